@@ -32,7 +32,12 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
+#include "issues/IssueFeeds.h"
+#include "issues/IssuesStore.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
 #include "logging/ConsoleDiagnostics.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/health/DiagnosticsDetector.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
@@ -286,6 +291,11 @@ int main(int argc, char **argv)
             return QString();
         return session->user.email.isEmpty() ? session->user.displayName : session->user.email;
     };
+    // Every window's detected problems in one list; its ignored ids are kept in the defaults.
+    obre::IssuesStore issues(obre::UserDefaults::standard());
+    obre::feedSharedIssues(issues, std::make_shared<obre::DiagnosticsDetector>(obre::DiagnosticsSources::shared()),
+                           *services.kubernetesIssues, obre::ProdAccessState::shared());
+    services.issues = &issues;
     obre::AutomationOperationStore automationOperations(obre::KubernetesStore::shared(), std::move(automation));
     services.automationOperations = &automationOperations;
     // The window's local-files tabs measure folders in one pool and share what they measured.

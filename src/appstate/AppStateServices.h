@@ -21,6 +21,7 @@ class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
+class IssuesStore;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 struct K8sDrawerState;
@@ -76,6 +77,7 @@ struct AppStateServices {
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
     HealthCheckService *healthChecks = nullptr; // a tunnel's or host's health from the live state
+    IssuesStore *issues = nullptr;              // every detected problem; null leaves the issue views out
     TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;
 

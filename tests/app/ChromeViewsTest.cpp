@@ -4,6 +4,9 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ActivityRail.h"
+#include "issues/IssuesStore.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
 #include "app/ui/chrome/AppTitleBar.h"
 #include "app/ui/chrome/HoverHighlight.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -88,6 +92,57 @@ private slots:
         state.navigation().setSidebarSection(SidebarSection::tunnels);
         QCoreApplication::processEvents();
         apptest::shoot(*view, "window-900x500-tunnels");
+    }
+
+    // The rail's issue badge counts the store's active critical and warning issues.
+    void railBadgeFollowsTheIssuesStore()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("issues-badge.ini"));
+        IssuesStore store(defaults);
+        const auto issue = [](const char *id, IssueSeverity severity) {
+            AppIssue made;
+            made.id = id;
+            made.title = id;
+            made.severity = severity;
+            made.category = IssueCategory::tunnel;
+            return made;
+        };
+        store.addFeed(IssueFeedStep::tunnels, [&] {
+            return QList{issue("crit", IssueSeverity::critical), issue("warn", IssueSeverity::warning),
+                         issue("info", IssueSeverity::info)};
+        });
+        AppStateServices services = apptest::services();
+        services.issues = &store;
+        AuditLogStore audit(std::nullopt, defaults); // this test's events stay out of the app's log
+        services.audit = &audit;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1400, 860);
+        view.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(railButton(view, "Issues")->item().badgeCount, 2);
+        QCOMPARE(railButton(view, "Issues")->item().badgeColor, QString("#F87171"));
+        store.ignore("crit");
+        QCOMPARE(railButton(view, "Issues")->item().badgeCount, 1);
+        QCOMPARE(railButton(view, "Issues")->item().badgeColor, QString("#F59E0B"));
+        QTest::mouseClick(railButton(view, "Issues"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(view.findChild<QWidget *>("IssuesSidebarPanel"));
+        QTRY_VERIFY(view.findChild<QWidget *>("IssueRow.warn") && view.findChild<QWidget *>("IssueRow.warn")->isVisible());
+        QTRY_VERIFY(view.findChild<QWidget *>("category.Tunnels") && view.findChild<QWidget *>("category.Tunnels")->isVisible());
+        apptest::shoot(view, "window-issues");
+        // Ignoring from a row is kept in the audit log.
+        QWidget *row = view.findChild<QWidget *>("IssueRow.warn");
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 20));
+        row->findChild<QAbstractButton *>("ignore")->click();
+        QVERIFY(store.isIgnored("warn"));
+        QTRY_COMPARE(services.audit->recentEvents().value(0).action, QString("issue_ignored"));
+        // The sidebar header's "Rescan for Issues" merges at once.
+        auto *rescan = view.findChild<QAbstractButton *>("rescanIssues");
+        QVERIFY(rescan && rescan->isVisible());
+        const int merges = store.mergeCount();
+        rescan->click();
+        QCOMPARE(store.mergeCount(), merges + 1);
     }
 
     void railSwitchesSections()

@@ -3,6 +3,7 @@
 #include "activity/ActivityLog.h"
 #include "activity/ui/ActivityStyle.h"
 #include "activity/HistoryFilters.h"
+#include "activity/ui/SidebarCategoryList.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -63,56 +64,6 @@ private:
     qint64 m_count;
     QColor m_tint;
     bool m_active;
-};
-
-class CategoryRow : public QAbstractButton {
-public:
-    CategoryRow(QString label, QString symbol, qint64 count, bool selected, int leftPadding, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_label(std::move(label))
-        , m_symbol(std::move(symbol))
-        , m_count(count)
-        , m_selected(selected)
-        , m_left(leftPadding)
-    {
-        setObjectName(QStringLiteral("category.") + m_label);
-        setFixedHeight(26);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected || underMouse())
-            paintRounded(p, rect(), 6, m_selected ? hex(accent, 0.10) : hex(hover));
-        const QRect icon(m_left, (height() - 16) / 2, 16, 16);
-        if (m_symbol == QLatin1String("square.3.layers.3d")) {
-            p.setOpacity(0.75);
-            QPixmap logo = kubernetesMark(hex(secondary)).pixmap(16, 16);
-            QImage grey = logo.toImage().convertToFormat(QImage::Format_Grayscale8);
-            p.drawImage(icon, grey);
-            p.setOpacity(1);
-        } else {
-            Symbols::icon(m_symbol, hex(secondary)).paint(&p, icon.adjusted(2, 2, -2, -2));
-        }
-        p.setFont(textFont(12, m_selected ? QFont::DemiBold : QFont::Normal));
-        p.setPen(hex(m_selected ? primary : secondary));
-        p.drawText(QRect(icon.right() + 9, 0, width() - icon.right() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_label);
-        p.setFont(textFont(11, QFont::Medium));
-        p.setPen(hex(secondary));
-        p.drawText(QRect(0, 0, width() - 10, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(m_count));
-    }
-
-private:
-    QString m_label;
-    QString m_symbol;
-    qint64 m_count;
-    bool m_selected;
-    int m_left;
 };
 
 } // namespace
@@ -181,26 +132,14 @@ void HistorySidebarPanel::rebuild()
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 38);"));
     column->addWidget(divider);
-    auto *heading = new QLabel(QStringLiteral("CATEGORY"), m_content);
-    QFont f = textFont(11, QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    heading->setFont(f);
-    heading->setStyleSheet(QStringLiteral("color: %1; padding: 10px 12px 4px 12px;").arg(QLatin1StringView(secondary)));
-    column->addWidget(heading);
+    column->addWidget(makeSidebarHeading(QStringLiteral("CATEGORY"), 11, m_content));
 
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
-                                         "QScrollBar:vertical { width: 6px; background: transparent; border: none; }"
-                                         "QScrollBar::handle:vertical { background: %2; border-radius: 3px; }"
-                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
+    QScrollArea *scroll = makeSidebarScroll(m_content);
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 0, 8, 8);
     rows->setSpacing(2);
-    auto *all = new CategoryRow(QStringLiteral("All Events"), QStringLiteral("clock.arrow.circlepath"), counts.total,
+    auto *all = new SidebarCategoryRow(QStringLiteral("All Events"), QStringLiteral("clock.arrow.circlepath"), counts.total,
                                 !filters.category, 10, list);
     connect(all, &QAbstractButton::clicked, this, [change] { change([](auto &f) { f.category.reset(); }); });
     rows->addWidget(all);
@@ -213,20 +152,13 @@ void HistorySidebarPanel::rebuild()
     auto *groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(4, 0, 0, 0);
     groupRow->setSpacing(0);
-    auto *chevron = new QToolButton(group);
-    chevron->setObjectName(QStringLiteral("sessionsChevron"));
-    chevron->setIcon(Symbols::icon(m_sessionsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                   hex(muted)));
-    chevron->setIconSize(QSize(10, 10));
-    chevron->setFixedSize(14, 22);
-    chevron->setAutoRaise(true);
-    chevron->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
     connect(chevron, &QToolButton::clicked, this, [this] {
         m_sessionsExpanded = !m_sessionsExpanded;
         QMetaObject::invokeMethod(this, &HistorySidebarPanel::rebuild, Qt::QueuedConnection);
     });
     groupRow->addWidget(chevron);
-    auto *sessions = new CategoryRow(QStringLiteral("Sessions"), QStringLiteral("square.stack.3d.up.fill"),
+    auto *sessions = new SidebarCategoryRow(QStringLiteral("Sessions"), QStringLiteral("square.stack.3d.up.fill"),
                                      sessionsCount, inSessions, 6, group);
     connect(sessions, &QAbstractButton::clicked, this, [this, change, inSessions] {
         if (inSessions)
@@ -239,7 +171,7 @@ void HistorySidebarPanel::rebuild()
     groupRow->addWidget(sessions, 1);
     rows->addWidget(group);
     const auto categoryRow = [&](AuditCategory c, int left) {
-        auto *row = new CategoryRow(displayName(c), iconName(c), counts.of(c), filters.category == c, left, list);
+        auto *row = new SidebarCategoryRow(displayName(c), iconName(c), counts.of(c), filters.category == c, left, list);
         connect(row, &QAbstractButton::clicked, this, [change, c] { change([c](auto &f) { f.category = c; }); });
         rows->addWidget(row);
     };

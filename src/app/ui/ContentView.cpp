@@ -1,5 +1,8 @@
 #include "app/ui/ContentView.h"
 
+#include "issues/IssueFeeds.h"
+#include "issues/IssuesStore.h"
+#include "monitoring/health/DiagnosticsDetector.h"
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
 #include "app/SidebarSections.h"
@@ -190,6 +193,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
             return makeTerminalPane(session, parent);
         };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
+    if (IssuesStore *issues = m_appState->services().issues)
+        feedWindowIssues(*issues, *m_appState, std::make_shared<DiagnosticsDetector>(DiagnosticsSources::shared()));
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
     if (m_identity)

@@ -22,6 +22,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
+#include "app/ui/IssueViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -354,6 +355,7 @@ const ViewRegistry &ViewRegistry::builtIn()
             return new HistoryMainView(HistoryFilters::of(model->navigation()), *model->services().audit,
                                        UserDefaults::standard(), *model->services().logger, parent);
         });
+        addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)

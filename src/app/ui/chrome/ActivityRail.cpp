@@ -3,6 +3,7 @@
 #include "app/ui/AppPalette.h"
 #include "appstate/AppState.h"
 #include "core/SidebarPerfTrace.h"
+#include "issues/IssuesStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
 
@@ -145,6 +146,10 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
     }
     layout->addStretch();
     connect(m_state.services().tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
+    if (IssuesStore *issues = m_state.services().issues) {
+        connect(issues, &IssuesStore::issuesChanged, this, &ActivityRail::refresh);
+        connect(issues, &IssuesStore::ignoredIdsChanged, this, &ActivityRail::refresh);
+    }
     refresh();
 }
 
@@ -153,6 +158,10 @@ void ActivityRail::refresh()
     RailInputs in;
     in.section = m_state.navigation().sidebarSection();
     in.tunnelStates = m_state.services().tunnelManager->lifecycleStates.values();
+    if (const IssuesStore *issues = m_state.services().issues) {
+        in.criticalIssues = issues->criticalCount();
+        in.warningIssues = issues->warningCount();
+    }
     const QList<RailItem> items = railItems(in);
     for (qsizetype i = 0; i < items.size() && i < m_buttons.size(); ++i)
         m_buttons[i]->setItem(items[i]);

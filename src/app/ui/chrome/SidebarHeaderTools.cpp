@@ -1,5 +1,6 @@
 #include "app/ui/chrome/SidebarHeaderTools.h"
 
+#include "issues/IssuesStore.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "appstate/AppState.h"
@@ -113,8 +114,12 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
         case T::importScripts:
             navigation.requestRunbookImportScripts();
             break;
-        case T::newRunbookProject:
         case T::rescanIssues:
+            if (IssuesStore *issues = m_state.services().issues)
+                issues->merge();
+            emit toolRequested(tool);
+            break;
+        case T::newRunbookProject:
             emit toolRequested(tool);
             break;
         case T::importMenu:

@@ -1,0 +1,93 @@
+#include "issues/IssueFeeds.h"
+
+#include "appstate/AppState.h"
+#include "issues/IssuesStore.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+#include "model/ProdAccessState.h"
+#include "model/TunnelsStore.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/health/DiagnosticsDetector.h"
+#include "tunnels/TunnelManager.h"
+
+namespace obre {
+
+namespace {
+
+QList<AppIssue> issuesOf(const QList<DiagnosticFinding> &findings)
+{
+    QList<AppIssue> issues;
+    issues.reserve(findings.size());
+    for (const DiagnosticFinding &finding : findings)
+        issues.append(finding.toIssue({})); // the store stamps the detection time
+    return issues;
+}
+
+} // namespace
+
+AppIssue kubernetesAppIssue(const KubernetesIssueRef &ref)
+{
+    AppIssue issue;
+    issue.id = ref.id;
+    issue.severity = issueSeverities.fromRaw(ref.severity).value_or(IssueSeverity::info);
+    issue.title = ref.title;
+    issue.message = ref.message;
+    issue.category = IssueCategory::kubernetes;
+    issue.source = ref.source;
+    if (!ref.targetName.isEmpty())
+        issue.targetName = ref.targetName;
+    issue.details = ref.details;
+    if (ref.navigationTarget) {
+        const KubernetesIssueTarget &target = *ref.navigationTarget;
+        if (target.kind == KubernetesIssueTarget::Kind::kubernetesPod)
+            issue.navigationTarget = IssueNavigationTarget{
+                IssueNavigationTarget::KubernetesPod{target.clusterId, target.namespaceName, target.name}};
+        else
+            issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::KubernetesCluster{target.clusterId}};
+    }
+    return issue;
+}
+
+void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetector> detector,
+                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess)
+{
+    store.addFeed(IssueFeedStep::tunnels, [detector] { return issuesOf(detector->tunnelFindings()); });
+    store.addFeed(IssueFeedStep::kubernetes, [list = &kubernetes] {
+        QList<AppIssue> issues;
+        for (const KubernetesIssueRef &ref : list->issues())
+            issues.append(kubernetesAppIssue(ref));
+        return issues;
+    });
+    const DiagnosticsSources &sources = detector->sources();
+    if (sources.tunnels)
+        store.watch(sources.tunnels, &TunnelsStore::tunnelsChanged);
+    if (sources.tunnelManager)
+        store.watch(sources.tunnelManager, &TunnelManager::lifecycleStatesChanged);
+    if (sources.metrics)
+        store.watch(sources.metrics, &HostMetricsService::metricsChanged);
+    store.watch(&prodAccess, &ProdAccessState::isProdUnlockedChanged);
+    store.watch(&kubernetes, &KubernetesIssueList::changed);
+}
+
+void feedWindowIssues(IssuesStore &store, AppState &state, std::shared_ptr<const DiagnosticsDetector> detector)
+{
+    const Inventory *inventory = &state.inventory();
+    const WorkspaceTabs *tabs = &state.tabs();
+    store.addFeed(IssueFeedStep::hostMetrics, [detector, inventory] {
+        QList<AppIssue> issues;
+        for (const Session &session : inventory->sessions())
+            if (session.type == SessionType::ssh)
+                issues.append(issuesOf(detector->hostMetricFindings(session)));
+        return issues;
+    }, &state);
+    store.addFeed(IssueFeedStep::prodAccess,
+                  [detector, inventory] { return issuesOf(detector->prodAuthFindings(inventory->sessions())); }, &state);
+    store.addFeed(IssueFeedStep::webTabs,
+                  [detector, tabs] { return issuesOf(detector->webTabFindings(tabs->activeTabs())); }, &state);
+    store.addFeed(IssueFeedStep::rdp,
+                  [detector, inventory] { return issuesOf(detector->rdpFindings(inventory->sessions())); }, &state);
+    store.watch(inventory, &Inventory::sessionsChanged);
+    store.watch(tabs, &WorkspaceTabs::activeTabsChanged);
+    store.merge();
+}
+
+} // namespace obre

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "monitoring/AppIssue.h"
+
+#include <memory>
+
+namespace obre {
+
+class AppState;
+class DiagnosticsDetector;
+class IssuesStore;
+class KubernetesIssueList;
+class ProdAccessState;
+struct KubernetesIssueRef;
+
+// Feeds the store with what the whole process shares: tunnel processes and local ports, and
+// the detected Kubernetes issues. Rescans after changes of the tunnels, their processes, the
+// host metrics, PROD access and the Kubernetes issues.
+void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetector> detector,
+                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess);
+
+// Feeds the store with one window's state: its SSH hosts' metrics, PROD access over its
+// sessions, its web tabs and its RDP connections. The feeds end with the window's state, and
+// every window's state is followed. Rescans after changes of its sessions and tabs.
+void feedWindowIssues(IssuesStore &store, AppState &state, std::shared_ptr<const DiagnosticsDetector> detector);
+
+// A detected Kubernetes issue as the store lists it.
+AppIssue kubernetesAppIssue(const KubernetesIssueRef &issue);
+
+} // namespace obre

@@ -1,0 +1,216 @@
+#include "issues/IssuesStore.h"
+
+#include "core/Diagnostics.h"
+#include "platform/MainQueue.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int rank(IssueSeverity severity)
+{
+    switch (severity) {
+    case IssueSeverity::critical:
+        return 0;
+    case IssueSeverity::warning:
+        return 1;
+    case IssueSeverity::info:
+        return 2;
+    }
+    return 2;
+}
+
+QString quotedSeverities(const QList<AppIssue> &issues)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < issues.size() && i < 3; ++i)
+        names.append(u'"' + issueSeverities.displayName(issues[i].severity) + u'"');
+    return u'[' + names.join(u", "_s) + u']';
+}
+
+// The ids a stored value holds: none unless it is a list of texts. The defaults file gives
+// a list of one text back as that text.
+QSet<QString> storedIds(const QVariant &value)
+{
+    QSet<QString> ids;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty() ? ids : QSet<QString>{value.toString()};
+    if (value.typeId() == QMetaType::QStringList) {
+        for (const QString &id : value.toStringList())
+            ids.insert(id);
+        return ids;
+    }
+    if (value.typeId() != QMetaType::QVariantList)
+        return {};
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return {};
+        ids.insert(item.toString());
+    }
+    return ids;
+}
+
+} // namespace
+
+QString IssuesStore::ignoredIdsKey()
+{
+    return u"com.ferrun.obre.ignoredIssueIds"_s;
+}
+
+IssuesStore::IssuesStore(UserDefaults &defaults, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_environment(std::move(environment))
+{
+    m_ignoredIds = storedIds(m_defaults.value(ignoredIdsKey()));
+}
+
+IssuesStore::IssuesStore(UserDefaults &defaults, QObject *parent)
+    : IssuesStore(defaults, Environment{}, parent)
+{
+}
+
+void IssuesStore::addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> collect, QObject *owner)
+{
+    m_feeds.push_back({step, std::move(collect), owner, owner != nullptr});
+}
+
+void IssuesStore::schedule(std::size_t source)
+{
+    const quint64 generation = ++m_generations[source];
+    MainQueue &queue = m_environment.queue ? *m_environment.queue : MainQueue::system();
+    queue.after(debounce, this, [this, source, generation] {
+        if (m_generations[source] == generation)
+            merge();
+    });
+}
+
+void IssuesStore::merge()
+{
+    setScanning(true);
+    std::erase_if(m_feeds, [](const IssueFeed &feed) { return feed.hasOwner && !feed.owner; });
+
+    QHash<QString, QDateTime> firstSeen;
+    for (const AppIssue &issue : std::as_const(m_issues))
+        firstSeen.insert(issue.id, issue.detectedAt);
+    const QDateTime at = now();
+
+    QList<AppIssue> gathered;
+    QList<AppIssue> kubernetes;
+    for (int step = int(IssueFeedStep::hostMetrics); step <= int(IssueFeedStep::kubernetes); ++step) {
+        for (const IssueFeed &feed : m_feeds) {
+            if (int(feed.step) != step || !feed.collect)
+                continue;
+            QList<AppIssue> found = feed.collect();
+            if (feed.step == IssueFeedStep::kubernetes)
+                kubernetes.append(found);
+            gathered.append(std::move(found));
+        }
+    }
+    const qsizetype fromDetectors = gathered.size() - kubernetes.size();
+
+    for (AppIssue &issue : gathered) {
+        if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
+            issue.detectedAt = *seen;
+        else if (!issue.detectedAt.isValid())
+            issue.detectedAt = at;
+    }
+    std::stable_sort(gathered.begin(), gathered.end(),
+                     [](const AppIssue &a, const AppIssue &b) { return rank(a.severity) < rank(b.severity); });
+    // A problem reported twice is listed once, by its most severe report.
+    QSet<QString> listed;
+    QList<AppIssue> merged;
+    merged.reserve(gathered.size());
+    for (AppIssue &issue : gathered)
+        if (!listed.contains(issue.id)) {
+            listed.insert(issue.id);
+            merged.append(std::move(issue));
+        }
+
+    m_issues = std::move(merged);
+    ++m_merges;
+    emit issuesChanged();
+
+    int counts[3] = {0, 0, 0};
+    for (const AppIssue &issue : std::as_const(m_issues))
+        ++counts[rank(issue.severity)];
+    diagnostic(u"ISSUES-MERGE",
+               u"before=%1 k8s=%2 after=%3 counts=[critical=%4 warning=%5 info=%6]"_s.arg(fromDetectors)
+                   .arg(kubernetes.size())
+                   .arg(m_issues.size())
+                   .arg(counts[0])
+                   .arg(counts[1])
+                   .arg(counts[2]));
+    diagnostic(u"ISSUES-MERGE", u"  sortCheck (first 3 severities, expect critical→warning→info): "_s
+                                    + quotedSeverities(m_issues));
+    if (!kubernetes.isEmpty()) {
+        diagnostic(u"ISSUES-MERGE", u"  K8s sample (first up to 3, pre-sort order from detector):"_s);
+        for (qsizetype i = 0; i < kubernetes.size() && i < 3; ++i) {
+            const AppIssue &issue = kubernetes[i];
+            diagnostic(u"ISSUES-MERGE", u"    • ["_s + issueSeverities.displayName(issue.severity).toLower() + u"] "_s
+                                            + issue.title + u" — source="_s + issue.source);
+        }
+    }
+    setScanning(false);
+}
+
+QList<AppIssue> IssuesStore::activeIssues() const
+{
+    QList<AppIssue> active;
+    for (const AppIssue &issue : m_issues)
+        if (!m_ignoredIds.contains(issue.id))
+            active.append(issue);
+    return active;
+}
+
+int IssuesStore::countOf(IssueSeverity severity) const
+{
+    return int(std::count_if(m_issues.cbegin(), m_issues.cend(), [&](const AppIssue &issue) {
+        return issue.severity == severity && !m_ignoredIds.contains(issue.id);
+    }));
+}
+
+void IssuesStore::ignore(const QString &id)
+{
+    if (id.isEmpty() || m_ignoredIds.contains(id))
+        return;
+    m_ignoredIds.insert(id);
+    saveIgnored();
+}
+
+void IssuesStore::unignore(const QString &id)
+{
+    if (!m_ignoredIds.remove(id))
+        return;
+    saveIgnored();
+}
+
+void IssuesStore::saveIgnored()
+{
+    QStringList ids(m_ignoredIds.cbegin(), m_ignoredIds.cend());
+    ids.sort();
+    m_defaults.setValue(ignoredIdsKey(), ids);
+    emit ignoredIdsChanged();
+}
+
+void IssuesStore::setScanning(bool scanning)
+{
+    if (m_isScanning == scanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+}
+
+QDateTime IssuesStore::now() const
+{
+    return m_environment.now ? m_environment.now() : QDateTime::currentDateTimeUtc();
+}
+
+} // namespace obre
+
+#include "moc_IssuesStore.cpp"

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "monitoring/AppIssue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace obre {
+
+class MainQueue;
+class UserDefaults;
+
+// Where a feed's issues go in the gathered list, before the sort by severity.
+enum class IssueFeedStep { hostMetrics, tunnels, prodAccess, webTabs, rdp, kubernetes };
+
+// One source of issues: what it reports now. A feed with an owner ends with its owner.
+struct IssueFeed {
+    IssueFeedStep step = IssueFeedStep::hostMetrics;
+    std::function<QList<AppIssue>()> collect;
+    QPointer<QObject> owner;
+    bool hasOwner = false;
+};
+
+// The one list of detected problems of the whole application, gathered from every feed,
+// sorted by severity (critical first; the gathering order within a severity). An id is one
+// problem: a repeat is merged into the first, most severe entry, and an issue keeps the time
+// it was first detected for as long as it stays detected. Ignored ids are kept in the user's
+// defaults; the active issues and the counts leave them out. UI thread.
+class IssuesStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds debounce{400};
+    static QString ignoredIdsKey();
+
+    struct Environment {
+        MainQueue *queue = nullptr;               // the debounce timers; the event loop's when null
+        std::function<QDateTime()> now;           // current time; the system clock when empty
+    };
+
+    IssuesStore(UserDefaults &defaults, Environment environment, QObject *parent = nullptr);
+    explicit IssuesStore(UserDefaults &defaults, QObject *parent = nullptr);
+
+    // Feeds are gathered by step, then in the order they were added.
+    void addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> collect, QObject *owner = nullptr);
+
+    // Rescans 0.4 s after the sender last emitted the signal; each watched signal waits on its
+    // own, so a burst from one source gives one rescan.
+    template <typename Sender, typename Signal>
+    void watch(const Sender *sender, Signal signal)
+    {
+        const std::size_t source = m_generations.size();
+        m_generations.push_back(0);
+        connect(sender, signal, this, [this, source] { schedule(source); });
+    }
+
+    // Gathers every feed now and publishes the list.
+    void merge();
+
+    const QList<AppIssue> &issues() const { return m_issues; }
+    bool isScanning() const { return m_isScanning; }
+    QList<AppIssue> activeIssues() const;
+    int criticalCount() const { return countOf(IssueSeverity::critical); }
+    int warningCount() const { return countOf(IssueSeverity::warning); }
+    int infoCount() const { return countOf(IssueSeverity::info); }
+    int mergeCount() const { return m_merges; }
+
+    const QSet<QString> &ignoredIds() const { return m_ignoredIds; }
+    bool isIgnored(const QString &id) const { return m_ignoredIds.contains(id); }
+    // Both write the ids to the defaults at once.
+    void ignore(const QString &id);
+    void unignore(const QString &id);
+
+signals:
+    void issuesChanged();
+    void isScanningChanged();
+    void ignoredIdsChanged();
+
+private:
+    void schedule(std::size_t source);
+    void setScanning(bool scanning);
+    void saveIgnored();
+    int countOf(IssueSeverity severity) const;
+    QDateTime now() const;
+
+    UserDefaults &m_defaults;
+    Environment m_environment;
+    std::vector<IssueFeed> m_feeds;
+    std::vector<quint64> m_generations;
+    QList<AppIssue> m_issues;
+    QSet<QString> m_ignoredIds;
+    bool m_isScanning = false;
+    int m_merges = 0;
+};
+
+} // namespace obre

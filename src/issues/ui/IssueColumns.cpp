@@ -1,0 +1,198 @@
+#include "issues/ui/IssueColumns.h"
+
+#include "activity/ui/ActivityStyle.h"
+#include "platform/ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace obre {
+
+using namespace ActivityStyle;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TitleCell : public QAbstractButton {
+public:
+    TitleCell(IssueSortColumn column, const IssueSort &sort, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_column(column)
+        , m_current(sort.column == column)
+        , m_down(sort.newestFirst)
+    {
+        setObjectName(u"title."_s + issueSortColumns.toRaw(column));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = textFont(13, QFont::DemiBold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        p.setFont(f);
+        p.setPen(hex(m_current ? primary : secondary));
+        const QString title = issueSortColumns.displayName(m_column);
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, title);
+        if (m_current) {
+            const int x = QFontMetrics(f).horizontalAdvance(title) + 5;
+            Symbols::icon(m_down ? u"chevron.down"_s : u"chevron.up"_s, hex(primary))
+                .paint(&p, QRect(x, (height() - 10) / 2, 10, 10));
+        }
+    }
+
+private:
+    IssueSortColumn m_column;
+    bool m_current;
+    bool m_down;
+};
+
+// The line between two titles; a resizable one takes an 8-point drag area around it and
+// applies the drag when it ends.
+class Divider : public QWidget {
+public:
+    Divider(std::optional<IssueSortColumn> resizes, IssueColumnWidths &widths, QWidget *parent)
+        : QWidget(parent)
+        , m_resizes(resizes)
+        , m_widths(widths)
+    {
+        setFixedSize(resizes ? 8 : 1, 26);
+        if (resizes) {
+            setObjectName(u"divider."_s + issueSortColumns.toRaw(*resizes));
+            setCursor(Qt::SizeHorCursor);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(width() / 2, 3, 1, 20), QColor(255, 255, 255, 89));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (m_resizes)
+            m_pressX = event->position().x();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_resizes || !m_pressX)
+            return;
+        const qreal dx = event->position().x() - *m_pressX;
+        m_pressX.reset();
+        if (std::abs(dx) >= 1)
+            m_widths.resize(*m_resizes, dx);
+    }
+
+private:
+    std::optional<IssueSortColumn> m_resizes;
+    IssueColumnWidths &m_widths;
+    std::optional<qreal> m_pressX;
+};
+
+} // namespace
+
+void IssueColumnWidths::resize(IssueSortColumn column, qreal dx)
+{
+    qreal *width = column == IssueSortColumn::date     ? &date
+                 : column == IssueSortColumn::status   ? &status
+                 : column == IssueSortColumn::target   ? &target
+                 : column == IssueSortColumn::category ? &category
+                                                       : nullptr;
+    if (!width)
+        return;
+    *width = std::min(std::max(minWidth, *width + dx), maxWidth);
+    emit changed();
+}
+
+qreal IssueColumnWidths::widthOf(IssueSortColumn column) const
+{
+    switch (column) {
+    case IssueSortColumn::date:
+        return date;
+    case IssueSortColumn::status:
+        return status;
+    case IssueSortColumn::target:
+        return target;
+    case IssueSortColumn::category:
+        return category;
+    case IssueSortColumn::subject:
+        break;
+    }
+    return 0;
+}
+
+IssueColumnHeaderRow::IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort sort,
+                                           std::function<void(IssueSort)> onSort, QWidget *parent)
+    : QWidget(parent)
+    , m_widths(widths)
+    , m_sort(sort)
+{
+    setObjectName(u"IssueColumnHeaderRow"_s);
+    setFixedHeight(34);
+    using C = IssueSortColumn;
+    const auto title = [&](C column) {
+        auto *cell = new TitleCell(column, sort, this);
+        connect(cell, &QAbstractButton::clicked, this,
+                [this, column, onSort] { onSort(clickedColumn(m_sort, column)); });
+        m_cells << cell;
+    };
+    title(C::date);
+    m_cells << new Divider(C::date, widths, this);
+    title(C::subject);
+    m_cells << new Divider(std::nullopt, widths, this);
+    title(C::status);
+    m_cells << new Divider(C::status, widths, this);
+    title(C::target);
+    m_cells << new Divider(C::target, widths, this);
+    title(C::category);
+    connect(&widths, &IssueColumnWidths::changed, this, &IssueColumnHeaderRow::place);
+}
+
+void IssueColumnHeaderRow::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+// Cells sit as the rows' cells do: 18 points apart, 14 in from each end, a 16-point space at
+// the end for the rows' chevrons.
+void IssueColumnHeaderRow::place()
+{
+    using C = IssueSortColumn;
+    const C order[] = {C::date, C::subject, C::status, C::target, C::category};
+    int fixed = 0;
+    for (C column : order)
+        fixed += int(m_widths.widthOf(column));
+    // Titles and dividers alternate; the gaps are shared between a divider's sides.
+    const int gaps = IssueColumnWidths::spacing * 5;
+    const int subject = std::max(40, width() - 2 * IssueColumnWidths::inset - fixed - gaps - 16);
+    int x = IssueColumnWidths::inset;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        QWidget *cell = m_cells[i];
+        if (i % 2 == 0) {
+            const C column = order[i / 2];
+            const int w = column == C::subject ? subject : int(m_widths.widthOf(column));
+            cell->setGeometry(x, 4, w, height() - 8);
+            x += w + IssueColumnWidths::spacing / 2;
+        } else {
+            cell->move(x - cell->width() / 2, (height() - cell->height()) / 2);
+            x += IssueColumnWidths::spacing / 2;
+        }
+    }
+}
+
+void IssueColumnHeaderRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), hex("#1F2126"));
+    p.fillRect(QRectF(0, height() - 1, width(), 1), hex(border));
+    p.fillRect(QRectF(0, 0, width(), 0.5), hex(border));
+}
+
+} // namespace obre
+
+#include "moc_IssueColumns.cpp"

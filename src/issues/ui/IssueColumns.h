@@ -1,0 +1,57 @@
+#pragma once
+
+#include "issues/IssueListRules.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+// The widths of the issues table's fixed columns, shared by the header row and every row of
+// one page; the subject column takes what is left.
+class IssueColumnWidths : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qreal minWidth = 60;
+    static constexpr qreal maxWidth = 480;
+    static constexpr int spacing = 18;
+    static constexpr int inset = 14;
+
+    using QObject::QObject;
+
+    qreal date = 160;
+    qreal status = 150;
+    qreal target = 220;
+    qreal category = 140;
+
+    // A divider dragged by dx: the column left of it, held between the bounds.
+    void resize(IssueSortColumn column, qreal dx);
+    qreal widthOf(IssueSortColumn column) const;
+
+signals:
+    void changed();
+};
+
+// The column titles over the issue rows: a click orders by that column or flips the
+// direction; the dividers right of DATE, STATUS and TARGET resize their column.
+class IssueColumnHeaderRow : public QWidget {
+    Q_OBJECT
+public:
+    IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort sort, std::function<void(IssueSort)> onSort,
+                         QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    IssueColumnWidths &m_widths;
+    IssueSort m_sort;
+    QList<QWidget *> m_cells; // title, divider, title, ... in order
+};
+
+} // namespace obre

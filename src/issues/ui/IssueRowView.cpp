@@ -1,0 +1,256 @@
+#include "issues/ui/IssueRowView.h"
+
+#include "activity/ui/ActivityStyle.h"
+#include "issues/IssueListRules.h"
+#include "issues/ui/IssueColumns.h"
+#include "platform/ui/Symbols.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace ActivityStyle;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString detectedText(const QDateTime &at, const QDateTime &now)
+{
+    const QDateTime local = at.toLocalTime();
+    const QDate day = local.date();
+    const QDate today = now.toLocalTime().date();
+    QString date;
+    if (day == today)
+        date = u"Today"_s;
+    else if (day == today.addDays(-1))
+        date = u"Yesterday"_s;
+    else
+        date = QLocale().toString(day, u"MMM d, yyyy"_s);
+    return date + u" at "_s + QLocale().toString(local.time(), QLocale::ShortFormat);
+}
+
+QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
+                          " padding: 3px 10px; font-size: 12px; }"
+                          "QPushButton:hover { background: %4; }"_s.arg(QLatin1StringView(primary),
+                                                                        QLatin1StringView(background),
+                                                                        QLatin1StringView(border),
+                                                                        QLatin1StringView(hover)));
+    return button;
+}
+
+} // namespace
+
+IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime &now, IssueColumnWidths &widths,
+                           const IssueRowActions &actions, QWidget *parent)
+    : QWidget(parent)
+    , m_issue(issue)
+    , m_ignored(ignored)
+    , m_now(now)
+    , m_widths(widths)
+{
+    setObjectName(u"IssueRow."_s + issue.id);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, lineHeight, 0, 0);
+    column->setSpacing(0);
+
+    m_expandedPart = new QWidget(this);
+    auto *part = new QVBoxLayout(m_expandedPart);
+    part->setContentsMargins(14, 0, 14, 10);
+    part->setSpacing(6);
+    auto *message = new QLabel(issue.message, m_expandedPart);
+    message->setObjectName(u"message"_s);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message->setFont(textFont(12));
+    message->setStyleSheet(u"color: %1;"_s.arg(QLatin1StringView(secondary)));
+    part->addWidget(message);
+    if (!issue.details.isEmpty()) {
+        auto *details = new QGridLayout;
+        details->setContentsMargins(0, 4, 0, 0);
+        details->setHorizontalSpacing(10);
+        details->setVerticalSpacing(4);
+        QStringList keys = issue.details.keys();
+        std::sort(keys.begin(), keys.end()); // code-point order
+        int row = 0;
+        for (const QString &key : keys) {
+            auto *name = new QLabel(key, m_expandedPart);
+            name->setFixedWidth(90);
+            name->setFont(textFont(12, QFont::DemiBold));
+            name->setStyleSheet(u"color: %1;"_s.arg(QLatin1StringView(muted)));
+            auto *value = new QLabel(issue.details.value(key), m_expandedPart);
+            value->setObjectName(u"detail."_s + key);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            value->setWordWrap(true);
+            value->setFont(textFont(12));
+            value->setStyleSheet(u"color: %1;"_s.arg(QLatin1StringView(secondary)));
+            details->addWidget(name, row, 0, Qt::AlignTop);
+            details->addWidget(value, row, 1, Qt::AlignTop);
+            ++row;
+        }
+        details->setColumnStretch(1, 1);
+        part->addLayout(details);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->setSpacing(8);
+    if (issue.fix && actions.fix && (!actions.offersFix || actions.offersFix(*issue.fix))) {
+        auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, m_expandedPart);
+        connect(fix, &QPushButton::clicked, this, [issue, run = actions.fix] { run(issue); });
+        buttons->addWidget(fix);
+    }
+    if (issue.navigationTarget && actions.navigate) {
+        auto *go = actionButton(issue.navigationTarget->actionTitle(), u"navigate"_s, m_expandedPart);
+        connect(go, &QPushButton::clicked, this, [issue, run = actions.navigate] { run(issue); });
+        buttons->addWidget(go);
+    }
+    if (actions.setIgnored) {
+        auto *ignore = actionButton(ignored ? u"Unignore"_s : u"Ignore"_s, u"ignore"_s, m_expandedPart);
+        connect(ignore, &QPushButton::clicked, this,
+                [issue, ignored, run = actions.setIgnored] { run(issue, !ignored); });
+        buttons->addWidget(ignore);
+    }
+    buttons->addStretch(1);
+    part->addLayout(buttons);
+    m_expandedPart->hide();
+    column->addWidget(m_expandedPart);
+    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+}
+
+void IssueRowView::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_expandedPart->setVisible(expanded);
+    update();
+}
+
+void IssueRowView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || event->position().y() >= lineHeight)
+        return;
+    setExpanded(!m_expanded);
+    if (onExpandedChanged)
+        onExpandedChanged(m_expanded);
+}
+
+void IssueRowView::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void IssueRowView::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void IssueRowView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = m_expanded ? hex(accent, 0.09) : (m_hovered ? hex(hover) : hex(background));
+    const QColor line = m_expanded ? hex(accent, 0.35) : (m_hovered ? hex("#484D57") : hex(border));
+    paintRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, fill, line);
+    if (m_ignored)
+        p.setOpacity(0.55);
+
+    const int spacing = IssueColumnWidths::spacing;
+    const int dateW = int(m_widths.date);
+    const int statusW = int(m_widths.status);
+    const int targetW = int(m_widths.target);
+    const int categoryW = int(m_widths.category);
+    const int subjectW = std::max(40, width() - 2 * IssueColumnWidths::inset - dateW - statusW - targetW - categoryW
+                                          - 16 - 5 * spacing);
+    const QRect lineBox(0, 0, width(), lineHeight);
+    int x = IssueColumnWidths::inset;
+    const auto separator = [&] {
+        p.fillRect(QRectF(x + spacing / 2.0 - 0.5, 7, 1, lineHeight - 14), QColor(255, 255, 255, 26));
+        x += spacing;
+    };
+    const auto cell = [&](int w) { return QRect(x, lineBox.top(), w, lineBox.height()); };
+
+    QFont f = textFont(11, QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(hex(muted));
+    QRect r = cell(dateW);
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(f).elidedText(detectedText(m_issue.detectedAt, m_now), Qt::ElideRight, r.width()));
+    x += dateW;
+    separator();
+
+    r = cell(subjectW);
+    const QString age = issueAge(m_issue.detectedAt, m_now);
+    const QFont ageFont = textFont(10);
+    const int ageW = QFontMetrics(ageFont).horizontalAdvance(age);
+    const QFont titleFont = textFont(12, QFont::DemiBold);
+    const QString title =
+        QFontMetrics(titleFont).elidedText(m_issue.title, Qt::ElideRight, std::max(0, r.width() - ageW - 6));
+    p.setFont(titleFont);
+    p.setPen(hex(primary));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, title);
+    p.setFont(ageFont);
+    p.setPen(hex(muted));
+    p.drawText(r.adjusted(QFontMetrics(titleFont).horizontalAdvance(title) + 6, 0, 0, 0),
+               Qt::AlignVCenter | Qt::AlignLeft, age);
+    x += subjectW;
+    separator();
+
+    r = cell(statusW);
+    const QColor tint(severityColor(m_issue.severity));
+    QColor badge = tint;
+    badge.setAlphaF(0.18f);
+    const QRectF circle(r.left(), r.center().y() - 15 + 1, 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(badge);
+    p.drawEllipse(circle);
+    Symbols::icon(severitySymbol(m_issue.severity), tint).paint(&p, circle.adjusted(8, 8, -8, -8).toRect());
+    p.setFont(textFont(11, QFont::DemiBold));
+    p.setPen(tint);
+    p.drawText(r.adjusted(38, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               issueSeverities.displayName(m_issue.severity));
+    x += statusW;
+    separator();
+
+    r = cell(targetW);
+    const std::optional<QString> target = issueTargetLabel(m_issue);
+    const QFont targetFont = textFont(11, QFont::Medium);
+    p.setFont(targetFont);
+    p.setPen(hex(target ? secondary : muted));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+               target ? QFontMetrics(targetFont).elidedText(*target, Qt::ElideMiddle, r.width()) : u"—"_s);
+    x += targetW;
+    separator();
+
+    r = cell(categoryW);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(categoryDotColor(m_issue.category)));
+    p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
+    p.setFont(textFont(11, QFont::Medium));
+    p.setPen(hex(secondary));
+    p.drawText(r.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               issueCategories.displayName(m_issue.category));
+    x += categoryW + spacing;
+
+    Symbols::icon(m_expanded ? u"chevron.down"_s : u"chevron.right"_s, hex(muted))
+        .paint(&p, QRect(x + 3, lineHeight / 2 - 5, 10, 10));
+}
+
+} // namespace obre
+
+#include "moc_IssueRowView.cpp"

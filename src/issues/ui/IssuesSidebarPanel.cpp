@@ -1,0 +1,226 @@
+#include "issues/ui/IssuesSidebarPanel.h"
+
+#include "activity/ui/ActivityStyle.h"
+#include "activity/ui/SidebarCategoryList.h"
+#include "issues/IssueFilters.h"
+#include "issues/IssueListRules.h"
+#include "issues/IssuesStore.h"
+#include "platform/ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace ActivityStyle;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CategoryEntry {
+    std::optional<IssueCategory> category;
+    QString label;
+    QString icon;
+};
+
+const QList<CategoryEntry> sessionTypes{
+    {IssueCategory::host, u"SSH"_s, u"server.rack"_s},
+    {IssueCategory::kubernetes, u"Kubernetes"_s, u"square.3.layers.3d"_s},
+    {IssueCategory::rdp, u"RDP"_s, u"pc"_s},
+    {IssueCategory::sftp, u"SFTP"_s, u"folder.fill"_s},
+    {IssueCategory::web, u"Web"_s, u"globe"_s},
+    {IssueCategory::tunnel, u"Tunnels"_s, u"arrow.left.arrow.right"_s},
+};
+
+const QList<CategoryEntry> topLevel{
+    {IssueCategory::metrics, u"Monitoring"_s, u"chart.bar.xaxis"_s},
+    {IssueCategory::auth, u"Security"_s, u"lock.shield.fill"_s},
+    {std::nullopt, u"Runbooks"_s, u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s},
+    {IssueCategory::system, u"System"_s, u"macmini.fill"_s},
+};
+
+bool isSessionCategory(IssueCategory category)
+{
+    return std::any_of(sessionTypes.cbegin(), sessionTypes.cend(),
+                       [category](const CategoryEntry &entry) { return entry.category == category; });
+}
+
+class SeverityChip : public QAbstractButton {
+public:
+    SeverityChip(IssueSeverity severity, int count, bool active, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_severity(severity)
+        , m_count(count)
+        , m_active(active)
+    {
+        setObjectName(u"chip."_s + issueSeverities.displayName(severity));
+        setFixedHeight(52);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint(severityColor(m_severity));
+        QColor fill = tint;
+        fill.setAlphaF(0.15f);
+        QColor line = tint;
+        line.setAlphaF(0.6f);
+        paintRounded(p, rect(), 6, m_active ? fill : hex(background, 0.5), m_active ? line : QColor());
+        p.setFont(textFont(15, QFont::DemiBold));
+        p.setPen(m_count < 1 ? hex(secondary) : tint);
+        p.drawText(QRect(0, 7, width(), 20), Qt::AlignCenter, QString::number(m_count));
+        p.setFont(textFont(12, QFont::Medium));
+        p.setPen(hex(secondary));
+        p.drawText(QRect(0, 28, width(), 17), Qt::AlignCenter, issueSeverities.displayName(m_severity));
+    }
+
+private:
+    IssueSeverity m_severity;
+    int m_count;
+    bool m_active;
+};
+
+} // namespace
+
+IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_filters(filters)
+{
+    setObjectName(u"IssuesSidebarPanel"_s);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, hex(background));
+    setPalette(pal);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    connect(&m_store, &IssuesStore::issuesChanged, this, &IssuesSidebarPanel::scheduleRebuild);
+    connect(&m_store, &IssuesStore::ignoredIdsChanged, this, &IssuesSidebarPanel::scheduleRebuild);
+    connect(&m_filters, &IssueFilters::changed, this, &IssuesSidebarPanel::scheduleRebuild);
+    rebuild();
+}
+
+void IssuesSidebarPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_store.merge();
+}
+
+// A click rebuilds the panel from inside one of its buttons: the rebuild waits for the
+// click to return.
+void IssuesSidebarPanel::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void IssuesSidebarPanel::rebuild()
+{
+    delete m_content;
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QList<AppIssue> active = m_store.activeIssues();
+    const auto countOf = [&active](IssueCategory category) {
+        return int(std::count_if(active.cbegin(), active.cend(),
+                                 [category](const AppIssue &issue) { return issue.category == category; }));
+    };
+    const std::optional<IssueCategory> selected = m_filters.category();
+
+    auto *chips = new QHBoxLayout;
+    chips->setContentsMargins(12, 8, 12, 8);
+    chips->setSpacing(6);
+    const std::pair<IssueSeverity, int> severities[] = {{IssueSeverity::critical, m_store.criticalCount()},
+                                                         {IssueSeverity::warning, m_store.warningCount()},
+                                                         {IssueSeverity::info, m_store.infoCount()}};
+    for (const auto &[severity, count] : severities) {
+        auto *chip = new SeverityChip(severity, count, m_filters.severity() == severity, m_content);
+        connect(chip, &QAbstractButton::clicked, this, [this, severity] {
+            m_filters.setSeverity(m_filters.severity() == severity ? std::nullopt : std::optional(severity));
+        });
+        chips->addWidget(chip, 1);
+    }
+    column->addLayout(chips);
+    auto *divider = new QFrame(m_content);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: rgba(255, 255, 255, 38);"_s);
+    column->addWidget(divider);
+    column->addWidget(makeSidebarHeading(u"CATEGORY"_s, 13, m_content));
+
+    QScrollArea *scroll = makeSidebarScroll(m_content);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 0, 8, 8);
+    rows->setSpacing(2);
+    auto *all = new SidebarCategoryRow(u"All Issues"_s, u"exclamationmark.triangle.fill"_s, active.size(), !selected,
+                                       10, list);
+    connect(all, &QAbstractButton::clicked, this, [this] { m_filters.setCategory(std::nullopt); });
+    rows->addWidget(all);
+
+    auto *group = new QWidget(list);
+    auto *groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(4, 0, 0, 0);
+    groupRow->setSpacing(0);
+    QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
+    connect(chevron, &QToolButton::clicked, this, [this] {
+        m_sessionsExpanded = !m_sessionsExpanded;
+        scheduleRebuild();
+    });
+    groupRow->addWidget(chevron);
+    int sessionsCount = 0;
+    for (const CategoryEntry &entry : sessionTypes)
+        sessionsCount += countOf(*entry.category);
+    const bool groupHighlighted = selected && isSessionCategory(*selected);
+    auto *sessions = new SidebarCategoryRow(u"Sessions"_s, u"square.stack.3d.up.fill"_s, sessionsCount,
+                                            groupHighlighted, 6, group);
+    connect(sessions, &QAbstractButton::clicked, this, [this] {
+        m_filters.setCategory(std::nullopt);
+        if (!m_sessionsExpanded) {
+            m_sessionsExpanded = true;
+            scheduleRebuild();
+        }
+    });
+    groupRow->addWidget(sessions, 1);
+    rows->addWidget(group);
+    const auto addRow = [&](const CategoryEntry &entry, int left) {
+        const bool disabled = !entry.category;
+        auto *row = new SidebarCategoryRow(entry.label, entry.icon, disabled ? 0 : countOf(*entry.category),
+                                           !disabled && selected == entry.category, left, list, disabled);
+        if (disabled)
+            row->setToolTip(u"Runbook issue detectors are not yet wired"_s);
+        else
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, category = entry.category] { m_filters.setCategory(category); });
+        rows->addWidget(row);
+    };
+    if (m_sessionsExpanded)
+        for (const CategoryEntry &entry : sessionTypes)
+            addRow(entry, 22);
+    for (const CategoryEntry &entry : topLevel)
+        addRow(entry, 10);
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    m_layout->addWidget(m_content);
+}
+
+} // namespace obre
+
+#include "moc_IssuesSidebarPanel.cpp"

@@ -1,0 +1,254 @@
+#include "DiagnosticCapture.h"
+#include "ManualMainQueue.h"
+#include "TestRegistry.h"
+#include "issues/IssuesStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace obre;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AppIssue storeIssue(const QString &id, IssueSeverity severity, IssueCategory category = IssueCategory::metrics)
+{
+    AppIssue issue;
+    issue.id = id;
+    issue.severity = severity;
+    issue.title = id;
+    issue.category = category;
+    issue.source = u"test"_s;
+    return issue;
+}
+
+QStringList idsOf(const QList<AppIssue> &issues)
+{
+    QStringList ids;
+    for (const AppIssue &issue : issues)
+        ids << issue.id;
+    return ids;
+}
+
+struct StoreRig {
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(u"defaults.ini"_s));
+    test::ManualMainQueue queue;
+    QDateTime now = QDateTime::fromString(u"2026-03-01T10:00:00Z"_s, Qt::ISODate);
+    std::unique_ptr<IssuesStore> store = makeStore();
+
+    std::unique_ptr<IssuesStore> makeStore()
+    {
+        return std::make_unique<IssuesStore>(*defaults, IssuesStore::Environment{&queue, [this] { return now; }});
+    }
+};
+
+} // namespace
+
+class IssuesStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Feeds added out of order still gather host metrics, tunnels, ..., Kubernetes; the sort
+    // is by severity alone and keeps that order within a severity. A repeated id is kept once,
+    // by its most severe report.
+    void mergeSortsBySeverityKeepingFeedOrderAndMergesRepeats()
+    {
+        StoreRig rig;
+        rig.store->addFeed(IssueFeedStep::kubernetes, [] {
+            return QList{storeIssue(u"k8s-warn"_s, IssueSeverity::warning, IssueCategory::kubernetes),
+                         storeIssue(u"k8s-crit"_s, IssueSeverity::critical, IssueCategory::kubernetes)};
+        });
+        rig.store->addFeed(IssueFeedStep::tunnels, [] {
+            return QList{storeIssue(u"tunnel-info"_s, IssueSeverity::info),
+                         storeIssue(u"tunnel-warn"_s, IssueSeverity::warning),
+                         storeIssue(u"host-a-disk"_s, IssueSeverity::critical)};
+        });
+        rig.store->addFeed(IssueFeedStep::hostMetrics, [] {
+            return QList{storeIssue(u"host-a-disk"_s, IssueSeverity::warning),
+                         storeIssue(u"host-a-mem"_s, IssueSeverity::warning)};
+        });
+        rig.store->addFeed(IssueFeedStep::hostMetrics,
+                           [] { return QList{storeIssue(u"host-b-cpu"_s, IssueSeverity::warning)}; });
+        QSignalSpy changed(rig.store.get(), &IssuesStore::issuesChanged);
+        QSignalSpy scanning(rig.store.get(), &IssuesStore::isScanningChanged);
+
+        rig.store->merge();
+
+        QCOMPARE(idsOf(rig.store->issues()),
+                 (QStringList{u"host-a-disk"_s, u"k8s-crit"_s, u"host-a-mem"_s, u"host-b-cpu"_s,
+                              u"tunnel-warn"_s, u"k8s-warn"_s, u"tunnel-info"_s}));
+        QCOMPARE(rig.store->issues().first().severity, IssueSeverity::critical);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(scanning.size(), 2);
+        QVERIFY(!rig.store->isScanning());
+        QCOMPARE(rig.store->criticalCount(), 2);
+        QCOMPARE(rig.store->warningCount(), 4);
+        QCOMPARE(rig.store->infoCount(), 1);
+    }
+
+    // An issue keeps the time it was first seen while it stays detected; one that went away
+    // and came back is new again.
+    void detectionTimeIsTheFirstDetection()
+    {
+        StoreRig rig;
+        bool reportDisk = true;
+        const QDateTime k8sTime = rig.now.addSecs(-3600);
+        rig.store->addFeed(IssueFeedStep::hostMetrics, [&] {
+            QList<AppIssue> found{storeIssue(u"mem"_s, IssueSeverity::warning)};
+            if (reportDisk)
+                found << storeIssue(u"disk"_s, IssueSeverity::warning);
+            return found;
+        });
+        rig.store->addFeed(IssueFeedStep::kubernetes, [&] {
+            AppIssue issue = storeIssue(u"pod"_s, IssueSeverity::info, IssueCategory::kubernetes);
+            issue.detectedAt = k8sTime;
+            return QList{issue};
+        });
+        const QDateTime t0 = rig.now;
+        rig.store->merge();
+
+        rig.now = t0.addSecs(60);
+        reportDisk = false;
+        rig.store->merge();
+        rig.now = t0.addSecs(120);
+        reportDisk = true;
+        rig.store->merge();
+
+        QHash<QString, QDateTime> at;
+        for (const AppIssue &issue : rig.store->issues())
+            at.insert(issue.id, issue.detectedAt);
+        QCOMPARE(at.value(u"mem"_s), t0);
+        QCOMPARE(at.value(u"disk"_s), t0.addSecs(120));
+        QCOMPARE(at.value(u"pod"_s), k8sTime);
+    }
+
+    // Each watched source waits 0.4 s after its last change; a burst gives one rescan.
+    void watchedSourcesRescanAfterTheirOwnQuietPeriod()
+    {
+        StoreRig rig;
+        TunnelsStore first;
+        TunnelsStore second;
+        rig.store->watch(&first, &TunnelsStore::tunnelsChanged);
+        rig.store->watch(&second, &TunnelsStore::tunnelsChanged);
+
+        emit first.tunnelsChanged();
+        rig.queue.advance(100ms);
+        emit first.tunnelsChanged();
+        rig.queue.advance(100ms);
+        emit second.tunnelsChanged();
+        rig.queue.advance(100ms);
+        emit first.tunnelsChanged(); // t = 300 ms
+        rig.queue.advance(299ms);
+        QCOMPARE(rig.store->mergeCount(), 0);
+        rig.queue.advance(1ms);
+        QCOMPARE(rig.store->mergeCount(), 1); // second's, at 600 ms
+        rig.queue.advance(99ms);
+        QCOMPARE(rig.store->mergeCount(), 1);
+        rig.queue.advance(1ms);
+        QCOMPARE(rig.store->mergeCount(), 2); // first's, 400 ms after its last change
+        rig.queue.advance(2s);
+        QCOMPARE(rig.store->mergeCount(), 2);
+    }
+
+    // Feeds of a window end with it; the other windows' feeds stay.
+    void feedsEndWithTheirOwner()
+    {
+        StoreRig rig;
+        auto window = std::make_unique<QObject>();
+        QObject other;
+        rig.store->addFeed(IssueFeedStep::webTabs, [] { return QList{storeIssue(u"a"_s, IssueSeverity::info)}; },
+                           window.get());
+        rig.store->addFeed(IssueFeedStep::webTabs, [] { return QList{storeIssue(u"b"_s, IssueSeverity::info)}; },
+                           &other);
+        rig.store->merge();
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"a"_s, u"b"_s}));
+        window.reset();
+        rig.store->merge();
+        QCOMPARE(idsOf(rig.store->issues()), QStringList{u"b"_s});
+    }
+
+    // Ignoring leaves the issue listed but out of the active list and every count; the ids
+    // are kept in the defaults for the next start, and un-ignoring brings the issue back.
+    void ignoredIssuesArePersistedAndLeftOutOfCounts()
+    {
+        StoreRig rig;
+        rig.store->addFeed(IssueFeedStep::hostMetrics, [] {
+            return QList{storeIssue(u"crit"_s, IssueSeverity::critical),
+                         storeIssue(u"warn"_s, IssueSeverity::warning)};
+        });
+        rig.store->merge();
+        QSignalSpy ignoredChanged(rig.store.get(), &IssuesStore::ignoredIdsChanged);
+
+        rig.store->ignore(u"crit"_s);
+        QCOMPARE(ignoredChanged.size(), 1);
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"crit"_s, u"warn"_s}));
+        QCOMPARE(idsOf(rig.store->activeIssues()), QStringList{u"warn"_s});
+        QCOMPARE(rig.store->criticalCount(), 0);
+        QCOMPARE(rig.store->warningCount(), 1);
+
+        // A later start reads them back, one id or many.
+        const auto idsAtNextStart = [&rig] {
+            UserDefaults reread(rig.dir.filePath(u"defaults.ini"_s));
+            return IssuesStore(reread).ignoredIds();
+        };
+        QCOMPARE(idsAtNextStart(), QSet<QString>{u"crit"_s});
+        rig.store->ignore(u"warn"_s);
+        QCOMPARE(idsAtNextStart(), (QSet<QString>{u"crit"_s, u"warn"_s}));
+
+        rig.store->unignore(u"crit"_s);
+        rig.store->unignore(u"never-ignored"_s);
+        QCOMPARE(ignoredChanged.size(), 3);
+        QCOMPARE(rig.store->criticalCount(), 1);
+        QCOMPARE(idsAtNextStart(), QSet<QString>{u"warn"_s});
+    }
+
+    void storedValuesThatAreNoListOfTextsIgnoreNothing()
+    {
+        StoreRig rig;
+        rig.defaults->setValue(IssuesStore::ignoredIdsKey(), QVariantList{1, true});
+        QVERIFY(rig.makeStore()->ignoredIds().isEmpty());
+    }
+
+    void mergeWritesItsSummaryLines()
+    {
+        StoreRig rig;
+        {
+            test::DiagnosticCapture capture;
+            rig.store->merge();
+            QStringList lines;
+            for (const DiagnosticLine &line : capture.lines())
+                lines << line.line();
+            QCOMPARE(lines, (QStringList{
+                                u"[ISSUES-MERGE] before=0 k8s=0 after=0 counts=[critical=0 warning=0 info=0]"_s,
+                                u"[ISSUES-MERGE]   sortCheck (first 3 severities, expect critical→warning→info): []"_s}));
+        }
+        rig.store->addFeed(IssueFeedStep::kubernetes, [] {
+            AppIssue pod = storeIssue(u"pod"_s, IssueSeverity::warning, IssueCategory::kubernetes);
+            pod.title = u"Pod restarting"_s;
+            pod.source = u"kubernetes/prod"_s;
+            return QList{pod};
+        });
+        rig.store->addFeed(IssueFeedStep::tunnels,
+                           [] { return QList{storeIssue(u"t"_s, IssueSeverity::critical)}; });
+        test::DiagnosticCapture capture;
+        rig.store->merge();
+        QStringList lines;
+        for (const DiagnosticLine &line : capture.lines())
+            lines << line.line();
+        QCOMPARE(lines,
+                 (QStringList{
+                     u"[ISSUES-MERGE] before=1 k8s=1 after=2 counts=[critical=1 warning=1 info=0]"_s,
+                     u"[ISSUES-MERGE]   sortCheck (first 3 severities, expect critical→warning→info): [\"Critical\", \"Warning\"]"_s,
+                     u"[ISSUES-MERGE]   K8s sample (first up to 3, pre-sort order from detector):"_s,
+                     u"[ISSUES-MERGE]     • [warning] Pod restarting — source=kubernetes/prod"_s}));
+    }
+};
+
+OBRE_TEST(IssuesStoreTest)
+#include "IssuesStoreTest.moc"

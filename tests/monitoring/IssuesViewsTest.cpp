@@ -1,0 +1,296 @@
+#include "TestRegistry.h"
+#include "issues/IssueFilters.h"
+#include "issues/IssuesStore.h"
+#include "issues/ui/IssueColumns.h"
+#include "issues/ui/IssuesMainView.h"
+#include "issues/ui/IssuesSidebarPanel.h"
+#include "platform/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime viewsT0 = QDateTime::fromString(u"2026-03-01T10:00:00Z"_s, Qt::ISODate);
+
+struct ViewsRig {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"defaults.ini"_s)};
+    IssuesStore store{defaults};
+    QObject window;
+    IssueFilters &filters = IssueFilters::of(window);
+    QList<AppIssue> reported;
+
+    ViewsRig()
+    {
+        store.addFeed(IssueFeedStep::hostMetrics, [this] { return reported; });
+    }
+
+    void report(QList<AppIssue> issues)
+    {
+        reported = std::move(issues);
+        store.merge();
+    }
+};
+
+AppIssue viewIssue(int n, IssueSeverity severity, IssueCategory category = IssueCategory::metrics)
+{
+    AppIssue issue;
+    issue.id = u"issue-%1"_s.arg(n);
+    issue.title = u"Issue %1"_s.arg(n, 2, 10, QChar(u'0'));
+    issue.severity = severity;
+    issue.category = category;
+    issue.detectedAt = viewsT0.addSecs(n);
+    issue.message = u"Message %1"_s.arg(n);
+    return issue;
+}
+
+QList<AppIssue> manyIssues(int count)
+{
+    QList<AppIssue> issues;
+    for (int n = 1; n <= count; ++n)
+        issues << viewIssue(n, n % 3 == 0 ? IssueSeverity::critical : IssueSeverity::warning);
+    return issues;
+}
+
+QString textOf(QWidget &view, const QString &name)
+{
+    auto *label = view.findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+QStringList shownIds(QWidget &view)
+{
+    QStringList ids;
+    for (QWidget *row : view.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s)))
+        ids << row->objectName().mid(9);
+    return ids;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class IssuesViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagingFollowsTheList()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(45));
+        IssuesMainView page(rig.store, rig.filters, {}, [] { return viewsT0.addSecs(3600); });
+        page.resize(1200, 900);
+        QCOMPARE(textOf(page, u"range"_s), u"1–20 of 45"_s);
+        page.goToPage(3);
+        QCOMPARE(textOf(page, u"range"_s), u"41–45 of 45"_s);
+        QCOMPARE(shownIds(page).size(), 5);
+        QVERIFY(!page.findChild<QToolButton *>(u"nextPage"_s)->isEnabled());
+        rig.report(manyIssues(30));
+        settle();
+        QCOMPARE(textOf(page, u"currentPage"_s), u"2"_s);
+        QCOMPARE(textOf(page, u"range"_s), u"21–30 of 30"_s);
+        page.setPageSize(50);
+        QCOMPARE(textOf(page, u"currentPage"_s), u"1"_s);
+        QCOMPARE(textOf(page, u"range"_s), u"1–30 of 30"_s);
+    }
+
+    // The page's own severity takes the place of the window's; a second tap clears both.
+    void severityCardsAndTheWindowFilter()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(45));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.goToPage(2);
+        rig.filters.setSeverity(IssueSeverity::critical);
+        settle();
+        QCOMPARE(page.effectiveSeverity(), IssueSeverity::critical);
+        QCOMPARE(page.paging().count, 15);
+        page.toggleSeverity(IssueSeverity::warning);
+        QCOMPARE(page.paging().count, 30);
+        QCOMPARE(page.paging().currentPage, 1);
+        page.toggleSeverity(IssueSeverity::warning);
+        QCOMPARE(rig.filters.severity(), std::nullopt);
+        QCOMPARE(page.paging().count, 45);
+    }
+
+    void emptyMessages()
+    {
+        ViewsRig rig;
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QCOMPARE(textOf(page, u"emptyMessage"_s), u"All systems are operating normally."_s);
+        QCOMPARE(textOf(page, u"range"_s), u"0–0 of 0"_s);
+        rig.report({viewIssue(1, IssueSeverity::warning)});
+        page.findChild<QLineEdit *>(u"search"_s)->setText(u" zz"_s);
+        QCOMPARE(textOf(page, u"emptyMessage"_s), u"No issues match the current filter."_s);
+    }
+
+    // The sort menu and the column titles both order the list.
+    void sortMenuAndColumnTitlesOrderTheList()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::info), viewIssue(2, IssueSeverity::critical),
+                    viewIssue(3, IssueSeverity::warning)});
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1200, 800);
+        QCOMPARE(shownIds(page), (QStringList{u"issue-3"_s, u"issue-2"_s, u"issue-1"_s}));
+        auto *menu = page.findChild<QToolButton *>(u"sortMenu"_s)->menu();
+        menu->actions().at(1)->trigger(); // Oldest first
+        QCOMPARE(shownIds(page), (QStringList{u"issue-1"_s, u"issue-2"_s, u"issue-3"_s}));
+        QCOMPARE(page.findChild<QToolButton *>(u"sortMenu"_s)->text(), u"Oldest first"_s);
+        auto *status = page.findChild<QAbstractButton *>(u"title.status"_s);
+        QVERIFY(status);
+        status->click();
+        settle();
+        QCOMPARE(shownIds(page), (QStringList{u"issue-2"_s, u"issue-3"_s, u"issue-1"_s}));
+        QCOMPARE(page.findChild<QToolButton *>(u"sortMenu"_s)->text(), u"Severity"_s);
+        page.findChild<QAbstractButton *>(u"title.status"_s)->click();
+        settle();
+        QCOMPARE(shownIds(page), (QStringList{u"issue-1"_s, u"issue-3"_s, u"issue-2"_s}));
+    }
+
+    // An expanded row offers the issue's fix, where it leads, and ignoring it.
+    void rowActions()
+    {
+        ViewsRig rig;
+        AppIssue issue = viewIssue(1, IssueSeverity::critical);
+        issue.fix = IssueFix::openMetrics;
+        issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{QUuid::createUuid(),
+                                                                                            DashboardSection::disk}};
+        rig.report({issue, viewIssue(2, IssueSeverity::warning)});
+        QStringList ran;
+        IssueRowActions actions;
+        actions.fix = [&ran](const AppIssue &i) { ran << u"fix "_s + i.id; };
+        actions.navigate = [&ran](const AppIssue &i) { ran << u"go "_s + i.id; };
+        IssuesMainView page(rig.store, rig.filters, actions, {});
+        page.resize(1200, 800);
+        page.show();
+        QWidget *row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(400, 20));
+        // A rescan rebuilds the rows; the open one stays open.
+        rig.store.merge();
+        settle();
+        row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
+        QVERIFY(static_cast<IssueRowView *>(row)->isExpanded());
+        auto *go = row->findChild<QPushButton *>(u"navigate"_s);
+        QVERIFY(go && go->isVisible());
+        QCOMPARE(go->text(), u"Open Disk Monitoring"_s);
+        go->click();
+        row->findChild<QPushButton *>(u"fix"_s)->click();
+        QCOMPARE(ran, (QStringList{u"go issue-1"_s, u"fix issue-1"_s}));
+        QVERIFY(!page.findChild<QWidget *>(u"IssueRow.issue-2"_s)->findChild<QPushButton *>(u"fix"_s));
+
+        row->findChild<QPushButton *>(u"ignore"_s)->click();
+        settle();
+        QVERIFY(rig.store.isIgnored(u"issue-1"_s));
+        QCOMPARE(shownIds(page), QStringList{u"issue-2"_s});
+        page.setShowIgnored(true);
+        QCOMPARE(shownIds(page).size(), 2);
+        QCOMPARE(page.findChild<QWidget *>(u"IssueRow.issue-1"_s)->findChild<QPushButton *>(u"ignore"_s)->text(),
+                 u"Unignore"_s);
+    }
+
+    // A divider's drag is applied when it ends, held between 60 and 480 points.
+    void dividersResizeTheirColumnOnRelease()
+    {
+        IssueColumnWidths widths;
+        IssueColumnHeaderRow header(widths, {}, [](IssueSort) {});
+        header.resize(1200, 34);
+        header.show();
+        const auto drag = [&header](const char *name, int dx) {
+            auto *divider = header.findChild<QWidget *>(QString::fromLatin1(name));
+            QTest::mousePress(divider, Qt::LeftButton, {}, QPoint(4, 10));
+            QTest::mouseRelease(divider, Qt::LeftButton, {}, QPoint(4 + dx, 10));
+        };
+        drag("divider.date", -200);
+        QCOMPARE(widths.date, 60.0);
+        drag("divider.target", 400);
+        QCOMPARE(widths.target, 480.0);
+        drag("divider.status", 30);
+        QCOMPARE(widths.status, 180.0);
+        QVERIFY(!header.findChild<QWidget *>(u"divider.category"_s));
+    }
+
+    void sidebarCountsAndFilters()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web),
+                    viewIssue(2, IssueSeverity::warning, IssueCategory::host),
+                    viewIssue(3, IssueSeverity::info, IssueCategory::auth)});
+        rig.store.ignore(u"issue-3"_s);
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        settle();
+        QAbstractButton *web = panel.findChild<QAbstractButton *>(u"category.Web"_s);
+        web->click();
+        QCOMPARE(rig.filters.category(), IssueCategory::web);
+        settle();
+        panel.findChild<QAbstractButton *>(u"category.Sessions"_s)->click();
+        QCOMPARE(rig.filters.category(), std::nullopt);
+        settle();
+        panel.findChild<QAbstractButton *>(u"category.Runbooks"_s)->click();
+        QCOMPARE(rig.filters.category(), std::nullopt);
+        panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();
+        QCOMPARE(rig.filters.severity(), IssueSeverity::critical);
+        settle();
+        panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();
+        QCOMPARE(rig.filters.severity(), std::nullopt);
+    }
+
+    void screenshots()
+    {
+        ViewsRig rig;
+        AppIssue disk = viewIssue(1, IssueSeverity::critical);
+        disk.title = u"Disk Almost Full: web-01"_s;
+        disk.message = u"Root volume / is 96% full (threshold 90%)."_s;
+        disk.details = {{u"Host"_s, u"web-01"_s}, {u"Mount"_s, u"/"_s}};
+        disk.fix = IssueFix::openMetrics;
+        AppIssue zombie = viewIssue(2, IssueSeverity::critical, IssueCategory::tunnel);
+        zombie.title = u"Zombie Tunnel Process"_s;
+        AppIssue prod = viewIssue(3, IssueSeverity::warning, IssueCategory::auth);
+        prod.title = u"PROD Auth Required"_s;
+        prod.targetName = u"db-prod-1"_s;
+        AppIssue pod = viewIssue(4, IssueSeverity::warning, IssueCategory::kubernetes);
+        pod.title = u"Pod CrashLoopBackOff"_s;
+        pod.details = {{u"Cluster"_s, u"prod-eu"_s}};
+        AppIssue web = viewIssue(5, IssueSeverity::info, IssueCategory::web);
+        web.title = u"Web tab lost its tunnel"_s;
+        rig.report({disk, zombie, prod, pod, web});
+        IssueRowActions actions;
+        actions.fix = [](const AppIssue &) {};
+        actions.navigate = [](const AppIssue &) {};
+        IssuesMainView page(rig.store, rig.filters, actions, [] { return viewsT0.addSecs(5400); });
+        page.resize(1280, 800);
+        page.show();
+        settle();
+        QTest::mouseClick(page.findChild<QWidget *>(u"IssueRow.issue-1"_s), Qt::LeftButton, {}, QPoint(400, 20));
+        settle();
+        const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+        if (!shots.isEmpty())
+            page.grab().save(shots + u"/issues-page.png"_s);
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        panel.show();
+        settle();
+        if (!shots.isEmpty())
+            panel.grab().save(shots + u"/issues-sidebar.png"_s);
+        QVERIFY(!page.grab().isNull());
+    }
+};
+
+OBRE_TEST(IssuesViewsTest)
+#include "IssuesViewsTest.moc"
