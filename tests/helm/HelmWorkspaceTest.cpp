@@ -182,12 +182,15 @@ private slots:
         // Every relisting gives the releases new ids: the release shown is found again by
         // name, twice over, with its new figures; its values stay loaded.
         for (qint64 revision : {3, 4}) {
-            store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"other"_s, 1), release(u"web"_s, revision)});
+            const kube::HelmRelease relisted = release(u"web"_s, revision);
+            store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"other"_s, 1), relisted});
             QTRY_COMPARE_WITH_TIMEOUT(model.release().revision, revision, wiringHang);
             QVERIFY(pane->isVisible());
             QCOMPARE(model.release().name, u"web"_s);
             QCOMPARE(model.valuesState().phase, HelmTextState::Phase::loaded);
+            QCOMPARE(inspector.selectedId(), relisted.id.toString(QUuid::WithoutBraces).toUpper());
         }
+        QCOMPARE(pane->findChildren<HelmReleaseInspectorPanel *>().size(), 1);
 
         // Gone from the cluster: the inspector closes.
         store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"other"_s, 1)});

@@ -7,6 +7,7 @@
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sObjectId.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -131,7 +132,8 @@ K8sHookedInspector releaseInspector(const HelmWorkspaceServices &helm, Kubernete
         QObject::connect(panel, &HelmReleaseInspectorPanel::closeRequested, inspector, &K8sInspectorStore::clear);
 
     struct Shown {
-        QString id; // the inspected id it was found by
+        QString id;      // the inspected id it was found by
+        QString current; // the id of the release now listed
         std::pair<QString, QString> key;
     };
     auto shown = std::make_shared<std::optional<Shown>>();
@@ -143,21 +145,23 @@ K8sHookedInspector releaseInspector(const HelmWorkspaceServices &helm, Kubernete
         const auto record = store->cluster(clusterId);
         if (!release || !record)
             return false;
-        *shown = Shown{object.id, {release->namespaceName, release->name}};
+        *shown = Shown{object.id, k8sObjectId(*release), {release->namespaceName, release->name}};
         model->show(*release, *record);
         return true;
     };
-    // A relisting the inspector store does not report (the inspected id went with an earlier
-    // one) still brings the release's new figures, or its end.
+    // A relisting brings the release's new figures, or its end; the inspector then names the
+    // release by its new id, so its row is highlighted again.
     if (inspector)
         QObject::connect(store, &KubernetesStore::kindRowsChanged, host,
-                         [inspector, clusterId, show](const QUuid &id, K8sResource kind) {
+                         [inspector, clusterId, show, shown](const QUuid &id, K8sResource kind) {
                              const auto &inspected = inspector->inspected();
                              if (id != clusterId || kind != K8sResource::helmReleases || !inspected
                                  || inspected->clusterId != clusterId || inspected->resource != kind)
                                  return;
                              if (!show(*inspected))
                                  inspector->clear();
+                             else if (*shown && (*shown)->current != inspected->id)
+                                 inspector->inspect({clusterId, kind, (*shown)->current});
                          });
     return {host, show};
 }
