@@ -12,6 +12,7 @@
 #include "helm/releases/HelmReleaseService.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
+#include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "helm/ui/HelmWorkspaceHooks.h"
 #include "kubernetes/models/HelmRelease.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace obre;
 using namespace obre::test;
@@ -99,6 +101,7 @@ private slots:
         releaseEnvironment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
         HelmReleaseService releases(releaseEnvironment);
         HelmIconCache icons({});
+        m_helm.clearRuns();
         m_helm.setCanned(
             {{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
              {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
@@ -144,6 +147,15 @@ private slots:
         QCOMPARE(page->selectedChartId(), u"bitnami/nginx"_s);
         QTRY_COMPARE_WITH_TIMEOUT(chartPanel->docState().phase, HelmDocLoadState::Phase::loaded, wiringHang);
         saveShot(workspace, u"helm-workspace-charts"_s);
+        // Install opens the sheet over the workspace for its cluster, found in the store (its
+        // kubeconfig snapshot is missing here, so nothing runs).
+        chartPanel->openInstallSheet();
+        HelmInstallSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = workspace.findChild<HelmInstallSheet *>()), wiringHang);
+        QCOMPARE(sheet->progress().failure, u"kubeconfig not found for this cluster"_s);
+        sheet->button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace.findChild<HelmInstallSheet *>(), wiringHang);
+        QVERIFY(m_helm.runs().isEmpty());
         page->selectChart(u"bitnami/redis"_s);
         QCOMPARE(pane->findChildren<HelmChartInspectorPanel *>(), QList<HelmChartInspectorPanel *>{chartPanel});
         QCOMPARE(chartPanel->form().chart.id(), u"bitnami/redis"_s);
