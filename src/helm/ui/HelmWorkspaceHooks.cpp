@@ -31,14 +31,22 @@ QCoro::Task<> relistCluster(QPointer<KubernetesStore> store, QUuid clusterId)
         co_await store->refresh(clusterId);
 }
 
-QWidget *hostWidget(const QString &name, QWidget *parent)
+// The widget a hooked inspector lies in, and what of its workspace it works with.
+struct InspectorHost {
+    QWidget *widget;
+    KubernetesStore *store;
+    K8sInspectorStore *inspector;
+    QUuid clusterId;
+};
+
+InspectorHost inspectorHost(const QString &name, KubernetesClusterWorkspaceView &workspace, QWidget *parent)
 {
-    auto *host = new QWidget(parent);
-    host->setObjectName(name);
-    auto *layout = new QVBoxLayout(host);
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    return host;
+    return {widget, workspace.services().store, workspace.services().inspector, workspace.state().clusterId()};
 }
 
 QWidget *catalogPage(const HelmWorkspaceServices &helm, KubernetesClusterWorkspaceView &workspace, QWidget *parent)
@@ -71,10 +79,7 @@ QWidget *catalogPage(const HelmWorkspaceServices &helm, KubernetesClusterWorkspa
 K8sHookedInspector chartInspector(const HelmWorkspaceServices &helm, KubernetesClusterWorkspaceView &workspace,
                                   QWidget *parent)
 {
-    QWidget *host = hostWidget(u"HelmChartInspectorHost"_s, parent);
-    KubernetesStore *store = workspace.services().store;
-    K8sInspectorStore *inspector = workspace.services().inspector;
-    const QUuid clusterId = workspace.state().clusterId();
+    const auto [host, store, inspector, clusterId] = inspectorHost(u"HelmChartInspectorHost"_s, workspace, parent);
     auto panel = std::make_shared<QPointer<HelmChartInspectorPanel>>();
     const auto show = [helm, host, store, inspector, clusterId, panel](const K8sInspectedObject &object) {
         const QList<HelmChartEntry> &charts = helm.catalog->allCharts();
@@ -116,10 +121,7 @@ const kube::HelmRelease *newestRelease(const K8sObjectList<kube::HelmRelease> &r
 K8sHookedInspector releaseInspector(const HelmWorkspaceServices &helm, KubernetesClusterWorkspaceView &workspace,
                                     QWidget *parent)
 {
-    QWidget *host = hostWidget(u"HelmReleaseInspectorHost"_s, parent);
-    KubernetesStore *store = workspace.services().store;
-    K8sInspectorStore *inspector = workspace.services().inspector;
-    const QUuid clusterId = workspace.state().clusterId();
+    const auto [host, store, inspector, clusterId] = inspectorHost(u"HelmReleaseInspectorHost"_s, workspace, parent);
     HelmReleaseInspectorModel::Environment environment;
     environment.relist = [guarded = QPointer(store)](QUuid id) { return relistCluster(guarded, id); };
     environment.chartOf = [catalog = helm.catalog](const kube::HelmRelease &release) {
