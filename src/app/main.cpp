@@ -17,6 +17,10 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
+#include "helm/catalog/HelmCatalogService.h"
+#include "helm/docs/HelmChartDocumentationService.h"
+#include "helm/install/HelmInstallService.h"
+#include "helm/releases/HelmReleaseService.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/client/K8sDebugLog.h"
@@ -24,6 +28,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/ui/HelmIconCache.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -338,6 +343,25 @@ int main(int argc, char **argv)
                      });
     obre::ConnectivityRegistry::shared().addSource([&kubernetesWebUI] { return kubernetesWebUI.unifiedTunnels(); });
     obre::ConnectivityRegistry::shared().watch(&kubernetesWebUI, &obre::KubernetesWebUISessions::changed);
+    // One Helm catalog, README cache, icon cache and helm runner for the window's cluster
+    // workspaces; release changes are confirmed as the other cluster actions are.
+    obre::HelmCatalogService::Options helmCatalogOptions;
+    helmCatalogOptions.cacheDirectory = obre::HelmCatalogService::defaultCacheDirectory();
+    obre::HelmCatalogService helmCatalog(std::move(helmCatalogOptions));
+    obre::HelmChartDocumentationService helmDocumentation(
+        obre::HelmChartDocumentationService::applicationOptions(obre::UserDefaults::standard()));
+    obre::HelmInstallService::Environment helmInstallEnvironment;
+    helmInstallEnvironment.gate.confirm = obre::askK8sConfirmation;
+    obre::HelmInstallService helmInstall(std::move(helmInstallEnvironment));
+    obre::HelmReleaseService::Environment helmReleaseEnvironment;
+    helmReleaseEnvironment.gate.confirm = obre::askK8sConfirmation;
+    obre::HelmReleaseService helmReleases(std::move(helmReleaseEnvironment));
+    obre::HelmIconCache helmIcons({obre::AppPaths::dataDirectory() + QStringLiteral("/HelmIcons")});
+    services.helmCatalog = &helmCatalog;
+    services.helmDocumentation = &helmDocumentation;
+    services.helmInstall = &helmInstall;
+    services.helmReleases = &helmReleases;
+    services.helmIcons = &helmIcons;
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));

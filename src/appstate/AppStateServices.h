@@ -17,6 +17,11 @@ class AuditLogStore;
 class AutomationOperationStore;
 class ConnectivityRegistry;
 class HealthCheckService;
+class HelmCatalogService;
+class HelmChartDocumentationService;
+class HelmIconCache;
+class HelmInstallService;
+class HelmReleaseService;
 class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
@@ -104,6 +109,13 @@ struct AppStateServices {
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
+    // The cluster workspaces' Helm charts and releases: the catalog, the charts' READMEs,
+    // installs, the releases' reads and changes, and the charts' icons.
+    HelmCatalogService *helmCatalog = nullptr;
+    HelmChartDocumentationService *helmDocumentation = nullptr;
+    HelmInstallService *helmInstall = nullptr;
+    HelmReleaseService *helmReleases = nullptr;
+    HelmIconCache *helmIcons = nullptr;
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
     RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight

@@ -337,6 +337,29 @@ private slots:
         QCOMPARE(HelmReleaseInspectorModel::chartLine(r), u"nginx 1.2.0"_s);
         QCOMPARE(HelmReleaseInspectorModel::updatedText(r), u"—"_s);
     }
+
+    // The chart an upgrade installs, found in the catalog by the release's chart label.
+    void chartInCatalog()
+    {
+        const QList<HelmChartEntry> charts{{u"bitnami"_s, u"nginx"_s, {}},
+                                           {u"prometheus"_s, u"kube-prometheus-stack"_s, {}},
+                                           {u"other"_s, u"nginx"_s, {}}};
+        const std::pair<const char *, const char *> cases[] = {
+            {"nginx", "bitnami/nginx"},
+            {"nginx-16.0.0", "bitnami/nginx"},
+            {"kube-prometheus-stack-45.1.0-rc.1", "prometheus/kube-prometheus-stack"},
+            {"nginx-ingress", ""}, // a chart of another name, not a version
+            {"", ""},
+        };
+        for (const auto &[label, expected] : cases) {
+            kube::HelmRelease r = shopRelease();
+            r.chart = QString::fromLatin1(label);
+            const auto found = HelmReleaseInspectorModel::chartInCatalog(charts, r);
+            QCOMPARE(found ? found->repoId + u'/' + found->name : QString(), QString::fromLatin1(expected));
+            if (found)
+                QVERIFY(!found->version);
+        }
+    }
 };
 
 OBRE_TEST(HelmManagedResourcesTest)

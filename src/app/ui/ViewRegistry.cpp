@@ -20,6 +20,7 @@
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "app/ui/KubernetesWorkspaceHooks.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "app/ui/IssueViews.h"
@@ -260,6 +261,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                           if (auto *content = qobject_cast<ContentView *>(object))
                               content->appState().navigation().setDashboardVisible(true);
                   });
+                  services.hooks = kubernetesWorkspaceHooks(model->services());
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });

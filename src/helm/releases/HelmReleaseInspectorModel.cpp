@@ -3,6 +3,7 @@
 #include "core/OBRETime.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -239,6 +240,21 @@ QString HelmReleaseInspectorModel::chartLine(const kube::HelmRelease &release)
 QString HelmReleaseInspectorModel::updatedText(const kube::HelmRelease &release, const QDateTime &now)
 {
     return release.updatedAt ? OBRETime::relativeText(*release.updatedAt, true, now) : u"—"_s;
+}
+
+std::optional<HelmChartReference> HelmReleaseInspectorModel::chartInCatalog(const QList<HelmChartEntry> &charts,
+                                                                         const kube::HelmRelease &release)
+{
+    // Helm labels a release's chart "name-version" (the version starts with a digit).
+    static const QRegularExpression versioned(u"^(.+)-v?\\d[^-]*(-.*)?$"_s);
+    QStringList names{release.chart};
+    if (const auto match = versioned.match(release.chart); match.hasMatch())
+        names << match.captured(1);
+    for (const QString &name : names)
+        for (const HelmChartEntry &chart : charts)
+            if (!name.isEmpty() && chart.name == name)
+                return HelmChartReference{chart.repoId, chart.name, std::nullopt};
+    return std::nullopt;
 }
 
 QRgb HelmReleaseInspectorModel::statusColor(const QString &status)

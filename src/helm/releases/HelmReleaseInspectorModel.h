@@ -61,6 +61,10 @@ public:
     // "rev 3", "—" for an empty chart version… the texts both the header and overview show.
     static QString chartLine(const kube::HelmRelease &release);
     static QString updatedText(const kube::HelmRelease &release, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // The catalog's chart of a release, for its upgrade: the chart named as the release's chart
+    // (or as it without a "-<version>" suffix), from the first repository that carries it.
+    static std::optional<HelmChartReference> chartInCatalog(const QList<HelmChartEntry> &charts,
+                                                            const kube::HelmRelease &release);
     // The badge colour of a release or revision status (exact, case-sensitive).
     static QRgb statusColor(const QString &status);
 

@@ -218,7 +218,10 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     if (QWidget *made = m_made.value(resource))
         return made;
     QWidget *page = nullptr;
-    if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
+    if (const K8sWorkspaceHooks::PageFactory *hooked = m_services.hooks.page(resource)) {
+        page = (*hooked)(*this, m_pages);
+        m_hookedPage = page;
+    } else if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
         K8sColumnLayout &layout = m_services.columnLayouts->layout(kind->layoutKey, kind->columns);
         auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, layout, m_services.perf, m_pages);
         if (m_services.metrics)
@@ -269,7 +272,18 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
         diagnostic(u"K8sNav",
                    QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
                        .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
-    m_pages->setCurrentWidget(pageFor(resource));
+    QWidget *previous = m_pages->currentWidget();
+    const bool previousHooked = previous && previous == m_hookedPage;
+    QWidget *page = pageFor(resource);
+    m_pages->setCurrentWidget(page);
+    // A page of the hooks lives while it is shown: coming back to it starts afresh.
+    if (previousHooked && previous != page) {
+        m_made.remove(m_made.key(previous));
+        m_pages->removeWidget(previous);
+        previous->deleteLater();
+        if (m_hookedPage == previous)
+            m_hookedPage = nullptr;
+    }
     if (resource == K8sResource::overview && m_overview)
         m_overview->reload();
     applyFilters();
@@ -474,6 +488,11 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.inspector = m_services.inspector;
     services.actions = m_services.actions;
     services.openYaml = [this] { openYamlOfInspected(); };
+    services.panelOf = [this](K8sResource resource, QWidget *parent) -> std::optional<K8sHookedInspector> {
+        if (const K8sWorkspaceHooks::InspectorFactory *hooked = m_services.hooks.inspector(resource))
+            return (*hooked)(*this, parent);
+        return std::nullopt;
+    };
     m_inspectorPane = new K8sInspectorPane(m_state->clusterId(), std::move(services), this);
     m_inspectorPane->setFixedWidth(360);
     return m_inspectorPane;

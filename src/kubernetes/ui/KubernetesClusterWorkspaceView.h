@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/ui/K8sWorkspaceHooks.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/PortForwardForm.h"
@@ -83,6 +84,8 @@ public:
         K8sColumnLayouts *columnLayouts = nullptr;
         // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
         std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
+        // Pages and inspector panels of the libraries above this one.
+        K8sWorkspaceHooks hooks;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);
@@ -91,6 +94,7 @@ public:
     ~KubernetesClusterWorkspaceView() override;
 
     K8sWorkspaceState &state() const { return *m_state; }
+    const Services &services() const { return m_services; }
     K8sWorkspaceHeader *header() const { return m_header; }
     K8sWorkspaceToolbar *toolbar() const { return m_toolbar; }
     // The page of a kind, made on first use; null for pages without a table.
@@ -151,6 +155,7 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
+    QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;

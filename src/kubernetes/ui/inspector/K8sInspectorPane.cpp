@@ -71,6 +71,9 @@ void K8sInspectorPane::inspectedChanged()
 void K8sInspectorPane::reload(bool sameObject)
 {
     const auto &inspected = m_services.inspector->inspected();
+    if (inspected && inspected->clusterId == m_clusterId && showHooked(*inspected))
+        return;
+    hideHooked();
     const K8sInspectorDescriptor *descriptor =
         inspected && inspected->clusterId == m_clusterId ? m_services.registry->find(inspected->resource) : nullptr;
     const void *object = descriptor ? m_services.inspector->objectPointer() : nullptr;
@@ -102,6 +105,44 @@ void K8sInspectorPane::reload(bool sameObject)
     m_eventsShown.clear();
     m_panel->show(descriptor->content(object, context), sameObject, context.now);
     setVisible(true);
+}
+
+bool K8sInspectorPane::showHooked(const K8sInspectedObject &object)
+{
+    auto hooked = m_hooked.find(object.resource);
+    if (hooked == m_hooked.end()) {
+        std::optional<K8sHookedInspector> made =
+            m_services.panelOf ? m_services.panelOf(object.resource, this) : std::nullopt;
+        if (!made || !made->widget)
+            return false;
+        layout()->addWidget(made->widget);
+        hooked = m_hooked.emplace(object.resource, std::move(*made)).first;
+    }
+    if (m_panel) {
+        m_panel->deleteLater();
+        m_panel = nullptr;
+        m_eventsShown.clear();
+    }
+    hideHooked(object.resource);
+    const bool shown = hooked->second.show && hooked->second.show(object);
+    hooked->second.widget->setVisible(shown);
+    setVisible(shown);
+    return true;
+}
+
+void K8sInspectorPane::hideHooked(std::optional<K8sResource> except)
+{
+    for (const auto &[resource, hooked] : m_hooked)
+        if (resource != except)
+            hooked.widget->hide();
+}
+
+QWidget *K8sInspectorPane::hookedPanel() const
+{
+    for (const auto &[resource, hooked] : m_hooked)
+        if (hooked.widget->isVisibleTo(this))
+            return hooked.widget;
+    return nullptr;
 }
 
 void K8sInspectorPane::paintEvent(QPaintEvent *)

@@ -1,0 +1,21 @@
+#include "app/ui/KubernetesWorkspaceHooks.h"
+
+#include "appstate/AppStateServices.h"
+#include "helm/ui/HelmWorkspaceHooks.h"
+
+namespace obre {
+
+K8sWorkspaceHooks kubernetesWorkspaceHooks(const AppStateServices &services)
+{
+    K8sWorkspaceHooks hooks;
+    HelmWorkspaceServices helm;
+    helm.catalog = services.helmCatalog;
+    helm.documentation = services.helmDocumentation;
+    helm.install = services.helmInstall;
+    helm.releases = services.helmReleases;
+    helm.icons = services.helmIcons;
+    addHelmWorkspaceHooks(hooks, std::move(helm));
+    return hooks;
+}
+
+} // namespace obre

@@ -1,0 +1,27 @@
+#include "kubernetes/ui/K8sWorkspaceHooks.h"
+
+namespace obre {
+
+void K8sWorkspaceHooks::addPage(K8sResource resource, PageFactory factory)
+{
+    m_pages.insert_or_assign(resource, std::move(factory));
+}
+
+void K8sWorkspaceHooks::addInspector(K8sResource resource, InspectorFactory factory)
+{
+    m_inspectors.insert_or_assign(resource, std::move(factory));
+}
+
+const K8sWorkspaceHooks::PageFactory *K8sWorkspaceHooks::page(K8sResource resource) const
+{
+    const auto found = m_pages.find(resource);
+    return found == m_pages.end() ? nullptr : &found->second;
+}
+
+const K8sWorkspaceHooks::InspectorFactory *K8sWorkspaceHooks::inspector(K8sResource resource) const
+{
+    const auto found = m_inspectors.find(resource);
+    return found == m_inspectors.end() ? nullptr : &found->second;
+}
+
+} // namespace obre

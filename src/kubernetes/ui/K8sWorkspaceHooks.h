@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace obre {
+
+class KubernetesClusterWorkspaceView;
+
+// Pages and inspector panels that libraries above the cluster workspace give it, by the
+// navigation's resource: the workspace asks here before it makes a page or an inspector of
+// its own. The app layer fills them; a workspace without them shows its own pages only.
+class K8sWorkspaceHooks {
+public:
+    // A page factory makes its page (never null) each time its resource is selected; the page
+    // goes when another resource is selected.
+    using PageFactory = std::function<QWidget *(KubernetesClusterWorkspaceView &workspace, QWidget *parent)>;
+    using InspectorFactory =
+        std::function<K8sHookedInspector(KubernetesClusterWorkspaceView &workspace, QWidget *parent)>;
+
+    void addPage(K8sResource resource, PageFactory factory);
+    void addInspector(K8sResource resource, InspectorFactory factory);
+    const PageFactory *page(K8sResource resource) const;
+    const InspectorFactory *inspector(K8sResource resource) const;
+
+private:
+    std::map<K8sResource, PageFactory> m_pages;
+    std::map<K8sResource, InspectorFactory> m_inspectors;
+};
+
+} // namespace obre

@@ -1,0 +1,222 @@
+#include "HelmRepoTestServer.h"
+#include "HelmTestValues.h"
+#include "RunProgram.h"
+#include "SaveShot.h"
+#include "StubHelm.h"
+#include "TestRegistry.h"
+
+#include "helm/catalog/HelmCatalogService.h"
+#include "helm/docs/HelmChartDocumentationService.h"
+#include "helm/install/HelmInstallService.h"
+#include "helm/releases/HelmReleaseInspectorModel.h"
+#include "helm/releases/HelmReleaseService.h"
+#include "helm/ui/HelmCatalogView.h"
+#include "helm/ui/HelmChartInspectorPanel.h"
+#include "helm/ui/HelmInstallSheet.h"
+#include "helm/ui/HelmReleaseInspectorPanel.h"
+#include "helm/ui/HelmWorkspaceHooks.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int wiringHang = 120'000; // deadlines only catch hangs
+
+kube::HelmRelease release(const QString &name, qint64 revision)
+{
+    kube::HelmRelease r;
+    r.id = QUuid::createUuid();
+    r.name = name;
+    r.namespaceName = u"shop"_s;
+    r.chart = u"nginx-16.0.0"_s;
+    r.status = u"deployed"_s;
+    r.revision = revision;
+    r.appVersion = u"1.25"_s;
+    return r;
+}
+
+} // namespace
+
+// The Helm views inside a cluster workspace: its Charts page, and the chart and release
+// inspectors in its inspector pane, over the chart repository test server and a stub helm.
+class HelmWorkspaceTest : public QObject {
+    Q_OBJECT
+
+    HelmRepoTestServer m_server;
+    StubHelm m_helm;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_helm.install(makeTestFolder(u"helm"_s)));
+        QVERIFY(m_server.listen());
+        QVERIFY(m_server.addChart(u"bitnami"_s,
+                                  {u"nginx"_s,
+                                   u"16.0.0"_s,
+                                   u"1.25"_s,
+                                   u"Web server"_s,
+                                   {},
+                                   u"replicaCount: 2\n"_s,
+                                   u"# NGINX\n\nA web server.\n"_s}));
+        QVERIFY(m_server.addChart(u"bitnami"_s,
+                                  {u"redis"_s, u"18.1.0"_s, u"7.2"_s, u"Key-value store"_s, {}, u"a: 1\n"_s, {}}));
+    }
+    void cleanupTestCase() { m_helm.restore(); }
+
+    void chartsAndReleasesOpenInTheInspector()
+    {
+        const QList<HelmRepository> repositories{{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService::Options catalogOptions;
+        catalogOptions.repositories = repositories;
+        HelmCatalogService catalog(catalogOptions);
+        HelmChartDocumentationService::Options docOptions;
+        docOptions.baseUrl = [base = m_server.baseUrl()] { return base; };
+        HelmChartDocumentationService documentation(docOptions);
+        HelmInstallService::Environment installEnvironment;
+        installEnvironment.kubeconfigPath = [](const QUuid &) {
+            return std::optional<QString>(u"/snapshots/k.yaml"_s);
+        };
+        installEnvironment.repositories = repositories;
+        HelmInstallService install(installEnvironment);
+        HelmReleaseService::Environment releaseEnvironment;
+        releaseEnvironment.kubeconfigPath = installEnvironment.kubeconfigPath;
+        releaseEnvironment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
+        HelmReleaseService releases(releaseEnvironment);
+        HelmIconCache icons({});
+        m_helm.clearRuns();
+        m_helm.setCanned(
+            {{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
+             {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
+             {u"history"_s,
+              helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
+                                 "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)}});
+
+        const KubernetesClusterRecord cluster = helmValues::shopCluster();
+        KubernetesStore store;
+        store.setClusters({cluster});
+        store.setBatchInterval(0);
+        K8sInspectorStore inspector(store);
+        UserDefaults defaults(makeTestFolder(u"columns"_s) + u"/columns.ini"_s);
+        K8sColumnLayouts columns(defaults);
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &store;
+        services.inspector = &inspector;
+        services.columnLayouts = &columns;
+        int inspectorShown = 0;
+        services.showInspector = [&inspectorShown] { ++inspectorShown; };
+        addHelmWorkspaceHooks(services.hooks, {&catalog, &documentation, &install, &releases, &icons, {}});
+        KubernetesClusterWorkspaceView workspace(cluster.id, services);
+        workspace.resize(1300, 760);
+        workspace.show();
+        K8sInspectorPane *pane = workspace.inspectorPane();
+
+        // The Charts page is the catalog, loaded from the repositories.
+        workspace.state().select(K8sResource::helmCharts);
+        auto *page = qobject_cast<HelmCatalogView *>(workspace.currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), u"2 of 2"_s, wiringHang);
+        QVERIFY(!pane->isVisible());
+
+        // A chart row opens the chart inspector in the pane; another chart reuses it.
+        page->selectChart(u"bitnami/nginx"_s);
+        QCOMPARE(inspector.inspected(), (K8sInspectedObject{cluster.id, K8sResource::helmCharts, u"bitnami/nginx"_s}));
+        QCOMPARE(inspectorShown, 1);
+        QVERIFY(pane->isVisible());
+        auto *chartPanel = pane->findChild<HelmChartInspectorPanel *>();
+        QVERIFY(chartPanel);
+        QVERIFY(chartPanel->isVisible());
+        QCOMPARE(chartPanel->form().chart.id(), u"bitnami/nginx"_s);
+        QCOMPARE(page->selectedChartId(), u"bitnami/nginx"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(chartPanel->docState().phase, HelmDocLoadState::Phase::loaded, wiringHang);
+        saveShot(workspace, u"helm-workspace-charts"_s);
+        // Install opens the sheet over the workspace for its cluster, found in the store (its
+        // kubeconfig snapshot is missing here, so nothing runs).
+        chartPanel->openInstallSheet();
+        HelmInstallSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = workspace.findChild<HelmInstallSheet *>()), wiringHang);
+        QCOMPARE(sheet->progress().failure, u"kubeconfig not found for this cluster"_s);
+        sheet->button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace.findChild<HelmInstallSheet *>(), wiringHang);
+        QVERIFY(m_helm.runs().isEmpty());
+        page->selectChart(u"bitnami/redis"_s);
+        QCOMPARE(pane->findChildren<HelmChartInspectorPanel *>(), QList<HelmChartInspectorPanel *>{chartPanel});
+        QCOMPARE(chartPanel->form().chart.id(), u"bitnami/redis"_s);
+        QCOMPARE(chartPanel->form().releaseName, u"redis"_s);
+
+        // The pane's close clears the inspector and the row's highlight.
+        emit chartPanel->closeRequested();
+        QVERIFY(!inspector.inspected());
+        QVERIFY(!pane->isVisible());
+        QVERIFY(page->selectedChartId().isEmpty());
+
+        // A release row opens the release inspector in place of the chart's.
+        page->selectChart(u"bitnami/nginx"_s);
+        page->searchField()->setText(u"redis"_s);
+        const kube::HelmRelease web = release(u"web"_s, 2);
+        store.mergeListing<kube::HelmRelease>(cluster.id, {web});
+        workspace.state().select(K8sResource::helmReleases);
+        // The catalog left goes; coming back makes a new one.
+        const QPointer<HelmCatalogView> left = page;
+        QTRY_VERIFY_WITH_TIMEOUT(!left, wiringHang);
+        K8sKindPage *releasesPage = workspace.kindPage(K8sResource::helmReleases);
+        QVERIFY(releasesPage);
+        emit releasesPage->table()->rowActivated(web.id.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(pane->isVisible());
+        QVERIFY(!chartPanel->isVisibleTo(pane));
+        auto *releasePanel = pane->findChild<HelmReleaseInspectorPanel *>();
+        QVERIFY(releasePanel);
+        QVERIFY(releasePanel->isVisible());
+        HelmReleaseInspectorModel &model = releasePanel->model();
+        QCOMPARE(model.release().name, u"web"_s);
+        QCOMPARE(model.cluster().id, cluster.id);
+        QTRY_COMPARE_WITH_TIMEOUT(model.notesState().phase, HelmTextState::Phase::loaded, wiringHang);
+        QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::loaded, wiringHang);
+        saveShot(workspace, u"helm-workspace-release"_s);
+
+        // Every relisting gives the releases new ids: the release shown is found again by
+        // name, twice over, with its new figures; its values stay loaded.
+        for (qint64 revision : {3, 4}) {
+            const kube::HelmRelease relisted = release(u"web"_s, revision);
+            store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"other"_s, 1), relisted});
+            QTRY_COMPARE_WITH_TIMEOUT(model.release().revision, revision, wiringHang);
+            QVERIFY(pane->isVisible());
+            QCOMPARE(model.release().name, u"web"_s);
+            QCOMPARE(model.valuesState().phase, HelmTextState::Phase::loaded);
+            QCOMPARE(inspector.selectedId(), relisted.id.toString(QUuid::WithoutBraces).toUpper());
+        }
+        QCOMPARE(pane->findChildren<HelmReleaseInspectorPanel *>().size(), 1);
+
+        // Gone from the cluster: the inspector closes.
+        store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"other"_s, 1)});
+        QTRY_VERIFY_WITH_TIMEOUT(!inspector.inspected(), wiringHang);
+        QVERIFY(!pane->isVisible());
+
+        workspace.state().select(K8sResource::helmCharts);
+        page = qobject_cast<HelmCatalogView *>(workspace.currentPage());
+        QVERIFY(page);
+        QVERIFY(page->searchField()->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(page->countText(), u"2 of 2"_s, wiringHang);
+    }
+};
+
+OBRE_TEST(HelmWorkspaceTest)
+
+#include "HelmWorkspaceTest.moc"
