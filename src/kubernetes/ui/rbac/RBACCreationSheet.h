@@ -1,0 +1,81 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/RBACCreationForm.h"
+#include "kubernetes/ui/rbac/RBACSheetChoices.h"
+#include "kubernetes/ui/rbac/RBACSheetFrame.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace obre {
+
+class K8sOperations;
+class KubernetesStore;
+class RBACRolePicker;
+class RBACServiceAccountPicker;
+class RBACTokenizedInput;
+
+// What a creation sheet needs from the workspace: the cluster's live state, the apply (kubectl
+// through the creation service, gated and audited there), the YAML drawer for a preview, the
+// relist after a success and the operations list for an apply that outlives its sheet.
+struct RBACSheetServices {
+    KubernetesStore *store = nullptr;
+    // Empty text on success, else the reason.
+    std::function<QCoro::Task<QString>(QString yaml)> apply;
+    std::function<void(const QString &yaml)> preview;
+    std::function<void()> relist;
+    K8sOperations *operations = nullptr;
+};
+
+// The sheet that creates one RoleBinding (or ClusterRoleBinding) from a form.
+class RBACCreationSheet : public RBACSheetFrame {
+    Q_OBJECT
+public:
+    RBACCreationSheet(K8sResource resource, QUuid clusterId, RBACSheetServices services, QWidget *parent = nullptr);
+
+    bool isClusterScoped() const { return m_clusterScoped; }
+    const kube::RBACCreationFormModel &form() const { return m_form; }
+    QString manifest() const;
+    RBACRolePicker *rolePicker() const { return m_rolePicker; }
+    RBACServiceAccountPicker *accountPicker() const { return m_accounts; }
+    RBACTokenizedInput *users() const { return m_users; }
+    RBACTokenizedInput *groups() const { return m_groups; }
+    QLineEdit *nameField() const { return m_name; }
+    QComboBox *namespacePicker() const { return m_namespace; }
+    bool showsNameHint() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshChoices();
+    void revalidate();
+    void create();
+
+    K8sResource m_resource;
+    QUuid m_clusterId;
+    RBACSheetServices m_services;
+    bool m_clusterScoped;
+    kube::RBACCreationFormModel m_form;
+    RBACBindingNameProposal m_proposal;
+    QComboBox *m_namespace = nullptr;
+    RBACRolePicker *m_rolePicker = nullptr;
+    QLineEdit *m_name = nullptr;
+    QWidget *m_hint = nullptr;
+    QLabel *m_subjectsMessage = nullptr;
+    QLabel *m_nameMessage = nullptr;
+    QLabel *m_roleMessage = nullptr;
+    RBACTokenizedInput *m_users = nullptr;
+    RBACTokenizedInput *m_groups = nullptr;
+    RBACServiceAccountPicker *m_accounts = nullptr;
+};
+
+} // namespace obre

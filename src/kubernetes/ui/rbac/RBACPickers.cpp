@@ -1,0 +1,417 @@
+#include "kubernetes/ui/rbac/RBACPickers.h"
+
+#include "helm/ui/HelmFlowLayout.h"
+#include "kubernetes/ui/rbac/RBACSheetChoices.h"
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+using rbacPick::Account;
+using rbacPick::Role;
+
+namespace rbacPick {
+
+QList<Role> shownRoles(const QList<Role> &options, const QString &search)
+{
+    if (search.isEmpty())
+        return options;
+    QList<Role> shown;
+    for (const Role &role : options)
+        if (role.name.contains(search, Qt::CaseInsensitive))
+            shown.append(role);
+    return shown;
+}
+
+QList<Account> shownAccounts(const QList<Account> &options, const QString &search)
+{
+    if (search.isEmpty())
+        return options;
+    QList<Account> shown;
+    for (const Account &account : options)
+        if (account.name.contains(search, Qt::CaseInsensitive)
+            || account.saNamespace.contains(search, Qt::CaseInsensitive))
+            shown.append(account);
+    return shown;
+}
+
+QString emptyText(bool anyOptions, bool anyShown, const QString &search, const QString &notLoaded)
+{
+    if (anyShown)
+        return {};
+    return !search.isEmpty() && anyOptions ? u"No matches"_s : notLoaded;
+}
+
+} // namespace rbacPick
+
+namespace {
+
+const QString controlStyle = u"QPushButton { text-align: left; background: rgba(255,255,255,0.06);"
+                             " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; }"
+                             " QPushButton:focus { border-color: rgba(249,115,22,0.45); }"_s;
+
+QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding)
+{
+    auto *row = new QPushButton;
+    row->setObjectName(objectName);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setStyleSheet(u"QPushButton { border: none; text-align: left; background: %1; padding: %2px 10px; }"
+                       " QPushButton:hover { background: rgba(255,255,255,0.04); }"_s.arg(
+                           chosen ? u"rgba(255,255,255,%1)"_s.arg(chosenAlpha) : u"transparent"_s)
+                           .arg(padding));
+    row->setMinimumHeight(2 * padding + 18);
+    return row;
+}
+
+} // namespace
+
+void styleKindBadge(QLabel *badge, const QString &kind)
+{
+    const QString colour = kind == u"ClusterRole" ? u"#A78BFA"_s : u"#60A5FA"_s;
+    const QColor tint(colour);
+    badge->setText(kind);
+    badge->setTextFormat(Qt::PlainText);
+    QFont font = badge->font();
+    font.setPixelSize(9);
+    font.setWeight(QFont::DemiBold);
+    badge->setFont(font);
+    badge->setStyleSheet(u"QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 3px; padding: 2px 5px; }"_s
+                             .arg(colour)
+                             .arg(tint.red())
+                             .arg(tint.green())
+                             .arg(tint.blue()));
+    badge->adjustSize();
+}
+
+QLabel *rbacKindBadge(const QString &kind)
+{
+    auto *badge = new QLabel;
+    styleKindBadge(badge, kind);
+    return badge;
+}
+
+RBACPickerPopover::RBACPickerPopover(int width, const QString &placeholder, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+{
+    setObjectName(u"RBACPickerPopover"_s);
+    setFixedWidth(width);
+    setStyleSheet(u"QFrame#RBACPickerPopover { background: #1C2333; border: 1px solid rgba(255,255,255,0.08); }"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(10, 8, 10, 8);
+    searchRow->setSpacing(6);
+    searchRow->addWidget(sheetParts::symbol(u"magnifyingglass"_s, u"#6E6E6E"_s, 10));
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(placeholder);
+    m_search->setFrame(false);
+    m_search->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 11px; border: none; }"_s);
+    searchRow->addWidget(m_search, 1);
+    m_clear = new QToolButton;
+    m_clear->setAutoRaise(true);
+    m_clear->setIcon(Symbols::icon(u"xmark.circle.fill"_s, QColor(u"#6E6E6E"_s)));
+    m_clear->setIconSize(QSize(10, 10));
+    m_clear->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+    m_clear->hide();
+    searchRow->addWidget(m_clear);
+    column->addLayout(searchRow);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: rgba(255,255,255,0.1); border: none;"_s);
+    column->addWidget(line);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(240);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #1C2333; }"_s);
+    auto *list = new QWidget;
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    m_empty = sheetParts::text(QString(), 11, u"#6E6E6E"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(m_empty);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        emit searchChanged();
+    });
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+}
+
+void RBACPickerPopover::clearRows()
+{
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+// ---- Roles ----
+
+RBACRolePicker::RBACRolePicker(bool clusterScoped, QWidget *parent)
+    : QPushButton(parent)
+    , m_clusterScoped(clusterScoped)
+{
+    setObjectName(u"RBACRolePicker"_s);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(controlStyle);
+    setMinimumHeight(34);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 8, 9, 8);
+    row->setSpacing(8);
+    m_text = sheetParts::text(QString(), 12, u"#E8E8E8"_s);
+    row->addWidget(m_text);
+    row->addStretch();
+    row->addWidget(sheetParts::symbol(u"chevron.down"_s, u"#6E6E6E"_s, 9));
+    m_popover = new RBACPickerPopover(340, u"Search roles\u2026"_s, this);
+    connect(m_popover, &RBACPickerPopover::searchChanged, this, &RBACRolePicker::refill);
+    connect(this, &QPushButton::clicked, this, &RBACRolePicker::openPopover);
+    refreshLabel();
+}
+
+void RBACRolePicker::setOptions(const QList<Role> &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    if (m_popover->isVisible())
+        refill();
+}
+
+void RBACRolePicker::setSelection(const std::optional<Role> &selection)
+{
+    m_selection = selection;
+    refreshLabel();
+}
+
+QString RBACRolePicker::shownText() const
+{
+    return m_text->text();
+}
+
+void RBACRolePicker::refreshLabel()
+{
+    // A new badge each time: its width follows its kind.
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    delete m_badge;
+    m_badge = rbacKindBadge(m_selection ? m_selection->kind : QString());
+    row->insertWidget(0, m_badge);
+    m_badge->setVisible(m_selection.has_value());
+    if (m_selection) {
+        m_text->setText(m_selection->name);
+        m_text->setStyleSheet(u"color: #E8E8E8; background: transparent;"_s);
+    } else {
+        m_text->setText(m_clusterScoped ? u"Select cluster role\u2026"_s : u"Select role\u2026"_s);
+        m_text->setStyleSheet(u"color: #6E6E6E; background: transparent;"_s);
+    }
+}
+
+void RBACRolePicker::openPopover()
+{
+    refill();
+    m_popover->move(mapToGlobal(QPoint(0, height() + 2)));
+    m_popover->show();
+    m_popover->search()->setFocus(Qt::PopupFocusReason);
+}
+
+void RBACRolePicker::refill()
+{
+    m_popover->clearRows();
+    const QString search = m_popover->search()->text();
+    const QList<Role> shown = rbacPick::shownRoles(m_options, search);
+    for (const Role &role : shown) {
+        const bool isChosen = m_selection == role;
+        QPushButton *row = rowButton(u"RBACRoleRow:"_s + role.kind + u'/' + role.name, isChosen, 0.05, 7);
+        auto *content = new QHBoxLayout(row);
+        content->setContentsMargins(10, 7, 10, 7);
+        content->setSpacing(8);
+        content->addWidget(rbacKindBadge(role.kind));
+        QLabel *name = sheetParts::text(role.name, 11, u"#E8E8E8"_s);
+        name->setTextFormat(Qt::PlainText);
+        content->addWidget(name);
+        content->addStretch();
+        if (isChosen)
+            content->addWidget(sheetParts::symbol(u"checkmark"_s, u"#F97316"_s, 10));
+        connect(row, &QPushButton::clicked, this, [this, role] {
+            m_selection = role;
+            refreshLabel();
+            m_popover->hide();
+            m_popover->search()->clear();
+            emit chosen(role);
+        });
+        m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
+    }
+    const QString empty = rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search,
+                                              u"No roles loaded \u2014 connect to cluster first"_s);
+    m_popover->emptyLabel()->setText(empty);
+    m_popover->emptyLabel()->setVisible(!empty.isEmpty());
+    m_popover->adjustSize();
+}
+
+// ---- Service accounts ----
+
+RBACServiceAccountPicker::RBACServiceAccountPicker(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_chips = new QWidget;
+    m_flow = new HelmFlowLayout(4, m_chips);
+    column->addWidget(m_chips);
+    m_control = new QPushButton;
+    m_control->setObjectName(u"RBACServiceAccountPicker"_s);
+    m_control->setCursor(Qt::PointingHandCursor);
+    m_control->setStyleSheet(controlStyle);
+    m_control->setMinimumHeight(32);
+    auto *row = new QHBoxLayout(m_control);
+    row->setContentsMargins(9, 7, 9, 7);
+    row->setSpacing(6);
+    row->addWidget(sheetParts::symbol(u"person.badge.plus"_s, u"#6E6E6E"_s, 10));
+    row->addWidget(sheetParts::text(u"Add service account\u2026"_s, 11, u"#6E6E6E"_s));
+    row->addStretch();
+    row->addWidget(sheetParts::symbol(u"chevron.down"_s, u"#6E6E6E"_s, 9));
+    column->addWidget(m_control);
+    m_popover = new RBACPickerPopover(300, u"Search by name or namespace\u2026"_s, this);
+    connect(m_popover, &RBACPickerPopover::searchChanged, this, &RBACServiceAccountPicker::refill);
+    connect(m_control, &QPushButton::clicked, this, &RBACServiceAccountPicker::openPopover);
+    rebuildChips();
+}
+
+void RBACServiceAccountPicker::setOptions(const QList<Account> &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    if (m_popover->isVisible())
+        refill();
+}
+
+void RBACServiceAccountPicker::setSelection(const QList<Account> &selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    rebuildChips();
+}
+
+void RBACServiceAccountPicker::openPopover()
+{
+    refill();
+    m_popover->move(m_control->mapToGlobal(QPoint(0, m_control->height() + 2)));
+    m_popover->show();
+    m_popover->search()->setFocus(Qt::PopupFocusReason);
+}
+
+void RBACServiceAccountPicker::toggle(const Account &account)
+{
+    if (m_selection.contains(account))
+        m_selection.removeAll(account);
+    else
+        m_selection.append(account);
+    rebuildChips();
+    if (m_popover->isVisible())
+        refill();
+    emit selectionChanged(m_selection);
+}
+
+void RBACServiceAccountPicker::remove(const Account &account)
+{
+    if (m_selection.removeAll(account) == 0)
+        return;
+    rebuildChips();
+    if (m_popover->isVisible())
+        refill();
+    emit selectionChanged(m_selection);
+}
+
+void RBACServiceAccountPicker::refill()
+{
+    m_popover->clearRows();
+    const QString search = m_popover->search()->text();
+    const QList<Account> shown = rbacPick::shownAccounts(m_options, search);
+    for (const Account &account : shown) {
+        const bool chosen = m_selection.contains(account);
+        QPushButton *row = rowButton(u"RBACAccountRow:"_s + account.id(), chosen, 0.04, 6);
+        auto *content = new QHBoxLayout(row);
+        content->setContentsMargins(10, 6, 10, 6);
+        content->setSpacing(8);
+        content->addWidget(chosen ? sheetParts::symbol(u"checkmark.square.fill"_s, u"#F97316"_s, 11)
+                                  : sheetParts::symbol(u"square"_s, u"#6E6E6E"_s, 11));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        QLabel *name = sheetParts::text(account.name, 11, u"#E8E8E8"_s);
+        name->setTextFormat(Qt::PlainText);
+        texts->addWidget(name);
+        QLabel *ns = sheetParts::text(account.saNamespace, 9, u"#6E6E6E"_s);
+        ns->setTextFormat(Qt::PlainText);
+        texts->addWidget(ns);
+        content->addLayout(texts);
+        content->addStretch();
+        connect(row, &QPushButton::clicked, this, [this, account] { toggle(account); });
+        m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
+    }
+    const QString empty =
+        rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search, u"No service accounts loaded"_s);
+    m_popover->emptyLabel()->setText(empty);
+    m_popover->emptyLabel()->setVisible(!empty.isEmpty());
+    m_popover->adjustSize();
+}
+
+void RBACServiceAccountPicker::rebuildChips()
+{
+    while (QLayoutItem *item = m_flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Account &account : std::as_const(m_selection)) {
+        auto *chip = new QFrame;
+        chip->setObjectName(u"RBACChip"_s);
+        chip->setStyleSheet(u"QFrame#RBACChip { background: rgba(255,255,255,0.09); border-radius: 4px; }"_s);
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(6, 3, 6, 3);
+        row->setSpacing(3);
+        QLabel *text = sheetParts::text(account.id(), 10, u"#E8E8E8"_s);
+        text->setTextFormat(Qt::PlainText);
+        row->addWidget(text);
+        auto *remove = new QToolButton;
+        remove->setObjectName(u"RBACChipRemove:"_s + account.id());
+        remove->setAutoRaise(true);
+        remove->setIcon(Symbols::icon(u"xmark"_s, QColor(u"#6E6E6E"_s)));
+        remove->setIconSize(QSize(7, 7));
+        remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
+        connect(remove, &QToolButton::clicked, this, [this, account] { this->remove(account); });
+        row->addWidget(remove);
+        m_flow->addWidget(chip);
+    }
+    m_chips->setVisible(!m_selection.isEmpty());
+    for (QWidget *chip : m_chips->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        chip->ensurePolished();
+    m_chips->setFixedHeight(m_selection.isEmpty() ? 0 : m_flow->heightForWidth(std::max(40, width())));
+    relayoutUpwards(m_chips);
+}
+
+void RBACServiceAccountPicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_chips->setFixedHeight(m_selection.isEmpty() ? 0 : m_flow->heightForWidth(std::max(40, width())));
+}
+
+} // namespace obre
+
+#include "moc_RBACPickers.cpp"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kubernetes/models/RBACCreationForm.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace obre {
+
+struct KubernetesClusterRuntimeState;
+
+// The choice lists of the creation sheets, built afresh from a cluster's live state.
+namespace rbacChoices {
+
+// The active namespaces by name in code-point order; "default" alone when there is none.
+QStringList namespaceOptions(const KubernetesClusterRuntimeState &state);
+// Roles of every namespace (not for a cluster-wide binding) and cluster roles ("system:" ones
+// left out for a cluster-wide binding), sorted by name for the reader, Roles first among equals.
+QList<kube::RBACCreationFormModel::RoleRefEntry> roleOptions(const KubernetesClusterRuntimeState &state,
+                                                             bool clusterScoped);
+// Every service account, "default" standing for a missing namespace, by "namespace/name".
+QList<kube::RBACCreationFormModel::SARef> serviceAccountOptions(const KubernetesClusterRuntimeState &state);
+
+} // namespace rbacChoices
+
+// The binding name the sheet proposes from the chosen role, for as long as the user has not
+// made the name their own.
+class RBACBindingNameProposal {
+public:
+    // A role chosen: fills an empty or still proposed name in; none chosen: the name stays.
+    void chooseRole(kube::RBACCreationFormModel &form,
+                    const std::optional<kube::RBACCreationFormModel::RoleRefEntry> &role);
+    // The name field changed: a name other than the proposal is the user's own.
+    void nameEdited(const QString &name);
+    // "Suggested from role name" shows while this holds.
+    bool showsHint(const kube::RBACCreationFormModel &form) const;
+    const QString &lastAutoName() const { return m_lastAutoName; }
+
+private:
+    QString m_lastAutoName;
+};
+
+// Asks every layout from `widget` up to its window to lay out again: a row of chips that
+// grew or shrank changes the height of everything around it.
+void relayoutUpwards(QWidget *widget);
+
+} // namespace obre

@@ -1,0 +1,253 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/ui/rbac/RBACCreationSheet.h"
+#include "kubernetes/ui/rbac/RBACPickers.h"
+#include "kubernetes/ui/rbac/RBACTokenizedInput.h"
+#include "kubernetes/workspace/K8sOperations.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using Form = kube::RBACCreationFormModel;
+using Role = Form::RoleRefEntry;
+using Account = Form::SARef;
+
+namespace {
+
+QJsonObject object(const char *kind, const char *name, const char *ns = nullptr, const char *phase = nullptr)
+{
+    QJsonObject metadata{{QStringLiteral("name"), QString::fromUtf8(name)}};
+    if (ns)
+        metadata.insert(QStringLiteral("namespace"), QString::fromUtf8(ns));
+    QJsonObject result{{QStringLiteral("kind"), QString::fromUtf8(kind)}, {QStringLiteral("metadata"), metadata}};
+    if (phase)
+        result.insert(QStringLiteral("status"), QJsonObject{{QStringLiteral("phase"), QString::fromUtf8(phase)}});
+    return result;
+}
+
+// A cluster with two active namespaces (none called default), one terminating, roles of two
+// namespaces, cluster roles with a "system:" one, and service accounts.
+void seed(KubernetesStore &store, const QUuid &id)
+{
+    const QJsonArray objects{
+        object("Namespace", "team-a", nullptr, "Active"),    object("Namespace", "kube-system", nullptr, "Active"),
+        object("Namespace", "old", nullptr, "Terminating"),  object("Role", "admin", "team-a"),
+        object("Role", "deployer", "kube-system"),           object("ClusterRole", "admin"),
+        object("ClusterRole", "Pod Reader"),                 object("ClusterRole", "system:node"),
+        object("ServiceAccount", "builder", "team-a"),       object("ServiceAccount", "agent", "kube-system"),
+    };
+    store.mergeListing(id, fixtureObjects<kube::KubeNamespace>(objects));
+    store.mergeListing(id, fixtureObjects<kube::Role>(objects));
+    store.mergeListing(id, fixtureObjects<kube::ClusterRole>(objects));
+    store.mergeListing(id, fixtureObjects<kube::ServiceAccount>(objects));
+}
+
+QLabel *message(QWidget &sheet, const QString &section)
+{
+    return sheet.findChild<QLabel *>(QStringLiteral("RBACSectionMessage:") + section);
+}
+
+} // namespace
+
+class RBACCreationSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The choice lists come from the live state: active namespaces only, roles of every
+    // namespace for a namespaced binding, no "system:" cluster roles for a cluster-wide one.
+    void choicesFollowTheLiveState()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        const KubernetesClusterRuntimeState &state = w.store.state(w.record.id);
+        QCOMPARE(rbacChoices::namespaceOptions(state), (QStringList{"kube-system", "team-a"})); // "old" is terminating
+        QCOMPARE(rbacChoices::namespaceOptions(KubernetesClusterRuntimeState()), QStringList{"default"});
+        const QList<Role> namespaced = rbacChoices::roleOptions(state, false);
+        QCOMPARE(namespaced.size(), 5);
+        // Sorted by name for the reader; of two roles of one name the Role comes first.
+        for (qsizetype i = 1; i < namespaced.size(); ++i)
+            QVERIFY(QString::localeAwareCompare(namespaced[i - 1].name, namespaced[i].name) <= 0);
+        QVERIFY(namespaced.indexOf(Role{"Role", "admin"}) + 1 == namespaced.indexOf(Role{"ClusterRole", "admin"}));
+        QVERIFY(namespaced.contains(Role{"ClusterRole", "system:node"}));
+        QVERIFY(namespaced.contains(Role{"Role", "deployer"}));
+        const QList<Role> clusterWide = rbacChoices::roleOptions(state, true);
+        QCOMPARE(clusterWide.size(), 2);
+        QVERIFY(clusterWide.contains(Role{"ClusterRole", "admin"}) && clusterWide.contains(Role{"ClusterRole", "Pod Reader"}));
+        QCOMPARE(rbacChoices::serviceAccountOptions(state),
+                 (QList<Account>{{"agent", "kube-system"}, {"builder", "team-a"}}));
+    }
+
+    // The binding name follows the chosen role until the user makes it their own.
+    void theNameIsProposedUntilEdited()
+    {
+        Form form;
+        RBACBindingNameProposal proposal;
+        proposal.chooseRole(form, Role{"ClusterRole", "Pod Reader"});
+        QCOMPARE(form.bindingName, QStringLiteral("pod-reader"));
+        QVERIFY(proposal.showsHint(form));
+        proposal.chooseRole(form, Role{"ClusterRole", "system:node"});
+        QCOMPARE(form.bindingName, QStringLiteral("systemnode"));
+        form.bindingName += u'x';
+        proposal.nameEdited(form.bindingName);
+        QVERIFY(!proposal.showsHint(form));
+        proposal.chooseRole(form, Role{"Role", "admin"});
+        QCOMPARE(form.bindingName, QStringLiteral("systemnodex"));
+        proposal.chooseRole(form, std::nullopt);
+        QVERIFY(!form.roleRef);
+        QCOMPARE(form.bindingName, QStringLiteral("systemnodex"));
+        form.bindingName.clear();
+        proposal.nameEdited(form.bindingName);
+        proposal.chooseRole(form, Role{"Role", "-Ops-Team-"});
+        QCOMPARE(form.bindingName, QStringLiteral("ops-team"));
+    }
+
+    void tokensAreTrimmedAndUnique()
+    {
+        RBACTokenizedInput input(QStringLiteral("Type username, press Return to add…"));
+        QSignalSpy changed(&input, &RBACTokenizedInput::tokensChanged);
+        const auto type = [&](const QString &text) {
+            input.field()->setText(text);
+            QTest::keyClick(input.field(), Qt::Key_Return);
+        };
+        type(QStringLiteral(" \talice\t "));
+        type(QStringLiteral("alice"));
+        type(QStringLiteral("   "));
+        type(QStringLiteral("Alice"));
+        QCOMPARE(input.tokens(), (QStringList{"alice", "Alice"}));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(input.field()->text().isEmpty());
+        input.field()->setText(QStringLiteral("bob"));
+        QVERIFY(input.addButton()->isVisibleTo(&input));
+        input.addButton()->click();
+        input.removeToken(QStringLiteral("alice"));
+        QCOMPARE(input.tokens(), (QStringList{"Alice", "bob"}));
+    }
+
+    void pickersSearchAndSayWhyTheyAreEmpty()
+    {
+        const QList<Role> roles{{"Role", "pod-reader"}, {"ClusterRole", "admin"}};
+        QCOMPARE(rbacPick::shownRoles(roles, QStringLiteral("READ")), (QList<Role>{{"Role", "pod-reader"}}));
+        QCOMPARE(rbacPick::shownRoles(roles, QStringLiteral("ClusterRole")), QList<Role>{});
+        QCOMPARE(rbacPick::shownRoles(roles, QStringLiteral(" ")), QList<Role>{});
+        const QList<Account> accounts{{"builder", "team-a"}, {"agent", "kube-system"}};
+        QCOMPARE(rbacPick::shownAccounts(accounts, QStringLiteral("team-a")), (QList<Account>{{"builder", "team-a"}}));
+        QCOMPARE(rbacPick::shownAccounts(accounts, QStringLiteral("a/b")), QList<Account>{});
+        const QString notLoaded = QStringLiteral("No roles loaded — connect to cluster first");
+        QCOMPARE(rbacPick::emptyText(false, false, QString(), notLoaded), notLoaded);
+        QCOMPARE(rbacPick::emptyText(false, false, QStringLiteral("x"), notLoaded), notLoaded);
+        QCOMPARE(rbacPick::emptyText(true, false, QStringLiteral("x"), notLoaded), QStringLiteral("No matches"));
+        QCOMPARE(rbacPick::emptyText(true, true, QStringLiteral("x"), notLoaded), QString());
+    }
+
+    // From an empty form to a created binding: the messages, the pickers, a refused apply shown
+    // in the banner with the form kept, then a success that closes the sheet and relists.
+    void aBindingIsCreatedThroughTheApply()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        K8sOperations operations;
+        QStringList applied;
+        QString answer = QStringLiteral("Error from server (Forbidden): rolebindings is forbidden");
+        int relists = 0;
+        QString previewed;
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.operations = &operations;
+        services.apply = [&](QString yaml) -> QCoro::Task<QString> {
+            applied << yaml;
+            const QString reply = answer;
+            co_return reply;
+        };
+        services.relist = [&] { ++relists; };
+        services.preview = [&](const QString &yaml) { previewed = yaml; };
+        RBACCreationSheet sheet(K8sResource::roleBindings, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create RoleBinding"));
+        QCOMPARE(sheet.form().namespaceName, QStringLiteral("kube-system")); // "default" is not offered: the first one is
+        QCOMPARE(message(sheet, "BINDING NAME")->text(), QStringLiteral("— Name is required"));
+        QCOMPARE(message(sheet, "ROLE REFERENCE")->text(), QStringLiteral("— Select a role reference"));
+        QCOMPARE(sheet.findChild<QLabel *>(QStringLiteral("RBACSubjectsMessage"))->text(),
+                 QStringLiteral("Add at least one subject"));
+        QVERIFY(!sheet.createButton()->isEnabled());
+
+        sheet.rolePicker()->click();
+        RBACPickerPopover *popover = sheet.rolePicker()->popover();
+        QTRY_VERIFY(popover->isVisible());
+        QTest::keyClicks(popover->search(), QStringLiteral("reader"));
+        auto *row = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/Pod Reader"));
+        QVERIFY(row);
+        row->click();
+        QVERIFY(!popover->isVisible());
+        QCOMPARE(sheet.nameField()->text(), QStringLiteral("pod-reader"));
+        QVERIFY(sheet.showsNameHint());
+        QVERIFY(message(sheet, "ROLE REFERENCE")->isHidden());
+
+        sheet.users()->field()->setText(QStringLiteral("jane #ops"));
+        QTest::keyClick(sheet.users()->field(), Qt::Key_Return);
+        sheet.accountPicker()->toggle(Account{"builder", "team-a"});
+        QVERIFY(sheet.createButton()->isEnabled());
+        QCoreApplication::processEvents(); // the picture only: lay the grown chip rows out
+        saveShot(sheet, QStringLiteral("rbac-binding-sheet"));
+
+        sheet.createButton()->click();
+        QTRY_COMPARE(sheet.failureText(), answer);
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.first(), sheet.manifest());
+        QVERIFY(applied.first().contains(QStringLiteral("\"jane #ops\"")) || applied.first().contains(QStringLiteral("'jane #ops'")));
+        QCOMPARE(relists, 0);
+        saveShot(sheet, QStringLiteral("rbac-binding-sheet-failed"));
+
+        answer.clear();
+        sheet.createButton()->click();
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(relists, 1);
+        QCOMPARE(applied.size(), 2);
+        QVERIFY(previewed.isEmpty());
+    }
+
+    // A cluster-wide binding has no namespace and offers no "system:" roles; the preview hands
+    // the very text Create would apply to the drawer and closes the sheet.
+    void aClusterBindingPreviews()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        QString previewed;
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.preview = [&](const QString &yaml) { previewed = yaml; };
+        RBACCreationSheet sheet(K8sResource::clusterRoleBindings, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(!sheet.namespacePicker());
+        QCOMPARE(sheet.rolePicker()->shownText(), QStringLiteral("Select cluster role…"));
+        sheet.rolePicker()->click();
+        QTRY_VERIFY(sheet.rolePicker()->popover()->isVisible());
+        QVERIFY(!sheet.rolePicker()->popover()->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/system:node")));
+        sheet.rolePicker()->popover()->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/admin"))->click();
+        sheet.groups()->field()->setText(QStringLiteral("ops"));
+        QTest::keyClick(sheet.groups()->field(), Qt::Key_Return);
+        QVERIFY(sheet.previewButton()->isEnabled());
+        const QString manifest = sheet.manifest();
+        QVERIFY(manifest.contains(QStringLiteral("ClusterRoleBinding")));
+        sheet.previewButton()->click();
+        QCOMPARE(previewed, manifest);
+        QVERIFY(!sheet.isVisible());
+    }
+};
+
+OBRE_TEST(RBACCreationSheetTest)
+
+#include "RBACCreationSheetTest.moc"
