@@ -1,6 +1,6 @@
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/store/K8sKinds.h"
-#include "kubernetes/store/kinds/NetworkCells.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
