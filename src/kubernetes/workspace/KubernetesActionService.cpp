@@ -355,8 +355,10 @@ QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Reques
     if (request.destructive) {
         SafeguardConfirmation asked;
         asked.title = u"%1 %2 \"%3\"?"_s.arg(request.verb, request.target.kind, request.target.name);
-        asked.message = u"%1 %2 \"%3\" on cluster \"%4\" (%5). This cannot be undone."_s.arg(
-            request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
+        asked.message = !request.message.isEmpty()
+            ? request.message
+            : u"%1 %2 \"%3\" on cluster \"%4\" (%5). This cannot be undone."_s.arg(
+                  request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
         if (isProtected(where.environment))
             asked.phrase = displayName(where.environment);
         asked.buttonTitle = request.verb;
