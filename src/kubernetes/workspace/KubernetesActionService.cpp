@@ -227,6 +227,14 @@ QCoro::Task<K8sActionResult> KubernetesActionService::scale(K8sActionTarget targ
     request.auditAction = u"resource_scaled"_s;
     request.path = apiPath(target.kind, target.namespaceName, target.name) + u"/scale"_s;
     request.body = nested({u"spec"_s, u"replicas"_s}, replicas);
+    // Scaling to nothing stops the workload serving: asked like any destructive action.
+    if (replicas == 0) {
+        request.destructive = true;
+        const Context where = context(target.clusterId);
+        request.message = u"Scale %1 \"%2\" to 0 replicas on cluster \"%3\" (%4)? No traffic will be served until "
+                          u"it is scaled up again."_s.arg(target.kind, target.name, where.clusterName,
+                                                         displayName(where.environment));
+    }
     request.target = std::move(target);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));
     const K8sActionResult result = co_await task;
