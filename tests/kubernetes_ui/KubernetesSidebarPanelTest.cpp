@@ -132,6 +132,8 @@ private slots:
         auto *button = w.panel->findChild<QPushButton *>(u"K8sSidebarNewSession"_s);
         QVERIFY(button);
         QCOMPARE(button->text(), u"New Kubernetes Session"_s);
+        w.panel->resize(260, 420);
+        saveShot(*w.panel, u"kubernetes-sidebar-empty"_s);
         button->click();
         QCOMPARE(w.addSessions, 1);
         QVERIFY(w.opened.isEmpty());
