@@ -159,7 +159,7 @@ private slots:
         sheet.show();
         QVERIFY(!sheet.minusButton()->isEnabled());
         QVERIFY(sheet.zeroWarning()->isVisible());
-        QCOMPARE(sheet.zeroWarning()->text().contains(QStringLiteral("deployment scales to zero")), true);
+        QCOMPARE(sheet.zeroWarning()->text().contains(QStringLiteral("StatefulSet scales to zero")), true);
         QVERIFY(!sheet.scaleButton()->isEnabled());
         QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 0"));
         saveShot(sheet, QStringLiteral("scale-sheet-zero"));
@@ -249,6 +249,48 @@ private slots:
         s.view->requestScale(gone);
         QVERIFY(s.view->scaleSheet() != sheet);
         QVERIFY(s.view->scaleSheet()->error().isEmpty());
+    }
+
+    // Scaling to zero stops the workload serving: the action service asks first (typed on
+    // PROD, and only once), then the PROD gate. Declined, nothing is written.
+    void scaleToZeroIsConfirmedAndGated()
+    {
+        SheetsFixture s(EnvironmentID::prod);
+        PendingScale web{QUuid::createUuid(), QStringLiteral("Deployment"), QStringLiteral("shop"),
+                         QStringLiteral("web"), 1};
+        s.view->requestScale(web);
+        K8sScaleSheet *sheet = s.view->scaleSheet();
+        QTest::mouseClick(sheet->minusButton(), Qt::LeftButton);
+        QCOMPARE(sheet->target().replicas, 0);
+        s.actions.confirmAnswer = false;
+        sheet->scale();
+        QTRY_COMPARE_WITH_TIMEOUT(s.actions.asked.size(), 1, hang);
+        QCOMPARE(s.actions.asked.first(), QStringLiteral("Scale Deployment \"web\"? / PROD"));
+        QVERIFY(s.typed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isScaling(), hang);
+        QVERIFY(s.served.server.writes.isEmpty());
+        QVERIFY(s.actions.gate.reasons.isEmpty());
+
+        s.actions.confirmAnswer = true;
+        sheet->scale();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.view->scaleSheet(), hang);
+        QCOMPARE(s.served.server.writes.first().body[QStringLiteral("spec")][QStringLiteral("replicas")].toInteger(), 0);
+        QCOMPARE(s.actions.gate.reasons.size(), 1);
+    }
+
+    // Without a connection the sheet says so instead of doing nothing.
+    void scaleWhileDisconnectedSaysSo()
+    {
+        SheetsFixture s;
+        PendingScale web{QUuid::createUuid(), QStringLiteral("Deployment"), QStringLiteral("shop"),
+                         QStringLiteral("web"), 1};
+        K8sScaleSheet sheet(web, s.f.record.id, {[](const QUuid &) { return nullptr; }, false, {}, &s.actions.service});
+        sheet.show();
+        QTest::mouseClick(sheet.plusButton(), Qt::LeftButton);
+        sheet.scale();
+        QCOMPARE(sheet.error(), QStringLiteral("The cluster is not connected."));
+        QVERIFY(sheet.errorLabel()->isVisible());
+        QVERIFY(!sheet.isScaling());
     }
 
     // Newest first, at most five cards of title and target; a failure keeps its reason as a

@@ -8,6 +8,7 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/FilesPlaceholder.h"
+#include "app/ui/KubernetesViews.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/SFTPBrowserTab.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
@@ -466,6 +467,10 @@ const ViewRegistry &ViewRegistry::builtIn()
             return view;
         });
         r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory([](QObject *object) { return findWindowModel(object); }));
+        r.add(ViewKey::kubernetesSidebarPanel,
+              kubernetesSidebarViewFactory([](QObject *object) { return findWindowModel(object); }));
+        r.add(ViewKey::kubernetesYAMLTab,
+              kubernetesYAMLTabViewFactory([](QObject *object) { return findWindowModel(object); }));
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();

@@ -102,6 +102,12 @@ void K8sConnectionDiagnostics::clearAutoPresent()
     emit autoPresentClusterIdChanged();
 }
 
+void K8sConnectionDiagnostics::requestPresentation(const QUuid &clusterId)
+{
+    m_autoPresent = clusterId;
+    emit autoPresentClusterIdChanged();
+}
+
 QString K8sConnectionDiagnostics::exportText(const QUuid &clusterId) const
 {
     QStringList lines;

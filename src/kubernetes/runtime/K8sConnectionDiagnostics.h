@@ -54,6 +54,8 @@ public:
     QString clusterName(const QUuid &clusterId) const { return m_clusterNames.value(clusterId); }
     std::optional<QUuid> autoPresentClusterId() const { return m_autoPresent; }
     void clearAutoPresent();
+    // Asks the cluster's workspace to show the cluster's diagnostics (the user clicked its hint).
+    void requestPresentation(const QUuid &clusterId);
 
     // The events as plain text, one per line, for the clipboard.
     QString exportText(const QUuid &clusterId) const;

@@ -142,7 +142,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     stepper->addWidget(m_plus);
     body->addWidget(m_stepper);
 
-    m_zeroWarning = label(QStringLiteral("⚠  No traffic will be served — deployment scales to zero"),
+    m_zeroWarning = label(QStringLiteral("⚠  No traffic will be served — %1 scales to zero").arg(m_pending.kind),
                           QStringLiteral("color: #F59E0B; font-size: 10px; padding: 7px 10px; background: %1;"
                                          " border: 0.5px solid %2; border-radius: 7px;")
                               .arg(k8sstyle::css(k8sstyle::warning, 0.07), k8sstyle::css(k8sstyle::warning, 0.2)),
@@ -259,7 +259,8 @@ void K8sScaleSheet::scale()
 {
     if (!m_fieldError.isEmpty() || !m_target.canScale(m_isScaling))
         return;
-    if (!m_services.isProduction) {
+    // To zero the action service asks itself, typed on PROD: one question is enough.
+    if (!m_services.isProduction || m_target.replicas == 0) {
         send();
         return;
     }
@@ -279,8 +280,13 @@ void K8sScaleSheet::scale()
 void K8sScaleSheet::send()
 {
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
-    if (!client || !m_services.actions || !k8sScaleTarget(m_pending) || m_isScaling)
+    if (!m_services.actions || !k8sScaleTarget(m_pending) || m_isScaling)
         return;
+    if (!client) {
+        m_error = K8sActionError{K8sActionError::Kind::notConnected, {}}.description();
+        refresh();
+        return;
+    }
     m_isScaling = true;
     refresh();
     run(this, *m_services.actions, m_clusterId, m_pending, m_target.replicas);

@@ -56,9 +56,30 @@ void K8sYamlPanel::setActions(KubernetesActionService *actions, const QUuid &clu
 
 void K8sYamlPanel::reload()
 {
-    if (!m_client || m_busy || m_object.path.isEmpty())
+    if (!m_client || m_busy || m_create || m_object.path.isEmpty())
         return;
     load(++m_generation);
+}
+
+void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object, const QString &text, bool create,
+                            bool isProduction)
+{
+    m_client = client;
+    m_object = object;
+    m_production = isProduction;
+    m_create = create;
+    ++m_generation;
+    m_title->setText(create ? u"New "_s + object.kind : object.kind + QLatin1Char('/') + object.name);
+    m_loadedText = create ? QString() : text;
+    m_editor->setPlainText(text);
+    m_apply->setText(create ? u"Create"_s : u"Apply"_s);
+    m_apply->setEnabled(true);
+    setStatus({}, false);
+}
+
+void K8sYamlPanel::setTitleVisible(bool visible)
+{
+    m_title->setVisible(visible);
 }
 
 void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, bool isProduction)
@@ -66,6 +87,8 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_client = client;
     m_object = object;
     m_production = isProduction;
+    m_create = false;
+    m_apply->setText(u"Apply"_s);
     m_title->setText(object.kind + QLatin1Char('/') + object.name);
     m_editor->clear();
     m_apply->setEnabled(false);
@@ -101,7 +124,14 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 
 void K8sYamlPanel::apply()
 {
-    if (!m_client || m_busy)
+    if (m_busy)
+        return;
+    // A create goes through kubectl, which the service refuses itself when disconnected.
+    if (m_create && m_actions) {
+        applyThroughActions(m_editor->toPlainText(), m_generation);
+        return;
+    }
+    if (!m_client || m_create)
         return;
     if (m_actions) {
         applyThroughActions(m_editor->toPlainText(), m_generation);
@@ -148,12 +178,18 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
     setStatus(u"Applying…"_s, false);
     const QPointer<KubernetesActionService> actions = m_actions;
     QCoro::Task<K8sYamlApplyResult> applying =
-        actions->applyYAML({m_clusterId, m_object, m_loadedText, text, false});
+        actions->applyYAML({m_clusterId, m_object, m_loadedText, text, m_create});
     const K8sYamlApplyResult result = co_await applying;
     if (!self || generation != m_generation)
         co_return;
-    if (result)
+    if (result) {
         m_loadedText = text;
+        // Created: from now on the text is the object's own.
+        if (m_create && !m_object.path.isEmpty()) {
+            m_create = false;
+            m_apply->setText(u"Apply"_s);
+        }
+    }
     finishApply(result ? std::expected<QString, QString>(*result)
                        : std::expected<QString, QString>(std::unexpect, result.error().description()));
 }

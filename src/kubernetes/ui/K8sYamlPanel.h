@@ -31,6 +31,13 @@ public:
     void setActions(KubernetesActionService *actions, const QUuid &clusterId);
     // Shows an object (path as the API names it); loads its YAML.
     void show(KubernetesAPIClient *client, const K8sWrite &object, bool isProduction);
+    // Shows a text without loading: a new object's template (`create`: applied with kubectl
+    // through the action service) or a text handed over from elsewhere. Ctrl+R loads the
+    // object's own text when it has a path.
+    void showText(KubernetesAPIClient *client, const K8sWrite &object, const QString &text, bool create,
+                  bool isProduction);
+    // The toolbar's object title (a tab names the object in its chip instead).
+    void setTitleVisible(bool visible);
     void apply();
     // Loads the shown object's text again, keeping the current one until the new one arrives.
     void reload();
@@ -58,6 +65,7 @@ private:
     QPointer<KubernetesAPIClient> m_client;
     K8sWrite m_object;
     bool m_production = false;
+    bool m_create = false;
     bool m_busy = false;
     quint64 m_generation = 0;
     QLabel *m_title;

@@ -227,6 +227,14 @@ QCoro::Task<K8sActionResult> KubernetesActionService::scale(K8sActionTarget targ
     request.auditAction = u"resource_scaled"_s;
     request.path = apiPath(target.kind, target.namespaceName, target.name) + u"/scale"_s;
     request.body = nested({u"spec"_s, u"replicas"_s}, replicas);
+    // Scaling to nothing stops the workload serving: asked like any destructive action.
+    if (replicas == 0) {
+        request.destructive = true;
+        const Context where = context(target.clusterId);
+        request.message = u"Scale %1 \"%2\" to 0 replicas on cluster \"%3\" (%4)? No traffic will be served until "
+                          u"it is scaled up again."_s.arg(target.kind, target.name, where.clusterName,
+                                                         displayName(where.environment));
+    }
     request.target = std::move(target);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));
     const K8sActionResult result = co_await task;
@@ -355,8 +363,10 @@ QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Reques
     if (request.destructive) {
         SafeguardConfirmation asked;
         asked.title = u"%1 %2 \"%3\"?"_s.arg(request.verb, request.target.kind, request.target.name);
-        asked.message = u"%1 %2 \"%3\" on cluster \"%4\" (%5). This cannot be undone."_s.arg(
-            request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
+        asked.message = !request.message.isEmpty()
+            ? request.message
+            : u"%1 %2 \"%3\" on cluster \"%4\" (%5). This cannot be undone."_s.arg(
+                  request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
         if (isProtected(where.environment))
             asked.phrase = displayName(where.environment);
         asked.buttonTitle = request.verb;

@@ -125,6 +125,12 @@ public:
     // never holds a Secret's values; an apply to a disconnected cluster fails and is audited.
     QCoro::Task<K8sYamlApplyResult> applyYAML(K8sYamlApply apply);
 
+    // Removes a saved cluster (its live connection, forwards and kubeconfig copy; nothing on
+    // the cluster itself) after a confirmation naming it, typed on STAGING and PROD, and on
+    // PROD the PROD gate. A declined or denied deletion is audited; the store audits the
+    // deletion itself.
+    QCoro::Task<K8sActionResult> deleteCluster(QUuid clusterId);
+
     const K8sDrainStats &lastDrain() const { return m_lastDrain; }
 
     // The API path of an object of a kind word (the collection without a name).
@@ -138,6 +144,7 @@ private:
         K8sActionTarget target;
         QString title;       // "Delete Deployment web"
         QString verb;        // "Delete", for the confirmation and the gate
+        QString message;     // the confirmation's text when the usual one does not fit
         QString auditAction; // "resource_deleted"
         bool destructive = false;
         bool needsClient = true; // refused at once when the cluster has no live connection

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/ui/ViewRegistry.h"
+
+class QObject;
+
+namespace obre {
+
+class AppState;
+
+// The Kubernetes sidebar section: the cluster list over the window's store, opening clusters
+// and pages in the window's tabs, deleting through the window's action service.
+ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<AppState *(QObject *)> windowModel);
+
+// A YAML tab: the tab's object on its cluster, applied through the window's action service.
+ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObject *)> windowModel);
+
+} // namespace obre

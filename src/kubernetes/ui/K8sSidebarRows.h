@@ -1,0 +1,127 @@
+#pragma once
+
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/models/K8sSection.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+namespace obre {
+
+// The rows of the cluster sidebar. They own no model data: values that change with the live
+// state are asked for when the row is painted, and clicks go out through the actions given.
+// The only state a row keeps is whether the pointer is over it.
+class K8sSidebarRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit K8sSidebarRow(QWidget *parent = nullptr);
+    std::function<void()> onTap;
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+// A count in a capsule, as the section headers and resource rows show it.
+struct K8sSidebarBadge {
+    qsizetype count = 0;
+    QColor color;
+};
+
+class K8sClusterRow : public K8sSidebarRow {
+    Q_OBJECT
+public:
+    struct Inputs {
+        KubernetesClusterRecord cluster;
+        KubernetesClusterRecord::CloudProvider effectiveProvider = KubernetesClusterRecord::CloudProvider::generic;
+        bool isSelected = false;
+        std::function<QColor()> statusColor;
+        bool isGenericProvider = true;
+        std::function<bool()> connectionFailed; // the diagnostics' failed flag
+        std::function<void()> onRefresh, onReconnect, onDelete, onShowDiagnostics;
+    };
+    explicit K8sClusterRow(Inputs inputs, QWidget *parent = nullptr);
+    const Inputs &inputs() const { return m_inputs; }
+    // Shows or hides the connection-issues hint as the diagnostics say.
+    void updateHint();
+    QToolButton *hint() const { return m_hint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Inputs m_inputs;
+    QToolButton *m_hint;
+};
+
+class K8sSectionHeaderRow : public K8sSidebarRow {
+    Q_OBJECT
+public:
+    K8sSectionHeaderRow(K8sSection section, bool isExpanded, bool isActive, std::function<qsizetype()> totalCount,
+                        QWidget *parent = nullptr);
+    K8sSection section() const { return m_section; }
+    bool isExpanded() const { return m_expanded; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    K8sSection m_section;
+    bool m_expanded;
+    bool m_active;
+    std::function<qsizetype()> m_total;
+};
+
+class K8sResourceItemRow : public K8sSidebarRow {
+    Q_OBJECT
+public:
+    K8sResourceItemRow(K8sResource resource, bool isLast, bool isActive, bool isParentActive,
+                       std::function<K8sSidebarBadge()> badge, QWidget *parent = nullptr);
+    K8sResource resource() const { return m_resource; }
+    bool isActive() const { return m_active; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    K8sResource m_resource;
+    bool m_last;
+    bool m_active;
+    bool m_parentActive;
+    std::function<K8sSidebarBadge()> m_badge;
+};
+
+class K8sFlatNavRow : public K8sSidebarRow {
+    Q_OBJECT
+public:
+    K8sFlatNavRow(K8sSection section, K8sResource resource, bool isActive, std::function<K8sSidebarBadge()> badge,
+                  QWidget *parent = nullptr);
+    K8sResource resource() const { return m_resource; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    K8sSection m_section;
+    K8sResource m_resource;
+    bool m_active;
+    std::function<K8sSidebarBadge()> m_badge;
+};
+
+// The tree connector in front of a resource row: a T-joint, or an L-joint for the last row.
+void paintTreeBranch(QPainter &painter, const QRectF &rect, bool isLast, const QColor &color);
+
+} // namespace obre

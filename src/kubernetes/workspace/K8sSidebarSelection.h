@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kubernetes/models/K8sSection.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+struct KubernetesNavigationSelection;
+
+// What the window's cluster sidebar has unfolded: the one cluster whose tree shows, and the
+// sections expanded (one set for every cluster's tree, so a section stays open when another
+// cluster is chosen). One per window, kept as a child of the window's object given to of(),
+// so it outlives the sidebar view that is rebuilt when the section changes.
+class K8sSidebarSelection : public QObject {
+    Q_OBJECT
+public:
+    static K8sSidebarSelection &of(QObject &window);
+    using QObject::QObject;
+
+    const std::optional<QUuid> &clusterId() const { return m_clusterId; }
+    void setClusterId(const std::optional<QUuid> &clusterId);
+    const QSet<K8sSection> &expandedSections() const { return m_expanded; }
+    bool isExpanded(K8sSection section) const { return m_expanded.contains(section); }
+    void toggleSection(K8sSection section);
+
+signals:
+    void changed();
+
+private:
+    std::optional<QUuid> m_clusterId;
+    QSet<K8sSection> m_expanded;
+};
+
+// The "[K8sNav]" lines around a sidebar click and the "[K8sSidebarNav]" line of a click on a
+// cluster; ids cut to 8 upper-case characters, "nil" for none.
+QString sidebarClickLine(const QUuid &clusterId, K8sResource resource, const std::optional<QUuid> &selectedTab,
+                         const std::optional<KubernetesNavigationSelection> &selection,
+                         const std::optional<QUuid> &sidebarCluster);
+QString sidebarAfterLine(const std::optional<QUuid> &selectedTab,
+                         const std::optional<KubernetesNavigationSelection> &selection);
+QString sidebarClusterClickLine(const QUuid &clicked, const std::optional<QUuid> &previous,
+                                const std::optional<QUuid> &current, const std::optional<QUuid> &selectedTab,
+                                bool onMainThread);
+
+} // namespace obre

@@ -1,0 +1,295 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/ui/K8sSidebarRows.h"
+#include "kubernetes/ui/KubernetesSidebarPanel.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Saved clusters in a store with a file and audit of its own, the sidebar over them, and a
+// window that records what the sidebar asks of it. Deletion confirmations answer `confirm`.
+struct SidebarWorld {
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
+    AuditLogStore audit{folder.filePath(u"audit.log.jsonl"_s), defaults};
+    KubernetesStore store;
+    K8sSidebarSelection selection;
+    KubernetesIssueList issues;
+    K8sConnectionDiagnostics diagnostics;
+    KubernetesActionService actions;
+    bool confirm = true;
+    QList<SafeguardConfirmation> asked;
+    QList<QUuid> opened;
+    QList<std::pair<QUuid, K8sResource>> activated;
+    int addSessions = 0;
+    std::unique_ptr<KubernetesSidebarPanel> panel;
+
+    explicit SidebarWorld(const QStringList &contexts)
+    {
+        store.load(KubernetesStoreFile(folder.path()));
+        KubernetesStore::Environment storeEnvironment;
+        storeEnvironment.audit = &audit;
+        store.setEnvironment(storeEnvironment);
+        QList<KubernetesClusterRecord> records;
+        for (const QString &context : contexts) {
+            KubernetesClusterRecord record;
+            record.contextName = record.clusterName = context;
+            records << record;
+        }
+        store.setClusters(records);
+        KubernetesActionService::Environment env;
+        env.store = &store;
+        env.client = [](const QUuid &) { return nullptr; };
+        env.audit = &audit;
+        env.confirm = [this](SafeguardConfirmation asking) -> QCoro::Task<bool> {
+            asked << asking;
+            const bool answer = confirm;
+            co_return answer;
+        };
+        actions.setEnvironment(std::move(env));
+
+        KubernetesSidebarPanel::Services services;
+        services.store = &store;
+        services.selection = &selection;
+        services.actions = &actions;
+        services.issues = &issues;
+        services.diagnostics = &diagnostics;
+        services.window.openClusterTab = [this](const KubernetesClusterRecord &r) { opened << r.id; };
+        services.window.activate = [this](const QUuid &id, K8sResource resource) {
+            activated << std::pair{id, resource};
+            store.setNavSelection(KubernetesNavigationSelection{id, resource});
+        };
+        services.window.selectedTabId = [] { return std::optional<QUuid>(); };
+        services.window.addSession = [this] { ++addSessions; };
+        panel = std::make_unique<KubernetesSidebarPanel>(std::move(services));
+        panel->resize(280, 900);
+        panel->show();
+    }
+
+    const KubernetesClusterRecord &cluster(int i) const { return store.clusters().at(i); }
+    template<class Row>
+    QList<Row *> rows() const
+    {
+        QList<Row *> visible;
+        for (Row *row : panel->findChildren<Row *>())
+            if (row->isVisibleTo(panel.get()))
+                visible << row;
+        return visible;
+    }
+    K8sClusterRow *clusterRow(int i) const
+    {
+        for (K8sClusterRow *row : rows<K8sClusterRow>())
+            if (row->inputs().cluster.id == cluster(i).id)
+                return row;
+        return nullptr;
+    }
+    template<class Row>
+    Row *rowOf(auto matches) const
+    {
+        for (Row *row : rows<Row>())
+            if (matches(row))
+                return row;
+        return nullptr;
+    }
+    static void click(QWidget *row) { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10)); }
+};
+
+int treeEntries(const SidebarWorld &w)
+{
+    return int(w.rows<K8sFlatNavRow>().size() + w.rows<K8sSectionHeaderRow>().size());
+}
+
+} // namespace
+
+// The cluster sidebar: its list and empty state, the tree of the chosen cluster, navigation,
+// badges that follow the cluster by id, and deletion through the action service.
+class KubernetesSidebarPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyStateOffersANewSession()
+    {
+        SidebarWorld w({});
+        QVERIFY(w.rows<K8sClusterRow>().isEmpty());
+        QLabel *title = nullptr;
+        for (QLabel *label : w.panel->findChildren<QLabel *>())
+            if (label->text() == u"No Clusters")
+                title = label;
+        QVERIFY(title);
+        auto *button = w.panel->findChild<QPushButton *>(u"K8sSidebarNewSession"_s);
+        QVERIFY(button);
+        QCOMPARE(button->text(), u"New Kubernetes Session"_s);
+        w.panel->resize(260, 420);
+        saveShot(*w.panel, u"kubernetes-sidebar-empty"_s);
+        button->click();
+        QCOMPARE(w.addSessions, 1);
+        QVERIFY(w.opened.isEmpty());
+    }
+
+    // Clicking a cluster unfolds its tree only; sections stay expanded across clusters;
+    // clicking a kind opens that page of that cluster.
+    void treeFollowsTheChosenCluster()
+    {
+        SidebarWorld w({u"alpha"_s, u"beta"_s, u"gamma"_s});
+        QCOMPARE(w.rows<K8sClusterRow>().size(), 3);
+        QCOMPARE(treeEntries(w), 0);
+
+        SidebarWorld::click(w.clusterRow(1));
+        QCOMPARE(w.opened, QList<QUuid>{w.cluster(1).id});
+        QCOMPARE(w.selection.clusterId(), std::optional(w.cluster(1).id));
+        QTRY_COMPARE(treeEntries(w), 13);
+        QCOMPARE(w.rows<K8sFlatNavRow>().size(), 6);
+        QVERIFY(w.rows<K8sResourceItemRow>().isEmpty());
+        QVERIFY(w.clusterRow(1)->inputs().isSelected);
+
+        auto *workloads = w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
+        SidebarWorld::click(workloads);
+        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9);
+
+        auto *deployments = w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::deployments; });
+        SidebarWorld::click(deployments);
+        QCOMPARE(w.activated.size(), 1);
+        QCOMPARE(w.activated.first(), std::pair(w.cluster(1).id, K8sResource::deployments));
+        QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->isActive(); }));
+        QCOMPARE(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->isActive(); })->resource(), K8sResource::deployments);
+
+        SidebarWorld::click(w.clusterRow(2));
+        QTRY_VERIFY(w.clusterRow(2) && w.clusterRow(2)->inputs().isSelected);
+        QCOMPARE(w.rows<K8sResourceItemRow>().size(), 9); // still expanded under another cluster
+        QVERIFY(!w.clusterRow(1)->inputs().isSelected);
+
+        // Twice: back as it was.
+        workloads = w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
+        SidebarWorld::click(workloads);
+        QTRY_VERIFY(w.rows<K8sResourceItemRow>().isEmpty());
+        QVERIFY(w.selection.expandedSections().isEmpty());
+        QCOMPARE(treeEntries(w), 13);
+
+        auto *issues = w.rowOf<K8sFlatNavRow>([](auto *r) { return r->resource() == K8sResource::issues; });
+        SidebarWorld::click(issues);
+        QCOMPARE(w.activated.last(), std::pair(w.cluster(2).id, K8sResource::issues));
+    }
+
+    // Issues belong to a cluster by id: a context name that contains another's never takes
+    // that cluster's issues.
+    void issueBadgesFollowTheClusterId()
+    {
+        SidebarWorld w({u"prod"_s, u"prod-eu"_s});
+        const QUuid prod = w.cluster(0).id;
+        const QUuid prodEu = w.cluster(1).id;
+        KubernetesIssueRef issue;
+        issue.id = u"k8s-crash"_s;
+        issue.source = u"kubernetes/prod-eu"_s;
+        issue.clusterId = prodEu;
+        w.issues.setIssues({issue});
+        QCOMPARE(w.panel->badgeCount(K8sResource::issues, prodEu), 1);
+        QCOMPARE(w.panel->badgeColor(K8sResource::issues, prodEu), QColor(u"#F87171"_s));
+        QCOMPARE(w.panel->badgeCount(K8sResource::issues, prod), 0);
+        QCOMPARE(w.panel->badgeColor(K8sResource::issues, prod), QColor(u"#3E4A5A"_s));
+        QCOMPARE(KubernetesSidebarPanel::clusterStatusColor(nullptr), QColor(u"#3A4150"_s));
+    }
+
+    // The counts follow the cluster's active namespace; the colours look at the whole cluster.
+    void badgesReadTheLiveState()
+    {
+        SidebarWorld w({u"shop"_s});
+        const QUuid id = w.cluster(0).id;
+        const QJsonArray objects = fixtureCluster();
+        w.store.mergeListing(id, fixtureObjects<kube::Pod>(objects));
+        const qsizetype all = w.panel->badgeCount(K8sResource::pods, id);
+        QVERIFY(all > 0);
+        w.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.activeNamespace = u"nowhere"_s; });
+        QCOMPARE(w.panel->badgeCount(K8sResource::pods, id), 0);
+        QCOMPARE(w.panel->badgeCount(K8sResource::nodes, id), 0);
+    }
+
+    // Deleting asks first, naming the cluster; declined, nothing changes; confirmed, the
+    // cluster goes and with it the unfolded tree.
+    void deletionGoesThroughTheActionService()
+    {
+        SidebarWorld w({u"alpha"_s, u"beta"_s});
+        const KubernetesClusterRecord beta = w.cluster(1);
+        SidebarWorld::click(w.clusterRow(1));
+        QTRY_COMPARE(treeEntries(w), 13);
+
+        w.confirm = false;
+        w.panel->deleteCluster(beta);
+        QTRY_COMPARE(w.asked.size(), 1);
+        QCOMPARE(w.asked.first().title, u"Delete Cluster \"beta\"?"_s);
+        QVERIFY(w.store.cluster(beta.id));
+        QCOMPARE(w.selection.clusterId(), std::optional(beta.id));
+
+        w.confirm = true;
+        w.panel->deleteCluster(beta);
+        QTRY_VERIFY(!w.store.cluster(beta.id));
+        QTRY_COMPARE(w.rows<K8sClusterRow>().size(), 1);
+        QCOMPARE(w.selection.clusterId(), std::nullopt);
+        QCOMPARE(treeEntries(w), 0);
+    }
+
+    // Deleting a cluster other than the chosen one keeps the choice.
+    void deletingAnotherClusterKeepsTheChoice()
+    {
+        SidebarWorld w({u"alpha"_s, u"beta"_s});
+        SidebarWorld::click(w.clusterRow(0));
+        w.panel->deleteCluster(w.cluster(1));
+        QTRY_COMPARE(w.rows<K8sClusterRow>().size(), 1);
+        QCOMPARE(w.selection.clusterId(), std::optional(w.cluster(0).id));
+        QTRY_COMPARE(treeEntries(w), 13);
+    }
+
+    void connectionHintAsksForDiagnostics()
+    {
+        SidebarWorld w({u"alpha"_s});
+        const QUuid id = w.cluster(0).id;
+        QVERIFY(!w.clusterRow(0)->hint()->isVisibleTo(w.panel.get()));
+        w.diagnostics.setFailed(id, true);
+        QVERIFY(w.clusterRow(0)->hint()->isVisibleTo(w.panel.get()));
+        QSignalSpy presented(&w.diagnostics, &K8sConnectionDiagnostics::autoPresentClusterIdChanged);
+        w.clusterRow(0)->hint()->click();
+        QCOMPARE(presented.size(), 1);
+        QCOMPARE(w.diagnostics.autoPresentClusterId(), std::optional(id));
+    }
+
+    // A picture of a populated sidebar: the chosen cluster with Workloads open and badges.
+    void shot()
+    {
+        SidebarWorld w({u"shop-east"_s, u"gke_prod_europe-west1_main"_s, u"kind-dev"_s});
+        const QUuid id = w.cluster(0).id;
+        const QJsonArray objects = fixtureCluster();
+        w.store.mergeListing(id, fixtureObjects<kube::Pod>(objects));
+        w.store.mergeListing(id, fixtureObjects<kube::Deployment>(objects));
+        w.store.mergeListing(id, fixtureObjects<kube::Service>(objects));
+        w.store.mergeListing(id, fixtureObjects<kube::Node>(objects));
+        w.store.updateState(id, [](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::connected(u"v1.30"_s);
+        });
+        w.store.updateState(w.cluster(1).id, [](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting);
+        });
+        w.diagnostics.setFailed(w.cluster(2).id, true);
+        SidebarWorld::click(w.clusterRow(0));
+        QTRY_COMPARE(treeEntries(w), 13);
+        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; }));
+        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9);
+        SidebarWorld::click(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
+        QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->isActive(); }));
+        saveShot(*w.panel, u"kubernetes-sidebar"_s);
+    }
+};
+
+OBRE_TEST(KubernetesSidebarPanelTest)
+#include "KubernetesSidebarPanelTest.moc"

@@ -1,0 +1,135 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/ui/KubernetesYAMLTabView.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+KubernetesYAMLTabData podTab(const QUuid &clusterId)
+{
+    KubernetesYAMLTabData tab;
+    tab.cluster.id = clusterId;
+    tab.clusterName = u"prod"_s;
+    tab.path = u"/api/v1/namespaces/shop/pods/db-0"_s;
+    tab.resourceKind = u"Pod"_s;
+    tab.resourceName = u"db-0"_s;
+    tab.namespace_ = u"shop"_s;
+    return tab;
+}
+
+int yamlReads(KubernetesTestServer &server)
+{
+    int reads = 0;
+    for (const HttpRequest &request : server.http().requests())
+        reads += request.method == "GET" && request.path == u"/api/v1/namespaces/shop/pods/db-0" ? 1 : 0;
+    return reads;
+}
+
+} // namespace
+
+// A YAML workspace tab: what it shows first, Ctrl+R, a cluster that connects later, and
+// applies through the action service.
+class KubernetesYAMLTabViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Ctrl+R loads again; a failed reload keeps the edited text and says so.
+    void reloadKeepsTextWhenItFails()
+    {
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        KubernetesYAMLTabView view(podTab(f.record.id),
+                                   {&f.store, &actions.service, {},
+                                    [&](const QUuid &) { return served.client.get(); }});
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sYamlPanel *panel = view.panel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->toPlainText().contains(u"name: \"db-0\""_s), hang);
+        QVERIFY(panel->applyButton()->isEnabled());
+        const QString edited = panel->editor()->toPlainText() + u"# mine\n"_s;
+        panel->editor()->setPlainText(edited);
+        served.server.failResource.insert(u"pods"_s, 403);
+        view.activateWindow();
+        panel->editor()->setFocus();
+        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(u"Reload failed: "_s), hang);
+        QCOMPARE(panel->editor()->toPlainText(), edited);
+        saveShot(view, u"yaml-tab-reload-failed"_s);
+
+        served.server.failResource.clear();
+        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().contains(u"# mine"_s), hang);
+        QCOMPARE(yamlReads(served.server), 3);
+    }
+
+    // A text handed over from the drawer shows at once and asks the server nothing; applying
+    // it is an update through the service, confirmed as PROD.
+    void handedOverTextShowsWithoutARequest()
+    {
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        QString text = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-0\n  namespace: shop\n  labels:\n    app: db\n"_s;
+        tab.initialText = text;
+        KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
+        QCOMPARE(view.panel()->editor()->toPlainText(), text);
+        QCOMPARE(view.panel()->applyButton()->text(), u"Apply"_s);
+        QCOMPARE(yamlReads(served.server), 0);
+
+        view.panel()->editor()->setPlainText(text + u"    tier: data\n"_s);
+        QSignalSpy applied(view.panel(), &K8sYamlPanel::applied);
+        view.panel()->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(applied.first().first().toBool());
+        QCOMPARE(actions.asked, QStringList{u"Apply Pod \"db-0\"? / PROD"_s});
+        QCOMPARE(served.server.writes.size(), 1);
+        QCOMPARE(served.server.writes.first().method, QByteArray("PUT"));
+    }
+
+    // A template opens ready to create; with no object yet, Ctrl+R has nothing to load.
+    void templateOpensInCreateMode()
+    {
+        WorkspaceFixture f;
+        KubernetesYAMLTabData tab;
+        tab.cluster.id = f.record.id;
+        tab.resourceKind = u"ConfigMap"_s;
+        tab.isCreate = true;
+        tab.templateText = u"apiVersion: v1\nkind: ConfigMap\nmetadata:\n  name: new\n"_s;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        QCOMPARE(view.panel()->editor()->toPlainText(), *tab.templateText);
+        QCOMPARE(view.panel()->applyButton()->text(), u"Create"_s);
+        view.panel()->reload();
+        QCOMPARE(view.panel()->editor()->toPlainText(), *tab.templateText);
+    }
+
+    // Opened before its cluster connected: it says so, and loads once the cluster is there.
+    void loadsOnceTheClusterConnects()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        KubernetesAPIClient *client = nullptr;
+        KubernetesYAMLTabView view(podTab(f.record.id), {&f.store, nullptr, {}, [&](const QUuid &) { return client; }});
+        QCOMPARE(view.panel()->status()->text(), u"No connection to cluster"_s);
+        client = served.client.get();
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::connected(u"v1.30"_s);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(view.panel()->editor()->toPlainText().contains(u"name: \"db-0\""_s), hang);
+    }
+};
+
+OBRE_TEST(KubernetesYAMLTabViewTest)
+#include "KubernetesYAMLTabViewTest.moc"
