@@ -1,31 +1,10 @@
 #include "runbooks/review/RunbookChangeReviewText.h"
 
+#include "runbooks/model/RunbookRuntimeTraits.h"
+
 namespace obre::RunbookChangeReviewText {
 
 namespace {
-
-QString extension(RunbookRuntime runtime)
-{
-    switch (runtime) {
-    case RunbookRuntime::bash:
-    case RunbookRuntime::local:
-        return QStringLiteral("sh");
-    case RunbookRuntime::python:
-        return QStringLiteral("py");
-    case RunbookRuntime::powershell:
-        return QStringLiteral("ps1");
-    case RunbookRuntime::terraform:
-        return QStringLiteral("tf");
-    case RunbookRuntime::ansible:
-        return QStringLiteral("yml");
-    case RunbookRuntime::kubectl:
-    case RunbookRuntime::helm:
-        return QStringLiteral("yaml");
-    case RunbookRuntime::go:
-        return QStringLiteral("go");
-    }
-    return QStringLiteral("sh");
-}
 
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
@@ -45,7 +24,7 @@ QString commandText(const QString &script)
 
 QString stepFileName(const RunbookPipelineStep &step)
 {
-    return (step.title.isEmpty() ? QStringLiteral("step") : step.title) + u'.' + extension(step.runtime);
+    return (step.title.isEmpty() ? QStringLiteral("step") : step.title) + u'.' + fileExtension(step.runtime);
 }
 
 QString formatDurationMs(qint64 ms)
