@@ -30,13 +30,13 @@ const bool engineReady = [] {
     return true;
 }();
 
-constexpr int pageDeadline = 60000; // catches a hang only
+constexpr int editorPageDeadline = 60000; // catches a hang only
 
-QVariant runScript(QWebEnginePage *page, const QString &script)
+QVariant runEditorScript(QWebEnginePage *page, const QString &script)
 {
     std::optional<QVariant> result;
     page->runJavaScript(script, [&](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, pageDeadline))
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, editorPageDeadline))
         return u"no result"_s;
     return *result;
 }
@@ -63,7 +63,7 @@ struct TabsFixture {
     }
 };
 
-QStringList chipTexts(const RunbookEditorTabsView &view)
+QStringList editorChipTexts(const RunbookEditorTabsView &view)
 {
     QStringList out;
     for (RunbookEditorTabChip *chip : view.chips())
@@ -111,14 +111,15 @@ private slots:
         view.show();
         f.workspace.openStep(f.steps[0].id);
         f.workspace.openStep(f.steps[1].id);
-        QTRY_COMPARE(chipTexts(view), (QStringList{u"check disk.sh"_s, u"Untitled.yaml*"_s}));
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh"_s, u"Untitled.yaml*"_s}));
 
         QTest::mouseClick(view.chips()[0], Qt::LeftButton, {}, QPoint(40, 20));
-        QTRY_COMPARE(chipTexts(view), (QStringList{u"check disk.sh*"_s, u"Untitled.yaml"_s}));
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*"_s, u"Untitled.yaml"_s}));
 
         f.workspace.setStepDraft(f.steps[0].id, u"df -h /var\n"_s);
-        QTRY_COMPARE(chipTexts(view), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
         QCOMPARE(view.chips()[0]->closeButton()->property("mark").toString(), u"unsaved"_s);
+        QCoreApplication::sendPostedEvents();
         saveShot(view, u"runbook-editor-tabs-dirty"_s);
 
         QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20));
@@ -126,7 +127,7 @@ private slots:
         QTRY_COMPARE(view.chips().size(), 2);
         answer = RunbookEditorTabsView::CloseAnswer::keepDraft;
         QTest::mouseClick(view.chips()[0]->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(chipTexts(view), QStringList{u"Untitled.yaml*"_s});
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"Untitled.yaml*"_s});
         QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h /var\n"_s);
 
         QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20)); // clean: no question
@@ -144,29 +145,29 @@ private slots:
         view.resize(900, 500);
         view.show();
         f.workspace.openStep(f.steps[0].id);
-        QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, pageDeadline));
+        QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, editorPageDeadline));
         QWebEnginePage *page = view.editor()->host().webView()->page();
         QTRY_COMPARE_WITH_TIMEOUT(
-            runScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"df -h\n"_s, pageDeadline);
-        QCOMPARE(runScript(page, u"monaco.editor.getEditors()[0].getModel().getLanguageId()"_s).toString(), u"shell"_s);
+            runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"df -h\n"_s, editorPageDeadline);
+        QCOMPARE(runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getLanguageId()"_s).toString(), u"shell"_s);
         QVERIFY(view.breadcrumb()->isVisible());
         QCOMPARE(view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s)->text(), u"check disk"_s);
 
-        runScript(page, u"monaco.editor.getEditors()[0].executeEdits('test',"
+        runEditorScript(page, u"monaco.editor.getEditors()[0].executeEdits('test',"
                          "[{range: new monaco.Range(1,1,1,1), text: 'sync\\n'}]); true"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"sync\ndf -h\n"_s, pageDeadline);
-        QTRY_COMPARE(chipTexts(view), QStringList{u"check disk.sh*!"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"sync\ndf -h\n"_s, editorPageDeadline);
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*!"_s});
         QCOMPARE(f.store.loadPipeline(f.project)->steps[0].script, u"df -h\n"_s);
         saveShot(view, u"runbook-editor-draft"_s);
 
-        runScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('df -h\\n'); true"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s, pageDeadline);
-        QTRY_COMPARE(chipTexts(view), QStringList{u"check disk.sh*"_s});
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('df -h\\n'); true"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s, editorPageDeadline);
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*"_s});
 
         // Another step takes the same page with its own text; the first step's draft stays.
         f.workspace.openStep(f.steps[1].id);
         QTRY_COMPARE_WITH_TIMEOUT(
-            runScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"replicas: 2\n"_s, pageDeadline);
+            runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"replicas: 2\n"_s, editorPageDeadline);
         QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s);
     }
 };

@@ -117,6 +117,7 @@ private slots:
         QTest::mouseClick(f.view->stepRows()[0], Qt::LeftButton);
         QCOMPARE(f.opened.size(), 1);
         QTRY_VERIFY(f.view->stepRows()[0]->isActive());
+        f.settle();
         saveShot(*f.view, u"runbook-explorer"_s);
 
         f.view->filterField()->setText(u"zzz"_s);
@@ -167,6 +168,8 @@ private slots:
         QVERIFY(f.store.project(p.id));
         QCOMPARE(f.app->navigation().selectedRunbookProjectId(), p.id);
         QTRY_VERIFY(f.view->noticeText().startsWith(u"This runbook has a change in flight."_s));
+        f.workspace.setCollapsedExplorerSections({});
+        f.settle();
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
     }
 
@@ -188,6 +191,7 @@ private slots:
         QTRY_COMPARE(f.audit.recentEvents().size(), 1);
         QCOMPARE(f.audit.recentEvents()[0].action, u"runbook_imported"_s);
         QTRY_COMPARE(f.view->stepRows().size(), 1);
+        f.settle();
         saveShot(*f.view, u"runbook-explorer-imported"_s);
     }
 };

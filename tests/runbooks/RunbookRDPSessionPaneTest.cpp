@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct PaneRig {
+struct RdpPaneRig {
     QTemporaryDir dir;
     AppStateHarness harness;
     std::unique_ptr<AppState> app = harness.make();
@@ -58,7 +58,7 @@ struct PaneRig {
     }
 };
 
-QString textOf(QWidget &pane, const QString &name)
+QString rdpTextOf(QWidget &pane, const QString &name)
 {
     auto *label = pane.findChild<QLabel *>(name);
     return label && label->isVisibleTo(&pane) ? label->text() : QString();
@@ -72,7 +72,7 @@ class RunbookRDPSessionPaneTest : public QObject {
 private slots:
     void choosesTheFirstSavedRDPSession()
     {
-        PaneRig rig;
+        RdpPaneRig rig;
         const Session ssh = makeSession(u"Bastion"_s, SessionType::ssh);
         const Session web = rig.rdp(u"WEB01"_s, EnvironmentID::staging);
         const Session db = rig.rdp(u"DB01"_s, EnvironmentID::prod);
@@ -94,15 +94,15 @@ private slots:
         rig.choose({ssh, db});
         QCOMPARE(pane.target()->id, db.id);
         QCOMPARE(pane.targetCount(), 1);
-        QCOMPARE(textOf(pane, u"rdpTarget"_s), u"admin@db01.corp"_s);
-        QCOMPARE(textOf(pane, u"environmentBadge"_s), u"PROD"_s);
+        QCOMPARE(rdpTextOf(pane, u"rdpTarget"_s), u"admin@db01.corp"_s);
+        QCOMPARE(rdpTextOf(pane, u"environmentBadge"_s), u"PROD"_s);
         QCOMPARE(pane.findChild<QLabel *>(u"environmentBadge"_s)->palette().color(QPalette::WindowText),
                  QColor(u"#E74C3C"_s));
-        QVERIFY(textOf(pane, u"moreTargets"_s).isEmpty());
+        QVERIFY(rdpTextOf(pane, u"moreTargets"_s).isEmpty());
 
         rig.choose({app, db, web});
         QCOMPARE(pane.target()->id, web.id); // the saved list's order
-        QCOMPARE(textOf(pane, u"moreTargets"_s), u"+2 more RDP targets — showing first"_s);
+        QCOMPARE(rdpTextOf(pane, u"moreTargets"_s), u"+2 more RDP targets — showing first"_s);
         QVERIFY(pane.sessionView());
         saveShot(pane, u"runbook-rdp-three"_s);
 
@@ -117,7 +117,7 @@ private slots:
     // engine over nor restarts it, and opens no second connection beside it.
     void neverTakesOverTheUsersTab()
     {
-        PaneRig rig;
+        RdpPaneRig rig;
         const Session web = rig.rdp(u"WEB01"_s);
         rig.app->inventory().setSessions({web});
         const QUuid tabId = QUuid::createUuid();

@@ -17,15 +17,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void put(const QString &path, const QByteArray &bytes)
+void putImportFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!writeRunbookFile(path, bytes))
         qFatal("could not write %s", qPrintable(path));
 }
 
-const QByteArray playbook = "---\n# web servers\n- hosts: web\n  tasks:\n    - name: ping\n      ping:\n";
-const QByteArray compose = "services:\n  web:\n    image: nginx\n";
+const QByteArray playbookText = "---\n# web servers\n- hosts: web\n  tasks:\n    - name: ping\n      ping:\n";
+const QByteArray composeText = "services:\n  web:\n    image: nginx\n";
 
 } // namespace
 
@@ -41,17 +41,17 @@ class RunbookScriptImportTest : public QObject {
     // The folder "ops" holds what a real script folder holds next to its scripts.
     void makeOpsFolder()
     {
-        put(path(u"ops/deploy.sh"_s), "#!/bin/bash\necho deploy\n");
-        put(path(u"ops/RUN.PY"_s), "print('héllo')\n");
-        put(path(u"ops/README.md"_s), "# How to deploy\n");
-        put(path(u"ops/docker-compose.yml"_s), compose);
-        put(path(u"ops/site.yaml"_s), playbook);
-        put(path(u"ops/rotate"_s), "#!/usr/bin/env python3\nprint(1)\n");
-        put(path(u"ops/backup.tar.sh"_s), "tar c .\n");
-        put(path(u"ops/.hidden.sh"_s), "echo hidden\n");
-        put(path(u"ops/nested/inner.sh"_s), "echo inner\n");
-        put(path(u"ops/latin1.sh"_s), "echo \xE9t\xE9\n");
-        put(path(u"secret/keys.sh"_s), "echo private\n");
+        putImportFile(path(u"ops/deploy.sh"_s), "#!/bin/bash\necho deploy\n");
+        putImportFile(path(u"ops/RUN.PY"_s), "print('héllo')\n");
+        putImportFile(path(u"ops/README.md"_s), "# How to deploy\n");
+        putImportFile(path(u"ops/docker-compose.yml"_s), composeText);
+        putImportFile(path(u"ops/site.yaml"_s), playbookText);
+        putImportFile(path(u"ops/rotate"_s), "#!/usr/bin/env python3\nprint(1)\n");
+        putImportFile(path(u"ops/backup.tar.sh"_s), "tar c .\n");
+        putImportFile(path(u"ops/.hidden.sh"_s), "echo hidden\n");
+        putImportFile(path(u"ops/nested/inner.sh"_s), "echo inner\n");
+        putImportFile(path(u"ops/latin1.sh"_s), "echo \xE9t\xE9\n");
+        putImportFile(path(u"secret/keys.sh"_s), "echo private\n");
         QFile::link(path(u"secret/keys.sh"_s), path(u"ops/outside.sh"_s));
         QFile::link(path(u"ops/deploy.sh"_s), path(u"ops/inside.sh"_s));
         QFile::link(path(u"ops/gone.sh"_s), path(u"ops/dangling.sh"_s));
@@ -75,10 +75,10 @@ private slots:
         QTest::newRow("upper-case py") << u"A.PY"_s << QByteArray("x=1\n") << int(RunbookRuntime::python);
         QTest::newRow("ps1") << u"a.ps1"_s << QByteArray("Get-Item\n") << int(RunbookRuntime::powershell);
         QTest::newRow("tf") << u"main.tf"_s << QByteArray("resource {}\n") << int(RunbookRuntime::terraform);
-        QTest::newRow("playbook") << u"site.yml"_s << playbook << int(RunbookRuntime::ansible);
+        QTest::newRow("playbook") << u"site.yml"_s << playbookText << int(RunbookRuntime::ansible);
         QTest::newRow("import playbook") << u"all.yaml"_s << QByteArray("- import_playbook: web.yml\n")
                                          << int(RunbookRuntime::ansible);
-        QTest::newRow("compose file") << u"docker-compose.yml"_s << compose << -1;
+        QTest::newRow("compose file") << u"docker-compose.yml"_s << composeText << -1;
         QTest::newRow("kubernetes manifest") << u"cm.yaml"_s << QByteArray("apiVersion: v1\nkind: ConfigMap\n") << -1;
         QTest::newRow("readme") << u"README.md"_s << QByteArray("# Title\n") << -1;
         QTest::newRow("shebang env python") << u"tool"_s << QByteArray("#!/usr/bin/env python3\n") << int(RunbookRuntime::python);
@@ -128,7 +128,7 @@ private slots:
     void missingPathsAndEmptyFoldersGiveNothing()
     {
         QDir().mkpath(path(u"empty/sub"_s));
-        put(path(u"empty/.env.sh"_s), "X=1\n");
+        putImportFile(path(u"empty/.env.sh"_s), "X=1\n");
         const RunbookImportCollection found =
             RunbookScriptImport::collect({path(u"empty"_s), path(u"no-such-file.sh"_s)});
         QVERIFY(found.scripts.isEmpty());

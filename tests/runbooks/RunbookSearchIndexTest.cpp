@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RunbookSearchEntry entry(const QString &name, const QString &description, QList<RunbookPipelineStep> steps)
+RunbookSearchEntry searchEntry(const QString &name, const QString &description, QList<RunbookPipelineStep> steps)
 {
     RunbookSearchEntry e;
     e.project.id = QUuid::createUuid();
@@ -23,7 +23,7 @@ RunbookSearchEntry entry(const QString &name, const QString &description, QList<
     return e;
 }
 
-QString kinds(const QList<RunbookSearchHit> &hits)
+QString hitKinds(const QList<RunbookSearchHit> &hits)
 {
     QStringList out;
     for (const auto &hit : hits)
@@ -53,15 +53,15 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, expected);
         const QList<RunbookSearchEntry> entries{
-            entry(u"Restart nginx"_s, u"Runs weekly"_s,
+            searchEntry(u"Restart nginx"_s, u"Runs weekly"_s,
                   {RunbookPipelineStep::make(u"reload nginx"_s, RunbookRuntime::bash,
                                              u"systemctl reload nginx\nsystemctl reload nginx\n"_s)})};
-        QCOMPARE(kinds(RunbookSearchIndex::search(entries, query)), expected);
+        QCOMPARE(hitKinds(RunbookSearchIndex::search(entries, query)), expected);
     }
 
     void hitFields()
     {
-        const auto e = entry(u"Disk"_s, QString(),
+        const auto e = searchEntry(u"Disk"_s, QString(),
                              {RunbookPipelineStep::make(QString(), RunbookRuntime::python, u"print('disk')\n"_s)});
         const auto hits = RunbookSearchIndex::search({e}, u"disk"_s);
         QCOMPARE(hits.size(), 2);
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, snippet);
         QFETCH(QString, highlighted);
         const auto hits = RunbookSearchIndex::search(
-            {entry(u"R"_s, QString(), {RunbookPipelineStep::make(u"s"_s, RunbookRuntime::bash, script)})}, query);
+            {searchEntry(u"R"_s, QString(), {RunbookPipelineStep::make(u"s"_s, RunbookRuntime::bash, script)})}, query);
         QCOMPARE(hits.size(), 1);
         QCOMPARE(*hits[0].snippet, snippet);
         QVERIFY(hits[0].highlight);
@@ -129,12 +129,12 @@ private slots:
         QSignalSpy updated(&index, &RunbookSearchIndex::updated);
         index.refresh();
         QVERIFY(updated.wait(10000));
-        QCOMPARE(kinds(RunbookSearchIndex::search(index.entries(), u"pg_dump"_s)), u"SCRIPT:sc"_s);
-        QCOMPARE(kinds(RunbookSearchIndex::search(index.entries(), u"broken"_s)), u"RUNBOOK:rb"_s);
+        QCOMPARE(hitKinds(RunbookSearchIndex::search(index.entries(), u"pg_dump"_s)), u"SCRIPT:sc"_s);
+        QCOMPARE(hitKinds(RunbookSearchIndex::search(index.entries(), u"broken"_s)), u"RUNBOOK:rb"_s);
 
         pipeline.steps[0].script = u"mysqldump app\n"_s;
         QVERIFY(store.savePipeline(pipeline, *project).has_value());
-        QTRY_COMPARE_WITH_TIMEOUT(kinds(RunbookSearchIndex::search(index.entries(), u"mysqldump"_s)), u"SCRIPT:sc"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(hitKinds(RunbookSearchIndex::search(index.entries(), u"mysqldump"_s)), u"SCRIPT:sc"_s, 10000);
         QVERIFY(RunbookSearchIndex::search(index.entries(), u"pg_dump"_s).isEmpty());
     }
 };

@@ -44,10 +44,13 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
     m_title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 12,
                        isActive ? QFont::DemiBold : QFont::Normal, isActive ? P::primary : P::secondary, this);
     m_title->setMinimumWidth(20);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long title is cut to what the 260-point tab leaves beside its extension.
+    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_title->setMaximumWidth(150);
     m_extension = P::label(u'.' + fileExtension(step.runtime), 12, QFont::Normal, P::muted, this);
-    name->addWidget(m_title, 1);
+    name->addWidget(m_title);
     name->addWidget(m_extension);
+    name->addStretch(1);
     row->addLayout(name, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeTab"));

@@ -7,6 +7,7 @@
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/ui/ProblemsPane.h"
 #include "runbooks/ui/RunbookExplorerRow.h"
+#include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookRunRows.h"
@@ -81,23 +82,6 @@ QString sectionTitle(Section section)
         return QStringLiteral("PROBLEMS");
     }
     return {};
-}
-
-// A filled circle `size` across.
-QLabel *dot(const QColor &color, int size, QWidget *parent)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(2);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    auto *label = new QLabel(parent);
-    label->setPixmap(pixmap);
-    label->setFixedSize(size, size);
-    return label;
 }
 
 QString shownTitle(const RunbookPipelineStep &step, int index)
@@ -397,15 +381,17 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
         m_renameField = field;
         QTimer::singleShot(0, field, [field] { field->setFocus(); });
     } else {
-        auto *title = P::label(shownTitle(step, index), 11, active ? QFont::DemiBold : QFont::Medium,
-                               active ? P::primary : P::secondary, row);
-        row->content()->addWidget(title);
-        row->content()->addWidget(P::label(u'.' + fileExtension(step.runtime), 11, QFont::Normal, P::muted, row));
+        auto *name = new QHBoxLayout;
+        name->setSpacing(0);
+        name->addWidget(P::label(shownTitle(step, index), 11, active ? QFont::DemiBold : QFont::Medium,
+                                 active ? P::primary : P::secondary, row));
+        name->addWidget(P::label(u'.' + fileExtension(step.runtime), 11, QFont::Normal, P::muted, row));
+        row->content()->addLayout(name);
         row->content()->addStretch(1);
         if (workspace.hasUnsavedDraft(step.id, m_model.pipeline()))
-            row->content()->addWidget(dot(P::accent, 5, row));
+            row->content()->addWidget(statusDot(P::accent, 5, row));
         else if (open)
-            row->content()->addWidget(dot(P::muted, 3, row));
+            row->content()->addWidget(statusDot(P::muted, 3, row));
         row->content()->addSpacing(8);
     }
     connect(row, &RunbookExplorerRow::clicked, this, [this, id = step.id] {
@@ -502,7 +488,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
         if (symbolSize > 0)
             row->content()->addWidget(P::symbol(symbol, tint, symbolSize, row));
         else
-            row->content()->addWidget(dot(tint, 5, row));
+            row->content()->addWidget(statusDot(tint, 5, row));
         row->content()->addWidget(P::label(text, 12, QFont::Normal, P::primary, row), 1);
         if (!trailing.isEmpty())
             row->content()->addWidget(P::label(trailing, 10, QFont::DemiBold, trailingColor, row));

@@ -3,6 +3,7 @@
 #include "appstate/Inventory.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPSessionView.h"
+#include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookSessionTargets.h"
 
@@ -16,23 +17,6 @@ namespace obre {
 namespace P = WorkbenchPalette;
 
 namespace {
-
-QLabel *circle(const QColor &color, QWidget *parent)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(2);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(0, 0, 6, 6));
-    p.end();
-    auto *label = new QLabel(parent);
-    label->setPixmap(pixmap);
-    label->setFixedSize(6, 6);
-    return label;
-}
 
 } // namespace
 
@@ -94,6 +78,7 @@ void RunbookRDPSessionPane::refresh()
                                   QStringLiteral("Select a Windows RDP target on the right to open its session here."),
                                   P::muted, this);
         m_column->addWidget(m_content);
+        m_content->show();
         return;
     }
 
@@ -107,7 +92,7 @@ void RunbookRDPSessionPane::refresh()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
-    row->addWidget(circle(P::hex(QStringLiteral("#3B82F6")), header));
+    row->addWidget(statusDot(P::hex(QStringLiteral("#3B82F6")), 6, header));
     QLabel *who = P::label(target->username + u'@' + target->host, 10, QFont::DemiBold, P::primary, header);
     who->setObjectName(QStringLiteral("rdpTarget"));
     row->addWidget(who);
@@ -129,7 +114,7 @@ void RunbookRDPSessionPane::refresh()
     P::paintBackground(rule, P::line);
     column->addWidget(rule);
     if (ownTab) {
-        column->addWidget(P::emptyState(QStringLiteral("macwindow"), P::muted, 20,
+        column->addWidget(P::emptyState(QStringLiteral("display"), P::muted, 20,
                                         QStringLiteral("Open in its own tab"), P::secondary, QFont::DemiBold,
                                         QStringLiteral("This desktop is connected in an RDP tab of the window. Watch it "
                                                        "there; the workbench does not open a second connection."),
@@ -140,6 +125,7 @@ void RunbookRDPSessionPane::refresh()
         column->addWidget(m_view, 1);
     }
     m_column->addWidget(m_content);
+    m_content->show();
 }
 
 } // namespace obre
