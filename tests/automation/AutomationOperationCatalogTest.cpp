@@ -109,6 +109,7 @@ private slots:
         QTest::mouseClick(view.rows()[0], Qt::LeftButton);
         QCOMPARE(f.store->selectedOperationID(), view.rows()[0]->property("operationId").toUuid());
         QTRY_VERIFY(view.rows()[0]->property("selected").toBool());
+        QCoreApplication::processEvents();
         saveShot(view, u"automation-catalog"_s);
 
         QVERIFY(!view.clearButton()->isVisibleTo(&view));

@@ -139,7 +139,7 @@ AutomationOperationCatalogView::AutomationOperationCatalogView(AutomationOperati
     m_search->setObjectName(u"catalogSearch"_s);
     m_search->setPlaceholderText(u"Find an operation"_s);
     m_search->setFrame(false);
-    m_search->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 11pt; }"_s);
+    m_search->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 11px; }"_s);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton;
     m_clear->setObjectName(u"clearSearch"_s);
@@ -244,8 +244,8 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     texts->addWidget(runLine);
     line->addLayout(texts, 1);
 
-    const QColor fill = selected ? S::withAlpha(S::amber, 0.12) : (position % 2 == 0 ? S::rowEven : S::rowOdd);
-    content->setStyleSheet(u"QWidget#catalogRowContent { background: "_s + S::rgba(fill) +
+    const QColor fill = selected ? S::amber : (position % 2 == 0 ? S::rowEven : S::rowOdd);
+    content->setStyleSheet(u"QWidget#catalogRowContent { background: "_s + S::rgba(fill, selected ? 0.12 : 1.0) +
                            (selected ? u"; border-left: 2px solid #F59E0B;"_s : u";"_s) + u" }"_s);
     content->setObjectName(u"catalogRowContent"_s);
     content->setAttribute(Qt::WA_StyledBackground);
@@ -253,7 +253,7 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     button->setObjectName(u"catalogRow"_s);
     button->setProperty("operationId", operation.id);
     button->setProperty("selected", selected);
-    button->setProperty("background", fill.name(QColor::HexRgb).toUpper());
+    button->setProperty("background", selected ? u"#1FF59E0B"_s : fill.name(QColor::HexRgb).toUpper());
     connect(button, &QPushButton::clicked, this, [this, id = operation.id] { m_store.select(id); });
     m_rows << button;
     return button;

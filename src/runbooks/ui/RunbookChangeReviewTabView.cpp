@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 
+#include "runbooks/model/RunbookRuntimeTraits.h"
+
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
@@ -123,28 +125,6 @@ QWidget *badge(const QString &content, const QString &colour, double fill, int p
         layout->addWidget(symbol(icon, colour, pixels));
     layout->addWidget(text(content, pixels, QFont::Bold, colour, spacing));
     return box;
-}
-
-QString runtimeSymbol(RunbookRuntime runtime)
-{
-    switch (runtime) {
-    case RunbookRuntime::bash:
-    case RunbookRuntime::local:
-        return QStringLiteral("terminal");
-    case RunbookRuntime::python:
-    case RunbookRuntime::powershell:
-    case RunbookRuntime::go:
-        return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case RunbookRuntime::terraform:
-        return QStringLiteral("cube.transparent");
-    case RunbookRuntime::ansible:
-        return QStringLiteral("gearshape.2");
-    case RunbookRuntime::kubectl:
-        return QStringLiteral("puzzlepiece.extension");
-    case RunbookRuntime::helm:
-        return QStringLiteral("helm");
-    }
-    return QStringLiteral("terminal");
 }
 
 QWidget *row(QWidget *leading, QWidget *middle, QWidget *trailing)
@@ -412,7 +392,7 @@ QWidget *RunbookChangeReviewTabView::stepSection(const RunbookChange &change)
         }
         const RunbookRuntime runtime = steps[i].runtime;
         rows << row(number, text(T::stepFileName(steps[i]), 13, QFont::DemiBold, textColour),
-                    badge(displayName(runtime), colorHex(runtime), 0.1, 10, 0.4, runtimeSymbol(runtime)));
+                    badge(displayName(runtime), colorHex(runtime), 0.1, 10, 0.4, symbolName(runtime)));
     }
     return titled(sectionLabel(T::listLabel(QStringLiteral("STEP"), steps.size())),
                   card(QStringLiteral("reviewSteps"), rows));

@@ -1,0 +1,295 @@
+#include "runbooks/ui/RunbookGlobalSearchView.h"
+
+#include "appstate/Navigation.h"
+#include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+QWidget *searchDivider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    P::paintBackground(line, P::line);
+    return line;
+}
+
+QWidget *keyHint(const QString &key, const QString &label, QWidget *parent)
+{
+    auto *hint = new QWidget(parent);
+    auto *row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel *cap = P::label(key, 9, QFont::DemiBold, P::secondary, hint);
+    cap->setStyleSheet(QStringLiteral("QLabel { background: #191A1B; border: 1px solid #34373F; border-radius: 3px; padding: 0px 4px; }"));
+    row->addWidget(cap);
+    row->addWidget(P::label(label, 10, QFont::Normal, P::muted, hint));
+    return hint;
+}
+
+QString snippetHtml(const RunbookSearchHit &hit)
+{
+    const QString &text = *hit.snippet;
+    if (!hit.highlight)
+        return QStringLiteral("<span style=\"color:#6E6E6E\">%1</span>").arg(text.toHtmlEscaped());
+    const auto [at, length] = *hit.highlight;
+    return QStringLiteral("<span style=\"color:#6E6E6E\">%1</span><span style=\"color:#F59E0B;font-weight:600\">%2</span>"
+                          "<span style=\"color:#6E6E6E\">%3</span>")
+        .arg(text.left(at).toHtmlEscaped(), text.mid(at, length).toHtmlEscaped(), text.mid(at + length).toHtmlEscaped());
+}
+
+} // namespace
+
+RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, RunbookWorkspaceState &workspace,
+                                                 Navigation &navigation, QWidget *parent)
+    : QWidget(parent), m_index(index), m_workspace(workspace), m_navigation(navigation)
+{
+    setObjectName(QStringLiteral("RunbookGlobalSearchView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 80, 0, 0);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("searchPanel"));
+    m_panel->setFixedWidth(620);
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("QWidget#searchPanel { background: #191A1B; border: 1px solid #34373F; border-radius: 6px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 10);
+    m_panel->setGraphicsEffect(shadow);
+    outer->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(10, 6, 10, 6);
+    header->setSpacing(6);
+    header->addWidget(P::symbol(QStringLiteral("magnifyingglass"), P::muted, 10, m_panel));
+    m_field = new QLineEdit(m_panel);
+    m_field->setObjectName(QStringLiteral("globalSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("Search runbooks, steps, script contents…"));
+    m_field->setFrame(false);
+    m_field->setFont(P::font(12));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; }"));
+    m_field->installEventFilter(this);
+    header->addWidget(m_field, 1);
+    m_count = P::label(QString(), 10, QFont::DemiBold, P::muted, m_panel);
+    m_count->setObjectName(QStringLiteral("hitCount"));
+    header->addWidget(m_count);
+    column->addLayout(header);
+    column->addWidget(searchDivider(m_panel));
+
+    auto *scroll = new QScrollArea(m_panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(360);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("hitList"));
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    column->addWidget(searchDivider(m_panel));
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 5, 10, 5);
+    footer->setSpacing(12);
+    footer->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("Navigate"), m_panel));
+    footer->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Open"), m_panel));
+    footer->addWidget(keyHint(QStringLiteral("Esc"), QStringLiteral("Cancel"), m_panel));
+    footer->addStretch(1);
+    QLabel *scope = P::label(QStringLiteral("Scope: Runbooks"), 9, QFont::Medium, P::muted, m_panel);
+    scope->setFont(P::font(9, QFont::Medium, 0.4));
+    footer->addWidget(scope);
+    column->addLayout(footer);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_selected = 0;
+        search();
+    });
+    // The index is kept current by its owner; a change while the panel is open shows at once.
+    connect(&m_index, &RunbookSearchIndex::updated, this, &RunbookGlobalSearchView::search);
+    if (!m_index.isReady())
+        m_index.refresh();
+    search();
+    m_field->setFocus();
+}
+
+QString RunbookGlobalSearchView::countText() const
+{
+    return m_count->text();
+}
+
+void RunbookGlobalSearchView::search()
+{
+    m_hits = RunbookSearchIndex::search(m_index.entries(), m_field->text());
+    if (m_selected >= m_hits.size())
+        m_selected = 0;
+    m_count->setText(m_field->text().isEmpty() ? QString() : QString::number(m_hits.size()));
+    rebuildRows();
+}
+
+void RunbookGlobalSearchView::rebuildRows()
+{
+    m_rows.clear();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_hits.isEmpty()) {
+        QLabel *line = P::label(m_field->text().isEmpty() ? QStringLiteral("Type to search across every runbook.")
+                                                          : QStringLiteral("No matches"),
+                                11, QFont::Normal, P::muted, m_list->parentWidget());
+        line->setObjectName(QStringLiteral("searchHint"));
+        line->setContentsMargins(12, 14, 12, 14);
+        m_list->addWidget(line);
+    }
+    for (int i = 0; i < m_hits.size(); ++i)
+        m_list->addWidget(hitRow(m_hits[i], i));
+    m_list->addStretch(1);
+}
+
+QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int position)
+{
+    const bool selected = position == m_selected;
+    auto *row = new QWidget(m_list->parentWidget());
+    row->setObjectName(QStringLiteral("hitRow"));
+    row->setProperty("hitId", hit.id);
+    row->setCursor(Qt::PointingHandCursor);
+    if (selected)
+        P::paintBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.15));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 5, 10, 5);
+    line->setSpacing(8);
+    const QColor kindColor = P::hex(RunbookSearchHit::badgeColor(hit.kind));
+    QLabel *badge = P::label(RunbookSearchHit::badge(hit.kind), 8, QFont::DemiBold, kindColor, row);
+    badge->setFont(P::font(8, QFont::DemiBold, 0.4));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; padding: 1px 4px; }")
+                             .arg(P::withOpacity(kindColor, 0.14).name(QColor::HexArgb)));
+    auto *badgeBox = new QWidget(row);
+    badgeBox->setFixedWidth(56);
+    auto *badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(0, 1, 0, 0);
+    badgeRow->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(badgeBox, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(4);
+    if (hit.runtime)
+        first->addWidget(P::symbol(symbolName(*hit.runtime), P::hex(colorHex(*hit.runtime)), 9, row));
+    const QString title = hit.stepTitle ? *hit.stepTitle + u'.' + fileExtension(*hit.runtime) : hit.projectName;
+    QLabel *titleLabel = P::label(title, 11, selected ? QFont::DemiBold : QFont::Medium, selected ? P::primary : P::secondary, row);
+    titleLabel->setObjectName(QStringLiteral("hitTitle"));
+    first->addWidget(titleLabel);
+    if (hit.stepTitle)
+        first->addWidget(P::label(hit.projectName, 10, QFont::Normal, P::muted, row));
+    first->addStretch(1);
+    texts->addLayout(first);
+    if (hit.snippet) {
+        auto *snippet = new QLabel(row);
+        snippet->setObjectName(QStringLiteral("hitSnippet"));
+        snippet->setTextFormat(Qt::RichText);
+        snippet->setFont(P::font(10));
+        snippet->setText(snippetHtml(hit));
+        texts->addWidget(snippet);
+    }
+    line->addLayout(texts, 1);
+    row->installEventFilter(this);
+    m_rows << row;
+    return row;
+}
+
+void RunbookGlobalSearchView::moveSelection(int delta)
+{
+    if (m_hits.isEmpty())
+        return;
+    m_selected = int((m_selected + delta + m_hits.size()) % m_hits.size());
+    rebuildRows();
+}
+
+void RunbookGlobalSearchView::openSelectedHit()
+{
+    if (m_selected >= m_hits.size())
+        return;
+    const RunbookSearchHit hit = m_hits[m_selected];
+    m_navigation.setSelectedRunbookProjectId(hit.projectId);
+    if (hit.stepId)
+        m_workspace.openStep(*hit.stepId);
+    m_workspace.setGlobalSearchVisible(false);
+}
+
+void RunbookGlobalSearchView::close()
+{
+    m_workspace.setGlobalSearchVisible(false);
+}
+
+void RunbookGlobalSearchView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+void RunbookGlobalSearchView::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+bool RunbookGlobalSearchView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+                moveSelection(-1);
+                return true;
+            case Qt::Key_Down:
+                moveSelection(1);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                openSelectedHit();
+                return true;
+            case Qt::Key_Escape:
+                close();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (const int position = int(m_rows.indexOf(static_cast<QWidget *>(watched))); position >= 0) {
+            m_selected = position;
+            openSelectedHit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace obre
+
+#include "moc_RunbookGlobalSearchView.cpp"
