@@ -1,6 +1,8 @@
 // The workbench's SSH pane over shared terminals that count their starts, and "Retry Step"
 // opening a change of only the step that stopped on the session.
 #include "AppStateHarness.h"
+#include "PtyTerminal.h"
+#include "SshdFixture.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -41,6 +43,26 @@ QCoro::Task<bool> startCounting(Session, std::shared_ptr<InteractiveTerminal> te
 {
     ++static_cast<CountingTerminal &>(*terminal).starts;
     co_return true;
+}
+
+// A shared terminal whose shell is ssh to the sshd fixture in a real pty.
+class SshdTerminal final : public InteractiveTerminal {
+public:
+    void setCredentialSession(std::optional<Session>) override {}
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override {}
+    void feed(const QString &) override {}
+    QObject *object() override { return &pty; }
+    PtyTerminal pty;
+    int starts = 0;
+};
+
+SshdFixture *paneSshd = nullptr;
+
+QCoro::Task<bool> startOnSshd(Session session, std::shared_ptr<InteractiveTerminal> terminal)
+{
+    auto &own = static_cast<SshdTerminal &>(*terminal);
+    ++own.starts;
+    co_return own.pty.startSSH(session, *paneSshd).has_value();
 }
 
 struct SshPaneRig {
@@ -130,6 +152,53 @@ private slots:
         pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), rig.registry, rig.views);
         QCOMPARE(rig.terminals.size(), 2);
         QCOMPARE(rig.terminals[0]->starts + rig.terminals[1]->starts, 2);
+    }
+
+    // On the sshd fixture: the pane's terminal is a live login that answers; a pane made again
+    // (the bottom panel switched away and back) shows the same login with its scroll-back.
+    void liveTerminalOutlivesThePane()
+    {
+        SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        paneSshd = &sshd;
+        SshPaneRig rig;
+        QList<std::shared_ptr<SshdTerminal>> terminals;
+        InteractiveSSHRegistry registry(
+            [&] {
+                terminals << std::make_shared<SshdTerminal>();
+                return terminals.last();
+            },
+            &startOnSshd);
+        Session session;
+        session.name = u"fixture"_s;
+        session.host = sshd.host();
+        session.port = sshd.port();
+        session.username = sshd.userName();
+        session.type = SessionType::ssh;
+        rig.app->inventory().setSessions({session});
+        rig.choose({session});
+        auto pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), registry, rig.views);
+        pane->show();
+        QCOMPARE(terminals.size(), 1);
+        PtyTerminal &pty = terminals[0]->pty;
+        QVERIFY(QTest::qWaitFor([&] { return pty.remoteSessionId().has_value(); }, 120000));
+        pty.type("echo pane-$((40+2))\r");
+        QVERIFY(QTest::qWaitFor([&] { return pty.screenText().contains(u"pane-42"_s); }, runDeadlineMs));
+        const auto login = pty.remoteSessionId();
+
+        pane.reset();
+        pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), registry, rig.views);
+        pane->show();
+        QCOMPARE(terminals.size(), 1);
+        QCOMPARE(terminals[0]->starts, 1);
+        QCOMPARE(pty.remoteSessionId(), login);
+        QVERIFY(pty.screenText().contains(u"pane-42"_s));
+
+        pane.reset();
+        terminals.clear();
+        PtyTerminal::endMaster(session, sshd);
+        paneSshd = nullptr;
     }
 
     void bannerShowsOverItsSessionOnly()

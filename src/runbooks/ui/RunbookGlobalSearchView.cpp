@@ -96,13 +96,14 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     column->addWidget(searchDivider(m_panel));
 
     auto *scroll = new QScrollArea(m_panel);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(360);
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("hitList"));
+    P::paintBackground(list, P::background);
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -166,6 +167,12 @@ void RunbookGlobalSearchView::rebuildRows()
     for (int i = 0; i < m_hits.size(); ++i)
         m_list->addWidget(hitRow(m_hits[i], i));
     m_list->addStretch(1);
+    // The list is as tall as its rows, up to 360; beyond that it scrolls.
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *widget = m_list->itemAt(i)->widget())
+            widget->show();
+    m_list->activate();
+    m_scroll->setFixedHeight(std::min(360, m_list->parentWidget()->sizeHint().height()));
 }
 
 QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int position)

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace obre {
@@ -50,6 +51,7 @@ private:
     QLineEdit *m_field = nullptr;
     QLabel *m_count = nullptr;
     QVBoxLayout *m_list = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QList<RunbookSearchHit> m_hits;
     QList<QWidget *> m_rows;
     int m_selected = 0;
