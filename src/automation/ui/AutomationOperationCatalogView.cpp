@@ -2,6 +2,7 @@
 
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
+#include "core/BlankText.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -38,17 +39,6 @@ QString domainSymbol(OperationDomain domain)
     return u"clock.arrow.circlepath"_s;
 }
 
-QString trimmedLower(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin).toLower();
-}
-
 // A risk-tier chip: coloured dot and label, lit when it is the catalog's environment.
 QWidget *tierChip(EnvironmentRiskTier tier, bool active)
 {
@@ -72,7 +62,7 @@ QWidget *tierChip(EnvironmentRiskTier tier, bool active)
 
 QList<OperationCatalogSection> operationCatalogSections(const QList<Operation> &operations, const QString &query)
 {
-    const QString needle = trimmedLower(query);
+    const QString needle = trimSpacesAndTabs(query).toLower();
     QList<OperationCatalogSection> sections;
     for (OperationDomain domain : catalogDomains) {
         OperationCatalogSection section{domain, {}};

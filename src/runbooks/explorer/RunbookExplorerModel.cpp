@@ -1,5 +1,7 @@
 #include "runbooks/explorer/RunbookExplorerModel.h"
 
+#include "core/BlankText.h"
+
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookExecutionState.h"
@@ -74,11 +76,7 @@ void RunbookExplorerModel::setActiveProject(const std::optional<QUuid> &projectI
 
 QList<RunbookProject> RunbookExplorerModel::filteredProjects(const QString &filter) const
 {
-    QString text = filter;
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
+    const QString text = trimSpacesAndTabs(filter);
     if (text.isEmpty())
         return m_store.projects();
     QList<RunbookProject> shown;

@@ -1,5 +1,7 @@
 #include "runbooks/explorer/RunbookSearchIndex.h"
 
+#include "core/BlankText.h"
+
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,17 +39,6 @@ namespace {
 QString canonicalId(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // Grapheme boundaries of the text, as UTF-16 positions, both ends included.

@@ -5,6 +5,7 @@
 #include "rdp/ui/RDPSessionView.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
+#include "model/EnvironmentID.h"
 #include "runbooks/workbench/RunbookSessionTargets.h"
 
 #include <QHBoxLayout>
@@ -96,8 +97,8 @@ void RunbookRDPSessionPane::refresh()
     QLabel *who = P::label(target->username + u'@' + target->host, 10, QFont::DemiBold, P::primary, header);
     who->setObjectName(QStringLiteral("rdpTarget"));
     row->addWidget(who);
-    QLabel *badge = P::label(environmentBadge(target->environment), 9, QFont::DemiBold,
-                             P::hex(environmentBadgeColor(target->environment)), header);
+    QLabel *badge = P::label(displayName(target->environment), 9, QFont::DemiBold,
+                             P::hex(environmentColorHex(target->environment)), header);
     badge->setObjectName(QStringLiteral("environmentBadge"));
     badge->setFont(P::font(9, QFont::DemiBold, 0.4));
     row->addWidget(badge);

@@ -3,6 +3,7 @@
 #include "appstate/Inventory.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
+#include "model/EnvironmentID.h"
 #include "runbooks/workbench/RunbookSessionTargets.h"
 
 #include <QEvent>
@@ -166,8 +167,8 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
     QLabel *who = P::label(session.username + u'@' + session.host, 10, QFont::DemiBold, P::primary, header);
     who->setObjectName(QStringLiteral("sshTarget"));
     row->addWidget(who);
-    QLabel *badge = P::label(environmentBadge(session.environment), 9, QFont::DemiBold,
-                             P::hex(environmentBadgeColor(session.environment)), header);
+    QLabel *badge = P::label(displayName(session.environment), 9, QFont::DemiBold,
+                             P::hex(environmentColorHex(session.environment)), header);
     badge->setFont(P::font(9, QFont::DemiBold, 0.4));
     row->addWidget(badge);
     row->addStretch(1);

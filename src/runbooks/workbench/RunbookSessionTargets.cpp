@@ -17,30 +17,4 @@ QList<Session> chosenSessions(const QSet<TargetIdent> &selected, const QList<Ses
     return out;
 }
 
-QString environmentBadge(EnvironmentID environment)
-{
-    switch (environment) {
-    case EnvironmentID::dev:
-        return QStringLiteral("DEV");
-    case EnvironmentID::staging:
-        return QStringLiteral("STAGING");
-    case EnvironmentID::prod:
-        return QStringLiteral("PROD");
-    }
-    return {};
-}
-
-QString environmentBadgeColor(EnvironmentID environment)
-{
-    switch (environment) {
-    case EnvironmentID::dev:
-        return QStringLiteral("#48BB78");
-    case EnvironmentID::staging:
-        return QStringLiteral("#4A90D9");
-    case EnvironmentID::prod:
-        return QStringLiteral("#E74C3C");
-    }
-    return {};
-}
-
 } // namespace obre

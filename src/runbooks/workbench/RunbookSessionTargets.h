@@ -15,8 +15,4 @@ namespace obre {
 QList<Session> chosenSessions(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
                               std::initializer_list<SessionType> types);
 
-// "DEV", "STAGING", "PROD" and their badge colours.
-QString environmentBadge(EnvironmentID environment);
-QString environmentBadgeColor(EnvironmentID environment);
-
 } // namespace obre
