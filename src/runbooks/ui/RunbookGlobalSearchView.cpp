@@ -2,6 +2,7 @@
 
 #include "appstate/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/ui/OverlayParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -19,27 +20,6 @@ namespace obre {
 namespace P = WorkbenchPalette;
 
 namespace {
-
-QWidget *searchDivider(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    P::paintBackground(line, P::line);
-    return line;
-}
-
-QWidget *keyHint(const QString &key, const QString &label, QWidget *parent)
-{
-    auto *hint = new QWidget(parent);
-    auto *row = new QHBoxLayout(hint);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    QLabel *cap = P::label(key, 9, QFont::DemiBold, P::secondary, hint);
-    cap->setStyleSheet(QStringLiteral("QLabel { background: #191A1B; border: 1px solid #34373F; border-radius: 3px; padding: 0px 4px; }"));
-    row->addWidget(cap);
-    row->addWidget(P::label(label, 10, QFont::Normal, P::muted, hint));
-    return hint;
-}
 
 QString snippetHtml(const RunbookSearchHit &hit)
 {
@@ -93,7 +73,7 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     m_count->setObjectName(QStringLiteral("hitCount"));
     header->addWidget(m_count);
     column->addLayout(header);
-    column->addWidget(searchDivider(m_panel));
+    column->addWidget(overlayDivider(m_panel));
 
     auto *scroll = new QScrollArea(m_panel);
     m_scroll = scroll;
@@ -109,7 +89,7 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     m_list->setSpacing(0);
     scroll->setWidget(list);
     column->addWidget(scroll);
-    column->addWidget(searchDivider(m_panel));
+    column->addWidget(overlayDivider(m_panel));
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(10, 5, 10, 5);
@@ -172,7 +152,7 @@ void RunbookGlobalSearchView::rebuildRows()
         if (QWidget *widget = m_list->itemAt(i)->widget())
             widget->show();
     m_list->activate();
-    m_scroll->setFixedHeight(std::min(360, m_list->parentWidget()->sizeHint().height()));
+    m_scroll->setFixedHeight(std::min(360, stackedHeight(*m_list)));
 }
 
 QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int position)
