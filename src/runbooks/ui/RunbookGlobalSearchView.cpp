@@ -5,7 +5,6 @@
 #include "runbooks/ui/OverlayParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,46 +35,30 @@ QString snippetHtml(const RunbookSearchHit &hit)
 
 RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, RunbookWorkspaceState &workspace,
                                                  Navigation &navigation, QWidget *parent)
-    : QWidget(parent), m_index(index), m_workspace(workspace), m_navigation(navigation)
+    : RunbookOverlayPanel({}, parent), m_index(index), m_workspace(workspace), m_navigation(navigation)
 {
     setObjectName(QStringLiteral("RunbookGlobalSearchView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 80, 0, 0);
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("searchPanel"));
-    m_panel->setFixedWidth(620);
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("QWidget#searchPanel { background: #191A1B; border: 1px solid #34373F; border-radius: 6px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setColor(QColor(0, 0, 0, 89));
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 10);
-    m_panel->setGraphicsEffect(shadow);
-    outer->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
-    outer->addStretch(1);
-
-    auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    QWidget *box = panel();
+    QVBoxLayout *column = panelColumn();
     auto *header = new QHBoxLayout;
     header->setContentsMargins(10, 6, 10, 6);
     header->setSpacing(6);
-    header->addWidget(P::symbol(QStringLiteral("magnifyingglass"), P::muted, 10, m_panel));
-    m_field = new QLineEdit(m_panel);
-    m_field->setObjectName(QStringLiteral("globalSearchField"));
-    m_field->setPlaceholderText(QStringLiteral("Search runbooks, steps, script contents…"));
-    m_field->setFrame(false);
-    m_field->setFont(P::font(12));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; }"));
-    m_field->installEventFilter(this);
-    header->addWidget(m_field, 1);
-    m_count = P::label(QString(), 10, QFont::DemiBold, P::muted, m_panel);
+    header->addWidget(P::symbol(QStringLiteral("magnifyingglass"), P::muted, 10, box));
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(QStringLiteral("globalSearchField"));
+    edit->setPlaceholderText(QStringLiteral("Search runbooks, steps, script contents…"));
+    edit->setFrame(false);
+    edit->setFont(P::font(12));
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; }"));
+    setField(edit);
+    header->addWidget(edit, 1);
+    m_count = P::label(QString(), 10, QFont::DemiBold, P::muted, box);
     m_count->setObjectName(QStringLiteral("hitCount"));
     header->addWidget(m_count);
     column->addLayout(header);
-    column->addWidget(overlayDivider(m_panel));
+    column->addWidget(overlayDivider(box));
 
-    auto *scroll = new QScrollArea(m_panel);
+    auto *scroll = new QScrollArea(box);
     m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -89,21 +72,21 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     m_list->setSpacing(0);
     scroll->setWidget(list);
     column->addWidget(scroll);
-    column->addWidget(overlayDivider(m_panel));
+    column->addWidget(overlayDivider(box));
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(10, 5, 10, 5);
     footer->setSpacing(12);
-    footer->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("Navigate"), m_panel));
-    footer->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Open"), m_panel));
-    footer->addWidget(keyHint(QStringLiteral("Esc"), QStringLiteral("Cancel"), m_panel));
+    footer->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("Navigate"), box));
+    footer->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Open"), box));
+    footer->addWidget(keyHint(QStringLiteral("Esc"), QStringLiteral("Cancel"), box));
     footer->addStretch(1);
-    QLabel *scope = P::label(QStringLiteral("Scope: Runbooks"), 9, QFont::Medium, P::muted, m_panel);
+    QLabel *scope = P::label(QStringLiteral("Scope: Runbooks"), 9, QFont::Medium, P::muted, box);
     scope->setFont(P::font(9, QFont::Medium, 0.4));
     footer->addWidget(scope);
     column->addLayout(footer);
 
-    connect(m_field, &QLineEdit::textChanged, this, [this] {
+    connect(edit, &QLineEdit::textChanged, this, [this] {
         m_selected = 0;
         search();
     });
@@ -112,7 +95,7 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     if (!m_index.isReady())
         m_index.refresh();
     search();
-    m_field->setFocus();
+    field()->setFocus();
 }
 
 QString RunbookGlobalSearchView::countText() const
@@ -122,22 +105,22 @@ QString RunbookGlobalSearchView::countText() const
 
 void RunbookGlobalSearchView::search()
 {
-    m_hits = RunbookSearchIndex::search(m_index.entries(), m_field->text());
+    m_hits = RunbookSearchIndex::search(m_index.entries(), field()->text());
     if (m_selected >= m_hits.size())
         m_selected = 0;
-    m_count->setText(m_field->text().isEmpty() ? QString() : QString::number(m_hits.size()));
+    m_count->setText(field()->text().isEmpty() ? QString() : QString::number(m_hits.size()));
     rebuildRows();
 }
 
 void RunbookGlobalSearchView::rebuildRows()
 {
-    m_rows.clear();
+    clearRows();
     while (QLayoutItem *item = m_list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (m_hits.isEmpty()) {
-        QLabel *line = P::label(m_field->text().isEmpty() ? QStringLiteral("Type to search across every runbook.")
+        QLabel *line = P::label(field()->text().isEmpty() ? QStringLiteral("Type to search across every runbook.")
                                                           : QStringLiteral("No matches"),
                                 11, QFont::Normal, P::muted, m_list->parentWidget());
         line->setObjectName(QStringLiteral("searchHint"));
@@ -202,8 +185,7 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
         texts->addWidget(snippet);
     }
     line->addLayout(texts, 1);
-    row->installEventFilter(this);
-    m_rows << row;
+    watchRow(row);
     return row;
 }
 
@@ -215,7 +197,7 @@ void RunbookGlobalSearchView::moveSelection(int delta)
     rebuildRows();
 }
 
-void RunbookGlobalSearchView::openSelectedHit()
+void RunbookGlobalSearchView::commit()
 {
     if (m_selected >= m_hits.size())
         return;
@@ -226,55 +208,9 @@ void RunbookGlobalSearchView::openSelectedHit()
     m_workspace.setGlobalSearchVisible(false);
 }
 
-void RunbookGlobalSearchView::close()
+void RunbookGlobalSearchView::cancel()
 {
     m_workspace.setGlobalSearchVisible(false);
-}
-
-void RunbookGlobalSearchView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 82));
-}
-
-void RunbookGlobalSearchView::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-bool RunbookGlobalSearchView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Down:
-                moveSelection(1);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                openSelectedHit();
-                return true;
-            case Qt::Key_Escape:
-                close();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (const int position = int(m_rows.indexOf(static_cast<QWidget *>(watched))); position >= 0) {
-            m_selected = position;
-            openSelectedHit();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace obre

@@ -2,13 +2,12 @@
 
 #include "runbooks/model/RunbookVocabulary.h"
 
-#include <QWidget>
+#include "runbooks/ui/RunbookOverlayPanel.h"
 
 #include <functional>
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -17,7 +16,7 @@ namespace obre {
 // The workbench's language picker: a dimmed backdrop and a panel with "Select Language Mode",
 // a filter field and the runtimes, narrowed as the user types. Return or a click picks the
 // highlighted runtime; Esc or the backdrop closes without a pick. It ends by calling `onClose`.
-class RunbookLanguageQuickPick : public QWidget {
+class RunbookLanguageQuickPick : public RunbookOverlayPanel {
     Q_OBJECT
 public:
     // bash, python, powershell, terraform, ansible, go, kubectl, helm, local: the rows' order.
@@ -30,29 +29,18 @@ public:
     // around it ignored, any case), in row order; all of them for an empty query.
     static QList<RunbookRuntime> filtered(const QString &query);
 
-    QLineEdit *field() const { return m_field; }
-    int selectedIndex() const { return m_selected; }
-    QList<QWidget *> rows() const { return m_rows; }
-
-    void moveSelection(int delta);
-    void commitSelection();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveSelection(int delta) override;
+    // Picks the highlighted runtime and closes; with no row highlighted nothing happens.
+    void commit() override;
+    void cancel() override;
 
 private:
     void rebuild();
 
     std::function<void(RunbookRuntime)> m_onPick;
     std::function<void()> m_onClose;
-    QWidget *m_panel = nullptr;
-    QLineEdit *m_field = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
-    QList<QWidget *> m_rows;
-    int m_selected = 0;
 };
 
 } // namespace obre
