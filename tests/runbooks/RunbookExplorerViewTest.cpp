@@ -82,11 +82,11 @@ struct ExplorerFixture {
     {
         QStringList out;
         for (RunbookExplorerRow *row : rows) {
-            QStringList parts;
+            QStringList texts;
             for (QLabel *label : row->findChildren<QLabel *>())
                 if (!label->text().isEmpty())
-                    parts << label->text();
-            out << parts.join(QString());
+                    texts << label->text();
+            out << texts.join(QString());
         }
         return out;
     }

@@ -2,7 +2,7 @@
 
 #include "appstate/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
-#include "runbooks/ui/OverlayParts.h"
+#include "runbooks/ui/OverlayWidgets.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>

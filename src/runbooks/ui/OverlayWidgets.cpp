@@ -1,4 +1,4 @@
-#include "runbooks/ui/OverlayParts.h"
+#include "runbooks/ui/OverlayWidgets.h"
 
 #include "runbooks/ui/WorkbenchPalette.h"
 

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace obre {
 
-// Parts the workbench's overlay panels share: a 1-point rule in the hairline colour, and a key
+// What the workbench's overlay panels share: a 1-point rule in the hairline colour, and a key
 // hint (the key in a bordered cap, then what it does).
 QWidget *overlayDivider(QWidget *parent);
 QWidget *keyHint(const QString &key, const QString &label, QWidget *parent);
