@@ -1,6 +1,7 @@
 #include "app/ui/ViewRegistry.h"
 
 #include "activity/HistoryFilters.h"
+#include "automation/ui/AutomationOperationCatalogView.h"
 #include "automation/ui/AutomationPages.h"
 #include "automation/ui/AutomationWorkspaceView.h"
 #include "activity/ui/HistoryMainView.h"

@@ -414,43 +414,6 @@ void AutomationLandingView::build(QVBoxLayout *column)
     column->addLayout(issues);
 }
 
-// ---- Catalog ----
-
-AutomationOperationCatalogView::AutomationOperationCatalogView(AutomationOperationStore &store, QWidget *parent)
-    : AutomationPage(store, 0, parent)
-{
-    setObjectName(u"AutomationOperationCatalogView"_s);
-    start();
-}
-
-void AutomationOperationCatalogView::build(QVBoxLayout *column)
-{
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(4);
-    for (OperationDomain domain : operationDomains.values()) {
-        const QList<Operation> operations = store().operations(domain);
-        if (operations.isEmpty())
-            continue;
-        column->addWidget(sectionLabel(domainLabel(domain).toUpper()));
-        for (const Operation &op : operations) {
-            const bool selected = store().selectedOperationID() == op.id;
-            auto *row = hbox(8, {8, 6, 8, 6});
-            row->addWidget(symbol(op.iconName, domainColour(op.domain), 12, 16));
-            auto *lines = vbox(1);
-            lines->addWidget(text(op.title, primary, 12, 500));
-            lines->addWidget(text(op.target.label() + u" \u00b7 "_s + store().summary(op.id).successLabel(), muted,
-                                  10));
-            row->addLayout(lines, 1);
-            QPushButton *button =
-                plainButton(card(row, selected ? rowEven : background, selected ? 1.0 : 0.0, 6));
-            connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });
-            column->addWidget(button);
-        }
-    }
-    if (store().operations().isEmpty())
-        column->addWidget(text(u"No operations: add a Kubernetes cluster to inspect it."_s, muted, 11, 400, true));
-}
-
 // ---- Inspector ----
 
 class AutomationOperationInspectorView::Content : public AutomationPage {

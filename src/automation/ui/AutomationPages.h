@@ -54,16 +54,6 @@ protected:
     void build(QVBoxLayout *column) override;
 };
 
-// The catalog in the sidebar: one row per operation; a click selects it.
-class AutomationOperationCatalogView : public AutomationPage {
-    Q_OBJECT
-public:
-    explicit AutomationOperationCatalogView(AutomationOperationStore &store, QWidget *parent = nullptr);
-
-protected:
-    void build(QVBoxLayout *column) override;
-};
-
 // The right-hand column: overview of the selected operation or its run history.
 class AutomationOperationInspectorView : public QWidget {
     Q_OBJECT

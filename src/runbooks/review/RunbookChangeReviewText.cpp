@@ -1,5 +1,7 @@
 #include "runbooks/review/RunbookChangeReviewText.h"
 
+#include "runbooks/model/RunbookRuntimeTraits.h"
+
 namespace obre::RunbookChangeReviewText {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 
+#include "runbooks/model/RunbookRuntimeTraits.h"
+
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/review/RunbookChangeReviewText.h"

@@ -1,0 +1,45 @@
+#include "runbooks/ui/OverlayWidgets.h"
+
+#include "runbooks/ui/WorkbenchPalette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+QWidget *overlayDivider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    P::paintBackground(line, P::line);
+    return line;
+}
+
+QWidget *keyHint(const QString &key, const QString &label, QWidget *parent)
+{
+    auto *hint = new QWidget(parent);
+    auto *row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel *cap = P::label(key, 9, QFont::DemiBold, P::secondary, hint);
+    cap->setStyleSheet(
+        QStringLiteral("QLabel { background: #191A1B; border: 1px solid #34373F; border-radius: 3px; padding: 0px 4px; }"));
+    row->addWidget(cap);
+    row->addWidget(P::label(label, 10, QFont::Normal, P::muted, hint));
+    return hint;
+}
+
+int stackedHeight(const QVBoxLayout &column)
+{
+    int height = column.contentsMargins().top() + column.contentsMargins().bottom();
+    for (int i = 0; i < column.count(); ++i)
+        if (const QWidget *widget = column.itemAt(i)->widget())
+            height += std::max(widget->sizeHint().height(), widget->minimumHeight());
+    return height;
+}
+
+} // namespace obre

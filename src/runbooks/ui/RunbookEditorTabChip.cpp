@@ -1,0 +1,164 @@
+#include "runbooks/ui/RunbookEditorTabChip.h"
+
+#include "platform/ui/Symbols.h"
+#include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+const QColor activeFill(0x35, 0x35, 0x35);
+const QColor hoverFill(0x2A, 0x2D, 0x34);
+const QColor accentBlue(0x3B, 0x82, 0xF6);
+const QColor unsaved(0xF5, 0x9E, 0x0B);
+} // namespace
+
+RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool isActive, bool isDirty,
+                                           std::function<void()> onSelect, std::function<void()> onClose,
+                                           QWidget *parent)
+    : QWidget(parent), m_stepId(step.id), m_active(isActive), m_dirty(isDirty), m_onSelect(std::move(onSelect)),
+      m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("editorTabChip"));
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(40);
+    setMinimumWidth(170);
+    setMaximumWidth(260);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 12, this));
+    auto *name = new QHBoxLayout;
+    name->setSpacing(0);
+    m_title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 12,
+                       isActive ? QFont::DemiBold : QFont::Normal, isActive ? P::primary : P::secondary, this);
+    m_title->setMinimumWidth(20);
+    // A long title is cut to what the 260-point tab leaves beside its extension.
+    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_title->setMaximumWidth(150);
+    m_extension = P::label(u'.' + scriptExtension(step.runtime), 12, QFont::Normal, P::muted, this);
+    name->addWidget(m_title);
+    name->addWidget(m_extension);
+    name->addStretch(1);
+    row->addLayout(name, 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("closeTab"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAutoRaise(true);
+    m_close->setFixedSize(14, 14);
+    m_close->setIconSize(QSize(8, 8));
+    m_close->installEventFilter(this);
+    connect(m_close, &QToolButton::clicked, this, [this] { m_onClose(); });
+    row->addWidget(m_close);
+    refreshClose();
+}
+
+QString RunbookEditorTabChip::titleText() const
+{
+    return m_title->text() + m_extension->text();
+}
+
+QSize RunbookEditorTabChip::sizeHint() const
+{
+    return {std::clamp(QWidget::sizeHint().width(), 170, 260), 40};
+}
+
+void RunbookEditorTabChip::refreshClose()
+{
+    if (m_dirty && !m_closeHovered) {
+        QPixmap dot(10, 10);
+        dot.fill(Qt::transparent);
+        dot.setDevicePixelRatio(2);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(unsaved);
+        p.drawEllipse(QRectF(0, 0, 5, 5));
+        p.end();
+        m_close->setIcon(QIcon(dot));
+        m_close->setProperty("mark", QStringLiteral("unsaved"));
+    } else {
+        m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), m_closeHovered ? P::primary : P::muted));
+        m_close->setProperty("mark", QStringLiteral("close"));
+    }
+    m_close->setStyleSheet(m_closeHovered ? QStringLiteral("QToolButton { background: rgba(255,255,255,26); border: none; border-radius: 3px; }")
+                                          : QStringLiteral("QToolButton { background: transparent; border: none; }"));
+}
+
+bool RunbookEditorTabChip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_close && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        m_closeHovered = event->type() == QEvent::Enter;
+        refreshClose();
+    }
+    if (watched == m_close && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+        m_onClose();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RunbookEditorTabChip::paintEvent(QPaintEvent *)
+{
+    if (!m_active && !m_hovered)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A tab whose top corners round in and whose feet flare out into the strip.
+    const qreal top = m_active ? 6 : 5;
+    const qreal ear = m_active ? 8 : 6;
+    const QRectF r = rect();
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom());
+    path.quadTo(r.left() + ear, r.bottom(), r.left() + ear, r.bottom() - ear);
+    path.lineTo(r.left() + ear, r.top() + top);
+    path.quadTo(r.left() + ear, r.top(), r.left() + ear + top, r.top());
+    path.lineTo(r.right() - ear - top, r.top());
+    path.quadTo(r.right() - ear, r.top(), r.right() - ear, r.top() + top);
+    path.lineTo(r.right() - ear, r.bottom() - ear);
+    path.quadTo(r.right() - ear, r.bottom(), r.right(), r.bottom());
+    path.closeSubpath();
+    p.fillPath(path, m_active ? activeFill : hoverFill);
+    if (m_active)
+        p.fillRect(QRectF(8, r.bottom() - 2, r.width() - 16, 2), accentBlue);
+}
+
+void RunbookEditorTabChip::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void RunbookEditorTabChip::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void RunbookEditorTabChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    if (event->button() == Qt::LeftButton)
+        m_onSelect();
+    else if (event->button() == Qt::MiddleButton)
+        m_onClose();
+}
+
+} // namespace obre
+
+#include "moc_RunbookEditorTabChip.cpp"

@@ -1,0 +1,215 @@
+#include "runbooks/ui/RunbookEditorTabsView.h"
+
+#include "files/editor/ui/EditorHostView.h"
+#include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/ui/RunbookEditorTabChip.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, MonacoHostStore &editors, QWidget *parent)
+    : QWidget(parent), m_model(model), m_workspace(model.workspace())
+{
+    setObjectName(QStringLiteral("RunbookEditorTabsView"));
+    P::paintBackground(this, Qt::black);
+    m_askClose = [this](const RunbookPipelineStep &step) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Close this tab?"),
+                        QStringLiteral("\"%1\" has edits that are not saved to the runbook.")
+                            .arg(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title),
+                        QMessageBox::NoButton, this);
+        box.setInformativeText(QStringLiteral("Keep the edits as a draft for later, or discard them."));
+        QPushButton *keep = box.addButton(QStringLiteral("Keep Draft"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(keep);
+        box.exec();
+        return box.clickedButton() == keep      ? CloseAnswer::keepDraft
+               : box.clickedButton() == discard ? CloseAnswer::discardDraft
+                                                : CloseAnswer::cancel;
+    };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("editorTabStrip"));
+    P::paintBackground(m_strip, P::background);
+    m_stripRow = new QHBoxLayout(m_strip);
+    m_stripRow->setContentsMargins(6, 0, 6, 0);
+    m_stripRow->setSpacing(0);
+    column->addWidget(m_strip);
+
+    m_breadcrumb = new QWidget(this);
+    m_breadcrumb->setObjectName(QStringLiteral("breadcrumb"));
+    m_breadcrumb->setFixedHeight(26);
+    P::paintBackground(m_breadcrumb, P::background);
+    new QHBoxLayout(m_breadcrumb);
+    column->addWidget(m_breadcrumb);
+    m_breadcrumbRule = new QWidget(this);
+    m_breadcrumbRule->setFixedHeight(1);
+    P::paintBackground(m_breadcrumbRule, P::line);
+    column->addWidget(m_breadcrumbRule);
+
+    m_area = new QStackedWidget(this);
+    m_placeholder = P::emptyState(QStringLiteral("text.and.command.macwindow"), P::muted, 28,
+                                  QStringLiteral("No step open"), P::secondary, QFont::DemiBold,
+                                  QStringLiteral("Click a step in the Explorer to edit it."), P::muted, m_area);
+    P::paintBackground(m_placeholder, Qt::black);
+    m_area->addWidget(m_placeholder);
+    m_editor = new PersistentMonacoView(hostKey, editors, m_area);
+    m_area->addWidget(m_editor);
+    column->addWidget(m_area, 1);
+
+    connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &text) {
+        if (m_shownStep)
+            m_workspace.setStepDraft(*m_shownStep, text);
+    });
+    const auto queue = [this] {
+        if (std::exchange(m_refreshQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshQueued = false;
+            refresh();
+        });
+    };
+    connect(&m_workspace, &RunbookWorkspaceState::changed, this, queue);
+    connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, queue);
+    refresh();
+}
+
+EditorLanguage RunbookEditorTabsView::editorLanguage(RunbookRuntime runtime)
+{
+    switch (runtime) {
+    case RunbookRuntime::bash:
+    case RunbookRuntime::local:
+    case RunbookRuntime::powershell:
+        return EditorLanguage::shell;
+    case RunbookRuntime::python:
+        return EditorLanguage::python;
+    case RunbookRuntime::terraform:
+        return EditorLanguage::terraform;
+    case RunbookRuntime::ansible:
+    case RunbookRuntime::kubectl:
+    case RunbookRuntime::helm:
+        return EditorLanguage::yaml;
+    case RunbookRuntime::go:
+        return EditorLanguage::go;
+    }
+    return EditorLanguage::plainText;
+}
+
+QString RunbookEditorTabsView::documentUri(const QUuid &stepId)
+{
+    return QStringLiteral("obre-monaco://pipeline-step-") + stepId.toString(QUuid::WithoutBraces);
+}
+
+const RunbookPipelineStep *RunbookEditorTabsView::activeStep() const
+{
+    const auto id = m_workspace.activeStepId();
+    return id ? m_model.pipeline().step(*id) : nullptr;
+}
+
+void RunbookEditorTabsView::closeTab(const QUuid &stepId)
+{
+    using Request = RunbookWorkspaceState::CloseRequest;
+    if (m_workspace.requestCloseStep(stepId, m_model.pipeline()) != Request::needsConfirmation)
+        return;
+    const RunbookPipelineStep *step = m_model.pipeline().step(stepId);
+    if (!step)
+        return;
+    switch (m_askClose(*step)) {
+    case CloseAnswer::discardDraft:
+        m_workspace.discardDraft(stepId);
+        m_workspace.closeStep(stepId);
+        break;
+    case CloseAnswer::keepDraft:
+        m_workspace.closeStep(stepId);
+        break;
+    case CloseAnswer::cancel:
+        break;
+    }
+}
+
+void RunbookEditorTabsView::refresh()
+{
+    rebuildChips();
+    const RunbookPipelineStep *step = activeStep();
+    m_breadcrumb->setVisible(step != nullptr);
+    m_breadcrumbRule->setVisible(step != nullptr);
+    if (!step) {
+        m_shownStep.reset();
+        m_area->setCurrentWidget(m_placeholder);
+        return;
+    }
+    rebuildBreadcrumb(*step);
+    EditorDocument document;
+    const auto draft = m_workspace.stepDrafts().constFind(step->id);
+    document.text = draft != m_workspace.stepDrafts().cend() ? *draft : step->script;
+    document.language = editorLanguage(step->runtime);
+    document.isEditable = true;
+    document.uri = documentUri(step->id);
+    // The page's own text is newer than a draft it produced itself: only a switch of step, or
+    // a change made elsewhere, is sent.
+    if (m_shownStep != step->id || (m_editor->document().text != document.text && draft == m_workspace.stepDrafts().cend()))
+        m_editor->setDocument(document);
+    m_shownStep = step->id;
+    m_area->setCurrentWidget(m_editor);
+}
+
+void RunbookEditorTabsView::rebuildChips()
+{
+    for (RunbookEditorTabChip *chip : std::as_const(m_chips))
+        chip->deleteLater();
+    m_chips.clear();
+    while (QLayoutItem *item = m_stripRow->takeAt(0))
+        delete item;
+    for (const QUuid &id : m_workspace.openStepIds()) {
+        const RunbookPipelineStep *step = m_model.pipeline().step(id);
+        if (!step)
+            continue;
+        auto *chip = new RunbookEditorTabChip(
+            *step, m_workspace.activeStepId() == id, m_workspace.hasUnsavedDraft(id, m_model.pipeline()),
+            [this, id] { m_workspace.setActiveStepId(id); }, [this, id] { closeTab(id); }, m_strip);
+        m_stripRow->addWidget(chip);
+        m_chips << chip;
+    }
+    m_stripRow->addStretch(1);
+    m_strip->setFixedHeight(m_chips.isEmpty() ? 0 : 40);
+}
+
+void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
+{
+    auto *row = static_cast<QHBoxLayout *>(m_breadcrumb->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(4);
+    row->addWidget(P::symbol(QStringLiteral("folder.fill"), P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.75), 10,
+                             m_breadcrumb));
+    const auto &project = m_model.activeProject();
+    row->addWidget(P::label(project ? project->metadata.name : QString(), 11, QFont::Normal, P::secondary, m_breadcrumb));
+    row->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_breadcrumb));
+    row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 10, m_breadcrumb));
+    QLabel *title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 11, QFont::Medium,
+                             P::primary, m_breadcrumb);
+    title->setObjectName(QStringLiteral("breadcrumbTitle"));
+    row->addWidget(title);
+    row->addWidget(P::label(u'.' + scriptExtension(step.runtime), 11, QFont::Normal, P::muted, m_breadcrumb));
+    row->addStretch(1);
+}
+
+} // namespace obre
+
+#include "moc_RunbookEditorTabsView.cpp"

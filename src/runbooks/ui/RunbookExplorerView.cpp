@@ -1,0 +1,706 @@
+#include "runbooks/ui/RunbookExplorerView.h"
+
+#include "appstate/Navigation.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/model/ScriptFileIcon.h"
+#include "runbooks/store/RunbookProjectIO.h"
+#include "runbooks/ui/ProblemsPane.h"
+#include "runbooks/ui/RunbookExplorerRow.h"
+#include "runbooks/ui/StatusDot.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunStatusStyle.h"
+#include "runbooks/workbench/RunbookRunRows.h"
+
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+using Section = RunbookWorkspaceState::ExplorerSection;
+
+namespace {
+
+const QColor dropOutline(0xF5, 0x9E, 0x0B);
+const QColor errorText(0xF8, 0x71, 0x71);
+
+QWidget *hairline(QWidget *parent, int height = 1)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(height);
+    P::paintBackground(line, P::line);
+    return line;
+}
+
+QString changeStateColor(RunbookChangeState state)
+{
+    switch (state) {
+    case RunbookChangeState::draft:
+    case RunbookChangeState::cancelled:
+        return QStringLiteral("#6E6E6E");
+    case RunbookChangeState::blastRadius:
+        return QStringLiteral("#818CF8");
+    case RunbookChangeState::pendingApproval:
+        return QStringLiteral("#F59E0B");
+    case RunbookChangeState::approved:
+    case RunbookChangeState::completed:
+        return QStringLiteral("#4ADE80");
+    case RunbookChangeState::executing:
+        return QStringLiteral("#64B5F6");
+    case RunbookChangeState::failed:
+        return QStringLiteral("#F87171");
+    }
+    return QStringLiteral("#6E6E6E");
+}
+
+QString sectionTitle(Section section)
+{
+    switch (section) {
+    case Section::runbooks:
+        return QStringLiteral("RUNBOOKS");
+    case Section::changes:
+        return QStringLiteral("CHANGES");
+    case Section::history:
+        return QStringLiteral("HISTORY");
+    case Section::problems:
+        return QStringLiteral("PROBLEMS");
+    }
+    return {};
+}
+
+QString shownTitle(const RunbookPipelineStep &step, int index)
+{
+    return step.title.isEmpty() ? QStringLiteral("step%1").arg(index + 1) : step.title;
+}
+
+} // namespace
+
+RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(const QUuid &)> onOpenStep,
+                                         QWidget *parent)
+    : QWidget(parent), m_model(services.model), m_navigation(services.navigation), m_changes(services.changes),
+      m_layout(services.layout), m_audit(services.audit), m_onOpenStep(std::move(onOpenStep))
+{
+    setObjectName(QStringLiteral("RunbookExplorerView"));
+    setAcceptDrops(true);
+    P::paintBackground(this, P::background);
+    m_confirm = [this](const QString &title, const QString &message, std::function<void()> onConfirm) {
+        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+        QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() == remove)
+            onConfirm();
+    };
+    m_pickFiles = [this] {
+        QFileDialog dialog(this, QStringLiteral("Import Scripts as a Runbook"));
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+        dialog.setNameFilters({QStringLiteral("Scripts (*.sh *.bash *.py *.ps1 *.tf *.yml *.yaml)"),
+                               QStringLiteral("All files (*)")});
+        dialog.setToolTip(QStringLiteral(
+            "Pick one or more script files or a folder. Each script becomes a step of a new runbook."));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 5, 10, 5);
+    headerRow->setSpacing(6);
+    QLabel *title = P::label(QStringLiteral("RUNBOOKS"), 13, QFont::DemiBold, P::hex(QStringLiteral("#BFBFBF")), header);
+    title->setFont(P::font(13, QFont::DemiBold, 0.6));
+    headerRow->addWidget(title);
+    headerRow->addStretch();
+    auto *views = new QToolButton(header);
+    views->setObjectName(QStringLiteral("viewsMenu"));
+    views->setToolTip(QStringLiteral("Views"));
+    views->setAutoRaise(true);
+    views->setFixedSize(18, 18);
+    views->setPopupMode(QToolButton::InstantPopup);
+    views->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    views->setText(QStringLiteral("···"));
+    auto *menu = new QMenu(views);
+    for (const auto &[label, section, flag] :
+         {std::tuple{QStringLiteral("Changes"), Section::changes, &m_showChanges},
+          std::tuple{QStringLiteral("History"), Section::history, &m_showHistory},
+          std::tuple{QStringLiteral("Problems"), Section::problems, &m_showProblems}}) {
+        QAction *action = menu->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(*flag);
+        connect(action, &QAction::toggled, this, [this, section](bool on) { setSectionShown(section, on); });
+    }
+    views->setMenu(menu);
+    headerRow->addWidget(views);
+    column->addWidget(header);
+    column->addWidget(hairline(this, 1));
+
+    auto *search = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(8, 4, 8, 4);
+    searchRow->setSpacing(5);
+    searchRow->addWidget(P::symbol(QStringLiteral("magnifyingglass"), P::muted, 9, search));
+    m_filter = new QLineEdit(search);
+    m_filter->setObjectName(QStringLiteral("explorerFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter…"));
+    m_filter->setFrame(false);
+    m_filter->setFont(P::font(12));
+    m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; }"));
+    searchRow->addWidget(m_filter, 1);
+    column->addWidget(search);
+    column->addWidget(hairline(this, 1));
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("explorerNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setContentsMargins(10, 6, 10, 6);
+    m_notice->setFont(P::font(11));
+    m_notice->hide();
+    column->addWidget(m_notice);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("explorerList"));
+    m_listColumn = new QVBoxLayout(m_list);
+    m_listColumn->setContentsMargins(0, 0, 0, 0);
+    m_listColumn->setSpacing(0);
+    scroll->setWidget(m_list);
+    column->addWidget(scroll, 1);
+
+    m_lowerRule = hairline(this, 1);
+    column->addWidget(m_lowerRule);
+    m_lower = new QWidget(this);
+    m_lowerColumn = new QVBoxLayout(m_lower);
+    m_lowerColumn->setContentsMargins(0, 0, 0, 0);
+    m_lowerColumn->setSpacing(0);
+    column->addWidget(m_lower);
+
+    connect(m_filter, &QLineEdit::textChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_model.store(), &RunbookProjectStore::projectsChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_model, &RunbookExplorerModel::recentExecutionsChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_model, &RunbookExplorerModel::errorChanged, this, [this] {
+        if (m_model.error())
+            showNotice(m_model.error()->message(), true);
+        else if (m_notice->property("isError").toBool())
+            m_notice->hide();
+    });
+    connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_model.workspace(), &RunbookWorkspaceState::changed, this, [this] {
+        applyPick();
+        queueRebuild();
+    });
+    connect(&m_navigation, &Navigation::selectedRunbookProjectIdChanged, this, &RunbookExplorerView::followSelection);
+    connect(&m_navigation, &Navigation::runbookImportScriptsRequested, this, &RunbookExplorerView::presentImportPanel);
+    connect(&m_import, &QFutureWatcher<RunbookImportCollection>::finished, this,
+            [this] { importCollected(m_import.result()); });
+
+    followSelection();
+    QString executions = services.executionsFolder;
+    if (const auto root = RunbookProjectIO::runbooksRoot(); executions.isEmpty() && root)
+        executions = *root + QStringLiteral("/executions");
+    m_model.loadRecentExecutions(executions);
+    rebuild();
+}
+
+RunbookExplorerView::~RunbookExplorerView()
+{
+    m_import.waitForFinished();
+}
+
+QList<RunbookExplorerRow *> RunbookExplorerView::projectRows() const
+{
+    return m_projectRows;
+}
+
+QList<RunbookExplorerRow *> RunbookExplorerView::stepRows() const
+{
+    return m_stepRows;
+}
+
+QString RunbookExplorerView::noticeText() const
+{
+    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+}
+
+void RunbookExplorerView::setSectionShown(Section section, bool shown)
+{
+    (section == Section::changes ? m_showChanges : section == Section::history ? m_showHistory : m_showProblems) = shown;
+    queueRebuild();
+}
+
+void RunbookExplorerView::followSelection()
+{
+    const auto selected = m_navigation.selectedRunbookProjectId();
+    const auto active = m_model.activeProject();
+    if ((active ? std::optional(active->id) : std::nullopt) != selected || (selected && !active))
+        m_model.setActiveProject(selected);
+}
+
+void RunbookExplorerView::applyPick()
+{
+    RunbookWorkspaceState &workspace = m_model.workspace();
+    const auto picked = workspace.pickedLanguage();
+    if (!picked)
+        return;
+    workspace.setPickedLanguage(std::nullopt);
+    if (const auto added = m_model.applyPickedLanguage(*picked))
+        beginRename(*added);
+}
+
+void RunbookExplorerView::queueRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+void RunbookExplorerView::rebuild()
+{
+    m_rebuildQueued = false;
+    m_projectRows.clear();
+    m_stepRows.clear();
+    while (QLayoutItem *item = m_listColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<RunbookProject> projects = m_model.filteredProjects(m_filter->text());
+    const auto active = m_model.activeProject();
+    for (const RunbookProject &project : projects) {
+        const bool isActive = active && active->id == project.id;
+        m_listColumn->addWidget(projectRow(project, isActive));
+        if (!isActive)
+            continue;
+        const auto &steps = m_model.pipeline().steps;
+        for (int i = 0; i < steps.size(); ++i)
+            m_listColumn->addWidget(stepRow(steps[i], i));
+        m_listColumn->addWidget(addScriptRow());
+    }
+    if (projects.isEmpty()) {
+        QLabel *empty = P::label(RunbookExplorerModel::emptyListText(m_filter->text()), 13, QFont::Normal, P::muted, m_list);
+        empty->setObjectName(QStringLiteral("emptyList"));
+        empty->setContentsMargins(14, 12, 14, 12);
+        empty->setWordWrap(true);
+        m_listColumn->addWidget(empty);
+    }
+    m_listColumn->addStretch();
+
+    while (QLayoutItem *item = m_lowerColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    addLowerSections(m_lowerColumn);
+    const bool anyLower = m_showChanges || m_showHistory || m_showProblems;
+    m_lower->setVisible(anyLower);
+    m_lowerRule->setVisible(anyLower);
+}
+
+QWidget *RunbookExplorerView::projectRow(const RunbookProject &project, bool active)
+{
+    auto *row = new RunbookExplorerRow(32, m_list);
+    row->setObjectName(QStringLiteral("projectRow"));
+    row->setProperty("projectId", project.id);
+    row->setActive(active, false);
+    row->setPointingCursor(true);
+    row->content()->setContentsMargins(10, 8, 10, 4);
+    row->content()->setSpacing(4);
+    row->content()->addWidget(
+        P::symbol(active ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), P::muted, 8, row));
+    row->content()->addWidget(P::symbol(QStringLiteral("folder.fill"), P::hex(QStringLiteral("#6CA0DC")), 16, row));
+    QLabel *name = P::label(project.metadata.name.toUpper(), 13, QFont::DemiBold, active ? P::primary : P::secondary, row);
+    name->setFont(P::font(12, QFont::DemiBold, 0.4));
+    row->content()->addWidget(name, 1);
+    connect(row, &RunbookExplorerRow::clicked, this,
+            [this, id = project.id] { m_navigation.setSelectedRunbookProjectId(id); });
+    connect(row, &RunbookExplorerRow::menuRequested, this, [this, project](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Open"), this, [this, id = project.id] { m_navigation.setSelectedRunbookProjectId(id); });
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Delete"), this, [this, project] { requestDeleteProject(project); });
+        menu.exec(at);
+    });
+    m_projectRows << row;
+    return row;
+}
+
+QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index)
+{
+    const RunbookWorkspaceState &workspace = m_model.workspace();
+    const bool active = workspace.activeStepId() == step.id;
+    const bool open = workspace.openStepIds().contains(step.id);
+    const bool renaming = m_renamingStepId == step.id;
+    auto *row = new RunbookExplorerRow(28, m_list);
+    row->setObjectName(QStringLiteral("stepRow"));
+    row->setProperty("stepId", step.id);
+    row->setActive(active, true);
+    row->setPointingCursor(true);
+    row->content()->setContentsMargins(6, 3, 2, 3);
+    row->content()->addSpacing(20);
+    const ScriptFileIcon icon =
+        scriptFileIcon(step.title, scriptExtension(step.runtime), runtimeSymbolName(step.runtime), colorHex(step.runtime));
+    row->content()->addWidget(P::symbol(icon.symbolName, P::hex(icon.tintHex), 13, row));
+    if (renaming) {
+        auto *field = new QLineEdit(m_renameDraft, row);
+        field->setObjectName(QStringLiteral("renameField"));
+        field->setPlaceholderText(QStringLiteral("filename"));
+        field->setFont(P::font(12));
+        field->setStyleSheet(QStringLiteral(
+            "QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid rgba(59,130,246,0.6); border-radius: 3px; }"));
+        connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_renameDraft = text; });
+        connect(field, &QLineEdit::returnPressed, this, &RunbookExplorerView::commitRename);
+        field->installEventFilter(this);
+        row->content()->addWidget(field, 1);
+        row->content()->addWidget(P::label(u'.' + scriptExtension(step.runtime), 12, QFont::Normal, P::muted, row));
+        m_renameField = field;
+        QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    } else {
+        auto *name = new QHBoxLayout;
+        name->setSpacing(0);
+        name->addWidget(P::label(shownTitle(step, index), 11, active ? QFont::DemiBold : QFont::Medium,
+                                 active ? P::primary : P::secondary, row));
+        name->addWidget(P::label(u'.' + scriptExtension(step.runtime), 11, QFont::Normal, P::muted, row));
+        row->content()->addLayout(name);
+        row->content()->addStretch(1);
+        if (workspace.hasUnsavedDraft(step.id, m_model.pipeline()))
+            row->content()->addWidget(statusDot(P::accent, 5, row));
+        else if (open)
+            row->content()->addWidget(statusDot(P::muted, 3, row));
+        row->content()->addSpacing(8);
+    }
+    connect(row, &RunbookExplorerRow::clicked, this, [this, id = step.id] {
+        if (m_renamingStepId != id && m_onOpenStep)
+            m_onOpenStep(id);
+    });
+    connect(row, &RunbookExplorerRow::doubleClicked, this, [this, id = step.id] { beginRename(id); });
+    connect(row, &RunbookExplorerRow::menuRequested, this, [this, step](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Open"), this, [this, id = step.id] {
+            if (m_onOpenStep)
+                m_onOpenStep(id);
+        });
+        menu.addAction(QStringLiteral("Rename"), this, [this, id = step.id] { beginRename(id); });
+        menu.addAction(QStringLiteral("Change Language…"), this, [this, id = step.id] {
+            m_model.workspace().setLanguagePickerTargetStepId(id);
+            m_model.workspace().setLanguagePickerVisible(true);
+        });
+        menu.addAction(QStringLiteral("Duplicate"), this, [this, id = step.id] { m_model.duplicateStep(id); });
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Delete step"), this, [this, step] { requestDeleteStep(step); });
+        menu.exec(at);
+    });
+    m_stepRows << row;
+    return row;
+}
+
+QWidget *RunbookExplorerView::addScriptRow()
+{
+    auto *row = new RunbookExplorerRow(26, m_list);
+    row->setObjectName(QStringLiteral("addScriptRow"));
+    row->content()->addSpacing(20);
+    row->content()->addWidget(P::symbol(QStringLiteral("plus"), P::muted, 10, row));
+    row->content()->addWidget(P::label(QStringLiteral("Add script"), 11, QFont::Normal, P::muted, row), 1);
+    connect(row, &RunbookExplorerRow::clicked, this, [this] {
+        m_model.workspace().setLanguagePickerTargetStepId(std::nullopt);
+        m_model.workspace().setLanguagePickerVisible(true);
+    });
+    return row;
+}
+
+QWidget *RunbookExplorerView::sectionHeader(Section section, qint64 count)
+{
+    const bool collapsed = m_model.workspace().collapsedExplorerSections().contains(section);
+    auto *row = new RunbookExplorerRow(24, m_lower);
+    row->setObjectName(QStringLiteral("sectionHeader"));
+    row->setProperty("section", int(section));
+    row->content()->setContentsMargins(10, 4, 10, 4);
+    row->content()->setSpacing(4);
+    row->content()->addWidget(
+        P::symbol(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), P::muted, 8, row));
+    QLabel *title = P::label(sectionTitle(section), 12, QFont::DemiBold, P::secondary, row);
+    title->setFont(P::font(12, QFont::DemiBold, 0.6));
+    row->content()->addWidget(title);
+    if (count > 0)
+        row->content()->addWidget(P::label(QString::number(count), 11, QFont::Medium, P::muted, row));
+    row->content()->addStretch(1);
+    connect(row, &RunbookExplorerRow::clicked, this, [this, section] {
+        auto sections = m_model.workspace().collapsedExplorerSections();
+        if (sections.contains(section))
+            sections.remove(section);
+        else
+            sections.insert(section);
+        m_model.workspace().setCollapsedExplorerSections(sections);
+    });
+    return row;
+}
+
+QWidget *RunbookExplorerView::emptyLine(const QString &text)
+{
+    auto *row = new QWidget(m_lower);
+    row->setFixedHeight(24);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(30, 0, 8, 0);
+    line->addWidget(P::label(text, 12, QFont::Normal, P::withOpacity(P::muted, 0.7), row), 1);
+    return row;
+}
+
+void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
+{
+    const auto collapsed = m_model.workspace().collapsedExplorerSections();
+    const auto separator = [this] {
+        auto *holder = new QWidget(m_lower);
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(4, 0, 4, 0);
+        line->addWidget(hairline(holder, 1));
+        return holder;
+    };
+    const auto listRow = [this](const QString &symbol, const QColor &tint, const QString &text, const QString &trailing,
+                                const QColor &trailingColor, int symbolSize) {
+        auto *row = new RunbookExplorerRow(26, m_lower);
+        row->content()->setContentsMargins(20, 0, 8, 0);
+        row->content()->setSpacing(5);
+        if (symbolSize > 0)
+            row->content()->addWidget(P::symbol(symbol, tint, symbolSize, row));
+        else
+            row->content()->addWidget(statusDot(tint, 5, row));
+        row->content()->addWidget(P::label(text, 12, QFont::Normal, P::primary, row), 1);
+        if (!trailing.isEmpty())
+            row->content()->addWidget(P::label(trailing, 10, QFont::DemiBold, trailingColor, row));
+        return row;
+    };
+
+    if (m_showChanges) {
+        QList<RunbookChange> changes = m_changes.liveChanges().values();
+        std::ranges::stable_sort(changes, std::ranges::greater{}, &RunbookChange::updatedAt);
+        column->addWidget(sectionHeader(Section::changes, changes.size()));
+        if (!collapsed.contains(Section::changes)) {
+            for (const RunbookChange &change : changes) {
+                const QString word = runbookChangeStates.toRaw(change.state);
+                RunbookExplorerRow *row = listRow({}, P::hex(changeStateColor(change.state)), change.displayName, word,
+                                                  P::hex(changeStateColor(change.state)), 0);
+                connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = change.projectId] {
+                    m_navigation.setSelectedRunbookProjectId(projectId);
+                    m_layout.setBottomPanelOpen(true);
+                    m_model.workspace().setBottomPanelTab(RunbookWorkspaceState::BottomTab::timeline);
+                });
+                column->addWidget(row);
+            }
+            if (changes.isEmpty())
+                column->addWidget(emptyLine(QStringLiteral("No changes in flight.")));
+        }
+        if (m_showHistory || m_showProblems)
+            column->addWidget(separator());
+    }
+    if (m_showHistory) {
+        const auto &runs = m_model.recentExecutions();
+        column->addWidget(sectionHeader(Section::history, runs.size()));
+        if (!collapsed.contains(Section::history)) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (const RunbookExecution &run : runs.mid(0, RunbookExplorerModel::historyRowLimit)) {
+                const RunStatusStyle style = RunStatusStyle::of(run.status);
+                RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
+                                                  relativeTimeText(run.startedAt, now), P::muted, 13);
+                connect(row, &RunbookExplorerRow::clicked, this,
+                        [this, projectId = run.projectId] { m_navigation.setSelectedRunbookProjectId(projectId); });
+                column->addWidget(row);
+            }
+            if (runs.isEmpty())
+                column->addWidget(emptyLine(QStringLiteral("No recent runs.")));
+        }
+        if (m_showProblems)
+            column->addWidget(separator());
+    }
+    if (m_showProblems) {
+        const auto &problems = m_model.workspace().problems();
+        column->addWidget(sectionHeader(Section::problems, problems.size()));
+        if (!collapsed.contains(Section::problems)) {
+            for (const auto &problem : problems) {
+                auto *row = new QWidget(m_lower);
+                row->setFixedHeight(26);
+                auto *line = new QHBoxLayout(row);
+                line->setContentsMargins(20, 0, 8, 0);
+                line->setSpacing(5);
+                line->addWidget(P::symbol(ProblemsPane::severitySymbol(problem.severity),
+                                          P::hex(ProblemsPane::severityColor(problem.severity)), 13, row));
+                line->addWidget(P::label(problem.title, 12, QFont::Normal, P::primary, row), 1);
+                column->addWidget(row);
+            }
+            if (problems.isEmpty())
+                column->addWidget(emptyLine(QStringLiteral("No problems.")));
+        }
+    }
+}
+
+void RunbookExplorerView::requestDeleteProject(const RunbookProject &project)
+{
+    m_confirm(QStringLiteral("Delete this Runbook?"), RunbookExplorerModel::deleteRunbookMessage(project),
+              [this, project] {
+                  const bool selected = m_navigation.selectedRunbookProjectId() == project.id;
+                  if (m_model.deleteProject(project) && selected)
+                      m_navigation.setSelectedRunbookProjectId(std::nullopt);
+              });
+}
+
+void RunbookExplorerView::requestDeleteStep(const RunbookPipelineStep &step)
+{
+    m_confirm(QStringLiteral("Delete this step?"), RunbookExplorerModel::deleteStepMessage(step),
+              [this, id = step.id] { m_model.deleteStep(id); });
+}
+
+void RunbookExplorerView::beginRename(const QUuid &stepId)
+{
+    const RunbookPipelineStep *step = m_model.pipeline().step(stepId);
+    if (!step)
+        return;
+    m_renameDraft = step->title;
+    m_renamingStepId = stepId;
+    rebuild();
+}
+
+void RunbookExplorerView::commitRename()
+{
+    if (m_renamingStepId)
+        m_model.renameStep(*m_renamingStepId, m_renameDraft);
+    endRename();
+}
+
+void RunbookExplorerView::endRename()
+{
+    m_renamingStepId.reset();
+    m_renameDraft.clear();
+    queueRebuild();
+}
+
+bool RunbookExplorerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_renameField && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endRename();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RunbookExplorerView::presentImportPanel()
+{
+    const QStringList paths = m_pickFiles ? m_pickFiles() : QStringList();
+    if (!paths.isEmpty())
+        importPaths(paths);
+}
+
+void RunbookExplorerView::importPaths(const QStringList &paths)
+{
+    if (m_import.isRunning())
+        return;
+    showNotice(QStringLiteral("Reading scripts…"), false);
+    m_import.setFuture(RunbookScriptImport::collectInBackground(paths));
+}
+
+void RunbookExplorerView::importCollected(const RunbookImportCollection &collection)
+{
+    QStringList skipped;
+    for (const RunbookSkippedFile &file : collection.skipped)
+        skipped << QFileInfo(file.path).fileName() + QStringLiteral(" (") + file.reasonText() + u')';
+    const QString skippedText = skipped.isEmpty() ? QString() : QStringLiteral("\nSkipped: ") + skipped.join(QStringLiteral(", "));
+    if (collection.scripts.isEmpty()) {
+        if (skipped.isEmpty())
+            m_notice->hide();
+        else
+            showNotice(QStringLiteral("No script files to import.") + skippedText, true);
+        emit importFinished();
+        return;
+    }
+    const auto project = RunbookScriptImport::createRunbook(m_model.store(), collection, m_audit);
+    if (!project) {
+        showNotice(QStringLiteral("The scripts could not be imported: ") + project.error().description(), true);
+    } else {
+        m_navigation.setSelectedRunbookProjectId(project->id);
+        const qsizetype n = collection.scripts.size();
+        showNotice(QStringLiteral("Imported %1 script%2 as \"%3\" for review.")
+                           .arg(QString::number(n), n == 1 ? QString() : QStringLiteral("s"), project->metadata.name) +
+                       skippedText,
+                   false);
+    }
+    emit importFinished();
+}
+
+void RunbookExplorerView::showNotice(const QString &text, bool isError)
+{
+    m_notice->setText(text);
+    m_notice->setProperty("isError", isError);
+    QPalette p = m_notice->palette();
+    p.setColor(QPalette::WindowText, isError ? errorText : P::secondary);
+    m_notice->setPalette(p);
+    m_notice->show();
+}
+
+void RunbookExplorerView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    m_dropTargeted = true;
+    update();
+}
+
+void RunbookExplorerView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropTargeted = false;
+    update();
+}
+
+void RunbookExplorerView::dropEvent(QDropEvent *event)
+{
+    m_dropTargeted = false;
+    update();
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!paths.isEmpty())
+        importPaths(paths);
+}
+
+void RunbookExplorerView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_dropTargeted)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({3, 2});
+    p.setPen(pen);
+    p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+}
+
+} // namespace obre
+
+#include "moc_RunbookExplorerView.cpp"

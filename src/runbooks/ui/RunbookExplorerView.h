@@ -1,0 +1,119 @@
+#pragma once
+
+#include "runbooks/explorer/RunbookExplorerModel.h"
+#include "runbooks/explorer/RunbookScriptImport.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class AuditLogStore;
+class Navigation;
+class RunbookChangeCoordinator;
+class RunbookExplorerRow;
+
+// The workbench's column of runbooks: filter, the runbooks with the open one's steps, and the
+// changes in flight, recent runs and problems below. Step rows rename (double click), change
+// language, duplicate and delete through their menu; a runbook deletes after confirmation.
+// Script files dropped on it, or picked through the import request, become a new runbook.
+class RunbookExplorerView : public QWidget {
+    Q_OBJECT
+public:
+    using Confirm = std::function<void(const QString &title, const QString &message, std::function<void()> onConfirm)>;
+    using PickFiles = std::function<QStringList()>;
+
+    struct Services {
+        RunbookExplorerModel &model;
+        Navigation &navigation;
+        RunbookChangeCoordinator &changes;
+        RunbookDrawerLayoutState &layout;
+        AuditLogStore *audit = nullptr; // the shared log when none
+        QString executionsFolder;       // "executions" under the runbooks root when empty
+    };
+
+    RunbookExplorerView(Services services, std::function<void(const QUuid &stepId)> onOpenStep,
+                        QWidget *parent = nullptr);
+    ~RunbookExplorerView() override;
+
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    void setPickFiles(PickFiles pick) { m_pickFiles = std::move(pick); }
+
+    QLineEdit *filterField() const { return m_filter; }
+    QList<RunbookExplorerRow *> projectRows() const;
+    QList<RunbookExplorerRow *> stepRows() const;
+    // The text of the notice strip (an error, or what the last import did); empty when hidden.
+    QString noticeText() const;
+    void setSectionShown(RunbookWorkspaceState::ExplorerSection section, bool shown);
+
+    void requestDeleteProject(const RunbookProject &project);
+    void requestDeleteStep(const RunbookPipelineStep &step);
+    void beginRename(const QUuid &stepId);
+    void commitRename();
+    void endRename();
+    // Collects the files off the UI thread, then makes the runbook; `finished` afterwards.
+    void importPaths(const QStringList &paths);
+    void presentImportPanel();
+
+signals:
+    void importFinished();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void queueRebuild();
+    void followSelection();
+    void applyPick();
+    QWidget *projectRow(const RunbookProject &project, bool active);
+    QWidget *stepRow(const RunbookPipelineStep &step, int index);
+    QWidget *addScriptRow();
+    QWidget *sectionHeader(RunbookWorkspaceState::ExplorerSection section, qint64 count);
+    QWidget *emptyLine(const QString &text);
+    void addLowerSections(QVBoxLayout *column);
+    void showNotice(const QString &text, bool isError);
+    void importCollected(const RunbookImportCollection &collection);
+
+    RunbookExplorerModel &m_model;
+    Navigation &m_navigation;
+    RunbookChangeCoordinator &m_changes;
+    RunbookDrawerLayoutState &m_layout;
+    AuditLogStore *m_audit;
+    std::function<void(const QUuid &)> m_onOpenStep;
+    Confirm m_confirm;
+    PickFiles m_pickFiles;
+
+    QLineEdit *m_filter = nullptr;
+    QLabel *m_notice = nullptr;
+    QWidget *m_list = nullptr;
+    QWidget *m_lower = nullptr;
+    QVBoxLayout *m_listColumn = nullptr;
+    QVBoxLayout *m_lowerColumn = nullptr;
+    QWidget *m_lowerRule = nullptr;
+    QList<RunbookExplorerRow *> m_projectRows;
+    QList<RunbookExplorerRow *> m_stepRows;
+    QPointer<QLineEdit> m_renameField;
+    std::optional<QUuid> m_renamingStepId;
+    QString m_renameDraft;
+    bool m_showChanges = true;
+    bool m_showHistory = true;
+    bool m_showProblems = true;
+    bool m_dropTargeted = false;
+    bool m_rebuildQueued = false;
+    QFutureWatcher<RunbookImportCollection> m_import;
+};
+
+} // namespace obre

@@ -1,0 +1,96 @@
+#include "runbooks/ui/RunbookOverlayPanel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace obre {
+
+RunbookOverlayPanel::RunbookOverlayPanel(Look look, QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, look.top, 0, 0);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("overlayPanel"));
+    m_panel->setFixedWidth(look.width);
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(
+        QStringLiteral("QWidget#overlayPanel { background: #191A1B; border: 1px solid #34373F; border-radius: %1px; }")
+            .arg(look.radius));
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setColor(QColor(0, 0, 0, look.shadowAlpha));
+    shadow->setBlurRadius(look.shadowBlur);
+    shadow->setOffset(0, look.shadowOffset);
+    m_panel->setGraphicsEffect(shadow);
+    outer->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+    m_column = new QVBoxLayout(m_panel);
+    m_column->setContentsMargins(1, 1, 1, 1);
+    m_column->setSpacing(0);
+}
+
+void RunbookOverlayPanel::setField(QLineEdit *field)
+{
+    m_field = field;
+    m_field->installEventFilter(this);
+}
+
+void RunbookOverlayPanel::watchRow(QWidget *row)
+{
+    row->installEventFilter(this);
+    m_rows << row;
+}
+
+void RunbookOverlayPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+void RunbookOverlayPanel::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        cancel();
+}
+
+bool RunbookOverlayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+                moveSelection(-1);
+                return true;
+            case Qt::Key_Down:
+                moveSelection(1);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                commit();
+                return true;
+            case Qt::Key_Escape:
+                cancel();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (const int position = int(m_rows.indexOf(static_cast<QWidget *>(watched))); position >= 0) {
+            m_selected = position;
+            // Committing may close the overlay: not from inside the row's own event.
+            QMetaObject::invokeMethod(this, &RunbookOverlayPanel::commit, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace obre
+
+#include "moc_RunbookOverlayPanel.cpp"

@@ -1,0 +1,129 @@
+// The sidebar's catalog of automation operations: sections, filter, rows and selection.
+#include "AutomationFixture.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "automation/ui/AutomationOperationCatalogView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Operation catalogOperation(const QString &title, OperationDomain domain, OperationTarget target)
+{
+    Operation operation;
+    operation.id = QUuid::createUuid();
+    operation.title = title;
+    operation.domain = domain;
+    operation.target = std::move(target);
+    return operation;
+}
+
+QString sectionText(const QList<OperationCatalogSection> &sections)
+{
+    QStringList out;
+    for (const auto &section : sections) {
+        QStringList titles;
+        for (const Operation &operation : section.operations)
+            titles << operation.title;
+        out << operationDomains.toRaw(section.domain) + u':' + titles.join(u',');
+    }
+    return out.join(u' ');
+}
+
+} // namespace
+
+class AutomationOperationCatalogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sectionsFollowTheQuery_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << u"infrastructure:Plan VPC kubernetes:Inspect prod,Restart api routine:Tidy"_s;
+        QTest::newRow("blanks only") << u" \t "_s << u"infrastructure:Plan VPC kubernetes:Inspect prod,Restart api routine:Tidy"_s;
+        QTest::newRow("capitals") << u"INSPECT"_s << u"kubernetes:Inspect prod"_s;
+        QTest::newRow("workspace target") << u"workspace"_s << u"routine:Tidy"_s;
+        QTest::newRow("across the separator") << u"PROD-EU-1 / pay"_s << u"kubernetes:Restart api"_s;
+        QTest::newRow("nothing") << u"zzz"_s << QString();
+    }
+    void sectionsFollowTheQuery()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        const QUuid cluster = QUuid::createUuid();
+        const QList<Operation> operations{
+            catalogOperation(u"Tidy"_s, OperationDomain::routine, OperationTarget::workspace()),
+            catalogOperation(u"Inspect prod"_s, OperationDomain::kubernetes, OperationTarget::cluster(cluster, u"prod-eu-1"_s)),
+            catalogOperation(u"Plan VPC"_s, OperationDomain::infrastructure, OperationTarget::host(QUuid::createUuid(), u"vpc"_s)),
+            catalogOperation(u"Restart api"_s, OperationDomain::kubernetes,
+                             OperationTarget::namespaceOf(cluster, u"prod-eu-1"_s, u"payments"_s))};
+        QCOMPARE(sectionText(operationCatalogSections(operations, query)), expected);
+    }
+
+    void runLineAndStatus()
+    {
+        Operation operation;
+        operation.verb = OperationVerb::inspect;
+        const QDateTime now(QDate(2026, 12, 18), QTime(6, 0), QTimeZone::utc());
+        OperationSummary summary;
+        QCOMPARE(operationRunLine(operation, summary, now), u"no runs yet"_s);
+        QCOMPARE(operationStatusColour(summary), QColor(u"#A0A0A0"_s));
+        summary.lastRun = OperationRun{};
+        summary.lastRun->startedAt = now.addSecs(-300);
+        summary.lastRun->criticalFindings = 1;
+        summary.lastRun->warningFindings = 2;
+        QCOMPARE(operationRunLine(operation, summary, now), u"inspected 5m ago"_s);
+        QCOMPARE(operationStatusColour(summary), QColor(u"#F87171"_s));
+        summary.lastRun->criticalFindings = 0;
+        QCOMPARE(operationStatusColour(summary), QColor(u"#F59E0B"_s));
+        summary.lastRun->startedAt = now.addSecs(30);
+        QCOMPARE(operationRunLine(operation, summary, now), u"inspected just now"_s);
+    }
+
+    // The saved cluster's inspection is listed under Kubernetes; a click selects it, the
+    // field's clear button empties the query.
+    void viewListsAndSelects()
+    {
+        AutomationFixture f;
+        AutomationOperationCatalogView view(*f.store);
+        view.resize(300, 520);
+        view.show();
+        QVERIFY(!f.store->operations().isEmpty());
+        QCOMPARE(view.rows().size(), f.store->operations().size());
+        const QList<QLabel *> titles = view.findChildren<QLabel *>(u"sectionTitle"_s);
+        QVERIFY(std::ranges::any_of(titles, [](QLabel *l) { return l->text() == u"KUBERNETES"; }));
+        QVERIFY(view.findChild<QWidget *>(u"activeTierChip"_s)); // the cluster's environment is lit
+        QCOMPARE(view.rows()[0]->property("background").toString(), u"#252525"_s);
+
+        QTest::mouseClick(view.rows()[0], Qt::LeftButton);
+        QCOMPARE(f.store->selectedOperationID(), view.rows()[0]->property("operationId").toUuid());
+        QTRY_VERIFY(view.rows()[0]->property("selected").toBool());
+        QCoreApplication::processEvents();
+        saveShot(view, u"automation-catalog"_s);
+
+        QVERIFY(!view.clearButton()->isVisibleTo(&view));
+        view.searchField()->setText(u" "_s);
+        QVERIFY(view.clearButton()->isVisibleTo(&view));
+        view.searchField()->setText(u"nothing like it"_s);
+        QVERIFY(view.rows().isEmpty());
+        QVERIFY(view.findChildren<QLabel *>(u"sectionTitle"_s).isEmpty());
+        QTest::mouseClick(view.clearButton(), Qt::LeftButton);
+        QCOMPARE(view.searchField()->text(), QString());
+        QCOMPARE(view.rows().size(), f.store->operations().size());
+    }
+};
+
+OBRE_TEST(AutomationOperationCatalogTest)
+
+#include "AutomationOperationCatalogTest.moc"

@@ -1,0 +1,177 @@
+// The workbench's editor tabs: the chips over the workbench state, and the step's script in a
+// real editor page, where every edit becomes the step's draft.
+#include "RunbookTestSupport.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
+#include "runbooks/ui/RunbookEditorTabChip.h"
+#include "runbooks/ui/RunbookEditorTabsView.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The scheme is declared before the application object exists.
+const bool engineReady = [] {
+    EditorWebView::prepareEngine();
+    return true;
+}();
+
+constexpr int editorPageDeadline = 60000; // catches a hang only
+
+QVariant runEditorScript(QWebEnginePage *page, const QString &script)
+{
+    std::optional<QVariant> result;
+    page->runJavaScript(script, [&](const QVariant &value) { result = value; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, editorPageDeadline))
+        return u"no result"_s;
+    return *result;
+}
+
+struct TabsFixture {
+    QTemporaryDir dir;
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+    RunbookWorkspaceState workspace;
+    RunbookExplorerModel model{store, workspace, [](const QUuid &) { return RunbookExplorerModel::LiveWork::none; }};
+    MonacoHostStore editors;
+    RunbookProject project;
+    QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"check disk"_s, RunbookRuntime::bash, u"df -h\n"_s),
+                                     RunbookPipelineStep::make(QString(), RunbookRuntime::helm, u"replicas: 2\n"_s)};
+
+    TabsFixture()
+    {
+        project = *store.createProject(u"Disk cleanup"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                       RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookPipeline pipeline;
+        pipeline.steps = steps;
+        if (!store.savePipeline(pipeline, project))
+            qFatal("savePipeline failed");
+        model.setActiveProject(project.id);
+    }
+};
+
+QStringList editorChipTexts(const RunbookEditorTabsView &view)
+{
+    QStringList out;
+    for (RunbookEditorTabChip *chip : view.chips())
+        out << chip->titleText() + (chip->isActive() ? u"*"_s : QString()) + (chip->isDirty() ? u"!"_s : QString());
+    return out;
+}
+
+} // namespace
+
+class RunbookEditorTabsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(engineReady); }
+
+    void placeholderWithoutAnActiveStep()
+    {
+        TabsFixture f;
+        RunbookEditorTabsView view(f.model, f.editors);
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(!view.breadcrumb()->isVisible());
+        QVERIFY(view.chips().isEmpty());
+        const auto texts = view.findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(texts, [](QLabel *l) { return l->isVisible() && l->text() == u"No step open"; }));
+        QVERIFY(std::ranges::any_of(texts, [](QLabel *l) {
+            return l->isVisible() && l->text() == u"Click a step in the Explorer to edit it.";
+        }));
+        saveShot(view, u"runbook-editor-empty"_s);
+    }
+
+    // A click selects, a middle click closes; a tab with an unsaved draft asks first, and
+    // "keep" closes it with the draft kept while "cancel" leaves it open.
+    void chipsSelectCloseAndAskForDrafts()
+    {
+        TabsFixture f;
+        RunbookEditorTabsView view(f.model, f.editors);
+        QList<QString> asked;
+        RunbookEditorTabsView::CloseAnswer answer = RunbookEditorTabsView::CloseAnswer::cancel;
+        view.setAskClose([&](const RunbookPipelineStep &step) {
+            asked << step.title;
+            return answer;
+        });
+        view.resize(700, 400);
+        view.show();
+        f.workspace.openStep(f.steps[0].id);
+        f.workspace.openStep(f.steps[1].id);
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh"_s, u"Untitled.yaml*"_s}));
+
+        QTest::mouseClick(view.chips()[0], Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*"_s, u"Untitled.yaml"_s}));
+
+        f.workspace.setStepDraft(f.steps[0].id, u"df -h /var\n"_s);
+        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
+        QCOMPARE(view.chips()[0]->closeButton()->property("mark").toString(), u"unsaved"_s);
+        QCoreApplication::sendPostedEvents();
+        saveShot(view, u"runbook-editor-tabs-dirty"_s);
+
+        QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20));
+        QCOMPARE(asked, QStringList{u"check disk"_s});
+        QTRY_COMPARE(view.chips().size(), 2);
+        answer = RunbookEditorTabsView::CloseAnswer::keepDraft;
+        QTest::mouseClick(view.chips()[0]->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"Untitled.yaml*"_s});
+        QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h /var\n"_s);
+
+        QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20)); // clean: no question
+        QTRY_VERIFY(view.chips().isEmpty());
+        QCOMPARE(asked.size(), 2);
+    }
+
+    // Typing in the page makes a draft and the dirty mark; typing back the saved text keeps a
+    // draft that is no longer dirty; the saved script is never written from here.
+    void editsThroughThePageBecomeDrafts()
+    {
+        TabsFixture f;
+        RunbookEditorTabsView view(f.model, f.editors);
+        QSignalSpy ready(view.editor(), &EditorHostView::ready);
+        view.resize(900, 500);
+        view.show();
+        f.workspace.openStep(f.steps[0].id);
+        QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, editorPageDeadline));
+        QWebEnginePage *page = view.editor()->host().webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"df -h\n"_s, editorPageDeadline);
+        QCOMPARE(runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getLanguageId()"_s).toString(), u"shell"_s);
+        QVERIFY(view.breadcrumb()->isVisible());
+        QCOMPARE(view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s)->text(), u"check disk"_s);
+
+        runEditorScript(page, u"monaco.editor.getEditors()[0].executeEdits('test',"
+                         "[{range: new monaco.Range(1,1,1,1), text: 'sync\\n'}]); true"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"sync\ndf -h\n"_s, editorPageDeadline);
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*!"_s});
+        QCOMPARE(f.store.loadPipeline(f.project)->steps[0].script, u"df -h\n"_s);
+        saveShot(view, u"runbook-editor-draft"_s);
+
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('df -h\\n'); true"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s, editorPageDeadline);
+        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*"_s});
+
+        // Another step takes the same page with its own text; the first step's draft stays.
+        f.workspace.openStep(f.steps[1].id);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"replicas: 2\n"_s, editorPageDeadline);
+        QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s);
+    }
+};
+
+OBRE_TEST(RunbookEditorTabsTest)
+
+#include "RunbookEditorTabsTest.moc"

@@ -1,0 +1,201 @@
+// The workbench's runbook explorer, offscreen, over a real project store.
+#include "AppStateHarness.h"
+#include "RunbookTestSupport.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunbookExplorerRow.h"
+#include "runbooks/ui/RunbookExplorerView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ExplorerFixture {
+    QTemporaryDir dir;
+    AppStateHarness harness;
+    std::unique_ptr<AppState> app = harness.make();
+    UserDefaults defaults{dir.filePath(u"defaults.conf"_s)};
+    AuditLogStore audit{std::nullopt, defaults};
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+    RunbookWorkspaceState workspace;
+    RunbookDrawerLayoutState layout;
+    std::unique_ptr<RunbookExecutionRegistry> registry;
+    std::unique_ptr<RunbookChangeCoordinator> changes;
+    std::unique_ptr<RunbookExplorerModel> model;
+    std::unique_ptr<RunbookExplorerView> view;
+    QList<QUuid> opened;
+    QStringList asked;
+
+    ExplorerFixture()
+    {
+        RunbookExecutionRegistry::Options runs;
+        runs.executionsFolder = dir.filePath(u"Runbooks/executions"_s);
+        registry = std::make_unique<RunbookExecutionRegistry>(runs);
+        RunbookChangeCoordinator::Options options;
+        options.root = dir.filePath(u"Runbooks"_s);
+        options.registry = registry.get();
+        options.audit = &audit;
+        changes = std::make_unique<RunbookChangeCoordinator>(options);
+        model = std::make_unique<RunbookExplorerModel>(store, workspace,
+                                                       RunbookExplorerModel::liveWorkOf(*changes, *registry));
+    }
+    void makeView()
+    {
+        view = std::make_unique<RunbookExplorerView>(
+            RunbookExplorerView::Services{*model, app->navigation(), *changes, layout, &audit, runs()},
+            [this](const QUuid &id) {
+                opened << id;
+                workspace.openStep(id);
+            });
+        view->setConfirm([this](const QString &title, const QString &message, std::function<void()> onConfirm) {
+            asked = {title, message};
+            onConfirm();
+        });
+        view->resize(300, 560);
+        view->show();
+    }
+    QString runs() const { return dir.filePath(u"Runbooks/executions"_s); }
+    RunbookProject create(const QString &name, QList<RunbookPipelineStep> steps)
+    {
+        auto project = store.createProject(name, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                           RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookPipeline pipeline;
+        pipeline.steps = std::move(steps);
+        if (!project || !store.savePipeline(pipeline, *project))
+            qFatal("could not make a project");
+        return *store.project(project->id);
+    }
+    QStringList rowTexts(const QList<RunbookExplorerRow *> &rows) const
+    {
+        QStringList out;
+        for (RunbookExplorerRow *row : rows) {
+            QStringList texts;
+            for (QLabel *label : row->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            out << texts.join(QString());
+        }
+        return out;
+    }
+    void settle() { QCoreApplication::sendPostedEvents(); QTest::qWait(0); }
+};
+
+} // namespace
+
+class RunbookExplorerViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsRunbooksAndTheOpenOnesSteps()
+    {
+        ExplorerFixture f;
+        const RunbookProject disk = f.create(u"Disk cleanup"_s,
+                                             {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s),
+                                              RunbookPipelineStep::make(QString(), RunbookRuntime::python, u"1\n"_s)});
+        f.create(u"Restart nginx"_s, {});
+        f.makeView();
+        QCOMPARE(f.rowTexts(f.view->projectRows()), (QStringList{u"RESTART NGINX"_s, u"DISK CLEANUP"_s}));
+        QVERIFY(f.view->stepRows().isEmpty());
+
+        QTest::mouseClick(f.view->projectRows()[1], Qt::LeftButton);
+        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), disk.id);
+        QTRY_COMPARE(f.view->stepRows().size(), 2);
+        QCOMPARE(f.rowTexts(f.view->stepRows()), (QStringList{u"check.sh"_s, u"step2.py"_s}));
+        QTest::mouseClick(f.view->stepRows()[0], Qt::LeftButton);
+        QCOMPARE(f.opened.size(), 1);
+        QTRY_VERIFY(f.view->stepRows()[0]->isActive());
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer"_s);
+
+        f.view->filterField()->setText(u"zzz"_s);
+        f.settle();
+        QVERIFY(f.view->projectRows().isEmpty());
+        QCOMPARE(f.view->findChild<QLabel *>(u"emptyList"_s)->text(), u"No runbooks match the filter."_s);
+    }
+
+    void doubleClickRenamesAndEscapeKeepsTheTitle()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        QTest::mouseDClick(f.view->stepRows()[0], Qt::LeftButton);
+        QLineEdit *field = f.view->findChild<QLineEdit *>(u"renameField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->text(), u"check"_s);
+        QTest::mouseClick(f.view->stepRows()[0], Qt::LeftButton); // a click while renaming opens nothing
+        QVERIFY(f.opened.isEmpty());
+        field->selectAll();
+        QTest::keyClicks(field, u"verify"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
+        QCOMPARE(f.store.loadPipeline(p)->steps[0].title, u"verify"_s);
+
+        QTest::mouseDClick(f.view->stepRows()[0], Qt::LeftButton);
+        field = f.view->findChild<QLineEdit *>(u"renameField"_s);
+        QTest::keyClicks(field, u"-not-kept"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
+    }
+
+    void deletingARunbookAsksAndIsRefusedWhileAChangeIsLive()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Rotate keys"_s, {RunbookPipelineStep::make(u"a"_s, RunbookRuntime::bash, u"true\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = u"this computer"_s;
+        QVERIFY(f.changes->openChange(p, *f.store.loadPipeline(p), {local}).has_value());
+
+        f.view->requestDeleteProject(p);
+        QCOMPARE(f.asked.first(), u"Delete this Runbook?"_s);
+        QVERIFY(f.store.project(p.id));
+        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), p.id);
+        QTRY_VERIFY(f.view->noticeText().startsWith(u"This runbook has a change in flight."_s));
+        f.workspace.setCollapsedExplorerSections({});
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
+    }
+
+    void droppedFolderBecomesARunbookAndNamesWhatItSkipped()
+    {
+        ExplorerFixture f;
+        f.makeView();
+        const QString ops = f.dir.filePath(u"ops"_s);
+        QDir().mkpath(ops);
+        QVERIFY(writeRunbookFile(ops + u"/deploy.sh"_s, "echo hi\n"));
+        QVERIFY(writeRunbookFile(ops + u"/README.md"_s, "# read me\n"));
+        QSignalSpy done(f.view.get(), &RunbookExplorerView::importFinished);
+        f.view->importPaths({ops});
+        QVERIFY(done.wait(10000));
+        QCOMPARE(f.store.projects().size(), 1);
+        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), f.store.projects()[0].id);
+        QCOMPARE(f.view->noticeText(),
+                 u"Imported 1 script as \"ops\" for review.\nSkipped: README.md (Not a script)"_s);
+        QTRY_COMPARE(f.audit.recentEvents().size(), 1);
+        QCOMPARE(f.audit.recentEvents()[0].action, u"runbook_imported"_s);
+        QTRY_COMPARE(f.view->stepRows().size(), 1);
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer-imported"_s);
+    }
+};
+
+OBRE_TEST(RunbookExplorerViewTest)
+
+#include "RunbookExplorerViewTest.moc"

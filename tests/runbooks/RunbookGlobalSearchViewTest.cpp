@@ -1,0 +1,82 @@
+// The workbench's global search panel over a live index of a real project store.
+#include "AppStateHarness.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "runbooks/ui/RunbookGlobalSearchView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+class RunbookGlobalSearchViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Typing lists the hits with a count; the arrows wrap; Return opens the step's runbook and
+    // the step, and closes the search; Esc closes without opening anything.
+    void searchesAndOpens()
+    {
+        QTemporaryDir dir;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookProjectStore store([&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); });
+        auto project = store.createProject(u"Restart nginx"_s, u"Reloads the web tier"_s, RunbookCategory::custom,
+                                           RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
+                                           RunbookSource::custom);
+        QVERIFY(project.has_value());
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"reload nginx"_s, RunbookRuntime::bash,
+                                                    u"#!/bin/bash\nsystemctl reload nginx\n"_s);
+        QVERIFY(store.savePipeline(pipeline, *project).has_value());
+        RunbookSearchIndex index(store);
+        QSignalSpy ready(&index, &RunbookSearchIndex::updated);
+        index.refresh();
+        QVERIFY(ready.wait(10000));
+        RunbookWorkspaceState workspace;
+        workspace.setGlobalSearchVisible(true);
+
+        RunbookGlobalSearchView view(index, workspace, app->navigation());
+        view.resize(900, 600);
+        view.show();
+        QCOMPARE(view.findChild<QLabel *>(u"searchHint"_s)->text(), u"Type to search across every runbook."_s);
+        QCOMPARE(view.countText(), QString());
+
+        QTest::keyClicks(view.field(), u"NGINX"_s);
+        QCOMPARE(view.countText(), u"3"_s);
+        QCOMPARE(view.rows().size(), 3);
+        QCOMPARE(view.hits()[2].snippet, std::optional(u"#!/bin/bash ⏎ systemctl reload nginx ⏎ "_s));
+        QCOMPARE(view.rows()[2]->findChild<QLabel *>(u"hitTitle"_s)->text(), u"reload nginx.sh"_s);
+        QCoreApplication::processEvents();
+        saveShot(view, u"runbook-global-search"_s);
+
+        QTest::keyClick(view.field(), Qt::Key_Up);
+        QCOMPARE(view.selectedIndex(), 2);
+        QTest::keyClick(view.field(), Qt::Key_Down);
+        QCOMPARE(view.selectedIndex(), 0);
+        QTest::keyClick(view.field(), Qt::Key_Down);
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), project->id);
+        QCOMPARE(workspace.activeStepId(), pipeline.steps[0].id);
+        QVERIFY(!workspace.isGlobalSearchVisible());
+
+        workspace.setGlobalSearchVisible(true);
+        view.field()->setText(u"  \t"_s);
+        QCOMPARE(view.countText(), u"0"_s);
+        QCOMPARE(view.findChild<QLabel *>(u"searchHint"_s)->text(), u"No matches"_s);
+        QTest::keyClick(view.field(), Qt::Key_Return); // nothing to open: stays
+        QVERIFY(workspace.isGlobalSearchVisible());
+        QTest::keyClick(view.field(), Qt::Key_Escape);
+        QVERIFY(!workspace.isGlobalSearchVisible());
+    }
+};
+
+OBRE_TEST(RunbookGlobalSearchViewTest)
+
+#include "RunbookGlobalSearchViewTest.moc"

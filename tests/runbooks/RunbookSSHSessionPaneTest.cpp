@@ -1,0 +1,299 @@
+// The workbench's SSH pane over shared terminals that count their starts, and "Retry Step"
+// opening a change of only the step that stopped on the session.
+#include "AppStateHarness.h"
+#include "PtyTerminal.h"
+#include "SshdFixture.h"
+#include "RunbookTestSupport.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookSSHRetry.h"
+#include "runbooks/ui/RunbookSSHSessionPane.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CountingTerminal final : public InteractiveTerminal {
+public:
+    void setCredentialSession(std::optional<Session>) override {}
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override { onExit = std::move(observer); }
+    void feed(const QString &) override {}
+    QObject *object() override { return &holder; }
+    QObject holder;
+    int starts = 0;
+    std::function<void(std::optional<qint32>)> onExit;
+};
+
+QCoro::Task<bool> startCounting(Session, std::shared_ptr<InteractiveTerminal> terminal)
+{
+    ++static_cast<CountingTerminal &>(*terminal).starts;
+    co_return true;
+}
+
+// A shared terminal whose shell is ssh to the sshd fixture in a real pty.
+class SshdTerminal final : public InteractiveTerminal {
+public:
+    void setCredentialSession(std::optional<Session>) override {}
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override {}
+    void feed(const QString &) override {}
+    QObject *object() override { return &pty; }
+    PtyTerminal pty;
+    int starts = 0;
+};
+
+SshdFixture *paneSshd = nullptr;
+
+QCoro::Task<bool> startOnSshd(Session session, std::shared_ptr<InteractiveTerminal> terminal)
+{
+    auto &own = static_cast<SshdTerminal &>(*terminal);
+    ++own.starts;
+    co_return own.pty.startSSH(session, *paneSshd).has_value();
+}
+
+struct SshPaneRig {
+    QTemporaryDir dir;
+    AppStateHarness harness;
+    std::unique_ptr<AppState> app = harness.make();
+    RunbookWorkspaceState workspace;
+    QList<std::shared_ptr<CountingTerminal>> terminals;
+    InteractiveSSHRegistry registry{[this] {
+                                        terminals << std::make_shared<CountingTerminal>();
+                                        return terminals.last();
+                                    },
+                                    &startCounting};
+    RunbookSSHSessionPane::TerminalViewFactory views = [](const std::shared_ptr<InteractiveSSHSession> &s, QWidget *parent) {
+        auto *view = new QLabel(u"terminal of "_s + s->key.user + u'@' + s->key.host, parent);
+        view->setObjectName(u"terminalView"_s);
+        return view;
+    };
+
+    Session ssh(const QString &name, SessionType type = SessionType::ssh, EnvironmentID environment = EnvironmentID::dev)
+    {
+        Session s = makeSession(name, type, name.toLower() + u".corp"_s);
+        s.username = u"ops"_s;
+        s.environment = environment;
+        return s;
+    }
+    void choose(const QList<Session> &sessions)
+    {
+        QSet<TargetIdent> targets;
+        for (const Session &s : sessions)
+            targets.insert(TargetIdent::session(s.id));
+        workspace.setSelectedTargets(targets);
+    }
+};
+
+QStringList sshHeaders(const RunbookSSHSessionPane &pane)
+{
+    QStringList out;
+    for (QWidget *p : pane.sessionPanes())
+        out << p->findChild<QLabel *>(u"sshTarget"_s)->text() + (p->findChild<QWidget *>(u"activeLine"_s) ? u" ▔"_s : QString()) +
+                   (p->findChild<QLabel *>(u"authRequired"_s) ? u" AUTH"_s : QString()) +
+                   (p->findChild<QWidget *>(u"reauthBanner"_s) ? u" banner"_s : QString());
+    return out;
+}
+
+} // namespace
+
+class RunbookSSHSessionPaneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneTerminalPerChosenSession()
+    {
+        SshPaneRig rig;
+        const Session web = rig.ssh(u"Web"_s);
+        const Session db = rig.ssh(u"Db"_s, SessionType::telnet, EnvironmentID::prod);
+        const Session desk = rig.ssh(u"Desk"_s, SessionType::rdp);
+        const Session local = rig.ssh(u"Local"_s, SessionType::local);
+        rig.app->inventory().setSessions({web, db, desk, local});
+        auto pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), rig.registry, rig.views);
+        pane->resize(900, 320);
+        pane->show();
+        QVERIFY(pane->sessionPanes().isEmpty());
+        QVERIFY(std::ranges::any_of(pane->findChildren<QLabel *>(),
+                                    [](QLabel *l) { return l->text() == u"No SSH target selected"; }));
+        saveShot(*pane, u"runbook-ssh-empty"_s);
+
+        rig.choose({desk, local});
+        QVERIFY(pane->sessionPanes().isEmpty());
+
+        rig.choose({web});
+        rig.workspace.setActiveSSHTargetId(web.id);
+        QCOMPARE(sshHeaders(*pane), QStringList{u"ops@web.corp"_s}); // one pane: no active line
+
+        rig.choose({db, web, desk});
+        rig.workspace.setActiveSSHTargetId(db.id);
+        QCOMPARE(sshHeaders(*pane), (QStringList{u"ops@web.corp"_s, u"ops@db.corp ▔"_s}));
+        QTest::mouseClick(pane->sessionPanes()[0], Qt::LeftButton);
+        QTRY_COMPARE(rig.workspace.activeSSHTargetId(), web.id);
+        QCOMPARE(sshHeaders(*pane), (QStringList{u"ops@web.corp ▔"_s, u"ops@db.corp"_s}));
+        QVERIFY(qAbs(pane->sessionPanes()[0]->width() - pane->sessionPanes()[1]->width()) <= 1); // the line's pixel
+        saveShot(*pane, u"runbook-ssh-two"_s);
+
+        // The terminals outlive the pane: showing it again starts nothing new.
+        QCOMPARE(rig.terminals.size(), 2);
+        pane.reset();
+        pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), rig.registry, rig.views);
+        QCOMPARE(rig.terminals.size(), 2);
+        QCOMPARE(rig.terminals[0]->starts + rig.terminals[1]->starts, 2);
+    }
+
+    // On the sshd fixture: the pane's terminal is a live login that answers; a pane made again
+    // (the bottom panel switched away and back) shows the same login with its scroll-back.
+    void liveTerminalOutlivesThePane()
+    {
+        SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        paneSshd = &sshd;
+        SshPaneRig rig;
+        QList<std::shared_ptr<SshdTerminal>> terminals;
+        InteractiveSSHRegistry registry(
+            [&] {
+                terminals << std::make_shared<SshdTerminal>();
+                return terminals.last();
+            },
+            &startOnSshd);
+        Session session;
+        session.name = u"fixture"_s;
+        session.host = sshd.host();
+        session.port = sshd.port();
+        session.username = sshd.userName();
+        session.type = SessionType::ssh;
+        rig.app->inventory().setSessions({session});
+        rig.choose({session});
+        auto pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), registry, rig.views);
+        pane->show();
+        QCOMPARE(terminals.size(), 1);
+        PtyTerminal &pty = terminals[0]->pty;
+        QVERIFY(QTest::qWaitFor([&] { return pty.remoteSessionId().has_value(); }, 120000));
+        pty.type("echo pane-$((40+2))\r");
+        QVERIFY(QTest::qWaitFor([&] { return pty.screenText().contains(u"pane-42"_s); }, runDeadlineMs));
+        const auto login = pty.remoteSessionId();
+
+        pane.reset();
+        pane = std::make_unique<RunbookSSHSessionPane>(rig.workspace, rig.app->inventory(), registry, rig.views);
+        pane->show();
+        QCOMPARE(terminals.size(), 1);
+        QCOMPARE(terminals[0]->starts, 1);
+        QCOMPARE(pty.remoteSessionId(), login);
+        QVERIFY(pty.screenText().contains(u"pane-42"_s));
+
+        pane.reset();
+        terminals.clear();
+        PtyTerminal::endMaster(session, sshd);
+        paneSshd = nullptr;
+    }
+
+    void bannerShowsOverItsSessionOnly()
+    {
+        SshPaneRig rig;
+        const Session a = rig.ssh(u"A"_s), b = rig.ssh(u"B"_s), c = rig.ssh(u"C"_s);
+        rig.app->inventory().setSessions({a, b, c});
+        rig.choose({a, b, c});
+        RunbookSSHSessionPane pane(rig.workspace, rig.app->inventory(), rig.registry, rig.views);
+        pane.resize(1100, 320);
+        pane.show();
+        const RunbookSSHRetryContext context{b.id, QUuid::createUuid(), QUuid::createUuid()};
+        pane.setPendingRetry(context);
+        QCOMPARE(sshHeaders(pane), (QStringList{u"ops@a.corp"_s, u"ops@b.corp AUTH banner"_s, u"ops@c.corp"_s}));
+        saveShot(pane, u"runbook-ssh-banner"_s);
+
+        QSignalSpy cleared(&pane, &RunbookSSHSessionPane::retryCleared);
+        QSignalSpy retried(&pane, &RunbookSSHSessionPane::retryRequested);
+        QTest::mouseClick(pane.findChild<QPushButton *>(u"dismissRetry"_s), Qt::LeftButton);
+        QVERIFY(cleared.wait(5000));
+        QVERIFY(retried.isEmpty());
+        QCOMPARE(sshHeaders(pane), (QStringList{u"ops@a.corp"_s, u"ops@b.corp"_s, u"ops@c.corp"_s}));
+
+        pane.setPendingRetry(context);
+        QTest::mouseClick(pane.findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);
+        QVERIFY(retried.wait(5000));
+        QCOMPARE(retried.first().first().value<RunbookSSHRetryContext>(), context);
+        QVERIFY(!pane.pendingRetry());
+    }
+
+    // The run stopped at the second step on the session: the retry runs that step alone
+    // against that one session, named after the runbook; a runbook that is gone opens nothing.
+    void retryOpensAChangeOfTheStoppedStepOnly()
+    {
+        SshPaneRig rig;
+        UserDefaults defaults(rig.dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        RunbookProjectStore store([&] { return std::optional<QString>(rig.dir.filePath(u"Runbooks"_s)); });
+        RunbookExecutionRegistry::Options runs;
+        runs.executionsFolder = rig.dir.filePath(u"Runbooks/executions"_s);
+        RunbookExecutionRegistry registry(runs);
+        RunbookChangeCoordinator::Options options;
+        options.root = rig.dir.filePath(u"Runbooks"_s);
+        options.registry = &registry;
+        options.audit = &audit;
+        RunbookChangeCoordinator coordinator(options);
+
+        const Session web = rig.ssh(u"Web"_s);
+        auto project = store.createProject(u"Patch hosts"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                           RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        QVERIFY(project.has_value());
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"update"_s, RunbookRuntime::bash, u"apt-get update\n"_s)
+                       << RunbookPipelineStep::make(u"upgrade"_s, RunbookRuntime::bash, u"sudo apt-get upgrade\n"_s)
+                       << RunbookPipelineStep::make(u"reboot"_s, RunbookRuntime::bash, u"sudo reboot\n"_s);
+        QVERIFY(store.savePipeline(pipeline, *project).has_value());
+
+        RunbookExecution record;
+        record.id = QUuid::createUuid();
+        record.projectId = project->id;
+        record.projectName = u"Patch hosts"_s;
+        record.startedAt = QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc());
+        record.status = RunbookRunStatus::failed;
+        record.pipelineSnapshot = pipeline;
+        RunbookTargetResult target;
+        target.targetId = web.id;
+        target.targetName = web.name;
+        target.startedAt = record.startedAt;
+        target.status = RunbookRunStatus::failed;
+        target.stepResults << RunbookStepResultV2::of(pipeline.steps[0], RunbookStepStatus::success)
+                           << RunbookStepResultV2::of(pipeline.steps[1], RunbookStepStatus::failed)
+                           << RunbookStepResultV2::of(pipeline.steps[2], RunbookStepStatus::skipped);
+        record.targetResults << target;
+        QDir().mkpath(runs.executionsFolder);
+        QVERIFY(writeRunbookFile(runs.executionsFolder + u'/' + record.id.toString(QUuid::WithoutBraces).toUpper() + u".json"_s,
+                                 record.encode()));
+
+        const RunbookSSHRetryContext context{web.id, project->id, record.id};
+        const auto changeId = RunbookStepRetry::openChange(context, {web}, store, coordinator, registry);
+        QVERIFY(changeId);
+        const RunbookChange change = coordinator.liveChanges().value(*changeId);
+        QCOMPARE(change.displayName, u"Patch hosts — retry after re-auth"_s);
+        QCOMPARE(change.pipelineSnapshot.steps.size(), 1);
+        QCOMPARE(change.pipelineSnapshot.steps[0].title, u"upgrade"_s);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot[0].targetId, web.id);
+        QCOMPARE(change.targetSnapshot[0].displayName, web.name);
+
+        QVERIFY(!RunbookStepRetry::openChange(context, {}, store, coordinator, registry)); // session gone
+        QVERIFY(store.deleteProject(*store.project(project->id)).has_value());
+        QVERIFY(!RunbookStepRetry::openChange(context, {web}, store, coordinator, registry));
+        QCOMPARE(coordinator.liveChanges().size(), 1);
+    }
+};
+
+OBRE_TEST(RunbookSSHSessionPaneTest)
+
+#include "RunbookSSHSessionPaneTest.moc"
