@@ -18,7 +18,7 @@ namespace {
 
 const QColor orange(0xF9, 0x73, 0x16);
 
-QColor withAlpha(QColor color, qreal opacity)
+QColor faded(QColor color, qreal opacity)
 {
     color.setAlphaF(opacity);
     return color;
@@ -186,16 +186,16 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     const bool hovered = isHovered();
     const QRectF area = rect();
     if (selected)
-        p.fillRect(area, withAlpha(orange, 0.07));
+        p.fillRect(area, faded(orange, 0.07));
     else if (hovered)
-        p.fillRect(area, withAlpha(Qt::white, 0.08));
+        p.fillRect(area, faded(Qt::white, 0.08));
     const qreal cy = area.height() / 2;
 
     if (selected)
         fillRounded(p, QRectF(3.5, cy - 10, 3, 20), 1.5, orange);
 
     const QRectF tile(10, cy - 17, 34, 34);
-    fillRounded(p, tile, 8, withAlpha(orange, selected ? 0.18 : hovered ? 0.10 : 0.06));
+    fillRounded(p, tile, 8, faded(orange, selected ? 0.18 : hovered ? 0.10 : 0.06));
     if (m_inputs.isGenericProvider) {
         const QPixmap logo = Symbols::kubernetesLogo(24, devicePixelRatioF());
         p.drawPixmap(QRectF(tile.center().x() - 12, tile.center().y() - 12, 24, 24), logo, QRectF(logo.rect()));
@@ -207,7 +207,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
 
     // Trailing group, right to left: chevron, dot, hint.
     qreal right = area.width() - 12;
-    const QColor chevron = selected ? withAlpha(orange, 0.8) : hovered ? QColor(0x6A, 0x78, 0x88) : QColor(0x4A, 0x54, 0x68);
+    const QColor chevron = selected ? faded(orange, 0.8) : hovered ? QColor(0x6A, 0x78, 0x88) : QColor(0x4A, 0x54, 0x68);
     paintSymbol(p, u"chevron.right"_s, chevron, 9, QRectF(right - 10, cy - 5, 10, 10), selected ? 90 : 0);
     right -= 10 + 5;
     const QColor dot = m_inputs.statusColor ? m_inputs.statusColor() : QColor(0x3A, 0x41, 0x50);
@@ -228,7 +228,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     const qreal block = titleMetrics.height() + (name.isEmpty() ? 0 : 3 + subMetrics.height());
     qreal y = cy - block / 2;
     p.setFont(titleFont);
-    p.setPen(selected ? QColor(0xFF, 0xE7, 0xC9) : hovered ? QColor(Qt::white) : withAlpha(Qt::white, 0.95));
+    p.setPen(selected ? QColor(0xFF, 0xE7, 0xC9) : hovered ? QColor(Qt::white) : faded(Qt::white, 0.95));
     p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                titleMetrics.elidedText(name, Qt::ElideRight, textWidth));
     if (!name.isEmpty()) {
@@ -273,9 +273,9 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool hovered = isHovered();
     if (hovered && !m_active)
-        p.fillRect(rect(), withAlpha(Qt::white, 0.08));
+        p.fillRect(rect(), faded(Qt::white, 0.08));
     const qreal cy = height() / 2.0;
-    const QColor plain = hovered ? QColor(Qt::white) : withAlpha(Qt::white, 0.85);
+    const QColor plain = hovered ? QColor(Qt::white) : faded(Qt::white, 0.85);
     paintSymbol(p, u"chevron.right"_s, m_active ? QColor(0xF0, 0xA8, 0x78) : plain, 8, QRectF(10, cy - 5, 10, 10),
                 m_expanded ? 90 : 0);
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
@@ -312,13 +312,13 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_active)
-        p.fillRect(rect(), withAlpha(orange, 0.22));
+        p.fillRect(rect(), faded(orange, 0.22));
     else if (isHovered())
-        p.fillRect(rect(), withAlpha(Qt::white, 0.08));
+        p.fillRect(rect(), faded(Qt::white, 0.08));
     if (m_active)
         fillRounded(p, QRectF(0, 0, 3, height()), 1.5, orange);
     paintTreeBranch(p, QRectF(3, 0, 30, height()), m_last,
-                    m_parentActive ? withAlpha(orange, 0.65) : QColor(0x5B, 0x6B, 0x86));
+                    m_parentActive ? faded(orange, 0.65) : QColor(0x5B, 0x6B, 0x86));
 
     const QFont titleFont = sidebarFont(font(), 12, m_active ? QFont::DemiBold : QFont::Medium, -0.1);
     const QFontMetricsF metrics(titleFont);
@@ -326,7 +326,7 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     qreal right = width() - 10;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
     right = paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color,
-                         withAlpha(badge.color, 0.15), right, lineCentre, 5, 1);
+                         faded(badge.color, 0.15), right, lineCentre, 5, 1);
     const qreal left = 33;
     const qreal w = std::max<qreal>(0, right - 4 - left);
     p.setFont(titleFont);
@@ -354,19 +354,19 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF inner(0, 6, width(), height() - 6);
     if (m_active)
-        p.fillRect(inner, withAlpha(orange, 0.22));
+        p.fillRect(inner, faded(orange, 0.22));
     else if (isHovered())
-        p.fillRect(inner, withAlpha(Qt::white, 0.08));
+        p.fillRect(inner, faded(Qt::white, 0.08));
     if (m_active)
         fillRounded(p, QRectF(0, inner.top() + 6, 3, inner.height() - 12), 1, orange);
     const qreal cy = inner.center().y();
-    const QColor plain = isHovered() ? QColor(Qt::white) : withAlpha(Qt::white, 0.82);
+    const QColor plain = isHovered() ? QColor(Qt::white) : faded(Qt::white, 0.82);
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
 
     qreal right = width() - 10;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
     right = paintCapsule(p, sidebarFont(font(), 10, QFont::DemiBold), badge.count, badge.color,
-                         withAlpha(badge.color, 0.15), right, cy, 6, 1.5);
+                         faded(badge.color, 0.15), right, cy, 6, 1.5);
     const QFont titleFont = sidebarFont(font(), 13, m_active ? QFont::DemiBold : QFont::Medium, -0.15);
     const qreal left = 47;
     const qreal w = std::max<qreal>(0, right - 6 - left);
