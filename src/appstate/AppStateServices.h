@@ -21,6 +21,7 @@ class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
+class PrometheusEngine;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 struct K8sDrawerState;
@@ -98,6 +99,8 @@ struct AppStateServices {
     K8sPerfMonitor *kubernetesPerf = nullptr;
     // The clusters' usage figures, which the node and pod tables show.
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
+    // The clusters' Prometheus (node charts); null until the program made it.
+    PrometheusEngine *kubernetesPrometheus = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history

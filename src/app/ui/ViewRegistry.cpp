@@ -20,6 +20,7 @@
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
@@ -254,6 +255,9 @@ const ViewRegistry &ViewRegistry::builtIn()
                           if (auto *content = qobject_cast<ContentView *>(object))
                               content->appState().navigation().setDashboardVisible(true);
                   });
+                  services.runInTerminal = [](const QString &title, const QString &command) {
+                      runInLocalTerminal(title, command);
+                  };
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });

@@ -93,6 +93,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.issues = window.kubernetesIssues;
     services.perf = window.kubernetesPerf;
     services.metrics = window.kubernetesMetrics;
+    services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
     return services;
@@ -452,6 +453,15 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.inspector = m_services.inspector;
     services.actions = m_services.actions;
     services.openYaml = [this] { openYamlOfInspected(); };
+    services.metrics = m_services.metrics;
+    services.prometheus = m_services.prometheus;
+    services.portForwards = m_services.portForwards;
+    services.runInTerminal = m_services.runInTerminal;
+    services.openDrawer = [this](K8sDrawerTab tab) {
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(tab);
+    };
     m_inspectorPane = new K8sInspectorPane(m_state->clusterId(), std::move(services), this);
     m_inspectorPane->setFixedWidth(360);
     return m_inspectorPane;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
+
+#include "kubernetes/workspace/KubernetesActionService.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -13,7 +17,11 @@ class InspectorPanel;
 class K8sInspectorRegistry;
 class K8sInspectorStore;
 class KubernetesActionService;
+class KubernetesMetricsEngine;
+class KubernetesPortForwardManager;
 class KubernetesStore;
+class PrometheusEngine;
+struct K8sInspectorContext;
 
 // The inspector of one cluster's workspace: the registered inspector of the inspected
 // object's kind over the live object. Watch events redraw it; it hides while nothing of this
@@ -30,6 +38,16 @@ public:
         std::function<void()> openYaml;
         // The built-in inspectors when null.
         const K8sInspectorRegistry *registry = nullptr;
+        // Live usage figures and the Prometheus charts; none shown when null.
+        KubernetesMetricsEngine *metrics = nullptr;
+        PrometheusEngine *prometheus = nullptr;
+        KubernetesPortForwardManager *portForwards = nullptr;
+        // Opens the bottom drawer on a tab.
+        std::function<void(K8sDrawerTab)> openDrawer;
+        // Types a command into a new terminal tab; shell buttons do nothing without it.
+        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Puts a text on the clipboard; the system clipboard when unset.
+        std::function<void(const QString &text)> copyText;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
@@ -44,12 +62,19 @@ private:
     void inspectedChanged();
     void reload(bool sameObject);
     QList<kube::KubeEvent> events(const InspEventsQuery &query) const;
+    K8sInspectorContext context() const;
+    // Redraws the shown object when it is of one of these kinds.
+    void reloadIf(std::initializer_list<K8sResource> kinds);
+    void actionFinished(const K8sActionResult &result);
+    void showNotice();
 
     QUuid m_clusterId;
     Services m_services;
     InspectorPanel *m_panel = nullptr;
     // The events last drawn, to redraw only when they change.
     QStringList m_eventsShown;
+    // The last action's error, until another object is shown.
+    QString m_actionError;
 };
 
 } // namespace obre

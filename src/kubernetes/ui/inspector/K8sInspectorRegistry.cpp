@@ -9,6 +9,7 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(deploymentInspector());
         r.add(cronJobInspector());
         r.add(eventInspector());
+        r.add(podInspector());
         return r;
     }();
     return registry;
