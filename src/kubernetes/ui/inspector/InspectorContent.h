@@ -95,6 +95,8 @@ struct InspBuild {
     QWidget *parent = nullptr;
     std::function<bool(const QString &key)> isOpen;
     std::function<void(InspExpandableRow *row, const QString &key)> remember;
+    // True the first time a block keyed `key` is drawn for the shown object (loads on appear).
+    std::function<bool(const QString &key)> firstShown;
 };
 
 // A block an inspector draws itself (cards, tables, charts); null draws nothing.

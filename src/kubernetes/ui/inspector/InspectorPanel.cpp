@@ -55,8 +55,10 @@ QString InspectorPanel::notice() const
 void InspectorPanel::show(const InspectorContent &content, bool sameObject, const QDateTime &now)
 {
     const int scrolled = sameObject ? m_scroll->verticalScrollBar()->value() : 0;
-    if (!sameObject)
+    if (!sameObject) {
         m_expanded.clear();
+        m_shown.clear();
+    }
     // Later: the old header may be the sender of the click that led here.
     if (m_header) {
         m_header->hide();
@@ -131,6 +133,12 @@ void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const
         build.parent = m_body;
         build.isOpen = [this](const QString &key) { return m_expanded.contains(key); };
         build.remember = followToggles;
+        build.firstShown = [this](const QString &key) {
+            if (m_shown.contains(key))
+                return false;
+            m_shown.insert(key);
+            return true;
+        };
         if (QWidget *widget = drawn->make ? drawn->make(build) : nullptr)
             column->addWidget(widget);
     } else if (const auto *query = std::get_if<InspEventsQuery>(&block)) {

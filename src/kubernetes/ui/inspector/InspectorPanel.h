@@ -57,6 +57,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;
     QSet<QString> m_expanded;
+    QSet<QString> m_shown;
 };
 
 } // namespace obre

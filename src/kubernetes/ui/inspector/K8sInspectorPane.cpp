@@ -116,6 +116,11 @@ K8sInspectorContext K8sInspectorPane::context() const
     for (const KubernetesClusterRecord &record : m_services.store->clusters())
         if (record.id == m_clusterId)
             context.kubectl.context = record.contextName;
+    context.inspect = [inspector = QPointer(m_services.inspector), clusterId = m_clusterId](K8sResource resource,
+                                                                                           const QString &id) {
+        if (inspector)
+            inspector->inspect({clusterId, resource, id});
+    };
     context.store = m_services.store;
     context.metrics = m_services.metrics;
     context.prometheus = m_services.prometheus;

@@ -10,6 +10,7 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(cronJobInspector());
         r.add(eventInspector());
         r.add(podInspector());
+        r.add(nodeInspector());
         return r;
     }();
     return registry;

@@ -29,6 +29,8 @@ struct K8sInspectorContext {
     // Types a command line into a new terminal tab of the given title.
     std::function<void(const QString &title, const QString &command)> runInTerminal;
     std::function<void(const QString &text)> copyText;
+    // Shows another object of the cluster in the inspector (a node's pod).
+    std::function<void(K8sResource resource, const QString &id)> inspect;
     // The cluster's kubeconfig snapshot and context, for the kubectl commands.
     K8sKubectlTarget kubectl;
     const KubernetesStore *store = nullptr;
