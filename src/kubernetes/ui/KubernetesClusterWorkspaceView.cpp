@@ -457,6 +457,7 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.prometheus = m_services.prometheus;
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
+    services.client = m_services.client;
     services.openDrawer = [this](K8sDrawerTab tab) {
         m_services.store->setDrawerOpen(true);
         if (m_drawer)

@@ -145,7 +145,7 @@ void K8sInspectorPane::showNotice()
         return;
     if (!m_actionError.isEmpty())
         m_panel->setNotice(m_actionError);
-    else if (!m_services.store->apiClient(m_clusterId))
+    else if (!(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
         m_panel->setNotice(tr("Not connected to this cluster: its objects cannot be changed."));
     else
         m_panel->setNotice(QString());

@@ -102,6 +102,7 @@ InspExpandableRow *makeTolerationsRow(const QList<kube::Toleration> &tolerations
             }
         },
         build.parent);
+    row->setObjectName(key);
     if (build.remember)
         build.remember(row, key);
     return row;
@@ -234,6 +235,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
                                 std::function<void(QVBoxLayout *)> fill) {
         const QString key = keyPrefix + container.name;
         auto *row = new InspExpandableRow(label, count, summary, build.isOpen && build.isOpen(key), std::move(fill), this);
+        row->setObjectName(label);
         if (build.remember)
             build.remember(row, key);
         column->addWidget(row);
