@@ -1,3 +1,5 @@
+#include "../kubernetes_store/MetricsFixture.h"
+#include "PrometheusFixture.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -10,6 +12,7 @@
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/NodeFacts.h"
 #include "kubernetes/ui/inspector/NodeInspectorWidgets.h"
+#include "kubernetes/ui/inspector/PrometheusChartView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
 #include <QJsonArray>
@@ -190,6 +193,53 @@ private slots:
         QTest::mouseClick(rows.at(1), Qt::LeftButton);
         QCOMPARE(f.inspector.inspected()->resource, K8sResource::pods);
         QCOMPARE(f.inspector.inspected()->id, f.pod(u"cart-5f6d8b7c9-qq4rn"_s)->id());
+    }
+
+    // A real Prometheus behind the service proxy: the chart loads when the section shows, and
+    // its refresh loads again without first emptying what the engine publishes.
+    void chartFromARealPrometheus()
+    {
+        if (!PrometheusFixture::available())
+            QSKIP("prometheus and prometheus-node-exporter are not installed (scripts/install-deps)");
+        PrometheusFixture prometheus;
+        const auto started = prometheus.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        MetricsFixture f(1, false);
+        f.cluster().server.server.services.insert(u"monitoring/prometheus-operated:9090"_s, prometheus.handler());
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.store.state(f.id()).list<kube::Node>().size() == 2; }));
+        f.prometheus.start(f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+
+        K8sInspectorStore inspector(f.store);
+        K8sInspectorPane::Services services;
+        services.store = &f.store;
+        services.inspector = &inspector;
+        services.metrics = &f.metrics;
+        services.prometheus = &f.prometheus;
+        K8sInspectorPane pane(f.id(), services);
+        pane.resize(360, 900);
+        pane.show();
+        QString nodeA;
+        for (const kube::Node &each : f.store.state(f.id()).list<kube::Node>())
+            if (kube::nameOrEmpty(each.metadata) == u"node-a")
+                nodeA = each.id();
+        inspector.inspect({f.id(), K8sResource::nodes, nodeA});
+        QVERIFY(f.waitFor([&] { return pane.panel() && pane.panel()->body()->findChild<PrometheusChartView *>(); }));
+        QVERIFY(f.logged(u"[NodeInspector] OPEN node='node-a'"_s));
+        QCOMPARE(f.loggedCount(u"] CHART DONE 'node-a'"_s), 1);
+        auto *section = pane.panel()->body()->findChild<NodeChartSection *>();
+        QVERIFY(!f.prometheus.nodeData(f.id()).value(u"node-a"_s).cpuUsage.points.isEmpty());
+        saveShot(pane, u"inspector-node-chart"_s);
+
+        bool cleared = false;
+        QObject::connect(&f.prometheus, &PrometheusEngine::clusterChanged, &pane, [&] {
+            cleared = cleared || !f.prometheus.nodeData(f.id()).value(u"node-a"_s).fetchedAt;
+        });
+        QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
+        QVERIFY(f.waitFor([&] { return f.loggedCount(u"] CHART DONE 'node-a'"_s) == 2; }));
+        QVERIFY(!cleared);
+        QVERIFY(pane.panel()->body()->findChild<PrometheusChartView *>());
     }
 
     // Cordon and drain go to the action service: the unschedulable patch, evictions of all
