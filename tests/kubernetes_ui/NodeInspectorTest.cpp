@@ -277,6 +277,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(writes("PATCH", u"/api/v1/nodes/node-a"_s), 1, hang);
         const auto &patch = served.server.writes.last();
         QCOMPARE(patch.body.value(u"spec"_s).toObject().value(u"unschedulable"_s).toBool(), true);
+        QCOMPARE(actions.asked, QStringList{u"Cordon Node \"node-a\"? / "_s}); // confirmed first
 
         // A DaemonSet's pod on the node, which a drain leaves alone.
         served.server.upsert(QJsonObject{
