@@ -51,6 +51,15 @@ QStringList nodeChips(const InspectorContent &content)
     return texts;
 }
 
+// The id of a node of the store's live list.
+QString nodeId(const KubernetesStore &store, const QUuid &clusterId, const QString &name)
+{
+    for (const kube::Node &each : store.state(clusterId).list<kube::Node>())
+        if (kube::nameOrEmpty(each.metadata) == name)
+            return each.id();
+    return {};
+}
+
 kube::NodeMetricsSnapshot::Dimension dimension(double percent, bool hasData = true)
 {
     kube::NodeMetricsSnapshot::Dimension made;
@@ -171,11 +180,7 @@ private slots:
         WorkspaceFixture f;
         KubernetesClusterWorkspaceView &view = f.open();
         view.show();
-        const kube::Node *nodeA = nullptr;
-        for (const kube::Node &each : f.store.state(f.record.id).list<kube::Node>())
-            if (kube::nameOrEmpty(each.metadata) == u"node-a")
-                nodeA = &each;
-        view.openInInspector(K8sResource::nodes, nodeA->id());
+        view.openInInspector(K8sResource::nodes, nodeId(f.store, f.record.id, u"node-a"_s));
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
         QStringList titles;
@@ -220,11 +225,7 @@ private slots:
         K8sInspectorPane pane(f.id(), services);
         pane.resize(360, 900);
         pane.show();
-        QString nodeA;
-        for (const kube::Node &each : f.store.state(f.id()).list<kube::Node>())
-            if (kube::nameOrEmpty(each.metadata) == u"node-a")
-                nodeA = each.id();
-        inspector.inspect({f.id(), K8sResource::nodes, nodeA});
+        inspector.inspect({f.id(), K8sResource::nodes, nodeId(f.store, f.id(), u"node-a"_s)});
         QVERIFY(f.waitFor([&] { return pane.panel() && pane.panel()->body()->findChild<PrometheusChartView *>(); }));
         QVERIFY(f.logged(u"[NodeInspector] OPEN node='node-a'"_s));
         QCOMPARE(f.loggedCount(u"] CHART DONE 'node-a'"_s), 1);
@@ -255,11 +256,7 @@ private slots:
         KubernetesClusterWorkspaceView view(f.record.id, services);
         view.resize(1200, 760);
         view.show();
-        const kube::Node *nodeA = nullptr;
-        for (const kube::Node &each : f.store.state(f.record.id).list<kube::Node>())
-            if (kube::nameOrEmpty(each.metadata) == u"node-a")
-                nodeA = &each;
-        view.openInInspector(K8sResource::nodes, nodeA->id());
+        view.openInInspector(K8sResource::nodes, nodeId(f.store, f.record.id, u"node-a"_s));
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
         const auto button = [panel](const QString &id) -> InspHeaderActionButton * {
