@@ -335,6 +335,11 @@ private slots:
         QCOMPARE(env->contentArea()->findChildren<InspKVRow *>().last()->value()->text(), u"—"_s);
         QTest::mouseClick(webCard->shellButton(), Qt::LeftButton);
         QCOMPARE(commands, QStringList{u"kubectl exec -it 'api-7d9' -n 'shop' -c 'web' -- sh\n"_s});
+        QPalette dark = webCard->palette();
+        dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        webCard->setPalette(dark);
+        webCard->setAutoFillBackground(true);
+        webCard->resize(360, webCard->sizeHint().height());
         saveShot(*webCard, u"pod-container-card"_s);
 
         // Redrawn (the next poll): the opened rows stay open, the other card's stay closed.
