@@ -10,6 +10,7 @@
 #include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -103,6 +104,8 @@ AppStateServices AppStateServices::shared()
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
     services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
+    // The program makes its Prometheus engine as a child of the metrics engine it feeds.
+    services.kubernetesPrometheus = KubernetesMetricsEngine::shared().findChild<PrometheusEngine *>();
     services.kubernetesColumns = &K8sColumnLayouts::shared();
     return services;
 }

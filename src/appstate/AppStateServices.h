@@ -27,6 +27,7 @@ class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
 class IssuesStore;
+class PrometheusEngine;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 struct K8sDrawerState;
@@ -107,6 +108,8 @@ struct AppStateServices {
     K8sPerfMonitor *kubernetesPerf = nullptr;
     // The clusters' usage figures, which the node and pod tables show.
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
+    // The clusters' Prometheus (node charts); null until the program made it.
+    PrometheusEngine *kubernetesPrometheus = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
     // The cluster workspaces' Helm charts and releases: the catalog, the charts' READMEs,

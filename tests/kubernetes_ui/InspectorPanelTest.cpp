@@ -216,7 +216,7 @@ private slots:
         loading.isLoading = true;
         loading.tooltip = u"Scaling…"_s;
         int clicks = 0;
-        InspHeader header{u"web"_s, u""_s, std::nullopt, std::nullopt, {disabled, loading}, {}, {}};
+        InspHeader header{u"web"_s, u""_s, std::nullopt, std::nullopt, {disabled, loading}, {}, {}, {}, {}};
         InspPanelHeader band(header, [&clicks](const InspectorAction &) { ++clicks; });
         band.resize(360, band.sizeHint().height());
         QCOMPARE(band.sizeHint().height(), 34);

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "SaveShot.h"
-#include "kubernetes/ui/PrometheusChartView.h"
+#include "kubernetes/ui/inspector/PrometheusChartView.h"
 
 #include <QImage>
 #include <QTest>

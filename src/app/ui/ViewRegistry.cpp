@@ -23,6 +23,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "app/ui/KubernetesWorkspaceHooks.h"
+#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "app/ui/IssueViews.h"
@@ -264,6 +265,9 @@ const ViewRegistry &ViewRegistry::builtIn()
                               content->appState().navigation().setDashboardVisible(true);
                   });
                   services.hooks = kubernetesWorkspaceHooks(model->services());
+                  services.runInTerminal = [](const QString &title, const QString &command) {
+                      runInLocalTerminal(title, command);
+                  };
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });

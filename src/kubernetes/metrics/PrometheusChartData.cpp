@@ -52,6 +52,48 @@ double firstNumber(const PromResult<PromInstantData> &answer)
 
 void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterId)
 {
+    startChartLoad(node, clusterId, false);
+}
+
+void PrometheusEngine::logChartOpened(const QString &node, const QUuid &clusterId,
+                                      const QStringList &clusterNodes) const
+{
+    const auto state = m_clusters.constFind(clusterId);
+    const QString source = state != m_clusters.cend() && state->endpoint
+                               ? QStringLiteral("%1 / %2:%3")
+                                     .arg(state->endpoint->namespaceName, state->endpoint->serviceName)
+                                     .arg(state->endpoint->port)
+                               : QStringLiteral("none");
+    auto &debug = K8sDebugLog::shared();
+    debug.log(QStringLiteral("[NodeInspector] OPEN node='%1' inspectorClusterId=%2 promConnected=%3 datasource=%4 "
+                             "k8sNodes=[%5]")
+                  .arg(node, clusterId.toString(QUuid::WithoutBraces).left(8), flag(isConnected(clusterId)), source,
+                       clusterNodes.join(u',')));
+    const QString sel = QStringLiteral("node=\"%1\"").arg(node);
+    const QStringList lines{
+        QStringLiteral("[NodeInspector] Reference queries for node '%1':").arg(node),
+        QStringLiteral("  CPU usage:          sum(rate(container_cpu_usage_seconds_total{%1,container!=\"\"}[1m]))").arg(sel),
+        QStringLiteral("  CPU requests:       sum(kube_pod_container_resource_requests{%1,resource=\"cpu\"})").arg(sel),
+        QStringLiteral("  CPU allocatable:    kube_node_status_allocatable{%1,resource=\"cpu\"}").arg(sel),
+        QStringLiteral("  CPU capacity:       kube_node_status_capacity{%1,resource=\"cpu\"}").arg(sel),
+        QStringLiteral("  Memory usage:       sum(container_memory_working_set_bytes{%1,container!=\"\"})").arg(sel),
+        QStringLiteral("  Memory requests:    sum(kube_pod_container_resource_requests{%1,resource=\"memory\"})").arg(sel),
+        QStringLiteral("  Memory allocatable: kube_node_status_allocatable{%1,resource=\"memory\"}").arg(sel),
+        QStringLiteral("  Disk usage:         sum(container_fs_usage_bytes{%1,id=\"/\"})").arg(sel),
+        QStringLiteral("  Pods used:          kubelet_running_pods{%1} or count by (node) (kube_pod_info{%1})").arg(sel),
+        QStringLiteral("  Note: id=\"/\" does not exist on cgroups v2 hosts; the usage queries here select a "
+                       "non-empty container label, which works with cgroups v1 and v2.")};
+    for (const QString &line : lines)
+        debug.log(line);
+}
+
+void PrometheusEngine::reloadChartData(const QString &node, const QUuid &clusterId)
+{
+    startChartLoad(node, clusterId, true);
+}
+
+void PrometheusEngine::startChartLoad(const QString &node, const QUuid &clusterId, bool evenIfFresh)
+{
     const auto state = m_clusters.constFind(clusterId);
     const auto context = m_contexts.constFind(clusterId);
     const bool connected = state != m_clusters.cend() && state->isConnected;
@@ -65,7 +107,7 @@ void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterI
         return;
     }
     const auto record = state->nodeData.constFind(node);
-    if (record != state->nodeData.cend() && record->fetchedAt) {
+    if (!evenIfFresh && record != state->nodeData.cend() && record->fetchedAt) {
         const qint64 age = record->fetchedAt->secsTo(QDateTime::currentDateTimeUtc());
         if (age < chartFreshSeconds) {
             log(clusterId, QStringLiteral("] fetchChartData '%1' — cached (age=%2s < 300s), skipping")

@@ -95,6 +95,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.issues = window.kubernetesIssues;
     services.perf = window.kubernetesPerf;
     services.metrics = window.kubernetesMetrics;
+    services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
     if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
@@ -492,6 +493,16 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
         if (const K8sWorkspaceHooks::InspectorFactory *hooked = m_services.hooks.inspector(resource))
             return (*hooked)(*this, parent);
         return std::nullopt;
+    };
+    services.metrics = m_services.metrics;
+    services.prometheus = m_services.prometheus;
+    services.portForwards = m_services.portForwards;
+    services.runInTerminal = m_services.runInTerminal;
+    services.client = m_services.client;
+    services.openDrawer = [this](K8sDrawerTab tab) {
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(tab);
     };
     m_inspectorPane = new K8sInspectorPane(m_state->clusterId(), std::move(services), this);
     m_inspectorPane->setFixedWidth(360);

@@ -21,6 +21,7 @@ class QLabel;
 namespace obre {
 
 class K8sBottomDrawer;
+class PrometheusEngine;
 class K8sClusterIssuesPanel;
 class K8sConnectionDiagnostics;
 class K8sConnectionDiagnosticsSheet;
@@ -76,6 +77,10 @@ public:
         KubernetesIssueList *issues = nullptr;
         // The clusters' usage figures, which the node and pod tables show; none when null.
         KubernetesMetricsEngine *metrics = nullptr;
+        // The node inspector's charts; none when null.
+        PrometheusEngine *prometheus = nullptr;
+        // Types a command into a new terminal tab titled as given (the inspectors' shells).
+        std::function<void(const QString &title, const QString &command)> runInTerminal;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.

@@ -329,6 +329,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::cordon(QUuid clusterId, QS
     request.title = u"Cordon Node "_s + node;
     request.verb = u"Cordon"_s;
     request.auditAction = u"node_cordoned"_s;
+    request.destructive = true; // confirmed (typed on STAGING and PROD) and gated on PROD
     request.path = apiPath(u"Node"_s, {}, node);
     request.body = nested({u"spec"_s, u"unschedulable"_s}, true);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));
@@ -343,6 +344,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::uncordon(QUuid clusterId, 
     request.title = u"Uncordon Node "_s + node;
     request.verb = u"Uncordon"_s;
     request.auditAction = u"node_uncordoned"_s;
+    request.destructive = true;
     request.path = apiPath(u"Node"_s, {}, node);
     request.body = nested({u"spec"_s, u"unschedulable"_s}, false);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));

@@ -38,7 +38,7 @@ bool runInspectorAction(const InspectorAction &action, KubernetesActionService *
 {
     if (!action.acceptsClicks())
         return false;
-    if (action.role == InspectorActionRole::destructive) {
+    if (action.change || action.role == InspectorActionRole::destructive) {
         if (!service || !action.change)
             return false;
         runChange(action.change, service, std::move(done));

@@ -25,6 +25,8 @@ struct InspectorAction {
     bool isEnabled = true;
     bool isLoading = false;
     std::optional<QString> tooltip;
+    // A tile's own colour; the role's when none.
+    std::optional<QColor> tint;
     std::function<void()> handler;
     std::function<QCoro::Task<K8sActionResult>(KubernetesActionService &)> change;
 
@@ -33,8 +35,8 @@ struct InspectorAction {
     bool acceptsClicks() const { return isEnabled && !isLoading; }
 };
 
-// Runs a clicked action: a destructive one only through `service` (nothing without one or
-// without a change to ask of it), another through its handler. Returns whether anything ran.
+// Runs a clicked action: one with a change, or a destructive one, only through `service`
+// (nothing without one or without a change to ask of it), another through its handler. Returns whether anything ran.
 bool runInspectorAction(const InspectorAction &action, KubernetesActionService *service,
                         std::function<void(const K8sActionResult &)> done = {});
 

@@ -8,8 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
+
+class QWidget;
 
 // What an inspector shows, as data: an inspector turns its object into an `InspectorContent`
 // and the kit's widgets draw it. Widget-free, so the derived values test without a window.
@@ -30,6 +33,9 @@ struct InspHeader {
     // A chip row under the title (namespace, health…), with the age at its right end.
     QList<InspChip> chips;
     QString age;
+    // A bar of tile buttons under the header, and the entries of its "…" menu (none: a divider).
+    QList<InspectorAction> tiles;
+    QList<std::optional<InspectorAction>> menu;
 };
 
 // A figure of the band under the header ("Desired 3").
@@ -81,7 +87,25 @@ struct InspEventsQuery {
     bool showEmptyState = false;
 };
 
-using InspBlock = std::variant<InspSectionTitle, InspRowData, InspMapSection, InspConditionsSection, InspEventsQuery>;
+class InspExpandableRow;
+
+// What a drawn block is given: its parent, and the panel's memory of open rows, so that a
+// row keyed `key` stays open across redraws of the same object.
+struct InspBuild {
+    QWidget *parent = nullptr;
+    std::function<bool(const QString &key)> isOpen;
+    std::function<void(InspExpandableRow *row, const QString &key)> remember;
+    // True the first time a block keyed `key` is drawn for the shown object (loads on appear).
+    std::function<bool(const QString &key)> firstShown;
+};
+
+// A block an inspector draws itself (cards, tables, charts); null draws nothing.
+struct InspWidgetBlock {
+    std::function<QWidget *(const InspBuild &build)> make;
+};
+
+using InspBlock =
+    std::variant<InspSectionTitle, InspRowData, InspMapSection, InspConditionsSection, InspEventsQuery, InspWidgetBlock>;
 
 struct InspectorContent {
     InspHeader header;

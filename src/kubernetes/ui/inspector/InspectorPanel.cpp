@@ -1,11 +1,13 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 
+#include "kubernetes/ui/inspector/InspActionBar.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@ InspectorPanel::InspectorPanel(Sources sources, QWidget *parent)
     : QWidget(parent)
     , m_sources(std::move(sources))
     , m_column(new QVBoxLayout(this))
+    , m_notice(new QLabel(this))
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("InspectorPanel"));
@@ -28,14 +31,34 @@ InspectorPanel::InspectorPanel(Sources sources, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setFont(inspFont(10));
+    m_notice->setContentsMargins(12, 5, 12, 5);
+    m_notice->setStyleSheet(QStringLiteral("color: #F87171; background: rgba(248, 113, 113, 0.08);"));
+    m_notice->hide();
+    m_column->addWidget(m_notice);
     m_column->addWidget(m_scroll, 1);
+}
+
+void InspectorPanel::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString InspectorPanel::notice() const
+{
+    return m_notice->isVisible() ? m_notice->text() : QString();
 }
 
 void InspectorPanel::show(const InspectorContent &content, bool sameObject, const QDateTime &now)
 {
     const int scrolled = sameObject ? m_scroll->verticalScrollBar()->value() : 0;
-    if (!sameObject)
+    if (!sameObject) {
         m_expanded.clear();
+        m_shown.clear();
+    }
     // Later: the old header may be the sender of the click that led here.
     if (m_header) {
         m_header->hide();
@@ -46,6 +69,17 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     connect(m_header, &InspPanelHeader::closeRequested, this, &InspectorPanel::closeRequested);
     m_column->insertWidget(0, m_header);
     m_header->show();
+    if (m_actionBar) {
+        m_actionBar->hide();
+        m_column->removeWidget(m_actionBar);
+        m_actionBar->deleteLater();
+        m_actionBar = nullptr;
+    }
+    if (!content.header.tiles.isEmpty() || !content.header.menu.isEmpty()) {
+        m_actionBar = new InspActionBar(content.header.tiles, content.header.menu, m_sources.run, this);
+        m_column->insertWidget(1, m_actionBar);
+        m_actionBar->show();
+    }
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("InspectorBody"));
@@ -94,6 +128,19 @@ void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const
         followToggles(section, key);
         if (section)
             column->addWidget(section);
+    } else if (const auto *drawn = std::get_if<InspWidgetBlock>(&block)) {
+        InspBuild build;
+        build.parent = m_body;
+        build.isOpen = [this](const QString &key) { return m_expanded.contains(key); };
+        build.remember = followToggles;
+        build.firstShown = [this](const QString &key) {
+            if (m_shown.contains(key))
+                return false;
+            m_shown.insert(key);
+            return true;
+        };
+        if (QWidget *widget = drawn->make ? drawn->make(build) : nullptr)
+            column->addWidget(widget);
     } else if (const auto *query = std::get_if<InspEventsQuery>(&block)) {
         const QList<kube::KubeEvent> events = m_sources.events ? m_sources.events(*query) : QList<kube::KubeEvent>();
         if (QWidget *section = makeEventsSection(events, query->showEmptyState, now, m_body))

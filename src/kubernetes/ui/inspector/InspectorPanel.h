@@ -7,11 +7,13 @@
 
 #include <functional>
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace obre {
 
+class InspActionBar;
 class InspPanelHeader;
 class InspRow;
 
@@ -32,6 +34,11 @@ public:
 
     void show(const InspectorContent &content, bool sameObject, const QDateTime &now = QDateTime::currentDateTimeUtc());
     InspPanelHeader *header() const { return m_header; }
+    // The tile bar under the header; null when the content has neither tiles nor menu.
+    InspActionBar *actionBar() const { return m_actionBar; }
+    // A line under the header for what went wrong (an action's error); empty hides it.
+    void setNotice(const QString &text);
+    QString notice() const;
     QWidget *body() const { return m_body; }
     // The row of a label, or null.
     InspRow *row(const QString &label) const;
@@ -45,9 +52,12 @@ private:
     Sources m_sources;
     QVBoxLayout *m_column;
     InspPanelHeader *m_header = nullptr;
+    InspActionBar *m_actionBar = nullptr;
+    QLabel *m_notice;
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;
     QSet<QString> m_expanded;
+    QSet<QString> m_shown;
 };
 
 } // namespace obre

@@ -1,12 +1,18 @@
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -52,20 +58,97 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
                 const void *object = m_services.inspector->objectPointer();
                 if (!descriptor || !object)
                     return;
-                K8sInspectorContext context;
-                context.clusterId = m_clusterId;
-                for (const InspBlock &block : descriptor->content(object, context).blocks)
+                for (const InspBlock &block : descriptor->content(object, context()).blocks)
                     if (const auto *query = std::get_if<InspEventsQuery>(&block))
                         shown << eventsKey(events(*query));
                 if (shown != m_eventsShown)
                     reload(true);
             });
+    // A node lists the pods scheduled on it.
+    connect(m_services.store, &KubernetesStore::kindRowsChanged, this,
+            [this](const QUuid &clusterId, K8sResource kind) {
+                if (clusterId == m_clusterId && kind == K8sResource::pods)
+                    reloadIf({K8sResource::nodes});
+            });
+    connect(m_services.store, &KubernetesStore::clusterStateChanged, this, [this](const QUuid &clusterId) {
+        if (clusterId == m_clusterId && m_panel)
+            showNotice();
+    });
+    if (m_services.metrics) {
+        ClusterMetrics &figures = m_services.metrics->cluster(m_clusterId);
+        connect(&figures, &ClusterMetrics::podMetricsChanged, this,
+                [this] { reloadIf({K8sResource::pods, K8sResource::nodes}); });
+        connect(&figures, &ClusterMetrics::nodeMetricsChanged, this, [this] { reloadIf({K8sResource::nodes}); });
+    }
+    if (m_services.prometheus)
+        connect(m_services.prometheus, &PrometheusEngine::clusterChanged, this, [this](const QUuid &clusterId) {
+            if (clusterId == m_clusterId)
+                reloadIf({K8sResource::nodes});
+        });
     inspectedChanged();
 }
 
 void K8sInspectorPane::inspectedChanged()
 {
+    m_actionError.clear();
     reload(false);
+}
+
+void K8sInspectorPane::reloadIf(std::initializer_list<K8sResource> kinds)
+{
+    const auto &inspected = m_services.inspector->inspected();
+    if (m_panel && inspected && inspected->clusterId == m_clusterId &&
+        std::find(kinds.begin(), kinds.end(), inspected->resource) != kinds.end())
+        reload(true);
+}
+
+K8sInspectorContext K8sInspectorPane::context() const
+{
+    K8sInspectorContext context;
+    context.clusterId = m_clusterId;
+    context.openYaml = m_services.openYaml;
+    context.openDrawer = m_services.openDrawer;
+    context.runInTerminal = m_services.runInTerminal;
+    context.copyText = m_services.copyText ? m_services.copyText : [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
+    context.kubectl.kubeconfig = KubeconfigSnapshot::filePath(m_clusterId);
+    for (const KubernetesClusterRecord &record : m_services.store->clusters())
+        if (record.id == m_clusterId)
+            context.kubectl.context = record.contextName;
+    context.inspect = [inspector = QPointer(m_services.inspector), clusterId = m_clusterId](K8sResource resource,
+                                                                                           const QString &id) {
+        if (inspector)
+            inspector->inspect({clusterId, resource, id});
+    };
+    context.store = m_services.store;
+    context.metrics = m_services.metrics;
+    context.prometheus = m_services.prometheus;
+    context.portForwards = m_services.portForwards;
+    context.host = const_cast<K8sInspectorPane *>(this);
+    return context;
+}
+
+void K8sInspectorPane::actionFinished(const K8sActionResult &result)
+{
+    // A declined confirmation is the user's own answer, not an error.
+    if (!result && result.error().kind != K8sActionError::Kind::notConfirmed)
+        m_actionError = result.error().description();
+    else
+        m_actionError.clear();
+    showNotice();
+}
+
+void K8sInspectorPane::showNotice()
+{
+    if (!m_panel)
+        return;
+    if (!m_actionError.isEmpty())
+        m_panel->setNotice(m_actionError);
+    else if (!(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
+        m_panel->setNotice(tr("Not connected to this cluster: its objects cannot be changed."));
+    else
+        m_panel->setNotice(QString());
 }
 
 void K8sInspectorPane::reload(bool sameObject)
@@ -93,17 +176,26 @@ void K8sInspectorPane::reload(bool sameObject)
             m_eventsShown << eventsKey(found);
             return found;
         };
-        sources.run = [this](const InspectorAction &action) { runInspectorAction(action, m_services.actions); };
+        sources.run = [this](const InspectorAction &action) {
+            QPointer<K8sInspectorPane> self(this);
+            const bool ran = runInspectorAction(action, m_services.actions, [self](const K8sActionResult &result) {
+                if (self)
+                    self->actionFinished(result);
+            });
+            if (!ran && action.change && action.acceptsClicks()) {
+                m_actionError = tr("Changes are unavailable here.");
+                showNotice();
+            }
+        };
         m_panel = new InspectorPanel(std::move(sources), this);
         connect(m_panel, &InspectorPanel::closeRequested, this, [this] { m_services.inspector->clear(); });
         layout()->addWidget(m_panel);
         sameObject = false;
     }
-    K8sInspectorContext context;
-    context.clusterId = m_clusterId;
-    context.openYaml = m_services.openYaml;
+    const K8sInspectorContext made = context();
     m_eventsShown.clear();
-    m_panel->show(descriptor->content(object, context), sameObject, context.now);
+    m_panel->show(descriptor->content(object, made), sameObject, made.now);
+    showNotice();
     setVisible(true);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
+
+#include "kubernetes/workspace/KubernetesActionService.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -15,7 +19,11 @@ namespace obre {
 class InspectorPanel;
 class K8sInspectorRegistry;
 class KubernetesActionService;
+class KubernetesMetricsEngine;
+class KubernetesPortForwardManager;
 class KubernetesStore;
+class PrometheusEngine;
+struct K8sInspectorContext;
 
 // An inspector panel of its own for a kind the registry does not draw (made by a library
 // above the inspector kit): the widget, and how it shows an inspected object of its kind.
@@ -43,6 +51,18 @@ public:
         // The panel of its own of a kind, made the first time an object of the kind is
         // inspected and kept for the next; none for kinds the registry draws.
         std::function<std::optional<K8sHookedInspector>(K8sResource, QWidget *parent)> panelOf;
+        // Live usage figures and the Prometheus charts; none shown when null.
+        KubernetesMetricsEngine *metrics = nullptr;
+        PrometheusEngine *prometheus = nullptr;
+        KubernetesPortForwardManager *portForwards = nullptr;
+        // Opens the bottom drawer on a tab.
+        std::function<void(K8sDrawerTab)> openDrawer;
+        // Types a command into a new terminal tab; shell buttons do nothing without it.
+        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // The API client of a connected cluster, null otherwise; the store's when unset.
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        // Puts a text on the clipboard; the system clipboard when unset.
+        std::function<void(const QString &text)> copyText;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
@@ -61,6 +81,11 @@ private:
     bool showHooked(const K8sInspectedObject &object);
     void hideHooked(std::optional<K8sResource> except = std::nullopt);
     QList<kube::KubeEvent> events(const InspEventsQuery &query) const;
+    K8sInspectorContext context() const;
+    // Redraws the shown object when it is of one of these kinds.
+    void reloadIf(std::initializer_list<K8sResource> kinds);
+    void actionFinished(const K8sActionResult &result);
+    void showNotice();
 
     QUuid m_clusterId;
     Services m_services;
@@ -68,6 +93,8 @@ private:
     std::map<K8sResource, K8sHookedInspector> m_hooked;
     // The events last drawn, to redraw only when they change.
     QStringList m_eventsShown;
+    // The last action's error, until another object is shown.
+    QString m_actionError;
 };
 
 } // namespace obre

@@ -9,6 +9,8 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(deploymentInspector());
         r.add(cronJobInspector());
         r.add(eventInspector());
+        r.add(podInspector());
+        r.add(nodeInspector());
         return r;
     }();
     return registry;

@@ -2,6 +2,8 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
+#include "kubernetes/ui/inspector/K8sShellCommands.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
 
 #include <QUuid>
 #include <map>
@@ -10,12 +12,33 @@
 
 namespace obre {
 
-// What an inspector is given besides its object.
+class KubernetesMetricsEngine;
+class KubernetesPortForwardManager;
+class KubernetesStore;
+class PrometheusEngine;
+
+// What an inspector is given besides its object. Every service may be missing (null or
+// unset); what needs it then does nothing.
 struct K8sInspectorContext {
     QUuid clusterId;
     QDateTime now = QDateTime::currentDateTimeUtc();
     // Opens the shown object's YAML in the workspace's bottom drawer.
     std::function<void()> openYaml;
+    // Opens the bottom drawer on a tab (the inspected pod's logs, the port forwards).
+    std::function<void(K8sDrawerTab)> openDrawer;
+    // Types a command line into a new terminal tab of the given title.
+    std::function<void(const QString &title, const QString &command)> runInTerminal;
+    std::function<void(const QString &text)> copyText;
+    // Shows another object of the cluster in the inspector (a node's pod).
+    std::function<void(K8sResource resource, const QString &id)> inspect;
+    // The cluster's kubeconfig snapshot and context, for the kubectl commands.
+    K8sKubectlTarget kubectl;
+    const KubernetesStore *store = nullptr;
+    const KubernetesMetricsEngine *metrics = nullptr;
+    PrometheusEngine *prometheus = nullptr;
+    KubernetesPortForwardManager *portForwards = nullptr;
+    // The widget sheets are shown over.
+    QWidget *host = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.
@@ -51,5 +74,7 @@ private:
 K8sInspectorDescriptor deploymentInspector();
 K8sInspectorDescriptor cronJobInspector();
 K8sInspectorDescriptor eventInspector();
+K8sInspectorDescriptor podInspector();
+K8sInspectorDescriptor nodeInspector();
 
 } // namespace obre

@@ -1,4 +1,4 @@
-#include "kubernetes/ui/PrometheusChartView.h"
+#include "kubernetes/ui/inspector/PrometheusChartView.h"
 
 #include <QPainter>
 #include <QPainterPath>

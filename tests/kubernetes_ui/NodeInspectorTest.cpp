@@ -1,0 +1,310 @@
+#include "../kubernetes_store/MetricsFixture.h"
+#include "PrometheusFixture.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/NodeFacts.h"
+#include "kubernetes/ui/inspector/NodeInspectorWidgets.h"
+#include "kubernetes/ui/inspector/PrometheusChartView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kube::Node node(const QString &name)
+{
+    kube::Node made;
+    made.metadata = kube::ObjectMeta{};
+    made.metadata->name = name;
+    return made;
+}
+
+QStringList actionIds(const InspectorContent &content)
+{
+    QStringList ids;
+    for (const InspectorAction &action : content.header.actions)
+        ids << action.id + u':' + action.title;
+    return ids;
+}
+
+QStringList nodeChips(const InspectorContent &content)
+{
+    QStringList texts;
+    for (const InspChip &chip : content.header.chips)
+        texts << chip.text;
+    return texts;
+}
+
+// The id of a node of the store's live list.
+QString nodeId(const KubernetesStore &store, const QUuid &clusterId, const QString &name)
+{
+    for (const kube::Node &each : store.state(clusterId).list<kube::Node>())
+        if (kube::nameOrEmpty(each.metadata) == name)
+            return each.id();
+    return {};
+}
+
+kube::NodeMetricsSnapshot::Dimension dimension(double percent, bool hasData = true)
+{
+    kube::NodeMetricsSnapshot::Dimension made;
+    made.percent = percent;
+    made.hasData = hasData;
+    made.usedText = u"3"_s;
+    made.capText = u"4"_s;
+    made.display = u"3 / 4"_s;
+    return made;
+}
+
+} // namespace
+
+// The node inspector: header, figures, the pods on the node, and the cordon and drain it
+// asks of the action service.
+class NodeInspectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headerChipsAndActions()
+    {
+        kube::Node plain = node(u"worker-1"_s);
+        K8sInspectorContext context;
+        InspectorContent content = nodeInspector().content(&plain, context);
+        QCOMPARE(nodeChips(content), QStringList{u"worker"_s});
+        QCOMPARE(actionIds(content), (QStringList{u"yaml:YAML"_s, u"cordon:Cordon"_s, u"drain:Drain"_s}));
+        QCOMPARE(content.header.statusDotColor->name().toUpper(), u"#F87171"_s);
+
+        kube::Node busy = node(u"worker-1"_s);
+        busy.metadata->labels = kube::Labels{{u"node-role.kubernetes.io/master"_s, u""_s},
+                                             {u"node-role.kubernetes.io/control-plane"_s, u""_s},
+                                             {u"example.com/node-role.kubernetes.io/x"_s, u""_s}};
+        busy.spec = kube::NodeSpec{};
+        busy.spec->unschedulable = true;
+        busy.status = kube::NodeStatus{};
+        busy.status->capacity = kube::Labels{{u"nvidia.com/gpu"_s, u"2"_s}};
+        busy.status->addresses = QList<kube::NodeAddress>{{u"Hostname"_s, u"w1"_s}, {u"InternalIP"_s, u"10.0.0.4"_s}};
+        kube::NodeCondition ready;
+        ready.type = u"Ready"_s;
+        ready.status = u"True"_s;
+        busy.status->conditions = QList<kube::NodeCondition>{ready};
+        QStringList commands;
+        context.runInTerminal = [&commands](const QString &title, const QString &command) {
+            commands << title + u'|' + command;
+        };
+        content = nodeInspector().content(&busy, context);
+        QCOMPARE(nodeChips(content), (QStringList{u"control-plane, master"_s, u"SchedulingDisabled"_s, u"GPU ×2"_s}));
+        QCOMPARE(actionIds(content),
+                 (QStringList{u"yaml:YAML"_s, u"shell:Shell"_s, u"cordon:Uncordon"_s, u"drain:Drain"_s}));
+        QCOMPARE(content.header.statusDotColor->name().toUpper(), u"#34C759"_s);
+        // Cordon and drain are changes for the action service, never handlers of their own.
+        QVERIFY(content.header.actions.at(2).change && !content.header.actions.at(2).handler);
+        QCOMPARE(content.header.actions.at(3).role, InspectorActionRole::destructive);
+        content.header.actions.at(1).handler();
+        QCOMPARE(commands, QStringList{u"node: worker-1|kubectl debug 'node/worker-1' -it --image=busybox\n"_s});
+    }
+
+    void capacityRows()
+    {
+        kube::Node n = node(u"n"_s);
+        n.status = kube::NodeStatus{};
+        n.status->capacity = kube::Labels{{u"cpu"_s, u"4"_s}, {u"memory"_s, u"8Gi"_s}, {u"pods"_s, u"110"_s},
+                                          {u"nvidia.com/gpu"_s, u"4"_s}};
+        const QList<nodefacts::FactRow> rows = nodefacts::capacityRows(n);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(1), (nodefacts::FactRow{u"Memory"_s, u"8.00 GiB"_s, std::nullopt}));
+        QCOMPARE(rows.at(2).label, u"Max Pods"_s);
+        QCOMPARE(rows.at(3).value, u"4 × nvidia.com/gpu"_s);
+        QCOMPARE(rows.at(3).color->name().toUpper(), u"#A855F7"_s);
+        // The quantity parser reads fractions and every suffix; below one byte stays as typed.
+        QCOMPARE(nodefacts::memoryText(u"1.5Gi"_s), u"1.50 GiB"_s);
+        QCOMPARE(nodefacts::memoryText(u"2Ti"_s), kube::formatBytes(2LL << 40));
+        QCOMPARE(nodefacts::memoryText(u"0"_s), u"0"_s);
+        QCOMPARE(nodefacts::memoryText(QString()), QString());
+        const QList<nodefacts::FactRow> allocatable =
+            nodefacts::allocatableRows(kube::Labels{{u"memory"_s, u"0"_s}, {u"pods"_s, u"100"_s}});
+        QCOMPARE(allocatable, (QList<nodefacts::FactRow>{{u"Memory"_s, u"0"_s, std::nullopt},
+                                                        {u"Pods"_s, u"100"_s, std::nullopt}}));
+    }
+
+    void usageCards_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("hasData");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("tint");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("12.5 rounds up") << 0.125 << true << u"13%"_s << u"#3B82F6"_s;
+        QTest::newRow("0.4") << 0.004 << true << u"0%"_s << u"#3B82F6"_s;
+        QTest::newRow("0.7 keeps the tint") << 0.7 << true << u"70%"_s << u"#3B82F6"_s;
+        QTest::newRow("0.9 amber") << 0.9 << true << u"90%"_s << u"#F59E0B"_s;
+        QTest::newRow("0.95 red") << 0.95 << true << u"95%"_s << u"#F87171"_s;
+        QTest::newRow("disk above full") << 1.2 << true << u"120%"_s << u"#F87171"_s;
+        QTest::newRow("not a number") << nan << true << u"—"_s << u"#3B82F6"_s;
+        QTest::newRow("infinite") << inf << true << u"—"_s << u"#F87171"_s;
+        QTest::newRow("no data") << 0.5 << false << u"—"_s << u"#3B82F6"_s;
+    }
+    void usageCards()
+    {
+        QFETCH(double, percent);
+        QFETCH(bool, hasData);
+        QFETCH(QString, shown);
+        QFETCH(QString, tint);
+        const auto figures = dimension(percent, hasData);
+        QCOMPARE(nodefacts::percentText(figures), shown);
+        QCOMPARE(nodefacts::cardTint(percent, QColor(0x3B, 0x82, 0xF6)).name().toUpper(), tint);
+        const double fill = nodefacts::barFill(figures);
+        QVERIFY(fill >= 0 && fill <= 1);
+        NodeResourceCard card(u"Disk"_s, figures, QColor(tint), u"kubelet /stats/summary unavailable"_s);
+        QCOMPARE(card.percentText(), shown);
+        QCOMPARE(card.valueTooltip(), hasData ? u"3 / 4"_s : u"kubelet /stats/summary unavailable"_s);
+    }
+
+    // The node's pods from the live list; a row opens its pod in the inspector.
+    void podsOnTheNode()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterWorkspaceView &view = f.open();
+        view.show();
+        view.openInInspector(K8sResource::nodes, nodeId(f.store, f.record.id, u"node-a"_s));
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QStringList titles;
+        for (InspSectionHeader *header : panel->body()->findChildren<InspSectionHeader *>())
+            titles << header->title();
+        QCOMPARE(titles, (QStringList{u"PROPERTIES"_s, u"CAPACITY"_s, u"ALLOCATABLE"_s, u"PODS (4)"_s}));
+        const QList<NodePodRow *> rows = panel->body()->findChildren<NodePodRow *>();
+        QStringList names;
+        for (const NodePodRow *row : rows)
+            names << row->cells().first();
+        QCOMPARE(names, (QStringList{u"web-7d4b9c6f5-2xkqp"_s, u"cart-5f6d8b7c9-qq4rn"_s, u"debug-shell"_s,
+                                     u"coredns-76f75df574-4hxbn"_s}));
+        QCOMPARE(rows.at(2)->cells().mid(1), (QStringList{u"default"_s, u"Pending"_s, u"—"_s, u"—"_s}));
+        saveShot(*view.inspectorPane(), u"inspector-node"_s);
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        QCOMPARE(f.inspector.inspected()->resource, K8sResource::pods);
+        QCOMPARE(f.inspector.inspected()->id, f.pod(u"cart-5f6d8b7c9-qq4rn"_s)->id());
+    }
+
+    // A real Prometheus behind the service proxy: the chart loads when the section shows, and
+    // its refresh loads again without first emptying what the engine publishes.
+    void chartFromARealPrometheus()
+    {
+        if (!PrometheusFixture::available())
+            QSKIP("prometheus and prometheus-node-exporter are not installed (scripts/install-deps)");
+        PrometheusFixture prometheus;
+        const auto started = prometheus.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        MetricsFixture f(1, false);
+        f.cluster().server.server.services.insert(u"monitoring/prometheus-operated:9090"_s, prometheus.handler());
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.store.state(f.id()).list<kube::Node>().size() == 2; }));
+        f.prometheus.start(f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+
+        K8sInspectorStore inspector(f.store);
+        K8sInspectorPane::Services services;
+        services.store = &f.store;
+        services.inspector = &inspector;
+        services.metrics = &f.metrics;
+        services.prometheus = &f.prometheus;
+        K8sInspectorPane pane(f.id(), services);
+        pane.resize(360, 900);
+        pane.show();
+        inspector.inspect({f.id(), K8sResource::nodes, nodeId(f.store, f.id(), u"node-a"_s)});
+        QVERIFY(f.waitFor([&] { return pane.panel() && pane.panel()->body()->findChild<PrometheusChartView *>(); }));
+        QVERIFY(f.logged(u"[NodeInspector] OPEN node='node-a'"_s));
+        QCOMPARE(f.loggedCount(u"] CHART DONE 'node-a'"_s), 1);
+        auto *section = pane.panel()->body()->findChild<NodeChartSection *>();
+        QVERIFY(!f.prometheus.nodeData(f.id()).value(u"node-a"_s).cpuUsage.points.isEmpty());
+        saveShot(pane, u"inspector-node-chart"_s);
+
+        bool cleared = false;
+        QObject::connect(&f.prometheus, &PrometheusEngine::clusterChanged, &pane, [&] {
+            cleared = cleared || !f.prometheus.nodeData(f.id()).value(u"node-a"_s).fetchedAt;
+        });
+        QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
+        QVERIFY(f.waitFor([&] { return f.loggedCount(u"] CHART DONE 'node-a'"_s) == 2; }));
+        QVERIFY(!cleared);
+        QVERIFY(pane.panel()->body()->findChild<PrometheusChartView *>());
+    }
+
+    // Cordon and drain go to the action service: the unschedulable patch, evictions of all
+    // but DaemonSet pods, the refused ones reported in the panel, one drain at a time.
+    void nodeChangesGoThroughTheService()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        auto services = f.services();
+        services.actions = &actions.service;
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        view.openInInspector(K8sResource::nodes, nodeId(f.store, f.record.id, u"node-a"_s));
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        const auto button = [panel](const QString &id) -> InspHeaderActionButton * {
+            for (InspHeaderActionButton *each : panel->header()->actionButtons())
+                if (each->action().id == id)
+                    return each;
+            return nullptr;
+        };
+        const auto writes = [&served](const QByteArray &method, const QString &suffix) {
+            return std::count_if(served.server.writes.cbegin(), served.server.writes.cend(),
+                                 [&](const auto &w) { return w.method == method && w.path.endsWith(suffix); });
+        };
+
+        QTest::mouseClick(button(u"cordon"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(writes("PATCH", u"/api/v1/nodes/node-a"_s), 1, hang);
+        const auto &patch = served.server.writes.last();
+        QCOMPARE(patch.body.value(u"spec"_s).toObject().value(u"unschedulable"_s).toBool(), true);
+        QCOMPARE(actions.asked, QStringList{u"Cordon Node \"node-a\"? / "_s}); // confirmed first
+
+        // A DaemonSet's pod on the node, which a drain leaves alone.
+        served.server.upsert(QJsonObject{
+            {u"apiVersion"_s, u"v1"_s},
+            {u"kind"_s, u"Pod"_s},
+            {u"metadata"_s,
+             QJsonObject{{u"name"_s, u"agent-x1"_s},
+                         {u"namespace"_s, u"kube-system"_s},
+                         {u"ownerReferences"_s,
+                          QJsonArray{QJsonObject{{u"apiVersion"_s, u"apps/v1"_s}, {u"kind"_s, u"DaemonSet"_s},
+                                                 {u"name"_s, u"agent"_s}, {u"uid"_s, u"ds-1"_s},
+                                                 {u"controller"_s, true}}}}}},
+            {u"spec"_s, QJsonObject{{u"nodeName"_s, u"node-a"_s},
+                                    {u"containers"_s, QJsonArray{QJsonObject{{u"name"_s, u"agent"_s}}}}}},
+            {u"status"_s, QJsonObject{{u"phase"_s, u"Running"_s}}}});
+        served.server.blockEvictions = true;
+        const qsizetype asked = actions.asked.size();
+        QTest::mouseClick(button(u"drain"_s), Qt::LeftButton);
+        QTest::mouseClick(button(u"drain"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->notice().contains(u"evict"_s, Qt::CaseInsensitive), hang);
+        // The second click found the first drain running: refused before asking.
+        QCOMPARE(actions.asked.size(), asked + 1);
+        QVERIFY(actions.asked.at(asked).contains(u"node-a"_s));
+        QCOMPARE(writes("POST", u"/pods/agent-x1/eviction"_s), 0);
+        QCOMPARE(writes("POST", u"/pods/cart-5f6d8b7c9-qq4rn/eviction"_s), 1);
+        QCOMPARE(actions.service.lastDrain().refused, actions.service.lastDrain().selected);
+        QVERIFY(actions.service.lastDrain().skipped >= 1);
+        saveShot(*view.inspectorPane(), u"inspector-node-drain-refused"_s);
+    }
+};
+
+OBRE_TEST(NodeInspectorTest)
+#include "NodeInspectorTest.moc"

@@ -1,0 +1,413 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/ui/inspector/InspActionBar.h"
+#include "kubernetes/ui/inspector/InspChips.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSparkline.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/K8sShellCommands.h"
+#include "kubernetes/ui/inspector/PodFacts.h"
+#include "kubernetes/ui/inspector/PodForwardSheet.h"
+#include "kubernetes/ui/inspector/PodInspectorWidgets.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kube::ContainerStatus waiting(const QString &container, const QString &reason)
+{
+    kube::ContainerStatus status;
+    status.name = container;
+    status.state = kube::ContainerState{};
+    status.state->waiting = kube::ContainerStateWaiting{};
+    status.state->waiting->reason = reason;
+    return status;
+}
+
+kube::Pod podWith(std::optional<QString> phase, QList<kube::ContainerStatus> statuses = {})
+{
+    kube::Pod pod;
+    pod.metadata = kube::ObjectMeta{};
+    pod.metadata->name = u"api-7d9"_s;
+    pod.metadata->namespaceName = u"shop"_s;
+    if (phase || !statuses.isEmpty()) {
+        pod.status = kube::PodStatus{};
+        pod.status->phase = phase;
+        pod.status->containerStatuses = statuses;
+    }
+    return pod;
+}
+
+kube::ContainerPort port(std::optional<qint64> number, std::optional<QString> name = {},
+                         std::optional<QString> protocol = {})
+{
+    kube::ContainerPort made;
+    made.containerPort = number;
+    made.name = name;
+    made.protocol = protocol;
+    return made;
+}
+
+kube::Container container(const QString &name, QList<kube::ContainerPort> ports = {})
+{
+    kube::Container made;
+    made.name = name;
+    if (!ports.isEmpty())
+        made.ports = ports;
+    return made;
+}
+
+kube::Pod podWithContainers(QList<kube::Container> containers)
+{
+    kube::Pod pod = podWith(u"Running"_s);
+    pod.spec = kube::PodSpec{};
+    pod.spec->containers = containers;
+    return pod;
+}
+
+QStringList chipTexts(const InspectorContent &content)
+{
+    QStringList texts;
+    for (const InspChip &chip : content.header.chips)
+        texts << chip.text + u' ' + chip.color.name().toUpper();
+    return texts;
+}
+
+kube::MetricSample sample(double value)
+{
+    return kube::makeSample(value, QString::number(value));
+}
+
+} // namespace
+
+// The pod inspector: status, commands, the port-forward sheet, the container cards, and the
+// changes it asks of the action service.
+class PodInspectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusDotAndChips_data()
+    {
+        QTest::addColumn<kube::Pod>("pod");
+        QTest::addColumn<QString>("dot");
+        QTest::addColumn<QStringList>("chips");
+        kube::ContainerStatus oom;
+        oom.name = u"app"_s;
+        oom.lastState = kube::ContainerState{};
+        oom.lastState->terminated = kube::ContainerStateTerminated{};
+        oom.lastState->terminated->reason = u"OOMKilled"_s;
+        QTest::newRow("crash loop while running")
+            << podWith(u"Running"_s, {waiting(u"app"_s, u"CrashLoopBackOff"_s)}) << u"#F87171"_s
+            << QStringList{u"shop #A0A0A0"_s, u"CrashLoopBackOff #F87171"_s};
+        QTest::newRow("running, once OOM-killed")
+            << podWith(u"Running"_s, {oom}) << u"#F87171"_s
+            << QStringList{u"shop #A0A0A0"_s, u"Running #F87171"_s, u"OOMKilled #F87171"_s};
+        QTest::newRow("pending") << podWith(u"Pending"_s) << u"#F59E0B"_s
+                                 << QStringList{u"shop #A0A0A0"_s, u"Pending #F59E0B"_s};
+        QTest::newRow("succeeded") << podWith(u"Succeeded"_s) << u"#6E6E6E"_s
+                                   << QStringList{u"shop #A0A0A0"_s, u"Succeeded #6E6E6E"_s};
+        QTest::newRow("no status") << podWith(std::nullopt) << u"#6E6E6E"_s
+                                   << QStringList{u"shop #A0A0A0"_s, u"Unknown #6E6E6E"_s};
+    }
+    void statusDotAndChips()
+    {
+        QFETCH(kube::Pod, pod);
+        QFETCH(QString, dot);
+        QFETCH(QStringList, chips);
+        const InspectorContent content = podInspector().content(&pod, K8sInspectorContext{});
+        QCOMPARE(content.header.statusDotColor->name().toUpper(), dot);
+        QCOMPARE(chipTexts(content), chips);
+        // The "Status" row says the same in the same colour.
+        for (const InspBlock &block : content.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block); row && row->label == u"Status")
+                QCOMPARE(row->color->name().toUpper(), dot);
+    }
+
+    // Every name from the cluster is quoted for the shell, and the command names the
+    // cluster's own kubeconfig snapshot and context.
+    void commandTexts_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("expected");
+        const K8sKubectlTarget target{u"/home/u/.obre/kube snapshots/c1.yaml"_s, u"it's-prod"_s};
+        const QString prefix = u"kubectl --kubeconfig '/home/u/.obre/kube snapshots/c1.yaml' --context 'it'\\''s-prod'"_s;
+        QTest::newRow("debug") << podDebugCommand(target, u"api-0"_s, u"shop"_s)
+                               << prefix + u" debug -it 'api-0' -n 'shop' --image=busybox\n"_s;
+        QTest::newRow("container shell, hostile names")
+            << containerShellCommand(target, u"a b"_s, u"x;rm -rf ~"_s, u"we'b"_s)
+            << prefix + u" exec -it 'a b' -n 'x;rm -rf ~' -c 'we'\\''b' -- sh\n"_s;
+        QTest::newRow("copied logs") << podLogsCommand(target, u"api-0"_s, u"default"_s)
+                                     << prefix + u" logs 'api-0' -n 'default' -f"_s;
+        QTest::newRow("copied exec") << podExecCommand(target, u"$(id)"_s, u"shop"_s)
+                                     << prefix + u" exec -it '$(id)' -n 'shop' -- /bin/sh"_s;
+        QTest::newRow("empty name stays an argument") << podDebugCommand(target, QString(), u"default"_s)
+                                                      << prefix + u" debug -it '' -n 'default' --image=busybox\n"_s;
+        QTest::newRow("node debug") << nodeDebugCommand(target, u"worker 1"_s)
+                                    << prefix + u" debug 'node/worker 1' -it --image=busybox\n"_s;
+        QTest::newRow("no snapshot or context") << nodeDebugCommand({}, u"worker-1"_s)
+                                                << u"kubectl debug 'node/worker-1' -it --image=busybox\n"_s;
+    }
+    void commandTexts()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, expected);
+        QCOMPARE(made, expected);
+    }
+
+    void portChoices()
+    {
+        const kube::Pod pod = podWithContainers(
+            {container(u"app"_s, {port(9090, u"metrics"_s), port(53, u""_s, u"udp"_s), port(std::nullopt, u"x"_s),
+                                  port(9090, u"again"_s, u"TCP"_s)}),
+             container(u"side"_s, {port(9090)})});
+        QStringList labels;
+        for (const podfacts::PortChoice &choice : podfacts::portChoices(pod))
+            labels << choice.label();
+        QCOMPARE(labels, (QStringList{u"9090 · metrics · TCP  (app)"_s, u"53 · UDP  (app)"_s,
+                                      u"9090 · TCP  (side)"_s}));
+    }
+
+    // Typed ports follow the rule of every port the user types: digits only, 1 to 65535.
+    void forwardPortRule_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("8080") << u"8080"_s << true;
+        QTest::newRow("1") << u"1"_s << true;
+        QTest::newRow("65535") << u"65535"_s << true;
+        QTest::newRow("65536") << u"65536"_s << false;
+        QTest::newRow("70000") << u"70000"_s << false;
+        QTest::newRow("0") << u"0"_s << false;
+        QTest::newRow("-5") << u"-5"_s << false;
+        QTest::newRow("+8080") << u"+8080"_s << false;
+        QTest::newRow("abc") << u"abc"_s << false;
+        QTest::newRow("leading blank") << u" 8080"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void forwardPortRule()
+    {
+        QFETCH(QString, local);
+        QFETCH(bool, accepted);
+        const kube::Pod pod = podWithContainers({container(u"app"_s, {port(8080)})});
+        podfacts::ForwardSheet sheet = podfacts::resetForwardSheet(pod);
+        sheet.localPort = local;
+        QCOMPARE(podfacts::canAddForward(sheet, podfacts::portChoices(pod)), accepted);
+        // The same rule for the remote port of a pod without declared ports.
+        const kube::Pod bare = podWithContainers({container(u"app"_s)});
+        podfacts::ForwardSheet typed = podfacts::resetForwardSheet(bare);
+        QCOMPARE(typed.localPort, u"8080"_s);
+        QCOMPARE(typed.label, u"api-7d9"_s);
+        QVERIFY(!podfacts::canAddForward(typed, {}));
+        typed.manualRemotePort = local;
+        QCOMPARE(podfacts::canAddForward(typed, {}), accepted);
+    }
+
+    // The sheet saves a stopped forward of the pod and shows the drawer's port forwards;
+    // picking another port rewrites the local port and the label.
+    void forwardSheetAddsAForward()
+    {
+        WorkspaceFixture f;
+        const kube::Pod pod = podWithContainers({container(u"app"_s, {port(8080), port(9090, u"metrics"_s)})});
+        QList<K8sDrawerTab> shown;
+        PodForwardSheet sheet(pod, f.record.id, {&f.store, &f.forwards, [&shown](K8sDrawerTab tab) { shown << tab; }});
+        QCOMPARE(sheet.localPortField()->text(), u"8080"_s);
+        QCOMPARE(sheet.labelField()->text(), u"api-7d9:8080"_s);
+        sheet.localPortField()->setText(u"18080"_s);
+        sheet.portList()->setCurrentRow(1);
+        QCOMPARE(sheet.localPortField()->text(), u"9090"_s);
+        QCOMPARE(sheet.labelField()->text(), u"api-7d9:9090"_s);
+        sheet.localPortField()->setText(u"99999"_s);
+        QVERIFY(!sheet.addButton()->isEnabled());
+        sheet.localPortField()->setText(u"19090"_s);
+        sheet.labelField()->clear();
+        saveShot(sheet, u"pod-forward-sheet"_s);
+        QVERIFY(sheet.addButton()->isEnabled());
+        QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+        const QList<kube::KubernetesPortForward> forwards = f.forwards.forwards(f.record.id);
+        QCOMPARE(forwards.size(), 1);
+        const kube::KubernetesPortForward &added = forwards.first();
+        QCOMPARE(added.targetKind, u"pod"_s);
+        QCOMPARE(added.targetName, u"api-7d9"_s);
+        QCOMPARE(added.namespaceName, u"shop"_s);
+        QCOMPARE(added.localPort, 19090);
+        QCOMPARE(added.remotePort, 9090);
+        QCOMPARE(added.label, u"api-7d9:9090"_s);
+        QVERIFY(!added.isRunning);
+        QCOMPARE(shown, QList<K8sDrawerTab>{K8sDrawerTab::portForwards});
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    void containerCards()
+    {
+        kube::Container web = container(u"web"_s, {port(80, {}, u"TCP"_s), port(53, {}, u"UDP"_s), port(8080)});
+        web.image = u"registry.example/web:1.2"_s;
+        web.resources = kube::ResourceRequirements{};
+        web.resources->requests = kube::Labels{{u"cpu"_s, u"500m"_s}, {u"memory"_s, u"256Mi"_s}};
+        web.resources->limits = kube::Labels{{u"cpu"_s, u"1"_s}};
+        web.env = QList<kube::EnvVar>{{u"MODE"_s, u"prod"_s}, {u"TOKEN"_s, std::nullopt}};
+        web.command = QStringList{u"/bin/web"_s, u"--serve"_s};
+        web.args = QStringList{u"--port"_s, u"80"_s};
+        web.livenessProbe = kube::Probe{};
+        kube::Container side = container(u"side"_s);
+        kube::ContainerStatus webStatus = waiting(u"web"_s, u"ImagePullBackOff"_s);
+        webStatus.restartCount = 6;
+        webStatus.ready = true;
+        kube::ContainerStatus sideStatus;
+        sideStatus.name = u"side"_s;
+        sideStatus.restartCount = 5;
+        sideStatus.state = kube::ContainerState{};
+        sideStatus.state->running = kube::ContainerStateRunning{};
+        // Listed in the other order than the spec's: matched by name.
+        kube::Pod pod = podWithContainers({web, side});
+        pod.status->containerStatuses = QList<kube::ContainerStatus>{sideStatus, webStatus};
+
+        kube::PodMetricState metrics;
+        metrics.cpuRaw = u"40m"_s;
+        metrics.memoryRaw = u"80.00 MiB"_s;
+        metrics.containers = {{u"web"_s, u"12m"_s, u"64.00 MiB"_s, 12, 0}};
+        metrics.cpuSamples = {sample(10), sample(40), sample(20)};
+        metrics.memorySamples = {sample(5)};
+
+        QStringList commands;
+        QSet<QString> open;
+        QWidget host;
+        InspBuild build;
+        build.parent = &host;
+        build.isOpen = [&open](const QString &key) { return open.contains(key); };
+        build.remember = [&open](InspExpandableRow *row, const QString &key) {
+            QObject::connect(row, &InspExpandableRow::toggled, row, [&open, key](bool now) {
+                if (now)
+                    open.insert(key);
+                else
+                    open.remove(key);
+            });
+        };
+        const auto card = [&](const kube::Container &shown, std::optional<kube::PodMetricState> m) {
+            return new PodContainerCard({pod, shown, m, {}, [&commands](const QString &, const QString &command) {
+                                             commands << command;
+                                         }},
+                                        build);
+        };
+        const auto value = [](QWidget *card, const QString &label) -> QString {
+            for (InspRow *row : card->findChildren<InspRow *>())
+                if (row->label()->text() == label)
+                    return row->value()->text();
+            return u"<none>"_s;
+        };
+
+        PodContainerCard *webCard = card(web, metrics);
+        webCard->resize(360, 600);
+        QCOMPARE(webCard->findChild<InspText *>(u"restarts"_s)->text(), u"6↺"_s);
+        QCOMPARE(webCard->findChild<InspText *>(u"restarts"_s)->color().name().toUpper(), u"#F87171"_s);
+        QCOMPARE(value(webCard, u"Status"_s), u"ImagePullBackOff"_s);
+        QCOMPARE(value(webCard, u"Ports"_s), u"80/TCP  53/UDP  8080"_s);
+        QCOMPARE(value(webCard, u"Liveness"_s), u"delay:0s  period:10s  fail:3×"_s);
+        // Live usage stands in for the requests; limits stay.
+        QCOMPARE(value(webCard, u"CPU req"_s), u"12m"_s);
+        QCOMPARE(value(webCard, u"Mem req"_s), u"64.00 MiB"_s);
+        QCOMPARE(value(webCard, u"CPU lim"_s), u"1"_s);
+        QCOMPARE(value(webCard, u"Mem lim"_s), u"<none>"_s);
+        auto *strip = webCard->findChild<PodMetricsStrip *>();
+        QVERIFY(strip);
+        QCOMPARE(strip->findChild<InspText *>(u"CPU"_s)->text(), u"12m"_s);
+        const QList<InspSparkline *> lines = strip->findChildren<InspSparkline *>();
+        QCOMPARE(lines.first()->shown(), (QList<double>{0.25, 1.0, 0.5})); // the pod's series
+        auto *command = webCard->findChild<InspExpandableRow *>(u"Command"_s);
+        QCOMPARE(command->badgeText(), u"/bin/web"_s);
+        QTest::mouseClick(command->headerButton(), Qt::LeftButton);
+        QCOMPARE(command->contentArea()->findChildren<InspText *>().size(), 4);
+        auto *env = webCard->findChild<InspExpandableRow *>(u"Environment"_s);
+        QTest::mouseClick(env->headerButton(), Qt::LeftButton);
+        QCOMPARE(env->contentArea()->findChildren<InspKVRow *>().last()->value()->text(), u"—"_s);
+        QTest::mouseClick(webCard->shellButton(), Qt::LeftButton);
+        QCOMPARE(commands, QStringList{u"kubectl exec -it 'api-7d9' -n 'shop' -c 'web' -- sh\n"_s});
+        QPalette dark = webCard->palette();
+        dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        webCard->setPalette(dark);
+        webCard->setAutoFillBackground(true);
+        webCard->resize(360, webCard->sizeHint().height());
+        saveShot(*webCard, u"pod-container-card"_s);
+
+        // Redrawn (the next poll): the opened rows stay open, the other card's stay closed.
+        PodContainerCard *again = card(web, std::nullopt);
+        QVERIFY(again->findChild<InspExpandableRow *>(u"Environment"_s)->isExpanded());
+        QCOMPARE(value(again, u"CPU req"_s), u"500m"_s);
+        QVERIFY(!again->findChild<PodMetricsStrip *>());
+
+        PodContainerCard *sideCard = card(side, metrics);
+        QCOMPARE(sideCard->findChild<InspText *>(u"restarts"_s)->color().name().toUpper(), u"#F59E0B"_s);
+        QCOMPARE(value(sideCard, u"Status"_s), u"Running"_s);
+        // No entry of its own: the pod's totals.
+        QCOMPARE(sideCard->findChild<PodMetricsStrip *>()->findChild<InspText *>(u"CPU"_s)->text(), u"40m"_s);
+        // One sample in each series hides the strip.
+        metrics.cpuSamples = {sample(1)};
+        QVERIFY(!card(side, metrics)->findChild<PodMetricsStrip *>());
+    }
+
+    // The menu's Delete, Restart and Evict ask the action service: a confirmation naming the
+    // pod, then the request; a refused eviction and a lost connection show in the panel.
+    void podChangesGoThroughTheService()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        bool connected = true;
+        FixtureActions actions(f.store, [&] { return connected ? served.client.get() : nullptr; });
+        auto services = f.services();
+        services.actions = &actions.service;
+        services.client = [&](const QUuid &) { return connected ? served.client.get() : nullptr; };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        const kube::Pod *db = f.pod(u"db-0"_s);
+        view.openInInspector(K8sResource::pods, db->id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel && panel->actionBar() && panel->actionBar()->menu());
+        saveShot(*view.inspectorPane(), u"inspector-pod"_s);
+        const auto trigger = [panel](const QString &id) {
+            panel->actionBar()->menu()->findChild<QAction *>(id)->trigger();
+        };
+        const auto written = [&served](const QByteArray &method, const QString &path) {
+            return std::count_if(served.server.writes.cbegin(), served.server.writes.cend(),
+                                 [&](const auto &w) { return w.method == method && w.path == path; });
+        };
+        const QString podPath = u"/api/v1/namespaces/shop/pods/db-0"_s;
+
+        actions.confirmAnswer = false;
+        trigger(u"delete"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(actions.asked.size(), 1, hang);
+        QVERIFY(actions.asked.first().contains(u"db-0"_s));
+        QCOMPARE(written("DELETE", podPath), 0);
+        QCOMPARE(panel->notice(), QString()); // declining is no error
+
+        actions.confirmAnswer = true;
+        trigger(u"restart"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(written("DELETE", podPath), 1, hang);
+
+        served.server.blockEvictions = true;
+        trigger(u"evict"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(written("POST", podPath + u"/eviction"_s), 1, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->notice().isEmpty(), hang);
+
+        connected = false;
+        trigger(u"delete"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->notice().contains(u"connect"_s, Qt::CaseInsensitive), hang);
+        QCOMPARE(written("DELETE", podPath), 1);
+    }
+};
+
+OBRE_TEST(PodInspectorTest)
+#include "PodInspectorTest.moc"
