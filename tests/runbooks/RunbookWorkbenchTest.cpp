@@ -12,12 +12,15 @@
 #include "platform/terminal/ui/TerminalView.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 #include "runbooks/ui/RunbookWorkbenchStandIns.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/workbench/RunbookAuditRows.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
@@ -266,6 +269,82 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QVERIFY(!QFile::exists(bench.marker(u"dry"_s)));
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // The diagram: a box per step joined by arrows, the line count as split at line feeds, the
+    // active step marked; a click opens the step.
+    void pipelineDiagram()
+    {
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(QString()), u"empty"_s);
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(u"uptime"_s), u"1 line"_s);
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(u"a\nb\n"_s), u"3 lines"_s);
+        QCOMPARE(RunbookPipelineDiagramView::indexText(0), u"01"_s);
+        QCOMPARE(RunbookPipelineDiagramView::indexText(99), u"100"_s);
+
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"uptime\n"_s),
+                     RunbookPipelineStep::make(QString(), RunbookRuntime::kubectl, QString()),
+                     RunbookPipelineStep::make(u"values"_s, RunbookRuntime::helm, u"a: 1\nb: 2"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        view->model().handlePaletteCommand(u"openPipeline"_s);
+        auto *diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
+        QVERIFY(diagram);
+        const auto boxes = diagram->findChildren<QAbstractButton *>(u"stepBox"_s);
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(diagram->findChildren<QWidget *>(u"connector"_s).size(), 2);
+        QCOMPARE(boxes[0]->property("active"), QVariant(true));
+        QCOMPARE(boxes[1]->findChild<QLabel *>(u"title"_s)->text(), u"Untitled"_s);
+        QCOMPARE(boxes[1]->findChild<QLabel *>(u"subtitle"_s)->text(), u".yaml · kubectl"_s);
+        QCOMPARE(boxes[1]->findChild<QWidget *>(u"scriptBadge"_s)->findChild<QLabel *>()->text(), u"empty"_s);
+        shot(*view, u"workbench-diagram"_s);
+        boxes[2]->click();
+        QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps[2].id);
+        diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
+        QTRY_COMPARE(diagram->findChildren<QAbstractButton *>(u"stepBox"_s)[2]->property("active"), QVariant(true));
+
+        RunbookPipelineDiagramView empty({}, nullptr);
+        QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
+        QVERIFY(std::ranges::any_of(empty.findChildren<QLabel *>(),
+                                    [](QLabel *l) { return l->text() == u"Pipeline is empty"; }));
+    }
+
+    // The audit tab lists the runbook events of the open project as they are recorded, newest
+    // first, with the result's badge; other categories and projects stay out.
+    void auditTab()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        const QUuid mine = QUuid::createUuid();
+        const RunbookProject project{mine, dir.path(), {}};
+        const auto record = [&](AuditCategory category, const QString &action, std::optional<QUuid> target,
+                                AuditResult result) {
+            audit.log(category, action, AuditSeverity::info, AuditTargetType::runbook, target, u"Restart web"_s,
+                      u"prod"_s, std::nullopt, std::nullopt, action + u" happened"_s, {}, result);
+        };
+        RunbookAuditPane pane(project, audit);
+        pane.resize(640, 300);
+        pane.show();
+        QVERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
+                                    [](QLabel *l) { return l->text() == u"No audit events yet"; }));
+        record(AuditCategory::runbook, u"runbook.run"_s, mine, AuditResult::started);
+        record(AuditCategory::session, u"session.open"_s, mine, AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.edit"_s, QUuid::createUuid(), AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.run"_s, std::nullopt, AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.finish"_s, mine, AuditResult::failure);
+        QTRY_COMPARE(pane.findChildren<QWidget *>(u"auditRow"_s).size(), 2);
+        QCoreApplication::processEvents();
+        const auto rows = pane.findChildren<QWidget *>(u"auditRow"_s);
+        QStringList badges;
+        QStringList actions;
+        for (QWidget *row : rows) {
+            actions << row->findChild<QLabel *>(u"action"_s)->text();
+            badges << row->findChild<QWidget *>(u"resultBadge"_s)->findChild<QLabel *>()->text();
+        }
+        QCOMPARE(actions, (QStringList{u"runbook.finish"_s, u"runbook.run"_s}));
+        QCOMPARE(badges, (QStringList{u"FAIL"_s, u"START"_s}));
+        shot(pane, u"workbench-audit"_s);
+        QCOMPARE(RunbookAuditRows::select(audit.recentEvents(), std::nullopt).size(), 4);
     }
 
     // The workbench's keys: Ctrl+J and Ctrl+Alt+B flip the panels, Ctrl+S writes the drafts,

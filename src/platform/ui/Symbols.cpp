@@ -136,6 +136,7 @@ const QHash<QString, QString> &symbolTable()
         {u"film"_s, u"film-strip"_s},
         {u"flag"_s, u"flag"_s},
         {u"flame"_s, u"fire"_s},
+        {u"flowchart"_s, u"flow-arrow"_s},
         {u"folder"_s, u"folder"_s},
         {u"folder.badge.plus"_s, u"folder-plus"_s},
         {u"forward"_s, u"fast-forward"_s},

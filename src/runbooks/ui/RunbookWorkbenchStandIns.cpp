@@ -86,7 +86,7 @@ void RunbookPlainExplorer::refresh()
     }
     m_steps->clear();
     for (const RunbookPipelineStep &step : m_model.pipeline().steps) {
-        auto *item = new QListWidgetItem(step.title, m_steps);
+        auto *item = new QListWidgetItem(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, m_steps);
         item->setData(Qt::UserRole, step.id.toString());
         item->setSelected(m_workspace.activeStepId() == step.id);
     }

@@ -112,6 +112,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     connect(m_services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookWorkspaceView::followProject);
     connect(m_model, &RunbookWorkbenchModel::pipelineChanged, this, [this] {
         m_targets->setPipeline(m_model->pipeline());
+        m_bottom->setProject(m_model->selectedProject(), m_model->pipeline());
         m_actionBar->refresh();
     });
     connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkspaceView::followState);
