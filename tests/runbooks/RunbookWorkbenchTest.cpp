@@ -14,6 +14,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbookCommandPalette.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
@@ -22,6 +23,7 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
+#include "runbooks/workbench/RunbookPaletteCommands.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
 #include <QAbstractButton>
@@ -345,6 +347,52 @@ private slots:
         QCOMPARE(badges, (QStringList{u"FAIL"_s, u"START"_s}));
         shot(pane, u"workbench-audit"_s);
         QCOMPARE(RunbookAuditRows::select(audit.recentEvents(), std::nullopt).size(), 4);
+    }
+
+    // The palette: Ctrl+Shift+P shows it; typing narrows the list by title or subtitle in the
+    // list's order; Return runs the first match and closes; the query stays; a click on the
+    // backdrop closes it.
+    void commandPalette()
+    {
+        QCOMPARE(RunbookPaletteCommands::all().size(), 24);
+        QCOMPARE(RunbookPaletteCommands::filtered(u"  "_s).size(), 24);
+        const auto ids = [](const QString &query) {
+            QStringList out;
+            for (const RunbookPaletteCommand &c : RunbookPaletteCommands::filtered(query))
+                out << c.id;
+            return out;
+        };
+        QCOMPARE(ids(u" VIEW: t"_s), (QStringList{u"toggleTargets"_s, u"togglePanel"_s, u"openTerminal"_s,
+                                                  u"openTimeline"_s}));
+        QCOMPARE(ids(u"fuzzy"_s), QStringList{u"quickOpen"_s}); // by its subtitle
+        QVERIFY(ids(u"openAudit"_s).isEmpty());                   // ids are not searched
+
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(!view->palette()->isVisible());
+        QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(view->palette()->isVisible());
+        QTRY_VERIFY(view->palette()->queryField()->hasFocus());
+        QTest::keyClicks(view->palette()->queryField(), u"pipeline"_s);
+        QCOMPARE(bench.workspace.paletteQuery(), u"pipeline"_s);
+        QTRY_COMPARE(view->palette()->findChildren<QAbstractButton *>(u"paletteRow"_s).size(), 2);
+        shot(*view, u"workbench-palette"_s);
+        QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
+        QVERIFY(!bench.workspace.isPaletteVisible());
+        QVERIFY(!view->palette()->isVisible());
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::diagram); // "View: Pipeline"
+        QVERIFY(bench.layout.isBottomPanelOpen());
+
+        bench.workspace.setPaletteVisible(true);
+        QCOMPARE(view->palette()->queryField()->text(), u"pipeline"_s);
+        QTest::keyClicks(view->palette()->queryField(), u"zzz"_s);
+        QTRY_VERIFY(view->palette()->findChild<QLabel *>(u"noCommands"_s));
+        QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
+        QVERIFY(bench.workspace.isPaletteVisible());
+        QTest::mouseClick(view->palette(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!bench.workspace.isPaletteVisible());
     }
 
     // The workbench's keys: Ctrl+J and Ctrl+Alt+B flip the panels, Ctrl+S writes the drafts,

@@ -4,6 +4,7 @@
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookCommandPalette.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWelcomePane.h"
@@ -106,6 +107,9 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
                                         this);
     m_targets->setFixedWidth(targetsWidth);
     row->addWidget(m_targets);
+
+    m_palette = new RunbookCommandPalette(
+        workspace, [this](const RunbookPaletteCommand &command) { m_model->handlePaletteCommand(command.id); }, this);
 
     installShortcuts();
     connect(&app.navigation(), &Navigation::selectedRunbookProjectIdChanged, this, &RunbookWorkspaceView::followProject);

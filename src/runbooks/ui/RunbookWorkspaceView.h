@@ -13,6 +13,7 @@ namespace obre {
 class AppState;
 class RunbookBottomPanel;
 class RunbookChangeCoordinator;
+class RunbookCommandPalette;
 class RunbookDrawerLayoutState;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
@@ -56,6 +57,7 @@ public:
     RunbookTargetsPanel *targetsPanel() const { return m_targets; }
     RunbookBottomPanel *bottomPanel() const { return m_bottom; }
     QWidget *explorer() const { return m_explorer; }
+    RunbookCommandPalette *palette() const { return m_palette; }
     int explorerWidth() const { return m_explorerWidth; }
     void setExplorerWidth(int width);
 
@@ -85,6 +87,7 @@ private:
     QWidget *m_bottomSeparator = nullptr;
     RunbookBottomPanel *m_bottom = nullptr;
     RunbookTargetsPanel *m_targets = nullptr;
+    RunbookCommandPalette *m_palette = nullptr;
     int m_explorerWidth = defaultExplorerWidth;
 };
 
