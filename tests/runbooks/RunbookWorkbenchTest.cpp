@@ -16,12 +16,14 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
+#include "runbooks/ui/RunbookRightPanelTab.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 #include "runbooks/ui/RunbookWorkbenchStandIns.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
+#include "runbooks/workbench/RunbookHostRunbooks.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
 #include "runbooks/workbench/RunbookPaletteCommands.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
@@ -108,9 +110,24 @@ struct Bench {
     void requireApprovalOnDev()
     {
         project.metadata.requiresApprovalFor = {EnvironmentID::dev};
-        QVERIFY(writeRunbookFile(project.filePath(RunbookProjectStore::metadataFileName),
-                                 QJsonDocument(project.metadata.toJson()).toJson()));
+        writeMetadata(project);
+    }
+    void writeMetadata(const RunbookProject &p)
+    {
+        QVERIFY(writeRunbookFile(p.filePath(RunbookProjectStore::metadataFileName),
+                                 QJsonDocument(p.metadata.toJson()).toJson()));
         store.reload();
+    }
+    Session addSession(const QString &name, SessionType type)
+    {
+        Session session;
+        session.name = name;
+        session.type = type;
+        session.host = u"127.0.0.1"_s;
+        QList<Session> sessions = app->inventory().sessions();
+        sessions << session;
+        app->inventory().setSessions(sessions);
+        return session;
     }
 };
 
@@ -393,6 +410,55 @@ private slots:
         QVERIFY(bench.workspace.isPaletteVisible());
         QTest::mouseClick(view->palette(), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!bench.workspace.isPaletteVisible());
+    }
+
+    // The host's Runbooks tab lists published runbooks only; Run opens the change review for
+    // the runbook on that host in the workbench and starts nothing by itself; an RDP host is a
+    // Windows target, so a Python runbook can't run there.
+    void hostTabRunGoesThroughReview()
+    {
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::python, u"print(1)\n"_s)});
+        bench.project.metadata.lifecycleStage = RunbookLifecycleStage::ready;
+        bench.writeMetadata(bench.project);
+        for (const auto stage : {RunbookLifecycleStage::draft, RunbookLifecycleStage::archived}) {
+            auto other = *bench.store.createProject(RunbookHostRunbooks::lifecycleLabel(stage), {},
+                                                    RunbookCategory::custom, RunbookRiskLevel::safe,
+                                                    RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+            other.metadata.lifecycleStage = stage;
+            bench.writeMetadata(other);
+        }
+        const Session web = bench.addSession(u"web-1"_s, SessionType::ssh);
+        const Session desk = bench.addSession(u"desk"_s, SessionType::rdp);
+        const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,
+                                                      bench.registry.get(), bench.coordinator.get()};
+        RunbookRightPanelTab tab(web, services);
+        tab.resize(320, 400);
+        tab.show();
+        const auto rows = tab.findChildren<QAbstractButton *>(u"runbookRow"_s);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->text(), u"Write marker"_s);
+        shot(tab, u"host-runbooks-tab"_s);
+
+        button(tab, u"runPill"_s)->click();
+        QVERIFY(!tab.errorLabel()->isVisible());
+        QVERIFY(bench.registry->liveExecutions().isEmpty());
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+        const RunbookChange change = bench.coordinator->liveChanges().first();
+        QCOMPARE(change.state, RunbookChangeState::draft);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot.first().targetId, web.id);
+        QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::runbooksV2);
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);
+        auto view = bench.view();
+        QCOMPARE(view->currentPage(), u"changeReview"_s);
+        QCOMPARE(bench.workspace.workbenchOverlay()->changeId, change.id);
+
+        RunbookRightPanelTab rdp(desk, services);
+        QVERIFY(RunbookHostRunbooks::isListed(bench.project, desk)); // it declares no capabilities
+        button(rdp, u"runPill"_s)->click();
+        QVERIFY(!rdp.errorLabel()->isHidden());
+        QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
     }
 
     // The workbench's keys: Ctrl+J and Ctrl+Alt+B flip the panels, Ctrl+S writes the drafts,
