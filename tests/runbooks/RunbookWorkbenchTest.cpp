@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -459,6 +460,33 @@ private slots:
         QVERIFY(!rdp.errorLabel()->isHidden());
         QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+    }
+
+    // With git on for the project, the status bar's commit is the project's real HEAD; none
+    // without a repository.
+    void statusBarCommit()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.project.metadata.gitEnabled = true;
+        bench.writeMetadata(bench.project);
+        const QString folder = bench.project.folderPath;
+        const auto git = [&](const QStringList &args) {
+            QProcess process;
+            process.setWorkingDirectory(folder);
+            process.start(u"git"_s, QStringList{u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t"_s} + args);
+            process.waitForFinished();
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        git({u"init"_s, u"-q"_s});
+        git({u"add"_s, u"-A"_s});
+        git({u"commit"_s, u"-qm"_s, u"start"_s});
+        const QString head = git({u"rev-parse"_s, u"--short=12"_s, u"HEAD"_s});
+        QCOMPARE(head.size(), 12);
+        auto view = bench.view();
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QTRY_COMPARE(bench.workspace.gitCommitShort(), std::optional<QString>(head));
+        bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        QCOMPARE(bench.workspace.gitCommitShort(), std::nullopt);
     }
 
     // The workbench's keys: Ctrl+J and Ctrl+Alt+B flip the panels, Ctrl+S writes the drafts,

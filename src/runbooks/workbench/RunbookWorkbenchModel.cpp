@@ -1,6 +1,7 @@
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookGitRevisionProbe.h"
 
 #include <QCoro/QCoroTask>
 
@@ -44,6 +45,7 @@ void RunbookWorkbenchModel::loadPipelineIfNeeded()
     const std::optional<RunbookProject> project = selectedProject();
     if (!project) {
         m_loadedFor.reset();
+        workspace.setGitCommitShort(std::nullopt);
         workspace.setOpenStepIds({});
         workspace.setActiveStepId(std::nullopt);
         setPipeline({});
@@ -57,11 +59,23 @@ void RunbookWorkbenchModel::loadPipelineIfNeeded()
         return;
     }
     m_loadedFor = project->id;
+    followCommit(*project);
     workspace.setOpenStepIds({});
     workspace.setActiveStepId(std::nullopt);
     setPipeline(std::move(*loaded));
     if (!m_pipeline.steps.isEmpty())
         workspace.openStep(m_pipeline.steps.first().id);
+}
+
+void RunbookWorkbenchModel::followCommit(const RunbookProject &project)
+{
+    // The status bar shows the project's commit once git answers, never another project's.
+    m_services.workspace->setGitCommitShort(std::nullopt);
+    QCoro::connect(RunbookGitRevisionProbe::commit(project), this,
+                   [this, id = project.id](const std::optional<QString> &commit) {
+                       if (m_loadedFor == id)
+                           m_services.workspace->setGitCommitShort(commit);
+                   });
 }
 
 void RunbookWorkbenchModel::flushStepDrafts()

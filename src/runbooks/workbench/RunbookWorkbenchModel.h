@@ -81,6 +81,7 @@ private:
     };
     Resolved resolveRunTargets() const;
     void flushAndSave(const RunbookProject &project);
+    void followCommit(const RunbookProject &project);
     void appendProblem(RunbookWorkspaceState::Problem::Severity severity, QString title);
 
     Services m_services;
