@@ -26,7 +26,6 @@
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "platform/UserDefaults.h"
-#include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunbookStatusBar.h"
@@ -307,14 +306,15 @@ const ViewRegistry &ViewRegistry::builtIn()
         });
         r.add(ViewKey::runbooksV2Root, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
-            if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
+            if (!state || !state->services().runbookProjects || !state->services().runbookRuns
+                || !state->services().runbookChanges)
                 return placeholder(ViewKey::runbooksV2Root)(tab, parent);
             const RunbookLiveRunView::Services services{state->services().runbookRuns,
                                                         state->services().runbookProjects, &state->navigation()};
             return new RunbooksV2Root(services, [state, services](RunbooksV2Root::LaunchCallback onLaunch, QWidget *p) {
                 RunbookWorkspaceView::Services workbench{state, &RunbookWorkspaceState::shared(),
                                                          &RunbookDrawerLayoutState::shared(), services.projects,
-                                                         services.registry, &RunbookChangeCoordinator::shared(),
+                                                         services.registry, state->services().runbookChanges,
                                                          {}, {}};
                 auto *view = new RunbookWorkspaceView(std::move(workbench), std::move(onLaunch), nullptr);
                 auto *frame = new RunbookWorkbenchFrame(view, {&RunbookWorkspaceState::shared(), &state->navigation(),
