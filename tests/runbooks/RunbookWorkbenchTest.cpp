@@ -8,6 +8,8 @@
 
 #include "appstate/AppState.h"
 #include "logging/AuditLogStore.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -573,7 +575,7 @@ private slots:
         QCOMPARE(view->currentPage(), u"newRunbook"_s);
     }
 
-    // Welcome → New Runbook → the page; Create makes the project with the language's starter
+    // Welcome → New Runbook (or the new-runbook request) → the page; Create makes the project with the language's starter
     // and opens it; a blank name does nothing; Cancel returns to where it was.
     void newRunbookPage()
     {
@@ -591,7 +593,8 @@ private slots:
         button(*page, u"cancelButton"_s)->click();
         QCOMPARE(view->currentPage(), u"welcome"_s);
 
-        view->showNewRunbookPage();
+        bench.app->services().notifications->post(NotificationNames::runbookNewRunbookRequested);
+        QCOMPARE(view->currentPage(), u"newRunbook"_s);
         page = qobject_cast<RunbookNewProjectTabView *>(view->page());
         page->nameField()->setText(u"  deploy-api "_s);
         page->firstStepField()->setText(u" "_s);

@@ -1,6 +1,8 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
 
 #include "appstate/AppState.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
@@ -112,6 +114,9 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
         workspace, [this](const RunbookPaletteCommand &command) { m_model->handlePaletteCommand(command.id); }, this);
 
     installShortcuts();
+    if (NotificationCenter *notifications = app.services().notifications)
+        notifications->observe(NotificationNames::runbookNewRunbookRequested, this,
+                               [this](const QVariantMap &) { showNewRunbookPage(); });
     connect(&app.navigation(), &Navigation::selectedRunbookProjectIdChanged, this, &RunbookWorkspaceView::followProject);
     connect(m_services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookWorkspaceView::followProject);
     connect(m_model, &RunbookWorkbenchModel::pipelineChanged, this, [this] {
