@@ -24,7 +24,7 @@ QListWidget *plainList(const QString &name, QWidget *parent)
     list->setObjectName(name);
     list->setFrameShape(QFrame::NoFrame);
     list->setStyleSheet(QStringLiteral("QListWidget { background: #191A1B; color: #E8E8E8; }"
-                                       "QListWidget::item { padding: 3px 8px; }"
+                                       "QListWidget::item { padding: 3px 8px; background: transparent; }"
                                        "QListWidget::item:selected { background: #2A2D33; color: #FFFFFF; }"));
     return list;
 }
