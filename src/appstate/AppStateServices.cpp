@@ -1,3 +1,4 @@
+#include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookScheduler.h"
 #include "runbooks/store/RunbookProjectStore.h"
@@ -98,6 +99,7 @@ AppStateServices AppStateServices::shared()
     services.sharedInventory = &SharedInventoryState::shared;
     services.runbookProjects = &RunbookProjectStore::shared();
     services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.runbookChanges = &RunbookChangeCoordinator::shared();
     services.runbookScheduler = &RunbookScheduler::shared();
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();

@@ -47,6 +47,7 @@ class OBRETLSProxyManager;
 class RDPSessionManager;
 class ReachabilityCoordinator;
 class SessionStatusEngine;
+class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
 class RunbookScheduler;
@@ -122,6 +123,7 @@ struct AppStateServices {
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
     RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight
+    RunbookChangeCoordinator *runbookChanges = nullptr; // the reviewed changes that start runs
     RunbookScheduler *runbookScheduler = nullptr;       // scheduled first-generation runbooks
 
     static AppStateServices shared();

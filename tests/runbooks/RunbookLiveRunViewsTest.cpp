@@ -591,7 +591,7 @@ private slots:
         shot(mine, u"runbook-timeline"_s);
     }
 
-    // The frame's status bar follows the open project and its runs; Ctrl+Shift+P brings up
+    // The frame's status bar follows the open project and its runs; Ctrl+P brings up
     // the palette, which finds a step of another project and opens it there.
     void workbenchFrame()
     {
@@ -632,7 +632,7 @@ private slots:
 
         frame.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
-        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(workspace.isQuickOpenVisible());
         RunbookQuickOpen *palette = frame.quickOpen();
         QVERIFY(palette->isVisible());
@@ -655,7 +655,7 @@ private slots:
         QCOMPARE(workspace.activeStepId(), otherPipeline.steps.first().id);
         QTRY_COMPARE(bar(), (QStringList{u"GPU"_s, u"1 step"_s, u"1 target"_s, u"draft"_s}));
 
-        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
         QTest::keyClick(frame.quickOpen()->searchField(), Qt::Key_Escape);
         QVERIFY(!workspace.isQuickOpenVisible());
     }

@@ -33,9 +33,12 @@
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbookStatusBar.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
+#include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 #include "runbooks/ui/RunbooksV2Sidebar.h"
+#include "runbooks/workbench/RunbookWorkbenchModel.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
@@ -313,16 +316,26 @@ const ViewRegistry &ViewRegistry::builtIn()
         });
         r.add(ViewKey::runbooksV2Root, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
-            if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
+            if (!state || !state->services().runbookProjects || !state->services().runbookRuns
+                || !state->services().runbookChanges)
                 return placeholder(ViewKey::runbooksV2Root)(tab, parent);
             const RunbookLiveRunView::Services services{state->services().runbookRuns,
                                                         state->services().runbookProjects, &state->navigation()};
-            // The workbench's editor is not built yet: its frame holds the placeholder.
-            return new RunbooksV2Root(services, [state, services, tab](RunbooksV2Root::LaunchCallback, QWidget *p) {
-                return new RunbookWorkbenchFrame(placeholder(ViewKey::runbooksV2Root)(tab, nullptr),
-                                                 {&RunbookWorkspaceState::shared(), &state->navigation(),
-                                                  services.projects, services.registry},
-                                                 p);
+            return new RunbooksV2Root(services, [state, services](RunbooksV2Root::LaunchCallback onLaunch, QWidget *p) {
+                RunbookWorkspaceView::Services workbench{state, &RunbookWorkspaceState::shared(),
+                                                         &RunbookDrawerLayoutState::shared(), services.projects,
+                                                         services.registry, state->services().runbookChanges,
+                                                         {}, {}};
+                auto *view = new RunbookWorkspaceView(std::move(workbench), std::move(onLaunch), nullptr);
+                auto *frame = new RunbookWorkbenchFrame(view, {&RunbookWorkspaceState::shared(), &state->navigation(),
+                                                               services.projects, services.registry},
+                                                        p);
+                // The status bar counts the workbench's working copy, unsaved edits included.
+                QObject::connect(&view->model(), &RunbookWorkbenchModel::pipelineChanged, frame, [frame, view] {
+                    frame->statusBar()->setPipeline(view->model().pipeline());
+                });
+                frame->statusBar()->setPipeline(view->model().pipeline());
+                return frame;
             }, parent);
         });
         // A window model without the automation store (tests) shows the placeholder.

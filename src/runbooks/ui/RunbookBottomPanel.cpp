@@ -5,6 +5,8 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/RunbookAuditPane.h"
+#include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/ProblemsPane.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunsPane.h"
@@ -218,8 +220,11 @@ void RunbookBottomPanel::showPane()
 {
     const Tab tab = RunbookBottomTabs::of(m_stores.workspace, m_stores.appState.inventory().sessions())
                         .shown(m_stores.workspace.bottomPanelTab());
-    if (m_paneTab == tab && m_pane)
+    // The diagram marks the active step: it is drawn again when that changes.
+    const std::optional<QUuid> active = m_stores.workspace.activeStepId();
+    if (m_paneTab == tab && m_pane && (tab != Tab::diagram || m_diagramActiveStep == active))
         return;
+    m_diagramActiveStep = active;
     delete m_pane;
     m_paneTab = tab;
     m_pane = makePane(tab);
@@ -245,10 +250,14 @@ QWidget *RunbookBottomPanel::makePane(Tab tab)
     case Tab::timeline:
         return new RunbookTimelinePane(m_project ? std::optional(m_project->id) : std::nullopt, m_stores.changes, {},
                                        this);
+    case Tab::audit:
+        if (AuditLogStore *audit = m_stores.appState.services().audit)
+            return new RunbookAuditPane(m_project, *audit, this);
+        break;
+    case Tab::diagram:
+        return new RunbookPipelineDiagramView(m_pipeline, &m_stores.workspace, this);
     case Tab::ssh:
     case Tab::rdp:
-    case Tab::audit:
-    case Tab::diagram:
         break;
     }
     // The workbench's own panes are not built yet.

@@ -98,6 +98,7 @@ private:
     QList<RunbookBottomTabButton *> m_buttons;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_pane = nullptr;
+    std::optional<QUuid> m_diagramActiveStep;
     std::optional<RunbookWorkspaceState::BottomTab> m_paneTab;
 };
 

@@ -32,7 +32,7 @@ namespace {
 
 const QColor selectionBlue = P::hex(QStringLiteral("#3B82F6"));
 const QColor failureTint = P::hex(QStringLiteral("#F87171"));
-const QColor actionOrange = P::hex(QStringLiteral("#F97316"));
+
 const QColor echoColour = P::hex(QStringLiteral("#818CF8"));
 const QColor doneGreen = P::hex(QStringLiteral("#4ADE80"));
 
@@ -442,7 +442,7 @@ QWidget *RunbookLiveRunView::buildFailureCard(const QUuid &targetId)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
     if (const auto label = failureActionLabel(diagnosis.title)) {
-        auto *action = new BoxButton(actionOrange, Qt::transparent, 5, card);
+        auto *action = new BoxButton(P::actionOrange, Qt::transparent, 5, card);
         action->setObjectName(QStringLiteral("failureAction"));
         action->setAccessibleText(*label);
         auto *row = new QHBoxLayout(action);

@@ -14,7 +14,7 @@ class Navigation;
 class RunbookProjectStore;
 class RunbookWorkspaceState;
 
-// The go-to-step palette over the workbench (Ctrl+Shift+P): every saved step of every
+// The go-to-step palette over the workbench (Ctrl+P): every saved step of every
 // project, narrowed as the operator types; Return or a click opens the step in the editor.
 // Covers its parent while the workbench's quick-open flag is set, and clears it to close.
 class RunbookQuickOpen : public QWidget {

@@ -24,7 +24,7 @@ RunbookWorkbenchFrame::RunbookWorkbenchFrame(QWidget *content, Services services
     column->addWidget(m_statusBar);
     m_quickOpen = new RunbookQuickOpen(*services.workspace, *services.navigation, *services.projects, this);
 
-    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this);
+    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     toggle->setContext(Qt::WindowShortcut); // wherever the focus is while the workbench shows
     connect(toggle, &QShortcut::activated, this, [this] {
         m_services.workspace->setQuickOpenVisible(!m_services.workspace->isQuickOpenVisible());

@@ -12,7 +12,7 @@ class RunbookStatusBar;
 class RunbookWorkspaceState;
 
 // The workbench's frame: its content above the status bar of the open project, and the
-// go-to-step palette over both, toggled with Ctrl+Shift+P.
+// go-to-step palette over both, toggled with Ctrl+P.
 class RunbookWorkbenchFrame : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@ inline const QColor primary{0xE8, 0xE8, 0xE8};
 inline const QColor secondary{0xA0, 0xA0, 0xA0};
 inline const QColor muted{0x6E, 0x6E, 0x6E};
 inline const QColor accent{0xF5, 0x9E, 0x0B};
+inline const QColor actionOrange{0xF9, 0x73, 0x16}; // the buttons that run or create something
 
 // A colour from "#RRGGBB" at the given opacity.
 QColor hex(const QString &text, qreal opacity = 1.0);

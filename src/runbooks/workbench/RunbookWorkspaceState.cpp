@@ -208,6 +208,13 @@ void RunbookWorkspaceState::openStep(const QUuid &stepId)
     emit changed();
 }
 
+void RunbookWorkspaceState::reopenLastClosed()
+{
+    if (m_recentlyClosed.isEmpty())
+        return;
+    openStep(m_recentlyClosed.takeLast());
+}
+
 void RunbookWorkspaceState::closeStep(const QUuid &stepId)
 {
     const qsizetype position = m_openStepIds.indexOf(stepId);

@@ -146,6 +146,8 @@ public:
     // Closes the tab; the tab to its right (else the last one) becomes active when it was.
     // The step's draft stays.
     void closeStep(const QUuid &stepId);
+    // Opens the most recently closed tab again, taking it off the closed list.
+    void reopenLastClosed();
     // Closes the tab unless its draft differs from the saved script: then nothing changes and
     // the caller asks the user (keep the draft and close, discard it, or cancel) first.
     CloseRequest requestCloseStep(const QUuid &stepId, const RunbookPipeline &pipeline);

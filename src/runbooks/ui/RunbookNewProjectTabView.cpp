@@ -1,0 +1,284 @@
+#include "runbooks/ui/RunbookNewProjectTabView.h"
+
+#include "appstate/Navigation.h"
+#include "platform/ui/Symbols.h"
+#include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+const QColor newRunbookErrorRed{0xF8, 0x71, 0x71};
+
+QLineEdit *plainField(const QString &objectName, const QString &placeholder, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setFrame(false);
+    edit->setFont(P::font(12));
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; }"));
+    return edit;
+}
+
+// The 24-point box a field's content sits in, with a hairline along its bottom edge.
+class FieldBox : public QWidget {
+public:
+    explicit FieldBox(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(24);
+        P::paintBackground(this, P::background);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), P::line);
+    }
+};
+
+} // namespace
+
+RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_creator(*services.projects)
+{
+    setObjectName(QStringLiteral("RunbookNewProjectTabView"));
+    P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *strip = new QWidget(this);
+    P::paintBackground(strip, P::background);
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    auto *chip = new QWidget(strip);
+    chip->setObjectName(QStringLiteral("tabChip"));
+    chip->setFixedHeight(28);
+    auto *chipRow = new QHBoxLayout(chip);
+    chipRow->setContentsMargins(10, 0, 10, 0);
+    chipRow->setSpacing(5);
+    chipRow->addWidget(P::symbol(QStringLiteral("plus.square"), P::actionOrange, 9, chip));
+    chipRow->addWidget(P::label(QStringLiteral("New Runbook"), 11, QFont::DemiBold, P::primary, chip));
+    auto *closeTab = new QToolButton(chip);
+    closeTab->setObjectName(QStringLiteral("closeTab"));
+    closeTab->setFixedSize(14, 14);
+    closeTab->setAutoRaise(true);
+    closeTab->setIcon(Symbols::icon(QStringLiteral("xmark"), P::muted));
+    closeTab->setIconSize(QSize(8, 8));
+    closeTab->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(closeTab, &QToolButton::clicked, this, &RunbookNewProjectTabView::close);
+    chipRow->addWidget(closeTab);
+    stripRow->addWidget(chip);
+    stripRow->addStretch(1);
+    column->addWidget(strip);
+    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+
+    auto *formArea = new QHBoxLayout;
+    formArea->addStretch(1);
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("form"));
+    form->setFixedWidth(460);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(14);
+    auto *title = P::label(QStringLiteral("New Runbook"), 15, QFont::DemiBold, P::primary, form);
+    title->setContentsMargins(0, 0, 0, 2);
+    formColumn->addWidget(title);
+
+    m_name = plainField(QStringLiteral("nameField"), QStringLiteral("e.g. deploy-api"), form);
+    formColumn->addWidget(field(QStringLiteral("Runbook name"), m_name));
+
+    auto *language = new BoxButton(Qt::transparent, Qt::transparent, 0, form);
+    language->setObjectName(QStringLiteral("languageButton"));
+    language->setCursor(Qt::PointingHandCursor);
+    m_language = language;
+    auto *languageRow = new QHBoxLayout(language);
+    languageRow->setContentsMargins(0, 0, 0, 0);
+    languageRow->setSpacing(6);
+    m_languageRow = new QWidget(language);
+    m_languageRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new QHBoxLayout(m_languageRow);
+    m_languageRow->layout()->setContentsMargins(0, 0, 0, 0);
+    m_languageRow->layout()->setSpacing(6);
+    languageRow->addWidget(m_languageRow, 1);
+    connect(language, &QAbstractButton::clicked, this, &RunbookNewProjectTabView::pickLanguage);
+    formColumn->addWidget(field(QStringLiteral("Language"), language));
+
+    auto *stepRow = new QWidget(form);
+    auto *stepLayout = new QHBoxLayout(stepRow);
+    stepLayout->setContentsMargins(0, 0, 0, 0);
+    stepLayout->setSpacing(0);
+    m_firstStep = plainField(QStringLiteral("firstStepField"), QStringLiteral("step1"), stepRow);
+    m_firstStep->setText(RunbookNewRunbook::defaultFirstStep.toString());
+    stepLayout->addWidget(m_firstStep, 1);
+    m_stepExtension = P::label(QString(), 11, QFont::Normal, P::muted, stepRow);
+    m_stepExtension->setObjectName(QStringLiteral("stepExtension"));
+    stepLayout->addWidget(m_stepExtension);
+    formColumn->addWidget(field(QStringLiteral("First step"), stepRow));
+
+    m_errorRow = new QWidget(form);
+    auto *errorLayout = new QHBoxLayout(m_errorRow);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(5);
+    errorLayout->addWidget(P::symbol(QStringLiteral("exclamationmark.triangle.fill"), newRunbookErrorRed, 9, m_errorRow));
+    m_error = P::label(QString(), 11, QFont::Normal, newRunbookErrorRed, m_errorRow);
+    m_error->setObjectName(QStringLiteral("errorMessage"));
+    m_error->setWordWrap(true);
+    errorLayout->addWidget(m_error, 1);
+    m_errorRow->hide();
+    formColumn->addWidget(m_errorRow);
+
+    m_buttons = new QWidget(form);
+    auto *buttonRow = new QHBoxLayout(m_buttons);
+    buttonRow->setContentsMargins(0, 4, 0, 0);
+    buttonRow->setSpacing(10);
+    formColumn->addWidget(m_buttons);
+
+    formArea->addWidget(form, 0, Qt::AlignVCenter);
+    formArea->addStretch(1);
+    column->addLayout(formArea, 1);
+
+    for (QLineEdit *edit : {m_name, m_firstStep})
+        connect(edit, &QLineEdit::returnPressed, this, &RunbookNewProjectTabView::createRunbook);
+    connect(m_name, &QLineEdit::textChanged, this, &RunbookNewProjectTabView::refreshCreate);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &RunbookNewProjectTabView::close);
+    refreshLanguage();
+    refreshCreate();
+}
+
+QWidget *RunbookNewProjectTabView::field(const QString &label, QWidget *content)
+{
+    auto *box = new QWidget(content->parentWidget());
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(P::label(label.toUpper(), 9, QFont::DemiBold, P::muted, box));
+    auto *frame = new FieldBox(box);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 0, 8, 0);
+    content->setParent(frame);
+    row->addWidget(content);
+    column->addWidget(frame);
+    return box;
+}
+
+void RunbookNewProjectTabView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_name->setFocus();
+}
+
+QAbstractButton *RunbookNewProjectTabView::createButton() const
+{
+    return m_buttons->findChild<QAbstractButton *>(QStringLiteral("createButton"));
+}
+
+bool RunbookNewProjectTabView::canCreate() const
+{
+    return RunbookNewRunbook::canCreate(m_name->text());
+}
+
+void RunbookNewProjectTabView::setRuntime(RunbookRuntime runtime)
+{
+    m_runtime = runtime;
+    refreshLanguage();
+}
+
+void RunbookNewProjectTabView::refreshLanguage()
+{
+    QLayout *row = m_languageRow->layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *layout = static_cast<QHBoxLayout *>(row);
+    layout->addWidget(P::symbol(runtimeSymbolName(m_runtime), P::hex(colorHex(m_runtime)), 10, m_languageRow));
+    auto *name = P::label(displayName(m_runtime), 12, QFont::Normal, P::primary, m_languageRow);
+    name->setObjectName(QStringLiteral("languageName"));
+    layout->addWidget(name);
+    layout->addWidget(P::label(u'.' + scriptExtension(m_runtime), 11, QFont::Normal, P::muted, m_languageRow));
+    layout->addStretch(1);
+    layout->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_languageRow));
+    m_stepExtension->setText(u'.' + scriptExtension(m_runtime));
+}
+
+void RunbookNewProjectTabView::refreshCreate()
+{
+    auto *row = static_cast<QHBoxLayout *>(m_buttons->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    row->addStretch(1);
+    auto *cancel = new BoxButton(Qt::transparent, Qt::transparent, 0, m_buttons);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAccessibleText(QStringLiteral("Cancel"));
+    auto *cancelRow = new QHBoxLayout(cancel);
+    cancelRow->setContentsMargins(10, 4, 10, 4);
+    cancelRow->addWidget(P::label(QStringLiteral("Cancel"), 11, QFont::Medium, P::secondary, cancel));
+    connect(cancel, &QAbstractButton::clicked, this, &RunbookNewProjectTabView::close);
+    row->addWidget(cancel);
+    const bool enabled = canCreate();
+    auto *create = new BoxButton(enabled ? P::actionOrange : P::background, enabled ? P::actionOrange : P::line, 3, m_buttons);
+    create->setObjectName(QStringLiteral("createButton"));
+    create->setAccessibleText(QStringLiteral("Create"));
+    create->setEnabled(enabled);
+    auto *createRow = new QHBoxLayout(create);
+    createRow->setContentsMargins(12, 4, 12, 4);
+    createRow->addWidget(P::label(QStringLiteral("Create"), 11, QFont::DemiBold, enabled ? Qt::white : P::muted, create));
+    connect(create, &QAbstractButton::clicked, this, &RunbookNewProjectTabView::createRunbook);
+    row->addWidget(create);
+    row->addStretch(1);
+}
+
+void RunbookNewProjectTabView::pickLanguage()
+{
+    QMenu menu(this);
+    for (RunbookRuntime runtime : RunbookNewRunbook::offeredRuntimes()) {
+        QAction *action = menu.addAction(Symbols::icon(runtimeSymbolName(runtime), P::hex(colorHex(runtime))),
+                                         displayName(runtime));
+        action->setCheckable(true);
+        action->setChecked(runtime == m_runtime);
+        connect(action, &QAction::triggered, this, [this, runtime] { setRuntime(runtime); });
+    }
+    menu.exec(m_language->mapToGlobal(QPoint(0, m_language->height())));
+}
+
+void RunbookNewProjectTabView::createRunbook()
+{
+    auto created = m_creator.create(m_name->text(), m_firstStep->text(), m_runtime);
+    if (!created) {
+        if (!created.error().isEmpty()) {
+            m_error->setText(created.error());
+            m_errorRow->show();
+        }
+        return;
+    }
+    m_services.navigation->setSelectedRunbookProjectId(created->id);
+    m_services.workspace->setWorkbenchOverlay(std::nullopt);
+}
+
+void RunbookNewProjectTabView::close()
+{
+    m_services.workspace->setWorkbenchOverlay(std::nullopt);
+}
+
+} // namespace obre

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/Session.h"
+#include "runbooks/store/RunbookProjectStore.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class RunbookChangeCoordinator;
+class RunbookExecutionRegistry;
+class RunbookWorkspaceState;
+
+// The "Runbooks" tab beside a host: the published runbooks that can run on it, the runs in
+// flight there and a way into the library. Run opens the change review for the runbook on
+// this host in the workbench, as every other start does.
+class RunbookRightPanelTab : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        AppState *appState = nullptr;                    // required
+        RunbookWorkspaceState *workspace = nullptr;      // required
+        RunbookProjectStore *projects = nullptr;         // required
+        RunbookExecutionRegistry *registry = nullptr;    // required
+        RunbookChangeCoordinator *coordinator = nullptr; // required
+    };
+
+    RunbookRightPanelTab(Session host, Services services, QWidget *parent = nullptr);
+
+    void runAgainstTarget(const RunbookProject &project);
+    void openProject(const QUuid &projectId);
+    void openLibrary();
+    QLabel *errorLabel() const { return m_error; }
+
+private:
+    void rebuild();
+    QWidget *projectRow(const RunbookProject &project);
+
+    Session m_host;
+    Services m_services;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_error = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,91 @@
+#include "runbooks/ui/RunbookTargetsPanel.h"
+
+#include "platform/ui/Symbols.h"
+#include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services services,
+                                         std::function<void()> onToggleCollapse, QWidget *parent)
+    : QWidget(parent), m_workspace(*services.workspace)
+{
+    setObjectName(QStringLiteral("RunbookTargetsPanel"));
+    P::paintBackground(this, P::background);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(4);
+    row->addWidget(P::label(QStringLiteral("TARGETS"), 12, QFont::DemiBold, P::secondary, header));
+    m_count = new QLabel(header);
+    m_count->setObjectName(QStringLiteral("selectedCount"));
+    m_count->setFont(P::font(11, QFont::Medium));
+    QPalette countColours = m_count->palette();
+    countColours.setColor(QPalette::WindowText, P::accent);
+    m_count->setPalette(countColours);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    auto *hide = new QToolButton(header);
+    hide->setObjectName(QStringLiteral("hideTargets"));
+    hide->setAutoRaise(true);
+    hide->setFixedSize(18, 18);
+    hide->setIcon(Symbols::icon(QStringLiteral("chevron.right"), P::muted));
+    hide->setToolTip(QStringLiteral("Hide Targets"));
+    hide->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(hide, &QToolButton::clicked, this, [onToggleCollapse = std::move(onToggleCollapse)] {
+        if (onToggleCollapse)
+            onToggleCollapse();
+    });
+    m_hide = hide;
+    row->addWidget(hide);
+    column->addWidget(header);
+    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+
+    m_picker = new RunbookTargetPickerView(services, {}, this);
+    column->addWidget(m_picker, 1);
+
+    connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookTargetsPanel::refreshCount);
+    refreshCount();
+}
+
+RunbookCapabilities RunbookTargetsPanel::pipelineCapabilities(const RunbookPipeline &pipeline)
+{
+    RunbookCapabilities capabilities;
+    for (const RunbookPipelineStep &step : pipeline.steps)
+        capabilities |= compatibleCapabilities(step.runtime);
+    return capabilities;
+}
+
+void RunbookTargetsPanel::setPipeline(const RunbookPipeline &pipeline)
+{
+    m_picker->setPipelineCapabilities(pipelineCapabilities(pipeline));
+}
+
+void RunbookTargetsPanel::refreshCount()
+{
+    const qsizetype chosen = m_workspace.selectedTargets().size();
+    m_count->setVisible(chosen > 0);
+    m_count->setText(QStringLiteral("· %1 selected").arg(chosen));
+}
+
+void RunbookTargetsPanel::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, 0.5, height()), P::line);
+}
+
+} // namespace obre

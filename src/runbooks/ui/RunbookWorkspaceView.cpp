@@ -1,0 +1,253 @@
+#include "runbooks/ui/RunbookWorkspaceView.h"
+
+#include "appstate/AppState.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookCommandPalette.h"
+#include "runbooks/ui/RunbookNewProjectTabView.h"
+#include "runbooks/ui/RunbookTargetsPanel.h"
+#include "runbooks/ui/RunbookWelcomePane.h"
+#include "runbooks/ui/RunbookWorkbenchActionBar.h"
+#include "runbooks/ui/RunbookWorkbenchStandIns.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookWorkbenchModel.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+// The 4-point band right of the explorer that resizes it.
+class ExplorerResizeHandle : public QWidget {
+public:
+    ExplorerResizeHandle(RunbookWorkspaceView &view, QWidget *parent) : QWidget(parent), m_view(view)
+    {
+        setObjectName(QStringLiteral("explorerResizeHandle"));
+        setFixedWidth(4);
+        setCursor(Qt::SizeHorCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_startWidth = m_view.explorerWidth();
+        m_startX = event->globalPosition().x();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_startWidth)
+            m_view.setExplorerWidth(int(*m_startWidth + event->globalPosition().x() - m_startX));
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_startWidth.reset(); }
+
+private:
+    RunbookWorkspaceView &m_view;
+    std::optional<int> m_startWidth;
+    qreal m_startX = 0;
+};
+
+} // namespace
+
+RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::LaunchCallback onLaunch, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_onLaunch(std::move(onLaunch))
+{
+    setObjectName(QStringLiteral("RunbookWorkspaceView"));
+    P::paintBackground(this, P::background);
+    AppState &app = *m_services.appState;
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+
+    RunbookWorkbenchModel::Services modelServices{m_services.workspace, m_services.layout, m_services.projects,
+                                                  m_services.registry, m_services.coordinator, {}, {}};
+    modelServices.selectedProjectId = [&app] { return app.navigation().selectedRunbookProjectId(); };
+    modelServices.resolveTargets = [&app](const QSet<TargetIdent> &selected) {
+        return RunbookTargetPickerView::resolveTargets(selected, app.inventory(), app.services().kubernetesStore);
+    };
+    m_model = new RunbookWorkbenchModel(std::move(modelServices), this);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_explorer = m_services.makeExplorer
+        ? m_services.makeExplorer(*m_model, this)
+        : new RunbookPlainExplorer(*m_model, workspace, app.navigation(), *m_services.projects, this);
+    m_explorer->setFixedWidth(m_explorerWidth);
+    row->addWidget(m_explorer);
+    row->addWidget(new ExplorerResizeHandle(*this, this));
+    row->addWidget(RunViewParts::hairline(Qt::Vertical, this));
+
+    auto *editorColumn = new QVBoxLayout;
+    editorColumn->setSpacing(0);
+    m_editorArea = new QWidget(this);
+    m_editorArea->setObjectName(QStringLiteral("editorArea"));
+    m_pages = new QStackedLayout(m_editorArea);
+    editorColumn->addWidget(m_editorArea, 1);
+    m_actionBar = new RunbookWorkbenchActionBar(*m_model, workspace, *m_services.coordinator, this);
+    editorColumn->addWidget(m_actionBar);
+    m_bottomSeparator = RunViewParts::hairline(Qt::Horizontal, this);
+    editorColumn->addWidget(m_bottomSeparator);
+    m_bottom = new RunbookBottomPanel({workspace, app, *m_services.layout, *m_services.registry,
+                                       *m_services.coordinator},
+                                      std::nullopt, {}, this);
+    editorColumn->addWidget(m_bottom);
+    row->addLayout(editorColumn, 1);
+
+    RunbookTargetPickerView::Services pickerServices{&app.inventory(), m_services.workspace,
+                                                     app.services().kubernetesStore, app.services().fingerprints,
+                                                     app.services().hostInventory};
+    m_targets = new RunbookTargetsPanel(pickerServices, [this] { m_services.layout->setTargetsPanelOpen(false); },
+                                        this);
+    m_targets->setFixedWidth(targetsWidth);
+    row->addWidget(m_targets);
+
+    m_palette = new RunbookCommandPalette(
+        workspace, [this](const RunbookPaletteCommand &command) { m_model->handlePaletteCommand(command.id); }, this);
+
+    installShortcuts();
+    if (NotificationCenter *notifications = app.services().notifications)
+        notifications->observe(NotificationNames::runbookNewRunbookRequested, this,
+                               [this](const QVariantMap &) { showNewRunbookPage(); });
+    connect(&app.navigation(), &Navigation::selectedRunbookProjectIdChanged, this, &RunbookWorkspaceView::followProject);
+    connect(m_services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookWorkspaceView::followProject);
+    connect(m_model, &RunbookWorkbenchModel::pipelineChanged, this, [this] {
+        m_targets->setPipeline(m_model->pipeline());
+        m_bottom->setProject(m_model->selectedProject(), m_model->pipeline());
+        m_actionBar->refresh();
+    });
+    connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkspaceView::followState);
+    connect(m_services.layout, &RunbookDrawerLayoutState::changed, this, &RunbookWorkspaceView::followLayout);
+    followProject();
+    followLayout();
+}
+
+RunbookWorkspaceView::~RunbookWorkspaceView() = default;
+
+void RunbookWorkspaceView::installShortcuts()
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    RunbookDrawerLayoutState &layout = *m_services.layout;
+    // Window shortcuts while the workbench shows (its frame holds quick open's Ctrl+P); a
+    // focused terminal keeps its plain Ctrl keys.
+    const auto key = [this](const QKeySequence &keys, const QString &name, auto action) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(name);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QStringLiteral("Palette"),
+        [&workspace] { workspace.setPaletteVisible(!workspace.isPaletteVisible()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Run"), [this] { m_model->openChangeReview(); });
+    key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), QStringLiteral("DryRun"), [this] { m_model->startDryRun(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_J), QStringLiteral("Panel"),
+        [&layout] { layout.setBottomPanelOpen(!layout.isBottomPanelOpen()); });
+    key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), QStringLiteral("PanelToggleRight"),
+        [&layout] { layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("CloseTab"), [this] { m_model->closeActiveStep(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Save"), [this] { m_model->saveNow(); });
+}
+
+void RunbookWorkspaceView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->loadPipelineIfNeeded();
+}
+
+void RunbookWorkspaceView::followProject()
+{
+    m_model->loadPipelineIfNeeded();
+    m_bottom->setProject(m_model->selectedProject(), m_model->pipeline());
+    m_targets->setPipeline(m_model->pipeline());
+    showPage();
+}
+
+void RunbookWorkspaceView::followState()
+{
+    showPage();
+}
+
+void RunbookWorkspaceView::followLayout()
+{
+    m_bottomSeparator->setVisible(m_services.layout->isBottomPanelOpen());
+    m_targets->setVisible(m_services.layout->isTargetsPanelOpen());
+}
+
+void RunbookWorkspaceView::setExplorerWidth(int width)
+{
+    m_explorerWidth = std::clamp(width, minExplorerWidth, maxExplorerWidth);
+    m_explorer->setFixedWidth(m_explorerWidth);
+}
+
+void RunbookWorkspaceView::showNewRunbookPage()
+{
+    m_services.workspace->setWorkbenchOverlay(RunbookWorkspaceState::WorkbenchOverlay::newRunbook());
+}
+
+void RunbookWorkspaceView::closeOverlay()
+{
+    m_services.workspace->setWorkbenchOverlay(std::nullopt);
+}
+
+void RunbookWorkspaceView::showPage()
+{
+    using Kind = RunbookWorkspaceState::WorkbenchOverlay::Kind;
+    const auto overlay = m_services.workspace->workbenchOverlay();
+    QString key;
+    if (overlay && overlay->kind == Kind::newRunbook) {
+        key = QStringLiteral("newRunbook");
+    } else if (overlay) {
+        if (!m_services.projects->project(overlay->projectId)) {
+            // The change's project is gone: the editor area falls back to the next page.
+            closeOverlay();
+            return;
+        }
+        key = QStringLiteral("changeReview:") + overlay->changeId.toString();
+    } else if (m_model->selectedProject()) {
+        key = QStringLiteral("editor");
+    } else {
+        key = QStringLiteral("welcome");
+    }
+    if (key == m_pageKey)
+        return;
+    m_pageKey = key;
+    QWidget *old = m_page;
+    m_page = makePage(key);
+    m_pages->addWidget(m_page);
+    m_pages->setCurrentWidget(m_page);
+    if (old) {
+        m_pages->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+QWidget *RunbookWorkspaceView::makePage(const QString &key)
+{
+    AppState &app = *m_services.appState;
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    if (key == u"newRunbook")
+        return new RunbookNewProjectTabView({&workspace, &app.navigation(), m_services.projects}, m_editorArea);
+    if (key.startsWith(u"changeReview:")) {
+        const auto overlay = workspace.workbenchOverlay();
+        const auto project = m_services.projects->project(overlay->projectId);
+        RunbookChangeReviewTabView::Services services{&workspace, m_services.coordinator, app.services().fingerprints,
+                                                      app.services().hostInventory,
+                                                      [&app](const QUuid &id) { return app.inventory().session(id); }};
+        return new RunbookChangeReviewTabView(overlay->changeId, project ? project->metadata.name : QString(),
+                                              services, m_editorArea);
+    }
+    if (key == u"editor")
+        return m_services.makeEditor ? m_services.makeEditor(*m_model, m_editorArea)
+                                     : new RunbookPlainStepEditor(*m_model, workspace, m_editorArea);
+    return new RunbookWelcomePane(workspace, m_editorArea);
+}
+
+} // namespace obre

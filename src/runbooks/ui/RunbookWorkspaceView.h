@@ -1,0 +1,94 @@
+#pragma once
+
+#include "runbooks/ui/RunbooksV2Root.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace obre {
+
+class AppState;
+class RunbookBottomPanel;
+class RunbookChangeCoordinator;
+class RunbookCommandPalette;
+class RunbookDrawerLayoutState;
+class RunbookExecutionRegistry;
+class RunbookProjectStore;
+class RunbookTargetsPanel;
+class RunbookWorkbenchActionBar;
+class RunbookWorkbenchModel;
+class RunbookWorkspaceState;
+
+// The runbook workbench: the explorer on the left, the editor area (welcome page, step editor,
+// new-runbook page or a change's review), the action bar and the bottom panel under it, and
+// the targets column on the right. Its working copy of the open pipeline and the targets of
+// an open review live in its model.
+class RunbookWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        AppState *appState = nullptr;                    // required
+        RunbookWorkspaceState *workspace = nullptr;      // required
+        RunbookDrawerLayoutState *layout = nullptr;      // required
+        RunbookProjectStore *projects = nullptr;         // required
+        RunbookExecutionRegistry *registry = nullptr;    // required
+        RunbookChangeCoordinator *coordinator = nullptr; // required
+        // The explorer and the step editor; plain ones when none is given.
+        std::function<QWidget *(RunbookWorkbenchModel &, QWidget *)> makeExplorer;
+        std::function<QWidget *(RunbookWorkbenchModel &, QWidget *)> makeEditor;
+    };
+
+    static constexpr int defaultExplorerWidth = 240;
+    static constexpr int minExplorerWidth = 220;
+    static constexpr int maxExplorerWidth = 420;
+    static constexpr int targetsWidth = 240;
+
+    RunbookWorkspaceView(Services services, RunbooksV2Root::LaunchCallback onLaunch, QWidget *parent = nullptr);
+    ~RunbookWorkspaceView() override;
+
+    RunbookWorkbenchModel &model() const { return *m_model; }
+    // The page filling the editor area: "newRunbook", "changeReview", "editor" or "welcome".
+    QString currentPage() const { return m_pageKey.section(u':', 0, 0); }
+    QWidget *page() const { return m_page; }
+    RunbookWorkbenchActionBar *actionBar() const { return m_actionBar; }
+    RunbookTargetsPanel *targetsPanel() const { return m_targets; }
+    RunbookBottomPanel *bottomPanel() const { return m_bottom; }
+    QWidget *explorer() const { return m_explorer; }
+    RunbookCommandPalette *palette() const { return m_palette; }
+    int explorerWidth() const { return m_explorerWidth; }
+    void setExplorerWidth(int width);
+
+    void showNewRunbookPage();
+    void closeOverlay();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void installShortcuts();
+    void followProject();
+    void followState();
+    void showPage();
+    void followLayout();
+    QWidget *makePage(const QString &key);
+
+    Services m_services;
+    RunbooksV2Root::LaunchCallback m_onLaunch; // kept for the run views; runs show in the bottom panel
+    RunbookWorkbenchModel *m_model = nullptr;
+    QWidget *m_explorer = nullptr;
+    QWidget *m_editorArea = nullptr;
+    QStackedLayout *m_pages = nullptr;
+    QWidget *m_page = nullptr;
+    QString m_pageKey;
+    RunbookWorkbenchActionBar *m_actionBar = nullptr;
+    QWidget *m_bottomSeparator = nullptr;
+    RunbookBottomPanel *m_bottom = nullptr;
+    RunbookTargetsPanel *m_targets = nullptr;
+    RunbookCommandPalette *m_palette = nullptr;
+    int m_explorerWidth = defaultExplorerWidth;
+};
+
+} // namespace obre

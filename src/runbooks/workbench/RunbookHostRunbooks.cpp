@@ -1,0 +1,73 @@
+#include "runbooks/workbench/RunbookHostRunbooks.h"
+
+#include "runbooks/workbench/RunbookTargetEntries.h"
+
+namespace obre::RunbookHostRunbooks {
+
+bool isPublished(const RunbookMetadata &metadata)
+{
+    return metadata.lifecycleStage == RunbookLifecycleStage::ready
+        || metadata.lifecycleStage == RunbookLifecycleStage::production;
+}
+
+bool isListed(const RunbookProject &project, const Session &host)
+{
+    if (!isPublished(project.metadata))
+        return false;
+    const RunbookCapabilities declared = project.metadata.runtimeCapabilities;
+    return declared.isEmpty() || !(declared & RunbookTargets::sessionCapabilities(host.type)).isEmpty();
+}
+
+QList<RunbookProject> listed(const QList<RunbookProject> &projects, const Session &host)
+{
+    QList<RunbookProject> out;
+    for (const RunbookProject &project : projects)
+        if (isListed(project, host))
+            out << project;
+    return out;
+}
+
+TargetIdent targetOf(const Session &host)
+{
+    return TargetIdent::session(host.id);
+}
+
+QString lifecycleLabel(RunbookLifecycleStage stage)
+{
+    switch (stage) {
+    case RunbookLifecycleStage::draft:
+        return QStringLiteral("Draft");
+    case RunbookLifecycleStage::validated:
+        return QStringLiteral("Validated");
+    case RunbookLifecycleStage::ready:
+        return QStringLiteral("Ready");
+    case RunbookLifecycleStage::production:
+        return QStringLiteral("Production");
+    case RunbookLifecycleStage::deprecated:
+        return QStringLiteral("Deprecated");
+    case RunbookLifecycleStage::archived:
+        return QStringLiteral("Archived");
+    }
+    return {};
+}
+
+QColor lifecycleColor(RunbookLifecycleStage stage)
+{
+    switch (stage) {
+    case RunbookLifecycleStage::draft:
+        return {0x94, 0xA3, 0xB8};
+    case RunbookLifecycleStage::validated:
+        return {0x64, 0xB5, 0xF6};
+    case RunbookLifecycleStage::ready:
+        return {0x4A, 0xDE, 0x80};
+    case RunbookLifecycleStage::production:
+        return {0x22, 0xD3, 0xEE};
+    case RunbookLifecycleStage::deprecated:
+        return {0xF5, 0x9E, 0x0B};
+    case RunbookLifecycleStage::archived:
+        return {0x6E, 0x6E, 0x6E};
+    }
+    return {};
+}
+
+} // namespace obre::RunbookHostRunbooks

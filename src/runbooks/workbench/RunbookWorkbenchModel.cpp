@@ -1,0 +1,363 @@
+#include "runbooks/workbench/RunbookWorkbenchModel.h"
+
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookGitRevisionProbe.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace obre {
+
+using Severity = RunbookWorkspaceState::Problem::Severity;
+using BottomTab = RunbookWorkspaceState::BottomTab;
+
+RunbookWorkbenchModel::RunbookWorkbenchModel(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+std::optional<RunbookProject> RunbookWorkbenchModel::selectedProject() const
+{
+    const std::optional<QUuid> id = m_services.selectedProjectId ? m_services.selectedProjectId() : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    for (const RunbookProject &project : m_services.projects->projects())
+        if (project.id == *id)
+            return project;
+    return std::nullopt;
+}
+
+void RunbookWorkbenchModel::setPipeline(RunbookPipeline pipeline)
+{
+    m_pipeline = std::move(pipeline);
+    emit pipelineChanged();
+}
+
+void RunbookWorkbenchModel::appendProblem(Severity severity, QString title)
+{
+    m_services.workspace->appendProblem({QUuid::createUuid(), severity, std::move(title), std::nullopt, std::nullopt});
+}
+
+void RunbookWorkbenchModel::loadPipelineIfNeeded()
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project) {
+        m_loadedFor.reset();
+        workspace.setGitCommitShort(std::nullopt);
+        workspace.setOpenStepIds({});
+        workspace.setActiveStepId(std::nullopt);
+        setPipeline({});
+        return;
+    }
+    if (m_loadedFor == project->id)
+        return;
+    auto loaded = m_services.projects->loadPipeline(*project);
+    if (!loaded) {
+        appendProblem(Severity::error, u"Failed to load pipeline: "_s + loaded.error().description());
+        return;
+    }
+    m_loadedFor = project->id;
+    followCommit(*project);
+    workspace.setOpenStepIds({});
+    workspace.setActiveStepId(std::nullopt);
+    setPipeline(std::move(*loaded));
+    if (!m_pipeline.steps.isEmpty())
+        workspace.openStep(m_pipeline.steps.first().id);
+}
+
+void RunbookWorkbenchModel::followCommit(const RunbookProject &project)
+{
+    // The status bar shows the project's commit once git answers, never another project's.
+    m_services.workspace->setGitCommitShort(std::nullopt);
+    QCoro::connect(RunbookGitRevisionProbe::commit(project), this,
+                   [this, id = project.id](const std::optional<QString> &commit) {
+                       if (m_loadedFor == id)
+                           m_services.workspace->setGitCommitShort(commit);
+                   });
+}
+
+void RunbookWorkbenchModel::flushStepDrafts()
+{
+    const auto &drafts = m_services.workspace->stepDrafts();
+    bool changed = false;
+    for (RunbookPipelineStep &step : m_pipeline.steps) {
+        const auto draft = drafts.constFind(step.id);
+        if (draft != drafts.cend() && step.script != *draft) {
+            step.script = *draft;
+            changed = true;
+        }
+    }
+    if (changed)
+        emit pipelineChanged();
+}
+
+bool RunbookWorkbenchModel::canReview() const
+{
+    return selectedProject() && !m_pipeline.steps.isEmpty() && !m_services.workspace->selectedTargets().isEmpty();
+}
+
+QList<RunbookResolvedTarget> RunbookWorkbenchModel::filterCompatibleTargets(const QList<RunbookResolvedTarget> &targets,
+                                                                            RunbookCapabilities required)
+{
+    if (required.isEmpty())
+        return targets;
+    QList<RunbookResolvedTarget> out;
+    for (const RunbookResolvedTarget &target : targets)
+        if (!(target.capabilities & required).isEmpty())
+            out << target;
+    return out;
+}
+
+RunbookWorkbenchModel::Resolved RunbookWorkbenchModel::resolveRunTargets() const
+{
+    Resolved resolved;
+    if (m_services.resolveTargets)
+        resolved.all = m_services.resolveTargets(m_services.workspace->selectedTargets());
+    RunbookCapabilities required;
+    for (const RunbookPipelineStep &step : m_pipeline.steps)
+        required |= compatibleCapabilities(step.runtime);
+    resolved.compatible = filterCompatibleTargets(resolved.all, required);
+    return resolved;
+}
+
+void RunbookWorkbenchModel::flushAndSave(const RunbookProject &project)
+{
+    flushStepDrafts();
+    // A failed save leaves the run on the pipeline in memory.
+    (void)m_services.projects->savePipeline(m_pipeline, project);
+}
+
+void RunbookWorkbenchModel::openChangeReview()
+{
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project)
+        return;
+    flushAndSave(*project);
+    const Resolved targets = resolveRunTargets();
+    if (targets.compatible.size() < targets.all.size())
+        appendProblem(Severity::warning, QString::number(targets.all.size() - targets.compatible.size())
+                                             + u" target(s) skipped — runtime not supported by their kind"_s);
+    if (targets.compatible.isEmpty() || m_pipeline.steps.isEmpty())
+        return;
+    m_pendingReviewTargets = targets.compatible;
+    m_services.workspace->resetReview();
+    auto change = m_services.coordinator->openChange(*project, m_pipeline, targets.compatible);
+    if (!change) {
+        appendProblem(Severity::error, u"Failed to open change: "_s + change.error().description());
+        return;
+    }
+    m_services.workspace->setWorkbenchOverlay(RunbookWorkspaceState::WorkbenchOverlay::changeReview(change->id,
+                                                                                                    project->id));
+}
+
+void RunbookWorkbenchModel::startDryRun()
+{
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project)
+        return;
+    flushAndSave(*project);
+    const Resolved targets = resolveRunTargets();
+    if (targets.compatible.isEmpty() || m_pipeline.steps.isEmpty())
+        return;
+    auto run = m_services.registry->start(*project, m_pipeline, targets.compatible, {}, std::nullopt, nullptr, true);
+    m_services.workspace->syncActiveSSHTarget(targets.compatible);
+    emit runStarted(std::move(run));
+}
+
+void RunbookWorkbenchModel::advanceReview(const QUuid &changeId)
+{
+    RunbookChangeCoordinator &coordinator = *m_services.coordinator;
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    const auto live = coordinator.liveChanges().constFind(changeId);
+    if (live == coordinator.liveChanges().cend())
+        return;
+    const auto fail = [&](const RunbookChangeError &error) { workspace.setReviewErrorMessage(error.description()); };
+    switch (live->state) {
+    case RunbookChangeState::draft:
+        if (auto radius = coordinator.computeBlastRadius(changeId); !radius)
+            fail(radius.error());
+        return;
+    case RunbookChangeState::blastRadius: {
+        auto submitted = coordinator.requestApproval(changeId);
+        if (!submitted)
+            fail(submitted.error());
+        else if (submitted->state == RunbookChangeState::approved)
+            executeApprovedChange(*submitted);
+        return;
+    }
+    case RunbookChangeState::pendingApproval: {
+        const QString reason = workspace.reviewApprovalReason();
+        auto approved = coordinator.approve(changeId, std::nullopt,
+                                            reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
+        if (!approved)
+            fail(approved.error());
+        else
+            executeApprovedChange(*approved);
+        return;
+    }
+    case RunbookChangeState::approved:
+        executeApprovedChange(*live);
+        return;
+    case RunbookChangeState::executing:
+    case RunbookChangeState::completed:
+    case RunbookChangeState::failed:
+    case RunbookChangeState::cancelled:
+        return;
+    }
+}
+
+void RunbookWorkbenchModel::executeApprovedChange(const RunbookChange &change)
+{
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project)
+        return;
+    // The coordinator runs the targets frozen in the change, never the workbench's current
+    // selection, so a rebuilt workbench still runs what was reviewed. Pressing the footer's
+    // button after looking over the review is the operator's confirmation.
+    QCoro::connect(m_services.coordinator->executeThroughGate(change.id, *project, true), this,
+                   [this](const RunbookChangeCoordinator::GatedExecution &gated) {
+                       RunbookWorkspaceState &workspace = *m_services.workspace;
+                       if (!gated.result) {
+                           workspace.setReviewErrorMessage(gated.result.error().description());
+                           return;
+                       }
+                       m_services.layout->setBottomPanelOpen(true);
+                       workspace.syncActiveSSHTarget(m_pendingReviewTargets);
+                       workspace.setWorkbenchOverlay(std::nullopt);
+                       workspace.resetReview();
+                       emit runStarted(*gated.result);
+                   });
+}
+
+void RunbookWorkbenchModel::cancelReview(const QUuid &changeId)
+{
+    RunbookChangeCoordinator &coordinator = *m_services.coordinator;
+    const auto live = coordinator.liveChanges().constFind(changeId);
+    if (live != coordinator.liveChanges().cend()) {
+        switch (live->state) {
+        case RunbookChangeState::draft:
+        case RunbookChangeState::blastRadius:
+        case RunbookChangeState::pendingApproval:
+        case RunbookChangeState::approved:
+            (void)coordinator.cancel(changeId, std::nullopt, u"review cancelled"_s);
+            break;
+        default:
+            break;
+        }
+    }
+    m_services.workspace->setWorkbenchOverlay(std::nullopt);
+    m_services.workspace->resetReview();
+}
+
+RunbookReviewButton RunbookWorkbenchModel::reviewButton(const QUuid &changeId) const
+{
+    const auto &live = m_services.coordinator->liveChanges();
+    const auto change = live.constFind(changeId);
+    if (change == live.cend())
+        return {u"…"_s, u"hourglass"_s, false};
+    switch (change->state) {
+    case RunbookChangeState::draft:
+        return {u"Compute Impact"_s, u"gauge.medium"_s, true};
+    case RunbookChangeState::blastRadius:
+        if (change->blastRadius && !change->blastRadius->requiresApprovalFor.isEmpty())
+            return {u"Submit for Approval"_s, u"hand.raised.fill"_s, true};
+        return {u"Execute"_s, u"play.fill"_s, true};
+    case RunbookChangeState::pendingApproval:
+        return {u"Approve & Execute"_s, u"checkmark.seal.fill"_s, m_services.workspace->reviewSelfApproveConfirmed()};
+    case RunbookChangeState::approved:
+        return {u"Execute"_s, u"play.fill"_s, true};
+    case RunbookChangeState::executing:
+    case RunbookChangeState::completed:
+    case RunbookChangeState::failed:
+    case RunbookChangeState::cancelled:
+        break;
+    }
+    return {u"Close"_s, u"xmark"_s, false};
+}
+
+void RunbookWorkbenchModel::saveNow()
+{
+    flushStepDrafts();
+    if (const std::optional<RunbookProject> project = selectedProject())
+        (void)m_services.projects->savePipeline(m_pipeline, *project);
+}
+
+void RunbookWorkbenchModel::closeActiveStep()
+{
+    if (const std::optional<QUuid> active = m_services.workspace->activeStepId())
+        m_services.workspace->closeStep(*active);
+}
+
+void RunbookWorkbenchModel::addStep()
+{
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project)
+        return;
+    RunbookPipelineStep step = RunbookPipelineStep::make(u"New step"_s, RunbookRuntime::bash,
+                                                         u"#!/usr/bin/env bash\nset -euo pipefail\necho hello\n"_s);
+    m_pipeline.steps << step;
+    emit pipelineChanged();
+    (void)m_services.projects->savePipeline(m_pipeline, *project);
+    m_services.workspace->openStep(step.id);
+}
+
+void RunbookWorkbenchModel::openBottomPanelOn(BottomTab tab)
+{
+    m_services.layout->setBottomPanelOpen(true);
+    m_services.workspace->setBottomPanelTab(tab);
+}
+
+void RunbookWorkbenchModel::handlePaletteCommand(const QString &id)
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    RunbookDrawerLayoutState &layout = *m_services.layout;
+    using Section = RunbookWorkspaceState::ExplorerSection;
+    const auto expand = [&](Section section) {
+        auto sections = workspace.collapsedExplorerSections();
+        sections.remove(section);
+        workspace.setCollapsedExplorerSections(sections);
+    };
+    static const QList<std::pair<QString, BottomTab>> tabs{
+        {u"openProblems"_s, BottomTab::problems}, {u"openOutput"_s, BottomTab::output},
+        {u"openTerminal"_s, BottomTab::terminal}, {u"openSSH"_s, BottomTab::ssh},
+        {u"openRDP"_s, BottomTab::rdp},           {u"openAudit"_s, BottomTab::audit},
+        {u"openTimeline"_s, BottomTab::timeline}, {u"openRuns"_s, BottomTab::runs},
+        {u"openPipeline"_s, BottomTab::diagram},
+    };
+    if (id == u"runbookCreate")
+        workspace.setWorkbenchOverlay(RunbookWorkspaceState::WorkbenchOverlay::newRunbook());
+    else if (id == u"runbookRun" || id == u"run")
+        openChangeReview();
+    else if (id == u"runbookAddStep" || id == u"addStep")
+        addStep();
+    else if (id == u"quickOpen")
+        workspace.setQuickOpenVisible(true);
+    else if (id == u"globalSearch")
+        workspace.setGlobalSearchVisible(true);
+    else if (id == u"openExplorer")
+        expand(Section::runbooks);
+    else if (id == u"openChanges")
+        expand(Section::changes);
+    else if (id == u"openHistory")
+        expand(Section::history);
+    else if (id == u"togglePanel")
+        layout.setBottomPanelOpen(!layout.isBottomPanelOpen());
+    else if (id == u"toggleTargets")
+        layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen());
+    else if (id == u"clearTerminal")
+        workspace.setTerminalLines({});
+    else if (id == u"closeTab")
+        closeActiveStep();
+    else if (id == u"reopenTab")
+        workspace.reopenLastClosed();
+    else if (id == u"saveAll")
+        saveNow();
+    else
+        for (const auto &[command, tab] : tabs)
+            if (id == command)
+                openBottomPanelOn(tab);
+}
+
+} // namespace obre

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+class RunbookExecutionRegistry;
+
+// What the review footer's main button offers for a change in a given state.
+struct RunbookReviewButton {
+    QString title;
+    QString symbol;
+    bool enabled = false;
+    bool operator==(const RunbookReviewButton &) const = default;
+};
+
+// The workbench's logic: the working copy of the open project's pipeline, the targets a review
+// was opened with, and the road from Run through a reviewed change to a running pipeline,
+// beside the dry run that opens no change. Lives on the UI thread; holds no widgets.
+class RunbookWorkbenchModel : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        RunbookWorkspaceState *workspace = nullptr;    // required
+        RunbookDrawerLayoutState *layout = nullptr;    // required
+        RunbookProjectStore *projects = nullptr;       // required
+        RunbookExecutionRegistry *registry = nullptr;  // required
+        RunbookChangeCoordinator *coordinator = nullptr; // required
+        std::function<std::optional<QUuid>()> selectedProjectId;
+        // The run targets of the workbench's selection, in the target picker's order.
+        std::function<QList<RunbookResolvedTarget>(const QSet<TargetIdent> &)> resolveTargets;
+    };
+
+    explicit RunbookWorkbenchModel(Services services, QObject *parent = nullptr);
+
+    std::optional<RunbookProject> selectedProject() const;
+    const RunbookPipeline &pipeline() const { return m_pipeline; }
+    void setPipeline(RunbookPipeline pipeline);
+    std::optional<QUuid> pipelineLoadedForProjectId() const { return m_loadedFor; }
+    const QList<RunbookResolvedTarget> &pendingReviewTargets() const { return m_pendingReviewTargets; }
+
+    // Loads the selected project's pipeline unless it is the one already held (unsaved edits
+    // stay); no project empties the working copy.
+    void loadPipelineIfNeeded();
+    void flushStepDrafts();
+    bool canReview() const;
+    static QList<RunbookResolvedTarget> filterCompatibleTargets(const QList<RunbookResolvedTarget> &targets,
+                                                                RunbookCapabilities required);
+    void openChangeReview();
+    void startDryRun();
+    void advanceReview(const QUuid &changeId);
+    void executeApprovedChange(const RunbookChange &change);
+    void cancelReview(const QUuid &changeId);
+    RunbookReviewButton reviewButton(const QUuid &changeId) const;
+
+    // Flushes the drafts and writes the pipeline of the selected project; failures are ignored.
+    void saveNow();
+    void closeActiveStep();
+    // Appends a ready-to-run bash step, opens it and saves the pipeline.
+    void addStep();
+    // Carries out a command palette entry by its id; unknown ids do nothing.
+    void handlePaletteCommand(const QString &id);
+    void openBottomPanelOn(RunbookWorkspaceState::BottomTab tab);
+
+signals:
+    void pipelineChanged();
+    // A run started from the workbench (a dry run or an executed change).
+    void runStarted(std::shared_ptr<RunbookExecutionState> run);
+
+private:
+    struct Resolved {
+        QList<RunbookResolvedTarget> all;
+        QList<RunbookResolvedTarget> compatible;
+    };
+    Resolved resolveRunTargets() const;
+    void flushAndSave(const RunbookProject &project);
+    void followCommit(const RunbookProject &project);
+    void appendProblem(RunbookWorkspaceState::Problem::Severity severity, QString title);
+
+    Services m_services;
+    RunbookPipeline m_pipeline;
+    std::optional<QUuid> m_loadedFor;
+    QList<RunbookResolvedTarget> m_pendingReviewTargets;
+};
+
+} // namespace obre

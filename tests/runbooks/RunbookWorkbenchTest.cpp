@@ -1,0 +1,647 @@
+// The runbook workbench over a real registry running bash on this computer: open a runbook,
+// edit a step, review, approve and execute it; the snapshot a change runs; the new-runbook
+// page; the shortcuts and palette commands.
+#include "AppStateHarness.h"
+#include "RunbookTestSupport.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "appstate/AppState.h"
+#include "logging/AuditLogStore.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/terminal/ui/TerminalView.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunbookAuditPane.h"
+#include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbookCommandPalette.h"
+#include "runbooks/ui/RunbookPipelineDiagramView.h"
+#include "runbooks/ui/RunbookRightPanelTab.h"
+#include "runbooks/ui/RunbookNewProjectTabView.h"
+#include "runbooks/ui/RunbookTargetsPanel.h"
+#include "runbooks/ui/RunbookWorkbenchActionBar.h"
+#include "runbooks/ui/RunbookWorkbenchStandIns.h"
+#include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/workbench/RunbookAuditRows.h"
+#include "runbooks/workbench/RunbookHostRunbooks.h"
+#include "runbooks/workbench/RunbookNewRunbook.h"
+#include "runbooks/workbench/RunbookPaletteCommands.h"
+#include "runbooks/workbench/RunbookWorkbenchModel.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void shot(QWidget &widget, const QString &name)
+{
+    QCoreApplication::processEvents(); // children added to a shown widget show on the next turn
+    saveShot(widget, name);
+}
+
+QAbstractButton *button(QWidget &root, const QString &name)
+{
+    return root.findChild<QAbstractButton *>(name);
+}
+
+// One window's workbench over its own folder: the project store, a registry whose bash steps
+// really run on this computer, the change coordinator, and the shared workbench state.
+struct Bench {
+    QTemporaryDir dir;
+    AppStateHarness harness;
+    std::unique_ptr<AppState> app = harness.make();
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+    UserDefaults defaults{dir.filePath(u"defaults.conf"_s)};
+    AuditLogStore audit{std::nullopt, defaults};
+    std::unique_ptr<RunbookExecutionRegistry> registry;
+    std::unique_ptr<RunbookChangeCoordinator> coordinator;
+    RunbookWorkspaceState workspace;
+    RunbookDrawerLayoutState layout;
+    RunbookProject project;
+
+    explicit Bench(QList<RunbookPipelineStep> steps = {})
+    {
+        RunbookExecutionRegistry::Options options;
+        options.executionsFolder = dir.filePath(u"Runbooks/executions"_s);
+        options.executorSettings.audit = [](const AuditEventInput &) {};
+        registry = std::make_unique<RunbookExecutionRegistry>(options);
+        RunbookChangeCoordinator::Options changeOptions;
+        changeOptions.root = dir.filePath(u"Runbooks"_s);
+        changeOptions.registry = registry.get();
+        changeOptions.audit = &audit;
+        coordinator = std::make_unique<RunbookChangeCoordinator>(changeOptions);
+        project = *store.createProject(u"Write marker"_s, {}, RunbookCategory::custom, RunbookRiskLevel::safe,
+                                       RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookPipeline pipeline;
+        pipeline.steps = steps;
+        if (!store.savePipeline(pipeline, project))
+            qFatal("savePipeline failed");
+        store.reload();
+    }
+
+    std::unique_ptr<RunbookWorkspaceView> view()
+    {
+        auto view = std::make_unique<RunbookWorkspaceView>(
+            RunbookWorkspaceView::Services{app.get(), &workspace, &layout, &store, registry.get(), coordinator.get(),
+                                           {}, {}},
+            [](std::shared_ptr<RunbookExecutionState>) {});
+        view->resize(1180, 720);
+        view->show();
+        return view;
+    }
+
+    QString marker(const QString &name) const { return dir.filePath(name); }
+    RunbookPipelineStep writeStep(const QString &file) const
+    {
+        return RunbookPipelineStep::make(u"write"_s, RunbookRuntime::bash, u"echo first > '"_s + marker(file) + u"'\n"_s);
+    }
+
+    void requireApprovalOnDev()
+    {
+        project.metadata.requiresApprovalFor = {EnvironmentID::dev};
+        writeMetadata(project);
+    }
+    void writeMetadata(const RunbookProject &p)
+    {
+        QVERIFY(writeRunbookFile(p.filePath(RunbookProjectStore::metadataFileName),
+                                 QJsonDocument(p.metadata.toJson()).toJson()));
+        store.reload();
+    }
+    Session addSession(const QString &name, SessionType type)
+    {
+        Session session;
+        session.name = name;
+        session.type = type;
+        session.host = u"127.0.0.1"_s;
+        QList<Session> sessions = app->inventory().sessions();
+        sessions << session;
+        app->inventory().setSessions(sessions);
+        return session;
+    }
+};
+
+std::shared_ptr<RunbookExecutionState> onlyRun(RunbookExecutionRegistry &registry)
+{
+    const auto &runs = registry.liveExecutions();
+    return runs.size() == 1 ? runs.first() : nullptr;
+}
+
+} // namespace
+
+class RunbookWorkbenchTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Open a runbook, edit its step, Ctrl+R, then the footer takes the change through its blast
+    // radius, approval and execution; the edited script runs on the reviewed target.
+    void reviewApproveExecute()
+    {
+        Bench bench({RunbookPipelineStep::make(u"write"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.requireApprovalOnDev();
+        auto view = bench.view();
+        QCOMPARE(view->currentPage(), u"welcome"_s);
+        QVERIFY(!view->actionBar()->isVisible());
+        shot(*view, u"workbench-welcome"_s);
+
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QCOMPARE(view->currentPage(), u"editor"_s);
+        QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps.first().id);
+        auto *editor = view->findChild<QPlainTextEdit *>(u"scriptEditor"_s);
+        QVERIFY(editor);
+        editor->setPlainText(u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\n"_s);
+        QVERIFY(view->actionBar()->content().isEmpty()); // no target chosen yet
+
+        view->targetsPanel()->picker()->toggleEntry(view->targetsPanel()->picker()->allEntries().first());
+        QCOMPARE(bench.workspace.selectedTargets(), QSet<TargetIdent>{TargetIdent::operatorLocal()});
+        QCOMPARE(view->targetsPanel()->countLabel()->text(), u"· 1 selected"_s);
+        QCOMPARE(view->actionBar()->content(), u"run"_s);
+        shot(*view, u"workbench-editor"_s);
+
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(view->currentPage(), u"changeReview"_s);
+        QCOMPARE(view->actionBar()->content(), u"review"_s);
+        const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
+        // The review tab works out the blast radius as it shows.
+        QTRY_COMPARE(bench.coordinator->liveChanges()[changeId].state, RunbookChangeState::blastRadius);
+        QCOMPARE(view->model().reviewButton(changeId).title, u"Submit for Approval"_s);
+        // The edited script was saved and frozen into the change.
+        QVERIFY(bench.coordinator->liveChanges()[changeId].pipelineSnapshot.steps.first().script.contains(u"edited"));
+        QVERIFY(bench.store.loadPipeline(bench.project)->steps.first().script.contains(u"edited"));
+        QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s));
+        shot(*view, u"workbench-review"_s);
+
+        button(*view, u"reviewPrimaryButton"_s)->click();
+        QCOMPARE(bench.coordinator->liveChanges()[changeId].state, RunbookChangeState::pendingApproval);
+        QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s) && !button(*view, u"reviewPrimaryButton"_s)->isEnabled());
+        QCOMPARE(view->model().reviewButton(changeId), (RunbookReviewButton{u"Approve & Execute"_s,
+                                                                           u"checkmark.seal.fill"_s, false}));
+        bench.workspace.setReviewSelfApproveConfirmed(true);
+        bench.workspace.setReviewApprovalReason(u"routine"_s);
+        QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s) && button(*view, u"reviewPrimaryButton"_s)->isEnabled());
+        button(*view, u"reviewPrimaryButton"_s)->click();
+
+        QTRY_VERIFY(!bench.workspace.workbenchOverlay());
+        QVERIFY(bench.layout.isBottomPanelOpen());
+        QCOMPARE(view->currentPage(), u"editor"_s);
+        const auto run = onlyRun(*bench.registry);
+        QVERIFY(run);
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
+        QCOMPARE(readFile(bench.marker(u"out"_s)), "edited\n"_ba);
+        QTRY_VERIFY(!bench.coordinator->liveChanges().contains(changeId));
+        shot(*view, u"workbench-after-run"_s);
+    }
+
+    // A change runs the targets it was reviewed with, also when the workbench that opened it is
+    // gone and the selection has changed since.
+    void executionRunsTheReviewedTargets()
+    {
+        Bench bench;
+        RunbookPipeline pipeline;
+        pipeline.steps << bench.writeStep(u"snap"_s);
+        QVERIFY(bench.store.savePipeline(pipeline, bench.project));
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        QUuid changeId;
+        {
+            auto view = bench.view();
+            view->model().openChangeReview();
+            QVERIFY(bench.workspace.workbenchOverlay());
+            changeId = bench.workspace.workbenchOverlay()->changeId;
+            QCOMPARE(view->model().pendingReviewTargets().size(), 1);
+        }
+        bench.workspace.setSelectedTargets({});
+        auto rebuilt = bench.view();
+        QCOMPARE(rebuilt->currentPage(), u"changeReview"_s);
+        QVERIFY(rebuilt->model().pendingReviewTargets().isEmpty());
+        QTRY_COMPARE(bench.coordinator->liveChanges()[changeId].state, RunbookChangeState::blastRadius);
+        QTRY_VERIFY(button(*rebuilt, u"reviewPrimaryButton"_s));
+        QCOMPARE(rebuilt->model().reviewButton(changeId).title, u"Execute"_s);
+        button(*rebuilt, u"reviewPrimaryButton"_s)->click();
+        QTRY_VERIFY(onlyRun(*bench.registry));
+        const auto run = onlyRun(*bench.registry);
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
+        QCOMPARE(run->perTargetState().size(), 1);
+        QCOMPARE(readFile(bench.marker(u"snap"_s)), "first\n"_ba);
+    }
+
+    // Targets that can't run the steps are dropped with a warning; none left opens nothing.
+    // Cancel ends a change that has not run; the dry run contacts nothing and opens no change.
+    void reviewEdges()
+    {
+        Bench bench({RunbookPipelineStep::make(u"services"_s, RunbookRuntime::powershell, u"Get-Service"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        Session ssh;
+        ssh.name = u"web-1"_s;
+        ssh.host = u"127.0.0.1"_s;
+        QList<Session> sessions = bench.app->inventory().sessions();
+        sessions << ssh;
+        bench.app->inventory().setSessions(sessions);
+        bench.workspace.setSelectedTargets({TargetIdent::session(ssh.id)});
+        // The model alone: the workbench's picker would untick the target that can't run.
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &selected) {
+                                         return RunbookTargetPickerView::resolveTargets(selected, bench.app->inventory(),
+                                                                                        nullptr);
+                                     }});
+        model.loadPipelineIfNeeded();
+        model.openChangeReview();
+        QCOMPARE(bench.workspace.problems().size(), 1);
+        QCOMPARE(bench.workspace.problems().first().title,
+                 u"1 target(s) skipped — runtime not supported by their kind"_s);
+        QCOMPARE(bench.workspace.problems().first().severity, RunbookWorkspaceState::Problem::Severity::warning);
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+        model.startDryRun();
+        QVERIFY(bench.registry->liveExecutions().isEmpty());
+        QCOMPARE(bench.workspace.problems().size(), 1);
+
+        auto view = bench.view();
+        RunbookPipeline bash;
+        bash.steps << bench.writeStep(u"dry"_s);
+        view->model().setPipeline(bash);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        view->model().openChangeReview();
+        const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
+        button(*view, u"cancelReviewButton"_s)->click();
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QVERIFY(!bench.coordinator->liveChanges().contains(changeId));
+
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        const auto run = onlyRun(*bench.registry);
+        QVERIFY(run);
+        QVERIFY(run->isDryRun());
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
+        QVERIFY(!QFile::exists(bench.marker(u"dry"_s)));
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // The diagram: a box per step joined by arrows, the line count as split at line feeds, the
+    // active step marked; a click opens the step.
+    void pipelineDiagram()
+    {
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(QString()), u"empty"_s);
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(u"uptime"_s), u"1 line"_s);
+        QCOMPARE(RunbookPipelineDiagramView::scriptBadge(u"a\nb\n"_s), u"3 lines"_s);
+        QCOMPARE(RunbookPipelineDiagramView::indexText(0), u"01"_s);
+        QCOMPARE(RunbookPipelineDiagramView::indexText(99), u"100"_s);
+
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"uptime\n"_s),
+                     RunbookPipelineStep::make(QString(), RunbookRuntime::kubectl, QString()),
+                     RunbookPipelineStep::make(u"values"_s, RunbookRuntime::helm, u"a: 1\nb: 2"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        view->model().handlePaletteCommand(u"openPipeline"_s);
+        auto *diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
+        QVERIFY(diagram);
+        const auto boxes = diagram->findChildren<QAbstractButton *>(u"stepBox"_s);
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(diagram->findChildren<QWidget *>(u"connector"_s).size(), 2);
+        QCOMPARE(boxes[0]->property("active"), QVariant(true));
+        QCOMPARE(boxes[1]->findChild<QLabel *>(u"title"_s)->text(), u"Untitled"_s);
+        QCOMPARE(boxes[1]->findChild<QLabel *>(u"subtitle"_s)->text(), u".yaml · kubectl"_s);
+        QCOMPARE(boxes[1]->findChild<QWidget *>(u"scriptBadge"_s)->findChild<QLabel *>()->text(), u"empty"_s);
+        shot(*view, u"workbench-diagram"_s);
+        boxes[2]->click();
+        QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps[2].id);
+        diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
+        QTRY_COMPARE(diagram->findChildren<QAbstractButton *>(u"stepBox"_s)[2]->property("active"), QVariant(true));
+
+        RunbookPipelineDiagramView empty({}, nullptr);
+        QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
+        QVERIFY(std::ranges::any_of(empty.findChildren<QLabel *>(),
+                                    [](QLabel *l) { return l->text() == u"Pipeline is empty"; }));
+    }
+
+    // The audit tab lists the runbook events of the open project as they are recorded, newest
+    // first, with the result's badge; other categories and projects stay out.
+    void auditTab()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        const QUuid mine = QUuid::createUuid();
+        const RunbookProject project{mine, dir.path(), {}};
+        const auto record = [&](AuditCategory category, const QString &action, std::optional<QUuid> target,
+                                AuditResult result) {
+            audit.log(category, action, AuditSeverity::info, AuditTargetType::runbook, target, u"Restart web"_s,
+                      u"prod"_s, std::nullopt, std::nullopt, action + u" happened"_s, {}, result);
+        };
+        RunbookAuditPane pane(project, audit);
+        pane.resize(640, 300);
+        pane.show();
+        QVERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
+                                    [](QLabel *l) { return l->text() == u"No audit events yet"; }));
+        record(AuditCategory::runbook, u"runbook.run"_s, mine, AuditResult::started);
+        record(AuditCategory::session, u"session.open"_s, mine, AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.edit"_s, QUuid::createUuid(), AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.run"_s, std::nullopt, AuditResult::success);
+        record(AuditCategory::runbook, u"runbook.finish"_s, mine, AuditResult::failure);
+        QTRY_COMPARE(pane.findChildren<QWidget *>(u"auditRow"_s).size(), 2);
+        QCoreApplication::processEvents();
+        const auto rows = pane.findChildren<QWidget *>(u"auditRow"_s);
+        QStringList badges;
+        QStringList actions;
+        for (QWidget *row : rows) {
+            actions << row->findChild<QLabel *>(u"action"_s)->text();
+            badges << row->findChild<QWidget *>(u"resultBadge"_s)->findChild<QLabel *>()->text();
+        }
+        QCOMPARE(actions, (QStringList{u"runbook.finish"_s, u"runbook.run"_s}));
+        QCOMPARE(badges, (QStringList{u"FAIL"_s, u"START"_s}));
+        shot(pane, u"workbench-audit"_s);
+        QCOMPARE(RunbookAuditRows::select(audit.recentEvents(), std::nullopt).size(), 4);
+    }
+
+    // The palette: Ctrl+Shift+P shows it; typing narrows the list by title or subtitle in the
+    // list's order; Return runs the first match and closes; the query stays; a click on the
+    // backdrop closes it.
+    void commandPalette()
+    {
+        QCOMPARE(RunbookPaletteCommands::all().size(), 24);
+        QCOMPARE(RunbookPaletteCommands::filtered(u"  "_s).size(), 24);
+        const auto ids = [](const QString &query) {
+            QStringList out;
+            for (const RunbookPaletteCommand &c : RunbookPaletteCommands::filtered(query))
+                out << c.id;
+            return out;
+        };
+        QCOMPARE(ids(u" VIEW: t"_s), (QStringList{u"toggleTargets"_s, u"togglePanel"_s, u"openTerminal"_s,
+                                                  u"openTimeline"_s}));
+        QCOMPARE(ids(u"fuzzy"_s), QStringList{u"quickOpen"_s}); // by its subtitle
+        QVERIFY(ids(u"openAudit"_s).isEmpty());                   // ids are not searched
+
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(!view->palette()->isVisible());
+        QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(view->palette()->isVisible());
+        QTRY_VERIFY(view->palette()->queryField()->hasFocus());
+        QTest::keyClicks(view->palette()->queryField(), u"pipeline"_s);
+        QCOMPARE(bench.workspace.paletteQuery(), u"pipeline"_s);
+        QTRY_COMPARE(view->palette()->findChildren<QAbstractButton *>(u"paletteRow"_s).size(), 2);
+        shot(*view, u"workbench-palette"_s);
+        QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
+        QVERIFY(!bench.workspace.isPaletteVisible());
+        QVERIFY(!view->palette()->isVisible());
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::diagram); // "View: Pipeline"
+        QVERIFY(bench.layout.isBottomPanelOpen());
+
+        bench.workspace.setPaletteVisible(true);
+        QCOMPARE(view->palette()->queryField()->text(), u"pipeline"_s);
+        QTest::keyClicks(view->palette()->queryField(), u"zzz"_s);
+        QTRY_VERIFY(view->palette()->findChild<QLabel *>(u"noCommands"_s));
+        QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
+        QVERIFY(bench.workspace.isPaletteVisible());
+        QTest::mouseClick(view->palette(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!bench.workspace.isPaletteVisible());
+    }
+
+    // The host's Runbooks tab lists published runbooks only; Run opens the change review for
+    // the runbook on that host in the workbench and starts nothing by itself; an RDP host is a
+    // Windows target, so a Python runbook can't run there.
+    void hostTabRunGoesThroughReview()
+    {
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::python, u"print(1)\n"_s)});
+        bench.project.metadata.lifecycleStage = RunbookLifecycleStage::ready;
+        bench.writeMetadata(bench.project);
+        for (const auto stage : {RunbookLifecycleStage::draft, RunbookLifecycleStage::archived}) {
+            auto other = *bench.store.createProject(RunbookHostRunbooks::lifecycleLabel(stage), {},
+                                                    RunbookCategory::custom, RunbookRiskLevel::safe,
+                                                    RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+            other.metadata.lifecycleStage = stage;
+            bench.writeMetadata(other);
+        }
+        const Session web = bench.addSession(u"web-1"_s, SessionType::ssh);
+        const Session desk = bench.addSession(u"desk"_s, SessionType::rdp);
+        const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,
+                                                      bench.registry.get(), bench.coordinator.get()};
+        RunbookRightPanelTab tab(web, services);
+        tab.resize(320, 400);
+        tab.show();
+        const auto rows = tab.findChildren<QAbstractButton *>(u"runbookRow"_s);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->text(), u"Write marker"_s);
+        shot(tab, u"host-runbooks-tab"_s);
+
+        button(tab, u"runPill"_s)->click();
+        QVERIFY(!tab.errorLabel()->isVisible());
+        QVERIFY(bench.registry->liveExecutions().isEmpty());
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+        const RunbookChange change = bench.coordinator->liveChanges().first();
+        QCOMPARE(change.state, RunbookChangeState::draft);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot.first().targetId, web.id);
+        QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::runbooksV2);
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);
+        auto view = bench.view();
+        QCOMPARE(view->currentPage(), u"changeReview"_s);
+        QCOMPARE(bench.workspace.workbenchOverlay()->changeId, change.id);
+
+        RunbookRightPanelTab rdp(desk, services);
+        QVERIFY(RunbookHostRunbooks::isListed(bench.project, desk)); // it declares no capabilities
+        button(rdp, u"runPill"_s)->click();
+        QVERIFY(!rdp.errorLabel()->isHidden());
+        QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+    }
+
+    // With git on for the project, the status bar's commit is the project's real HEAD; none
+    // without a repository.
+    void statusBarCommit()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.project.metadata.gitEnabled = true;
+        bench.writeMetadata(bench.project);
+        const QString folder = bench.project.folderPath;
+        const auto git = [&](const QStringList &args) {
+            QProcess process;
+            process.setWorkingDirectory(folder);
+            process.start(u"git"_s, QStringList{u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t"_s} + args);
+            process.waitForFinished();
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        git({u"init"_s, u"-q"_s});
+        git({u"add"_s, u"-A"_s});
+        git({u"commit"_s, u"-qm"_s, u"start"_s});
+        const QString head = git({u"rev-parse"_s, u"--short=12"_s, u"HEAD"_s});
+        QCOMPARE(head.size(), 12);
+        auto view = bench.view();
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QTRY_COMPARE(bench.workspace.gitCommitShort(), std::optional<QString>(head));
+        bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        QCOMPARE(bench.workspace.gitCommitShort(), std::nullopt);
+    }
+
+    // The workbench's keys: Ctrl+J and Ctrl+Alt+B flip the panels, Ctrl+S writes the drafts,
+    // Ctrl+W closes the step, Ctrl+Shift+P the palette; a focused terminal keeps Ctrl+R.
+    void shortcuts()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const bool bottom = bench.layout.isBottomPanelOpen();
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), !bottom);
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
+        QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!bench.layout.isTargetsPanelOpen());
+        QVERIFY(!view->targetsPanel()->isVisible());
+        QCOMPARE(bench.workspace.selectedTargets().size(), 1);
+        QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(view->targetsPanel()->isVisible());
+        button(*view->targetsPanel(), u"hideTargets"_s)->click();
+        QVERIFY(!bench.layout.isTargetsPanelOpen());
+
+        const QUuid step = view->model().pipeline().steps.first().id;
+        bench.workspace.setStepDraft(step, u"echo saved\n"_s);
+        QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.first().script, u"echo saved\n"_s);
+        QVERIFY(bench.workspace.stepDrafts().contains(step));
+        QTest::keyClick(view.get(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!bench.workspace.activeStepId());
+        QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(bench.workspace.isPaletteVisible());
+        QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!bench.workspace.isPaletteVisible());
+
+        auto *terminal = new TerminalView(view.get());
+        terminal->show();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
+        QTest::keyClick(terminal, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        terminal->clearFocus();
+        view->setFocus();
+        QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(bench.workspace.workbenchOverlay());
+    }
+
+    // Palette commands by id: each does its one thing; unknown ids nothing.
+    void paletteCommands()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        RunbookWorkbenchModel &model = view->model();
+        using Tab = RunbookWorkspaceState::BottomTab;
+        model.handlePaletteCommand(u"openAudit"_s);
+        QVERIFY(bench.layout.isBottomPanelOpen());
+        QCOMPARE(bench.workspace.bottomPanelTab(), Tab::audit);
+        model.handlePaletteCommand(u"openPipeline"_s);
+        QCOMPARE(bench.workspace.bottomPanelTab(), Tab::diagram);
+        model.handlePaletteCommand(u"togglePanel"_s);
+        QVERIFY(!bench.layout.isBottomPanelOpen());
+
+        model.handlePaletteCommand(u"addStep"_s);
+        QCOMPARE(model.pipeline().steps.size(), 2);
+        const RunbookPipelineStep added = bench.store.loadPipeline(bench.project)->steps.last();
+        QCOMPARE(added.title, u"New step"_s);
+        QCOMPARE(added.script, u"#!/usr/bin/env bash\nset -euo pipefail\necho hello\n"_s);
+        QCOMPARE(bench.workspace.activeStepId(), added.id);
+        model.handlePaletteCommand(u"closeTab"_s);
+        QVERIFY(bench.workspace.activeStepId() != added.id);
+        model.handlePaletteCommand(u"reopenTab"_s);
+        QCOMPARE(bench.workspace.activeStepId(), added.id);
+        QVERIFY(!bench.workspace.recentlyClosed().contains(added.id));
+
+        model.handlePaletteCommand(u"openChanges"_s);
+        QVERIFY(!bench.workspace.collapsedExplorerSections().contains(RunbookWorkspaceState::ExplorerSection::changes));
+        const auto before = bench.workspace.workbenchOverlay();
+        model.handlePaletteCommand(u"noSuchCommand"_s);
+        QCOMPARE(bench.workspace.workbenchOverlay(), before);
+        model.handlePaletteCommand(u"runbookCreate"_s);
+        QCOMPARE(view->currentPage(), u"newRunbook"_s);
+    }
+
+    // Welcome → New Runbook (or the new-runbook request) → the page; Create makes the project with the language's starter
+    // and opens it; a blank name does nothing; Cancel returns to where it was.
+    void newRunbookPage()
+    {
+        Bench bench;
+        auto view = bench.view();
+        button(*view, u"newRunbookButton"_s)->click();
+        QCOMPARE(view->currentPage(), u"newRunbook"_s);
+        auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
+        QVERIFY(page);
+        QVERIFY(!page->createButton()->isEnabled());
+        page->nameField()->setText(u"   "_s);
+        QTest::keyClick(page->nameField(), Qt::Key_Return);
+        QCOMPARE(bench.store.projects().size(), 1);
+        QVERIFY(!page->errorLabel()->isVisible());
+        button(*page, u"cancelButton"_s)->click();
+        QCOMPARE(view->currentPage(), u"welcome"_s);
+
+        bench.app->services().notifications->post(NotificationNames::runbookNewRunbookRequested);
+        QCOMPARE(view->currentPage(), u"newRunbook"_s);
+        page = qobject_cast<RunbookNewProjectTabView *>(view->page());
+        page->nameField()->setText(u"  deploy-api "_s);
+        page->firstStepField()->setText(u" "_s);
+        page->setRuntime(RunbookRuntime::go);
+        shot(*view, u"workbench-new-runbook"_s);
+        QVERIFY(page->createButton()->isEnabled());
+        page->createButton()->click();
+        QCOMPARE(bench.store.projects().size(), 2);
+        const auto created = *bench.store.project(*bench.app->navigation().selectedRunbookProjectId());
+        QCOMPARE(created.metadata.name, u"deploy-api"_s);
+        const RunbookPipeline pipeline = *bench.store.loadPipeline(created);
+        QCOMPARE(pipeline.steps.size(), 1);
+        QCOMPARE(pipeline.steps.first().title, u"step1"_s);
+        QCOMPARE(pipeline.steps.first().runtime, RunbookRuntime::go);
+        QCOMPARE(pipeline.steps.first().script,
+                 u"package main\n\nimport \"fmt\"\n\nfunc main() {\n    fmt.Println(\"hello\")\n}\n"_s);
+        QCOMPARE(view->currentPage(), u"editor"_s);
+        QCOMPARE(view->model().pipeline().steps.first().id, pipeline.steps.first().id);
+    }
+
+    // A pipeline that did not save leaves its project behind; Create again finishes that
+    // project instead of making a second one.
+    void newRunbookRetryKeepsOneProject()
+    {
+        QTemporaryDir dir;
+        RunbookProjectStore store{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+        // The new project's pipeline file can't be written while a folder stands in its place.
+        const auto block = QObject::connect(&store, &RunbookProjectStore::projectsChanged, [&] {
+            for (const RunbookProject &p : store.projects()) {
+                QFile::remove(p.filePath(RunbookProjectStore::pipelineFileName));
+                QDir().mkpath(p.filePath(RunbookProjectStore::pipelineFileName) + u"/x"_s);
+            }
+        });
+        RunbookNewRunbook creator(store);
+        const auto failed = creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::python);
+        QVERIFY(!failed);
+        QVERIFY(!failed.error().isEmpty());
+        QCOMPARE(store.projects().size(), 1);
+        QObject::disconnect(block);
+        QVERIFY(QDir(store.projects().first().filePath(RunbookProjectStore::pipelineFileName)).removeRecursively());
+        const auto created = creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::python);
+        QVERIFY(created);
+        store.reload();
+        QCOMPARE(store.projects().size(), 1);
+        QCOMPARE(store.loadPipeline(*created)->steps.first().script, u"#!/usr/bin/env python3\n"_s);
+    }
+};
+
+OBRE_TEST(RunbookWorkbenchTest)
+#include "RunbookWorkbenchTest.moc"
