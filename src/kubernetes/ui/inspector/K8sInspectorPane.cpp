@@ -42,18 +42,25 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, [this] { reload(true); });
     connect(m_services.store, &KubernetesStore::kindRowsChanged, this,
             [this](const QUuid &clusterId, K8sResource kind) {
-                if (clusterId != m_clusterId || kind != K8sResource::events || !m_panel)
+                if (clusterId != m_clusterId || !m_panel)
                     return;
-                // Only a change of the listed events redraws.
-                QStringList shown;
                 const auto &inspected = m_services.inspector->inspected();
                 const K8sInspectorDescriptor *descriptor =
                     inspected ? m_services.registry->find(inspected->resource) : nullptr;
                 const void *object = m_services.inspector->objectPointer();
                 if (!descriptor || !object)
                     return;
+                if (descriptor->readsClusterLists && kind != K8sResource::events) {
+                    reload(true);
+                    return;
+                }
+                if (kind != K8sResource::events)
+                    return;
+                // Only a change of the listed events redraws.
+                QStringList shown;
                 K8sInspectorContext context;
                 context.clusterId = m_clusterId;
+                context.state = &m_services.store->state(m_clusterId);
                 for (const InspBlock &block : descriptor->content(object, context).blocks)
                     if (const auto *query = std::get_if<InspEventsQuery>(&block))
                         shown << eventsKey(events(*query));
@@ -102,6 +109,7 @@ void K8sInspectorPane::reload(bool sameObject)
     K8sInspectorContext context;
     context.clusterId = m_clusterId;
     context.openYaml = m_services.openYaml;
+    context.state = &m_services.store->state(m_clusterId);
     m_eventsShown.clear();
     m_panel->show(descriptor->content(object, context), sameObject, context.now);
     setVisible(true);

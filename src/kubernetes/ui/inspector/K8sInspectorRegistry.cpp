@@ -9,6 +9,8 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(deploymentInspector());
         r.add(cronJobInspector());
         r.add(eventInspector());
+        r.add(namespaceInspector());
+        r.add(statefulSetInspector());
         return r;
     }();
     return registry;

@@ -10,18 +10,25 @@
 
 namespace obre {
 
+struct KubernetesClusterRuntimeState;
+
 // What an inspector is given besides its object.
 struct K8sInspectorContext {
     QUuid clusterId;
     QDateTime now = QDateTime::currentDateTimeUtc();
     // Opens the shown object's YAML in the workspace's bottom drawer.
     std::function<void()> openYaml;
+    // The cluster's live lists, for inspectors that count what lives around their object;
+    // null when the caller has none.
+    const KubernetesClusterRuntimeState *state = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.
 struct K8sInspectorDescriptor {
     K8sResource resource = K8sResource::pods;
     std::function<InspectorContent(const void *object, const K8sInspectorContext &context)> content;
+    // Drawn again when any list of the cluster changes, not only the object and its events.
+    bool readsClusterLists = false;
 };
 
 // The descriptor of an inspector written over its kind's model type.
@@ -51,5 +58,7 @@ private:
 K8sInspectorDescriptor deploymentInspector();
 K8sInspectorDescriptor cronJobInspector();
 K8sInspectorDescriptor eventInspector();
+K8sInspectorDescriptor namespaceInspector();
+K8sInspectorDescriptor statefulSetInspector();
 
 } // namespace obre
