@@ -60,5 +60,6 @@ K8sInspectorDescriptor cronJobInspector();
 K8sInspectorDescriptor eventInspector();
 K8sInspectorDescriptor namespaceInspector();
 K8sInspectorDescriptor statefulSetInspector();
+K8sInspectorDescriptor configMapInspector();
 
 } // namespace obre
