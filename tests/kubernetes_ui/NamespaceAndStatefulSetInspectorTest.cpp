@@ -58,6 +58,20 @@ QStringList headerChips(const InspectorContent &content)
     return texts;
 }
 
+// "label=value" of the rows under one section title.
+QStringList sectionRows(const InspectorContent &content, const QString &section)
+{
+    QStringList rows;
+    bool inSection = false;
+    for (const InspBlock &block : content.blocks) {
+        if (const auto *title = std::get_if<InspSectionTitle>(&block))
+            inSection = title->title == section;
+        else if (const auto *row = std::get_if<InspRowData>(&block); row && inSection)
+            rows << row->label + u'=' + row->value;
+    }
+    return rows;
+}
+
 template<class T>
 const T &fixtureNamed(const WorkspaceFixture &f, const QString &name)
 {
@@ -209,15 +223,7 @@ private slots:
         QVERIFY(!blockRow(content, u"Unhealthy"_s));
         QVERIFY(!blockRow(content, u"Quota pressure"_s));
 
-        QStringList inventory;
-        bool inInventory = false;
-        for (const InspBlock &block : content.blocks) {
-            if (const auto *title = std::get_if<InspSectionTitle>(&block))
-                inInventory = title->title == u"INVENTORY"_s;
-            else if (const auto *row = std::get_if<InspRowData>(&block); row && inInventory)
-                inventory << row->label + u'=' + row->value;
-        }
-        QCOMPARE(inventory, (QStringList{u"Pods=4"_s, u"Services=2"_s, u"Ingresses=1"_s, u"Network Policies=0"_s,
+        QCOMPARE(sectionRows(content, u"INVENTORY"_s), (QStringList{u"Pods=4"_s, u"Services=2"_s, u"Ingresses=1"_s, u"Network Policies=0"_s,
                                          u"HPAs=0"_s, u"PDBs=0"_s, u"Resource Quotas=0"_s, u"Limit Ranges=0"_s,
                                          u"ConfigMaps=1"_s, u"Secrets=1"_s, u"PVCs=0"_s}));
 
@@ -278,14 +284,7 @@ private slots:
         QCOMPARE(blockRow(content, u"Quota pressure"_s)->color, color);
         QCOMPARE(headerChips(content).contains(u"quota "_s + row), chip);
 
-        QStringList quotaRows;
-        bool inQuotas = false;
-        for (const InspBlock &block : content.blocks) {
-            if (const auto *title = std::get_if<InspSectionTitle>(&block))
-                inQuotas = title->title == u"RESOURCE QUOTAS"_s;
-            else if (const auto *line = std::get_if<InspRowData>(&block); line && inQuotas)
-                quotaRows << line->label + u'=' + line->value;
-        }
+        QStringList quotaRows = sectionRows(content, u"RESOURCE QUOTAS"_s);
         quotaRows.sort();
         QCOMPARE(quotaRows, (QStringList{u"  configmaps=0 / 2"_s, u"  pods="_s + used + u" / 10"_s,
                                          u"  secrets=0 / 5"_s, u"quota=objects"_s, u"quota=pods-quota"_s}));
