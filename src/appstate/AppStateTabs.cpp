@@ -121,7 +121,7 @@ void AppState::releaseYAMLEditor(const QUuid &tabId, const KubernetesYAMLTabData
     if (stillShown)
         return;
     m_services.editorHosts->releaseHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
-    m_services.yamlDocuments->entries.remove({clusterId, path});
+    m_services.yamlDocuments->invalidate(clusterId, path);
 }
 
 } // namespace obre

@@ -256,16 +256,16 @@ private slots:
         const QString createKey = QStringLiteral("yaml-create-") + create.id.toString(QUuid::WithoutBraces).toUpper();
         w.h.editorHosts.hosts.insert(resourceKey, std::make_shared<QObject>());
         w.h.editorHosts.hosts.insert(createKey, std::make_shared<QObject>());
-        w.h.yamlDocuments.entries.insert({cluster, path}, QStringLiteral("kind: Deployment"));
+        w.h.yamlDocuments.store(QStringLiteral("kind: Deployment"), cluster, path);
 
         w.state->closeTab(create.id);
         QVERIFY(!w.h.editorHosts.hosts.contains(createKey));
         w.state->closeTab(first.id);
         QVERIFY(w.h.editorHosts.hosts.contains(resourceKey));
-        QVERIFY(w.h.yamlDocuments.entries.contains({cluster, path}));
+        QVERIFY(w.h.yamlDocuments.contains(cluster, path));
         w.state->closeTab(second.id);
         QVERIFY(!w.h.editorHosts.hosts.contains(resourceKey));
-        QVERIFY(w.h.yamlDocuments.entries.isEmpty());
+        QCOMPARE(w.h.yamlDocuments.size(), 0);
     }
 
     void closingWebAndRDPTabsReleasesWhatTheyHold()

@@ -458,6 +458,33 @@ private slots:
         QVERIFY(!button->isVisible());
     }
 
+    // However tall the drawer is dragged, the create button sits over the page above it.
+    void createButtonStaysAboveTheDrawer()
+    {
+        SheetsFixture s;
+        s.view->resize(1100, 900);
+        s.view->show();
+        s.view->state().select(K8sResource::deployments);
+        s.f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = s.view->drawer();
+        QVERIFY(drawer);
+        K8sCreateButton *button = s.view->createButton();
+        const auto clearOfDrawer = [&] {
+            const QRect buttonRect(button->mapTo(s.view.get(), QPoint(0, 0)), button->size());
+            return button->isVisible() && buttonRect.bottom() < drawer->mapTo(s.view.get(), QPoint(0, 0)).y();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
+        QWidget *handle = drawer->resizeHandle();
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(0, 300));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->state().height > 400, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->height() > 400, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
+        saveShot(*s.view, QStringLiteral("create-button-over-tall-drawer"));
+    }
+
     // The drawer's tabs over the workspace's services: the store's events, the operations
     // of the workspace's service, the running forwards (none here) and the debug log.
     void drawerEventsAndForwards()

@@ -48,16 +48,22 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, [this] { reload(true); });
     connect(m_services.store, &KubernetesStore::kindRowsChanged, this,
             [this](const QUuid &clusterId, K8sResource kind) {
-                if (clusterId != m_clusterId || kind != K8sResource::events || !m_panel)
+                if (clusterId != m_clusterId || !m_panel)
                     return;
-                // Only a change of the listed events redraws.
-                QStringList shown;
                 const auto &inspected = m_services.inspector->inspected();
                 const K8sInspectorDescriptor *descriptor =
                     inspected ? m_services.registry->find(inspected->resource) : nullptr;
                 const void *object = m_services.inspector->objectPointer();
                 if (!descriptor || !object)
                     return;
+                if (descriptor->readsClusterLists && kind != K8sResource::events) {
+                    reload(true);
+                    return;
+                }
+                if (kind != K8sResource::events)
+                    return;
+                // Only a change of the listed events redraws.
+                QStringList shown;
                 for (const InspBlock &block : descriptor->content(object, context()).blocks)
                     if (const auto *query = std::get_if<InspEventsQuery>(&block))
                         shown << eventsKey(events(*query));
@@ -126,6 +132,7 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.prometheus = m_services.prometheus;
     context.portForwards = m_services.portForwards;
     context.host = const_cast<K8sInspectorPane *>(this);
+    context.state = &m_services.store->state(m_clusterId);
     return context;
 }
 

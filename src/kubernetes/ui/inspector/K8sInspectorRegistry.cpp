@@ -11,6 +11,9 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(eventInspector());
         r.add(podInspector());
         r.add(nodeInspector());
+        r.add(namespaceInspector());
+        r.add(statefulSetInspector());
+        r.add(configMapInspector());
         return r;
     }();
     return registry;

@@ -12,6 +12,7 @@
 
 namespace obre {
 
+struct KubernetesClusterRuntimeState;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesStore;
@@ -39,12 +40,17 @@ struct K8sInspectorContext {
     KubernetesPortForwardManager *portForwards = nullptr;
     // The widget sheets are shown over.
     QWidget *host = nullptr;
+    // The cluster's live lists, for inspectors that count what lives around their object;
+    // null when the caller has none.
+    const KubernetesClusterRuntimeState *state = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.
 struct K8sInspectorDescriptor {
     K8sResource resource = K8sResource::pods;
     std::function<InspectorContent(const void *object, const K8sInspectorContext &context)> content;
+    // Drawn again when any list of the cluster changes, not only the object and its events.
+    bool readsClusterLists = false;
 };
 
 // The descriptor of an inspector written over its kind's model type.
@@ -76,5 +82,8 @@ K8sInspectorDescriptor cronJobInspector();
 K8sInspectorDescriptor eventInspector();
 K8sInspectorDescriptor podInspector();
 K8sInspectorDescriptor nodeInspector();
+K8sInspectorDescriptor namespaceInspector();
+K8sInspectorDescriptor statefulSetInspector();
+K8sInspectorDescriptor configMapInspector();
 
 } // namespace obre
