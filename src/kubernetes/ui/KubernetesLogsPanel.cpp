@@ -44,8 +44,11 @@ QWidget *centredPane(const QString &background, const QList<QWidget *> &items, Q
     auto *column = new QVBoxLayout(pane);
     column->setSpacing(6);
     column->addStretch(1);
-    for (QWidget *item : items)
-        column->addWidget(item, 0, Qt::AlignHCenter);
+    for (QWidget *item : items) {
+        // Wrapping texts take the full width (and centre each line), or they clip.
+        const auto *label = qobject_cast<QLabel *>(item);
+        column->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+    }
     column->addStretch(1);
     return pane;
 }
@@ -185,6 +188,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     m_list->setTextInteractionFlags(Qt::NoTextInteraction);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
     m_list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #0A0E14; color: #C8D3E0; border: none;"
                                          " font-size: 10.5px; padding: 1px 8px; }"));
     m_panes->addWidget(m_list);
