@@ -32,11 +32,10 @@ int main(int argc, char **argv)
     test::KubernetesTestServer *server = serverThread.server();
     serverThread.run([server] {
         server->bearerTokens << QStringLiteral("bench-token");
-        server->upsert(QJsonObject{
-            {"apiVersion", "v1"},
-            {"kind", "Pod"},
-            {"metadata", QJsonObject{{"name", "web-0"}, {"namespace", "shop"}}},
-            {"spec", QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "app"}}}}}}});
+        server->upsert(QJsonObject{{"apiVersion", "v1"},
+                                   {"kind", "Pod"},
+                                   {"metadata", QJsonObject{{"name", "web-0"}, {"namespace", "shop"}}},
+                                   {"spec", QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "app"}}}}}}});
         server->listen();
     });
     QUrl base;
@@ -54,12 +53,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("BENCH_NO_CAP"))
         streamer.setLineCap(1000000);
     qint64 received = 0;
-    QObject::connect(&streamer, &K8sLogStreamer::linesAppended, [&](qsizetype from) {
-        received += streamer.lines().size() - from;
-    });
-    KubernetesLogsPanel panel(streamer, [&] {
-        streamer.start(client, QStringLiteral("shop"), QStringLiteral("web-0"), std::nullopt, 500);
-    });
+    QObject::connect(&streamer, &K8sLogStreamer::linesAppended,
+                     [&](qsizetype from) { received += streamer.lines().size() - from; });
+    KubernetesLogsPanel panel(
+        streamer, [&] { streamer.start(client, QStringLiteral("shop"), QStringLiteral("web-0"), std::nullopt, 500); });
     panel.resize(1000, 300);
     panel.show();
     panel.setSearch(QString());

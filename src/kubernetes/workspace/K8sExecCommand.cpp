@@ -16,10 +16,9 @@ std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTa
     const auto pod = ArgumentValidator::value(target.pod, QStringLiteral("pod"));
     if (!pod)
         return std::unexpected(pod.error());
-    QStringList arguments{QStringLiteral("exec"), QStringLiteral("-it"),
-                          QStringLiteral("--kubeconfig=") + target.kubeconfigPath,
-                          QStringLiteral("--context=") + target.context,
-                          QStringLiteral("--namespace=") + *namespaceName};
+    QStringList arguments{
+        QStringLiteral("exec"), QStringLiteral("-it"), QStringLiteral("--kubeconfig=") + target.kubeconfigPath,
+        QStringLiteral("--context=") + target.context, QStringLiteral("--namespace=") + *namespaceName};
     if (!target.container.isEmpty()) {
         const auto container = ArgumentValidator::value(target.container, QStringLiteral("container"));
         if (!container)
