@@ -14,11 +14,13 @@
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesLogsPanel.h"
 #include "kubernetes/ui/KubernetesPortForwardRow.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +250,15 @@ private slots:
                                  hang);
         view.show();
         saveShot(view, QStringLiteral("drawer-logs"));
+        // The first container is chosen; another choice restarts the stream for it.
+        KubernetesLogsPanel *panel = drawer->logsPanel();
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("postgres"));
+        served.server.appendLog(QStringLiteral("shop"), QStringLiteral("db-0"), QStringLiteral("sidecar"),
+                                QStringLiteral("sidecar ready"));
+        panel->setContainers({QStringLiteral("postgres"), QStringLiteral("sidecar")}, QStringLiteral("postgres"));
+        panel->containerPicker()->setCurrentIndex(1);
+        emit panel->containerPicker()->activated(1);
+        QTRY_COMPARE_WITH_TIMEOUT(drawer->logView()->toPlainText(), QStringLiteral("sidecar ready"), hang);
 
         // The drawer keeps its tab and height for the next opening; its stream ends with it.
         drawer->resizeHandle()->setFixedWidth(200);

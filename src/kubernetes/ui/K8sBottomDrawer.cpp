@@ -6,6 +6,7 @@
 #include "kubernetes/ui/K8sDebugTab.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/KubernetesLogsPanel.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
@@ -68,8 +69,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_handle(new K8sDrawerResizeHandle(this))
     , m_tabs(new QButtonGroup(this))
     , m_pages(new QStackedWidget(this))
-    , m_logView(new QPlainTextEdit)
-    , m_logEmpty(nullptr)
+    , m_logsPanel(new KubernetesLogsPanel(*m_logs, [this] { startLogStream(); }))
+    , m_logsPage(new QStackedWidget)
     , m_yaml(new K8sYamlPanel(m_services.confirm))
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
@@ -108,16 +109,9 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     barRow->addStretch(1);
     column->addWidget(bar);
 
-    m_logView->setReadOnly(true);
-    m_logView->setObjectName(QStringLiteral("K8sDrawerLogView"));
-    m_logView->setMaximumBlockCount(int(K8sLogStreamer::maxLines));
-    m_logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_logView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #141516; color: #E8E8E8; border: none;"
-                                            " font-size: 11px; }"));
-    auto *logsPage = new QStackedWidget;
-    logsPage->addWidget(
-        k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
-    logsPage->addWidget(m_logView);
+    m_logsPage->addWidget(
+        k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), m_logsPage));
+    m_logsPage->addWidget(m_logsPanel);
 
     // In tab order.
     if (m_services.operations)
@@ -125,7 +119,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     else
         m_pages->addWidget(
             k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
-    m_pages->addWidget(logsPage);
+    m_pages->addWidget(m_logsPage);
     m_pages->addWidget(
         k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
     m_yaml->setActions(m_services.actions, m_clusterId);
@@ -144,22 +138,6 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     column->addWidget(m_pages, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
-    connect(m_logs, &K8sLogStreamer::linesAppended, this, [this, logsPage](qsizetype from) {
-        logsPage->setCurrentWidget(m_logView);
-        if (from == 0)
-            m_logView->clear();
-        const QStringList &lines = m_logs->lines();
-        for (qsizetype i = from; i < lines.size(); ++i)
-            m_logView->appendPlainText(lines.at(i));
-    });
-    connect(m_logs, &K8sLogStreamer::stateChanged, this, [this, logsPage] {
-        if (m_logs->isLoading()) {
-            m_logView->clear();
-            logsPage->setCurrentWidget(m_logView);
-        }
-        if (!m_logs->error().isEmpty())
-            m_logView->appendPlainText(m_logs->error());
-    });
     connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
         if (!m_anchorHeight)
             m_anchorHeight = m_state.height;
@@ -172,6 +150,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, &K8sBottomDrawer::inspectedChanged);
     }
     m_lastPod = inspectedPodName();
+    showLogsOfInspected();
     selectTab(m_state.tab);
 }
 
@@ -198,8 +177,10 @@ void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
     m_pages->setCurrentIndex(int(tab));
     if (!changed)
         return;
-    if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading())
+    if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading()) {
+        showLogsOfInspected();
         startLogStream();
+    }
     if (tab == K8sDrawerTab::yaml)
         showYamlOfInspected();
 }
@@ -218,8 +199,26 @@ void K8sBottomDrawer::startLogStream()
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
     if (!client)
         return;
-    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata), std::nullopt,
-                  500);
+    const QString container = m_logsPanel->selectedContainer();
+    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata),
+                  container.isEmpty() ? std::nullopt : std::optional(container), 500);
+}
+
+QPlainTextEdit *K8sBottomDrawer::logView() const
+{
+    return m_logsPanel->logList();
+}
+
+void K8sBottomDrawer::showLogsOfInspected()
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    m_logsPage->setCurrentIndex(pod ? 1 : 0);
+    if (!pod)
+        return;
+    QString first;
+    if (pod->status && pod->status->containerStatuses && !pod->status->containerStatuses->isEmpty())
+        first = pod->status->containerStatuses->first().name.value_or(QString());
+    m_logsPanel->setContainers(logContainerNames(*pod), first);
 }
 
 void K8sBottomDrawer::inspectedChanged()
@@ -228,6 +227,7 @@ void K8sBottomDrawer::inspectedChanged()
     if (pod == m_lastPod)
         return;
     m_lastPod = pod;
+    showLogsOfInspected();
     if (pod.isEmpty())
         m_logs->stop();
     else if (tab() == K8sDrawerTab::logs)

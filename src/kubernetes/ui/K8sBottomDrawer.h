@@ -19,6 +19,7 @@ class K8sDebugLog;
 class K8sInspectorStore;
 class K8sOperations;
 class K8sLogStreamer;
+class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
@@ -77,7 +78,8 @@ public:
     K8sDrawerTab tab() const;
     const K8sDrawerState &state() const { return m_state; }
     K8sLogStreamer *logStreamer() const { return m_logs; }
-    QPlainTextEdit *logView() const { return m_logView; }
+    KubernetesLogsPanel *logsPanel() const { return m_logsPanel; }
+    QPlainTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
     QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
@@ -90,6 +92,8 @@ signals:
 private:
     void inspectedChanged();
     void showYamlOfInspected();
+    // The Logs tab shows the inspected pod's containers, the first one chosen.
+    void showLogsOfInspected();
     QString inspectedPodName() const;
 
     QUuid m_clusterId;
@@ -100,8 +104,8 @@ private:
     K8sDrawerResizeHandle *m_handle;
     QButtonGroup *m_tabs;
     QStackedWidget *m_pages;
-    QPlainTextEdit *m_logView;
-    QLabel *m_logEmpty;
+    KubernetesLogsPanel *m_logsPanel;
+    QStackedWidget *m_logsPage;
     K8sYamlPanel *m_yaml;
     std::optional<double> m_anchorHeight;
     QString m_lastPod;

@@ -156,13 +156,13 @@ void K8sLogStreamer::append(const QList<QByteArray> &lines)
         m_lines.append(entry.text);
         m_entries.append(std::move(entry));
     }
-    if (m_lines.size() > m_lineCap) {
-        m_lines.remove(0, m_lines.size() - m_lineCap);
-        m_entries.remove(0, m_entries.size() - m_lineCap);
-        emit linesAppended(0);
-        return;
+    const qsizetype dropped = std::max<qsizetype>(m_lines.size() - m_lineCap, 0);
+    if (dropped > 0) {
+        emit linesDropping(dropped);
+        m_lines.remove(0, dropped);
+        m_entries.remove(0, dropped);
     }
-    emit linesAppended(from);
+    emit linesAppended(std::max<qsizetype>(from - dropped, 0));
 }
 
 void K8sLogStreamer::setState(bool loading, bool streaming)

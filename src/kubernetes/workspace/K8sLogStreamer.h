@@ -48,7 +48,10 @@ public:
     QString pod() const { return m_pod; }
 
 signals:
+    // Lines from `from` on are new; 0 also after a start cleared the lines.
     void linesAppended(qsizetype from);
+    // The oldest `count` lines are about to go to keep the cap (still readable now).
+    void linesDropping(qsizetype count);
     void stateChanged();
 
 private:

@@ -1,0 +1,36 @@
+#include "kubernetes/workspace/K8sExecCommand.h"
+
+namespace obre {
+
+std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTarget &target)
+{
+    // Both travel joined to their option, so a leading dash or a space cannot escape it;
+    // a context name may hold spaces.
+    if (target.kubeconfigPath.isEmpty())
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("kubeconfig")});
+    if (target.context.isEmpty())
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("context")});
+    const auto namespaceName = ArgumentValidator::value(target.namespaceName, QStringLiteral("namespace"));
+    if (!namespaceName)
+        return std::unexpected(namespaceName.error());
+    const auto pod = ArgumentValidator::value(target.pod, QStringLiteral("pod"));
+    if (!pod)
+        return std::unexpected(pod.error());
+    QStringList arguments{
+        QStringLiteral("exec"), QStringLiteral("-it"), QStringLiteral("--kubeconfig=") + target.kubeconfigPath,
+        QStringLiteral("--context=") + target.context, QStringLiteral("--namespace=") + *namespaceName};
+    if (!target.container.isEmpty()) {
+        const auto container = ArgumentValidator::value(target.container, QStringLiteral("container"));
+        if (!container)
+            return std::unexpected(container.error());
+        arguments << QStringLiteral("--container=") + *container;
+    }
+    arguments << *pod << QStringLiteral("--");
+    if (target.command.isEmpty())
+        arguments << QStringLiteral("/bin/sh");
+    else
+        arguments << target.command;
+    return arguments;
+}
+
+} // namespace obre
