@@ -414,6 +414,82 @@ private slots:
         }
     }
 
+    // The account with labels, annotations, a pull secret and automount off; blank keys and
+    // blank secret names are left out, a repeated key stays, typed texts stay one scalar each.
+    void serviceAccountManifest()
+    {
+        ServiceAccountCreationFormModel form;
+        form.name = QStringLiteral("  ci-bot ");
+        form.namespaceName = QStringLiteral("build");
+        form.labels = {{{}, QStringLiteral(" app "), QStringLiteral(" web ")}, {{}, QStringLiteral("  "), QStringLiteral("x")}};
+        form.annotations = {{{}, QStringLiteral("team"), QStringLiteral("{\"a\": \"b\\c\"}\nkind: Secret")}};
+        form.imagePullSecrets = {QStringLiteral(" regcred"), QStringLiteral(" \t"), QStringLiteral("true")};
+        form.automountServiceAccountToken = false;
+        const auto manifest = obre::kube::serviceAccountManifest(form);
+        QVERIFY2(manifest, qPrintable(manifest.error()));
+        const auto documents = yamlDocuments(*manifest);
+        QCOMPARE(documents.size(), 1u);
+        const YAML::Node &doc = documents.front();
+        QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "imagePullSecrets",
+                                            "automountServiceAccountToken"}));
+        QCOMPARE(scalar(doc["kind"]), "ServiceAccount");
+        QCOMPARE(mapKeys(doc["metadata"]), QStringList({"name", "namespace", "labels", "annotations"}));
+        QCOMPARE(scalar(doc["metadata"]["name"]), "ci-bot");
+        QCOMPARE(mapKeys(doc["metadata"]["labels"]), QStringList({"app"}));
+        QCOMPARE(scalar(doc["metadata"]["labels"]["app"]), " web ");
+        QCOMPARE(scalar(doc["metadata"]["annotations"]["team"]), "{\"a\": \"b\\c\"}\nkind: Secret");
+        QCOMPARE(doc["imagePullSecrets"].size(), 2u);
+        QCOMPARE(scalar(doc["imagePullSecrets"][0]["name"]), " regcred");
+        QCOMPARE(scalar(doc["imagePullSecrets"][1]["name"]), "true");
+        QCOMPARE(doc["imagePullSecrets"][1]["name"].Tag(), "!");
+        QCOMPARE(doc["automountServiceAccountToken"].as<bool>(), false);
+
+        form.automountServiceAccountToken = true;
+        form.labels = {{{}, QStringLiteral(" "), QStringLiteral("x")}};
+        form.annotations.clear();
+        form.imagePullSecrets = {QStringLiteral("  ")};
+        const YAML::Node plain = yamlDocuments(*obre::kube::serviceAccountManifest(form)).front();
+        QCOMPARE(mapKeys(plain), QStringList({"apiVersion", "kind", "metadata"}));
+        QCOMPARE(mapKeys(plain["metadata"]), QStringList({"name", "namespace"}));
+    }
+
+    void serviceAccountValidation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::addColumn<std::optional<QString>>("nameError");
+        QTest::addColumn<std::optional<QString>>("namespaceError");
+        const std::optional<QString> badName("Lowercase letters, numbers, and hyphens (max 253 chars)");
+        QTest::newRow("valid, trimmed") << " monitoring-agent\t" << "default" << none() << none();
+        QTest::newRow("blank name") << " \u00A0 " << "default" << std::optional<QString>("Name is required") << none();
+        QTest::newRow("capitals") << "Agent" << "default" << badName << none();
+        QTest::newRow("underscore") << "my_agent" << "default" << badName << none();
+        QTest::newRow("line break") << "a\nkind: Secret" << "default" << badName << none();
+        QTest::newRow("blank namespace") << "agent" << "  " << none()
+                                         << std::optional<QString>("Namespace is required");
+        QTest::newRow("namespace with a line break") << "agent" << "ci\nkind: Secret" << none()
+            << std::optional<QString>("Lowercase letters, numbers, hyphens only (max 63 chars)");
+    }
+
+    // An invalid form is refused by the builder with the same message the sheet shows.
+    void serviceAccountValidation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, namespaceName);
+        QFETCH(std::optional<QString>, nameError);
+        QFETCH(std::optional<QString>, namespaceError);
+        ServiceAccountCreationFormModel form;
+        form.name = name;
+        form.namespaceName = namespaceName;
+        const auto result = form.validate();
+        QCOMPARE(result.nameError, nameError);
+        QCOMPARE(result.namespaceError, namespaceError);
+        const auto manifest = obre::kube::serviceAccountManifest(form);
+        QCOMPARE(manifest.has_value(), result.isValid());
+        if (!manifest)
+            QCOMPARE(manifest.error(), nameError ? *nameError : *namespaceError);
+    }
+
     void roleManifestShape()
     {
         auto form = validRole();

@@ -35,6 +35,12 @@ struct RBACSheetServices {
     K8sOperations *operations = nullptr;
 };
 
+// Applies a sheet's manifest: "Creating…" while it runs, the banner on failure, on success the
+// sheet closes and the cluster is relisted. The outcome is recorded under `title` in the
+// operations list, also when the sheet has gone by then.
+void runRBACApply(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml, const QString &title,
+                  const QString &kind);
+
 // The sheet that creates one RoleBinding (or ClusterRoleBinding) from a form.
 class RBACCreationSheet : public RBACSheetFrame {
     Q_OBJECT

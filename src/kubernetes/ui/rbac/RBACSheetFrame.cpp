@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,11 +151,7 @@ QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
     stack->setSpacing(5);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    QLabel *name = sheetParts::text(title, 10, u"#A0A0A0"_s, QFont::Bold);
-    QFont font = name->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    name->setFont(font);
-    heading->addWidget(name);
+    heading->addWidget(capsText(title, 10, u"#A0A0A0"_s));
     QLabel *message = sheetParts::text(QString(), 10, u"#F87171"_s);
     message->setObjectName(u"RBACSectionMessage:"_s + title);
     message->hide();
@@ -175,6 +172,49 @@ void RBACSheetFrame::setMessage(QLabel *message, const std::optional<QString> &t
 {
     message->setText(text ? u"\u2014 "_s + *text : QString());
     message->setVisible(text.has_value());
+}
+
+QComboBox *RBACSheetFrame::namespacePickerControl()
+{
+    auto *picker = new QComboBox;
+    picker->setObjectName(u"RBACNamespacePicker"_s);
+    picker->setStyleSheet(u"QComboBox { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
+                          " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; padding: 5px 6px; }"_s);
+    return picker;
+}
+
+QString RBACSheetFrame::textFieldStyle(bool invalid)
+{
+    return u"QLineEdit { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
+           " border-radius: 6px; padding: 8px 9px; border: 1px solid %1; }"_s.arg(
+               invalid ? u"rgba(248,113,113,0.55)"_s : u"rgba(255,255,255,0.07)"_s);
+}
+
+QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto line = [] {
+        auto *rule = new QFrame;
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(u"background: rgba(255,255,255,0.06); border: none;"_s);
+        return rule;
+    };
+    layout->addWidget(line(), 1);
+    layout->addWidget(middle);
+    layout->addWidget(line(), 1);
+    return row;
+}
+
+QLabel *RBACSheetFrame::capsText(const QString &text, int pixelSize, const QString &color)
+{
+    QLabel *label = sheetParts::text(text, pixelSize, color, QFont::Bold);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    label->setFont(font);
+    return label;
 }
 
 void RBACSheetFrame::setFormValid(bool valid)

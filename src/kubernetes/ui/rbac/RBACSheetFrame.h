@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -22,6 +23,15 @@ public:
     void addBlock(QWidget *block);
     // Marks a section's message ("— message" in red) or clears it.
     static void setMessage(QLabel *message, const std::optional<QString> &text);
+
+    // The namespace picker of the sheets.
+    static QComboBox *namespacePickerControl();
+    // The style of a sheet's text field, outlined red while its section shows a message.
+    static QString textFieldStyle(bool invalid);
+    // A caption between two hairlines that share the width left over.
+    static QWidget *hairlineCaption(QWidget *middle);
+    // An upper-case caption in small bold letters, spaced out.
+    static QLabel *capsText(const QString &text, int pixelSize, const QString &color);
 
     void setFormValid(bool valid);
     void setApplying(bool applying);
