@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "kubernetes/models/K8sSampleManifests.h"
+#include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/models/RBACCreationForm.h"
 #include "kubernetes/models/RBACManifest.h"
 
@@ -488,6 +489,90 @@ private slots:
         QCOMPARE(manifest.has_value(), result.isValid());
         if (!manifest)
             QCOMPARE(manifest.error(), nameError ? *nameError : *namespaceError);
+    }
+
+    // The picker adds a resource's group once and never takes a group away; "*" replaces the
+    // resources and goes again; typed groups are trimmed and not repeated.
+    void ruleEdits()
+    {
+        const auto entry = [](const char *name) {
+            for (const auto &candidate : K8sResourceCatalog::entries())
+                if (candidate.name == QLatin1StringView(name))
+                    return candidate;
+            return K8sResourceCatalog::Entry{};
+        };
+        RoleCreationFormModel::PolicyRuleEntry rule;
+        rule.apiGroups.clear();
+        ruleEdits::toggleCatalogResource(rule, entry("deployments"));
+        ruleEdits::toggleCatalogResource(rule, entry("daemonsets"));
+        ruleEdits::toggleCatalogResource(rule, entry("pods"));
+        QCOMPARE(rule.resources, QStringList({"deployments", "daemonsets", "pods"}));
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString()}));
+        rule.resources.append(QStringLiteral("pods"));
+        for (const char *name : {"deployments", "daemonsets", "pods"})
+            ruleEdits::toggleCatalogResource(rule, entry(name));
+        QVERIFY(rule.resources.isEmpty());
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString()}));
+
+        rule.resources = {QStringLiteral("pods"), QStringLiteral("secrets")};
+        ruleEdits::toggleAllResources(rule);
+        QCOMPARE(rule.resources, QStringList{"*"});
+        ruleEdits::toggleCatalogResource(rule, entry("pods"));
+        QCOMPARE(rule.resources, QStringList({"*", "pods"}));
+        ruleEdits::toggleAllResources(rule);
+        QCOMPARE(rule.resources, QStringList{"pods"});
+
+        ruleEdits::addAPIGroup(rule, QStringLiteral("\t example.com  "));
+        ruleEdits::addAPIGroup(rule, QStringLiteral("example.com"));
+        ruleEdits::addAPIGroup(rule, QStringLiteral("  "));
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString(), "example.com"}));
+        ruleEdits::toggle(rule.apiGroups, QString());
+        QCOMPARE(rule.apiGroups, QStringList({"apps", "example.com"}));
+        rule.verbs = {QStringLiteral("get"), QStringLiteral("*"), QStringLiteral("get")};
+        ruleEdits::toggle(rule.verbs, QStringLiteral("get"));
+        QCOMPARE(rule.verbs, QStringList{"*"});
+
+        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("horizontalpodautoscalers")), "HPAs");
+        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("*")), "*");
+        QCOMPARE(ruleEdits::apiGroupDisplayName(QString()), "core");
+    }
+
+    void catalogSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QStringList>("labels"); // all of them when empty
+        QTest::newRow("everything") << QString()
+                                    << QStringList{"Core", "Workloads", "Batch", "Networking", "RBAC", "Storage",
+                                                   "Autoscaling", "Policy", "Extensions"}
+                                    << QStringList();
+        QTest::newRow("by name") << "pods" << QStringList{"Core"}
+                                 << QStringList{"Pods", "Pod Logs", "Pod Exec", "Pod Port Forward"};
+        QTest::newRow("label or category") << "x" << QStringList{"Core", "Extensions"}
+                                           << QStringList{"Pod Exec", "Custom Resource Definitions"};
+        QTest::newRow("any case") << "CLUSTER" << QStringList{"RBAC"}
+                                  << QStringList{"Cluster Roles", "Cluster Role Bindings"};
+        QTest::newRow("groups are not searched") << "apps" << QStringList() << QStringList();
+    }
+
+    void catalogSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, categories);
+        QFETCH(QStringList, labels);
+        const auto groups = ruleEdits::catalogGroups(search);
+        QStringList shownCategories;
+        QStringList shownLabels;
+        for (const auto &group : groups) {
+            shownCategories.append(group.category);
+            for (const auto &entry : group.entries)
+                shownLabels.append(entry.label);
+        }
+        QCOMPARE(shownCategories, categories);
+        if (search.isEmpty())
+            QCOMPARE(shownLabels.size(), K8sResourceCatalog::entries().size());
+        else
+            QCOMPARE(shownLabels, labels);
     }
 
     void roleManifestShape()

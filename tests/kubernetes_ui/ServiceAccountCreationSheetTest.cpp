@@ -56,7 +56,7 @@ private slots:
         ServiceAccountCreationSheet sheet(K8sResource::serviceAccounts, w.record.id, services);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create ServiceAccount"));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create Service Account"));
         QCOMPARE(sheet.form().namespaceName, QStringLiteral("kube-system")); // no "default": the first active one
         QCOMPARE(message(sheet, "NAME")->text(), QStringLiteral("— Name is required"));
         QVERIFY(!sheet.createButton()->isEnabled());

@@ -34,7 +34,7 @@ QString chipStyle(bool chosen)
 
 ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, QUuid clusterId,
                                                          RBACSheetServices services, QWidget *parent)
-    : RBACSheetFrame(u"person.badge.key"_s, u"Create ServiceAccount"_s, 520, parent)
+    : RBACSheetFrame(u"person.crop.circle"_s, u"Create Service Account"_s, 480, parent)
     , m_resource(resource)
     , m_clusterId(clusterId)
     , m_services(std::move(services))
@@ -160,7 +160,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
         });
     refreshChoices();
     revalidate();
-    resize(520, 640);
+    resize(480, 600);
 }
 
 QString ServiceAccountCreationSheet::manifest() const
