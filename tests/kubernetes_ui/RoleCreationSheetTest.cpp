@@ -95,7 +95,8 @@ private slots:
         QVERIFY(!sheet.createButton()->isEnabled());
         QVERIFY(card->verbsMessage()->isHidden());
         QCOMPARE(second->verbsMessage()->text(), QStringLiteral("— Add at least one verb"));
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 3; ++round) // the picture only: lay the grown cards out
+            QCoreApplication::processEvents();
         saveShot(sheet, QStringLiteral("rbac-role-sheet-two-rules"));
 
         const YAML::Node doc = YAML::Load(sheet.manifest().toStdString());

@@ -176,8 +176,9 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     verbs->setSpacing(8);
     m_verbsMessage = validationLine();
     verbs->addLayout(titleRow(u"VERBS"_s, m_verbsMessage));
-    auto *verbArea = new QWidget;
-    auto *verbFlow = new HelmFlowLayout(5, verbArea);
+    // The eight verbs fit on one line at the sheet's width.
+    auto *verbFlow = new QHBoxLayout;
+    verbFlow->setSpacing(5);
     for (const QString &verb : edits::offeredVerbs()) {
         QPushButton *button = plainButton(verb, u"RBACVerb:"_s + verb);
         connect(button, &QPushButton::clicked, this,
@@ -185,7 +186,8 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
         verbFlow->addWidget(button);
         m_verbButtons.append(button);
     }
-    verbs->addWidget(verbArea);
+    verbFlow->addStretch();
+    verbs->addLayout(verbFlow);
     auto *presets = new QHBoxLayout;
     presets->setSpacing(6);
     presets->addWidget(sheetParts::text(u"Preset:"_s, 10, u"#6E6E6E"_s));
@@ -256,7 +258,9 @@ void RBACRuleEditor::edit(const std::function<void(Rule &)> &change)
 
 void RBACRuleEditor::rebuildChips(QWidget *area, HelmFlowLayout *flow, const QStringList &entries, bool resources)
 {
+    // Later: the chip whose remove button was pressed may be among them.
     while (QLayoutItem *item = flow->takeAt(0)) {
+        item->widget()->hide();
         item->widget()->deleteLater();
         delete item;
     }
@@ -292,6 +296,10 @@ void RBACRuleEditor::refresh()
     m_namesCount->setVisible(!m_rule.resourceNames.isEmpty());
     m_namesChevron->setPixmap(
         Symbols::icon(m_showResourceNames ? u"chevron.down"_s : u"chevron.right"_s, QColor(u"#6E6E6E"_s)).pixmap(8, 8));
+    // The scroll area sizes its form by height for width, which would squeeze the card below
+    // what its rows need.
+    layout()->invalidate();
+    setMinimumHeight(layout()->minimumSize().height());
     relayoutUpwards(this);
 }
 
