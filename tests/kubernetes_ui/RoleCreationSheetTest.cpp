@@ -2,7 +2,12 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"
+#include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
+#include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
@@ -157,6 +162,49 @@ private slots:
         const YAML::Node doc = YAML::Load(applied.first().toStdString());
         QCOMPARE(QString::fromStdString(doc["kind"].as<std::string>()), "ClusterRole");
         QVERIFY(!doc["metadata"]["namespace"]);
+    }
+
+    // The tables' create button opens the sheet of their kind; its preview becomes the drawer's
+    // request for a new object with the sheet's manifest.
+    void theCreateButtonOpensTheSheets()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        auto services = w.services();
+        addRBACCreationHooks(services.hooks);
+        KubernetesClusterWorkspaceView view(w.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        const QList<std::pair<K8sResource, QString>> kinds{
+            {K8sResource::roles, "Create Role"},
+            {K8sResource::clusterRoles, "Create ClusterRole"},
+            {K8sResource::roleBindings, "Create RoleBinding"},
+            {K8sResource::clusterRoleBindings, "Create ClusterRoleBinding"},
+            {K8sResource::serviceAccounts, "Create Service Account"},
+        };
+        for (const auto &[kind, title] : kinds) {
+            view.state().select(kind);
+            QVERIFY(view.createButton()->isVisible());
+            view.createButton()->click();
+            auto *sheet = view.findChild<RBACSheetFrame *>();
+            QVERIFY(sheet);
+            QCOMPARE(sheet->windowTitle(), title);
+            QVERIFY(!w.store.pendingYAMLTabRequest());
+            if (kind != K8sResource::serviceAccounts) {
+                sheet->reject();
+                QTRY_VERIFY(!view.findChild<RBACSheetFrame *>());
+                continue;
+            }
+            auto *accountSheet = qobject_cast<ServiceAccountCreationSheet *>(sheet);
+            QTest::keyClicks(accountSheet->nameField(), QStringLiteral("agent"));
+            const QString manifest = accountSheet->manifest();
+            accountSheet->previewButton()->click();
+            const auto request = w.store.pendingYAMLTabRequest();
+            QVERIFY(request);
+            QVERIFY(request->isCreate);
+            QCOMPARE(request->templateText, std::optional(manifest));
+            QCOMPARE(request->resourceKind, QStringLiteral("ServiceAccount"));
+        }
     }
 };
 
