@@ -83,11 +83,7 @@ void KVPairEditor::addRow(const Entry &entry)
     field(m_keyPlaceholder, u"KVPairKey"_s, &Entry::key);
     layout->addWidget(sheetParts::text(u":"_s, 11, u"#6E6E6E"_s));
     field(m_valuePlaceholder, u"KVPairValue"_s, &Entry::value);
-    auto *remove = new QPushButton;
-    remove->setObjectName(u"KVPairRemove"_s);
-    remove->setFlat(true);
-    remove->setCursor(Qt::PointingHandCursor);
-    remove->setStyleSheet(u"QPushButton { background: transparent; border: none; }"_s);
+    QPushButton *remove = RBACSheetFrame::flatButton(u"KVPairRemove"_s);
     auto *removeLayout = new QHBoxLayout(remove);
     removeLayout->setContentsMargins(0, 0, 0, 0);
     removeLayout->addWidget(sheetParts::symbol(u"minus.circle"_s, u"#6E6E6E"_s, 12));

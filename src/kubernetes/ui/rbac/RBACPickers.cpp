@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
+#include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 
 #include "helm/ui/HelmFlowLayout.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
@@ -383,23 +384,8 @@ void RBACServiceAccountPicker::rebuildChips()
         delete item;
     }
     for (const Account &account : std::as_const(m_selection)) {
-        auto *chip = new QFrame;
-        chip->setObjectName(u"RBACChip"_s);
-        chip->setStyleSheet(u"QFrame#RBACChip { background: rgba(255,255,255,0.09); border-radius: 4px; }"_s);
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(6, 3, 6, 3);
-        row->setSpacing(3);
-        QLabel *text = sheetParts::text(account.id(), 10, u"#E8E8E8"_s);
-        text->setTextFormat(Qt::PlainText);
-        row->addWidget(text);
-        auto *remove = new QToolButton;
-        remove->setObjectName(u"RBACChipRemove:"_s + account.id());
-        remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(u"xmark"_s, QColor(u"#6E6E6E"_s)));
-        remove->setIconSize(QSize(7, 7));
-        remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
-        connect(remove, &QToolButton::clicked, this, [this, account] { this->remove(account); });
-        row->addWidget(remove);
+        QFrame *chip = rbacChip(account.id(), u"RBACChipRemove:"_s + account.id(),
+                                [this, account] { this->remove(account); });
         m_flow->addWidget(chip);
     }
     m_chips->setVisible(!m_selection.isEmpty());

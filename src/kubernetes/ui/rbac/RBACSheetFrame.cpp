@@ -174,6 +174,16 @@ void RBACSheetFrame::setMessage(QLabel *message, const std::optional<QString> &t
     message->setVisible(text.has_value());
 }
 
+QPushButton *RBACSheetFrame::flatButton(const QString &objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    return button;
+}
+
 QComboBox *RBACSheetFrame::namespacePickerControl()
 {
     auto *picker = new QComboBox;

@@ -24,6 +24,8 @@ public:
     // Marks a section's message ("— message" in red) or clears it.
     static void setMessage(QLabel *message, const std::optional<QString> &text);
 
+    // A borderless button on a clear background, for labels drawn in its own layout.
+    static QPushButton *flatButton(const QString &objectName);
     // The namespace picker of the sheets.
     static QComboBox *namespacePickerControl();
     // The style of a sheet's text field, outlined red while its section shows a message.

@@ -90,14 +90,10 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_title = sheetParts::text(QString(), 11, u"#E8E8E8"_s, QFont::DemiBold);
     header->addWidget(m_title);
     header->addStretch();
-    m_delete = new QPushButton;
-    m_delete->setObjectName(u"RBACRuleDelete"_s);
-    m_delete->setFlat(true);
-    m_delete->setCursor(Qt::PointingHandCursor);
+    m_delete = RBACSheetFrame::flatButton(u"RBACRuleDelete"_s);
     m_delete->setToolTip(u"Delete rule"_s);
     m_delete->setIcon(Symbols::icon(u"trash"_s, QColor(u"#6E6E6E"_s)));
     m_delete->setIconSize(QSize(10, 10));
-    m_delete->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteRequested(m_rule.id); });
     header->addWidget(m_delete);
     column->addLayout(header);
@@ -207,11 +203,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     // Resource names
     auto *names = new QVBoxLayout;
     names->setSpacing(6);
-    m_namesButton = new QPushButton;
-    m_namesButton->setObjectName(u"RBACResourceNamesFold"_s);
-    m_namesButton->setFlat(true);
-    m_namesButton->setCursor(Qt::PointingHandCursor);
-    m_namesButton->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    m_namesButton = RBACSheetFrame::flatButton(u"RBACResourceNamesFold"_s);
     auto *fold = new QHBoxLayout(m_namesButton);
     fold->setContentsMargins(0, 0, 0, 0);
     fold->setSpacing(5);

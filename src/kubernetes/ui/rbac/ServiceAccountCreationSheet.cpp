@@ -61,11 +61,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
     auto *advancedColumn = new QVBoxLayout(advancedBlock);
     advancedColumn->setContentsMargins(0, 0, 0, 0);
     advancedColumn->setSpacing(14);
-    m_advancedButton = new QPushButton;
-    m_advancedButton->setObjectName(u"RBACAdvancedHeading"_s);
-    m_advancedButton->setFlat(true);
-    m_advancedButton->setCursor(Qt::PointingHandCursor);
-    m_advancedButton->setStyleSheet(u"QPushButton { background: transparent; border: none; }"_s);
+    m_advancedButton = RBACSheetFrame::flatButton(u"RBACAdvancedHeading"_s);
     auto *middle = new QWidget;
     auto *middleRow = new QHBoxLayout(middle);
     middleRow->setContentsMargins(0, 0, 0, 0);
