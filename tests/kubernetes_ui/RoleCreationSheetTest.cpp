@@ -204,6 +204,9 @@ private slots:
             QVERIFY(request->isCreate);
             QCOMPARE(request->templateText, std::optional(manifest));
             QCOMPARE(request->resourceKind, QStringLiteral("ServiceAccount"));
+            // Posted to the form's namespace, not the table's "all".
+            QCOMPARE(request->namespace_, QStringLiteral("kube-system"));
+            QCOMPARE(request->path, QStringLiteral("/api/v1/namespaces/kube-system/serviceaccounts"));
         }
     }
 };
