@@ -79,6 +79,7 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     m_form->addStretch();
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
+    m_scroll = scroll;
 
     m_banner = new QWidget;
     m_banner->setObjectName(u"RBACSheetBanner"_s);
@@ -225,6 +226,11 @@ QLabel *RBACSheetFrame::capsText(const QString &text, int pixelSize, const QStri
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     label->setFont(font);
     return label;
+}
+
+void RBACSheetFrame::setFormMaximumHeight(int height)
+{
+    m_scroll->setMaximumHeight(height);
 }
 
 void RBACSheetFrame::setFormValid(bool valid)

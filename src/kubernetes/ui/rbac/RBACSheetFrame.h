@@ -35,6 +35,7 @@ public:
     // An upper-case caption in small bold letters, spaced out.
     static QLabel *capsText(const QString &text, int pixelSize, const QString &color);
 
+    void setFormMaximumHeight(int height);
     void setFormValid(bool valid);
     void setApplying(bool applying);
     void showFailure(const QString &message);
@@ -53,6 +54,7 @@ protected:
 
 private:
     QVBoxLayout *m_form = nullptr;
+    QWidget *m_scroll = nullptr;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QPushButton *m_preview = nullptr;

@@ -413,7 +413,8 @@ RoleCreationSheet::RoleCreationSheet(K8sResource resource, QUuid clusterId, RBAC
         });
     refreshChoices();
     revalidate();
-    resize(560, 720);
+    setFormMaximumHeight(640);
+    resize(560, 740);
 }
 
 QString RoleCreationSheet::manifest() const
