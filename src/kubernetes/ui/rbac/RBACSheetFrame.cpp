@@ -71,7 +71,12 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #181D27; }"_s);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #181D27; }"
+                          " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                          " QScrollBar::handle:vertical { background: rgba(255,255,255,0.15); border-radius: 2px;"
+                          " min-height: 24px; }"
+                          " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s);
     auto *form = new QWidget;
     m_form = new QVBoxLayout(form);
     m_form->setContentsMargins(20, 20, 20, 20);
