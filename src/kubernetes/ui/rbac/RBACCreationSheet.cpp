@@ -117,12 +117,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
                 revalidate();
             });
 
-    connect(this, &RBACSheetFrame::previewRequested, this, [this] {
-        const QString yaml = manifest();
-        accept();
-        if (m_services.preview)
-            m_services.preview(yaml);
-    });
+    connect(this, &RBACSheetFrame::previewRequested, this, [this] { runRBACPreview(this, m_services, manifest()); });
     connect(this, &RBACSheetFrame::createRequested, this, &RBACCreationSheet::create);
     if (m_services.store)
         connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
@@ -194,6 +189,13 @@ void RBACCreationSheet::create()
     const QString title = (m_clusterScoped ? u"Create ClusterRoleBinding "_s : u"Create RoleBinding "_s)
         + m_form.bindingName.trimmed();
     runRBACApply(this, m_services, manifest(), title, u"RoleBinding"_s);
+}
+
+void runRBACPreview(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml)
+{
+    sheet->accept();
+    if (services.preview)
+        services.preview(yaml);
 }
 
 void runRBACApply(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml, const QString &title,

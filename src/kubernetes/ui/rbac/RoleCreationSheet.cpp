@@ -395,12 +395,7 @@ RoleCreationSheet::RoleCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     for (const auto &rule : std::as_const(m_form.rules))
         addCard(rule);
 
-    connect(this, &RBACSheetFrame::previewRequested, this, [this] {
-        const QString yaml = manifest();
-        accept();
-        if (m_services.preview)
-            m_services.preview(yaml);
-    });
+    connect(this, &RBACSheetFrame::previewRequested, this, [this] { runRBACPreview(this, m_services, manifest()); });
     connect(this, &RBACSheetFrame::createRequested, this, [this] {
         runRBACApply(this, m_services, manifest(),
                      (m_clusterScoped ? u"Create ClusterRole "_s : u"Create Role "_s) + m_form.name.trimmed(),

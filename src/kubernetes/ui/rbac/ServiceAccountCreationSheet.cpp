@@ -139,12 +139,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
     advancedColumn->addWidget(m_advanced);
     addBlock(advancedBlock);
 
-    connect(this, &RBACSheetFrame::previewRequested, this, [this] {
-        const QString yaml = manifest();
-        accept();
-        if (m_services.preview)
-            m_services.preview(yaml);
-    });
+    connect(this, &RBACSheetFrame::previewRequested, this, [this] { runRBACPreview(this, m_services, manifest()); });
     connect(this, &RBACSheetFrame::createRequested, this, [this] {
         runRBACApply(this, m_services, manifest(), u"Create ServiceAccount "_s + m_form.name.trimmed(),
                      u"ServiceAccount"_s);
