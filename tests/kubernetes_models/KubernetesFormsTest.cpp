@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "kubernetes/models/K8sSampleManifests.h"
+#include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/models/RBACCreationForm.h"
 #include "kubernetes/models/RBACManifest.h"
 
@@ -412,6 +413,166 @@ private slots:
             form.roleRef->name = name;
             QCOMPARE(bindingManifest(form, false).error(), "Role names cannot contain control characters");
         }
+    }
+
+    // The account with labels, annotations, a pull secret and automount off; blank keys and
+    // blank secret names are left out, a repeated key stays, typed texts stay one scalar each.
+    void serviceAccountManifest()
+    {
+        ServiceAccountCreationFormModel form;
+        form.name = QStringLiteral("  ci-bot ");
+        form.namespaceName = QStringLiteral("build");
+        form.labels = {{{}, QStringLiteral(" app "), QStringLiteral(" web ")}, {{}, QStringLiteral("  "), QStringLiteral("x")}};
+        form.annotations = {{{}, QStringLiteral("team"), QStringLiteral("{\"a\": \"b\\c\"}\nkind: Secret")}};
+        form.imagePullSecrets = {QStringLiteral(" regcred"), QStringLiteral(" \t"), QStringLiteral("true")};
+        form.automountServiceAccountToken = false;
+        const auto manifest = obre::kube::serviceAccountManifest(form);
+        QVERIFY2(manifest, qPrintable(manifest.error()));
+        const auto documents = yamlDocuments(*manifest);
+        QCOMPARE(documents.size(), 1u);
+        const YAML::Node &doc = documents.front();
+        QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "imagePullSecrets",
+                                            "automountServiceAccountToken"}));
+        QCOMPARE(scalar(doc["kind"]), "ServiceAccount");
+        QCOMPARE(mapKeys(doc["metadata"]), QStringList({"name", "namespace", "labels", "annotations"}));
+        QCOMPARE(scalar(doc["metadata"]["name"]), "ci-bot");
+        QCOMPARE(mapKeys(doc["metadata"]["labels"]), QStringList({"app"}));
+        QCOMPARE(scalar(doc["metadata"]["labels"]["app"]), " web ");
+        QCOMPARE(scalar(doc["metadata"]["annotations"]["team"]), "{\"a\": \"b\\c\"}\nkind: Secret");
+        QCOMPARE(doc["imagePullSecrets"].size(), 2u);
+        QCOMPARE(scalar(doc["imagePullSecrets"][0]["name"]), " regcred");
+        QCOMPARE(scalar(doc["imagePullSecrets"][1]["name"]), "true");
+        QCOMPARE(doc["imagePullSecrets"][1]["name"].Tag(), "!");
+        QCOMPARE(doc["automountServiceAccountToken"].as<bool>(), false);
+
+        form.automountServiceAccountToken = true;
+        form.labels = {{{}, QStringLiteral(" "), QStringLiteral("x")}};
+        form.annotations.clear();
+        form.imagePullSecrets = {QStringLiteral("  ")};
+        const YAML::Node plain = yamlDocuments(*obre::kube::serviceAccountManifest(form)).front();
+        QCOMPARE(mapKeys(plain), QStringList({"apiVersion", "kind", "metadata"}));
+        QCOMPARE(mapKeys(plain["metadata"]), QStringList({"name", "namespace"}));
+    }
+
+    void serviceAccountValidation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::addColumn<std::optional<QString>>("nameError");
+        QTest::addColumn<std::optional<QString>>("namespaceError");
+        const std::optional<QString> badName("Lowercase letters, numbers, and hyphens (max 253 chars)");
+        QTest::newRow("valid, trimmed") << " monitoring-agent\t" << "default" << none() << none();
+        QTest::newRow("blank name") << " \u00A0 " << "default" << std::optional<QString>("Name is required") << none();
+        QTest::newRow("capitals") << "Agent" << "default" << badName << none();
+        QTest::newRow("underscore") << "my_agent" << "default" << badName << none();
+        QTest::newRow("line break") << "a\nkind: Secret" << "default" << badName << none();
+        QTest::newRow("blank namespace") << "agent" << "  " << none()
+                                         << std::optional<QString>("Namespace is required");
+        QTest::newRow("namespace with a line break") << "agent" << "ci\nkind: Secret" << none()
+            << std::optional<QString>("Lowercase letters, numbers, hyphens only (max 63 chars)");
+    }
+
+    // An invalid form is refused by the builder with the same message the sheet shows.
+    void serviceAccountValidation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, namespaceName);
+        QFETCH(std::optional<QString>, nameError);
+        QFETCH(std::optional<QString>, namespaceError);
+        ServiceAccountCreationFormModel form;
+        form.name = name;
+        form.namespaceName = namespaceName;
+        const auto result = form.validate();
+        QCOMPARE(result.nameError, nameError);
+        QCOMPARE(result.namespaceError, namespaceError);
+        const auto manifest = obre::kube::serviceAccountManifest(form);
+        QCOMPARE(manifest.has_value(), result.isValid());
+        if (!manifest)
+            QCOMPARE(manifest.error(), nameError ? *nameError : *namespaceError);
+    }
+
+    // The picker adds a resource's group once and never takes a group away; "*" replaces the
+    // resources and goes again; typed groups are trimmed and not repeated.
+    void ruleEdits()
+    {
+        const auto entry = [](const char *name) {
+            for (const auto &candidate : K8sResourceCatalog::entries())
+                if (candidate.name == QLatin1StringView(name))
+                    return candidate;
+            return K8sResourceCatalog::Entry{};
+        };
+        RoleCreationFormModel::PolicyRuleEntry rule;
+        rule.apiGroups.clear();
+        ruleEdits::toggleCatalogResource(rule, entry("deployments"));
+        ruleEdits::toggleCatalogResource(rule, entry("daemonsets"));
+        ruleEdits::toggleCatalogResource(rule, entry("pods"));
+        QCOMPARE(rule.resources, QStringList({"deployments", "daemonsets", "pods"}));
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString()}));
+        rule.resources.append(QStringLiteral("pods"));
+        for (const char *name : {"deployments", "daemonsets", "pods"})
+            ruleEdits::toggleCatalogResource(rule, entry(name));
+        QVERIFY(rule.resources.isEmpty());
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString()}));
+
+        rule.resources = {QStringLiteral("pods"), QStringLiteral("secrets")};
+        ruleEdits::toggleAllResources(rule);
+        QCOMPARE(rule.resources, QStringList{"*"});
+        ruleEdits::toggleCatalogResource(rule, entry("pods"));
+        QCOMPARE(rule.resources, QStringList({"*", "pods"}));
+        ruleEdits::toggleAllResources(rule);
+        QCOMPARE(rule.resources, QStringList{"pods"});
+
+        ruleEdits::addAPIGroup(rule, QStringLiteral("\t example.com  "));
+        ruleEdits::addAPIGroup(rule, QStringLiteral("example.com"));
+        ruleEdits::addAPIGroup(rule, QStringLiteral("  "));
+        QCOMPARE(rule.apiGroups, QStringList({"apps", QString(), "example.com"}));
+        ruleEdits::toggle(rule.apiGroups, QString());
+        QCOMPARE(rule.apiGroups, QStringList({"apps", "example.com"}));
+        rule.verbs = {QStringLiteral("get"), QStringLiteral("*"), QStringLiteral("get")};
+        ruleEdits::toggle(rule.verbs, QStringLiteral("get"));
+        QCOMPARE(rule.verbs, QStringList{"*"});
+
+        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("horizontalpodautoscalers")), "HPAs");
+        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("*")), "*");
+        QCOMPARE(ruleEdits::apiGroupDisplayName(QString()), "core");
+    }
+
+    void catalogSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QStringList>("labels"); // all of them when empty
+        QTest::newRow("everything") << QString()
+                                    << QStringList{"Core", "Workloads", "Batch", "Networking", "RBAC", "Storage",
+                                                   "Autoscaling", "Policy", "Extensions"}
+                                    << QStringList();
+        QTest::newRow("by name") << "pods" << QStringList{"Core"}
+                                 << QStringList{"Pods", "Pod Logs", "Pod Exec", "Pod Port Forward"};
+        QTest::newRow("label or category") << "x" << QStringList{"Core", "Extensions"}
+                                           << QStringList{"Pod Exec", "Custom Resource Definitions"};
+        QTest::newRow("any case") << "CLUSTER" << QStringList{"RBAC"}
+                                  << QStringList{"Cluster Roles", "Cluster Role Bindings"};
+        QTest::newRow("groups are not searched") << "apps" << QStringList() << QStringList();
+    }
+
+    void catalogSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, categories);
+        QFETCH(QStringList, labels);
+        const auto groups = ruleEdits::catalogGroups(search);
+        QStringList shownCategories;
+        QStringList shownLabels;
+        for (const auto &group : groups) {
+            shownCategories.append(group.category);
+            for (const auto &entry : group.entries)
+                shownLabels.append(entry.label);
+        }
+        QCOMPARE(shownCategories, categories);
+        if (search.isEmpty())
+            QCOMPARE(shownLabels.size(), K8sResourceCatalog::entries().size());
+        else
+            QCOMPARE(shownLabels, labels);
     }
 
     void roleManifestShape()

@@ -1,10 +1,8 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
+#include "RBACSheetFixture.h"
 #include "WorkspaceFixture.h"
 
-#include "kubernetes/models/ClusterRole.h"
-#include "kubernetes/models/Role.h"
-#include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
@@ -21,43 +19,6 @@ using namespace obre::test;
 using Form = kube::RBACCreationFormModel;
 using Role = Form::RoleRefEntry;
 using Account = Form::SARef;
-
-namespace {
-
-QJsonObject object(const char *kind, const char *name, const char *ns = nullptr, const char *phase = nullptr)
-{
-    QJsonObject metadata{{QStringLiteral("name"), QString::fromUtf8(name)}};
-    if (ns)
-        metadata.insert(QStringLiteral("namespace"), QString::fromUtf8(ns));
-    QJsonObject result{{QStringLiteral("kind"), QString::fromUtf8(kind)}, {QStringLiteral("metadata"), metadata}};
-    if (phase)
-        result.insert(QStringLiteral("status"), QJsonObject{{QStringLiteral("phase"), QString::fromUtf8(phase)}});
-    return result;
-}
-
-// A cluster with two active namespaces (none called default), one terminating, roles of two
-// namespaces, cluster roles with a "system:" one, and service accounts.
-void seed(KubernetesStore &store, const QUuid &id)
-{
-    const QJsonArray objects{
-        object("Namespace", "team-a", nullptr, "Active"),    object("Namespace", "kube-system", nullptr, "Active"),
-        object("Namespace", "old", nullptr, "Terminating"),  object("Role", "admin", "team-a"),
-        object("Role", "deployer", "kube-system"),           object("ClusterRole", "admin"),
-        object("ClusterRole", "Pod Reader"),                 object("ClusterRole", "system:node"),
-        object("ServiceAccount", "builder", "team-a"),       object("ServiceAccount", "agent", "kube-system"),
-    };
-    store.mergeListing(id, fixtureObjects<kube::KubeNamespace>(objects));
-    store.mergeListing(id, fixtureObjects<kube::Role>(objects));
-    store.mergeListing(id, fixtureObjects<kube::ClusterRole>(objects));
-    store.mergeListing(id, fixtureObjects<kube::ServiceAccount>(objects));
-}
-
-QLabel *message(QWidget &sheet, const QString &section)
-{
-    return sheet.findChild<QLabel *>(QStringLiteral("RBACSectionMessage:") + section);
-}
-
-} // namespace
 
 class RBACCreationSheetTest : public QObject {
     Q_OBJECT

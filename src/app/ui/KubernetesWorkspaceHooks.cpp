@@ -2,6 +2,7 @@
 
 #include "appstate/AppStateServices.h"
 #include "helm/ui/HelmWorkspaceHooks.h"
+#include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
 
 namespace obre {
 
@@ -15,6 +16,7 @@ K8sWorkspaceHooks kubernetesWorkspaceHooks(const AppStateServices &services)
     helm.releases = services.helmReleases;
     helm.icons = services.helmIcons;
     addHelmWorkspaceHooks(hooks, std::move(helm));
+    addRBACCreationHooks(hooks);
     return hooks;
 }
 

@@ -84,6 +84,18 @@ RBACCreationFormModel::ValidationResult RBACCreationFormModel::validate(bool clu
     return result;
 }
 
+ServiceAccountCreationFormModel::ValidationResult ServiceAccountCreationFormModel::validate() const
+{
+    ValidationResult result;
+    const QString trimmed = trimBlanks(name);
+    if (trimmed.isEmpty())
+        result.nameError = nameRequired;
+    else if (!RBACCreationFormModel::isValidName(trimmed))
+        result.nameError = QStringLiteral("Lowercase letters, numbers, and hyphens (max 253 chars)");
+    result.namespaceError = kube::namespaceError(namespaceName, false);
+    return result;
+}
+
 QString RBACCreationFormModel::autoName(const QString &roleName)
 {
     QString name;

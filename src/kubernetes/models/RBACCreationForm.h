@@ -73,6 +73,29 @@ struct RoleCreationFormModel {
     static const QList<VerbPreset> &verbPresets();
 };
 
+// The new ServiceAccount.
+struct ServiceAccountCreationFormModel {
+    struct KVEntry {
+        QUuid id = QUuid::createUuid();
+        QString key;
+        QString value;
+    };
+    struct ValidationResult {
+        std::optional<QString> nameError;
+        std::optional<QString> namespaceError;
+        bool isValid() const { return !nameError && !namespaceError; }
+    };
+
+    QString name;
+    QString namespaceName = QStringLiteral("default");
+    QStringList imagePullSecrets;
+    bool automountServiceAccountToken = true;
+    QList<KVEntry> labels;
+    QList<KVEntry> annotations;
+
+    ValidationResult validate() const;
+};
+
 namespace RoleCreationValidation {
 struct RuleResult {
     std::optional<QString> resourcesError;

@@ -4,6 +4,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+
 namespace obre::kube {
 
 namespace {
@@ -97,6 +99,50 @@ std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &for
     pair(out, "kind", form.roleRef->kind);
     pair(out, "name", form.roleRef->name);
     out << YAML::EndMap << YAML::EndMap;
+    return finish(out);
+}
+
+std::expected<QString, QString> serviceAccountManifest(const ServiceAccountCreationFormModel &form)
+{
+    const auto validation = form.validate();
+    if (const auto message = firstOf({&validation.nameError, &validation.namespaceError}))
+        return std::unexpected(*message);
+
+    YAML::Emitter out;
+    out.SetIndent(2);
+    out << YAML::BeginMap;
+    pair(out, "apiVersion", QStringLiteral("v1"));
+    pair(out, "kind", QStringLiteral("ServiceAccount"));
+    out << YAML::Key << "metadata" << YAML::Value << YAML::BeginMap;
+    pair(out, "name", trimBlanks(form.name));
+    pair(out, "namespace", trimBlanks(form.namespaceName));
+    const auto entries = [&](const char *key, const QList<ServiceAccountCreationFormModel::KVEntry> &pairs) {
+        const bool any = std::ranges::any_of(pairs, [](const auto &entry) { return !trimBlanks(entry.key).isEmpty(); });
+        if (!any)
+            return;
+        out << YAML::Key << key << YAML::Value << YAML::BeginMap;
+        for (const auto &entry : pairs)
+            if (const QString name = trimBlanks(entry.key); !name.isEmpty())
+                out << YAML::Key << name << YAML::Value << entry.value;
+        out << YAML::EndMap;
+    };
+    entries("labels", form.labels);
+    entries("annotations", form.annotations);
+    out << YAML::EndMap;
+    if (std::ranges::any_of(form.imagePullSecrets, [](const QString &name) { return !trimBlanks(name).isEmpty(); })) {
+        out << YAML::Key << "imagePullSecrets" << YAML::Value << YAML::BeginSeq;
+        for (const QString &secret : form.imagePullSecrets) {
+            if (trimBlanks(secret).isEmpty())
+                continue;
+            out << YAML::BeginMap;
+            pair(out, "name", secret);
+            out << YAML::EndMap;
+        }
+        out << YAML::EndSeq;
+    }
+    if (!form.automountServiceAccountToken)
+        out << YAML::Key << "automountServiceAccountToken" << YAML::Value << false;
+    out << YAML::EndMap;
     return finish(out);
 }
 

@@ -12,5 +12,7 @@ namespace obre::kube {
 std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &form, bool clusterScoped);
 // Refuses a rule without resources or verbs rather than widening it.
 std::expected<QString, QString> roleManifest(const RoleCreationFormModel &form, bool clusterScoped);
+// Entries with a blank key and blank pull secret names are left out.
+std::expected<QString, QString> serviceAccountManifest(const ServiceAccountCreationFormModel &form);
 
 } // namespace obre::kube

@@ -2,15 +2,18 @@
 
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sCreateRequest.h"
 #include "platform/ui/Symbols.h"
 
 namespace obre {
 
-K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, QWidget *parent)
+K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWorkspaceView *workspace,
+                                 QWidget *parent)
     : QToolButton(parent)
     , m_state(state)
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("K8sCreateButton"));
     setFixedSize(40, 40);
@@ -28,7 +31,7 @@ void K8sCreateButton::update()
 {
     const K8sResource resource = m_state.selectedResource();
     const K8sKindRegistry &kinds = m_state.store().kinds();
-    const bool offered = kinds.sample(resource).has_value();
+    const bool offered = kinds.sample(resource).has_value() || (hooks() && hooks()->create(resource));
     setToolTip(QStringLiteral("Create %1").arg(kinds.kindName(resource)));
     setVisible(offered);
 }
@@ -38,8 +41,17 @@ void K8sCreateButton::create()
     const auto record = m_state.record();
     if (!record)
         return;
+    if (const auto *action = hooks() ? hooks()->create(m_state.selectedResource()) : nullptr) {
+        (*action)(*m_workspace);
+        return;
+    }
     if (auto request = k8sCreateRequest(m_state.selectedResource(), *record, m_state.selectedNamespace()))
         m_state.store().setPendingYAMLTabRequest(request);
+}
+
+const K8sWorkspaceHooks *K8sCreateButton::hooks() const
+{
+    return m_workspace ? &m_workspace->services().hooks : nullptr;
 }
 
 } // namespace obre

@@ -12,6 +12,17 @@ void K8sWorkspaceHooks::addInspector(K8sResource resource, InspectorFactory fact
     m_inspectors.insert_or_assign(resource, std::move(factory));
 }
 
+void K8sWorkspaceHooks::addCreate(K8sResource resource, CreateAction action)
+{
+    m_creates.insert_or_assign(resource, std::move(action));
+}
+
+const K8sWorkspaceHooks::CreateAction *K8sWorkspaceHooks::create(K8sResource resource) const
+{
+    const auto found = m_creates.find(resource);
+    return found == m_creates.end() ? nullptr : &found->second;
+}
+
 const K8sWorkspaceHooks::PageFactory *K8sWorkspaceHooks::page(K8sResource resource) const
 {
     const auto found = m_pages.find(resource);

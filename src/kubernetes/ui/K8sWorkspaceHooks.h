@@ -23,7 +23,12 @@ public:
     using InspectorFactory =
         std::function<K8sHookedInspector(KubernetesClusterWorkspaceView &workspace, QWidget *parent)>;
 
+    // Replaces the create button's sample editor for a kind, e.g. with a form.
+    using CreateAction = std::function<void(KubernetesClusterWorkspaceView &workspace)>;
+
     void addPage(K8sResource resource, PageFactory factory);
+    void addCreate(K8sResource resource, CreateAction action);
+    const CreateAction *create(K8sResource resource) const;
     void addInspector(K8sResource resource, InspectorFactory factory);
     const PageFactory *page(K8sResource resource) const;
     const InspectorFactory *inspector(K8sResource resource) const;
@@ -31,6 +36,7 @@ public:
 private:
     std::map<K8sResource, PageFactory> m_pages;
     std::map<K8sResource, InspectorFactory> m_inspectors;
+    std::map<K8sResource, CreateAction> m_creates;
 };
 
 } // namespace obre

@@ -194,7 +194,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
         m_toast = new K8sOperationsToast(*m_services.operations, this);
         connect(m_services.operations, &K8sOperations::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     }
-    m_createButton = new K8sCreateButton(*m_state, this);
+    m_createButton = new K8sCreateButton(*m_state, this, this);
     m_pages->installEventFilter(this);
 
     showSelectedPage();

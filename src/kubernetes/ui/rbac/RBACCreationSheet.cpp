@@ -17,35 +17,6 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString fieldStyle = u"QLineEdit { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
-                           " border-radius: 6px; padding: 8px 9px; border: 1px solid %1; }"_s;
-
-QWidget *subjectsCaption()
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const auto line = [] {
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(u"background: rgba(255,255,255,0.06); border: none;"_s);
-        return rule;
-    };
-    layout->addWidget(line(), 1);
-    QLabel *caption = sheetParts::text(u"  SUBJECTS  "_s, 9, u"#6E6E6E"_s, QFont::Bold);
-    QFont font = caption->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    caption->setFont(font);
-    layout->addWidget(caption);
-    layout->addWidget(line(), 1);
-    return row;
-}
-
-} // namespace
-
 RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBACSheetServices services,
                                      QWidget *parent)
     : RBACSheetFrame(resource == K8sResource::clusterRoleBindings ? u"link.badge.plus"_s : u"link"_s,
@@ -58,10 +29,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     , m_clusterScoped(resource == K8sResource::clusterRoleBindings)
 {
     if (!m_clusterScoped) {
-        m_namespace = new QComboBox;
-        m_namespace->setObjectName(u"RBACNamespacePicker"_s);
-        m_namespace->setStyleSheet(u"QComboBox { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
-                                   " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; padding: 5px 6px; }"_s);
+        m_namespace = namespacePickerControl();
         connect(m_namespace, &QComboBox::currentTextChanged, this, [this](const QString &name) {
             m_form.namespaceName = name;
             revalidate();
@@ -106,7 +74,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     auto *subjectColumn = new QVBoxLayout(subjects);
     subjectColumn->setContentsMargins(0, 0, 0, 0);
     subjectColumn->setSpacing(14);
-    subjectColumn->addWidget(subjectsCaption());
+    subjectColumn->addWidget(hairlineCaption(capsText(u"  SUBJECTS  "_s, 9, u"#6E6E6E"_s)));
     auto *messageRow = new QWidget;
     auto *message = new QHBoxLayout(messageRow);
     message->setContentsMargins(0, 0, 0, 0);
@@ -122,11 +90,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
         auto *column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(5);
-        QLabel *name = sheetParts::text(title, 10, u"#A0A0A0"_s, QFont::Bold);
-        QFont font = name->font();
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-        name->setFont(font);
-        column->addWidget(name);
+        column->addWidget(capsText(title, 10, u"#A0A0A0"_s));
         column->addWidget(content);
         subjectColumn->addWidget(block);
     };
@@ -153,12 +117,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
                 revalidate();
             });
 
-    connect(this, &RBACSheetFrame::previewRequested, this, [this] {
-        const QString yaml = manifest();
-        accept();
-        if (m_services.preview)
-            m_services.preview(yaml);
-    });
+    connect(this, &RBACSheetFrame::previewRequested, this, [this] { runRBACPreview(this, m_services, manifest()); });
     connect(this, &RBACSheetFrame::createRequested, this, &RBACCreationSheet::create);
     if (m_services.store)
         connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
@@ -188,9 +147,7 @@ void RBACCreationSheet::showEvent(QShowEvent *event)
     // The chosen namespace must be one the cluster offers, once per showing.
     if (!m_services.store)
         return;
-    const QStringList options = rbacChoices::namespaceOptions(m_services.store->state(m_clusterId));
-    if (!options.contains(m_form.namespaceName)) {
-        m_form.namespaceName = options.value(0);
+    if (rbacChoices::ensureNamespaceOption(m_services.store->state(m_clusterId), m_form.namespaceName)) {
         if (m_namespace)
             m_namespace->setCurrentText(m_form.namespaceName);
         revalidate();
@@ -221,7 +178,7 @@ void RBACCreationSheet::revalidate()
     setMessage(m_roleMessage, result.roleRefError);
     m_subjectsMessage->setText(result.subjectsError.value_or(QString()));
     m_subjectsMessage->parentWidget()->setVisible(result.subjectsError.has_value());
-    m_name->setStyleSheet(fieldStyle.arg(result.nameError ? u"rgba(248,113,113,0.55)"_s : u"rgba(255,255,255,0.07)"_s));
+    m_name->setStyleSheet(textFieldStyle(result.nameError.has_value()));
     m_hint->setVisible(m_proposal.showsHint(m_form));
     m_rolePicker->setSelection(m_form.roleRef);
     setFormValid(result.isValid());
@@ -229,14 +186,28 @@ void RBACCreationSheet::revalidate()
 
 void RBACCreationSheet::create()
 {
-    if (!m_services.apply)
+    const QString title = (m_clusterScoped ? u"Create ClusterRoleBinding "_s : u"Create RoleBinding "_s)
+        + m_form.bindingName.trimmed();
+    runRBACApply(this, m_services, manifest(), title, u"RoleBinding"_s);
+}
+
+void runRBACPreview(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml)
+{
+    sheet->accept();
+    if (services.preview)
+        services.preview(yaml);
+}
+
+void runRBACApply(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml, const QString &title,
+                  const QString &kind)
+{
+    if (!services.apply)
         return;
-    setApplying(true);
-    const QString yaml = manifest();
+    sheet->setApplying(true);
     // The apply may outlive the sheet: its outcome then goes to the operations list.
-    auto run = [](QPointer<RBACCreationSheet> sheet, RBACSheetServices services, QString yaml,
-                  QString title) -> QCoro::Task<> {
-        const QUuid operation = services.operations ? services.operations->begin(title, u"RoleBinding"_s) : QUuid();
+    auto run = [](QPointer<RBACSheetFrame> sheet, RBACSheetServices services, QString yaml, QString title,
+                  QString kind) -> QCoro::Task<> {
+        const QUuid operation = services.operations ? services.operations->begin(title, kind) : QUuid();
         const QString error = co_await services.apply(yaml);
         if (services.operations)
             services.operations->finish(operation, error);
@@ -252,9 +223,7 @@ void RBACCreationSheet::create()
             sheet->showFailure(error);
         }
     };
-    const QString title = (m_clusterScoped ? u"Create ClusterRoleBinding "_s : u"Create RoleBinding "_s)
-        + m_form.bindingName.trimmed();
-    QCoro::connect(run(this, m_services, yaml, title), this, [] {});
+    QCoro::connect(run(sheet, services, yaml, title, kind), sheet, [] {});
 }
 
 } // namespace obre

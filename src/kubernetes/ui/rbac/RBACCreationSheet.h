@@ -35,6 +35,15 @@ struct RBACSheetServices {
     K8sOperations *operations = nullptr;
 };
 
+// Closes the sheet and opens its manifest in the YAML drawer as an object still to be created.
+void runRBACPreview(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml);
+
+// Applies a sheet's manifest: "Creating…" while it runs, the banner on failure, on success the
+// sheet closes and the cluster is relisted. The outcome is recorded under `title` in the
+// operations list, also when the sheet has gone by then.
+void runRBACApply(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml, const QString &title,
+                  const QString &kind);
+
 // The sheet that creates one RoleBinding (or ClusterRoleBinding) from a form.
 class RBACCreationSheet : public RBACSheetFrame {
     Q_OBJECT

@@ -1,5 +1,9 @@
 #include "kubernetes/ui/rbac/RBACPickers.h"
 
+#include "kubernetes/models/PolicyRuleEdits.h"
+#include "kubernetes/ui/rbac/RBACSheetFrame.h"
+#include "kubernetes/ui/rbac/RBACTokenizedInput.h"
+
 #include "helm/ui/HelmFlowLayout.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "platform/ui/SheetParts.h"
@@ -380,23 +384,8 @@ void RBACServiceAccountPicker::rebuildChips()
         delete item;
     }
     for (const Account &account : std::as_const(m_selection)) {
-        auto *chip = new QFrame;
-        chip->setObjectName(u"RBACChip"_s);
-        chip->setStyleSheet(u"QFrame#RBACChip { background: rgba(255,255,255,0.09); border-radius: 4px; }"_s);
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(6, 3, 6, 3);
-        row->setSpacing(3);
-        QLabel *text = sheetParts::text(account.id(), 10, u"#E8E8E8"_s);
-        text->setTextFormat(Qt::PlainText);
-        row->addWidget(text);
-        auto *remove = new QToolButton;
-        remove->setObjectName(u"RBACChipRemove:"_s + account.id());
-        remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(u"xmark"_s, QColor(u"#6E6E6E"_s)));
-        remove->setIconSize(QSize(7, 7));
-        remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
-        connect(remove, &QToolButton::clicked, this, [this, account] { this->remove(account); });
-        row->addWidget(remove);
+        QFrame *chip = rbacChip(account.id(), u"RBACChipRemove:"_s + account.id(),
+                                [this, account] { this->remove(account); });
         m_flow->addWidget(chip);
     }
     m_chips->setVisible(!m_selection.isEmpty());
@@ -410,6 +399,76 @@ void RBACServiceAccountPicker::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_chips->setFixedHeight(m_selection.isEmpty() ? 0 : m_flow->heightForWidth(std::max(40, width())));
+}
+
+// ---- Resources ----
+
+RBACResourcePicker::RBACResourcePicker(QWidget *parent)
+    : QPushButton(parent)
+{
+    setObjectName(u"RBACResourcePicker"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(28);
+    setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.05); border: 1px solid rgba(255,255,255,0.06);"
+                  " border-radius: 5px; }"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 0, 9, 0);
+    row->setSpacing(5);
+    row->addWidget(sheetParts::symbol(u"plus"_s, u"#A0A0A0"_s, 10));
+    row->addWidget(sheetParts::text(u"Add resource"_s, 10, u"#A0A0A0"_s, QFont::Medium));
+    setMinimumWidth(row->sizeHint().width());
+    m_popover = new RBACPickerPopover(320, u"Search resources\u2026"_s, this);
+    connect(m_popover, &RBACPickerPopover::searchChanged, this, &RBACResourcePicker::refill);
+    connect(this, &QPushButton::clicked, this, &RBACResourcePicker::openPopover);
+}
+
+void RBACResourcePicker::setRule(const kube::RoleCreationFormModel::PolicyRuleEntry &rule)
+{
+    m_rule = rule;
+    if (m_popover->isVisible())
+        refill();
+}
+
+void RBACResourcePicker::openPopover()
+{
+    refill();
+    m_popover->move(mapToGlobal(QPoint(0, height() + 2)));
+    m_popover->show();
+    m_popover->search()->setFocus(Qt::PopupFocusReason);
+}
+
+void RBACResourcePicker::refill()
+{
+    m_popover->clearRows();
+    const auto groups = kube::ruleEdits::catalogGroups(m_popover->search()->text());
+    for (const auto &group : groups) {
+        QLabel *header = RBACSheetFrame::capsText(group.category.toUpper(), 9, u"#6E6E6E"_s);
+        header->setContentsMargins(10, 5, 10, 5);
+        m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, header);
+        for (const auto &entry : group.entries) {
+            const bool selected = m_rule.resources.contains(entry.name);
+            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, false, 0, 6);
+            auto *content = new QHBoxLayout(row);
+            content->setContentsMargins(10, 6, 10, 6);
+            content->setSpacing(8);
+            content->addWidget(selected ? sheetParts::symbol(u"checkmark.square.fill"_s, u"#F97316"_s, 11)
+                                        : sheetParts::symbol(u"square"_s, u"#6E6E6E"_s, 11));
+            content->addWidget(sheetParts::text(entry.label, 11, u"#E8E8E8"_s));
+            content->addStretch();
+            QLabel *apiGroup = sheetParts::text(kube::ruleEdits::apiGroupDisplayName(entry.apiGroup), 9, u"#6E6E6E"_s);
+            apiGroup->setTextFormat(Qt::PlainText);
+            content->addWidget(apiGroup);
+            connect(row, &QPushButton::clicked, this, [this, entry] {
+                kube::ruleEdits::toggleCatalogResource(m_rule, entry);
+                emit ruleChanged(m_rule);
+                // Rebuilt once the click is over: the row pressed is among those replaced.
+                QMetaObject::invokeMethod(this, &RBACResourcePicker::refill, Qt::QueuedConnection);
+            });
+            m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
+        }
+    }
+    m_popover->emptyLabel()->setText(u"No resources found"_s);
+    m_popover->emptyLabel()->setVisible(groups.isEmpty());
 }
 
 } // namespace obre

@@ -104,6 +104,27 @@ private:
     RBACPickerPopover *m_popover;
 };
 
+// Adds resources of the catalog to a rule, with their API groups; a popover of the catalog
+// grouped by category, searchable, that stays open while rows are chosen.
+class RBACResourcePicker : public QPushButton {
+    Q_OBJECT
+public:
+    explicit RBACResourcePicker(QWidget *parent = nullptr);
+
+    void setRule(const kube::RoleCreationFormModel::PolicyRuleEntry &rule);
+    RBACPickerPopover *popover() const { return m_popover; }
+    void openPopover();
+
+signals:
+    void ruleChanged(const kube::RoleCreationFormModel::PolicyRuleEntry &rule);
+
+private:
+    void refill();
+
+    kube::RoleCreationFormModel::PolicyRuleEntry m_rule;
+    RBACPickerPopover *m_popover;
+};
+
 // The kind badge of a role: violet for ClusterRole, blue for any other kind.
 QLabel *rbacKindBadge(const QString &kind);
 void styleKindBadge(QLabel *badge, const QString &kind);

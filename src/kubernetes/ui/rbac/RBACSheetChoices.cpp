@@ -3,6 +3,7 @@
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/Role.h"
+#include "kubernetes/models/Secret.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
@@ -66,6 +67,30 @@ QList<Form::SARef> serviceAccountOptions(const KubernetesClusterRuntimeState &st
         return QString::localeAwareCompare(a.id(), b.id()) < 0;
     });
     return options;
+}
+
+bool ensureNamespaceOption(const KubernetesClusterRuntimeState &state, QString &namespaceName)
+{
+    const QStringList options = namespaceOptions(state);
+    if (options.contains(namespaceName))
+        return false;
+    namespaceName = options.value(0);
+    return true;
+}
+
+QStringList pullSecretOptions(const KubernetesClusterRuntimeState &state, const QString &namespaceName)
+{
+    QStringList names;
+    for (const kube::Secret &secret : state.list<kube::Secret>()) {
+        const QString ns = secret.metadata && secret.metadata->namespaceName ? *secret.metadata->namespaceName
+                                                                             : QStringLiteral("default");
+        const QString type = secret.type.value_or(QStringLiteral("Opaque"));
+        if (ns == namespaceName
+            && (type == u"kubernetes.io/dockerconfigjson" || type == u"kubernetes.io/dockercfg"))
+            names.append(nameOf(secret).normalized(QString::NormalizationForm_C));
+    }
+    std::ranges::sort(names, [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    return names;
 }
 
 } // namespace rbacChoices

@@ -21,6 +21,10 @@ QList<kube::RBACCreationFormModel::RoleRefEntry> roleOptions(const KubernetesClu
                                                              bool clusterScoped);
 // Every service account, "default" standing for a missing namespace, by "namespace/name".
 QList<kube::RBACCreationFormModel::SARef> serviceAccountOptions(const KubernetesClusterRuntimeState &state);
+// Moves `namespaceName` to the first choice when the cluster does not offer it; true if it moved.
+bool ensureNamespaceOption(const KubernetesClusterRuntimeState &state, QString &namespaceName);
+// Names of the docker-config secrets of one namespace, in code-point order.
+QStringList pullSecretOptions(const KubernetesClusterRuntimeState &state, const QString &namespaceName);
 
 } // namespace rbacChoices
 

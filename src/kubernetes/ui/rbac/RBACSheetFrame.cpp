@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,7 +71,12 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #181D27; }"_s);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #181D27; }"
+                          " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                          " QScrollBar::handle:vertical { background: rgba(255,255,255,0.15); border-radius: 2px;"
+                          " min-height: 24px; }"
+                          " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s);
     auto *form = new QWidget;
     m_form = new QVBoxLayout(form);
     m_form->setContentsMargins(20, 20, 20, 20);
@@ -78,6 +84,7 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     m_form->addStretch();
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
+    m_scroll = scroll;
 
     m_banner = new QWidget;
     m_banner->setObjectName(u"RBACSheetBanner"_s);
@@ -150,11 +157,7 @@ QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
     stack->setSpacing(5);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    QLabel *name = sheetParts::text(title, 10, u"#A0A0A0"_s, QFont::Bold);
-    QFont font = name->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    name->setFont(font);
-    heading->addWidget(name);
+    heading->addWidget(capsText(title, 10, u"#A0A0A0"_s));
     QLabel *message = sheetParts::text(QString(), 10, u"#F87171"_s);
     message->setObjectName(u"RBACSectionMessage:"_s + title);
     message->hide();
@@ -175,6 +178,64 @@ void RBACSheetFrame::setMessage(QLabel *message, const std::optional<QString> &t
 {
     message->setText(text ? u"\u2014 "_s + *text : QString());
     message->setVisible(text.has_value());
+}
+
+QPushButton *RBACSheetFrame::flatButton(const QString &objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    return button;
+}
+
+QComboBox *RBACSheetFrame::namespacePickerControl()
+{
+    auto *picker = new QComboBox;
+    picker->setObjectName(u"RBACNamespacePicker"_s);
+    picker->setStyleSheet(u"QComboBox { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
+                          " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; padding: 5px 6px; }"_s);
+    return picker;
+}
+
+QString RBACSheetFrame::textFieldStyle(bool invalid)
+{
+    return u"QLineEdit { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
+           " border-radius: 6px; padding: 8px 9px; border: 1px solid %1; }"_s.arg(
+               invalid ? u"rgba(248,113,113,0.55)"_s : u"rgba(255,255,255,0.07)"_s);
+}
+
+QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto line = [] {
+        auto *rule = new QFrame;
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(u"background: rgba(255,255,255,0.06); border: none;"_s);
+        return rule;
+    };
+    layout->addWidget(line(), 1);
+    layout->addWidget(middle);
+    layout->addWidget(line(), 1);
+    return row;
+}
+
+QLabel *RBACSheetFrame::capsText(const QString &text, int pixelSize, const QString &color)
+{
+    QLabel *label = sheetParts::text(text, pixelSize, color, QFont::Bold);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    label->setFont(font);
+    return label;
+}
+
+void RBACSheetFrame::setFormMaximumHeight(int height)
+{
+    m_scroll->setMaximumHeight(height);
 }
 
 void RBACSheetFrame::setFormValid(bool valid)

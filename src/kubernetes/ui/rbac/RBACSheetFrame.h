@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -23,6 +24,18 @@ public:
     // Marks a section's message ("— message" in red) or clears it.
     static void setMessage(QLabel *message, const std::optional<QString> &text);
 
+    // A borderless button on a clear background, for labels drawn in its own layout.
+    static QPushButton *flatButton(const QString &objectName);
+    // The namespace picker of the sheets.
+    static QComboBox *namespacePickerControl();
+    // The style of a sheet's text field, outlined red while its section shows a message.
+    static QString textFieldStyle(bool invalid);
+    // A caption between two hairlines that share the width left over.
+    static QWidget *hairlineCaption(QWidget *middle);
+    // An upper-case caption in small bold letters, spaced out.
+    static QLabel *capsText(const QString &text, int pixelSize, const QString &color);
+
+    void setFormMaximumHeight(int height);
     void setFormValid(bool valid);
     void setApplying(bool applying);
     void showFailure(const QString &message);
@@ -41,6 +54,7 @@ protected:
 
 private:
     QVBoxLayout *m_form = nullptr;
+    QWidget *m_scroll = nullptr;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QPushButton *m_preview = nullptr;

@@ -96,24 +96,7 @@ void RBACTokenizedInput::rebuildChips()
         delete item;
     }
     for (const QString &token : std::as_const(m_tokens)) {
-        auto *chip = new QFrame;
-        chip->setObjectName(u"RBACChip"_s);
-        chip->setStyleSheet(u"QFrame#RBACChip { background: rgba(255,255,255,0.09); border-radius: 4px; }"_s);
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(6, 3, 6, 3);
-        row->setSpacing(3);
-        auto *text = new QLabel(token);
-        text->setTextFormat(Qt::PlainText);
-        text->setStyleSheet(u"color: #E8E8E8; font-size: 10px; background: transparent;"_s);
-        row->addWidget(text);
-        auto *remove = new QToolButton;
-        remove->setObjectName(u"RBACChipRemove:"_s + token);
-        remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(u"xmark"_s, QColor(u"#6E6E6E"_s)));
-        remove->setIconSize(QSize(7, 7));
-        remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
-        connect(remove, &QToolButton::clicked, this, [this, token] { removeToken(token); });
-        row->addWidget(remove);
+        QFrame *chip = rbacChip(token, u"RBACChipRemove:"_s + token, [this, token] { removeToken(token); });
         m_flow->addWidget(chip);
     }
     m_chips->setVisible(!m_tokens.isEmpty());
@@ -153,6 +136,29 @@ void RBACTokenizedInput::mousePressEvent(QMouseEvent *event)
 {
     m_field->setFocus(Qt::MouseFocusReason);
     QFrame::mousePressEvent(event);
+}
+
+QFrame *rbacChip(const QString &text, const QString &removeName, std::function<void()> onRemove)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(u"RBACChip"_s);
+    chip->setStyleSheet(u"QFrame#RBACChip { background: rgba(255,255,255,0.09); border-radius: 4px; }"_s);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(3);
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(u"color: #E8E8E8; font-size: 10px; background: transparent;"_s);
+    row->addWidget(label);
+    auto *remove = new QToolButton;
+    remove->setObjectName(removeName);
+    remove->setAutoRaise(true);
+    remove->setIcon(Symbols::icon(u"xmark"_s, QColor(u"#6E6E6E"_s)));
+    remove->setIconSize(QSize(7, 7));
+    remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
+    QObject::connect(remove, &QToolButton::clicked, chip, std::move(onRemove));
+    row->addWidget(remove);
+    return chip;
 }
 
 } // namespace obre

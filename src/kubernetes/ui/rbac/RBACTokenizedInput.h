@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QStringList>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -43,5 +45,8 @@ private:
     QLineEdit *m_field = nullptr;
     QPushButton *m_add = nullptr;
 };
+
+// A chip of a list: the text and a remove button named `removeName`.
+QFrame *rbacChip(const QString &text, const QString &removeName, std::function<void()> onRemove);
 
 } // namespace obre

@@ -1,0 +1,87 @@
+#include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
+
+#include "kubernetes/runtime/RBACCreationService.h"
+#include "kubernetes/ui/K8sWorkspaceHooks.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/rbac/RBACCreationSheet.h"
+#include "kubernetes/ui/rbac/RoleCreationSheet.h"
+#include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+#include "kubernetes/workspace/K8sCreateRequest.h"
+
+#include <yaml-cpp/yaml.h>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The namespace the manifest names: the object is posted there, whatever the table shows.
+QString manifestNamespace(const QString &yaml)
+{
+    try {
+        const YAML::Node namespaceName = YAML::Load(yaml.toStdString())["metadata"]["namespace"];
+        if (namespaceName && namespaceName.IsScalar())
+            return QString::fromStdString(namespaceName.as<std::string>());
+    } catch (const YAML::Exception &) {
+    }
+    return u"default"_s;
+}
+
+RBACSheetServices sheetServices(KubernetesClusterWorkspaceView &workspace, K8sResource resource,
+                                const KubernetesClusterRecord &record)
+{
+    const auto &services = workspace.services();
+    KubernetesStore *store = services.store;
+    RBACSheetServices sheet;
+    sheet.store = store;
+    sheet.operations = services.operations;
+    sheet.apply = [record](QString yaml) -> QCoro::Task<QString> {
+        const RBACApplyResult result = co_await RBACCreationService::apply(std::move(yaml), record);
+        if (!result.error)
+            co_return QString();
+        co_return result.error->isEmpty() ? u"The manifest could not be applied."_s : *result.error;
+    };
+    // The drawer's YAML tab with the manifest as an object still to be created.
+    sheet.preview = [store, resource, record](const QString &yaml) {
+        if (auto request = k8sCreateRequest(resource, record, manifestNamespace(yaml))) {
+            request->templateText = yaml;
+            store->setPendingYAMLTabRequest(request);
+        }
+    };
+    const auto refresh = services.refresh;
+    sheet.relist = [refresh, store, id = record.id] {
+        if (refresh)
+            refresh(id);
+        else
+            (void)store->refresh(id);
+    };
+    return sheet;
+}
+
+template<typename Sheet>
+void addSheet(K8sWorkspaceHooks &hooks, K8sResource resource)
+{
+    hooks.addCreate(resource, [resource](KubernetesClusterWorkspaceView &workspace) {
+        const auto record = workspace.state().record();
+        if (!record)
+            return;
+        auto *sheet = new Sheet(resource, record->id, sheetServices(workspace, resource, *record), &workspace);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+}
+
+} // namespace
+
+void addRBACCreationHooks(K8sWorkspaceHooks &hooks)
+{
+    addSheet<RoleCreationSheet>(hooks, K8sResource::roles);
+    addSheet<RoleCreationSheet>(hooks, K8sResource::clusterRoles);
+    addSheet<RBACCreationSheet>(hooks, K8sResource::roleBindings);
+    addSheet<RBACCreationSheet>(hooks, K8sResource::clusterRoleBindings);
+    addSheet<ServiceAccountCreationSheet>(hooks, K8sResource::serviceAccounts);
+}
+
+} // namespace obre

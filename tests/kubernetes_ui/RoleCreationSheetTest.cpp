@@ -1,0 +1,216 @@
+#include "RBACSheetFixture.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/rbac/RBACPickers.h"
+#include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
+#include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+#include "kubernetes/ui/rbac/RBACTokenizedInput.h"
+#include "kubernetes/ui/rbac/RoleCreationSheet.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <yaml-cpp/yaml.h>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+QStringList titles(const RoleCreationSheet &sheet)
+{
+    QStringList shown;
+    for (RBACRuleEditor *card : sheet.cards())
+        shown.append(card->title()->text());
+    return shown;
+}
+
+} // namespace
+
+class RoleCreationSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A fresh Role sheet, one rule filled through its card (picker, "*", verbs, presets, typed
+    // group, resource names), then a second incomplete rule that alone blocks the form.
+    void aRuleIsEditedThroughItsCard()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        RBACSheetServices services;
+        services.store = &w.store;
+        RoleCreationSheet sheet(K8sResource::roles, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create Role"));
+        QCOMPARE(sheet.form().namespaceName, QStringLiteral("kube-system"));
+        QCOMPARE(message(sheet, "NAME")->text(), QStringLiteral("— Name is required"));
+        QVERIFY(sheet.rulesMessage()->isHidden());
+        QCOMPARE(titles(sheet), QStringList{"Rule 1"});
+        RBACRuleEditor *card = sheet.cards().first();
+        QCOMPARE(card->groupChips(), QStringList{"core"});
+        QCOMPARE(card->resourcesMessage()->text(), QStringLiteral("— Add at least one resource"));
+        QCOMPARE(card->verbsMessage()->text(), QStringLiteral("— Add at least one verb"));
+        QVERIFY(!sheet.createButton()->isEnabled());
+        saveShot(sheet, QStringLiteral("rbac-role-sheet-fresh"));
+
+        QTest::keyClicks(sheet.nameField(), QStringLiteral(" pod-reader "));
+        QVERIFY(message(sheet, "NAME")->isHidden());
+        card->resourcePicker()->click();
+        RBACPickerPopover *popover = card->resourcePicker()->popover();
+        QTRY_VERIFY(popover->isVisible());
+        QTest::keyClicks(popover->search(), QStringLiteral("deploy"));
+        popover->findChild<QPushButton *>(QStringLiteral("RBACResourceRow:deployments"))->click();
+        QTRY_VERIFY(popover->findChild<QPushButton *>(QStringLiteral("RBACResourceRow:deployments")));
+        QVERIFY(popover->isVisible()); // stays open for more
+        popover->hide();
+        QCOMPARE(card->resourceChips(), QStringList{"Deployments"});
+        QCOMPARE(card->groupChips(), (QStringList{"core", "apps"}));
+        QVERIFY(card->resourcesMessage()->isHidden());
+
+        card->verbButton("get")->click();
+        card->verbButton("list")->click();
+        card->verbButton("get")->click();
+        QCOMPARE(sheet.form().rules.first().verbs, QStringList{"list"});
+        card->presetButton("Read-only")->click();
+        QCOMPARE(sheet.form().rules.first().verbs, (QStringList{"get", "list", "watch"}));
+        card->groupButton("core")->click();
+        card->otherGroupField()->setText(QStringLiteral("  example.com "));
+        QTest::keyClick(card->otherGroupField(), Qt::Key_Return);
+        QCOMPARE(sheet.form().rules.first().apiGroups, (QStringList{"apps", "example.com"}));
+        QVERIFY(card->resourceNames()->isHidden());
+        card->resourceNamesButton()->click();
+        QVERIFY(card->showsResourceNames());
+        card->resourceNames()->field()->setText(QStringLiteral("web"));
+        QTest::keyClick(card->resourceNames()->field(), Qt::Key_Return);
+        QCOMPARE(sheet.form().rules.first().resourceNames, QStringList{"web"});
+        QVERIFY(sheet.createButton()->isEnabled());
+
+        sheet.addRuleButton()->click();
+        QCOMPARE(titles(sheet), (QStringList{"Rule 1", "Rule 2"}));
+        RBACRuleEditor *second = sheet.cards().at(1);
+        second->allResourcesButton()->click();
+        QCOMPARE(sheet.form().rules.at(1).resources, QStringList{"*"});
+        QVERIFY(!sheet.createButton()->isEnabled());
+        QVERIFY(card->verbsMessage()->isHidden());
+        QCOMPARE(second->verbsMessage()->text(), QStringLiteral("— Add at least one verb"));
+        for (int round = 0; round < 3; ++round) // the picture only: lay the grown cards out
+            QCoreApplication::processEvents();
+        saveShot(sheet, QStringLiteral("rbac-role-sheet-two-rules"));
+
+        const YAML::Node doc = YAML::Load(sheet.manifest().toStdString());
+        QVERIFY(!doc.IsDefined() || doc.IsNull()); // refused while invalid
+        second->verbButton("*")->click();
+        const YAML::Node filled = YAML::Load(sheet.manifest().toStdString());
+        QCOMPARE(QString::fromStdString(filled["metadata"]["name"].as<std::string>()), "pod-reader");
+        QCOMPARE(QString::fromStdString(filled["metadata"]["namespace"].as<std::string>()), "kube-system");
+        QCOMPARE(filled["rules"].size(), 2u);
+        QCOMPARE(QString::fromStdString(filled["rules"][0]["resourceNames"][0].as<std::string>()), "web");
+    }
+
+    // Deleting renumbers the cards and each keeps its own folded state; deleting the only rule
+    // leaves the rules message until a rule is added again. A ClusterRole has no namespace.
+    void rulesAreAddedAndDeleted()
+    {
+        WorkspaceFixture w;
+        QStringList applied;
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.apply = [&](QString yaml) -> QCoro::Task<QString> {
+            applied << yaml;
+            co_return QString();
+        };
+        RoleCreationSheet sheet(K8sResource::clusterRoles, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create ClusterRole"));
+        QVERIFY(!sheet.namespacePicker());
+        QCOMPARE(sheet.nameField()->placeholderText(), QStringLiteral("e.g. pod-reader-global"));
+        sheet.addRuleButton()->click();
+        sheet.addRuleButton()->click();
+        sheet.cards().at(2)->resourceNamesButton()->click();
+        sheet.cards().first()->deleteButton()->click();
+        QCOMPARE(titles(sheet), (QStringList{"Rule 1", "Rule 2"}));
+        QVERIFY(!sheet.cards().at(0)->showsResourceNames());
+        QVERIFY(sheet.cards().at(1)->showsResourceNames());
+        sheet.cards().at(0)->deleteButton()->click();
+        sheet.cards().at(0)->deleteButton()->click();
+        QVERIFY(sheet.form().rules.isEmpty());
+        QCOMPARE(sheet.rulesMessage()->text(), QStringLiteral("— At least one rule is required"));
+        sheet.addRuleButton()->click();
+        QVERIFY(sheet.rulesMessage()->isHidden());
+        QCOMPARE(sheet.cards().first()->groupChips(), QStringList{"core"});
+        QCOMPARE(titles(sheet), QStringList{"Rule 1"});
+
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("Reader"));
+        QCOMPARE(message(sheet, "NAME")->text(),
+                 QStringLiteral("— Lowercase letters, numbers, and hyphens (max 253 chars)"));
+        sheet.nameField()->clear();
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("reader"));
+        sheet.cards().first()->allResourcesButton()->click();
+        sheet.cards().first()->presetButton("Full access")->click();
+        QVERIFY(sheet.createButton()->isEnabled());
+        sheet.createButton()->click();
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(applied.size(), 1);
+        const YAML::Node doc = YAML::Load(applied.first().toStdString());
+        QCOMPARE(QString::fromStdString(doc["kind"].as<std::string>()), "ClusterRole");
+        QVERIFY(!doc["metadata"]["namespace"]);
+    }
+
+    // The tables' create button opens the sheet of their kind; its preview becomes the drawer's
+    // request for a new object with the sheet's manifest.
+    void theCreateButtonOpensTheSheets()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        auto services = w.services();
+        addRBACCreationHooks(services.hooks);
+        KubernetesClusterWorkspaceView view(w.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        const QList<std::pair<K8sResource, QString>> kinds{
+            {K8sResource::roles, "Create Role"},
+            {K8sResource::clusterRoles, "Create ClusterRole"},
+            {K8sResource::roleBindings, "Create RoleBinding"},
+            {K8sResource::clusterRoleBindings, "Create ClusterRoleBinding"},
+            {K8sResource::serviceAccounts, "Create Service Account"},
+        };
+        for (const auto &[kind, title] : kinds) {
+            view.state().select(kind);
+            QVERIFY(view.createButton()->isVisible());
+            view.createButton()->click();
+            auto *sheet = view.findChild<RBACSheetFrame *>();
+            QVERIFY(sheet);
+            QCOMPARE(sheet->windowTitle(), title);
+            QVERIFY(!w.store.pendingYAMLTabRequest());
+            if (kind != K8sResource::serviceAccounts) {
+                sheet->reject();
+                QTRY_VERIFY(!view.findChild<RBACSheetFrame *>());
+                continue;
+            }
+            auto *accountSheet = qobject_cast<ServiceAccountCreationSheet *>(sheet);
+            QTest::keyClicks(accountSheet->nameField(), QStringLiteral("agent"));
+            const QString manifest = accountSheet->manifest();
+            accountSheet->previewButton()->click();
+            const auto request = w.store.pendingYAMLTabRequest();
+            QVERIFY(request);
+            QVERIFY(request->isCreate);
+            QCOMPARE(request->templateText, std::optional(manifest));
+            QCOMPARE(request->resourceKind, QStringLiteral("ServiceAccount"));
+            // Posted to the form's namespace, not the table's "all".
+            QCOMPARE(request->namespace_, QStringLiteral("kube-system"));
+            QCOMPARE(request->path, QStringLiteral("/api/v1/namespaces/kube-system/serviceaccounts"));
+        }
+    }
+};
+
+OBRE_TEST(RoleCreationSheetTest)
+
+#include "RoleCreationSheetTest.moc"

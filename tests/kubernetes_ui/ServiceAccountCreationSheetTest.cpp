@@ -1,0 +1,156 @@
+#include "RBACSheetFixture.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/ui/rbac/KVPairEditor.h"
+#include "kubernetes/ui/rbac/RBACTokenizedInput.h"
+#include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <yaml-cpp/yaml.h>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// Docker-config secrets in two namespaces, among secrets of other types.
+void seedSecrets(KubernetesStore &store, const QUuid &id)
+{
+    const QJsonArray objects{
+        secret("regcred", "team-a", "kubernetes.io/dockerconfigjson"),
+        secret("legacy", "team-a", "kubernetes.io/dockercfg"),
+        secret("opaque", "team-a", "Opaque"),
+        secret("untyped", "team-a", nullptr),
+        secret("token", "team-a", "kubernetes.io/service-account-token"),
+        secret("elsewhere", "kube-system", "kubernetes.io/dockerconfigjson"),
+    };
+    store.mergeListing(id, fixtureObjects<kube::Secret>(objects));
+}
+
+YAML::Node parsed(const QString &manifest)
+{
+    return YAML::Load(manifest.toStdString());
+}
+
+} // namespace
+
+class ServiceAccountCreationSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A fresh sheet: the messages on an empty name, the first active namespace, the folded
+    // advanced section; then the suggestions of the chosen namespace and their chips.
+    void messagesNamespaceAndSuggestions()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        seedSecrets(w.store, w.record.id);
+        RBACSheetServices services;
+        services.store = &w.store;
+        ServiceAccountCreationSheet sheet(K8sResource::serviceAccounts, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Create Service Account"));
+        QCOMPARE(sheet.form().namespaceName, QStringLiteral("kube-system")); // no "default": the first active one
+        QCOMPARE(message(sheet, "NAME")->text(), QStringLiteral("— Name is required"));
+        QVERIFY(!sheet.createButton()->isEnabled());
+        QVERIFY(!sheet.previewButton()->isEnabled());
+        QVERIFY(sheet.advancedSection()->isHidden());
+        saveShot(sheet, QStringLiteral("rbac-account-sheet-fresh"));
+
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("Agent_1"));
+        QCOMPARE(message(sheet, "NAME")->text(),
+                 QStringLiteral("— Lowercase letters, numbers, and hyphens (max 253 chars)"));
+        sheet.nameField()->clear();
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("monitoring-agent"));
+        QVERIFY(message(sheet, "NAME")->isHidden());
+        QVERIFY(sheet.createButton()->isEnabled());
+
+        sheet.advancedButton()->click();
+        QVERIFY(sheet.advancedSection()->isVisible());
+        QCOMPARE(sheet.suggestions(), QStringList{"elsewhere"});
+        sheet.namespacePicker()->setCurrentText(QStringLiteral("team-a"));
+        QCOMPARE(sheet.suggestions(), (QStringList{"legacy", "regcred"}));
+        QCOMPARE(sheet.pullSecrets()->field()->placeholderText(), QStringLiteral("Select or type secret name…"));
+        sheet.suggestion("regcred")->click();
+        QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
+        QCOMPARE(sheet.pullSecrets()->tokens(), QStringList{"regcred"});
+        QVERIFY(sheet.suggestion("regcred")->styleSheet().contains("#F97316"));
+        sheet.suggestion("regcred")->click();
+        QVERIFY(sheet.form().imagePullSecrets.isEmpty());
+        QVERIFY(!sheet.suggestion("regcred")->styleSheet().contains("#F97316"));
+        // A typed name marks its chip too; choosing another namespace keeps it in the form.
+        sheet.pullSecrets()->field()->setText(QStringLiteral("regcred"));
+        QTest::keyClick(sheet.pullSecrets()->field(), Qt::Key_Return);
+        QVERIFY(sheet.suggestion("regcred")->styleSheet().contains("#F97316"));
+        QCoreApplication::processEvents();
+        saveShot(sheet, QStringLiteral("rbac-account-sheet-advanced"));
+        sheet.namespacePicker()->setCurrentText(QStringLiteral("kube-system"));
+        QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
+        QVERIFY(!sheet.suggestion("regcred"));
+    }
+
+    // Labels, annotations and automount reach the manifest, also with the section folded again;
+    // a refused apply keeps the form and shows the reason, a success closes and relists.
+    void advancedFieldsReachTheApply()
+    {
+        WorkspaceFixture w;
+        QStringList applied;
+        QString answer = QStringLiteral("Error from server (AlreadyExists): serviceaccounts \"ci-bot\" already exists");
+        int relists = 0;
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.apply = [&](QString yaml) -> QCoro::Task<QString> {
+            applied << yaml;
+            const QString reply = answer;
+            co_return reply;
+        };
+        services.relist = [&] { ++relists; };
+        ServiceAccountCreationSheet sheet(K8sResource::serviceAccounts, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.form().namespaceName, QStringLiteral("default")); // no live state
+        QCOMPARE(sheet.pullSecrets()->field()->placeholderText(),
+                 QStringLiteral("Type secret name, press Return to add…"));
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("ci-bot"));
+        sheet.advancedButton()->click();
+        sheet.labels()->addButton()->click();
+        sheet.labels()->addButton()->click();
+        QTest::keyClicks(sheet.labels()->keyField(0), QStringLiteral("app"));
+        QTest::keyClicks(sheet.labels()->valueField(0), QStringLiteral("web"));
+        QTest::keyClicks(sheet.labels()->keyField(1), QStringLiteral("gone"));
+        sheet.labels()->removeButton(1)->click();
+        sheet.annotations()->addButton()->click();
+        QTest::keyClicks(sheet.annotations()->keyField(0), QStringLiteral("note"));
+        QTest::keyClicks(sheet.annotations()->valueField(0), QStringLiteral("{\"a\": 1} # c"));
+        sheet.automount()->click();
+        sheet.advancedButton()->click();
+        QVERIFY(sheet.advancedSection()->isHidden());
+
+        sheet.createButton()->click();
+        QTRY_COMPARE(sheet.failureText(), answer);
+        QCOMPARE(applied.size(), 1);
+        const YAML::Node doc = parsed(applied.first());
+        QCOMPARE(QString::fromStdString(doc["metadata"]["labels"]["app"].as<std::string>()), "web");
+        QVERIFY(!doc["metadata"]["labels"]["gone"]);
+        QCOMPARE(QString::fromStdString(doc["metadata"]["annotations"]["note"].as<std::string>()), "{\"a\": 1} # c");
+        QCOMPARE(doc["automountServiceAccountToken"].as<bool>(), false);
+        QCOMPARE(sheet.form().name, QStringLiteral("ci-bot"));
+        QCOMPARE(relists, 0);
+
+        answer.clear();
+        sheet.createButton()->click();
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(relists, 1);
+    }
+};
+
+OBRE_TEST(ServiceAccountCreationSheetTest)
+
+#include "ServiceAccountCreationSheetTest.moc"
