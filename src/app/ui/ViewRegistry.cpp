@@ -25,6 +25,7 @@
 #include "app/ui/KubernetesWorkspaceHooks.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
+#include "app/ui/HostDashboardViews.h"
 #include "app/ui/IssueViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
@@ -360,6 +361,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                                        UserDefaults::standard(), *model->services().logger, parent);
         });
         addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
+        addHostDashboardViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)
