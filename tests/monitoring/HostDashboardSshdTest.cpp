@@ -96,6 +96,7 @@ private slots:
         QVERIFY(texts.contains(u"Kernel"_s));
         QVERIFY(texts.contains(QSysInfo::kernelVersion()));
         const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+        QCoreApplication::sendPostedEvents(); // lay out what the last change added
         if (!shots.isEmpty())
             view.grab().save(shots + u"/dashboard-overview.png"_s);
 
@@ -110,6 +111,7 @@ private slots:
         for (QLabel *cell : table->findChildren<QLabel *>())
             rows += !cell->toolTip().isEmpty() && cell->toolTip().toInt() > 0; // the PID cells
         QVERIFY(rows > 0);
+        QCoreApplication::sendPostedEvents(); // lay out what the last change added
         if (!shots.isEmpty())
             view.grab().save(shots + u"/dashboard-processes.png"_s);
 
@@ -119,6 +121,7 @@ private slots:
         QCOMPARE(shownTexts(view).count(u"No data collected yet."_s), 4);
         view.findChild<QPushButton *>(u"rawProbe-ram"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(shownTexts(view).count(u"No data collected yet."_s), 3, dashboardDeadline);
+        QCoreApplication::sendPostedEvents(); // lay out what the last change added
         if (!shots.isEmpty())
             view.grab().save(shots + u"/dashboard-raw.png"_s);
     }

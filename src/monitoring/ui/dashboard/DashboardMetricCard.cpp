@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,15 @@ DashboardMetricCard::DashboardMetricCard(DashboardCardData data, std::function<v
         if (action)
             action();
     });
+}
+
+// Padding, header, value, bar and detail line, as painted.
+QSize DashboardMetricCard::sizeHint() const
+{
+    const double header = QFontMetricsF(sized(font(), 10, QFont::DemiBold)).height();
+    const double value = QFontMetricsF(sized(font(), 22, QFont::DemiBold)).height();
+    const double detail = QFontMetricsF(sized(font(), 10, QFont::Normal)).height();
+    return {160, int(std::ceil(14 + header + 8 + value + 8 + 5 + 8 + detail + 14))};
 }
 
 void DashboardMetricCard::enterEvent(QEnterEvent *event)

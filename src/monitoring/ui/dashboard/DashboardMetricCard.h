@@ -15,8 +15,8 @@ public:
 
     const DashboardCardData &data() const { return m_data; }
     bool isHovered() const { return m_hovered; }
-    QSize sizeHint() const override { return {160, 104}; }
-    QSize minimumSizeHint() const override { return {10, 104}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {10, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

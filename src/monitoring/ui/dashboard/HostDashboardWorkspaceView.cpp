@@ -115,7 +115,7 @@ QWidget *factGrid(const QList<std::pair<QString, QString>> &facts)
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(name, row, 0, Qt::AlignTop | Qt::AlignLeft);
-        grid->addWidget(text, row, 1, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(text, row, 1, Qt::AlignTop);
         ++row;
     }
     return panel;
@@ -165,7 +165,8 @@ QWidget *topProcessRow(const TopProcess &process)
     line->addSpacing(8);
     const QString color = topProcessColor(process.cpuPercent);
     QLabel *percent = textLabel(QString::asprintf("%.1f%%", process.cpuPercent), 12, QFont::DemiBold, color);
-    percent->setFixedWidth(50);
+    // Wide enough for "100.0%" in the 12-point semibold face.
+    percent->setFixedWidth(percent->fontMetrics().horizontalAdvance(u"100.0%"_s) + 4);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(percent);
     QColor fill(color);
@@ -602,6 +603,7 @@ void HostDashboardWorkspaceView::renderSection()
     m_sectionWidget->setObjectName(m_sectionWidget->objectName().isEmpty() ? u"dashboardSection-"_s + toRaw(m_section)
                                                                            : m_sectionWidget->objectName());
     m_content->addWidget(next);
+    next->show();
     if (auto *area = qobject_cast<QScrollArea *>(next); area && scrollValue)
         QTimer::singleShot(0, area, [area, scrollValue] { area->verticalScrollBar()->setValue(scrollValue); });
     m_renderedSectionKey = int(m_section);
