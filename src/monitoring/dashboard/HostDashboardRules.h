@@ -3,6 +3,8 @@
 #include "monitoring/AppIssue.h"
 #include "monitoring/HostInventory.h"
 #include "monitoring/HostRuntimeMetrics.h"
+#include "monitoring/MonitoringWidgetRules.h"
+#include "monitoring/drilldown/DiskGpuThermalParsers.h"
 #include "model/WorkspacePlaces.h"
 
 #include <QDateTime>
@@ -14,20 +16,20 @@
 
 namespace obre {
 
-// The colours a metric card takes, as hexadecimal texts.
+// The host dashboard's colours, as hexadecimal texts.
 namespace dashboardColors {
-inline const QString background = QStringLiteral("#191A1B");
-inline const QString primary = QStringLiteral("#E8E8E8");
-inline const QString secondary = QStringLiteral("#A0A0A0");
-inline const QString tertiary = QStringLiteral("#6E6E6E");
-inline const QString border = QStringLiteral("#34373F");
-inline const QString amber = QStringLiteral("#F59E0B");
-inline const QString criticalRed = QStringLiteral("#F87171");
-inline const QString blue = QStringLiteral("#0A84FF");
-inline const QString teal = QStringLiteral("#40C8E0");
-inline const QString purple = QStringLiteral("#BF5AF2");
-inline const QString red = QStringLiteral("#FF453A");
-inline const QString indigo = QStringLiteral("#6366F1");
+inline const QString &background = MonitoringColors::panel;
+inline const QString &primary = MonitoringColors::primaryText;
+inline const QString &secondary = MonitoringColors::secondaryText;
+inline const QString &tertiary = MonitoringColors::mutedText;
+inline const QString &border = MonitoringColors::hairline;
+inline const QString &amber = MonitoringColors::amber;
+inline const QString &criticalRed = MonitoringColors::red;
+inline const QString &blue = MonitoringColors::systemBlue;
+inline const QString &teal = MonitoringColors::systemTeal;
+inline const QString &purple = MonitoringColors::systemPurple;
+inline const QString &red = systemRedHex;
+inline const QString &indigo = MonitoringColors::indigo;
 } // namespace dashboardColors
 
 // One of the overview's four cards, in words and figures.

@@ -242,9 +242,9 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
 {
     const auto *data = std::get_if<DashboardTabData>(&tab.data);
     m_section = data ? data->section : DashboardSection::overview;
-    setObjectName(u"hostDashboardWorkspace"_s);
+    setObjectName(u"HostDashboardWorkspaceView"_s); // the view registry's name for it
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#hostDashboardWorkspace { background: %1; }"_s.arg(c::background));
+    setStyleSheet(u"QWidget#HostDashboardWorkspaceView { background: %1; }"_s.arg(c::background));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
