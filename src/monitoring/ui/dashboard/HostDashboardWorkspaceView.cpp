@@ -191,8 +191,10 @@ QWidget *centredMessage(QList<QWidget *> items, int spacing)
     return box;
 }
 
+// The fourth column shows the figure the table is ordered by: CPU, or memory for "MEM %".
 QWidget *processTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle)
 {
+    const bool byMemory = metricTitle == u"MEM %"_s;
     auto *table = new QFrame;
     table->setObjectName(u"processTable"_s);
     table->setStyleSheet(u"QFrame#processTable { border: 0.5px solid %1; border-radius: 8px; }"_s.arg(dashboardRgba(c::border, 0.4)));
@@ -221,7 +223,7 @@ QWidget *processTable(const QList<ProcessUsageInfo> &rows, const QString &metric
     column->addWidget(line({u"PID"_s, u"User"_s, u"Command"_s, metricTitle, u"Mem"_s, u"RSS"_s}, true));
     const auto figure = [](std::optional<double> v) { return v ? QString::asprintf("%.1f", *v) : u"\u2014"_s; };
     for (const ProcessUsageInfo &p : rows)
-        column->addWidget(line({p.pid, p.user, p.command, figure(p.cpuPercent), figure(p.memPercent),
+        column->addWidget(line({p.pid, p.user, p.command, figure(byMemory ? p.memPercent : p.cpuPercent), figure(p.memPercent),
                                 p.rssText().value_or(u"\u2014"_s)},
                                false));
     return table;
