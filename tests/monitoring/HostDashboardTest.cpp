@@ -1,4 +1,6 @@
+#include "FreePort.h"
 #include "TestRegistry.h"
+#include "model/ProdAccessState.h"
 #include "issues/IssuesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -369,6 +371,30 @@ private slots:
         for (QPushButton *b : view.findChildren<QPushButton *>())
             linkLeft |= b->text().startsWith(u"View all issues"_s);
         QVERIFY(!linkLeft);
+    }
+
+    // A change of PROD access probes a PROD host again (its inventory is dropped first); a
+    // STAGING host keeps what it has.
+    void prodAccessChangeReprobesProdHosts()
+    {
+        Rig rig;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = test::freeLoopbackPort(); // nothing listens: the new probe fails at once
+        Session staging = rig.host;
+        staging.id = QUuid::createUuid();
+        rig.host.environment = EnvironmentID::prod;
+        rig.inventory.setInventory(rig.host.id, inventoryOf(rig.host.id));
+        rig.inventory.setInventory(staging.id, inventoryOf(staging.id));
+        HostDashboardContext context = rig.context();
+        context.prodAccess = &ProdAccessState::shared();
+        HostDashboardWorkspaceView prod(rig.tab(), context);
+        WorkspaceTab stagingTab = rig.tab();
+        stagingTab.session = staging;
+        HostDashboardWorkspaceView other(stagingTab, context);
+        emit ProdAccessState::shared().authGenerationChanged();
+        QVERIFY(!rig.inventory.inventories().contains(rig.host.id));
+        QVERIFY(rig.inventory.inventories().contains(staging.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
     }
 
     // The sheet opens on "Checking…"; a second check clears the first report.
