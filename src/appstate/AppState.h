@@ -122,6 +122,8 @@ public:
     void openMonitoring(const QUuid &hostId, DashboardSection section);
     void openLocalFilesTab(const Session &session);
     void openSFTPTab(const Session &session);
+    // The SSH host's dashboard tab, made when the host has none, selected on `section`.
+    void openHostDashboard(const Session &session, DashboardSection section = DashboardSection::overview);
     // The activity rail's sessions button: back from file browsers to the terminals.
     void selectSessionsSection();
 

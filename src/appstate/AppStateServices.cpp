@@ -24,6 +24,8 @@
 #include "model/LegacyMigration.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/HealthCheckService.h"
@@ -83,6 +85,9 @@ AppStateServices AppStateServices::shared()
     services.fingerprints = &SessionFingerprintService::shared();
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
+    static auto *drilldowns = new DashboardDrilldownService(HostProbeEnvironment{});
+    services.drilldowns = drilldowns;
+    services.prodAccess = &ProdAccessState::shared();
     static HealthCheckService healthChecks(DiagnosticsSources::shared());
     services.healthChecks = &healthChecks;
     services.trustedCertificates = &TrustedCertificateStore::shared();

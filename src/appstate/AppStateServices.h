@@ -16,6 +16,7 @@ class AppLogger;
 class AuditLogStore;
 class AutomationOperationStore;
 class ConnectivityRegistry;
+class DashboardDrilldownService;
 class HealthCheckService;
 class HelmCatalogService;
 class HelmChartDocumentationService;
@@ -43,6 +44,7 @@ class KubernetesWebUIService;
 class MainQueue;
 class MonacoHostStore;
 class NotificationCenter;
+class ProdAccessState;
 class OBRETLSProxyManager;
 class RDPSessionManager;
 class ReachabilityCoordinator;
@@ -83,6 +85,8 @@ struct AppStateServices {
     SessionFingerprintService *fingerprints = nullptr;
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
+    DashboardDrilldownService *drilldowns = nullptr; // the host dashboards' detail probes
+    ProdAccessState *prodAccess = nullptr;           // PROD hosts are probed again on its changes
     HealthCheckService *healthChecks = nullptr; // a tunnel's or host's health from the live state
     IssuesStore *issues = nullptr;              // every detected problem; null leaves the issue views out
     TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted

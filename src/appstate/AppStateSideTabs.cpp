@@ -177,6 +177,29 @@ void AppState::openSFTPTab(const Session &session)
     m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
+void AppState::openHostDashboard(const Session &session, DashboardSection section)
+{
+    if (session.type != SessionType::ssh)
+        return;
+    SignalBatch::Scope batch(m_batch);
+    const auto found =
+        std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
+            return tab.session.id == session.id && tab.holds<DashboardTabData>();
+        });
+    QUuid id;
+    if (found != m_tabs->activeTabs().cend()) {
+        id = found->id;
+        m_tabs->setDashboardSection(section, id);
+    } else {
+        id = QUuid::createUuid();
+        WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::dashboard);
+        tab.data = DashboardTabData{section, std::nullopt};
+        m_tabs->insertSessionTab(tab);
+    }
+    m_tabs->setSelectedTabId(id);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
+}
+
 void AppState::selectSessionsSection()
 {
     SignalBatch::Scope batch(m_batch);

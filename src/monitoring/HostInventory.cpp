@@ -42,7 +42,12 @@ QString HostInventory::ageText(const QDateTime &now) const
 
 QString probeAgeText(const QDateTime &at, const QDateTime &now)
 {
-    return monitoringRelativeTime(at, now);
+    const qint64 seconds = at.secsTo(now); // a date in the future reads "just now"
+    if (seconds < 60)
+        return QStringLiteral("just now");
+    if (seconds < 3600)
+        return QString::number(seconds / 60) + QStringLiteral("m ago");
+    return QString::number(seconds / 3600) + QStringLiteral("h ago");
 }
 
 std::optional<QString> HostInventory::cpuSummary() const

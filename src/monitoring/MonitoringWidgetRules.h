@@ -26,6 +26,11 @@ inline const QString amber = QStringLiteral("#F59E0B");
 inline const QString red = QStringLiteral("#F87171");
 inline const QString evenRow = QStringLiteral("#252525");
 inline const QString oddRow = QStringLiteral("#1E1E1E");
+// The platform's standard blue, teal and purple, and the disk accent.
+inline const QString systemBlue = QStringLiteral("#0A84FF");
+inline const QString systemTeal = QStringLiteral("#40C8E0");
+inline const QString systemPurple = QStringLiteral("#BF5AF2");
+inline const QString indigo = QStringLiteral("#6366F1");
 } // namespace MonitoringColors
 
 // The one presentation of a health state: colour, title and symbol.

@@ -13,7 +13,7 @@ QList<SessionMenuItem> sessionMenuItems(const Session &session, const QSet<QUuid
         return {selectionCount, duplicateSelection, moveSelection, deleteSelection};
     QList<SessionMenuItem> items{connect};
     if (session.type == SessionType::ssh)
-        items.append(openSFTP);
+        items.append({openSFTP, openDashboard});
     items.append({edit, duplicate});
     if (session.type == SessionType::ssh)
         items.append(share);

@@ -20,6 +20,7 @@ enum class SessionMenuItem {
     openLocalFiles,
     connect,
     openSFTP,
+    openDashboard,
     edit,
     duplicate,
     share,

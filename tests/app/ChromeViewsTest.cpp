@@ -5,6 +5,9 @@
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "issues/IssuesStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "app/ui/chrome/AppTitleBar.h"
@@ -51,6 +54,68 @@ RailItemButton *railButton(ContentView &view, const QString &tooltip)
 class ChromeViewsTest : public QObject {
     Q_OBJECT
 private slots:
+    // "Open Dashboard" makes one tab per host; its view and the tab keep the same section,
+    // and "Issues" switches the window to its issues list.
+    void hostDashboardTabFollowsTheWindow()
+    {
+        QTemporaryDir dir;
+        HostInventoryService inventory(dir.filePath("inventory.json"));
+        HostMetricsService metrics(HostProbeEnvironment{});
+        Session host;
+        host.type = SessionType::ssh;
+        host.name = "db-01";
+        host.host = "10.1.2.3";
+        host.username = "ops";
+        host.environment = EnvironmentID::prod;
+        // Fresh data: coming on screen asks for nothing.
+        HostInventory inv;
+        inv.id = host.id;
+        inv.osFamily = HostOSFamily::linux;
+        inv.distro = "Ubuntu 24.04";
+        inv.probedAt = QDateTime::currentDateTimeUtc().addSecs(-300);
+        inventory.setInventory(host.id, inv);
+        HostRuntimeMetrics reading;
+        reading.sessionId = host.id;
+        reading.cpuUsagePercent = 42;
+        reading.collectedAt = QDateTime::currentDateTimeUtc();
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+
+        AppStateServices services = apptest::services();
+        services.hostInventory = &inventory;
+        services.hostMetrics = &metrics;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1400, 860);
+        view.show();
+        AppState &state = view.appState();
+        state.openHostDashboard(host, DashboardSection::raw);
+        state.openHostDashboard(host, DashboardSection::raw);
+        int dashboards = 0;
+        for (const WorkspaceTab &tab : state.tabs().activeTabs())
+            dashboards += tab.holds<DashboardTabData>();
+        QCOMPARE(dashboards, 1);
+        const QUuid tabId = *state.tabs().selectedTabId();
+        HostDashboardWorkspaceView *dashboard = nullptr;
+        QTRY_VERIFY((dashboard = view.findChild<HostDashboardWorkspaceView *>()));
+        QCOMPARE(dashboard->section(), DashboardSection::raw);
+        QTRY_COMPARE(dashboard->statusText(), QString("Probed 5m ago \u00B7 Metrics just now"));
+
+        dashboard->findChild<QPushButton *>("sectionTab-cpu")->click();
+        const auto storedSection = [&] {
+            const WorkspaceTab *tab = state.tabs().tab(tabId);
+            return tab ? std::get<DashboardTabData>(tab->data).section : DashboardSection::overview;
+        };
+        QCOMPARE(storedSection(), DashboardSection::cpu);
+        state.tabs().setDashboardSection(DashboardSection::overview, tabId);
+        QCOMPARE(dashboard->section(), DashboardSection::overview);
+        QCoreApplication::sendPostedEvents();
+        if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
+            view.grab().save(shots + "/window-dashboard.png");
+
+        dashboard->findChild<QPushButton *>("Issues")->click();
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::issues);
+        QCOMPARE(dashboard->section(), DashboardSection::overview);
+    }
+
     // The smallest window: title bar, rail, sidebar and the tab strip fit, and the keyboard
     // walks through the window's controls without leaving it.
     void smallestWindowStaysUsableFromTheKeyboard()

@@ -87,10 +87,10 @@ private slots:
     {
         HostInventory inv;
         inv.probedAt = parsedAt;
-        QCOMPARE(inv.ageText(parsedAt.addSecs(30)), QStringLiteral("30s ago"));
+        QCOMPARE(inv.ageText(parsedAt.addSecs(30)), QStringLiteral("just now"));
         QCOMPARE(inv.ageText(parsedAt.addSecs(90)), QStringLiteral("1m ago"));
-        QCOMPARE(inv.ageText(parsedAt.addSecs(26 * 3600)), QStringLiteral("1d ago"));
-        QCOMPARE(inv.ageText(parsedAt.addSecs(-100)), QStringLiteral("0s ago"));
+        QCOMPARE(inv.ageText(parsedAt.addSecs(26 * 3600)), QStringLiteral("26h ago")); // no day unit
+        QCOMPARE(inv.ageText(parsedAt.addSecs(-100)), QStringLiteral("just now"));
         inv.osFamily = HostOSFamily::linux;
         QCOMPARE(inv.osSummary(), QStringLiteral("linux"));
         inv.distro = QStringLiteral("Debian GNU/Linux 12 (bookworm)");

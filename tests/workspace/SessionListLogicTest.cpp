@@ -196,7 +196,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("inSelection");
         QTest::addColumn<QList<SessionMenuItem>>("expected");
-        const QList<SessionMenuItem> full{connect, openSFTP,          edit,           duplicate,
+        const QList<SessionMenuItem> full{connect, openSFTP,          openDashboard,  edit,         duplicate,
                                           share,   moveToEnvironment, toggleFavorite, deleteSession};
         const QList<SessionMenuItem> plain{connect, edit, duplicate, moveToEnvironment, toggleFavorite, deleteSession};
         QTest::newRow("ssh") << int(SessionType::ssh) << false << full;

@@ -26,6 +26,7 @@
 #include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
+#include "app/ui/HostDashboardViews.h"
 #include "app/ui/IssueViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
@@ -377,6 +378,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                                        UserDefaults::standard(), *model->services().logger, parent);
         });
         addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
+        addHostDashboardViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)

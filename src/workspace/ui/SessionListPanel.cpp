@@ -855,6 +855,10 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             menu.addAction(icon("folder.fill"), QStringLiteral("Open Files"), this,
                            [this, session] { m_appState.openSFTPTab(session); });
             break;
+        case openDashboard:
+            menu.addAction(icon("chart.bar.fill"), QStringLiteral("Open Dashboard"), this,
+                           [this, session] { m_appState.openHostDashboard(session); });
+            break;
         case edit:
             menu.addAction(icon("pencil"), QStringLiteral("Edit…"), this,
                            [this, session] { m_appState.navigation().setEditingSession(session); });

@@ -1,0 +1,61 @@
+#include "app/ui/HostDashboardViews.h"
+
+#include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "appstate/Navigation.h"
+#include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
+
+#include <QPointer>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+void addHostDashboardViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
+{
+    registry.add(ViewKey::hostDashboardWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model || !tab)
+            return new NeighbourPlaceholder(viewName(ViewKey::hostDashboardWorkspace),
+                                            u"Host dashboards are not available yet."_s,
+                                            tab ? tab->session.name : QString(), parent);
+        const AppStateServices &services = model->services();
+        QPointer<AppState> state(model);
+        const QUuid tabId = tab->id;
+        HostDashboardContext context;
+        context.inventory = services.hostInventory;
+        context.metrics = services.hostMetrics;
+        context.drilldowns = services.drilldowns;
+        context.prodAccess = services.prodAccess;
+        context.issues = services.issues;
+        context.health = services.healthChecks;
+        context.storeSection = [state, tabId](DashboardSection section) {
+            if (state)
+                state->tabs().setDashboardSection(section, tabId);
+        };
+        context.showIssues = [state] {
+            if (state)
+                state->navigation().setSidebarSection(SidebarSection::issues);
+        };
+        context.openIssueTarget = [state](const AppIssue &issue) {
+            if (!state || !issue.navigationTarget)
+                return;
+            if (const auto *host = std::get_if<IssueNavigationTarget::HostDashboard>(&issue.navigationTarget->value))
+                state->openMonitoring(host->hostId, host->section);
+        };
+        context.activeTabs = [state] { return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{}; };
+        auto *view = new HostDashboardWorkspaceView(*tab, std::move(context), parent);
+        // The tab's stored section may change elsewhere; the view follows it.
+        QObject::connect(&model->tabs(), &WorkspaceTabs::activeTabsChanged, view, [view, state, tabId] {
+            if (!state)
+                return;
+            if (const WorkspaceTab *current = state->tabs().tab(tabId))
+                if (const auto *data = std::get_if<DashboardTabData>(&current->data))
+                    view->tabSectionChanged(data->section);
+        });
+        return view;
+    });
+}
+
+} // namespace obre

@@ -1,0 +1,800 @@
+#include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
+
+#include "issues/IssuesStore.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/dashboard/HostDashboardRules.h"
+#include "monitoring/drilldown/CpuMemoryParsers.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/dashboard/DashboardMetricCard.h"
+#include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
+#include "monitoring/ui/drilldown/DrilldownSectionContent.h"
+#include "platform/ui/ProgressArc.h"
+#include "monitoring/ui/dashboard/DashboardStyle.h"
+#include "platform/ui/Symbols.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+namespace c = dashboardColors;
+
+namespace {
+
+constexpr std::array allSections{DashboardSection::overview, DashboardSection::cpu,   DashboardSection::ram,
+                                 DashboardSection::disk,     DashboardSection::gpu,   DashboardSection::processes,
+                                 DashboardSection::thermal,  DashboardSection::raw};
+constexpr std::array allKinds{DashboardDrilldownKind::cpu, DashboardDrilldownKind::ram, DashboardDrilldownKind::disk,
+                              DashboardDrilldownKind::gpu, DashboardDrilldownKind::thermals};
+
+QLabel *textLabel(const QString &text, double points, QFont::Weight weight, const QString &color, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color));
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, int points, const QColor &tint)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Symbols::icon(symbol, tint).pixmap(points + 2, points + 2));
+    label->setStyleSheet(u"background: transparent;"_s);
+    return label;
+}
+
+QLabel *sectionHeader(const QString &title)
+{
+    QLabel *label = textLabel(title.toUpper(), 10, QFont::Bold, c::tertiary);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton *linkButton(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font = button->font();
+    font.setPointSizeF(11);
+    button->setFont(font);
+    button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"_s
+                              .arg(c::secondary));
+    return button;
+}
+
+QScrollArea *scrolled(QWidget *inner, bool indicators)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(c::background));
+    inner->setObjectName(u"dashboardScrollBody"_s);
+    inner->setStyleSheet(u"QWidget#dashboardScrollBody { background: %1; }"_s.arg(c::background));
+    if (!indicators)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QWidget *factGrid(const QList<std::pair<QString, QString>> &facts)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(u"factGrid"_s);
+    panel->setStyleSheet(u"QFrame#factGrid { background: %1; border: 0.5px solid %2; border-radius: 8px; }"_s.arg(
+        dashboardRgba(c::background, 0.5), dashboardRgba(c::border, 0.3)));
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 90);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (const auto &[label, value] : facts) {
+        QLabel *name = textLabel(label, 11, QFont::Medium, c::tertiary);
+        name->setFixedWidth(90);
+        QLabel *text = textLabel(value, 11, QFont::Normal, dashboardRgba(c::primary, 0.85));
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(name, row, 0, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(text, row, 1, Qt::AlignTop);
+        ++row;
+    }
+    return panel;
+}
+
+// A capsule track with a leading fill.
+class CapsuleBar : public QWidget {
+public:
+    CapsuleBar(double fraction, const QColor &fill, const QColor &track, int height)
+        : m_fraction(std::clamp(fraction, 0.0, 1.0)), m_fill(fill), m_track(track)
+    {
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const double r = height() / 2.0;
+        p.setBrush(m_track);
+        p.drawRoundedRect(rect(), r, r);
+        if (m_fraction > 0) {
+            p.setBrush(m_fill);
+            p.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), r, r);
+        }
+    }
+
+private:
+    double m_fraction;
+    QColor m_fill;
+    QColor m_track;
+};
+
+QWidget *topProcessRow(const TopProcess &process)
+{
+    auto *row = new QFrame;
+    row->setObjectName(u"topProcess"_s);
+    row->setStyleSheet(u"QFrame#topProcess { background: %1; border-radius: 6px; }"_s.arg(dashboardRgba(c::background, 0.4)));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 5, 14, 5);
+    line->setSpacing(10);
+    QLabel *name = textLabel(process.name, 12, QFont::Normal, dashboardRgba(c::primary, 0.9));
+    name->setToolTip(process.name);
+    line->addWidget(name, 1);
+    line->addSpacing(8);
+    const QString color = topProcessColor(process.cpuPercent);
+    QLabel *percent = textLabel(QString::asprintf("%.1f%%", process.cpuPercent), 12, QFont::DemiBold, color);
+    // Wide enough for "100.0%" in the 12-point semibold face.
+    percent->setFixedWidth(percent->fontMetrics().horizontalAdvance(u"100.0%"_s) + 4);
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(percent);
+    QColor fill(color);
+    fill.setAlphaF(0.8);
+    QColor track(c::border);
+    track.setAlphaF(0.4);
+    auto *bar = new CapsuleBar(process.cpuPercent / 100, fill, track, 4);
+    bar->setFixedWidth(80);
+    line->addWidget(bar);
+    return row;
+}
+
+QWidget *centredMessage(QList<QWidget *> items, int spacing)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(spacing);
+    column->addStretch();
+    for (QWidget *item : items)
+        column->addWidget(item, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return box;
+}
+
+// The fourth column shows the figure the table is ordered by: CPU, or memory for "MEM %".
+QWidget *processTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle)
+{
+    const bool byMemory = metricTitle == u"MEM %"_s;
+    auto *table = new QFrame;
+    table->setObjectName(u"processTable"_s);
+    table->setStyleSheet(u"QFrame#processTable { border: 0.5px solid %1; border-radius: 8px; }"_s.arg(dashboardRgba(c::border, 0.4)));
+    auto *column = new QVBoxLayout(table);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto line = [](const QStringList &cells, bool header) {
+        auto *row = new QWidget;
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->setStyleSheet(u"background: %1;"_s.arg(header ? c::background : dashboardRgba(c::background, 0.3)));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(12, header ? 6 : 5, 12, header ? 6 : 5);
+        h->setSpacing(0);
+        const int widths[] = {55, 80, -1, 55, 55, 65};
+        for (int i = 0; i < 6; ++i) {
+            QLabel *cell = header ? textLabel(cells[i], 10, QFont::DemiBold, c::tertiary)
+                                  : textLabel(cells[i], 11, QFont::Normal, dashboardRgba(c::primary, 0.8));
+            if (!header)
+                cell->setToolTip(cells[i]);
+            if (widths[i] > 0)
+                cell->setFixedWidth(widths[i]);
+            h->addWidget(cell, widths[i] > 0 ? 0 : 1);
+        }
+        return row;
+    };
+    column->addWidget(line({u"PID"_s, u"User"_s, u"Command"_s, metricTitle, u"Mem"_s, u"RSS"_s}, true));
+    const auto figure = [](std::optional<double> v) { return v ? QString::asprintf("%.1f", *v) : u"\u2014"_s; };
+    for (const ProcessUsageInfo &p : rows)
+        column->addWidget(line({p.pid, p.user, p.command, figure(byMemory ? p.memPercent : p.cpuPercent), figure(p.memPercent),
+                                p.rssText().value_or(u"\u2014"_s)},
+                               false));
+    return table;
+}
+
+DrilldownState kindState(DashboardDrilldownService *service, const Session &session, DashboardDrilldownKind kind)
+{
+    if (!service)
+        return {};
+    return service->probeStates().value(DashboardDrilldownService::stateKey(session, kind));
+}
+
+} // namespace
+
+HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, HostDashboardContext context,
+                                                       QWidget *parent)
+    : QWidget(parent), m_session(tab.session), m_tabId(tab.id), m_context(std::move(context))
+{
+    const auto *data = std::get_if<DashboardTabData>(&tab.data);
+    m_section = data ? data->section : DashboardSection::overview;
+    setObjectName(u"HostDashboardWorkspaceView"_s); // the view registry's name for it
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"QWidget#HostDashboardWorkspaceView { background: %1; }"_s.arg(c::background));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: accent line over name, environment, connection and status; actions at the end.
+    auto *accent = new QWidget;
+    accent->setFixedHeight(2);
+    accent->setAttribute(Qt::WA_StyledBackground);
+    accent->setStyleSheet(u"background: %1;"_s.arg(
+        dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
+    accent->setObjectName(u"dashboardAccent"_s);
+    column->addWidget(accent);
+
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 12, 20, 12);
+    headerRow->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(textLabel(m_session.name, 14, QFont::DemiBold, c::primary));
+    QLabel *pill = textLabel(m_session.sidebarGroupName(), 9, QFont::Bold, m_session.environmentColorHex());
+    pill->setObjectName(u"dashboardEnvPill"_s);
+    pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 1px 6px; }"_s
+                            .arg(m_session.environmentColorHex(), dashboardRgba(m_session.environmentColorHex(), 0.15),
+                                 dashboardRgba(m_session.environmentColorHex(), 0.4)));
+    titleRow->addWidget(pill);
+    titleRow->addStretch();
+    titles->addLayout(titleRow);
+    auto *subtitle = new QHBoxLayout;
+    subtitle->setSpacing(6);
+    subtitle->addWidget(textLabel(m_session.connectionLabel(), 11, QFont::Normal, c::secondary));
+    auto *status = new QHBoxLayout;
+    status->setSpacing(4);
+    m_statusSpinner = new ProgressArc(10, 5, QColor(c::tertiary), 80);
+    m_statusDot = new QWidget;
+    m_statusDot->setFixedSize(5, 5);
+    m_statusDot->setAttribute(Qt::WA_StyledBackground);
+    m_statusDot->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(dashboardRgba(u"#30D158"_s, 0.75)));
+    m_statusText = textLabel({}, 10, QFont::Normal, c::tertiary);
+    m_statusText->setObjectName(u"dashboardProbeStatus"_s);
+    m_statusText->setTextFormat(Qt::RichText);
+    status->addWidget(m_statusSpinner);
+    status->addWidget(m_statusDot);
+    status->addWidget(m_statusText);
+    subtitle->addLayout(status);
+    subtitle->addStretch();
+    titles->addLayout(subtitle);
+    headerRow->addLayout(titles);
+    headerRow->addStretch();
+    m_refresh = makeActionButton(u"arrow.clockwise"_s, u"Refresh"_s);
+    m_health = makeActionButton(u"stethoscope"_s, u"Health Check"_s);
+    m_issues = makeActionButton(u"exclamationmark.triangle"_s, u"Issues"_s);
+    m_refresh->setToolTip(u"Refresh (Ctrl+R)"_s);
+    m_refresh->setShortcut(QKeySequence::Refresh);
+    connect(m_refresh, &QPushButton::clicked, this, &HostDashboardWorkspaceView::refreshProbes);
+    connect(m_health, &QPushButton::clicked, this, &HostDashboardWorkspaceView::runHealthCheck);
+    connect(m_issues, &QPushButton::clicked, this, &HostDashboardWorkspaceView::showIssues);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    actions->addWidget(m_refresh);
+    actions->addWidget(m_health);
+    actions->addWidget(m_issues);
+    headerRow->addLayout(actions);
+    column->addWidget(header);
+
+    const auto divider = [column](double opacity) {
+        auto *line = new QWidget;
+        line->setFixedHeight(1);
+        line->setAttribute(Qt::WA_StyledBackground);
+        line->setStyleSheet(u"background: %1;"_s.arg(dashboardRgba(c::border, opacity)));
+        column->addWidget(line);
+    };
+    divider(0.3);
+    auto *bar = new QWidget;
+    bar->setObjectName(u"dashboardSectionBar"_s);
+    m_barRow = new QHBoxLayout(bar);
+    m_barRow->setContentsMargins(12, 6, 12, 6);
+    m_barRow->setSpacing(2);
+    QScrollArea *barScroll = scrolled(bar, false);
+    barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setFixedHeight(bar->sizeHint().height() + 30);
+    column->addWidget(barScroll);
+    divider(0.2);
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_content, 1);
+
+    const auto redraw = [this] { render(); };
+    if (m_context.inventory) {
+        connect(m_context.inventory, &HostInventoryService::inventoriesChanged, this, redraw);
+        connect(m_context.inventory, &HostInventoryService::probeStatesChanged, this, redraw);
+    }
+    if (m_context.metrics) {
+        connect(m_context.metrics, &HostMetricsService::metricsChanged, this, redraw);
+        connect(m_context.metrics, &HostMetricsService::inFlightChanged, this, redraw);
+    }
+    if (m_context.issues) {
+        connect(m_context.issues, &IssuesStore::issuesChanged, this, redraw);
+        connect(m_context.issues, &IssuesStore::ignoredIdsChanged, this, redraw);
+    }
+    if (m_context.drilldowns)
+        connect(m_context.drilldowns, &DashboardDrilldownService::sectionsChanged, this, [this] {
+            if (m_section == DashboardSection::processes || m_section == DashboardSection::raw)
+                renderSection();
+        });
+    if (m_context.prodAccess)
+        connect(m_context.prodAccess, &ProdAccessState::authGenerationChanged, this,
+                &HostDashboardWorkspaceView::prodAccessChanged);
+    // The ages in the status line move on while nothing is published.
+    auto *ageTimer = new QTimer(this);
+    ageTimer->setInterval(30'000);
+    connect(ageTimer, &QTimer::timeout, this, &HostDashboardWorkspaceView::renderHeader);
+    ageTimer->start();
+
+    rebuildSectionBar();
+    render();
+}
+
+HostDashboardWorkspaceView::~HostDashboardWorkspaceView() = default;
+
+void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_context.inventory)
+        m_context.inventory->probe(m_session);
+    if (m_context.metrics)
+        m_context.metrics->startProbe(m_session);
+}
+
+bool HostDashboardWorkspaceView::isProbing() const
+{
+    const bool inventory = m_context.inventory && m_context.inventory->state(m_session.id).is(InventoryProbeState::Plain::probing);
+    const bool metrics = m_context.metrics && m_context.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
+    return inventory || metrics;
+}
+
+QString HostDashboardWorkspaceView::statusText() const
+{
+    if (m_statusText->isHidden())
+        return {};
+    QString text = m_statusText->text();
+    return text.remove(QRegularExpression(u"<[^>]*>"_s));
+}
+
+void HostDashboardWorkspaceView::render()
+{
+    renderHeader();
+    renderSection();
+}
+
+void HostDashboardWorkspaceView::renderHeader()
+{
+    std::optional<HostInventory> inventory;
+    if (m_context.inventory && m_context.inventory->inventories().contains(m_session.id))
+        inventory = m_context.inventory->inventories().value(m_session.id);
+    std::optional<HostRuntimeMetrics> metrics;
+    if (m_context.metrics)
+        if (const HostRuntimeMetrics *reading = m_context.metrics->metrics(m_session.id))
+            metrics = *reading;
+    const bool probing = isProbing();
+    const ProbeStatusLine line = probeStatusLine(probing, inventory, metrics);
+    m_statusSpinner->setVisible(line.probing);
+    m_statusDot->setVisible(line.probed.has_value());
+    QString text;
+    if (line.probing)
+        text = u"Probing\u2026"_s;
+    else if (line.probed) {
+        text = line.probed->toHtmlEscaped();
+        if (line.metrics)
+            text += u" <span style=\"color:%1\">\u00B7</span> "_s.arg(c::border) + line.metrics->toHtmlEscaped();
+    }
+    m_statusText->setText(text);
+    m_statusText->setVisible(!text.isEmpty());
+    m_refresh->setEnabled(!probing);
+    styleActionButton(m_refresh, u"arrow.clockwise"_s, u"Refresh"_s, probing);
+    m_health->setEnabled(!m_runningHealthCheck);
+    styleActionButton(m_health, u"stethoscope"_s, u"Health Check"_s, m_runningHealthCheck);
+}
+
+QPushButton *HostDashboardWorkspaceView::makeActionButton(const QString &symbol, const QString &title)
+{
+    auto *button = new QPushButton(title);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setObjectName(title);
+    QFont font = button->font();
+    font.setPointSizeF(11);
+    font.setWeight(QFont::Medium);
+    button->setFont(font);
+    styleActionButton(button, symbol, title, false);
+    return button;
+}
+
+void HostDashboardWorkspaceView::styleActionButton(QPushButton *button, const QString &symbol, const QString &, bool dimmed)
+{
+    const QString fg = dimmed ? dashboardRgba(c::tertiary, 0.4) : c::secondary;
+    button->setIcon(Symbols::icon(symbol, QColor(dimmed ? c::tertiary : c::secondary)));
+    button->setIconSize(QSize(11, 11));
+    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
+                              .arg(fg, dashboardRgba(c::background, 0.6), dashboardRgba(c::border, 0.6)));
+}
+
+void HostDashboardWorkspaceView::rebuildSectionBar()
+{
+    if (m_sectionTabs.isEmpty()) {
+        for (DashboardSection s : allSections) {
+            auto *tab = new QPushButton(dashboardSectionTitle(s));
+            tab->setObjectName(u"sectionTab-"_s + toRaw(s));
+            tab->setCheckable(true);
+            tab->setFlat(true);
+            tab->setCursor(Qt::PointingHandCursor);
+            tab->setIconSize(QSize(10, 10));
+            connect(tab, &QPushButton::clicked, this, [this, s] { selectSection(s); });
+            m_barRow->addWidget(tab);
+            m_sectionTabs.append(tab);
+        }
+        m_barRow->addStretch();
+    }
+    for (qsizetype i = 0; i < m_sectionTabs.size(); ++i) {
+        QPushButton *tab = m_sectionTabs.at(i);
+        const DashboardSection s = allSections.at(std::size_t(i));
+        const bool selected = s == m_section;
+        tab->setChecked(selected);
+        QFont font = tab->font();
+        font.setPointSizeF(11);
+        font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+        tab->setFont(font);
+        const QString fg = selected ? c::primary : c::secondary;
+        tab->setIcon(Symbols::icon(dashboardSectionSymbol(s), QColor(fg)));
+        tab->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s
+                               .arg(fg, selected ? dashboardRgba(c::border, 0.45) : u"transparent"_s));
+    }
+}
+
+void HostDashboardWorkspaceView::selectSection(DashboardSection section)
+{
+    if (section == m_section) {
+        rebuildSectionBar(); // undo the button's own check toggle
+        return;
+    }
+    m_section = section;
+    if (m_context.storeSection)
+        m_context.storeSection(section);
+    rebuildSectionBar();
+    renderSection();
+}
+
+void HostDashboardWorkspaceView::tabSectionChanged(DashboardSection section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    rebuildSectionBar();
+    renderSection();
+}
+
+void HostDashboardWorkspaceView::refreshProbes()
+{
+    if (isProbing())
+        return;
+    if (m_context.inventory)
+        m_context.inventory->refresh(m_session);
+    if (m_context.metrics)
+        m_context.metrics->refresh(m_session);
+}
+
+void HostDashboardWorkspaceView::prodAccessChanged()
+{
+    if (!m_session.isProduction())
+        return;
+    if (m_context.inventory)
+        m_context.inventory->refresh(m_session);
+    if (m_context.metrics)
+        m_context.metrics->refresh(m_session);
+}
+
+void HostDashboardWorkspaceView::showIssues()
+{
+    if (m_context.showIssues)
+        m_context.showIssues();
+}
+
+void HostDashboardWorkspaceView::runHealthCheck()
+{
+    if (m_runningHealthCheck)
+        return;
+    if (!m_healthSheet) {
+        m_healthSheet = new HealthCheckSheet([this] {
+            if (m_healthSheet)
+                m_healthSheet->deleteLater();
+            m_healthSheet = nullptr;
+        }, this);
+    }
+    m_runningHealthCheck = true;
+    m_healthReport.reset();
+    m_healthSheet->present(std::nullopt, true);
+    m_healthSheet->open();
+    renderHeader();
+    // The check reads the live state; it runs once the sheet shows its progress.
+    QTimer::singleShot(0, this, [this] {
+        HealthCheckReport report;
+        if (m_context.health)
+            report = m_context.health->checkSession(m_session, m_context.activeTabs ? m_context.activeTabs()
+                                                                                     : QList<WorkspaceTab>{});
+        m_healthReport = report;
+        m_runningHealthCheck = false;
+        if (m_healthSheet)
+            m_healthSheet->present(m_healthReport, false);
+        renderHeader();
+    });
+}
+
+void HostDashboardWorkspaceView::renderSection()
+{
+    const bool drilldown = m_section != DashboardSection::overview && m_section != DashboardSection::processes
+                           && m_section != DashboardSection::raw;
+    // A drill-down view follows its kind's state itself; it is made once per section shown.
+    if (drilldown && m_sectionWidget && m_renderedSectionKey == int(m_section))
+        return;
+    QWidget *next = nullptr;
+    if (drilldown) {
+        const DashboardDrilldownKind kind = m_section == DashboardSection::cpu      ? DashboardDrilldownKind::cpu
+                                            : m_section == DashboardSection::ram    ? DashboardDrilldownKind::ram
+                                            : m_section == DashboardSection::disk   ? DashboardDrilldownKind::disk
+                                            : m_section == DashboardSection::gpu    ? DashboardDrilldownKind::gpu
+                                                                                    : DashboardDrilldownKind::thermals;
+        next = new DrilldownSectionContent(kind, m_session, m_context.drilldowns);
+    } else if (m_section == DashboardSection::processes) {
+        next = makeProcesses();
+    } else if (m_section == DashboardSection::raw) {
+        next = makeRawOutput();
+    } else {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(16);
+        renderOverview(column);
+        next = scrolled(body, true);
+    }
+    // Keep the scroll position across re-renders of the same section.
+    int scrollValue = 0;
+    if (auto *old = qobject_cast<QScrollArea *>(m_sectionWidget); old && m_renderedSectionKey == int(m_section))
+        scrollValue = old->verticalScrollBar()->value();
+    if (m_sectionWidget) {
+        // Taken out at once (views and tests see only the new one), deleted once its own
+        // click, which may have caused this render, has returned.
+        m_content->removeWidget(m_sectionWidget);
+        m_sectionWidget->hide();
+        m_sectionWidget->setParent(nullptr);
+        m_sectionWidget->deleteLater();
+    }
+    m_sectionWidget = next;
+    m_sectionWidget->setObjectName(m_sectionWidget->objectName().isEmpty() ? u"dashboardSection-"_s + toRaw(m_section)
+                                                                           : m_sectionWidget->objectName());
+    m_content->addWidget(next);
+    next->show();
+    if (auto *area = qobject_cast<QScrollArea *>(next); area && scrollValue)
+        QTimer::singleShot(0, area, [area, scrollValue] { area->verticalScrollBar()->setValue(scrollValue); });
+    m_renderedSectionKey = int(m_section);
+}
+
+void HostDashboardWorkspaceView::renderOverview(QVBoxLayout *column)
+{
+    HostDashboardInputs in;
+    if (m_context.inventory && m_context.inventory->inventories().contains(m_session.id))
+        in.inventory = m_context.inventory->inventories().value(m_session.id);
+    if (m_context.metrics) {
+        in.metricsProbing = m_context.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
+        if (const HostRuntimeMetrics *reading = m_context.metrics->metrics(m_session.id))
+            in.metrics = *reading;
+    }
+
+    auto *cards = new QGridLayout;
+    cards->setVerticalSpacing(12);
+    int index = 0;
+    for (const DashboardCardData &data : metricCards(in)) {
+        auto *card = new DashboardMetricCard(data, [this, s = data.section] { selectSection(s); });
+        cards->addWidget(card, 0, index);
+        cards->setColumnStretch(index, 1);
+        ++index;
+    }
+    column->addLayout(cards);
+
+    if (in.inventory) {
+        column->addWidget(sectionHeader(u"System"_s));
+        column->addWidget(factGrid(systemFacts(in)));
+    }
+    if (in.metrics && !in.metrics->topProcesses.isEmpty()) {
+        column->addWidget(sectionHeader(u"Top Processes by CPU"_s));
+        auto *rows = new QVBoxLayout;
+        rows->setSpacing(4);
+        for (const TopProcess &process : in.metrics->topProcesses.mid(0, 5))
+            rows->addWidget(topProcessRow(process));
+        column->addLayout(rows);
+        QPushButton *all = linkButton(u"View all processes \u2192"_s);
+        connect(all, &QPushButton::clicked, this, [this] { selectSection(DashboardSection::processes); });
+        column->addWidget(all, 0, Qt::AlignLeft);
+    }
+    const QList<AppIssue> issues = m_context.issues ? hostIssues(m_context.issues->issues(),
+                                                                 m_context.issues->ignoredIds(), m_session.id)
+                                                    : QList<AppIssue>{};
+    if (!issues.isEmpty()) {
+        column->addWidget(sectionHeader(u"Issues (%1)"_s.arg(issues.size())));
+        auto *rows = new QVBoxLayout;
+        rows->setSpacing(6);
+        for (const AppIssue &issue : issues.mid(0, 5))
+            rows->addWidget(new WorkspaceIssueRow(issue, m_context.openIssueTarget));
+        if (issues.size() > 5) {
+            QPushButton *all = linkButton(u"View all issues in Problem Center \u2192"_s);
+            connect(all, &QPushButton::clicked, this, &HostDashboardWorkspaceView::showIssues);
+            rows->addWidget(all, 0, Qt::AlignLeft);
+        }
+        column->addLayout(rows);
+    }
+    column->addSpacing(20);
+    column->addStretch();
+}
+
+QWidget *HostDashboardWorkspaceView::makeProcesses()
+{
+    DashboardDrilldownService *service = m_context.drilldowns;
+    if (service)
+        service->probe(m_session, DashboardDrilldownKind::cpu);
+    const DrilldownState state = kindState(service, m_session, DashboardDrilldownKind::cpu);
+    if (const auto *failed = std::get_if<DrilldownState::Failed>(&state.value)) {
+        auto *retry = new QPushButton(u"Retry"_s);
+        retry->setFlat(true);
+        retry->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; }"_s.arg(c::amber));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (m_context.drilldowns)
+                m_context.drilldowns->refresh(m_session, DashboardDrilldownKind::cpu);
+        });
+        QLabel *message = textLabel(failed->message, 11, QFont::Normal, c::secondary);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        return centredMessage({symbolLabel(u"exclamationmark.triangle"_s, 20, QColor(c::amber)), message, retry}, 8);
+    }
+    if (!state.is(DrilldownState::Plain::available)) {
+        auto *spinner = new ProgressArc(16, 12, QColor(c::secondary), 80);
+        return centredMessage({spinner, textLabel(u"Fetching process list\u2026"_s, 11, QFont::Normal, c::secondary)}, 10);
+    }
+    const std::optional<DrilldownSections> sections = service->sections(m_session, DashboardDrilldownKind::cpu);
+    if (!sections)
+        return new QWidget;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    const QList<ProcessUsageInfo> cpu = parsePsAux(sections->section(u"CPU_PROCS"_s).value_or(QString()));
+    const QList<ProcessUsageInfo> mem = parsePsAux(sections->section(u"MEM_PROCS"_s).value_or(QString()));
+    if (!cpu.isEmpty()) {
+        column->addWidget(sectionHeader(u"Top CPU Processes"_s));
+        column->addWidget(processTable(cpu, u"CPU %"_s));
+    }
+    if (!mem.isEmpty()) {
+        column->addWidget(sectionHeader(u"Top Memory Processes"_s));
+        column->addWidget(processTable(mem, u"MEM %"_s));
+    }
+    QLabel *source = textLabel(u"Source: ps aux (top 20 by usage)"_s, 10, QFont::Normal, c::tertiary);
+    source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
+                              .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
+    source->setObjectName(u"processSource"_s);
+    column->addWidget(source, 0, Qt::AlignLeft);
+    column->addSpacing(20);
+    column->addStretch();
+    return scrolled(body, true);
+}
+
+QWidget *HostDashboardWorkspaceView::makeRawOutput()
+{
+    DashboardDrilldownService *service = m_context.drilldowns;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+    column->addWidget(textLabel(u"Raw command output from the most recent probe."_s, 11, QFont::Normal, c::secondary));
+    for (DashboardDrilldownKind kind : allKinds) {
+        auto *block = new QVBoxLayout;
+        block->setSpacing(8);
+        auto *head = new QHBoxLayout;
+        head->setSpacing(6);
+        const QString symbol = kind == DashboardDrilldownKind::cpu        ? u"cpu"_s
+                               : kind == DashboardDrilldownKind::ram      ? u"memorychip"_s
+                               : kind == DashboardDrilldownKind::disk     ? u"externaldrive"_s
+                               : kind == DashboardDrilldownKind::gpu      ? u"display"_s
+                                                                          : u"thermometer.medium"_s;
+        head->addWidget(symbolLabel(symbol, 10, QColor(c::tertiary)));
+        QLabel *title = textLabel(dashboardDrilldownKinds.displayName(kind).toUpper(), 10, QFont::Bold, c::secondary);
+        QFont font = title->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        title->setFont(font);
+        head->addWidget(title);
+        head->addStretch();
+        const DrilldownState state = kindState(service, m_session, kind);
+        if (state.is(DrilldownState::Plain::idle)) {
+            auto *probe = new QPushButton(u"Probe"_s);
+            probe->setObjectName(u"rawProbe-"_s + dashboardDrilldownKinds.toRaw(kind));
+            probe->setFlat(true);
+            probe->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; font-size: 10pt; }"_s.arg(c::secondary));
+            connect(probe, &QPushButton::clicked, this, [this, kind] {
+                if (m_context.drilldowns)
+                    m_context.drilldowns->probe(m_session, kind);
+            });
+            head->addWidget(probe);
+        } else if (state.is(DrilldownState::Plain::probing)) {
+            head->addWidget(new ProgressArc(14, 7, QColor(c::secondary), 80));
+        } else if (std::holds_alternative<DrilldownState::Failed>(state.value)) {
+            head->addWidget(symbolLabel(u"exclamationmark.circle"_s, 10, QColor(c::amber)));
+        }
+        block->addLayout(head);
+        const std::optional<DrilldownSections> sections = service ? service->sections(m_session, kind) : std::nullopt;
+        if (!sections) {
+            QLabel *none = textLabel(u"No data collected yet."_s, 11, QFont::Normal, c::tertiary);
+            none->setContentsMargins(0, 4, 0, 4);
+            block->addWidget(none);
+        } else {
+            QStringList names = sections->sections.keys();
+            std::sort(names.begin(), names.end());
+            for (const QString &name : names) {
+                auto *entry = new QVBoxLayout;
+                entry->setSpacing(4);
+                QLabel *label = textLabel(name, 9, QFont::DemiBold, c::tertiary);
+                label->setObjectName(u"rawSectionName"_s);
+                entry->addWidget(label);
+                QLabel *text = textLabel(sections->sections.value(name), 11, QFont::Normal, dashboardRgba(c::primary, 0.8));
+                text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                text->setContentsMargins(10, 10, 10, 10);
+                auto *box = scrolled(text, false);
+                box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                box->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+                box->setStyleSheet(u"QScrollArea { background: %1; border: 0.5px solid %2; border-radius: 6px; }"_s.arg(
+                    c::background, dashboardRgba(c::border, 0.4)));
+                box->setMinimumHeight(text->sizeHint().height() + 4);
+                entry->addWidget(box);
+                block->addLayout(entry);
+            }
+        }
+        column->addLayout(block);
+    }
+    column->addSpacing(20);
+    column->addStretch();
+    return scrolled(body, true);
+}
+
+} // namespace obre
+
+#include "moc_HostDashboardWorkspaceView.cpp"

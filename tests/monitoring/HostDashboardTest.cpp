@@ -1,0 +1,427 @@
+#include "FreePort.h"
+#include "TestRegistry.h"
+#include "model/ProdAccessState.h"
+#include "issues/IssuesStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/dashboard/HostDashboardRules.h"
+#include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/dashboard/DashboardMetricCard.h"
+#include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
+#include "platform/UserDefaults.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+namespace c = dashboardColors;
+
+namespace {
+
+const QDateTime dashT0 = QDateTime::fromString(u"2026-03-01T10:00:00Z"_s, Qt::ISODate);
+
+HostInventory inventoryOf(const QUuid &id)
+{
+    HostInventory inv;
+    inv.id = id;
+    inv.osFamily = HostOSFamily::linux;
+    inv.distro = u"Ubuntu 24.04"_s;
+    inv.kernel = u"6.8.0"_s;
+    inv.architecture = u"x86_64"_s;
+    inv.cpuModel = u"EPYC"_s;
+    inv.cpuCores = 8;
+    inv.ramGB = 31.3;
+    inv.diskSummary = u"512 GB SSD"_s;
+    inv.probedAt = dashT0;
+    return inv;
+}
+
+HostRuntimeMetrics readingOf(double cpu, double ramUsed, double ramTotal, double diskUsed, double diskTotal)
+{
+    HostRuntimeMetrics m;
+    m.cpuUsagePercent = cpu;
+    m.ramUsedGB = ramUsed;
+    m.ramTotalGB = ramTotal;
+    m.diskUsedGB = diskUsed;
+    m.diskTotalGB = diskTotal;
+    m.collectedAt = dashT0;
+    return m;
+}
+
+AppIssue issueFor(int n, std::optional<QUuid> target, std::optional<HealthTargetType> type = std::nullopt)
+{
+    AppIssue issue;
+    issue.id = u"issue-%1"_s.arg(n);
+    issue.title = u"Issue %1"_s.arg(n);
+    issue.message = u"Message %1"_s.arg(n);
+    issue.severity = IssueSeverity::warning;
+    issue.targetId = target;
+    issue.targetType = type;
+    issue.detectedAt = dashT0;
+    return issue;
+}
+
+// Services the view watches, fed by hand; nothing here reaches a host.
+struct Rig {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"defaults.ini"_s)};
+    IssuesStore issues{defaults};
+    HostInventoryService inventory{dir.filePath(u"inventory.json"_s)};
+    HostMetricsService metrics{HostProbeEnvironment{}};
+    QList<AppIssue> reported;
+    QList<DashboardSection> stored;
+    int issuesShown = 0;
+    Session host;
+
+    Rig()
+    {
+        host.name = u"web-01"_s;
+        host.host = u"10.0.0.5"_s;
+        host.username = u"ops"_s;
+        host.environment = EnvironmentID::staging;
+        issues.addFeed(IssueFeedStep::hostMetrics, [this] { return reported; });
+    }
+
+    WorkspaceTab tab(DashboardSection section = DashboardSection::overview) const
+    {
+        WorkspaceTab t;
+        t.session = host;
+        t.data = DashboardTabData{section, std::nullopt};
+        return t;
+    }
+
+    HostDashboardContext context()
+    {
+        HostDashboardContext ctx;
+        ctx.inventory = &inventory;
+        ctx.metrics = &metrics;
+        ctx.issues = &issues;
+        ctx.storeSection = [this](DashboardSection s) { stored << s; };
+        ctx.showIssues = [this] { ++issuesShown; };
+        return ctx;
+    }
+};
+
+QPushButton *button(QWidget &view, const QString &name)
+{
+    return view.findChild<QPushButton *>(name);
+}
+
+QStringList labelTexts(QWidget &view)
+{
+    QStringList texts;
+    for (QLabel *label : view.findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+DashboardMetricCard *card(QWidget &view, const QString &label)
+{
+    return view.findChild<DashboardMetricCard *>(u"metricCard-"_s + label);
+}
+
+} // namespace
+
+class HostDashboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizeTexts()
+    {
+        QCOMPARE(memorySizeText(0.5), u"512 MB"_s);
+        QCOMPARE(memorySizeText(1), u"1.0 GB"_s);
+        QCOMPARE(memorySizeText(9.96), u"10.0 GB"_s);
+        QCOMPARE(memorySizeText(10), u"10 GB"_s);
+        QCOMPARE(diskSizeText(999.6), u"1000 GB"_s);
+        QCOMPARE(diskSizeText(1000), u"1.0 TB"_s);
+        QCOMPARE(diskSizeText(2048), u"2.0 TB"_s);
+        QCOMPARE(diskSizeText(0.25), u"256 MB"_s);
+        QCOMPARE(gpuMemoryText(1023), u"1023 MB"_s);
+        QCOMPARE(gpuMemoryText(1024), u"1.0 GB"_s);
+    }
+
+    void cardTints_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("tint");
+        // CPU: strictly above 0.6 amber, above 0.85 red.
+        QTest::newRow("cpu 60") << 0 << 60.0 << c::blue;
+        QTest::newRow("cpu 85") << 0 << 85.0 << c::amber;
+        QTest::newRow("cpu 86") << 0 << 86.0 << c::red;
+        QTest::newRow("cpu 130") << 0 << 130.0 << c::red;
+        QTest::newRow("ram 70") << 1 << 70.0 << c::teal;
+        QTest::newRow("ram 85") << 1 << 85.0 << c::amber;
+        QTest::newRow("ram 86") << 1 << 86.0 << c::red;
+        QTest::newRow("disk 75") << 2 << 75.0 << c::indigo;
+        QTest::newRow("disk 90") << 2 << 90.0 << c::amber;
+        QTest::newRow("disk 91") << 2 << 91.0 << c::red;
+    }
+    void cardTints()
+    {
+        QFETCH(int, card);
+        QFETCH(double, percent);
+        QFETCH(QString, tint);
+        const HostDashboardInputs in{std::nullopt, false, readingOf(percent, percent, 100, percent, 100)};
+        const DashboardCardData data = metricCards(in).at(card);
+        QCOMPARE(data.tint, tint);
+        QCOMPARE(data.fraction.value_or(-1), std::min(percent / 100, 1.0));
+    }
+
+    // Values and details through the phases of a host.
+    void cardsByPhase()
+    {
+        const QUuid id = QUuid::createUuid();
+        HostInventory inv = inventoryOf(id);
+        inv.gpuModel = u"NVIDIA A100"_s;
+
+        const QList<DashboardCardData> idle = metricCards({});
+        QCOMPARE(idle.at(0).valueText, u"N/A"_s);
+        QCOMPARE(idle.at(3).valueText, u"N/A"_s);
+        QCOMPARE(idle.at(3).detail, u"No GPU detected"_s);
+        QVERIFY(!idle.at(0).fraction && !idle.at(0).detail);
+
+        const QList<DashboardCardData> probing = metricCards({inv, true, std::nullopt});
+        for (const DashboardCardData &card : probing)
+            QCOMPARE(card.valueText, u"\u2014"_s);
+        QCOMPARE(probing.at(0).detail, u"8 cores"_s);
+        QCOMPARE(probing.at(1).detail, u"31.3 GB"_s);
+        QCOMPARE(probing.at(2).detail, u"512 GB SSD"_s);
+        QCOMPARE(probing.at(3).detail, u"No runtime tools"_s);
+
+        const QList<DashboardCardData> read = metricCards({inv, false, readingOf(130, 4, 16, 120, 500)});
+        QCOMPARE(read.at(0).valueText, u"130%"_s);
+        QCOMPARE(read.at(0).fraction, 1.0);
+        QCOMPARE(read.at(1).valueText, u"4.0 GB"_s);
+        QCOMPARE(read.at(1).detail, u"of 16 GB"_s);
+        QCOMPARE(read.at(2).valueText, u"120 GB"_s);
+        QCOMPARE(read.at(2).detail, u"of 500 GB \u00B7 /"_s);
+        QCOMPARE(read.at(3).valueText, u"Detected"_s); // a `none` reading with a GPU in the inventory
+
+        // A zero total: used size shown, no bar, the detail from the total.
+        const DashboardCardData zero = metricCards({std::nullopt, false, readingOf(5, 2, 0, 1, 0)}).at(1);
+        QCOMPARE(zero.valueText, u"2.0 GB"_s);
+        QVERIFY(!zero.fraction);
+        QCOMPARE(zero.detail, u"of 0 MB"_s);
+
+        inv.gpuModel = QString(); // an empty model counts as no GPU
+        QCOMPARE(metricCards({inv, false, readingOf(5, 1, 2, 1, 2)}).at(3).detail, u"No GPU detected"_s);
+    }
+
+    void gpuCard_data()
+    {
+        QTest::addColumn<GpuInfo>("gpu");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("hardware") << GpuInfo{GpuInfo::HardwareOnly{u"A100"_s}} << u"No SMI"_s << u"Hardware detected"_s << -1.0;
+        QTest::newRow("driver") << GpuInfo{GpuInfo::DriverNoTools{u"A100"_s, u"535"_s}} << u"No SMI"_s
+                                << u"Driver 535, no smi"_s << -1.0;
+        QTest::newRow("driver unknown") << GpuInfo{GpuInfo::DriverNoTools{u"A100"_s, std::nullopt}} << u"No SMI"_s
+                                        << u"Driver found, no smi"_s << -1.0;
+        QTest::newRow("smi memory") << GpuInfo{GpuInfo::SmiAvailable{37, 1023, 1024, u"535"_s, std::nullopt}} << u"37%"_s
+                                    << u"MEM 1023 MB / 1.0 GB"_s << 0.37;
+        QTest::newRow("smi driver only") << GpuInfo{GpuInfo::SmiAvailable{std::nullopt, std::nullopt, std::nullopt, u"535"_s, std::nullopt}}
+                                         << u"Active"_s << u"Driver 535"_s << -1.0;
+        QTest::newRow("smi bare") << GpuInfo{GpuInfo::SmiAvailable{}} << u"Active"_s << QString() << -1.0;
+        QTest::newRow("k8s") << GpuInfo{GpuInfo::K8sOnly{u"2"_s}} << u"K8s GPU"_s << u"Allocatable: 2"_s << -1.0;
+    }
+    void gpuCard()
+    {
+        QFETCH(GpuInfo, gpu);
+        QFETCH(QString, value);
+        QFETCH(QString, detail);
+        QFETCH(double, fraction);
+        HostRuntimeMetrics m = readingOf(1, 1, 2, 1, 2);
+        m.gpuInfo = gpu;
+        const DashboardCardData card = metricCards({std::nullopt, false, m}).at(3);
+        QCOMPARE(card.valueText, value);
+        QCOMPARE(card.detail.value_or(QString()), detail);
+        QCOMPARE(card.fraction.value_or(-1), fraction);
+        QCOMPARE(card.tint, c::purple);
+    }
+
+    void systemFactsAndHostIssues()
+    {
+        const QUuid id = QUuid::createUuid();
+        HostInventory inv = inventoryOf(id);
+        HostRuntimeMetrics m = readingOf(1, 1, 2, 1, 2);
+        m.uptime = u"up 3 days"_s;
+        m.loadAverage = u"0.1 0.2 0.3"_s;
+        QList<std::pair<QString, QString>> facts = systemFacts({inv, false, m});
+        QCOMPARE(facts.size(), 7);
+        QCOMPARE(facts.at(3), std::pair(u"CPU"_s, u"EPYC (8 cores)"_s));
+        QCOMPARE(facts.at(6), std::pair(u"Load"_s, u"0.1 0.2 0.3"_s));
+
+        inv.distro.reset();
+        inv.cpuModel = QString();
+        inv.ramGB = 0;
+        facts = systemFacts({inv, true, std::nullopt});
+        QStringList labels;
+        for (const auto &fact : facts)
+            labels << fact.first;
+        QCOMPARE(labels, (QStringList{u"OS"_s, u"Kernel"_s, u"Arch"_s}));
+        QCOMPARE(facts.at(0).second, u"Linux"_s);
+
+        const QUuid other = QUuid::createUuid();
+        const QList<AppIssue> all{issueFor(1, id), issueFor(2, other, HealthTargetType::host), issueFor(3, other),
+                                  issueFor(4, other, HealthTargetType::tunnel), issueFor(5, id)};
+        QStringList ids;
+        for (const AppIssue &issue : hostIssues(all, {u"issue-5"_s}, id))
+            ids << issue.id;
+        QCOMPARE(ids, (QStringList{u"issue-1"_s, u"issue-2"_s}));
+    }
+
+    void probeStatus()
+    {
+        const QUuid id = QUuid::createUuid();
+        const HostInventory inv = inventoryOf(id);
+        const HostRuntimeMetrics m = readingOf(1, 1, 2, 1, 2);
+        for (const auto &[seconds, text] : {std::pair{59, u"just now"_s}, {60, u"1m ago"_s}, {3599, u"59m ago"_s},
+                                            {3600, u"1h ago"_s}, {90000, u"25h ago"_s}})
+            QCOMPARE(probeStatusLine(false, inv, std::nullopt, dashT0.addSecs(seconds)).probed.value_or(QString()), u"Probed "_s + text);
+        const ProbeStatusLine both = probeStatusLine(false, inv, m, dashT0.addSecs(300));
+        QCOMPARE(both.probed.value_or(QString()), u"Probed 5m ago"_s);
+        QCOMPARE(both.metrics.value_or(QString()), u"Metrics 5m ago"_s);
+        QVERIFY(probeStatusLine(false, std::nullopt, m, dashT0).isEmpty());
+        QVERIFY(probeStatusLine(true, inv, m, dashT0).probing);
+    }
+
+    // The section follows the tab both ways without a loop.
+    void sectionFollowsTheTab()
+    {
+        Rig rig;
+        HostDashboardWorkspaceView view(rig.tab(DashboardSection::raw), rig.context());
+        QVERIFY(button(view, u"sectionTab-raw"_s)->isChecked());
+        QVERIFY(labelTexts(view).contains(u"Raw command output from the most recent probe."_s));
+        QCOMPARE(labelTexts(view).count(u"No data collected yet."_s), 5);
+
+        button(view, u"sectionTab-cpu"_s)->click();
+        QCOMPARE(view.section(), DashboardSection::cpu);
+        QCOMPARE(rig.stored, QList{DashboardSection::cpu});
+        button(view, u"sectionTab-cpu"_s)->click();
+        QCOMPARE(rig.stored.size(), 1);
+        QVERIFY(button(view, u"sectionTab-cpu"_s)->isChecked());
+
+        view.tabSectionChanged(DashboardSection::disk); // changed elsewhere: followed, not stored again
+        QCOMPARE(view.section(), DashboardSection::disk);
+        QCOMPARE(rig.stored.size(), 1);
+    }
+
+    void headerStatusAndActions()
+    {
+        Rig rig;
+        HostInventory inv = inventoryOf(rig.host.id);
+        inv.probedAt = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600 - 5);
+        rig.inventory.setInventory(rig.host.id, inv);
+        rig.metrics.seed(rig.host.id, MetricsProbeState::plain(MetricsProbeState::Plain::probing), std::nullopt);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        QCOMPARE(view.statusText(), u"Probing\u2026"_s);
+        QVERIFY(!button(view, u"Refresh"_s)->isEnabled());
+        QVERIFY(button(view, u"Health Check"_s)->isEnabled());
+        QCOMPARE(card(view, u"CPU"_s)->data().valueText, u"\u2014"_s);
+
+        rig.metrics.seed(rig.host.id, MetricsProbeState::failed(u"timed out"_s), std::nullopt);
+        QCOMPARE(view.statusText(), u"Probed 2h ago"_s);
+        QVERIFY(button(view, u"Refresh"_s)->isEnabled());
+        QCOMPARE(card(view, u"CPU"_s)->data().valueText, u"N/A"_s);
+        QCOMPARE(card(view, u"CPU"_s)->data().detail, u"8 cores"_s);
+
+        HostRuntimeMetrics m = readingOf(42, 4, 16, 100, 500);
+        m.collectedAt = QDateTime::currentDateTimeUtc();
+        m.topProcesses = {{u"java"_s, 55}, {u"nginx"_s, 20}};
+        rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        QCOMPARE(view.statusText(), u"Probed 2h ago \u00B7 Metrics just now"_s);
+        QCOMPARE(card(view, u"CPU"_s)->data().valueText, u"42%"_s);
+        QVERIFY(labelTexts(view).contains(u"TOP PROCESSES BY CPU"_s));
+        QVERIFY(labelTexts(view).contains(u"55.0%"_s));
+
+        card(view, u"RAM"_s)->click();
+        QCOMPARE(view.section(), DashboardSection::ram);
+        button(view, u"Issues"_s)->click();
+        QCOMPARE(rig.issuesShown, 1);
+        QCOMPARE(view.section(), DashboardSection::ram);
+    }
+
+    void hostIssuesBlock()
+    {
+        Rig rig;
+        for (int n = 1; n <= 6; ++n)
+            rig.reported << issueFor(n, rig.host.id);
+        rig.reported << issueFor(7, QUuid::createUuid());
+        rig.issues.merge();
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        QVERIFY(labelTexts(view).contains(u"ISSUES (6)"_s));
+        QCOMPARE(view.findChildren<QWidget *>(u"workspaceIssueRow"_s).size(), 5);
+        QPushButton *all = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == u"View all issues in Problem Center \u2192"_s)
+                all = b;
+        QVERIFY(all);
+        all->click();
+        QCOMPARE(rig.issuesShown, 1);
+
+        rig.issues.ignore(u"issue-6"_s);
+        QVERIFY(labelTexts(view).contains(u"ISSUES (5)"_s));
+        QVERIFY(!labelTexts(view).contains(u"ISSUES (6)"_s));
+        bool linkLeft = false;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            linkLeft |= b->text().startsWith(u"View all issues"_s);
+        QVERIFY(!linkLeft);
+    }
+
+    // A change of PROD access probes a PROD host again (its inventory is dropped first); a
+    // STAGING host keeps what it has.
+    void prodAccessChangeReprobesProdHosts()
+    {
+        Rig rig;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = test::freeLoopbackPort(); // nothing listens: the new probe fails at once
+        Session staging = rig.host;
+        staging.id = QUuid::createUuid();
+        rig.host.environment = EnvironmentID::prod;
+        rig.inventory.setInventory(rig.host.id, inventoryOf(rig.host.id));
+        rig.inventory.setInventory(staging.id, inventoryOf(staging.id));
+        HostDashboardContext context = rig.context();
+        context.prodAccess = &ProdAccessState::shared();
+        HostDashboardWorkspaceView prod(rig.tab(), context);
+        WorkspaceTab stagingTab = rig.tab();
+        stagingTab.session = staging;
+        HostDashboardWorkspaceView other(stagingTab, context);
+        emit ProdAccessState::shared().authGenerationChanged();
+        QVERIFY(!rig.inventory.inventories().contains(rig.host.id));
+        QVERIFY(rig.inventory.inventories().contains(staging.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+    }
+
+    // The sheet opens on "Checking…"; a second check clears the first report.
+    void healthCheck()
+    {
+        Rig rig;
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        button(view, u"Health Check"_s)->click();
+        QVERIFY(view.isShowingHealthCheck());
+        QVERIFY(view.isRunningHealthCheck());
+        QVERIFY(!button(view, u"Health Check"_s)->isEnabled());
+        auto *sheet = view.findChild<HealthCheckSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(sheet->bodyLines().join(u'\n').contains(u"Checking\u2026"_s));
+        QTRY_VERIFY(!view.isRunningHealthCheck());
+        QVERIFY(view.healthReport().has_value());
+        QVERIFY(button(view, u"Health Check"_s)->isEnabled());
+
+        QMetaObject::invokeMethod(sheet, "reject");
+        QVERIFY(!view.isShowingHealthCheck());
+        QVERIFY(view.healthReport().has_value());
+        button(view, u"Health Check"_s)->click();
+        QVERIFY(!view.healthReport().has_value());
+        QVERIFY(view.isRunningHealthCheck());
+        QTRY_VERIFY(view.healthReport().has_value());
+    }
+};
+
+OBRE_TEST(HostDashboardTest)
+#include "HostDashboardTest.moc"
