@@ -1,6 +1,6 @@
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 
-#include "monitoring/ui/dashboard/DashboardStyle.h"
+#include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>

@@ -13,7 +13,7 @@
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
 #include "platform/ui/ProgressArc.h"
-#include "monitoring/ui/dashboard/DashboardStyle.h"
+#include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFontDatabase>

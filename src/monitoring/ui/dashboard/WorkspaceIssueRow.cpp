@@ -1,7 +1,7 @@
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 
 #include "monitoring/dashboard/HostDashboardRules.h"
-#include "monitoring/ui/dashboard/DashboardStyle.h"
+#include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
