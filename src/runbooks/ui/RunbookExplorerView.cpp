@@ -3,6 +3,7 @@
 #include "appstate/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
+#include "runbooks/workbench/RunbookTimelineChanges.h"
 #include "runbooks/model/ScriptFileIcon.h"
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/ui/ProblemsPane.h"
@@ -46,27 +47,6 @@ QWidget *hairline(QWidget *parent, int height = 1)
     line->setFixedHeight(height);
     P::paintBackground(line, P::line);
     return line;
-}
-
-QString changeStateColor(RunbookChangeState state)
-{
-    switch (state) {
-    case RunbookChangeState::draft:
-    case RunbookChangeState::cancelled:
-        return QStringLiteral("#6E6E6E");
-    case RunbookChangeState::blastRadius:
-        return QStringLiteral("#818CF8");
-    case RunbookChangeState::pendingApproval:
-        return QStringLiteral("#F59E0B");
-    case RunbookChangeState::approved:
-    case RunbookChangeState::completed:
-        return QStringLiteral("#4ADE80");
-    case RunbookChangeState::executing:
-        return QStringLiteral("#64B5F6");
-    case RunbookChangeState::failed:
-        return QStringLiteral("#F87171");
-    }
-    return QStringLiteral("#6E6E6E");
 }
 
 QString sectionTitle(Section section)
@@ -502,8 +482,8 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
         if (!collapsed.contains(Section::changes)) {
             for (const RunbookChange &change : changes) {
                 const QString word = runbookChangeStates.toRaw(change.state);
-                RunbookExplorerRow *row = listRow({}, P::hex(changeStateColor(change.state)), change.displayName, word,
-                                                  P::hex(changeStateColor(change.state)), 0);
+                RunbookExplorerRow *row = listRow({}, P::hex(RunbookTimeline::stateColorHex(change.state)), change.displayName, word,
+                                                  P::hex(RunbookTimeline::stateColorHex(change.state)), 0);
                 connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = change.projectId] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
                     m_layout.setBottomPanelOpen(true);
