@@ -315,7 +315,11 @@ QCoro::Task<> SyslogExporter::drain()
             replayWindow();
             m_windowGeneration = m_transportGeneration;
             m_windowConnection = transport->connectionSerial();
-            m_peerWindowMax = 0;
+            // The window a fresh connection offers before anything was sent is the one to measure
+            // unread data against: a first sample taken after the collector took (and did not
+            // read) an event would make that event look read.
+            const auto fresh = transport->wireProgress();
+            m_peerWindowMax = fresh && fresh->peerWindow ? *fresh->peerWindow : 0;
             if (m_queue.empty())
                 continue;
         }
