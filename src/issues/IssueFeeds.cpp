@@ -6,6 +6,7 @@
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "tunnels/TunnelManager.h"
 
@@ -48,7 +49,8 @@ AppIssue kubernetesAppIssue(const KubernetesIssueRef &ref)
 }
 
 void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetector> detector,
-                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess)
+                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess,
+                      const SessionStatusEngine *statuses)
 {
     store.addFeed(IssueFeedStep::tunnels, [detector] { return issuesOf(detector->tunnelFindings()); });
     store.addFeed(IssueFeedStep::kubernetes, [list = &kubernetes] {
@@ -66,6 +68,8 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
         store.watch(sources.metrics, &HostMetricsService::metricsChanged);
     store.watch(&prodAccess, &ProdAccessState::isProdUnlockedChanged);
     store.watch(&kubernetes, &KubernetesIssueList::changed);
+    if (statuses)
+        store.watch(statuses, &SessionStatusEngine::statusesChanged);
 }
 
 void feedWindowIssues(IssuesStore &store, AppState &state, std::shared_ptr<const DiagnosticsDetector> detector)

@@ -11,13 +11,15 @@ class DiagnosticsDetector;
 class IssuesStore;
 class KubernetesIssueList;
 class ProdAccessState;
+class SessionStatusEngine;
 struct KubernetesIssueRef;
 
 // Feeds the store with what the whole process shares: tunnel processes and local ports, and
 // the detected Kubernetes issues. Rescans after changes of the tunnels, their processes, the
-// host metrics, PROD access and the Kubernetes issues.
+// host metrics, PROD access, the Kubernetes issues and the sessions' status dots.
 void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetector> detector,
-                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess);
+                      KubernetesIssueList &kubernetes, const ProdAccessState &prodAccess,
+                      const SessionStatusEngine *statuses = nullptr);
 
 // Feeds the store with one window's state: its SSH hosts' metrics, PROD access over its
 // sessions, its web tabs and its RDP connections. The feeds end with the window's state, and

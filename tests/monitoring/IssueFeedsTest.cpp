@@ -5,7 +5,10 @@
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "platform/UserDefaults.h"
@@ -65,6 +68,28 @@ private slots:
         prodWindow.reset();
         store.merge();
         QCOMPARE(feedIds(store), QStringList{});
+    }
+
+    // A session's status dot changing (an RDP connection dropping, say) rescans the issues.
+    void statusDotsRescan()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        IssuesStore store(defaults);
+        test::AppStateHarness harness;
+        DiagnosticsSources sources;
+        sources.tunnels = &harness.tunnels;
+        sources.tunnelManager = &harness.tunnelManager;
+        sources.isProdUnlocked = [] { return false; };
+        sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+        KubernetesIssueList kubernetes;
+        HostInventoryService inventory;
+        SessionStatusEngine statuses(inventory);
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared(),
+                         &statuses);
+        const int before = store.mergeCount();
+        statuses.setStatus(ClusterConnectionVisualState::disconnected, QUuid::createUuid(), SessionStatusSource::rdp);
+        QTRY_VERIFY(store.mergeCount() > before);
     }
 
     void kubernetesIssuesKeepTheirTarget()
