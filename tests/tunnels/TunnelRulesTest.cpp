@@ -163,10 +163,15 @@ private slots:
         allocator.setStartOffset([] { return 9999; });
         QTcpServer taken;
         const bool holding = taken.listen(QHostAddress::LocalHost, 49999);
+        // The range lies inside the system's ephemeral ports, so another program's connection may
+        // hold the first port of the range for a moment: the walk wraps to the first free one.
+        int wrapped = LocalPortAllocator::firstPort;
+        while (!LocalPortAllocator::canBind(wrapped))
+            ++wrapped;
         const auto first = allocator.allocate();
         QVERIFY(first);
         if (holding)
-            QCOMPARE(*first, 40000); // 49999 is busy: the walk wraps
+            QCOMPARE(*first, wrapped); // 49999 is busy: the walk wraps
         const auto second = allocator.allocate();
         QVERIFY(second && *second != *first);
         allocator.release(*first);
