@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonObject>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -165,7 +166,12 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
     if (code < 200 || code > 299)
         co_return std::unexpected(VaultError::http(code, withoutToken(errorsOf(body), m_configuration.token)));
 
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    // A body that is no JSON at all was cut off on the way (the network does not always say so
+    // when a chunked reply ends early), not an answer that the secret is missing.
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parsed);
+    if (parsed.error != QJsonParseError::NoError)
+        co_return std::unexpected(VaultError::transport(QStringLiteral("The reply ended before it was whole.")));
     const QJsonValue outer = document.isObject() ? document.object().value(QStringLiteral("data")) : QJsonValue();
     const QJsonValue inner = outer.isObject() ? outer.toObject().value(QStringLiteral("data")) : QJsonValue();
     if (!inner.isObject())
