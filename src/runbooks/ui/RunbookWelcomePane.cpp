@@ -33,7 +33,13 @@ RunbookWelcomePane::RunbookWelcomePane(RunbookWorkspaceState &workspace, QWidget
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     hint->setMaximumWidth(320);
-    message->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment flag: an aligned label gets its one-line
+    // width and the wrapped rest is cut off.
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 2);
+    hintRow->addStretch(1);
+    message->addLayout(hintRow);
 
     auto *button = new BoxButton(P::background, P::line, 4, this);
     button->setObjectName(QStringLiteral("newRunbookButton"));
