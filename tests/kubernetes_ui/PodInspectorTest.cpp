@@ -271,7 +271,7 @@ private slots:
         sideStatus.restartCount = 5;
         sideStatus.state = kube::ContainerState{};
         sideStatus.state->running = kube::ContainerStateRunning{};
-        // Listed in the other order than the spec's: matched by name.
+        // Statuses listed in the other order than the pod's containers: matched by name.
         kube::Pod pod = podWithContainers({web, side});
         pod.status->containerStatuses = QList<kube::ContainerStatus>{sideStatus, webStatus};
 

@@ -143,7 +143,7 @@ private slots:
         }
     }
 
-    // The Part's three checks come first, in order, with their texts.
+    // The three form checks come first, in order, with their texts.
     void firstChecksKeepTheirTexts()
     {
         TunnelWizardForm form;

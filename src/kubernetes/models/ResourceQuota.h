@@ -42,7 +42,7 @@ struct ResourceQuota {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // The limits the cluster enforces (.status's, else .spec's) and the use so far.
+    // The limits the cluster enforces (from .status, else from .spec) and the use so far.
     Labels hardMap() const;
     Labels usedMap() const;
 

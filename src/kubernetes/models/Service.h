@@ -73,7 +73,7 @@ struct Service {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // The spec's type, "ClusterIP" without one.
+    // The type in .spec, "ClusterIP" without one.
     QString effectiveType() const;
     // The first external IP, else the first load-balancer entry's ip or hostname; else empty.
     QString externalAddress() const;

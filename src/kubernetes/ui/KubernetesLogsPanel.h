@@ -22,7 +22,7 @@ struct Pod;
 }
 
 // The containers a pod's log can be read from: the named container statuses, else the
-// spec's containers (never the init containers).
+// pod's declared containers (never the init containers).
 QStringList logContainerNames(const kube::Pod &pod);
 // Whether a log line is shown under a search (case-insensitive, the text as typed).
 bool logLineMatches(const QString &line, const QString &search);
