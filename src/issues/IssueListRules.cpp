@@ -50,6 +50,14 @@ std::optional<IssueSortMode> sortModeOf(const IssueSort &sort)
     return std::nullopt;
 }
 
+QString sortMenuTitle(const IssueSort &sort)
+{
+    if (const std::optional<IssueSortMode> mode = sortModeOf(sort))
+        return issueSortModes.toRaw(*mode);
+    const QString title = issueSortColumns.displayName(sort.column).toLower();
+    return title.left(1).toUpper() + title.mid(1) + (sort.newestFirst ? u" ↓"_s : u" ↑"_s);
+}
+
 IssueSort clickedColumn(IssueSort sort, IssueSortColumn column)
 {
     if (sort.column == column)

@@ -40,6 +40,9 @@ struct IssueSort {
 IssueSort sortFor(IssueSortMode mode);
 // The mode whose sort this is, if any.
 std::optional<IssueSortMode> sortModeOf(const IssueSort &sort);
+// What the sort menu shows: its choice for this sort, else the column title and the direction
+// a column click left, so the menu never names an order the list is not in.
+QString sortMenuTitle(const IssueSort &sort);
 // A click on a column title: the same column flips the direction, another starts at true.
 IssueSort clickedColumn(IssueSort sort, IssueSortColumn column);
 

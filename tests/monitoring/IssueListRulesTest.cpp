@@ -136,6 +136,9 @@ private slots:
         QCOMPARE(sortModeOf(sort), IssueSortMode::severity);
         sort = clickedColumn(sort, IssueSortColumn::status);
         QCOMPARE(sortModeOf(sort), std::nullopt);
+        QCOMPARE(sortMenuTitle(sort), u"Status ↑"_s);
+        QCOMPARE(sortMenuTitle(clickedColumn(sort, IssueSortColumn::subject)), u"Subject ↓"_s);
+        QCOMPARE(sortMenuTitle(sortFor(IssueSortMode::oldestFirst)), u"Oldest first"_s);
         QCOMPARE(issueSortColumns.fromRaw(u"Date"), std::nullopt);
     }
 

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -161,6 +163,26 @@ private slots:
         page.findChild<QAbstractButton *>(u"title.status"_s)->click();
         settle();
         QCOMPARE(shownIds(page), (QStringList{u"issue-1"_s, u"issue-3"_s, u"issue-2"_s}));
+        QCOMPARE(page.findChild<QToolButton *>(u"sortMenu"_s)->text(), u"Status ↑"_s);
+    }
+
+    // In a small window the page wraps its stat cards and header instead of scrolling sideways.
+    void narrowPageReflows()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::critical)});
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(560, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settle();
+        auto *scroll = page.findChild<QScrollArea *>();
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QWidget *critical = page.findChild<QWidget *>(u"stat.Critical"_s);
+        QWidget *attention = page.findChild<QWidget *>(u"attention"_s);
+        QVERIFY(attention->y() > critical->y());
+        QVERIFY(page.findChild<QWidget *>(u"IssueStats"_s)->rect().contains(attention->geometry()));
+        QVERIFY(page.findChild<QWidget *>(u"more"_s)->geometry().right() <= scroll->viewport()->width());
     }
 
     // An expanded row offers the issue's fix, where it leads, and ignoring it.

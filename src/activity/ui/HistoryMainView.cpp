@@ -5,7 +5,7 @@
 #include "activity/ui/AuditSettingsSheet.h"
 #include "activity/ui/EventList.h"
 #include "activity/ui/LogColumns.h"
-#include "activity/ui/PageLayouts.h"
+#include "platform/ui/PageLayouts.h"
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
@@ -193,13 +193,8 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }"
-                                         "QScrollBar { background: transparent; border: none; }"
-                                         "QScrollBar:vertical { width: 8px; }"
-                                         "QScrollBar:horizontal { height: 8px; }"
-                                         "QScrollBar::handle { background: %2; border-radius: 4px; }"
-                                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }")
-                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(QLatin1StringView(background))
+                          + thinScrollBarStyle(QLatin1StringView(border)));
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("pageContent"));

@@ -4,6 +4,7 @@
 #include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -96,12 +97,15 @@ public:
         setObjectName(u"stat."_s + name);
         setFixedHeight(60);
         setMinimumWidth(110);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setEnabled(interactive);
         if (interactive) {
             setAttribute(Qt::WA_Hover);
             setCursor(Qt::PointingHandCursor);
         }
     }
+
+    QSize sizeHint() const override { return {150, 60}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -145,8 +149,10 @@ public:
     {
         setObjectName(u"attention"_s);
         setFixedHeight(60);
-        setMinimumWidth(190);
+        setMinimumWidth(130);
     }
+
+    QSize sizeHint() const override { return {150, 60}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -161,17 +167,25 @@ protected:
             p.drawArc(ring, 90 * 16, -int(m_attention.ratio() * 360 * 16));
         }
         const QFont percentFont = textFont(15, QFont::Bold);
+        const QFont captionFont = textFont(12, QFont::Medium);
+        const QString percent = m_attention.percentText();
+        const QString caption = u"Need attention"_s;
+        const int percentWidth = QFontMetrics(percentFont).horizontalAdvance(percent);
+        // In a narrow card the caption takes a line of its own under the figure.
+        const bool oneLine = 64 + percentWidth + 6 + QFontMetrics(captionFont).horizontalAdvance(caption) <= width() - 4;
+        const int top = oneLine ? 10 : 2;
         p.setFont(percentFont);
         p.setPen(hex(failure));
-        const QString percent = m_attention.percentText();
-        p.drawText(QRect(64, 10, 80, 22), Qt::AlignLeft | Qt::AlignVCenter, percent);
-        p.setFont(textFont(12, QFont::Medium));
+        p.drawText(QRect(64, top, 80, 22), Qt::AlignLeft | Qt::AlignVCenter, percent);
+        p.setFont(captionFont);
         p.setPen(hex(primary));
-        p.drawText(QRect(64 + QFontMetrics(percentFont).horizontalAdvance(percent) + 6, 10, 140, 22),
-                   Qt::AlignLeft | Qt::AlignVCenter, u"Need attention"_s);
+        const QRect captionRect = oneLine ? QRect(64 + percentWidth + 6, top, width() - 64 - percentWidth - 10, 22)
+                                          : QRect(64, top + 20, width() - 68, 18);
+        p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(caption, Qt::ElideRight, captionRect.width()));
         p.setFont(textFont(11));
         p.setPen(hex(secondary));
-        p.drawText(QRect(64, 32, width() - 64, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(64, oneLine ? 32 : 40, width() - 64, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    u"%1 of %2 issues"_s.arg(m_attention.attention).arg(m_attention.total));
     }
 
@@ -179,13 +193,34 @@ private:
     IssueAttention m_attention;
 };
 
-QWidget *bar(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedSize(1, 42);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(QLatin1StringView(border)));
-    return line;
-}
+// The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
+// parts each card from the one before it on the same line.
+class StatsBox : public QWidget {
+public:
+    explicit StatsBox(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"IssueStats"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(u"QWidget#IssueStats { %1 }"_s.arg(boxStyle(10)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter p(this);
+        const QList<QWidget *> cards = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *card : cards) {
+            const bool firstOnLine = std::ranges::none_of(cards, [card](const QWidget *other) {
+                return other != card && other->geometry().top() == card->geometry().top()
+                    && other->geometry().left() < card->geometry().left();
+            });
+            if (!firstOnLine && card->isVisible())
+                p.fillRect(QRect(card->geometry().left() - 4, card->geometry().top() + 9, 1, 42), hex(border));
+        }
+    }
+};
 
 void clear(QLayout *layout)
 {
@@ -229,7 +264,8 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget#IssuesPageBody { background: %1; }"_s.arg(
-        QLatin1StringView(background)));
+                              QLatin1StringView(background))
+                          + thinScrollBarStyle(QLatin1StringView(border)));
     auto *body = new QWidget;
     body->setObjectName(u"IssuesPageBody"_s);
     auto *page = new QVBoxLayout(body);
@@ -241,9 +277,10 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(label(u"Issues"_s, 28, QFont::Bold, primary, body));
-    titles->addWidget(label(u"Track and resolve problems across your infrastructure"_s, 13, QFont::Normal, secondary, body));
-    header->addLayout(titles);
-    header->addStretch(1);
+    QLabel *subtitle = label(u"Track and resolve problems across your infrastructure"_s, 13, QFont::Normal, secondary, body);
+    subtitle->setWordWrap(true); // a narrow page wraps it rather than scrolling sideways
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
     header->addWidget(label(u"Show ignored"_s, 12, QFont::Normal, secondary, body));
     m_switch = new Switch(body);
     m_switch->setObjectName(u"showIgnored"_s);
@@ -278,13 +315,9 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     connect(moreMenu->addAction(u"Rescan for Issues"_s), &QAction::triggered, this, [this] { m_store.merge(); });
     more->setMenu(moreMenu);
 
-    m_stats = new QWidget(body);
-    m_stats->setObjectName(u"IssueStats"_s);
-    m_stats->setAttribute(Qt::WA_StyledBackground);
-    m_stats->setStyleSheet(u"QWidget#IssueStats { %1 }"_s.arg(boxStyle(10)));
-    auto *statsRow = new QHBoxLayout(m_stats);
-    statsRow->setContentsMargins(14, 14, 14, 14);
-    statsRow->setSpacing(6);
+    m_stats = new StatsBox(body);
+    auto *statsGrid = new CardGridLayout(m_stats, 8, 150);
+    statsGrid->setContentsMargins(14, 14, 14, 14);
     page->addWidget(m_stats);
 
     // Toolbar.
@@ -463,7 +496,7 @@ void IssuesMainView::refresh()
 {
     clampPage();
     m_switch->setToolTip(m_showIgnored ? u"Hide ignored issues"_s : u"Show ignored issues too"_s);
-    m_sortMenu->setText(issueSortModes.toRaw(m_sortMode));
+    m_sortMenu->setText(sortMenuTitle(m_sort));
     rebuildStats();
     rebuildList();
     rebuildFooter();
@@ -473,7 +506,6 @@ void IssuesMainView::rebuildStats()
 {
     QLayout *row = m_stats->layout();
     clear(row);
-    auto *layout = static_cast<QHBoxLayout *>(row);
     const std::optional<IssueSeverity> effective = effectiveSeverity();
     struct Card {
         QString name;
@@ -495,10 +527,9 @@ void IssuesMainView::rebuildStats()
         if (card.severity)
             connect(widget, &QAbstractButton::clicked, this,
                     [this, severity = *card.severity] { toggleSeverity(severity); });
-        layout->addWidget(widget, 1);
-        layout->addWidget(bar(m_stats));
+        row->addWidget(widget);
     }
-    layout->addWidget(new AttentionBlock({m_store.criticalCount() + m_store.warningCount(), total}, m_stats), 2);
+    row->addWidget(new AttentionBlock({m_store.criticalCount() + m_store.warningCount(), total}, m_stats));
 }
 
 void IssuesMainView::rebuildList()

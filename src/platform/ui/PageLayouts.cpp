@@ -1,4 +1,4 @@
-#include "activity/ui/PageLayouts.h"
+#include "platform/ui/PageLayouts.h"
 
 #include <QWidget>
 
@@ -23,10 +23,16 @@ QLayoutItem *ArrangedLayout::takeAt(int index)
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
+int ArrangedLayout::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+}
+
 void ArrangedLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
 }
 
 QSize FilterBarLayout::sizeHint() const
@@ -99,12 +105,15 @@ QSize CardGridLayout::sizeHint() const
 {
     const int n = int(m_items.size());
     const int height = m_items.isEmpty() ? 0 : m_items.first()->sizeHint().height();
-    return {n * m_minCardWidth + std::max(0, n - 1) * spacing(), height};
+    const QMargins m = contentsMargins();
+    return {n * m_minCardWidth + std::max(0, n - 1) * spacing() + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize CardGridLayout::minimumSize() const
 {
-    return {m_minCardWidth, heightForWidth(m_minCardWidth)};
+    const QMargins m = contentsMargins();
+    const int width = m_minCardWidth + m.left() + m.right();
+    return {width, heightForWidth(width)};
 }
 
 int CardGridLayout::arrange(const QRect &rect, bool apply) const
@@ -122,6 +131,16 @@ int CardGridLayout::arrange(const QRect &rect, bool apply) const
                                           rect.y() + (i / columns) * (cardHeight + spacing()), cardWidth,
                                           cardHeight));
     return rows * cardHeight + (rows - 1) * spacing();
+}
+
+QString thinScrollBarStyle(QLatin1StringView handleColor)
+{
+    return QStringLiteral("QScrollBar { background: transparent; border: none; }"
+                          "QScrollBar:vertical { width: 8px; }"
+                          "QScrollBar:horizontal { height: 8px; }"
+                          "QScrollBar::handle { background: %1; border-radius: 4px; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }")
+        .arg(handleColor);
 }
 
 } // namespace obre

@@ -2,11 +2,12 @@
 
 #include <QLayout>
 #include <QList>
+#include <QString>
 
 namespace obre {
 
 // A layout that keeps its items in a list and places them all in one `arrange` pass, which
-// also answers the height a width needs.
+// also answers the height a width needs. `arrange` sees the rect inside the contents margins.
 class ArrangedLayout : public QLayout {
 public:
     ArrangedLayout(QWidget *parent, int spacing);
@@ -17,7 +18,7 @@ public:
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
 
 protected:
@@ -57,5 +58,8 @@ protected:
 private:
     int m_minCardWidth;
 };
+
+// Thin scroll bars for a dark page: a rounded handle of `handleColor` on no track, no arrows.
+QString thinScrollBarStyle(QLatin1StringView handleColor);
 
 } // namespace obre
