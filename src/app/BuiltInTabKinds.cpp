@@ -122,6 +122,7 @@ TabKindDescriptor dashboardTabKind()
     d.duplicates = true;
     d.chipSymbol = symbol("chart.bar.fill");
     d.chipTint = QStringLiteral("#A78BFA");
+    d.chipShowsTabTitle = true;
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions),
                 inertCrumb(QStringLiteral("dashboard-") + idText(t.session.id),

@@ -76,6 +76,8 @@ struct TabKindDescriptor {
     // of the session's group).
     std::function<QString(const WorkspaceTab &)> chipSymbol;
     QString chipTint;
+    // The chip says the tab's title (the host dashboard's "<name> Dashboard"), not the session's name.
+    bool chipShowsTabTitle = false;
     // Where a selected tab of the kind sits, for the breadcrumb bar; absent: the sessions
     // section alone.
     std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;

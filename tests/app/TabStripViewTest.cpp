@@ -314,7 +314,7 @@ private slots:
         apptest::openTerminalTab(state, local);
         w.addTab("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
         const QUuid grafana = w.addTab("grafana", TabKind::web, EnvironmentID::staging);
-        w.addTab("db-staging", TabKind::dashboard, EnvironmentID::staging);
+        const QUuid dashboard = w.addTab("db-staging", TabKind::dashboard, EnvironmentID::staging);
         w.addTab("cluster", TabKind::kubernetes, EnvironmentID::dev);
         w.addTab("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
         w.addTab("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
@@ -326,6 +326,8 @@ private slots:
         state.tabs().setSelectedTabId(last);
         QTRY_COMPARE(state.tabs().activeTabs().size(), qsizetype(10));
         QTRY_COMPARE(w.strip().chips().size(), 9); // the split's right pane has no chip
+        QCOMPARE(w.chip(dashboard)->look().title, QStringLiteral("db-staging Dashboard"));
+        QCOMPARE(w.chip(local.id)->look().title, QStringLiteral("My Computer"));
         QVERIFY(w.strip().sizing().tabWidth < 220);
         apptest::shoot(*w.view, "ten-tabs-and-a-split");
         w.view->resize(2700, 860);

@@ -42,6 +42,7 @@ public:
     ChromeTabChip(const WorkspaceTab &tab, const ChipLook &look, State state, QWidget *parent);
 
     const WorkspaceTab &tab() const { return m_tab; }
+    const ChipLook &look() const { return m_look; }
     const State &state() const { return m_state; }
     ChipDensity density() const { return chipDensity(width()); }
     QRect closeButtonRect() const;

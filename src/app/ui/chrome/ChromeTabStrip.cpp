@@ -104,8 +104,11 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     ChipLook look;
     look.symbol = tabSymbol(tab);
     look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
-    const bool showsPage = TabKindRegistry::builtIn().of(tab.kind()).showsPageInChip();
-    look.title = showsPage ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels()) : splitHalf ? tab.session.displayName() : tab.session.name;
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
+    const bool showsPage = kind.showsPageInChip();
+    look.title = showsPage || kind.chipShowsTabTitle
+        ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels())
+        : splitHalf ? tab.session.displayName() : tab.session.name;
     look.envColor = tab.session.environmentColorHex();
     look.showsEnvironment = !showsPage;
     look.badge = chipBadgeText(tab, chipDensity(width));
