@@ -58,12 +58,7 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
         close();
     });
     m_timer.start(m_shared->limits.headTimeoutMs);
-    connect(m_down, &QTcpSocket::readyRead, this, [this] {
-        if (m_phase == Phase::Head)
-            readHead();
-        else if (m_phase == Phase::Relaying)
-            pump(m_down, m_up);
-    });
+    connect(m_down, &QTcpSocket::readyRead, this, [this] { readDownstream(); });
     connect(m_down, &QTcpSocket::bytesWritten, this, [this] {
         if (m_phase == Phase::Relaying)
             pump(m_up, m_down);
@@ -78,7 +73,7 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
         close();
     });
     if (m_down->bytesAvailable() > 0)
-        readHead();
+        readDownstream();
 }
 
 ProxySession::~ProxySession()
@@ -92,21 +87,70 @@ void ProxySession::log(const QString &text) const
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
-void ProxySession::readHead()
+qint64 ProxySession::queuedUp() const
 {
-    m_buffer += m_down->readAll();
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > maxHeadBytes) {
-            log(QStringLiteral("header block too large (>1MB) — aborting"));
-            close();
+    return m_toUp.size() + (m_up && m_phase == Phase::Relaying ? m_up->bytesToWrite() : 0);
+}
+
+// Reads what the browser sent while the upstream side has room (all of it once the browser has
+// gone), through the request framing.
+void ProxySession::readDownstream(bool all)
+{
+    bool moved = false;
+    while (m_phase != Phase::Closed && m_down->bytesAvailable() > 0 && (all || queuedUp() < bufferBytes)) {
+        if (!take(m_down->read(chunkBytes)))
+            return;
+        moved = true;
+    }
+    if (moved && m_phase == Phase::Relaying)
+        m_timer.start(m_shared->limits.idleTimeoutMs);
+}
+
+bool ProxySession::take(const QByteArray &chunk)
+{
+    const QList<ProxyRequestStream::Piece> pieces = m_requests.feed(chunk);
+    switch (m_requests.error()) {
+    case ProxyRequestStream::Error::none:
+        break;
+    case ProxyRequestStream::Error::headTooLarge:
+        log(QStringLiteral("header block too large (>1MB) — aborting"));
+        close();
+        return false;
+    case ProxyRequestStream::Error::ambiguousLength:
+        reject("400 Bad Request", QStringLiteral("request body length is ambiguous — refused"));
+        return false;
+    }
+    for (const ProxyRequestStream::Piece &piece : pieces) {
+        if (!piece.isHead) {
+            sendUp(piece.bytes);
+            continue;
         }
+        const std::optional<QByteArray> head = acceptHead(piece.bytes);
+        if (!head)
+            return false;
+        sendUp(*head);
+    }
+    return true;
+}
+
+void ProxySession::sendUp(const QByteArray &bytes)
+{
+    if (m_phase == Phase::Relaying)
+        m_up->write(bytes);
+    else
+        m_toUp += bytes;
+}
+
+// The first request is answered; a later one arrives while responses may still be on their way,
+// so the connection is cut instead.
+void ProxySession::reject(QByteArrayView status, const QString &why)
+{
+    if (m_phase == Phase::Head) {
+        refuse(status, why);
         return;
     }
-    const QByteArray head = m_buffer.left(end + 4);
-    const QByteArray rest = m_buffer.mid(end + 4);
-    m_buffer.clear();
-    forwardRequest(head, rest);
+    log(why);
+    close();
 }
 
 void ProxySession::refuse(QByteArrayView status, const QString &why)
@@ -118,26 +162,26 @@ void ProxySession::refuse(QByteArrayView status, const QString &why)
     finishIfDone();
 }
 
-void ProxySession::forwardRequest(const QByteArray &headBytes, const QByteArray &rest)
+std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString head = utf8.decode(headBytes);
     if (utf8.hasError()) {
         log(QStringLiteral("non-UTF8 request headers — aborting"));
         close();
-        return;
+        return std::nullopt;
     }
     const auto token = ProxyHeaderRewrite::headerValue(QString(ProxyHeaderRewrite::tokenHeaderName), head);
     if (!token || !sameSecret(token->toLatin1(), m_shared->token)) {
-        refuse("403 Forbidden", QStringLiteral("request without the proxy's token — refused"));
-        return;
+        reject("403 Forbidden", QStringLiteral("request without the proxy's token — refused"));
+        return std::nullopt;
     }
     const bool upgrade = ProxyHeaderRewrite::isWebSocketUpgrade(head);
+    if (upgrade)
+        m_requests.passRest();
     QString rewritten = ProxyHeaderRewrite::removeHeader(head, ProxyHeaderRewrite::tokenHeaderName);
     rewritten = ProxyHeaderRewrite::replaceHostHeader(
         rewritten, ProxyHeaderRewrite::upstreamHostHeader(m_shared->upstreamHost, m_shared->upstreamPort));
-    if (!upgrade)
-        rewritten = ProxyHeaderRewrite::forceConnectionClose(rewritten);
 
     const QString method = ProxyHeaderRewrite::requestMethod(head).value_or(QStringLiteral("?"));
     const QString path = ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
@@ -152,10 +196,12 @@ void ProxySession::forwardRequest(const QByteArray &headBytes, const QByteArray 
                                                 cookies > 0 ? QStringLiteral("present") : QStringLiteral("absent"),
                                                 QString::number(cookies)));
     }
-    openUpstream(rewritten.toUtf8() + rest);
+    if (m_phase == Phase::Head)
+        openUpstream();
+    return rewritten.toUtf8();
 }
 
-void ProxySession::openUpstream(const QByteArray &request)
+void ProxySession::openUpstream()
 {
     m_phase = Phase::Connecting;
     m_timer.start(m_shared->limits.connectTimeoutMs);
@@ -178,14 +224,14 @@ void ProxySession::openUpstream(const QByteArray &request)
             m_up->ignoreSslErrors(errors);
         }
     });
-    connect(m_up, &QSslSocket::encrypted, this, [this, request] {
+    connect(m_up, &QSslSocket::encrypted, this, [this] {
         log(QStringLiteral("upstream ready host=%1:%2 — sending rewritten request (%3B)")
-                .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(request.size())));
+                .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(m_toUp.size())));
         m_phase = Phase::Relaying;
         m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_timer.start(m_shared->limits.idleTimeoutMs);
-        m_up->write(request);
-        pump(m_down, m_up);
+        m_up->write(std::exchange(m_toUp, {}));
+        readDownstream();
         pump(m_up, m_down);
     });
     connect(m_up, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -203,7 +249,7 @@ void ProxySession::openUpstream(const QByteArray &request)
     });
     connect(m_up, &QSslSocket::bytesWritten, this, [this] {
         if (m_phase == Phase::Relaying)
-            pump(m_down, m_up);
+            readDownstream();
     });
     connect(m_up, &QSslSocket::disconnected, this, [this] {
         if (m_phase == Phase::Relaying)
@@ -262,7 +308,12 @@ void ProxySession::peekResponseHead(const QByteArray &chunk)
 // drained. The session ends when both connections are closed.
 void ProxySession::sourceEnded(QTcpSocket *from, QTcpSocket *to)
 {
-    if (to && to->state() == QAbstractSocket::ConnectedState) {
+    if (from == m_down && to && to->state() == QAbstractSocket::ConnectedState) {
+        readDownstream(true);
+        if (m_phase == Phase::Closed)
+            return;
+        to->disconnectFromHost();
+    } else if (to && to->state() == QAbstractSocket::ConnectedState) {
         const QByteArray rest = from->readAll();
         if (from == m_up && !m_responseHeadLogged)
             peekResponseHead(rest);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/ProxyRequestStream.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSslSocket;
 class QTcpSocket;
@@ -15,10 +18,12 @@ namespace obre {
 
 struct ProxyShared;
 
-// One downstream connection from the web view and its own upstream TLS connection. Reads the
-// request head (token checked, Host and Connection rewritten, the token header dropped), opens
-// the upstream, then relays both ways byte for byte with bounded buffers. It ends when both
-// connections have closed, on a time-out, or on any failure; lives on the proxy's thread.
+// One downstream connection from the web view and its own upstream TLS connection. Every request
+// head on the connection is checked for the token and rewritten (Host replaced, the token header
+// dropped) before it goes up, so the browser's kept-alive connection and the upstream's serve
+// request after request; bodies and responses are relayed byte for byte with bounded buffers.
+// The upstream opens on the first accepted head. It ends when both connections have closed, on a
+// time-out, or on any failure; lives on the proxy's thread.
 class ProxySession : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +36,14 @@ public:
 private:
     enum class Phase { Head, Connecting, Relaying, Closed };
 
-    void readHead();
-    void forwardRequest(const QByteArray &head, const QByteArray &rest);
+    void readDownstream(bool all = false);
+    bool take(const QByteArray &chunk);
+    std::optional<QByteArray> acceptHead(const QByteArray &head);
+    void sendUp(const QByteArray &bytes);
+    qint64 queuedUp() const;
+    void reject(QByteArrayView status, const QString &why);
     void refuse(QByteArrayView status, const QString &why);
-    void openUpstream(const QByteArray &request);
+    void openUpstream();
     void pump(QTcpSocket *from, QTcpSocket *to);
     void peekResponseHead(const QByteArray &chunk);
     void sourceEnded(QTcpSocket *from, QTcpSocket *to);
@@ -46,7 +55,8 @@ private:
     QTcpSocket *m_down = nullptr;
     QSslSocket *m_up = nullptr;
     Phase m_phase = Phase::Head;
-    QByteArray m_buffer;
+    ProxyRequestStream m_requests;
+    QByteArray m_toUp; // accepted request bytes waiting for the upstream's handshake
     QByteArray m_responsePeek;
     bool m_responseHeadLogged = false;
     QString m_diagMethod = QStringLiteral("?");

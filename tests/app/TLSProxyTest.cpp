@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 #include "web/ProxyDiagnosticsLog.h"
 #include "web/ProxyHeaderRewrite.h"
+#include "web/ProxyRequestStream.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
 
@@ -21,6 +22,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -55,9 +57,13 @@ struct RawClient {
     QByteArray body() const { return received.mid(received.indexOf("\r\n\r\n") + 4); }
 };
 
+// A request that asks the server to end the connection after its answer, unless `extra` says
+// otherwise.
 QByteArray get(const QByteArray &path, const QByteArray &token, const QByteArray &extra = {})
 {
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.77.0.1\r\nX-OBRE-Proxy-Token: " + token + "\r\n" + extra + "\r\n";
+    const QByteArray connection = extra.contains("Connection:") ? QByteArray() : QByteArray("Connection: close\r\n");
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.77.0.1\r\nX-OBRE-Proxy-Token: " + token + "\r\n" + connection
+        + extra + "\r\n";
 }
 
 // An HTTPS upstream that answers one WebSocket upgrade with 101 and then echoes every byte.
@@ -194,6 +200,79 @@ private slots:
     }
 };
 
+// How the proxy finds each request head on a kept-alive connection: bodies are skipped by their
+// framing, so text inside a body is never taken for a head, and an ambiguous length is refused.
+class ProxyRequestStreamTest : public QObject {
+    Q_OBJECT
+
+    // The stream's pieces, the heads marked "H:" and bodies "B:", fed in pieces of `step` bytes.
+    static QStringList pieces(const QByteArray &bytes, int step, ProxyRequestStream::Error *error = nullptr)
+    {
+        ProxyRequestStream stream;
+        QStringList out;
+        QByteArray body;
+        const auto flushBody = [&] {
+            if (!body.isEmpty())
+                out << QStringLiteral("B:") + QString::fromLatin1(std::exchange(body, {}));
+        };
+        for (qsizetype i = 0; i < bytes.size(); i += step)
+            for (const ProxyRequestStream::Piece &piece : stream.feed(bytes.mid(i, step))) {
+                if (piece.isHead) {
+                    flushBody();
+                    out << QStringLiteral("H:") + QString::fromLatin1(piece.bytes.left(piece.bytes.indexOf(' ', 0)));
+                } else {
+                    body += piece.bytes;
+                }
+            }
+        flushBody();
+        if (error)
+            *error = stream.error();
+        return out;
+    }
+
+private slots:
+    void framing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two heads without bodies")
+            << QByteArray("GET /a HTTP/1.1\r\nHost: x\r\n\r\nHEAD /b HTTP/1.1\r\n\r\n")
+            << QStringList{u"H:GET"_s, u"H:HEAD"_s};
+        QTest::newRow("a body that looks like a head")
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 24\r\n\r\nDELETE /x HTTP/1.1\r\n\r\n\r\nGET /b HTTP/1.1\r\n\r\n")
+            << QStringList{u"H:POST"_s, u"B:DELETE /x HTTP/1.1\r\n\r\n\r\n"_s, u"H:GET"_s};
+        QTest::newRow("chunked with extension and trailer")
+            << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+                          "5;x=1\r\nGET /\r\n0\r\nX-T: 1\r\n\r\nGET /b HTTP/1.1\r\n\r\n")
+            << QStringList{u"H:POST"_s, u"B:5;x=1\r\nGET /\r\n0\r\nX-T: 1\r\n\r\n"_s, u"H:GET"_s};
+    }
+    void framing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        for (int step : {1, 7, int(bytes.size())})
+            QCOMPARE(pieces(bytes, step), expected);
+    }
+
+    void ambiguousLengthsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("length and chunked") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n");
+        QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n");
+        QTest::newRow("signed length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc");
+        QTest::newRow("chunked not last") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n");
+        QTest::newRow("bad chunk size") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+        QTest::newRow("chunk without its end") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n");
+    }
+    void ambiguousLengthsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        ProxyRequestStream::Error error{};
+        QVERIFY(!pieces(bytes, 5, &error).contains(u"H:POST"_s) || error != ProxyRequestStream::Error::none);
+        QCOMPARE(error, ProxyRequestStream::Error::ambiguousLength);
+    }
+};
+
 // The proxy between a real client socket and a real HTTPS server on 127.0.0.1, and the manager
 // that shares proxies among tabs.
 class TLSProxyTest : public QObject {
@@ -250,7 +329,8 @@ private slots:
     }
 
     // A head in pieces is forwarded once complete, with its body; the upstream sees its own
-    // Host, "Connection: close" and no token; Secure cookies reach the client as sent.
+    // Host and no token; Secure cookies reach the client as sent. The connection stays open for
+    // the next request, whose head is checked and rewritten as the first was.
     void splitHeadAndBodyReachTheUpstream()
     {
         OBRETLSProxy *proxy = acquire(m_upstream->port());
@@ -264,11 +344,43 @@ private slots:
         QTest::qWait(50);
         QVERIFY(m_upstream->requests().isEmpty());
         client.send(request.mid(50));
-        QVERIFY(client.closedByPeer());
+        QVERIFY(waitUntil([&] { return client.received.endsWith("body=11"); }));
         QVERIFY2(client.received.startsWith("HTTP/1.1 200"), client.received.constData());
         QCOMPARE(client.body(), "host=127.0.0.1:" + QByteArray::number(m_upstream->port())
-                                    + " token= connection=close body=11");
+                                    + " token= connection=keep-alive body=11");
         QVERIFY(client.received.contains("Set-Cookie: sessname=secretvalue; Path=/; Secure; SameSite=None\r\n"));
+        QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+
+        client.received.clear();
+        client.send(get("/second", proxy->token(), "Connection: close\r\n"));
+        QVERIFY(client.closedByPeer());
+        QCOMPARE(client.body(), "host=127.0.0.1:" + QByteArray::number(m_upstream->port()) + " token= connection=close body=0");
+        QCOMPARE(m_upstream->requests().size(), 2);
+        QCOMPARE(m_upstream->connectionsAccepted(), 1);
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // A later request on a kept-alive connection without the token, or one whose body length is
+    // ambiguous, ends the connection and never reaches the upstream.
+    void laterRequestsAreCheckedToo_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("no token") << QByteArray("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("smuggled length")
+            << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n");
+    }
+    void laterRequestsAreCheckedToo()
+    {
+        QFETCH(QByteArray, second);
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient client(*proxy);
+        client.send(get("/first", proxy->token(), "Connection: keep-alive\r\n"));
+        QVERIFY(waitUntil([&] { return client.received.endsWith("body=0"); }));
+        if (second.contains("Transfer-Encoding"))
+            second.insert(second.indexOf("\r\n") + 2, "X-OBRE-Proxy-Token: " + proxy->token() + "\r\n");
+        client.send(second);
+        QVERIFY(client.closedByPeer());
+        QCOMPARE(m_upstream->requests().size(), 1);
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
     }
 
@@ -307,7 +419,8 @@ private slots:
     void headSizeBound()
     {
         OBRETLSProxy *proxy = acquire(m_upstream->port());
-        const QByteArray start = "GET / HTTP/1.1\r\nHost: x\r\nX-OBRE-Proxy-Token: " + proxy->token() + "\r\nX-Pad: ";
+        const QByteArray start =
+            "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-OBRE-Proxy-Token: " + proxy->token() + "\r\nX-Pad: ";
         const QByteArray exact = start + QByteArray(1'000'000 - start.size(), 'p');
 
         RawClient waiting(*proxy);
@@ -473,5 +586,6 @@ private slots:
 };
 
 OBRE_TEST(ProxyHeaderRewriteTest)
+OBRE_TEST(ProxyRequestStreamTest)
 OBRE_TEST(TLSProxyTest)
 #include "TLSProxyTest.moc"

@@ -1,0 +1,168 @@
+#include "web/ProxyRequestStream.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace obre {
+
+namespace {
+
+// The values of every header `name` (ASCII case folded), trimmed.
+QList<QByteArray> headerValues(const QByteArray &head, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            values << line.mid(colon + 1).trimmed();
+    }
+    return values;
+}
+
+std::optional<qint64> decimal(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    return text.toLongLong();
+}
+
+} // namespace
+
+void ProxyRequestStream::startBody(const QByteArray &head)
+{
+    const QList<QByteArray> encodings = headerValues(head, "Transfer-Encoding");
+    const QList<QByteArray> lengths = headerValues(head, "Content-Length");
+    if (!encodings.isEmpty()) {
+        // Both, or a coding other than chunked last, leave the length to interpretation.
+        const QList<QByteArray> codings = encodings.join(',').split(',');
+        if (!lengths.isEmpty() || codings.last().trimmed().toLower() != "chunked") {
+            m_error = Error::ambiguousLength;
+            return;
+        }
+        m_state = State::chunkSize;
+        return;
+    }
+    if (lengths.isEmpty()) {
+        m_state = State::head;
+        return;
+    }
+    std::optional<qint64> length;
+    for (const QByteArray &value : lengths)
+        for (const QByteArray &item : value.split(',')) {
+            const std::optional<qint64> n = decimal(item.trimmed());
+            if (!n || (length && *length != *n)) {
+                m_error = Error::ambiguousLength;
+                return;
+            }
+            length = n;
+        }
+    m_remaining = *length;
+    m_state = m_remaining > 0 ? State::body : State::head;
+}
+
+bool ProxyRequestStream::takeLine(QByteArray &line)
+{
+    const qsizetype end = m_pending.indexOf("\r\n");
+    if (end < 0) {
+        if (m_pending.size() > 4096)
+            m_error = Error::ambiguousLength;
+        return false;
+    }
+    line = m_pending.left(end + 2);
+    m_pending.remove(0, end + 2);
+    return true;
+}
+
+QList<ProxyRequestStream::Piece> ProxyRequestStream::feed(const QByteArray &data)
+{
+    m_out.clear();
+    if (m_error != Error::none)
+        return {};
+    m_pending += data;
+    const auto passBody = [this](QByteArray bytes) {
+        if (bytes.isEmpty())
+            return;
+        if (!m_out.isEmpty() && !m_out.last().isHead)
+            m_out.last().bytes += bytes;
+        else
+            m_out.append({false, std::move(bytes)});
+    };
+    while (m_error == Error::none && !m_pending.isEmpty()) {
+        switch (m_state) {
+        case State::raw:
+            passBody(std::exchange(m_pending, {}));
+            break;
+        case State::head: {
+            const qsizetype end = m_pending.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_pending.size() > maxHeadBytes)
+                    m_error = Error::headTooLarge;
+                return m_error == Error::none ? m_out : QList<Piece>{};
+            }
+            const QByteArray head = m_pending.left(end + 4);
+            m_pending.remove(0, end + 4);
+            startBody(head);
+            if (m_error != Error::none)
+                return {};
+            m_out.append({true, head});
+            break;
+        }
+        case State::body:
+        case State::chunkData: {
+            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_pending.size()));
+            passBody(m_pending.left(n));
+            m_pending.remove(0, n);
+            m_remaining -= n;
+            if (m_remaining == 0)
+                m_state = m_state == State::body ? State::head : State::chunkDataEnd;
+            break;
+        }
+        case State::chunkDataEnd: {
+            if (m_pending.size() < 2)
+                return m_out;
+            if (!m_pending.startsWith("\r\n")) {
+                m_error = Error::ambiguousLength;
+                return {};
+            }
+            passBody(m_pending.left(2));
+            m_pending.remove(0, 2);
+            m_state = State::chunkSize;
+            break;
+        }
+        case State::chunkSize: {
+            QByteArray line;
+            if (!takeLine(line))
+                return m_error == Error::none ? m_out : QList<Piece>{};
+            const QByteArray size = line.left(line.size() - 2).split(';').first().trimmed();
+            bool ok = !size.isEmpty() && size.size() <= 15;
+            const qint64 n = ok ? size.toLongLong(&ok, 16) : 0;
+            if (!ok || n < 0) {
+                m_error = Error::ambiguousLength;
+                return {};
+            }
+            passBody(line);
+            m_remaining = n;
+            m_state = n > 0 ? State::chunkData : State::trailers;
+            break;
+        }
+        case State::trailers: {
+            QByteArray line;
+            if (!takeLine(line))
+                return m_error == Error::none ? m_out : QList<Piece>{};
+            passBody(line);
+            if (line == "\r\n")
+                m_state = State::head;
+            break;
+        }
+        }
+    }
+    return m_error == Error::none ? m_out : QList<Piece>{};
+}
+
+} // namespace obre
