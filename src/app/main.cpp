@@ -323,6 +323,12 @@ int main(int argc, char **argv)
             ingresses.append(ingress);
         return ingresses;
     };
+    webUI.services = [](const QUuid &id) {
+        QList<obre::kube::Service> services;
+        for (const obre::kube::Service &service : obre::KubernetesStore::shared().state(id).list<obre::kube::Service>())
+            services.append(service);
+        return services;
+    };
     webUI.snapshotPath = [](const QUuid &id) -> std::optional<QString> {
         const QString path = obre::KubeconfigSnapshot::filePath(id);
         return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;

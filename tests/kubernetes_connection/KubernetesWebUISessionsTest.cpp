@@ -73,6 +73,7 @@ class KubernetesWebUISessionsTest : public QObject {
     struct World {
         KubernetesClusterRecord cluster;
         QList<kube::Ingress> ingresses;
+        QList<kube::Service> services;
         LocalPortAllocator ports;
         QList<QUuid> opened;
         QList<QPair<QUuid, QUrl>> repointed;
@@ -93,6 +94,7 @@ class KubernetesWebUISessionsTest : public QObject {
             return id == raw->cluster.id ? std::optional(raw->cluster) : std::nullopt;
         };
         environment.ingresses = [raw](const QUuid &) { return raw->ingresses; };
+        environment.services = [raw](const QUuid &) { return raw->services; };
         environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
         environment.kubectl = [this] { return std::optional(m_folder.filePath(QStringLiteral("kubectl"))); };
         environment.openTab = [raw](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) {

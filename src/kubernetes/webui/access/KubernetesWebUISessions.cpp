@@ -133,6 +133,26 @@ std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress,
     return m_environment.openTab(sessionId, resolved->url, session.context);
 }
 
+// A port given by name is looked up in the Service of the cluster's live state.
+std::expected<kube::IngressForwardTarget, kube::WebUIError>
+KubernetesWebUISessions::forwardTarget(const kube::Ingress &ingress, const kube::IngressBackendRef &backend,
+                                       const QUuid &clusterId) const
+{
+    if (backend.portNumber)
+        return kube::makeForwardTarget(ingress, backend, *backend.portNumber);
+    std::expected<kube::Service, QString> service = std::unexpected(
+        QStringLiteral("service ") + backend.serviceName.value_or(QString()) + QStringLiteral(" not found in ")
+        + backend.namespaceName);
+    const QList<kube::Service> services = m_environment.services ? m_environment.services(clusterId) : QList<kube::Service>();
+    for (const kube::Service &candidate : services)
+        if (kube::nameOrEmpty(candidate.metadata) == backend.serviceName
+            && kube::namespaceOrDefault(candidate.metadata) == backend.namespaceName) {
+            service = candidate;
+            break;
+        }
+    return kube::finishIngressForward(ingress, backend, service);
+}
+
 std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sessionId, const kube::Ingress &ingress,
                                                                const KubernetesClusterRecord &cluster,
                                                                const std::optional<QUuid> &tabId)
@@ -157,12 +177,12 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
               + WebUIError{WebUIError::Case::ingressHasNoBackend, {}, 0}.description());
         return std::nullopt;
     }
-    if (!backend.portNumber) {
-        // A port given by name needs the Service read from the live cluster.
-        error(QStringLiteral("[webui.resolve] no live API client — fallback needs Service lookup"));
+    const std::expected<kube::IngressForwardTarget, kube::WebUIError> resolved = forwardTarget(ingress, backend, cluster.id);
+    if (!resolved) {
+        error(QStringLiteral("[webui.resolve] fallback failed sync: ") + resolved.error().description());
         return std::nullopt;
     }
-    const kube::IngressForwardTarget target = kube::makeForwardTarget(ingress, backend, *backend.portNumber);
+    const kube::IngressForwardTarget &target = *resolved;
     // Names from the cluster reach kubectl as arguments: none may pass for an option.
     if (!ArgumentValidator::value(cluster.contextName, QStringLiteral("context"))
         || !ArgumentValidator::value(namespaceOf(ingress), QStringLiteral("namespace"))

@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/IngressForward.h"
 #include "kubernetes/webui/KubernetesWebUIContext.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "kubernetes/webui/WebUIReadiness.h"
@@ -32,6 +33,8 @@ public:
         std::function<std::optional<KubernetesClusterRecord>(const QUuid &clusterId)> cluster;
         // The cluster's ingresses as last read.
         std::function<QList<kube::Ingress>(const QUuid &clusterId)> ingresses;
+        // The cluster's Services as last read: a backend that names its port is resolved there.
+        std::function<QList<kube::Service>(const QUuid &clusterId)> services;
         // The cluster's own kubeconfig file (its single-context snapshot); none without one.
         std::function<std::optional<QString>(const QUuid &clusterId)> snapshotPath;
         std::function<std::optional<QString>()> kubectl;
@@ -91,6 +94,8 @@ signals:
     void changed();
 
 private:
+    std::expected<kube::IngressForwardTarget, kube::WebUIError>
+    forwardTarget(const kube::Ingress &ingress, const kube::IngressBackendRef &backend, const QUuid &clusterId) const;
     std::optional<QUuid> startPortForward(const QUuid &sessionId, const kube::Ingress &ingress,
                                           const KubernetesClusterRecord &cluster, const std::optional<QUuid> &tabId);
     bool launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments);
