@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/Metrics.h"
@@ -74,7 +75,7 @@ private slots:
         const auto &state = store.state(id);
         QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         QCOMPARE(state.summary.podCount, 0);
-        QCOMPARE(state.activeNamespace, "all");
+        QVERIFY(kube::isEveryNamespace(state.activeNamespace));
         QVERIFY(!state.lastError && !state.isLoading && !state.lastRefreshed && !state.providerDiagnostic);
         for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
             QCOMPARE(state.rows(*kind->resource).size(), 0);
@@ -117,7 +118,7 @@ private slots:
         store.updateState(id, [](KubernetesClusterRuntimeState &) {});
         QCOMPARE(told.count(), 2);
         QVERIFY(store.state(id).isLoading);
-        QCOMPARE(store.state(id).activeNamespace, "all");
+        QVERIFY(kube::isEveryNamespace(store.state(id).activeNamespace));
         store.setKindLoad(id, K8sResource::secrets, {K8sKindLoad::State::noAccess, {}});
         QCOMPARE(store.state(id).load(K8sResource::secrets).displayText(), "no access");
     }

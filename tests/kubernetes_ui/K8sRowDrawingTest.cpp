@@ -544,27 +544,31 @@ private slots:
         QCOMPARE(cell(page, "disk", Qt::DisplayRole).toString(), "\u2014");
     }
 
-    // The picker narrows by the entry's own text ("all" as "all") and reports the clicked entry.
+    // The picker narrows by the entry's own text (every namespace as "all") and reports the
+    // clicked entry; a namespace called "all" is an entry of its own.
     void namespacePicker()
     {
-        K8sNamespacePicker picker({"all", "default", "kube-system", "shop", "tall"}, "shop",
-                                  {{"all", 7}, {"default", 1}, {"kube-system", 2}, {"shop", 4}});
+        K8sNamespacePicker picker({"", "all", "default", "kube-system", "shop", "tall"}, "shop",
+                                  {{"", 7}, {"default", 1}, {"kube-system", 2}, {"shop", 4}});
         QSignalSpy chosen(&picker, &K8sNamespacePicker::chosen);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         saveShot(picker, QStringLiteral("namespace-picker"));
         QTest::keyClicks(picker.searchField(), QStringLiteral("AL"));
-        QCOMPARE(picker.shown(), (QStringList{"all", "tall"}));
+        QCOMPARE(picker.shown(), (QStringList{"", "all", "tall"}));
+        QCOMPARE(picker.list()->item(0)->text(), QStringLiteral("All Namespaces"));
+        QCOMPARE(picker.list()->item(1)->text(), QStringLiteral("all"));
         picker.searchField()->clear();
         QTest::keyClicks(picker.searchField(), QStringLiteral("names"));
         QCOMPARE(picker.shown(), QStringList());
         picker.searchField()->clear();
-        QCOMPARE(picker.shown().size(), 5);
+        QCOMPARE(picker.shown().size(), 6);
         QListWidget &list = *picker.list();
-        const QRect shop = list.visualItemRect(list.item(3));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, shop.center());
-        QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.first().first().toString(), "shop");
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(4)).center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen.at(0).first().toString(), "shop");
+        QCOMPARE(chosen.at(1).first().toString(), "all");
     }
 
     // The pods, nodes and roles tables drawn, at the window's size and at 900 by 500, one with

@@ -175,7 +175,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
         K8sCommandPalette *open = palette(view);
         QVERIFY(open);
-        QCOMPARE(open->selection().filtered().size(), 43 + 4 + 3); // pages, "all" and 3 namespaces, actions
+        QCOMPARE(open->selection().filtered().size(), 43 + 4 + 3); // pages, every namespace and 3 namespaces, actions
         saveShot(view, QStringLiteral("palette"));
 
         QTest::keyClicks(open->searchField(), QStringLiteral("role"));

@@ -36,11 +36,21 @@ private slots:
         QTest::addColumn<bool>("passes");
         const int ns = int(K8sFilterRule::namespaceAndSearch), only = int(K8sFilterRule::searchOnly),
                   events = int(K8sFilterRule::events), service = int(K8sFilterRule::serviceSearch);
-        QTest::newRow("all namespaces") << ns << "all"
+        QTest::newRow("all namespaces") << ns << ""
                                         << ""
                                         << "web"
                                         << "prod"
                                         << "" << true;
+        QTest::newRow("a namespace called all is one namespace") << ns << "all"
+                                                                << ""
+                                                                << "web"
+                                                                << "prod"
+                                                                << "" << false;
+        QTest::newRow("a namespace called all") << ns << "all"
+                                                << ""
+                                                << "web"
+                                                << "all"
+                                                << "" << true;
         QTest::newRow("other namespace") << ns << "kube-system"
                                          << ""
                                          << "web"
@@ -56,12 +66,12 @@ private slots:
                                                        << "web"
                                                        << "prod"
                                                        << "" << false;
-        QTest::newRow("search contains, any case") << ns << "all"
+        QTest::newRow("search contains, any case") << ns << ""
                                                    << "API"
                                                    << "payments-api"
                                                    << "x"
                                                    << "" << true;
-        QTest::newRow("search drops") << ns << "all"
+        QTest::newRow("search drops") << ns << ""
                                       << "api"
                                       << "web"
                                       << "x"
@@ -81,17 +91,17 @@ private slots:
                                                << "ev"
                                                << "prod"
                                                << "" << false;
-        QTest::newRow("slice by name") << service << "all"
+        QTest::newRow("slice by name") << service << ""
                                        << "web"
                                        << "web-abcde"
                                        << "x"
                                        << "frontend" << true;
-        QTest::newRow("slice by service") << service << "all"
+        QTest::newRow("slice by service") << service << ""
                                           << "front"
                                           << "web-abcde"
                                           << "x"
                                           << "frontend" << true;
-        QTest::newRow("slice neither") << service << "all"
+        QTest::newRow("slice neither") << service << ""
                                        << "api"
                                        << "web-abcde"
                                        << "x"
@@ -119,14 +129,14 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<qsizetype>("count");
         // The fixture holds 5 objects of each kind, 2 of them in "prod".
-        QTest::newRow("namespaced, all") << K8sResource::pods << "all" << qsizetype(5);
+        QTest::newRow("namespaced, all") << K8sResource::pods << "" << qsizetype(5);
         QTest::newRow("namespaced, one") << K8sResource::deployments << "prod" << qsizetype(2);
         QTest::newRow("cluster-scoped ignores namespace") << K8sResource::nodes << "prod" << qsizetype(5);
         QTest::newRow("events ignore namespace") << K8sResource::events << "prod" << qsizetype(5);
-        QTest::newRow("overview") << K8sResource::overview << "all" << qsizetype(0);
-        QTest::newRow("applications") << K8sResource::applications << "all" << qsizetype(0);
-        QTest::newRow("helm charts") << K8sResource::helmCharts << "all" << qsizetype(0);
-        QTest::newRow("crds") << K8sResource::crdDefinitions << "all" << qsizetype(0);
+        QTest::newRow("overview") << K8sResource::overview << "" << qsizetype(0);
+        QTest::newRow("applications") << K8sResource::applications << "" << qsizetype(0);
+        QTest::newRow("helm charts") << K8sResource::helmCharts << "" << qsizetype(0);
+        QTest::newRow("crds") << K8sResource::crdDefinitions << "" << qsizetype(0);
         QTest::newRow("port forwards") << K8sResource::portForwards << "prod" << qsizetype(3);
         QTest::newRow("issues") << K8sResource::issues << "prod" << qsizetype(7);
         QTest::newRow("helm releases by namespace") << K8sResource::helmReleases << "prod" << qsizetype(2);

@@ -4,6 +4,7 @@
 #include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -206,7 +207,7 @@ private slots:
         view.state().setSelectedNamespace(QStringLiteral("kube-system"));
         QCOMPARE(column(proxy, 1), QStringList{"coredns"});
         QCOMPARE(view.toolbar()->countLabel()->isVisibleTo(&view), false); // applications are not counted
-        view.state().setSelectedNamespace(QStringLiteral("all"));
+        view.state().setSelectedNamespace(kube::everyNamespace);
         f.store.setSearchText(QStringLiteral("nothing-matches"));
         QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
         QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No applications found"));
@@ -281,7 +282,7 @@ private slots:
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QVERIFY(picker);
-        QCOMPARE(picker->shown(), (QStringList{"all", "default", "kube-system", "shop"}));
+        QCOMPARE(picker->shown(), (QStringList{"", "default", "kube-system", "shop"}));
         QTest::keyClicks(picker->searchField(), QStringLiteral("SH"));
         QCOMPARE(picker->shown(), QStringList{QStringLiteral("shop")});
         picker->close();

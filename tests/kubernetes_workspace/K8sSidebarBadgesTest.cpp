@@ -101,19 +101,19 @@ private slots:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<K8sResource>("resource");
         QTest::addColumn<qsizetype>("count");
-        QTest::newRow("all pods") << "all" << K8sResource::pods << qsizetype(5);
+        QTest::newRow("all pods") << "" << K8sResource::pods << qsizetype(5);
         // No namespace reads as "default"; names match exactly (no prefix, no case folding).
         QTest::newRow("default pods") << "default" << K8sResource::pods << qsizetype(2);
         QTest::newRow("shop pods") << "shop" << K8sResource::pods << qsizetype(1);
         QTest::newRow("unknown namespace") << "nowhere" << K8sResource::pods << qsizetype(0);
-        // A release's empty namespace counts only under "all".
-        QTest::newRow("releases all") << "all" << K8sResource::helmReleases << qsizetype(3);
+        // A release's empty namespace counts only under every namespace.
+        QTest::newRow("releases all") << "" << K8sResource::helmReleases << qsizetype(3);
         QTest::newRow("releases default") << "default" << K8sResource::helmReleases << qsizetype(1);
         QTest::newRow("events ignore the scope") << "shop" << K8sResource::events << qsizetype(2);
         QTest::newRow("volumes ignore the scope") << "shop" << K8sResource::pvs << qsizetype(1);
         QTest::newRow("forwards") << "shop" << K8sResource::portForwards << qsizetype(2);
         QTest::newRow("issues") << "shop" << K8sResource::issues << qsizetype(4);
-        QTest::newRow("kinds without a badge") << "all" << K8sResource::roles << qsizetype(0);
+        QTest::newRow("kinds without a badge") << "" << K8sResource::roles << qsizetype(0);
     }
     void counts()
     {
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(sidebarSectionTotal(K8sSection::network, figures(u"shop"_s, 3)), 1 + 3);
         QCOMPARE(sidebarSectionTotal(K8sSection::network, figures(u"default"_s, 3)), 3);
         QCOMPARE(sidebarSectionTotal(K8sSection::storage, figures(u"shop"_s)), 1);
-        QCOMPARE(sidebarSectionTotal(K8sSection::access, figures(u"all"_s)), 0);
+        QCOMPARE(sidebarSectionTotal(K8sSection::access, figures(kube::everyNamespace)), 0);
     }
 
     void tones_data()
@@ -200,7 +200,7 @@ private slots:
     void clusterWithoutState()
     {
         const QUuid other = QUuid::createUuid();
-        const K8sSidebarFigures none{store.state(other), store.kinds(), u"all"_s, 2, 1};
+        const K8sSidebarFigures none{store.state(other), store.kinds(), kube::everyNamespace, 2, 1};
         QCOMPARE(sidebarBadgeCount(K8sResource::pods, none), 0);
         QCOMPARE(sidebarBadgeTone(K8sResource::nodes, none), K8sBadgeTone::neutral);
         QCOMPARE(sidebarBadgeCount(K8sResource::portForwards, none), 2);

@@ -362,7 +362,7 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::
     state->timing = m_timing;
     state->versions = m_versions;
     state->key = watchKey(path, namespaceName, labelSelector);
-    const bool narrowed = namespaceName && !namespaceName->isEmpty() && *namespaceName != QStringLiteral("all");
+    const bool narrowed = namespaceName && !namespaceName->isEmpty();
     state->effectivePath = narrowed ? namespacedPath(path, *namespaceName) : path;
     state->path = std::move(path);
     state->labelSelector = std::move(labelSelector);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/connection/K8sProviderDiagnosticReport.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/ClusterSummary.h"
@@ -72,7 +73,7 @@ struct KubernetesClusterRuntimeState {
     kube::ClusterSummary summary;
     std::optional<QString> lastError;
     bool isLoading = false;
-    QString activeNamespace = QStringLiteral("all");
+    QString activeNamespace = kube::everyNamespace;
     std::optional<QDateTime> lastRefreshed;
     std::optional<K8sProviderDiagnosticReport> providerDiagnostic;
     // The live kubeconfig names another server for the context; the imported one is still used.

@@ -150,9 +150,9 @@ public:
     const std::optional<QUuid> &selectedClusterId() const { return m_selectedClusterId; }
     void setSelectedClusterId(const std::optional<QUuid> &clusterId);
 
-    // The cluster's pods in `namespaceName` ("all": every pod; no namespace counts as "default").
+    // The cluster's pods in `namespaceName` (empty: every pod; no namespace counts as "default").
     QList<kube::Pod> pods(const QUuid &clusterId, const QString &namespaceName) const;
-    // "all", then the cluster's namespace names sorted.
+    // Every namespace (empty), then the cluster's namespace names sorted.
     QStringList namespaceNames(const QUuid &clusterId) const;
 
     // ---- Connections ----

@@ -1,4 +1,5 @@
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/models/KubeNamespace.h"
@@ -98,7 +99,7 @@ void KubernetesStore::setSelectedClusterId(const std::optional<QUuid> &clusterId
 QList<kube::Pod> KubernetesStore::pods(const QUuid &clusterId, const QString &namespaceName) const
 {
     const auto &all = state(clusterId).list<kube::Pod>().items();
-    if (namespaceName == QStringLiteral("all"))
+    if (kube::isEveryNamespace(namespaceName))
         return all;
     QList<kube::Pod> found;
     for (const kube::Pod &pod : all) {
@@ -114,7 +115,7 @@ QStringList KubernetesStore::namespaceNames(const QUuid &clusterId) const
     for (const kube::KubeNamespace &ns : state(clusterId).list<kube::KubeNamespace>())
         names.append(kube::nameOrEmpty(ns.metadata));
     names.sort();
-    names.prepend(QStringLiteral("all"));
+    names.prepend(kube::everyNamespace);
     return names;
 }
 

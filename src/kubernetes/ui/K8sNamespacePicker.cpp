@@ -1,4 +1,5 @@
 #include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "platform/ui/Symbols.h"
 
@@ -22,7 +23,7 @@ constexpr int rowHeight = 30;
 
 QString displayed(const QString &name)
 {
-    return name == u"all" ? QStringLiteral("All Namespaces") : name;
+    return kube::namespaceChoiceLabel(name);
 }
 
 QColor white(double opacity)
@@ -176,7 +177,9 @@ void K8sNamespacePicker::refill()
     m_list->clear();
     const QString search = m_search->text();
     for (const QString &name : m_choices) {
-        if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive))
+        // The every-namespace entry is found by the word "all".
+        const QString searched = kube::isEveryNamespace(name) ? QStringLiteral("all") : name;
+        if (!search.isEmpty() && !searched.contains(search, Qt::CaseInsensitive))
             continue;
         auto *item = new QListWidgetItem(displayed(name), m_list);
         item->setData(namespaceRole, name);

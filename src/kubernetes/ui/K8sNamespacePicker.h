@@ -14,13 +14,13 @@ namespace obre {
 class K8sNamespacePicker : public QFrame {
     Q_OBJECT
 public:
-    // `podCounts`: pods per namespace, and every pod under "all".
+    // `podCounts`: pods per namespace, and every pod under the empty name.
     K8sNamespacePicker(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
                        QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
-    // The entries shown for the search; "all" is searched as "all", not as its label.
+    // The entries shown for the search; every namespace is searched as "all", not as its label.
     QStringList shown() const;
 
 signals:

@@ -1,4 +1,5 @@
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
@@ -168,7 +169,7 @@ void K8sWorkspaceHeader::update()
     m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
     m_kind->setText(title(resource));
     const QString &ns = m_state.selectedNamespace();
-    m_namespace->setText((ns == u"all" ? QStringLiteral("All Namespaces") : ns) + QStringLiteral("  ⌄"));
+    m_namespace->setText(kube::namespaceChoiceLabel(ns) + QStringLiteral("  ⌄"));
     const QString &version = clusterState.summary.serverVersion;
     m_version->setText(
         QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));

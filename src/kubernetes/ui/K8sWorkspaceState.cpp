@@ -77,7 +77,7 @@ QStringList K8sWorkspaceState::namespaceChoices() const
         names << kube::nameOrEmpty(ns.metadata);
     names.removeAll(QString());
     names.sort();
-    names.prepend(QStringLiteral("all"));
+    names.prepend(kube::everyNamespace);
     return names;
 }
 

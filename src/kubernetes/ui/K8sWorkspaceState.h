@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/K8sResource.h"
 
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     void setSelectedNamespace(const QString &namespaceName);
     QString filterText() const;
     void setFilterText(const QString &text);
-    // "all" and the cluster's namespaces, sorted.
+    // Every namespace and the cluster's namespaces, sorted.
     QStringList namespaceChoices() const;
     // The row count of a page under the namespace selection.
     qsizetype resourceCount(K8sResource resource) const;
@@ -53,7 +54,7 @@ signals:
 private:
     KubernetesStore &m_store;
     QUuid m_clusterId;
-    QString m_namespace = QStringLiteral("all");
+    QString m_namespace = kube::everyNamespace;
     K8sResource m_lastResource = K8sResource::overview;
 };
 

@@ -1,4 +1,5 @@
 #include "kubernetes/ui/KubernetesSidebarPanel.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "core/Diagnostics.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
@@ -153,7 +154,7 @@ QColor KubernetesSidebarPanel::badgeColor(K8sResource resource, const QUuid &clu
 {
     const KubernetesClusterRuntimeState &state = m_services.store->state(clusterId);
     const qsizetype issues = m_services.issues ? m_services.issues->issuesOf(clusterId).size() : 0;
-    return QColor(badgeHex(sidebarBadgeTone(resource, {state, m_services.store->kinds(), u"all"_s, 0, issues})));
+    return QColor(badgeHex(sidebarBadgeTone(resource, {state, m_services.store->kinds(), kube::everyNamespace, 0, issues})));
 }
 
 void KubernetesSidebarPanel::clusterRemoved()

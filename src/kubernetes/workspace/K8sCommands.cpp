@@ -1,4 +1,5 @@
 #include "kubernetes/workspace/K8sCommands.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 namespace obre {
 
@@ -11,7 +12,7 @@ QList<K8sCommand> k8sCommands(const QStringList &namespaces)
                          QStringLiteral("Navigate → ") + title(resource), icon(resource), navigate,
                          K8sNavigateCommand{resource}});
     for (const QString &name : namespaces)
-        commands.append({QStringLiteral("ns:") + name, name == u"all" ? QStringLiteral("All Namespaces") : name,
+        commands.append({QStringLiteral("ns:") + name, kube::namespaceChoiceLabel(name),
                          QStringLiteral("Filter by namespace"), QStringLiteral("cube"), QStringLiteral("Namespace"),
                          K8sNamespaceCommand{name}});
     const QString actions = QStringLiteral("Actions");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ struct K8sNavigateCommand {
     bool operator==(const K8sNavigateCommand &) const = default;
 };
 struct K8sNamespaceCommand {
-    QString namespaceName; // "all" for every namespace
+    QString namespaceName; // empty: every namespace
     bool operator==(const K8sNamespaceCommand &) const = default;
 };
 enum class K8sActionCommand { refresh, addPortForward, toggleDebugConsole };
@@ -31,7 +32,7 @@ struct K8sCommand {
     K8sCommandTarget target;
 };
 
-// Every page, then one entry per namespace as given ("all" first), then the actions.
+// Every page, then one entry per namespace as given (every namespace first), then the actions.
 QList<K8sCommand> k8sCommands(const QStringList &namespaces);
 // The commands whose title, subtitle or category contains the query, case-insensitively, in
 // list order; the query is used as typed (an empty query keeps all).

@@ -1,4 +1,5 @@
 #include "kubernetes/workspace/K8sCreateRequest.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
@@ -11,7 +12,7 @@ std::optional<K8sYAMLTabRequest> k8sCreateRequest(K8sResource resource, const Ku
     const std::optional<QString> sample = K8sKindRegistry::shared().sample(resource);
     if (!sample)
         return std::nullopt;
-    const QString namespaceName = selectedNamespace == u"all" ? QStringLiteral("default") : selectedNamespace;
+    const QString namespaceName = kube::isEveryNamespace(selectedNamespace) ? QStringLiteral("default") : selectedNamespace;
     K8sYAMLTabRequest request;
     request.clusterId = cluster.id;
     request.clusterName = cluster.nickname.value_or(cluster.clusterName);

@@ -8,7 +8,7 @@
 namespace obre {
 
 // The YAML editor request that creates an object of a page's kind from its sample manifest,
-// in the selected namespace ("default" under "all"); none for pages without a sample.
+// in the selected namespace ("default" under every namespace); none for pages without a sample.
 std::optional<K8sYAMLTabRequest> k8sCreateRequest(K8sResource resource, const KubernetesClusterRecord &cluster,
                                                   const QString &selectedNamespace);
 

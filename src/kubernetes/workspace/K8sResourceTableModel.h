@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/store/K8sKindTable.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -97,7 +98,7 @@ private:
     // Two ranks: an empty key (-1) goes last in either direction.
     bool rankLess(int a, int b) const;
 
-    QString m_namespace = QStringLiteral("all");
+    QString m_namespace = kube::everyNamespace;
     QString m_search;
     // Source row → rank of its key under m_rankColumn: equal keys share a rank, an empty key
     // has -1.

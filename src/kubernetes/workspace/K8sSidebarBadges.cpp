@@ -1,4 +1,5 @@
 #include "kubernetes/workspace/K8sSidebarBadges.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Node.h"
@@ -105,7 +106,7 @@ qsizetype sidebarBadgeCount(K8sResource resource, const K8sSidebarFigures &figur
     const K8sKindTable *table = figures.kinds.table(resource);
     if (!table || !table->count)
         return 0;
-    if (how == Counted::whole || figures.scope == u"all")
+    if (how == Counted::whole || kube::isEveryNamespace(figures.scope))
         return table->count(figures.state, std::nullopt);
     return table->count(figures.state, figures.scope);
 }

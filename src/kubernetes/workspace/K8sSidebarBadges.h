@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sSection.h"
 
@@ -25,7 +26,7 @@ QString clusterStatusHex(const std::optional<ClusterConnectionStatus::Kind> &sta
 struct K8sSidebarFigures {
     const KubernetesClusterRuntimeState &state;
     const K8sKindRegistry &kinds;
-    QString scope = QStringLiteral("all"); // the namespace the counts are limited to
+    QString scope = kube::everyNamespace; // the namespace the counts are limited to
     qsizetype portForwards = 0;            // the cluster's saved forwards
     qsizetype issues = 0;                  // the issues detected on this cluster (by its id)
 };

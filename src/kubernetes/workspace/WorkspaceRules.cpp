@@ -1,4 +1,5 @@
 #include "kubernetes/workspace/WorkspaceRules.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sKindRegistry.h"
@@ -12,7 +13,7 @@ QHash<QString, qint64> namespacePodCounts(const KubernetesClusterRuntimeState &s
     const auto &pods = state.list<kube::Pod>();
     for (const kube::Pod &pod : pods)
         ++counts[kube::namespaceOrDefault(pod.metadata)];
-    counts.insert(QStringLiteral("all"), pods.size());
+    counts.insert(kube::everyNamespace, pods.size());
     return counts;
 }
 
@@ -25,7 +26,7 @@ K8sResource selectedResource(const std::optional<KubernetesNavigationSelection> 
 
 bool namespaceMatches(const QString &selectedNamespace, const QString &objectNamespace)
 {
-    return selectedNamespace == u"all" || selectedNamespace == objectNamespace;
+    return kube::isEveryNamespace(selectedNamespace) || selectedNamespace == objectNamespace;
 }
 
 bool matchesSearch(const QString &name, const QString &search)
@@ -101,7 +102,7 @@ qsizetype resourceCount(K8sResource resource, const K8sCountInputs &inputs)
     case K8sCountRule::inNamespace:
         if (!inputs.objects)
             return 0;
-        if (inputs.selectedNamespace == u"all")
+        if (kube::isEveryNamespace(inputs.selectedNamespace))
             return inputs.objects(resource, std::nullopt);
         return inputs.objects(resource, inputs.selectedNamespace);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 
@@ -20,7 +21,7 @@ struct KubernetesNavigationSelection;
 K8sResource selectedResource(const std::optional<KubernetesNavigationSelection> &navigation, const QUuid &clusterId);
 
 // Whether an object's namespace passes the workspace's namespace selection: every namespace
-// for "all", else whole-text equality (no case folding, no trimming).
+// for every namespace (empty), else whole-text equality (no case folding, no trimming).
 bool namespaceMatches(const QString &selectedNamespace, const QString &objectNamespace);
 
 // Locale-aware, case-insensitive containment; an empty search matches everything.
@@ -30,7 +31,7 @@ bool matchesSearch(const QString &name, const QString &search);
 bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const QString &search);
 
 // The number of pods of each namespace in one pass over the cluster's pods (a pod without a
-// namespace counts for "default"), and under "all" every pod.
+// namespace counts for "default"), and under every namespace every pod.
 QHash<QString, qint64> namespacePodCounts(const KubernetesClusterRuntimeState &state);
 
 // How the row count of a page is taken.
@@ -44,7 +45,7 @@ enum class K8sCountRule {
 K8sCountRule countRule(K8sResource resource);
 
 struct K8sCountInputs {
-    QString selectedNamespace = QStringLiteral("all");
+    QString selectedNamespace = kube::everyNamespace;
     // How many objects of a kind the cluster holds: in every namespace (no namespace given)
     // or in one (an object without a namespace counts as "default").
     std::function<qsizetype(K8sResource, const std::optional<QString> &namespaceName)> objects;
