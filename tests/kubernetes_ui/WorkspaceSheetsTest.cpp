@@ -482,7 +482,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drawer->state().height > 400, hang);
         QTRY_VERIFY_WITH_TIMEOUT(drawer->height() > 400, hang);
         QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
+        // The page gives way to the drawer: the drawer ends at the view's bottom edge.
+        QTRY_COMPARE_WITH_TIMEOUT(drawer->mapTo(s.view.get(), QPoint(0, drawer->height())).y(), s.view->height(), hang);
         saveShot(*s.view, QStringLiteral("create-button-over-tall-drawer"));
+        // In a short window the drawer keeps room for the toolbar and some of the page.
+        s.view->resize(1100, 560);
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->mapTo(s.view.get(), QPoint(0, drawer->height())).y() <= s.view->height(), hang);
+        QVERIFY(drawer->height() < 540);
     }
 
     // The drawer's tabs over the workspace's services: the store's events, the operations

@@ -137,8 +137,14 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     content->setSpacing(0);
     content->addWidget(m_pages, 1);
     content->addWidget(makeInspectorPane());
+    // The page and the inspector give way to a tall drawer; their own scroll areas take over.
+    for (int i = 0; i < content->count(); ++i) {
+        QWidget *part = content->itemAt(i)->widget();
+        part->setSizePolicy(part->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    }
     body->addLayout(content, 1);
     column->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
 
     if (m_services.inspector) {
         m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
@@ -534,9 +540,8 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
-    m_drawer->setFixedHeight(int(m_drawer->state().height));
-    connect(m_drawer, &K8sBottomDrawer::heightChanged, this,
-            [this](double height) { m_drawer->setFixedHeight(int(height)); });
+    applyDrawerHeight();
+    connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
 }
 
@@ -601,8 +606,21 @@ void KubernetesClusterWorkspaceView::showConnectionDiagnostics()
     sheet->open();
 }
 
+// The drawer is as tall as the user dragged it while the body keeps the toolbar and a strip of
+// the page above it; a shorter window shortens it without forgetting the chosen height.
+void KubernetesClusterWorkspaceView::applyDrawerHeight()
+{
+    if (!m_drawer)
+        return;
+    constexpr int pageStrip = 120;
+    const int room = m_body->height() - m_toolbar->sizeHint().height() - pageStrip;
+    m_drawer->setFixedHeight(std::max(0, std::min(qRound(m_drawer->state().height), room)));
+}
+
 bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize)
+        applyDrawerHeight();
     if (watched == m_pages && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeOverlays();
     return QWidget::eventFilter(watched, event);

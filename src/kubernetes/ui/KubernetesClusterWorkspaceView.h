@@ -147,6 +147,7 @@ private:
     void showSelectedPage();
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
+    void applyDrawerHeight();
     void updateDrawer();
     QWidget *makeInspectorPane();
     void placeOverlays();
