@@ -63,7 +63,9 @@ namespace {
 
 void shot(QWidget &widget, const QString &name)
 {
-    QCoreApplication::processEvents(); // children added to a shown widget show on the next turn
+    // Rows rebuilt on a queued turn, and the children they add show on the turn after.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     saveShot(widget, name);
 }
 
@@ -652,6 +654,9 @@ private slots:
         page->languageButton()->click();
         QTRY_VERIFY(page->languagePicker()->field()->hasFocus());
         QTest::keyClicks(page->languagePicker()->field(), u"go"_s);
+        // The page is narrower than the picker's usual width: the panel fits inside it.
+        const QWidget *panel = page->languagePicker()->findChild<QWidget *>(u"overlayPanel"_s);
+        QTRY_VERIFY(page->rect().contains(panel->geometry()));
         shot(*view, u"workbench-new-runbook-language"_s);
         QTest::keyClick(page->languagePicker()->field(), Qt::Key_Return);
         QTRY_VERIFY(!page->languagePicker());
