@@ -4,6 +4,7 @@
 // the SSH retry; the new-runbook page; the shortcuts and palette commands.
 #include "AppStateHarness.h"
 #include "EditorPageScript.h"
+#include "FailedRunRecord.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -825,25 +826,10 @@ private slots:
         web.username = u"ops"_s;
         bench.app->inventory().setSessions({web});
         const RunbookPipeline pipeline = *bench.store.loadPipeline(bench.project);
-        RunbookExecution record;
-        record.id = QUuid::createUuid();
-        record.projectId = bench.project.id;
-        record.projectName = bench.project.metadata.name;
-        record.startedAt = QDateTime::currentDateTimeUtc();
-        record.status = RunbookRunStatus::failed;
-        record.pipelineSnapshot = pipeline;
-        RunbookTargetResult target;
-        target.targetId = web.id;
-        target.targetName = web.name;
-        target.startedAt = record.startedAt;
-        target.status = RunbookRunStatus::failed;
-        target.stepResults << RunbookStepResultV2::of(pipeline.steps[0], RunbookStepStatus::success)
-                           << RunbookStepResultV2::of(pipeline.steps[1], RunbookStepStatus::failed);
-        record.targetResults << target;
-        const QString executions = bench.registry->executionsFolder();
-        QVERIFY(QDir().mkpath(executions));
-        QVERIFY(writeRunbookFile(executions + u'/' + record.id.toString(QUuid::WithoutBraces).toUpper() + u".json"_s,
-                                 record.encode()));
+        const auto record = writeFailedRun(bench.registry->executionsFolder(), bench.project, pipeline, web,
+                                           {RunbookStepStatus::success, RunbookStepStatus::failed},
+                                           QDateTime::currentDateTimeUtc());
+        QVERIFY(record);
 
         struct QuietTerminal final : InteractiveTerminal {
             void setCredentialSession(std::optional<Session>) override {}
@@ -864,7 +850,7 @@ private slots:
         auto view = bench.view();
         QCOMPARE(view->currentPage(), u"welcome"_s);
 
-        bench.app->navigation().setPendingRunbookSSHRetry(RunbookSSHRetryContext{web.id, bench.project.id, record.id});
+        bench.app->navigation().setPendingRunbookSSHRetry(RunbookSSHRetryContext{web.id, bench.project.id, record->id});
         QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::optional(bench.project.id));
         QVERIFY(bench.workspace.selectedTargets().contains(TargetIdent::session(web.id)));
         QVERIFY(bench.layout.isBottomPanelOpen());
@@ -890,7 +876,7 @@ private slots:
 
         bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
         bench.app->navigation().setPendingRunbookSSHRetry(
-            RunbookSSHRetryContext{QUuid::createUuid(), bench.project.id, record.id});
+            RunbookSSHRetryContext{QUuid::createUuid(), bench.project.id, record->id});
         QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
         QVERIFY(!bench.app->navigation().selectedRunbookProjectId());
     }
