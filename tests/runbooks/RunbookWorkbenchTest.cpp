@@ -874,6 +874,22 @@ private slots:
         view->model().openBottomPanelOn(RunbookWorkspaceState::BottomTab::rdp);
         QVERIFY(view->bottomPanel()->findChild<RunbookRDPSessionPane *>());
 
+        // The runbook is gone by the time the operator retries: no change, and the Problems
+        // tab says why the banner went away.
+        QVERIFY(bench.store.deleteProject(*bench.store.project(bench.project.id)));
+        bench.app->navigation().setPendingRunbookSSHRetry(RunbookSSHRetryContext{web.id, bench.project.id, record->id});
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::ssh);
+        QTRY_VERIFY((pane = view->bottomPanel()->findChild<RunbookSSHSessionPane *>())
+                    && pane->findChild<QPushButton *>(u"retryStep"_s));
+        const auto liveBefore = bench.coordinator->liveChanges().size();
+        QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);
+        QTRY_VERIFY(std::ranges::any_of(bench.workspace.problems(), [](const RunbookWorkspaceState::Problem &problem) {
+            return problem.title.startsWith(u"The step could not be retried"_s);
+        }));
+        QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QCOMPARE(bench.coordinator->liveChanges().size(), liveBefore);
+
         bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
         bench.app->navigation().setPendingRunbookSSHRetry(
             RunbookSSHRetryContext{QUuid::createUuid(), bench.project.id, record->id});
