@@ -760,6 +760,7 @@ private slots:
             return problem.title.startsWith(u"Failed to load pipeline: ");
         }));
         QVERIFY(view->model().pipeline().steps.isEmpty());
+        QVERIFY2(explorer->noticeText().startsWith(u"The runbook could not be read: "_s), qPrintable(explorer->noticeText()));
         QVERIFY(!view->model().canReview());
         view->model().openChangeReview();
         QVERIFY(bench.coordinator->liveChanges().isEmpty());

@@ -20,6 +20,8 @@ QString RunbookExplorerError::message() const
     switch (kind) {
     case Case::saveFailed:
         return QStringLiteral("The runbook could not be saved: %1. It shows what is on disk again.").arg(reason);
+    case Case::loadFailed:
+        return QStringLiteral("The runbook could not be read: %1").arg(reason);
     case Case::changeInFlight:
         return QStringLiteral("This runbook has a change in flight. Finish or cancel the change before deleting it.");
     case Case::runInProgress:
@@ -71,7 +73,7 @@ void RunbookExplorerModel::setActiveProject(const std::optional<QUuid> &projectI
             m_pipeline = *loaded;
         } else {
             m_loadError = loaded.error().description();
-            setError(RunbookExplorerError{RunbookExplorerError::Case::saveFailed, *m_loadError});
+            setError(RunbookExplorerError{RunbookExplorerError::Case::loadFailed, *m_loadError});
         }
     }
     emit pipelineChanged();

@@ -20,6 +20,7 @@ class RunbookExecutionRegistry;
 struct RunbookExplorerError {
     enum class Case {
         saveFailed,       // reason: the store's text; the disk was read again
+        loadFailed,       // reason: why the open runbook's pipeline could not be read
         changeInFlight,   // a runbook with a live change is not deleted
         runInProgress,    // a runbook with a live run is not deleted
         deleteFailed,     // reason
