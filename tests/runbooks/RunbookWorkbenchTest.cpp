@@ -919,16 +919,22 @@ private slots:
             QVERIFY(lines.size() * title->fontMetrics().lineSpacing() <= title->height());
         }
         QCOMPARE(titles[0]->text().replace(u'\n', u' '), u"This computer (operator-local)"_s);
+        QCOMPARE(titles[1]->text().count(u'\n'), 1);
         QVERIFY(titles[1]->text().endsWith(u"…"_s));
         QCOMPARE(titles[1]->toolTip(), longName.name);
         shot(*view->targetsPanel(), u"workbench-targets"_s);
 
-        const QFontMetrics metrics(QFont(u"DejaVu Sans"_s, 10));
-        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"short"_s, metrics, 200), u"short"_s);
-        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"one two"_s, metrics, metrics.horizontalAdvance(u"one tw"_s)),
+        const QFont font(u"DejaVu Sans"_s, 10);
+        const QFontMetrics metrics(font);
+        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"short"_s, font, 200), u"short"_s);
+        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"one two"_s, font, metrics.horizontalAdvance(u"one tw"_s)),
                  u"one\ntwo"_s);
-        const QString single = RunbookTargetPickerView::rowTitleLines(u"unbreakable-name"_s, metrics, 40);
-        QVERIFY(!single.contains(u'\n') && single.endsWith(u"…"_s));
+        // A name without spaces is broken where the width ends.
+        const QStringList unbroken =
+            RunbookTargetPickerView::rowTitleLines(u"abcdefghijklmnopqrstuvwxyz"_s, font, metrics.horizontalAdvance(u"abcdefghijklmnop"_s))
+                .split(u'\n');
+        QCOMPARE(unbroken.size(), 2);
+        QCOMPARE(unbroken[0] + unbroken[1], u"abcdefghijklmnopqrstuvwxyz"_s);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -48,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
-        const QString shown = RunbookTargetPickerView::rowTitleLines(m_title, fontMetrics(), width());
+        const QString shown = RunbookTargetPickerView::rowTitleLines(m_title, font(), width());
         if (shown != text())
             setText(shown);
         const QString plain = QString(shown).replace(u'\n', u' ');
@@ -387,25 +388,25 @@ void RunbookTargetPickerView::redraw()
     m_clear->setEnabled(!selected.isEmpty());
 }
 
-QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFontMetrics &metrics, int width)
+QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont &font, int width)
 {
+    const QFontMetrics metrics(font);
     if (width <= 0 || metrics.horizontalAdvance(title) <= width)
         return title;
-    // The first line takes whole words while they fit; the rest goes below.
-    const QStringList words = title.split(u' ');
-    QString first;
-    qsizetype used = 0;
-    for (const QString &word : words) {
-        const QString next = first.isEmpty() ? word : first + u' ' + word;
-        if (metrics.horizontalAdvance(next) > width)
-            break;
-        first = next;
-        ++used;
-    }
-    if (used == 0)
-        return metrics.elidedText(title, Qt::ElideRight, width);
-    const QString rest = words.mid(used).join(u' ');
-    return first + u'\n' + metrics.elidedText(rest, Qt::ElideRight, width);
+    // The first line breaks between words where it can, else anywhere; the rest goes below.
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const qsizetype cut = std::max<qsizetype>(1, first.textLength());
+    const QString rest = title.mid(cut).trimmed();
+    if (rest.isEmpty())
+        return title;
+    return title.left(cut).trimmed() + u'\n' + metrics.elidedText(rest, Qt::ElideRight, width);
 }
 
 QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool selected, bool compatible)
