@@ -8,6 +8,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
+#include "terminal/TerminalLauncher.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
@@ -275,6 +276,9 @@ int main(int argc, char **argv)
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
+    // The runbooks' shared per-login terminals are real shells from here on; the window's
+    // services take the installed registry.
+    obre::installInteractiveSSHRegistry();
     obre::AppStateServices services = obre::AppStateServices::shared();
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.

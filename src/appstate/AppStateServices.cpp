@@ -7,6 +7,7 @@
 #include "activity/HistoryStore.h"
 #include "core/SidebarPerfTrace.h"
 #include "files/editor/MonacoHostStore.h"
+#include "security/InteractiveSSHRegistry.h"
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
 #include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
@@ -105,6 +106,7 @@ AppStateServices AppStateServices::shared()
     services.runbookProjects = &RunbookProjectStore::shared();
     services.runbookRuns = &RunbookExecutionRegistry::shared();
     services.runbookChanges = &RunbookChangeCoordinator::shared();
+    services.interactiveSSH = &InteractiveSSHRegistry::shared();
     services.runbookScheduler = &RunbookScheduler::shared();
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();

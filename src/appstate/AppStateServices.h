@@ -39,6 +39,7 @@ class K8sPerfMonitor;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesIssueList;
+class InteractiveSSHRegistry;
 class KubernetesStore;
 class KubernetesWebUIService;
 class MainQueue;
@@ -128,6 +129,7 @@ struct AppStateServices {
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
     RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight
     RunbookChangeCoordinator *runbookChanges = nullptr; // the reviewed changes that start runs
+    InteractiveSSHRegistry *interactiveSSH = nullptr;   // the terminals runbook steps share per login
     RunbookScheduler *runbookScheduler = nullptr;       // scheduled first-generation runbooks
 
     static AppStateServices shared();

@@ -32,9 +32,6 @@ struct RunbookLiveRunFocus {
     QUuid runId;
     bool operator==(const RunbookLiveRunFocus &) const = default;
 };
-struct RunbookSSHRetry {
-    RunbookSSHRetryContext context;
-};
 struct TunnelPresetRequest {
     TunnelPreset preset;
 };
@@ -124,6 +121,13 @@ public:
     {
         set(m_selectedMonitoringSection, value, &Navigation::selectedMonitoringSectionChanged);
     }
+    // A runbook step over SSH waiting for the operator to log in again: set by the live run's
+    // re-authenticate actions, cleared by the workbench's SSH pane on retry or dismiss.
+    const std::optional<RunbookSSHRetryContext> &pendingRunbookSSHRetry() const { return m_pendingRunbookSSHRetry; }
+    void setPendingRunbookSSHRetry(const std::optional<RunbookSSHRetryContext> &value)
+    {
+        set(m_pendingRunbookSSHRetry, value, &Navigation::pendingRunbookSSHRetryChanged);
+    }
 
     // ---- requests -----------------------------------------------------------------------
     // Leaves a request and announces it with requested().
@@ -161,6 +165,7 @@ signals:
     void isAddingRunbookChanged();
     void selectedSessionIdsChanged();
     void selectedRunbookProjectIdChanged();
+    void pendingRunbookSSHRetryChanged();
     void selectedConnectivityChanged();
     void selectedWebDashboardSubpanelChanged();
     void selectedMonitoringTargetChanged();
@@ -193,13 +198,14 @@ private:
     bool m_isAddingRunbook = false;
     QSet<QUuid> m_selectedSessionIds;
     std::optional<QUuid> m_selectedRunbookProjectId;
+    std::optional<RunbookSSHRetryContext> m_pendingRunbookSSHRetry;
     std::optional<ConnectivitySelection> m_selectedConnectivity;
     WebDashboardSubpanel m_selectedWebDashboardSubpanel = WebDashboardSubpanel::web;
     MonitoringTarget m_selectedMonitoringTarget = MonitoringTarget::global();
     MonitoringSection m_selectedMonitoringSection = MonitoringSection::overview;
 
     std::tuple<std::optional<TunnelNavigation>, std::optional<PortForwardNavigation>,
-               std::optional<RunbookLiveRunFocus>, std::optional<RunbookSSHRetry>, std::optional<TunnelPresetRequest>,
+               std::optional<RunbookLiveRunFocus>, std::optional<TunnelPresetRequest>,
                std::optional<NewSessionInEnvironment>>
         m_requests;
 };

@@ -1,5 +1,6 @@
 // The workbench's editor tabs: the chips over the workbench state, and the step's script in a
 // real editor page, where every edit becomes the step's draft.
+#include "EditorPageScript.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -29,17 +30,6 @@ const bool engineReady = [] {
     EditorWebView::prepareEngine();
     return true;
 }();
-
-constexpr int editorPageDeadline = 60000; // catches a hang only
-
-QVariant runEditorScript(QWebEnginePage *page, const QString &script)
-{
-    std::optional<QVariant> result;
-    page->runJavaScript(script, [&](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, editorPageDeadline))
-        return u"no result"_s;
-    return *result;
-}
 
 struct TabsFixture {
     QTemporaryDir dir;

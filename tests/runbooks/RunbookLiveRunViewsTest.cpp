@@ -262,9 +262,8 @@ private slots:
 
         QTest::mouseClick(one<QAbstractButton>(view, u"failureAction"_s), Qt::LeftButton);
         QCOMPARE(dismissed, 1);
-        const auto retry = app->navigation().take<RunbookSSHRetry>();
-        QVERIFY(retry);
-        QCOMPARE(retry->context, (RunbookSSHRetryContext{web, p.project.id, run->executionId}));
+        QCOMPARE(app->navigation().pendingRunbookSSHRetry(),
+                 (RunbookSSHRetryContext{web, p.project.id, run->executionId}));
     }
 
     // The host key a run refused: the card says the key changed and offers no trust button;
@@ -313,7 +312,7 @@ private slots:
         if (button) {
             button->click();
             QCOMPARE(dismissed, 1);
-            QCOMPARE(app->navigation().isWaiting<RunbookSSHRetry>(), leavesRetry);
+            QCOMPARE(app->navigation().pendingRunbookSSHRetry().has_value(), leavesRetry);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "AppStateHarness.h"
 #include "PtyTerminal.h"
 #include "SshdFixture.h"
+#include "FailedRunRecord.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -256,27 +257,13 @@ private slots:
                        << RunbookPipelineStep::make(u"reboot"_s, RunbookRuntime::bash, u"sudo reboot\n"_s);
         QVERIFY(store.savePipeline(pipeline, *project).has_value());
 
-        RunbookExecution record;
-        record.id = QUuid::createUuid();
-        record.projectId = project->id;
-        record.projectName = u"Patch hosts"_s;
-        record.startedAt = QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc());
-        record.status = RunbookRunStatus::failed;
-        record.pipelineSnapshot = pipeline;
-        RunbookTargetResult target;
-        target.targetId = web.id;
-        target.targetName = web.name;
-        target.startedAt = record.startedAt;
-        target.status = RunbookRunStatus::failed;
-        target.stepResults << RunbookStepResultV2::of(pipeline.steps[0], RunbookStepStatus::success)
-                           << RunbookStepResultV2::of(pipeline.steps[1], RunbookStepStatus::failed)
-                           << RunbookStepResultV2::of(pipeline.steps[2], RunbookStepStatus::skipped);
-        record.targetResults << target;
-        QDir().mkpath(runs.executionsFolder);
-        QVERIFY(writeRunbookFile(runs.executionsFolder + u'/' + record.id.toString(QUuid::WithoutBraces).toUpper() + u".json"_s,
-                                 record.encode()));
+        const auto record = writeFailedRun(
+            runs.executionsFolder, *project, pipeline, web,
+            {RunbookStepStatus::success, RunbookStepStatus::failed, RunbookStepStatus::skipped},
+            QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc()));
+        QVERIFY(record);
 
-        const RunbookSSHRetryContext context{web.id, project->id, record.id};
+        const RunbookSSHRetryContext context{web.id, project->id, record->id};
         const auto changeId = RunbookStepRetry::openChange(context, {web}, store, coordinator, registry);
         QVERIFY(changeId);
         const RunbookChange change = coordinator.liveChanges().value(*changeId);

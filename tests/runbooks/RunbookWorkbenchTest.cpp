@@ -1,12 +1,19 @@
 // The runbook workbench over a real registry running bash on this computer: open a runbook,
-// edit a step, review, approve and execute it; the snapshot a change runs; the new-runbook
-// page; the shortcuts and palette commands.
+// edit a step in the code editor, review, approve and execute it; the snapshot a change runs;
+// the one pipeline the explorer, editor and workbench share; the search, the language picker,
+// the SSH retry; the new-runbook page; the shortcuts and palette commands.
 #include "AppStateHarness.h"
+#include "EditorPageScript.h"
+#include "FailedRunRecord.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "appstate/AppState.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
 #include "logging/AuditLogStore.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -17,12 +24,19 @@
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
+#include "runbooks/ui/RunbookEditorTabsView.h"
+#include "runbooks/ui/RunbookExplorerRow.h"
+#include "runbooks/ui/RunbookExplorerView.h"
+#include "runbooks/ui/RunbookGlobalSearchView.h"
+#include "runbooks/ui/RunbookLanguageQuickPick.h"
+#include "runbooks/ui/RunbookRDPSessionPane.h"
+#include "runbooks/ui/RunbookSSHSessionPane.h"
+#include "runbooks/ui/RunbookTargetPickerView.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/RunbookRightPanelTab.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
-#include "runbooks/ui/RunbookWorkbenchStandIns.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
 #include "runbooks/workbench/RunbookHostRunbooks.h"
@@ -35,7 +49,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QJsonArray>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,8 +64,35 @@ namespace {
 
 void shot(QWidget &widget, const QString &name)
 {
-    QCoreApplication::processEvents(); // children added to a shown widget show on the next turn
+    // Rows rebuilt on a queued turn, and the children they add show on the turn after.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
     saveShot(widget, name);
+}
+
+// The workbench's editor tabs once their code editor has loaded the active step's script.
+RunbookEditorTabsView *loadedEditor(RunbookWorkspaceView &view, const QString &script)
+{
+    auto *tabs = qobject_cast<RunbookEditorTabsView *>(view.page());
+    if (!tabs || !QTest::qWaitFor([&] { return tabs->editor()->host().webView() != nullptr; }, editorPageDeadline))
+        return nullptr;
+    QWebEnginePage *page = tabs->editor()->host().webView()->page();
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            return runEditorScript(page, u"typeof monaco !== 'undefined' && monaco.editor.getEditors().length > 0 "
+                                          "? monaco.editor.getEditors()[0].getModel().getValue() : null"_s)
+                       .toString() == script;
+        },
+        editorPageDeadline);
+    return loaded ? tabs : nullptr;
+}
+
+// Replaces the script in the code editor as typing would.
+void typeScript(RunbookEditorTabsView &tabs, const QString &script)
+{
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
+    runEditorScript(tabs.editor()->host().webView()->page(),
+                    u"monaco.editor.getEditors()[0].getModel().setValue("_s + quoted + u"[0]); true"_s);
 }
 
 QAbstractButton *button(QWidget &root, const QString &name)
@@ -71,6 +113,8 @@ struct Bench {
     std::unique_ptr<RunbookChangeCoordinator> coordinator;
     RunbookWorkspaceState workspace;
     RunbookDrawerLayoutState layout;
+    MonacoHostStore editors;
+    RunbookBottomPanel::SessionPanes panes; // none: the SSH and RDP tabs say they are not available
     RunbookProject project;
 
     explicit Bench(QList<RunbookPipelineStep> steps = {})
@@ -97,7 +141,7 @@ struct Bench {
     {
         auto view = std::make_unique<RunbookWorkspaceView>(
             RunbookWorkspaceView::Services{app.get(), &workspace, &layout, &store, registry.get(), coordinator.get(),
-                                           {}, {}},
+                                           &editors, panes},
             [](std::shared_ptr<RunbookExecutionState>) {});
         view->resize(1180, 720);
         view->show();
@@ -159,9 +203,13 @@ private slots:
         bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
         QCOMPARE(view->currentPage(), u"editor"_s);
         QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps.first().id);
-        auto *editor = view->findChild<QPlainTextEdit *>(u"scriptEditor"_s);
-        QVERIFY(editor);
-        editor->setPlainText(u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\n"_s);
+        QVERIFY(qobject_cast<RunbookExplorerView *>(view->explorer()));
+        RunbookEditorTabsView *tabs = loadedEditor(*view, u"true\n"_s);
+        QVERIFY(tabs);
+        const QString edited = u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\n"_s;
+        typeScript(*tabs, edited);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.workspace.stepDrafts().value(view->model().pipeline().steps.first().id), edited,
+                                  editorPageDeadline);
         QVERIFY(view->actionBar()->content().isEmpty()); // no target chosen yet
 
         view->targetsPanel()->picker()->toggleEntry(view->targetsPanel()->picker()->allEntries().first());
@@ -171,8 +219,7 @@ private slots:
         shot(*view, u"workbench-editor"_s);
 
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        editor->setFocus();
-        QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(view->currentPage(), u"changeReview"_s);
         QCOMPARE(view->actionBar()->content(), u"review"_s);
         const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
@@ -272,10 +319,10 @@ private slots:
         QVERIFY(bench.registry->liveExecutions().isEmpty());
         QCOMPARE(bench.workspace.problems().size(), 1);
 
-        auto view = bench.view();
         RunbookPipeline bash;
         bash.steps << bench.writeStep(u"dry"_s);
-        view->model().setPipeline(bash);
+        QVERIFY(bench.store.savePipeline(bash, bench.project));
+        auto view = bench.view();
         bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
         view->model().openChangeReview();
         const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
@@ -598,7 +645,22 @@ private slots:
         page = qobject_cast<RunbookNewProjectTabView *>(view->page());
         page->nameField()->setText(u"  deploy-api "_s);
         page->firstStepField()->setText(u" "_s);
-        page->setRuntime(RunbookRuntime::go);
+        // The language row opens the picker over the page; Escape closes the picker alone.
+        page->languageButton()->click();
+        QVERIFY(page->languagePicker() && page->languagePicker()->isVisible());
+        QTRY_VERIFY(page->languagePicker()->field()->hasFocus());
+        QTest::keyClick(page->languagePicker()->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->languagePicker());
+        QCOMPARE(view->currentPage(), u"newRunbook"_s);
+        page->languageButton()->click();
+        QTRY_VERIFY(page->languagePicker()->field()->hasFocus());
+        QTest::keyClicks(page->languagePicker()->field(), u"go"_s);
+        // The page is narrower than the picker's usual width: the panel fits inside it.
+        const QWidget *panel = page->languagePicker()->findChild<QWidget *>(u"overlayPanel"_s);
+        QTRY_VERIFY(page->rect().contains(panel->geometry()));
+        shot(*view, u"workbench-new-runbook-language"_s);
+        QTest::keyClick(page->languagePicker()->field(), Qt::Key_Return);
+        QTRY_VERIFY(!page->languagePicker());
         shot(*view, u"workbench-new-runbook"_s);
         QVERIFY(page->createButton()->isEnabled());
         page->createButton()->click();
@@ -640,6 +702,239 @@ private slots:
         store.reload();
         QCOMPARE(store.projects().size(), 1);
         QCOMPARE(store.loadPipeline(*created)->steps.first().script, u"#!/usr/bin/env python3\n"_s);
+    }
+
+    // The explorer, the editor tabs and the workbench work on one pipeline: a step renamed in
+    // the explorer and a script typed in the editor are both saved by Ctrl+S, neither writes
+    // over the other; a step added through the explorer's language picker is the workbench's
+    // too. A pipeline that can't be read leaves nothing of the runbook opened before.
+    void explorerEditorAndWorkbenchShareOnePipeline()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        auto *explorer = qobject_cast<RunbookExplorerView *>(view->explorer());
+        QVERIFY(explorer);
+        const QUuid step = view->model().pipeline().steps.first().id;
+        RunbookEditorTabsView *tabs = loadedEditor(*view, u"true\n"_s);
+        QVERIFY(tabs);
+        QTRY_COMPARE(explorer->stepRows().size(), 1);
+        shot(*view, u"workbench-explorer-editor"_s);
+
+        typeScript(*tabs, u"echo typed\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.workspace.stepDrafts().value(step), u"echo typed\n"_s, editorPageDeadline);
+        explorer->beginRename(step);
+        QLineEdit *rename = nullptr;
+        QTRY_VERIFY((rename = explorer->findChild<QLineEdit *>(u"renameField"_s)));
+        rename->selectAll();
+        QTest::keyClicks(rename, u"renamed"_s);
+        QTest::keyClick(rename, Qt::Key_Return);
+        QCOMPARE(view->model().pipeline().steps.first().title, u"renamed"_s);
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+        RunbookPipelineStep saved = bench.store.loadPipeline(bench.project)->steps.first();
+        QCOMPARE(saved.title, u"renamed"_s);
+        QCOMPARE(saved.script, u"echo typed\n"_s);
+
+        QTest::mouseClick(explorer->findChild<RunbookExplorerRow *>(u"addScriptRow"_s), Qt::LeftButton);
+        QTRY_VERIFY(view->languagePicker() && view->languagePicker()->isVisible());
+        auto *picker = qobject_cast<RunbookLanguageQuickPick *>(view->languagePicker());
+        QTRY_VERIFY(picker->field()->hasFocus());
+        QTest::keyClicks(picker->field(), u"python"_s);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+        QTRY_VERIFY(!view->languagePicker());
+        QCOMPARE(view->model().pipeline().steps.size(), 2);
+        QCOMPARE(view->model().pipeline().steps[1].runtime, RunbookRuntime::python);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.size(), 2);
+        QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps[1].id);
+
+        // Another runbook whose pipeline file is not JSON: the problem is listed and nothing
+        // of the first runbook stays to be reviewed under the second one's name.
+        const RunbookProject broken = *bench.store.createProject(
+            u"Broken"_s, {}, RunbookCategory::custom, RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
+            RunbookSource::custom);
+        QVERIFY(writeRunbookFile(broken.filePath(RunbookProjectStore::pipelineFileName), "not json"));
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        bench.app->navigation().setSelectedRunbookProjectId(broken.id);
+        QVERIFY(std::ranges::any_of(bench.workspace.problems(), [](const RunbookWorkspaceState::Problem &problem) {
+            return problem.title.startsWith(u"Failed to load pipeline: ");
+        }));
+        QVERIFY(view->model().pipeline().steps.isEmpty());
+        QVERIFY2(explorer->noticeText().startsWith(u"The runbook could not be read: "_s), qPrintable(explorer->noticeText()));
+        QVERIFY(!view->model().canReview());
+        view->model().openChangeReview();
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // The search over every runbook from the palette: typing finds a script line in another
+    // runbook and Return opens that runbook at that step. The language picker from the palette
+    // changes the active step's language; without an active step it does not open.
+    void globalSearchAndLanguagePicker()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        const RunbookProject other = *bench.store.createProject(
+            u"Rotate logs"_s, {}, RunbookCategory::custom, RunbookRiskLevel::safe,
+            RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"first"_s, RunbookRuntime::bash, u"uptime\n"_s)
+                       << RunbookPipelineStep::make(u"compress"_s, RunbookRuntime::bash, u"logrotate -f /etc/x\n"_s);
+        QVERIFY(bench.store.savePipeline(pipeline, other));
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        QTRY_VERIFY(view->searchIndex().isReady());
+
+        view->model().handlePaletteCommand(u"globalSearch"_s);
+        auto *search = qobject_cast<RunbookGlobalSearchView *>(view->globalSearch());
+        QVERIFY(search && search->isVisible());
+        QTRY_VERIFY(search->field()->hasFocus());
+        QTest::keyClicks(search->field(), u"logrotate"_s);
+        QTRY_COMPARE(search->hits().size(), 1);
+        shot(*view, u"workbench-search"_s);
+        QTest::keyClick(search->field(), Qt::Key_Return);
+        QTRY_VERIFY(!view->globalSearch());
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::optional(other.id));
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(pipeline.steps[1].id));
+        QCOMPARE(view->model().pipeline().steps.size(), 2);
+
+        view->model().handlePaletteCommand(u"runbookLanguage"_s);
+        auto *picker = qobject_cast<RunbookLanguageQuickPick *>(view->languagePicker());
+        QVERIFY(picker && picker->isVisible());
+        QTRY_VERIFY(picker->field()->hasFocus());
+        shot(*view, u"workbench-language-picker"_s);
+        QTest::keyClicks(picker->field(), u"pyth"_s);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+        QTRY_VERIFY(!view->languagePicker());
+        QCOMPARE(bench.store.loadPipeline(other)->steps[1].runtime, RunbookRuntime::python);
+        QCOMPARE(view->model().pipeline().steps.size(), 2);
+
+        bench.workspace.closeStep(*bench.workspace.activeStepId());
+        bench.workspace.setActiveStepId(std::nullopt);
+        view->model().handlePaletteCommand(u"runbookLanguage"_s);
+        QVERIFY(!view->languagePicker());
+    }
+
+    // A step over SSH waits for a new login: the workbench opens its runbook, chooses the
+    // session and shows the SSH tab with the banner over that session's terminal; Retry Step
+    // clears the request and reviews a change of the stopped step alone. A request for a
+    // session that is gone is dropped.
+    void sshRetryReviewsTheStoppedStep()
+    {
+        Bench bench({RunbookPipelineStep::make(u"update"_s, RunbookRuntime::bash, u"true\n"_s),
+                     RunbookPipelineStep::make(u"upgrade"_s, RunbookRuntime::bash, u"true\n"_s)});
+        Session web;
+        web.name = u"web-1"_s;
+        web.host = u"127.0.0.1"_s;
+        web.username = u"ops"_s;
+        bench.app->inventory().setSessions({web});
+        const RunbookPipeline pipeline = *bench.store.loadPipeline(bench.project);
+        const auto record = writeFailedRun(bench.registry->executionsFolder(), bench.project, pipeline, web,
+                                           {RunbookStepStatus::success, RunbookStepStatus::failed},
+                                           QDateTime::currentDateTimeUtc());
+        QVERIFY(record);
+
+        struct QuietTerminal final : InteractiveTerminal {
+            void setCredentialSession(std::optional<Session>) override {}
+            void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override {}
+            void feed(const QString &) override {}
+            QObject *object() override { return &holder; }
+            QObject holder;
+        };
+        InteractiveSSHRegistry terminals([] { return std::make_shared<QuietTerminal>(); },
+                                         [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> {
+                                             co_return true;
+                                         });
+        bench.panes.sshTerminals = &terminals;
+        bench.panes.terminalViews = [](const std::shared_ptr<InteractiveSSHSession> &live, QWidget *parent) {
+            return new QLabel(u"terminal of "_s + live->key.user + u'@' + live->key.host, parent);
+        };
+        bench.panes.rdp = RDPTabServices{};
+        auto view = bench.view();
+        QCOMPARE(view->currentPage(), u"welcome"_s);
+
+        bench.app->navigation().setPendingRunbookSSHRetry(RunbookSSHRetryContext{web.id, bench.project.id, record->id});
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::optional(bench.project.id));
+        QVERIFY(bench.workspace.selectedTargets().contains(TargetIdent::session(web.id)));
+        QVERIFY(bench.layout.isBottomPanelOpen());
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::ssh);
+        auto *pane = view->bottomPanel()->findChild<RunbookSSHSessionPane *>();
+        QVERIFY(pane);
+        QTRY_VERIFY(pane->findChild<QPushButton *>(u"retryStep"_s));
+        QCOMPARE(pane->visibleSessions().size(), 1);
+        shot(*view, u"workbench-ssh-retry"_s);
+
+        QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);
+        QTRY_COMPARE(view->currentPage(), u"changeReview"_s);
+        QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
+        const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
+        QCOMPARE(change.pipelineSnapshot.steps.size(), 1);
+        QCOMPARE(change.pipelineSnapshot.steps.first().title, u"upgrade"_s);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot.first().targetId, web.id);
+        view->model().cancelReview(change.id);
+
+        view->model().openBottomPanelOn(RunbookWorkspaceState::BottomTab::rdp);
+        QVERIFY(view->bottomPanel()->findChild<RunbookRDPSessionPane *>());
+
+        // The runbook is gone by the time the operator retries: no change, and the Problems
+        // tab says why the banner went away.
+        QVERIFY(bench.store.deleteProject(*bench.store.project(bench.project.id)));
+        bench.app->navigation().setPendingRunbookSSHRetry(RunbookSSHRetryContext{web.id, bench.project.id, record->id});
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::ssh);
+        QTRY_VERIFY((pane = view->bottomPanel()->findChild<RunbookSSHSessionPane *>())
+                    && pane->findChild<QPushButton *>(u"retryStep"_s));
+        const auto liveBefore = bench.coordinator->liveChanges().size();
+        QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);
+        QTRY_VERIFY(std::ranges::any_of(bench.workspace.problems(), [](const RunbookWorkspaceState::Problem &problem) {
+            return problem.title.startsWith(u"The step could not be retried"_s);
+        }));
+        QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QCOMPARE(bench.coordinator->liveChanges().size(), liveBefore);
+
+        bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        bench.app->navigation().setPendingRunbookSSHRetry(
+            RunbookSSHRetryContext{QUuid::createUuid(), bench.project.id, record->id});
+        QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
+        QVERIFY(!bench.app->navigation().selectedRunbookProjectId());
+    }
+
+    // The targets column keeps "This computer (operator-local)" whole: a title too long for
+    // one line takes a second; one too long for two ends in "…" and names itself in its tooltip.
+    void targetTitlesAreNotCut()
+    {
+        Bench bench;
+        Session longName;
+        longName.name = u"payments-database-primary-replica-eu-west-1-availability-zone-b"_s;
+        longName.host = u"127.0.0.1"_s;
+        bench.app->inventory().setSessions({longName});
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<QLabel *> titles;
+        QTRY_VERIFY((titles = view->targetsPanel()->findChildren<QLabel *>(u"title"_s)).size() == 2);
+        for (QLabel *title : titles) {
+            const QStringList lines = title->text().split(u'\n');
+            QVERIFY(lines.size() <= 2);
+            for (const QString &line : lines)
+                QVERIFY2(title->fontMetrics().horizontalAdvance(line) <= title->width(), qPrintable(line));
+            QVERIFY(lines.size() * title->fontMetrics().lineSpacing() <= title->height());
+        }
+        QCOMPARE(titles[0]->text().replace(u'\n', u' '), u"This computer (operator-local)"_s);
+        QCOMPARE(titles[1]->text().count(u'\n'), 1);
+        QVERIFY(titles[1]->text().endsWith(u"…"_s));
+        QCOMPARE(titles[1]->toolTip(), longName.name);
+        shot(*view->targetsPanel(), u"workbench-targets"_s);
+
+        const QFont font(u"DejaVu Sans"_s, 10);
+        const QFontMetrics metrics(font);
+        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"short"_s, font, 200), u"short"_s);
+        QCOMPARE(RunbookTargetPickerView::rowTitleLines(u"one two"_s, font, metrics.horizontalAdvance(u"one tw"_s)),
+                 u"one\ntwo"_s);
+        // A name without spaces is broken where the width ends.
+        const QStringList unbroken =
+            RunbookTargetPickerView::rowTitleLines(u"abcdefghijklmnopqrstuvwxyz"_s, font, metrics.horizontalAdvance(u"abcdefghijklmnop"_s))
+                .split(u'\n');
+        QCOMPARE(unbroken.size(), 2);
+        QCOMPARE(unbroken[0] + unbroken[1], u"abcdefghijklmnopqrstuvwxyz"_s);
     }
 };
 

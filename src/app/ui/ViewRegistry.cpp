@@ -56,6 +56,10 @@
 #include "workspace/ui/SessionListPanel.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/ui/RDPSessionView.h"
+#include "security/InteractiveSSHRegistry.h"
+#include "terminal/TerminalSession.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -71,6 +75,48 @@ namespace obre {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What the window's RDP views work with: its session manager, tunnels, stored sessions and
+// Vault; the desktop size follows the primary screen.
+RDPTabServices windowRDPServices(AppState &model)
+{
+    QPointer<AppState> state(&model);
+    RDPTabServices services;
+    services.manager = model.services().rdpSessions;
+    services.tunnels = [state] {
+        return state && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
+                                                       : QList<TunnelConfig>();
+    };
+    services.saveSession = [state](const Session &session) {
+        if (state)
+            state->updateSession(session);
+    };
+    services.vault = [] { return VaultContext::shared(); };
+    services.screenSize = []() -> std::optional<QSizeF> {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            return QSizeF(screen->size());
+        return std::nullopt;
+    };
+    services.shareFolder = rdpShareFolder();
+    return services;
+}
+
+// The workbench's SSH and RDP tabs over the window's shared terminals and RDP services.
+RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
+{
+    RunbookBottomPanel::SessionPanes panes;
+    panes.sshTerminals = model.services().interactiveSSH;
+    const TerminalServices terminals{model.services().terminalPreferences, model.services().credentials, nullptr};
+    panes.terminalViews = [terminals](const std::shared_ptr<InteractiveSSHSession> &live, QWidget *parent) -> QWidget * {
+        auto *terminal = live && live->terminal ? dynamic_cast<TerminalSession *>(live->terminal->object()) : nullptr;
+        if (!terminal)
+            return new QLabel(u"This terminal cannot be shown."_s, parent);
+        return makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
+    };
+    if (model.services().rdpSessions)
+        panes.rdp = windowRDPServices(model);
+    return panes;
+}
 
 // What a view not built yet says in its place.
 QString notAvailableSentence(ViewKey key)
@@ -318,7 +364,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add(ViewKey::runbooksV2Root, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             if (!state || !state->services().runbookProjects || !state->services().runbookRuns
-                || !state->services().runbookChanges)
+                || !state->services().runbookChanges || !state->services().editorHosts)
                 return placeholder(ViewKey::runbooksV2Root)(tab, parent);
             const RunbookLiveRunView::Services services{state->services().runbookRuns,
                                                         state->services().runbookProjects, &state->navigation()};
@@ -326,7 +372,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                 RunbookWorkspaceView::Services workbench{state, &RunbookWorkspaceState::shared(),
                                                          &RunbookDrawerLayoutState::shared(), services.projects,
                                                          services.registry, state->services().runbookChanges,
-                                                         {}, {}};
+                                                         state->services().editorHosts, runbookSessionPanes(*state)};
                 auto *view = new RunbookWorkspaceView(std::move(workbench), std::move(onLaunch), nullptr);
                 auto *frame = new RunbookWorkbenchFrame(view, {&RunbookWorkspaceState::shared(), &state->navigation(),
                                                                services.projects, services.registry},
@@ -397,24 +443,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                 label->setStyleSheet(u"color: #6E6E6E;"_s);
                 return label;
             }
-            QPointer<AppState> state(model);
-            RDPTabServices services;
-            services.manager = model->services().rdpSessions;
-            services.tunnels = [state] {
-                return state && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
-                                                               : QList<TunnelConfig>();
-            };
-            services.saveSession = [state](const Session &session) {
-                if (state)
-                    state->updateSession(session);
-            };
-            services.vault = [] { return VaultContext::shared(); };
-            services.screenSize = []() -> std::optional<QSizeF> {
-                if (const QScreen *screen = QGuiApplication::primaryScreen())
-                    return QSizeF(screen->size());
-                return std::nullopt;
-            };
-            services.shareFolder = rdpShareFolder();
+            RDPTabServices services = windowRDPServices(*model);
             return new RDPSessionView(tab->id, tab->session, std::move(services), parent);
         });
         // The window's own editor hosts: a closed tab's host goes with it.

@@ -20,6 +20,8 @@ QString RunbookExplorerError::message() const
     switch (kind) {
     case Case::saveFailed:
         return QStringLiteral("The runbook could not be saved: %1. It shows what is on disk again.").arg(reason);
+    case Case::loadFailed:
+        return QStringLiteral("The runbook could not be read: %1").arg(reason);
     case Case::changeInFlight:
         return QStringLiteral("This runbook has a change in flight. Finish or cancel the change before deleting it.");
     case Case::runInProgress:
@@ -65,13 +67,43 @@ void RunbookExplorerModel::setActiveProject(const std::optional<QUuid> &projectI
 {
     m_activeProject = projectId ? m_store.project(*projectId) : std::nullopt;
     m_pipeline = RunbookPipeline::empty();
+    m_loadError.reset();
     if (m_activeProject) {
-        if (auto loaded = m_store.loadPipeline(*m_activeProject))
+        if (auto loaded = m_store.loadPipeline(*m_activeProject)) {
             m_pipeline = *loaded;
-        else
-            setError(RunbookExplorerError{RunbookExplorerError::Case::saveFailed, loaded.error().description()});
+        } else {
+            m_loadError = loaded.error().description();
+            setError(RunbookExplorerError{RunbookExplorerError::Case::loadFailed, *m_loadError});
+        }
     }
     emit pipelineChanged();
+}
+
+RunbookPipeline RunbookExplorerModel::withDrafts(RunbookPipeline pipeline, const QHash<QUuid, QString> &drafts)
+{
+    for (RunbookPipelineStep &step : pipeline.steps)
+        if (const auto draft = drafts.constFind(step.id); draft != drafts.cend())
+            step.script = *draft;
+    return pipeline;
+}
+
+bool RunbookExplorerModel::saveDrafts()
+{
+    if (!m_activeProject)
+        return false;
+    return commit(withDrafts(m_pipeline, m_workspace.stepDrafts()));
+}
+
+bool RunbookExplorerModel::appendStep(const RunbookPipelineStep &step)
+{
+    if (!m_activeProject)
+        return false;
+    RunbookPipeline edited = m_pipeline;
+    edited.steps.append(step);
+    if (!commit(std::move(edited)))
+        return false;
+    m_workspace.openStep(step.id);
+    return true;
 }
 
 QList<RunbookProject> RunbookExplorerModel::filteredProjects(const QString &filter) const
@@ -142,14 +174,9 @@ void RunbookExplorerModel::changeStepLanguage(const QUuid &stepId, RunbookRuntim
 
 std::optional<QUuid> RunbookExplorerModel::addScriptStep(RunbookRuntime runtime)
 {
-    if (!m_activeProject)
-        return std::nullopt;
-    RunbookPipeline edited = m_pipeline;
     const RunbookPipelineStep step = RunbookPipelineStep::make({}, runtime, starterScript(runtime));
-    edited.steps.append(step);
-    if (!commit(std::move(edited)))
+    if (!appendStep(step))
         return std::nullopt;
-    m_workspace.openStep(step.id);
     return step.id;
 }
 

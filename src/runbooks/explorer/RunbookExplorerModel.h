@@ -20,6 +20,7 @@ class RunbookExecutionRegistry;
 struct RunbookExplorerError {
     enum class Case {
         saveFailed,       // reason: the store's text; the disk was read again
+        loadFailed,       // reason: why the open runbook's pipeline could not be read
         changeInFlight,   // a runbook with a live change is not deleted
         runInProgress,    // a runbook with a live run is not deleted
         deleteFailed,     // reason
@@ -60,6 +61,15 @@ public:
     const RunbookPipeline &pipeline() const { return m_pipeline; }
     // Opens the runbook (reads its pipeline) or closes it (none).
     void setActiveProject(const std::optional<QUuid> &projectId);
+    // Why the open runbook's pipeline could not be read; none when it was.
+    const std::optional<QString> &loadError() const { return m_loadError; }
+
+    // The pipeline with the workbench's step drafts in place of the saved scripts.
+    static RunbookPipeline withDrafts(RunbookPipeline pipeline, const QHash<QUuid, QString> &drafts);
+    // Writes the step drafts into the open runbook's pipeline and saves it.
+    bool saveDrafts();
+    // Appends the step, saves the pipeline and opens the step.
+    bool appendStep(const RunbookPipelineStep &step);
 
     // The runbooks whose name, else description, holds the filter (spaces and tabs around it
     // ignored, any case); all of them for an empty filter.
@@ -109,6 +119,7 @@ private:
     LiveWorkProbe m_liveWork;
     std::optional<RunbookProject> m_activeProject;
     RunbookPipeline m_pipeline;
+    std::optional<QString> m_loadError;
     std::optional<RunbookExplorerError> m_error;
     QList<RunbookExecution> m_recentExecutions;
     bool m_executionsRequested = false;

@@ -2,12 +2,14 @@
 
 #include "appstate/AppState.h"
 #include "platform/ui/Symbols.h"
+#include "rdp/ui/RDPSessionView.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/ProblemsPane.h"
+#include "runbooks/ui/RunbookRDPSessionPane.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunsPane.h"
 #include "runbooks/ui/TerminalPane.h"
@@ -232,6 +234,30 @@ void RunbookBottomPanel::showPane()
     m_pane->show();
 }
 
+void RunbookBottomPanel::setSessionPanes(SessionPanes panes)
+{
+    m_sessionPanes = std::move(panes);
+    m_paneTab.reset();
+    showPane();
+}
+
+QWidget *RunbookBottomPanel::makeSSHPane()
+{
+    Navigation &navigation = m_stores.appState.navigation();
+    auto *pane = new RunbookSSHSessionPane(m_stores.workspace, m_stores.appState.inventory(),
+                                           *m_sessionPanes.sshTerminals, m_sessionPanes.terminalViews, this);
+    pane->setPendingRetry(navigation.pendingRunbookSSHRetry());
+    connect(&navigation, &Navigation::pendingRunbookSSHRetryChanged, pane,
+            [pane, &navigation] { pane->setPendingRetry(navigation.pendingRunbookSSHRetry()); });
+    connect(pane, &RunbookSSHSessionPane::retryCleared, this,
+            [&navigation] { navigation.setPendingRunbookSSHRetry(std::nullopt); });
+    connect(pane, &RunbookSSHSessionPane::retryRequested, this, [this](const RunbookSSHRetryContext &context) {
+        if (m_sessionPanes.onRetry)
+            m_sessionPanes.onRetry(context);
+    });
+    return pane;
+}
+
 QWidget *RunbookBottomPanel::makePane(Tab tab)
 {
     switch (tab) {
@@ -257,10 +283,16 @@ QWidget *RunbookBottomPanel::makePane(Tab tab)
     case Tab::diagram:
         return new RunbookPipelineDiagramView(m_pipeline, &m_stores.workspace, this);
     case Tab::ssh:
+        if (m_sessionPanes.sshTerminals && m_sessionPanes.terminalViews)
+            return makeSSHPane();
+        break;
     case Tab::rdp:
+        if (m_sessionPanes.rdp)
+            return new RunbookRDPSessionPane(m_stores.workspace, m_stores.appState.inventory(), *m_sessionPanes.rdp,
+                                             this);
         break;
     }
-    // The workbench's own panes are not built yet.
+    // A panel made without the window's session services (a test's).
     return P::emptyState(QStringLiteral("hammer"), P::muted, 22,
                          QStringLiteral("%1 is not available yet.").arg(RunbookBottomTabs::title(tab)), P::secondary,
                          QFont::DemiBold, QString(), P::muted, this);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "rdp/ui/RDPTabServices.h"
+#include "runbooks/RunbookSSHRetryContext.h"
 #include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/ui/RunbookSSHSessionPane.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -74,8 +77,20 @@ public:
         RunbookChangeCoordinator &changes;
     };
 
+    // What the SSH and RDP tabs show the chosen sessions with; a tab without its services says
+    // it is not available.
+    struct SessionPanes {
+        InteractiveSSHRegistry *sshTerminals = nullptr;
+        RunbookSSHSessionPane::TerminalViewFactory terminalViews;
+        std::optional<RDPTabServices> rdp;
+        // "Retry Step" on the SSH pane, after the pending retry was cleared.
+        std::function<void(const RunbookSSHRetryContext &)> onRetry;
+    };
+
     RunbookBottomPanel(Stores stores, std::optional<RunbookProject> project, RunbookPipeline pipeline,
                        QWidget *parent = nullptr);
+
+    void setSessionPanes(SessionPanes panes);
 
     // The workbench opened another project (or none): the pane is made again for it.
     void setProject(std::optional<RunbookProject> project, RunbookPipeline pipeline);
@@ -89,8 +104,10 @@ private:
     void showPane();
     void followLayout();
     QWidget *makePane(RunbookWorkspaceState::BottomTab tab);
+    QWidget *makeSSHPane();
 
     Stores m_stores;
+    SessionPanes m_sessionPanes;
     std::optional<RunbookProject> m_project;
     RunbookPipeline m_pipeline;
     QHBoxLayout *m_tabRow = nullptr;

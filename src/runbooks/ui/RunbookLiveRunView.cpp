@@ -173,8 +173,8 @@ void RunbookLiveRunView::setShowScript(bool show)
 void RunbookLiveRunView::performFailureAction(const QString &label, const QUuid &targetId)
 {
     if (failureActionLeavesRetry(label) && m_services.navigation)
-        m_services.navigation->request(
-            RunbookSSHRetry{RunbookSSHRetryContext{targetId, m_state->projectId, m_state->executionId}});
+        m_services.navigation->setPendingRunbookSSHRetry(
+            RunbookSSHRetryContext{targetId, m_state->projectId, m_state->executionId});
     if (m_onDismiss)
         m_onDismiss();
 }

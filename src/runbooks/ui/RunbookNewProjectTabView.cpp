@@ -3,13 +3,13 @@
 #include "appstate/Navigation.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/RunbookLanguageQuickPick.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QShortcut>
 #include <QToolButton>
@@ -159,7 +159,12 @@ RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *p
     connect(m_name, &QLineEdit::textChanged, this, &RunbookNewProjectTabView::refreshCreate);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &RunbookNewProjectTabView::close);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_picker)
+            closePicker();
+        else
+            close();
+    });
     refreshLanguage();
     refreshCreate();
 }
@@ -251,15 +256,31 @@ void RunbookNewProjectTabView::refreshCreate()
 
 void RunbookNewProjectTabView::pickLanguage()
 {
-    QMenu menu(this);
-    for (RunbookRuntime runtime : RunbookNewRunbook::offeredRuntimes()) {
-        QAction *action = menu.addAction(Symbols::icon(runtimeSymbolName(runtime), P::hex(colorHex(runtime))),
-                                         displayName(runtime));
-        action->setCheckable(true);
-        action->setChecked(runtime == m_runtime);
-        connect(action, &QAction::triggered, this, [this, runtime] { setRuntime(runtime); });
-    }
-    menu.exec(m_language->mapToGlobal(QPoint(0, m_language->height())));
+    if (m_picker)
+        return;
+    m_picker = new RunbookLanguageQuickPick(
+        m_runtime, [this](RunbookRuntime runtime) { setRuntime(runtime); }, [this] { closePicker(); }, this);
+    m_picker->setGeometry(rect());
+    m_picker->show();
+    m_picker->raise();
+    m_picker->field()->setFocus();
+}
+
+void RunbookNewProjectTabView::closePicker()
+{
+    if (!m_picker)
+        return;
+    m_picker->hide();
+    m_picker->deleteLater();
+    m_picker = nullptr;
+    m_name->setFocus();
+}
+
+void RunbookNewProjectTabView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_picker)
+        m_picker->setGeometry(rect());
 }
 
 void RunbookNewProjectTabView::createRunbook()

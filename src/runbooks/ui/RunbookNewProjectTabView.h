@@ -1,7 +1,9 @@
 #pragma once
 
+#include "runbooks/ui/RunbookLanguageQuickPick.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -36,16 +38,20 @@ public:
     QLineEdit *firstStepField() const { return m_firstStep; }
     QAbstractButton *createButton() const;
     QAbstractButton *languageButton() const { return m_language; }
+    // The language picker over the page while it is open.
+    RunbookLanguageQuickPick *languagePicker() const { return m_picker; }
     QLabel *errorLabel() const { return m_error; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *field(const QString &label, QWidget *content);
     void refreshLanguage();
     void refreshCreate();
     void pickLanguage();
+    void closePicker();
 
     Services m_services;
     RunbookNewRunbook m_creator;
@@ -58,6 +64,7 @@ private:
     QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_buttons = nullptr;
+    QPointer<RunbookLanguageQuickPick> m_picker;
 };
 
 } // namespace obre

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
-RunbookOverlayPanel::RunbookOverlayPanel(Look look, QWidget *parent) : QWidget(parent)
+RunbookOverlayPanel::RunbookOverlayPanel(Look look, QWidget *parent) : QWidget(parent), m_panelWidth(look.width)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, look.top, 0, 0);
@@ -48,6 +50,14 @@ void RunbookOverlayPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+void RunbookOverlayPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Over a narrow page the panel keeps a margin on each side instead of being cut.
+    constexpr int sideMargin = 16;
+    m_panel->setFixedWidth(std::max(1, std::min(m_panelWidth, width() - 2 * sideMargin)));
 }
 
 void RunbookOverlayPanel::mousePressEvent(QMouseEvent *event)

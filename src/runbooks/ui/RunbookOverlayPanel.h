@@ -40,12 +40,14 @@ protected:
     void watchRow(QWidget *row);
 
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     int m_selected = 0;
 
 private:
+    int m_panelWidth = 0;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_column = nullptr;
     QLineEdit *m_field = nullptr;

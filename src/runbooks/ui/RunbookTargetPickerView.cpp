@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -26,6 +27,38 @@ namespace P = WorkbenchPalette;
 namespace {
 
 const QColor hoverColour = P::hex(QStringLiteral("#33373E"));
+
+// A row's title: laid out again for each width, so a long one takes a second line instead of
+// being cut; the full title is its tooltip when it had to be shortened.
+class RowTitle : public QLabel {
+public:
+    RowTitle(QString title, const QFont &font, const QColor &colour, QWidget *parent)
+        : QLabel(parent), m_title(std::move(title))
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setForegroundRole(QPalette::WindowText);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, colour);
+        setPalette(p);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(m_title);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = RunbookTargetPickerView::rowTitleLines(m_title, font(), width());
+        if (shown != text())
+            setText(shown);
+        const QString plain = QString(shown).replace(u'\n', u' ');
+        setToolTip(plain == m_title ? QString() : m_title);
+    }
+
+private:
+    QString m_title;
+};
 
 QColor environmentColour(std::optional<EnvironmentID> environment)
 {
@@ -355,6 +388,27 @@ void RunbookTargetPickerView::redraw()
     m_clear->setEnabled(!selected.isEmpty());
 }
 
+QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (width <= 0 || metrics.horizontalAdvance(title) <= width)
+        return title;
+    // The first line breaks between words where it can, else anywhere; the rest goes below.
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const qsizetype cut = std::max<qsizetype>(1, first.textLength());
+    const QString rest = title.mid(cut).trimmed();
+    if (rest.isEmpty())
+        return title;
+    return title.left(cut).trimmed() + u'\n' + metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
 QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool selected, bool compatible)
 {
     auto *row = new PickerRow(selected, compatible, nullptr);
@@ -402,10 +456,9 @@ QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool select
     }
     layout->addWidget(icon);
 
-    QLabel *title = P::label(entry.title, 14, selected ? QFont::DemiBold : QFont::Medium,
-                             compatible ? P::primary : P::withOpacity(P::muted, 0.6), row);
+    auto *title = new RowTitle(entry.title, P::font(14, selected ? QFont::DemiBold : QFont::Medium),
+                               compatible ? P::primary : P::withOpacity(P::muted, 0.6), row);
     title->setObjectName(QStringLiteral("title"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);
     if (entry.environment) {
         QLabel *badge = P::label(chipLabel(entry.environment), 10, QFont::DemiBold, environmentColour(entry.environment), row);

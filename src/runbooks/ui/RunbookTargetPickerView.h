@@ -2,6 +2,7 @@
 
 #include "runbooks/workbench/RunbookTargetEntries.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -40,6 +41,9 @@ public:
     static QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const Inventory &sessions,
                                                        const KubernetesStore *clusters);
     static QList<RunbookClusterChoice> clusterChoices(const KubernetesStore *clusters);
+    // A row's title in the width: one line when it fits, else broken (between words where it
+    // can) onto a second line, which ends in "…" when even two lines are too short.
+    static QString rowTitleLines(const QString &title, const QFont &font, int width);
 
     void setPipelineCapabilities(RunbookCapabilities capabilities);
     void setEnvironmentFilter(std::optional<EnvironmentID> environment);

@@ -3,19 +3,24 @@
 #include "appstate/AppState.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "runbooks/execution/RunbookSSHRetry.h"
+#include "runbooks/explorer/RunbookSearchIndex.h"
 #include "runbooks/ui/RunViewParts.h"
-#include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
+#include "runbooks/ui/RunbookEditorTabsView.h"
+#include "runbooks/ui/RunbookExplorerView.h"
+#include "runbooks/ui/RunbookGlobalSearchView.h"
+#include "runbooks/ui/RunbookLanguageQuickPick.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWelcomePane.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
-#include "runbooks/ui/RunbookWorkbenchStandIns.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -78,9 +83,11 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_explorer = m_services.makeExplorer
-        ? m_services.makeExplorer(*m_model, this)
-        : new RunbookPlainExplorer(*m_model, workspace, app.navigation(), *m_services.projects, this);
+    m_searchIndex = new RunbookSearchIndex(*m_services.projects, this);
+    m_explorer = new RunbookExplorerView({m_model->explorer(), app.navigation(), *m_services.coordinator,
+                                          *m_services.layout, app.services().audit,
+                                          m_services.registry->executionsFolder()},
+                                         [&workspace](const QUuid &stepId) { workspace.openStep(stepId); }, this);
     m_explorer->setFixedWidth(m_explorerWidth);
     row->addWidget(m_explorer);
     row->addWidget(new ExplorerResizeHandle(*this, this));
@@ -99,6 +106,9 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_bottom = new RunbookBottomPanel({workspace, app, *m_services.layout, *m_services.registry,
                                        *m_services.coordinator},
                                       std::nullopt, {}, this);
+    RunbookBottomPanel::SessionPanes panes = m_services.sessionPanes;
+    panes.onRetry = [this](const RunbookSSHRetryContext &context) { retryStep(context); };
+    m_bottom->setSessionPanes(std::move(panes));
     editorColumn->addWidget(m_bottom);
     row->addLayout(editorColumn, 1);
 
@@ -118,6 +128,8 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
         notifications->observe(NotificationNames::runbookNewRunbookRequested, this,
                                [this](const QVariantMap &) { showNewRunbookPage(); });
     connect(&app.navigation(), &Navigation::selectedRunbookProjectIdChanged, this, &RunbookWorkspaceView::followProject);
+    connect(&app.navigation(), &Navigation::pendingRunbookSSHRetryChanged, this,
+            &RunbookWorkspaceView::applyPendingSSHRetry);
     connect(m_services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookWorkspaceView::followProject);
     connect(m_model, &RunbookWorkbenchModel::pipelineChanged, this, [this] {
         m_targets->setPipeline(m_model->pipeline());
@@ -128,6 +140,8 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     connect(m_services.layout, &RunbookDrawerLayoutState::changed, this, &RunbookWorkspaceView::followLayout);
     followProject();
     followLayout();
+    followOverlays();
+    m_searchIndex->refresh();
 }
 
 RunbookWorkspaceView::~RunbookWorkspaceView() = default;
@@ -160,6 +174,49 @@ void RunbookWorkspaceView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model->loadPipelineIfNeeded();
+    applyPendingSSHRetry();
+}
+
+void RunbookWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
+        if (overlay)
+            overlay->setGeometry(rect());
+}
+
+void RunbookWorkspaceView::applyPendingSSHRetry()
+{
+    AppState &app = *m_services.appState;
+    const auto pending = app.navigation().pendingRunbookSSHRetry();
+    if (!pending)
+        return;
+    if (!app.inventory().session(pending->targetSessionId)) {
+        app.navigation().setPendingRunbookSSHRetry(std::nullopt);
+        return;
+    }
+    app.navigation().setSelectedRunbookProjectId(pending->projectId);
+    auto targets = m_services.workspace->selectedTargets();
+    targets.insert(TargetIdent::session(pending->targetSessionId));
+    m_services.workspace->setSelectedTargets(targets);
+    m_model->openBottomPanelOn(RunbookWorkspaceState::BottomTab::ssh);
+}
+
+void RunbookWorkspaceView::retryStep(const RunbookSSHRetryContext &context)
+{
+    const auto changeId = RunbookStepRetry::openChange(context, m_services.appState->inventory().sessions(),
+                                                       *m_services.projects, *m_services.coordinator,
+                                                       *m_services.registry);
+    if (!changeId) {
+        m_services.workspace->appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
+                                             QStringLiteral("The step could not be retried: its runbook, session or "
+                                                            "step is gone."),
+                                             std::nullopt, std::nullopt});
+        return;
+    }
+    m_services.workspace->resetReview();
+    m_services.workspace->setWorkbenchOverlay(
+        RunbookWorkspaceState::WorkbenchOverlay::changeReview(*changeId, context.projectId));
 }
 
 void RunbookWorkspaceView::followProject()
@@ -173,6 +230,39 @@ void RunbookWorkspaceView::followProject()
 void RunbookWorkspaceView::followState()
 {
     showPage();
+    followOverlays();
+}
+
+void RunbookWorkspaceView::followOverlays()
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    const auto present = [this](QPointer<QWidget> &slot, bool shown, auto make) {
+        if (shown == bool(slot))
+            return;
+        if (!shown) {
+            slot->hide();
+            slot->deleteLater();
+            slot = nullptr;
+            return;
+        }
+        auto *overlay = make();
+        slot = overlay;
+        overlay->setGeometry(rect());
+        overlay->show();
+        overlay->raise();
+        overlay->field()->setFocus();
+    };
+    present(m_globalSearch, workspace.isGlobalSearchVisible(), [&] {
+        return new RunbookGlobalSearchView(*m_searchIndex, workspace, m_services.appState->navigation(), this);
+    });
+    present(m_languagePicker, workspace.isLanguagePickerVisible(), [&] {
+        const auto target = workspace.languagePickerTargetStepId();
+        const RunbookPipelineStep *step = target ? m_model->pipeline().step(*target) : nullptr;
+        return new RunbookLanguageQuickPick(
+            step ? std::optional(step->runtime) : std::nullopt,
+            [&workspace](RunbookRuntime runtime) { workspace.setPickedLanguage(runtime); },
+            [&workspace] { workspace.setLanguagePickerVisible(false); }, this);
+    });
 }
 
 void RunbookWorkspaceView::followLayout()
@@ -245,8 +335,7 @@ QWidget *RunbookWorkspaceView::makePage(const QString &key)
                                               services, m_editorArea);
     }
     if (key == u"editor")
-        return m_services.makeEditor ? m_services.makeEditor(*m_model, m_editorArea)
-                                     : new RunbookPlainStepEditor(*m_model, workspace, m_editorArea);
+        return new RunbookEditorTabsView(m_model->explorer(), *m_services.editors, m_editorArea);
     return new RunbookWelcomePane(workspace, m_editorArea);
 }
 

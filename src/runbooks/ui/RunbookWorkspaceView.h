@@ -1,7 +1,9 @@
 #pragma once
 
+#include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,18 +16,21 @@ class AppState;
 class RunbookBottomPanel;
 class RunbookChangeCoordinator;
 class RunbookCommandPalette;
+class MonacoHostStore;
 class RunbookDrawerLayoutState;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
+class RunbookSearchIndex;
 class RunbookTargetsPanel;
 class RunbookWorkbenchActionBar;
 class RunbookWorkbenchModel;
 class RunbookWorkspaceState;
 
-// The runbook workbench: the explorer on the left, the editor area (welcome page, step editor,
+// The runbook workbench: the explorer on the left, the editor area (welcome page, editor tabs,
 // new-runbook page or a change's review), the action bar and the bottom panel under it, and
-// the targets column on the right. Its working copy of the open pipeline and the targets of
-// an open review live in its model.
+// the targets column on the right; over it the command palette, the search over every runbook
+// and the language picker. The open pipeline and the targets of an open review live in its
+// model.
 class RunbookWorkspaceView : public QWidget {
     Q_OBJECT
 public:
@@ -36,9 +41,9 @@ public:
         RunbookProjectStore *projects = nullptr;         // required
         RunbookExecutionRegistry *registry = nullptr;    // required
         RunbookChangeCoordinator *coordinator = nullptr; // required
-        // The explorer and the step editor; plain ones when none is given.
-        std::function<QWidget *(RunbookWorkbenchModel &, QWidget *)> makeExplorer;
-        std::function<QWidget *(RunbookWorkbenchModel &, QWidget *)> makeEditor;
+        MonacoHostStore *editors = nullptr;              // required: the step scripts' editor
+        // The bottom panel's SSH and RDP tabs; its `onRetry` is the workbench's own.
+        RunbookBottomPanel::SessionPanes sessionPanes;
     };
 
     static constexpr int defaultExplorerWidth = 240;
@@ -58,14 +63,21 @@ public:
     RunbookBottomPanel *bottomPanel() const { return m_bottom; }
     QWidget *explorer() const { return m_explorer; }
     RunbookCommandPalette *palette() const { return m_palette; }
+    QWidget *globalSearch() const { return m_globalSearch; }
+    QWidget *languagePicker() const { return m_languagePicker; }
+    RunbookSearchIndex &searchIndex() const { return *m_searchIndex; }
     int explorerWidth() const { return m_explorerWidth; }
     void setExplorerWidth(int width);
 
     void showNewRunbookPage();
     void closeOverlay();
+    // A step over SSH waits for a new login: open its runbook, choose its session and show the
+    // SSH tab, whose pane offers the retry. A session that is gone drops the request.
+    void applyPendingSSHRetry();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void installShortcuts();
@@ -73,6 +85,8 @@ private:
     void followState();
     void showPage();
     void followLayout();
+    void followOverlays();
+    void retryStep(const RunbookSSHRetryContext &context);
     QWidget *makePage(const QString &key);
 
     Services m_services;
@@ -88,6 +102,9 @@ private:
     RunbookBottomPanel *m_bottom = nullptr;
     RunbookTargetsPanel *m_targets = nullptr;
     RunbookCommandPalette *m_palette = nullptr;
+    RunbookSearchIndex *m_searchIndex = nullptr;
+    QPointer<QWidget> m_globalSearch;
+    QPointer<QWidget> m_languagePicker;
     int m_explorerWidth = defaultExplorerWidth;
 };
 

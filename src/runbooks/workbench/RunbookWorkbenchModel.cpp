@@ -13,8 +13,11 @@ using Severity = RunbookWorkspaceState::Problem::Severity;
 using BottomTab = RunbookWorkspaceState::BottomTab;
 
 RunbookWorkbenchModel::RunbookWorkbenchModel(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent), m_services(std::move(services)),
+      m_explorer(*m_services.projects, *m_services.workspace,
+                 RunbookExplorerModel::liveWorkOf(*m_services.coordinator, *m_services.registry))
 {
+    connect(&m_explorer, &RunbookExplorerModel::pipelineChanged, this, &RunbookWorkbenchModel::pipelineChanged);
 }
 
 std::optional<RunbookProject> RunbookWorkbenchModel::selectedProject() const
@@ -26,12 +29,6 @@ std::optional<RunbookProject> RunbookWorkbenchModel::selectedProject() const
         if (project.id == *id)
             return project;
     return std::nullopt;
-}
-
-void RunbookWorkbenchModel::setPipeline(RunbookPipeline pipeline)
-{
-    m_pipeline = std::move(pipeline);
-    emit pipelineChanged();
 }
 
 void RunbookWorkbenchModel::appendProblem(Severity severity, QString title)
@@ -48,23 +45,26 @@ void RunbookWorkbenchModel::loadPipelineIfNeeded()
         workspace.setGitCommitShort(std::nullopt);
         workspace.setOpenStepIds({});
         workspace.setActiveStepId(std::nullopt);
-        setPipeline({});
+        if (m_explorer.activeProject())
+            m_explorer.setActiveProject(std::nullopt);
         return;
     }
     if (m_loadedFor == project->id)
         return;
-    auto loaded = m_services.projects->loadPipeline(*project);
-    if (!loaded) {
-        appendProblem(Severity::error, u"Failed to load pipeline: "_s + loaded.error().description());
+    // The explorer may have opened the project already (it follows the same selection).
+    const auto &open = m_explorer.activeProject();
+    if (!open || open->id != project->id || m_explorer.loadError())
+        m_explorer.setActiveProject(project->id);
+    if (const auto &error = m_explorer.loadError()) {
+        appendProblem(Severity::error, u"Failed to load pipeline: "_s + *error);
         return;
     }
     m_loadedFor = project->id;
     followCommit(*project);
     workspace.setOpenStepIds({});
     workspace.setActiveStepId(std::nullopt);
-    setPipeline(std::move(*loaded));
-    if (!m_pipeline.steps.isEmpty())
-        workspace.openStep(m_pipeline.steps.first().id);
+    if (!pipeline().steps.isEmpty())
+        workspace.openStep(pipeline().steps.first().id);
 }
 
 void RunbookWorkbenchModel::followCommit(const RunbookProject &project)
@@ -80,22 +80,12 @@ void RunbookWorkbenchModel::followCommit(const RunbookProject &project)
 
 void RunbookWorkbenchModel::flushStepDrafts()
 {
-    const auto &drafts = m_services.workspace->stepDrafts();
-    bool changed = false;
-    for (RunbookPipelineStep &step : m_pipeline.steps) {
-        const auto draft = drafts.constFind(step.id);
-        if (draft != drafts.cend() && step.script != *draft) {
-            step.script = *draft;
-            changed = true;
-        }
-    }
-    if (changed)
-        emit pipelineChanged();
+    (void)m_explorer.saveDrafts();
 }
 
 bool RunbookWorkbenchModel::canReview() const
 {
-    return selectedProject() && !m_pipeline.steps.isEmpty() && !m_services.workspace->selectedTargets().isEmpty();
+    return selectedProject() && !pipeline().steps.isEmpty() && !m_services.workspace->selectedTargets().isEmpty();
 }
 
 QList<RunbookResolvedTarget> RunbookWorkbenchModel::filterCompatibleTargets(const QList<RunbookResolvedTarget> &targets,
@@ -116,17 +106,19 @@ RunbookWorkbenchModel::Resolved RunbookWorkbenchModel::resolveRunTargets() const
     if (m_services.resolveTargets)
         resolved.all = m_services.resolveTargets(m_services.workspace->selectedTargets());
     RunbookCapabilities required;
-    for (const RunbookPipelineStep &step : m_pipeline.steps)
+    for (const RunbookPipelineStep &step : pipeline().steps)
         required |= compatibleCapabilities(step.runtime);
     resolved.compatible = filterCompatibleTargets(resolved.all, required);
     return resolved;
 }
 
-void RunbookWorkbenchModel::flushAndSave(const RunbookProject &project)
+RunbookPipeline RunbookWorkbenchModel::flushAndSave()
 {
-    flushStepDrafts();
-    // A failed save leaves the run on the pipeline in memory.
-    (void)m_services.projects->savePipeline(m_pipeline, project);
+    // A failed save reads the disk again; the run still takes what the operator sees.
+    RunbookPipeline shown = RunbookExplorerModel::withDrafts(pipeline(), m_services.workspace->stepDrafts());
+    if (m_explorer.saveDrafts())
+        return pipeline();
+    return shown;
 }
 
 void RunbookWorkbenchModel::openChangeReview()
@@ -134,16 +126,16 @@ void RunbookWorkbenchModel::openChangeReview()
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
         return;
-    flushAndSave(*project);
+    const RunbookPipeline toRun = flushAndSave();
     const Resolved targets = resolveRunTargets();
     if (targets.compatible.size() < targets.all.size())
         appendProblem(Severity::warning, QString::number(targets.all.size() - targets.compatible.size())
                                              + u" target(s) skipped — runtime not supported by their kind"_s);
-    if (targets.compatible.isEmpty() || m_pipeline.steps.isEmpty())
+    if (targets.compatible.isEmpty() || toRun.steps.isEmpty())
         return;
     m_pendingReviewTargets = targets.compatible;
     m_services.workspace->resetReview();
-    auto change = m_services.coordinator->openChange(*project, m_pipeline, targets.compatible);
+    auto change = m_services.coordinator->openChange(*project, toRun, targets.compatible);
     if (!change) {
         appendProblem(Severity::error, u"Failed to open change: "_s + change.error().description());
         return;
@@ -157,11 +149,11 @@ void RunbookWorkbenchModel::startDryRun()
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
         return;
-    flushAndSave(*project);
+    const RunbookPipeline toRun = flushAndSave();
     const Resolved targets = resolveRunTargets();
-    if (targets.compatible.isEmpty() || m_pipeline.steps.isEmpty())
+    if (targets.compatible.isEmpty() || toRun.steps.isEmpty())
         return;
-    auto run = m_services.registry->start(*project, m_pipeline, targets.compatible, {}, std::nullopt, nullptr, true);
+    auto run = m_services.registry->start(*project, toRun, targets.compatible, {}, std::nullopt, nullptr, true);
     m_services.workspace->syncActiveSSHTarget(targets.compatible);
     emit runStarted(std::move(run));
 }
@@ -280,8 +272,6 @@ RunbookReviewButton RunbookWorkbenchModel::reviewButton(const QUuid &changeId) c
 void RunbookWorkbenchModel::saveNow()
 {
     flushStepDrafts();
-    if (const std::optional<RunbookProject> project = selectedProject())
-        (void)m_services.projects->savePipeline(m_pipeline, *project);
 }
 
 void RunbookWorkbenchModel::closeActiveStep()
@@ -292,15 +282,20 @@ void RunbookWorkbenchModel::closeActiveStep()
 
 void RunbookWorkbenchModel::addStep()
 {
-    const std::optional<RunbookProject> project = selectedProject();
-    if (!project)
+    if (!selectedProject())
         return;
-    RunbookPipelineStep step = RunbookPipelineStep::make(u"New step"_s, RunbookRuntime::bash,
-                                                         u"#!/usr/bin/env bash\nset -euo pipefail\necho hello\n"_s);
-    m_pipeline.steps << step;
-    emit pipelineChanged();
-    (void)m_services.projects->savePipeline(m_pipeline, *project);
-    m_services.workspace->openStep(step.id);
+    (void)m_explorer.appendStep(RunbookPipelineStep::make(u"New step"_s, RunbookRuntime::bash,
+                                                          u"#!/usr/bin/env bash\nset -euo pipefail\necho hello\n"_s));
+}
+
+void RunbookWorkbenchModel::pickLanguageOfActiveStep()
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    const std::optional<QUuid> active = workspace.activeStepId();
+    if (!active || !pipeline().step(*active))
+        return;
+    workspace.setLanguagePickerTargetStepId(active);
+    workspace.setLanguagePickerVisible(true);
 }
 
 void RunbookWorkbenchModel::openBottomPanelOn(BottomTab tab)
@@ -332,6 +327,8 @@ void RunbookWorkbenchModel::handlePaletteCommand(const QString &id)
         openChangeReview();
     else if (id == u"runbookAddStep" || id == u"addStep")
         addStep();
+    else if (id == u"runbookLanguage")
+        pickLanguageOfActiveStep();
     else if (id == u"quickOpen")
         workspace.setQuickOpenVisible(true);
     else if (id == u"globalSearch")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/explorer/RunbookExplorerModel.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -21,9 +22,10 @@ struct RunbookReviewButton {
     bool operator==(const RunbookReviewButton &) const = default;
 };
 
-// The workbench's logic: the working copy of the open project's pipeline, the targets a review
-// was opened with, and the road from Run through a reviewed change to a running pipeline,
-// beside the dry run that opens no change. Lives on the UI thread; holds no widgets.
+// The workbench's logic: the open project's pipeline (one copy, kept by the explorer model the
+// explorer and the editor tabs work on too), the targets a review was opened with, and the road
+// from Run through a reviewed change to a running pipeline, beside the dry run that opens no
+// change. Lives on the UI thread; holds no widgets.
 class RunbookWorkbenchModel : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +43,10 @@ public:
     explicit RunbookWorkbenchModel(Services services, QObject *parent = nullptr);
 
     std::optional<RunbookProject> selectedProject() const;
-    const RunbookPipeline &pipeline() const { return m_pipeline; }
-    void setPipeline(RunbookPipeline pipeline);
+    RunbookExplorerModel &explorer() { return m_explorer; }
+    // The open project's pipeline as saved; the step drafts are written into it on review, run
+    // and save.
+    const RunbookPipeline &pipeline() const { return m_explorer.pipeline(); }
     std::optional<QUuid> pipelineLoadedForProjectId() const { return m_loadedFor; }
     const QList<RunbookResolvedTarget> &pendingReviewTargets() const { return m_pendingReviewTargets; }
 
@@ -60,7 +64,8 @@ public:
     void cancelReview(const QUuid &changeId);
     RunbookReviewButton reviewButton(const QUuid &changeId) const;
 
-    // Flushes the drafts and writes the pipeline of the selected project; failures are ignored.
+    // Writes the drafts into the pipeline of the selected project and saves it; a failed save
+    // shows in the explorer, which reads the disk again.
     void saveNow();
     void closeActiveStep();
     // Appends a ready-to-run bash step, opens it and saves the pipeline.
@@ -68,6 +73,8 @@ public:
     // Carries out a command palette entry by its id; unknown ids do nothing.
     void handlePaletteCommand(const QString &id);
     void openBottomPanelOn(RunbookWorkspaceState::BottomTab tab);
+    // The language picker for the active step; nothing without one.
+    void pickLanguageOfActiveStep();
 
 signals:
     void pipelineChanged();
@@ -80,12 +87,13 @@ private:
         QList<RunbookResolvedTarget> compatible;
     };
     Resolved resolveRunTargets() const;
-    void flushAndSave(const RunbookProject &project);
+    // Saves the drafts; answers the pipeline to run, drafts included even when the save failed.
+    RunbookPipeline flushAndSave();
     void followCommit(const RunbookProject &project);
     void appendProblem(RunbookWorkspaceState::Problem::Severity severity, QString title);
 
     Services m_services;
-    RunbookPipeline m_pipeline;
+    RunbookExplorerModel m_explorer;
     std::optional<QUuid> m_loadedFor;
     QList<RunbookResolvedTarget> m_pendingReviewTargets;
 };
