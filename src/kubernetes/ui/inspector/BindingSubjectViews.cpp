@@ -147,7 +147,8 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(21);
-    auto cell = [this, row](const QString &caption, QWidget *value) {
+    auto cell = [this, row](const QString &caption, InspText *value) {
+        m_values.append(value);
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
@@ -188,10 +189,8 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
 QStringList BindingSummaryStrip::values() const
 {
     QStringList values;
-    const QList<InspText *> texts = findChildren<InspText *>(Qt::FindDirectChildrenOnly);
-    // Caption, value, caption, value…
-    for (qsizetype i = 1; i < texts.size(); i += 2)
-        values << texts[i]->text();
+    for (const InspText *value : m_values)
+        values << value->text();
     return values;
 }
 

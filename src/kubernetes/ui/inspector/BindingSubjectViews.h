@@ -68,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<InspText *> m_values;
 };
 
 namespace insp {
