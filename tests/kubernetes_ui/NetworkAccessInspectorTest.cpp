@@ -119,6 +119,9 @@ struct AccessFixture {
         auto &view = f.view ? *f.view : f.open();
         view.show();
         view.openInInspector(resource, id);
+        // The panel shown before goes once the event loop runs; the pictures come sooner.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         return view.inspectorPane()->panel();
     }
 };
@@ -190,10 +193,12 @@ private slots:
         QCOMPARE(panel->row(u"Effective"_s)->value()->text(), u"Deny ALL ingress traffic \u2014 empty selector + no rules"_s);
         QCOMPARE(panel->row(u"Pod selector"_s)->value()->color(), InspStyle::warning);
         saveShot(*a.f.view->inspectorPane(), u"inspector-networkpolicy-deny"_s);
+        saveShot(*panel->body(), u"inspector-networkpolicy-deny-body"_s);
         panel = a.show(K8sResource::networkPolicies, open.id());
         QCOMPARE(panel->row(u"rule 1"_s)->value()->text(),
                  u"from: pods=app=web,tier=fe, all namespaces | cidr=10.0.0.0/8 except 10.9.0.0/16"_s);
         saveShot(*a.f.view->inspectorPane(), u"inspector-networkpolicy"_s);
+        saveShot(*panel->body(), u"inspector-networkpolicy-body"_s);
     }
 
     // Each link opens its target from the live state; a target the state lacks opens nothing.
@@ -239,6 +244,7 @@ private slots:
         const auto *strip = panel->body()->findChild<BindingSummaryStrip *>();
         QVERIFY(strip);
         QCOMPARE(strip->values(), (QStringList{u"shop"_s, u"Role"_s, u"gone (not found)"_s, u"1"_s, u"\u2014"_s}));
+        saveShot(*a.f.view->inspectorPane(), u"inspector-rolebinding"_s);
     }
 
     // The rights an account has: bindings naming it, its namespace's accounts, every

@@ -18,6 +18,8 @@ namespace obre {
 namespace {
 
 const QColor nameColor = InspStyle::valueColor;
+// Between two cells of the summary strip, with the divider in its middle.
+constexpr int cellGap = 8;
 
 // Runs `open` on the navigator once the click is over (it may replace the panel).
 std::function<void()> navigate(K8sNavigator *navigator, std::function<void(K8sNavigator &)> open)
@@ -145,14 +147,13 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(21);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(cellGap);
     auto cell = [this, row](const QString &caption, InspText *value) {
         m_values.append(value);
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
-        title->setLetterSpacing(0.6);
         column->addWidget(title);
         column->addWidget(value);
         column->addStretch(1);
@@ -173,8 +174,10 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     InspText *roleName = nullptr;
     if (role.name.isEmpty())
         roleName = new InspText(insp::dash(), valueFont, InspStyle::tertiary, this);
-    else if (!role.found)
+    else if (!role.found) {
         roleName = new InspText(role.name + QStringLiteral(" (not found)"), valueFont, InspStyle::tertiary, this);
+        roleName->setToolTip(role.kind + QStringLiteral(" '") + role.name + QStringLiteral("' is not in the cluster"));
+    }
     else {
         roleName = new InspLinkText(role.name, valueFont, InspStyle::accent, std::move(onTapRole), this);
         roleName->setToolTip(QStringLiteral("Open ") + role.kind + QStringLiteral(" '") + role.name + u'\'');
@@ -201,9 +204,9 @@ void BindingSummaryStrip::paintEvent(QPaintEvent *)
     const QColor line = withOpacity(InspStyle::border, 0.4);
     painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), line);
     // Dividers midway between the cells.
-    const double cellWidth = (width() - 28 - 4 * 21) / 5.0;
+    const double cellWidth = (width() - 24 - 4 * cellGap) / 5.0;
     for (int i = 1; i < 5; ++i) {
-        const double x = 14 + i * cellWidth + (i - 0.5) * 21;
+        const double x = 12 + i * cellWidth + (i - 0.5) * cellGap;
         painter.fillRect(QRectF(x, (height() - 30) / 2.0, 0.5, 30), line);
     }
 }

@@ -15,8 +15,11 @@ void appendRules(QList<InspBlock> &blocks, const QString &title, const QList<Rul
     blocks.append(InspSectionTitle{title});
     int number = 0;
     for (const Rule &rule : rules) {
-        blocks.append(insp::entryRow(QStringLiteral("rule %1").arg(++number),
-                                     direction + kube::peersText(rule.*peers), 2));
+        // Room for the exceptions of a range: a cut-short peer would read wider than it is.
+        InspRowData peerRow = insp::entryRow(QStringLiteral("rule %1").arg(++number),
+                                             direction + kube::peersText(rule.*peers), 4);
+        peerRow.tooltip = peerRow.value;
+        blocks.append(peerRow);
         const QString ports = kube::portsText(rule.ports);
         if (!ports.isEmpty())
             blocks.append(insp::entryRow(QString(), QStringLiteral("ports: ") + ports));
