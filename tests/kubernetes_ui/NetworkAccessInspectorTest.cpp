@@ -161,6 +161,11 @@ private slots:
                                                        "policyTypes":["Ingress","Egress"]}})");
         QCOMPARE(chipsOf(deny), (QStringList{u"shop #3B82F6"_s, u"Ingress, Egress #6E6E6E"_s, u"DENY-ALL #F87171"_s}));
         QVERIFY(listed(deny).contains(u"Effective=Deny ALL traffic of the selected pods \u2014 no rules"_s));
+        const InspectorContent expressions = contentOf<kube::NetworkPolicy>(
+            K8sResource::networkPolicies,
+            R"({"spec":{"podSelector":{"matchLabels":{"app":"db"},"matchExpressions":[{"key":"env","operator":"NotIn",
+                "values":["dev"]}]}}})");
+        QVERIFY(listed(expressions).contains(u"Pod selector=app=db,env NotIn (dev)"_s));
 
         const InspectorContent rules = contentOf<kube::NetworkPolicy>(
             K8sResource::networkPolicies,

@@ -32,7 +32,11 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
     const QString namespaceName = kube::namespaceOrDefault(policy.metadata);
     const kube::NetworkPolicyVerdict verdict = kube::networkPolicyVerdict(policy);
     const QString types = policy.effectivePolicyTypes().join(QStringLiteral(", "));
-    const QString selector = policy.podSelectorText();
+    // A selector of expressions alone picks some pods, not all: show its terms.
+    const bool expressions = policy.spec && policy.spec->podSelector && policy.spec->podSelector->matchExpressions
+        && !policy.spec->podSelector->matchExpressions->isEmpty();
+    const QString selector =
+        expressions ? kube::selectorTermsText(*policy.spec->podSelector) : policy.podSelectorText();
     const auto &spec = policy.spec;
     const qint64 ingressRules = spec && spec->ingress ? spec->ingress->size() : 0;
     const qint64 egressRules = spec && spec->egress ? spec->egress->size() : 0;
