@@ -329,6 +329,42 @@ private slots:
         QVERIFY(listed(bare).contains(u"API group=rbac.authorization.k8s.io"_s));
     }
 
+    // Every kind opens its panel in the workspace's inspector column.
+    void panelsInTheWorkspace()
+    {
+        AccessFixture a;
+        const QUuid id = a.f.record.id;
+        a.f.store.mergeListing(id, QList<kube::Ingress>{decodedObject<kube::Ingress>(
+                                       R"({"metadata":{"name":"shop","namespace":"shop","uid":"in1"},
+                                           "spec":{"ingressClassName":"nginx","rules":[{"host":"shop.io","http":
+                                           {"paths":[{"path":"/api","pathType":"Prefix","backend":{"service":
+                                           {"name":"api","port":{"number":80}}}}]}}],"tls":[{"hosts":["shop.io"],
+                                           "secretName":"shop-tls"}]},"status":{"loadBalancer":{"ingress":[{"ip":"1.2.3.4"}]}}})")});
+        a.f.store.mergeListing(id, QList<kube::IngressClass>{decodedObject<kube::IngressClass>(
+                                       R"({"metadata":{"name":"nginx","uid":"ic1","annotations":
+                                           {"ingressclass.kubernetes.io/is-default-class":"true"}},
+                                           "spec":{"controller":"k8s.io/ingress-nginx"}})")});
+        a.f.store.mergeListing(id, QList<kube::Endpoints>{decodedObject<kube::Endpoints>(
+                                       R"({"metadata":{"name":"api","namespace":"shop","uid":"ep1"},
+                                           "subsets":[{"ports":[{"port":80}],"addresses":[{"ip":"10.1.0.4",
+                                           "targetRef":{"name":"api-0"}}],"notReadyAddresses":[{"ip":"10.1.0.5"}]}]})")});
+        a.f.store.flushQueuedChanges();
+        const QList<std::tuple<K8sResource, QString, QString>> panels{
+            {K8sResource::services, u"svc-api"_s, u"api"_s},
+            {K8sResource::endpointSlices, u"es1"_s, u"api-x1"_s},
+            {K8sResource::endpoints, u"ep1"_s, u"api"_s},
+            {K8sResource::ingresses, u"in1"_s, u"shop"_s},
+            {K8sResource::ingressClasses, u"ic1"_s, u"nginx"_s},
+            {K8sResource::roles, u"r1"_s, u"Role: reader"_s},
+            {K8sResource::clusterRoleBindings, u"crb2"_s, u"ClusterRoleBinding: named-nowhere"_s}};
+        for (const auto &[resource, objectId, title] : panels) {
+            InspectorPanel *panel = a.show(resource, objectId);
+            QVERIFY(panel);
+            QCOMPARE(panel->header()->findChild<InspText *>(u"title"_s)->text(), title);
+            saveShot(*a.f.view->inspectorPane(), u"inspector-"_s + toRaw(resource));
+        }
+    }
+
     void serviceIngressAndEndpointTexts()
     {
         const InspectorContent service = contentOf<kube::Service>(

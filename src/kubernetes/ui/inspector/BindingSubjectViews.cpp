@@ -93,7 +93,10 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
     row->addSpacing(8);
     const QFont font = inspFont(10.5);
     if (kind == u"ServiceAccount") {
-        const QString accountNamespace = subject.namespaceName.value_or(parentNamespace);
+        // As the authorizer reads it, and as the account's own inspector matches it.
+        const QString accountNamespace = subject.namespaceName && !subject.namespaceName->isEmpty()
+            ? *subject.namespaceName
+            : parentNamespace;
         if (!accountNamespace.isEmpty()) {
             row->addWidget(new InspLinkText(accountNamespace, font, InspStyle::accent,
                                             navigate(navigator,
@@ -151,6 +154,9 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     row->setSpacing(cellGap);
     auto cell = [this, row](const QString &caption, InspText *value) {
         m_values.append(value);
+        // The cells are narrow: the whole value on hover.
+        if (value->toolTip().isEmpty())
+            value->setToolTip(value->text());
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
