@@ -30,13 +30,25 @@ const QSet<QString> &sensitiveResourceSet()
                                    QStringLiteral("clusterroles"),
                                    QStringLiteral("clusterrolebindings"),
                                    QStringLiteral("rolebindings"),
-                                   QStringLiteral("roles")};
+                                   QStringLiteral("roles"),
+                                   QStringLiteral("nodes/proxy")};
     return set;
 }
 
 bool has(const std::optional<QStringList> &list, const QString &text)
 {
     return list && list->contains(text);
+}
+
+// Creating pods runs code as any account of the namespace, with any of its secrets mounted.
+bool createsPods(const PolicyRule &rule)
+{
+    return has(rule.verbs, QStringLiteral("create")) && has(rule.resources, QStringLiteral("pods"));
+}
+
+QString joinedOr(const std::optional<QStringList> &list, const QString &fallback)
+{
+    return list && !list->isEmpty() ? list->join(QStringLiteral(", ")) : fallback;
 }
 
 QStringList verbsOf(const std::optional<QList<PolicyRule>> &rules)
@@ -81,11 +93,55 @@ QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules)
 
 bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules)
 {
-    return rules && std::ranges::any_of(*rules, [](const PolicyRule &rule) {
-               const QStringList resources = rule.resources.value_or(QStringList());
-               return std::ranges::any_of(resources,
-                                          [](const QString &r) { return sensitiveResourceSet().contains(r); });
-           });
+    return !sensitiveGrants(rules).isEmpty();
+}
+
+QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules)
+{
+    QStringList grants;
+    if (!rules)
+        return grants;
+    for (const PolicyRule &rule : *rules) {
+        QStringList found;
+        if (createsPods(rule))
+            found << QStringLiteral("create pods");
+        for (const QString &resource : rule.resources.value_or(QStringList()))
+            if (sensitiveResourceSet().contains(resource))
+                found << resource;
+        const QString names = rule.resourceNames && !rule.resourceNames->isEmpty()
+            ? QStringLiteral(" (names: ") + rule.resourceNames->join(QStringLiteral(", ")) + u')'
+            : QString();
+        for (const QString &grant : found)
+            if (!grants.contains(grant + names))
+                grants << grant + names;
+    }
+    return grants;
+}
+
+QStringList nonResourceURLs(const std::optional<QList<PolicyRule>> &rules)
+{
+    QStringList urls;
+    if (rules)
+        for (const PolicyRule &rule : *rules)
+            urls += rule.nonResourceURLs.value_or(QStringList());
+    return sortedDistinct(urls);
+}
+
+QString groupsText(const PolicyRule &rule)
+{
+    QStringList groups = rule.apiGroups.value_or(QStringList());
+    if (groups.isEmpty())
+        return QStringLiteral("core");
+    // The API writes the core group as the empty text.
+    for (QString &group : groups)
+        if (group.isEmpty())
+            group = QStringLiteral("core");
+    return groups.join(QStringLiteral(", "));
+}
+
+QString resourcesText(const PolicyRule &rule)
+{
+    return joinedOr(rule.resources, QStringLiteral("\u2014"));
 }
 
 bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules)
@@ -108,6 +164,21 @@ AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeC
     if (policyRules::touchesSensitiveResources(rules))
         return AccessRisk::sensitive;
     return AccessRisk::none;
+}
+
+QString accessRiskText(AccessRisk risk)
+{
+    switch (risk) {
+    case AccessRisk::clusterAdmin:
+        return QStringLiteral("cluster-admin");
+    case AccessRisk::dangerous:
+        return QStringLiteral("dangerous");
+    case AccessRisk::sensitive:
+        return QStringLiteral("sensitive");
+    case AccessRisk::none:
+        break;
+    }
+    return {};
 }
 
 } // namespace obre::kube

@@ -28,17 +28,30 @@ qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules);
 QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules);
 // Among "*", "bind", "escalate", "impersonate".
 QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules);
-// Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*".
+// Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*"; also
+// creating pods (a pod may mount any secret or account of its namespace) and nodes/proxy
+// (the kubelet's API, exec in any pod of the node).
 bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
+// What makes the rules sensitive, each once in rule order: "secrets", "create pods",
+// "nodes/proxy"; a grant narrowed to named objects ends in " (names: a, b)".
+QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules);
+// The non-resource URLs the rules grant, each once, in code-point order.
+QStringList nonResourceURLs(const std::optional<QList<PolicyRule>> &rules);
+// A rule's groups, "core" for the core group (written "" or left out); its resources, "—"
+// without any.
+QString groupsText(const PolicyRule &rule);
+QString resourcesText(const PolicyRule &rule);
 // One rule with "*" for verbs, resources and groups alike.
 bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules);
 } // namespace policyRules
 
-// How much a role's rules allow, for the hint its row shows. Only verbs, groups and resources
-// are read: resourceNames and nonResourceURLs neither raise nor lower it.
+// How much a role's rules allow, for the hint its row and its inspector show. Only verbs,
+// groups and resources are read: resourceNames and nonResourceURLs neither raise nor lower it.
 enum class AccessRisk { none, sensitive, dangerous, clusterAdmin };
 // `canBeClusterAdmin`: cluster roles only; a role is at most dangerous.
 AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin);
+// "cluster-admin", "dangerous", "sensitive"; empty for none.
+QString accessRiskText(AccessRisk risk);
 
 // The rule summaries of a role or cluster role, read from its `rules`.
 template<typename Role>

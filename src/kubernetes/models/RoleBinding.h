@@ -33,6 +33,17 @@ struct RBACSubject {
 // "User/alice, Group/ops, ServiceAccount/builder": the first three, "?" for what is missing.
 QString subjectsSummary(const std::optional<QList<RBACSubject>> &subjects);
 
+// How a binding's subjects take in a service account: by name, or through one of the groups
+// the API server puts every account in ("system:serviceaccounts:<namespace>",
+// "system:serviceaccounts", "system:authenticated"). The closest way wins.
+enum class AccountMatch { none, direct, namespaceGroup, accountsGroup, authenticated };
+// `bindingNamespace`: where a RoleBinding lives (an account subject without a namespace is
+// one of it); empty for a ClusterRoleBinding. Exact, case-sensitive comparisons.
+AccountMatch accountMatch(const std::optional<QList<RBACSubject>> &subjects, const QString &bindingNamespace,
+                          const QString &accountName, const QString &accountNamespace);
+// "" for a direct match, else "via Group/<name>".
+QString accountMatchText(AccountMatch match, const QString &accountNamespace);
+
 // A role binding and a cluster role binding have the same shape.
 template<K8sResource Resource>
 struct BindingOf {
@@ -56,5 +67,9 @@ struct BindingOf {
 };
 
 using RoleBinding = BindingOf<K8sResource::roleBindings>;
+
+// Whether a RoleBinding grants the Role of that namespace and name: it lives in that
+// namespace ("default" when it names none) and its reference's kind is "Role" or not given.
+bool grantsRole(const RoleBinding &binding, const QString &roleNamespace, const QString &roleName);
 
 } // namespace obre::kube

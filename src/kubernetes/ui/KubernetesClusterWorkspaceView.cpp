@@ -505,6 +505,7 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
     services.client = m_services.client;
+    services.navigator = [this] { return m_navigator; };
     services.openDrawer = [this](K8sDrawerTab tab) {
         m_services.store->setDrawerOpen(true);
         if (m_drawer)

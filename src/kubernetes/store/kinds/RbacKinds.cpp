@@ -48,10 +48,10 @@ void riskCell(K8sRow &row, const Role &role, const QDateTime &)
         kinds::addDash(row, 0);
         return;
     }
-    const auto [label, tint] = risk == kube::AccessRisk::clusterAdmin
-        ? std::pair{QStringLiteral("cluster-admin"), kinds::cell::critical}
-        : (risk == kube::AccessRisk::dangerous ? std::pair{QStringLiteral("dangerous"), kinds::cell::error}
-                                               : std::pair{QStringLiteral("sensitive"), kinds::cell::warning});
+    const QString label = kube::accessRiskText(risk);
+    const QRgb tint = risk == kube::AccessRisk::clusterAdmin
+        ? kinds::cell::critical
+        : (risk == kube::AccessRisk::dangerous ? kinds::cell::error : kinds::cell::warning);
     kinds::add(row, label, int(risk));
     kinds::setRuns(row, {kinds::chip(label, tint)}, label);
 }

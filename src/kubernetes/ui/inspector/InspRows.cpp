@@ -50,23 +50,43 @@ void InspRuledRow::paintEvent(QPaintEvent *)
 }
 
 InspRow::InspRow(const InspRowData &row, QWidget *parent)
-    : InspRuledRow(InspStyle::rowDivider, parent)
-    , m_label(new InspText(row.label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this))
-    , m_value(
-          new InspText(row.value, inspFont(InspStyle::valueFontSize), row.color.value_or(InspStyle::valueColor), this))
+    : InspRuledRow(row.entry ? withOpacity(InspStyle::rowDivider, 0.7) : InspStyle::rowDivider, parent)
+    , m_label(new InspText(row.label, inspFont(row.entry ? 10.5 : InspStyle::labelFontSize),
+                           row.entry ? InspStyle::keyColor : InspStyle::labelColor, this))
+    , m_value(new InspText(row.value, inspFont(row.entry ? 10.5 : InspStyle::valueFontSize),
+                           row.color.value_or(InspStyle::valueColor), this))
+    , m_onTap(row.onTap)
 {
-    setMinimumHeight(InspStyle::rowMinHeight);
-    m_label->setMaxLines(6);
-    m_label->setFixedWidth(InspStyle::labelWidth);
+    setMinimumHeight(row.entry ? 26 : InspStyle::rowMinHeight);
+    m_label->setMaxLines(row.entry ? 1 : 6);
+    m_label->setFixedWidth(InspStyle::labelWidth + (row.entry ? 6 : 0));
     m_value->setMaxLines(row.valueLines);
     m_value->setElideMode(Qt::ElideMiddle);
     if (row.tooltip && !row.tooltip->isEmpty())
         m_value->setToolTip(*row.tooltip);
+    if (m_onTap) {
+        m_value->setCursor(Qt::PointingHandCursor);
+        m_value->installEventFilter(this);
+    }
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(InspStyle::sectionLeadingPadding, 6, 12, 6);
+    if (row.entry)
+        layout->setContentsMargins(20, 5, 12, 5);
+    else
+        layout->setContentsMargins(InspStyle::sectionLeadingPadding, 6, 12, 6);
     layout->setSpacing(0);
     layout->addWidget(m_label, 0, Qt::AlignTop);
     layout->addWidget(m_value, 1, Qt::AlignTop);
+}
+
+bool InspRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_value && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_value->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        // The link may replace this panel: run it once the click is done.
+        QMetaObject::invokeMethod(this, m_onTap, Qt::QueuedConnection);
+        return true;
+    }
+    return InspRuledRow::eventFilter(watched, event);
 }
 
 InspKVRow::InspKVRow(const QString &key, const QString &value, int valueLines, QWidget *parent)

@@ -51,10 +51,16 @@ public:
     explicit InspRow(const InspRowData &row, QWidget *parent = nullptr);
     InspText *label() const { return m_label; }
     InspText *value() const { return m_value; }
+    // Whether the value is a link.
+    bool isLink() const { return bool(m_onTap); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     InspText *m_label;
     InspText *m_value;
+    std::function<void()> m_onTap;
 };
 
 // One entry of a map (labels, annotations), indented and a little smaller.

@@ -31,5 +31,9 @@ inline const QColor accent{0x3B, 0x82, 0xF6};
 inline const QColor healthy{0x34, 0xC7, 0x59};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor error{0xF8, 0x71, 0x71};
+// The gravest state (a role equal to cluster-admin).
+inline const QColor critical{0xE1, 0x1D, 0x48};
+// Secondary facts (address types, topology hints, cluster-role references).
+inline const QColor secondaryInfo{0xA8, 0x55, 0xF7};
 
 } // namespace obre::InspStyle

@@ -57,6 +57,10 @@ struct InspRowData {
     bool monospaced = false;
     int valueLines = 1;
     std::optional<QString> tooltip;
+    // A value that names another object: drawn as a link in `color`, run on a click.
+    std::function<void()> onTap;
+    // An entry under a section (a port, a rule) rather than a property: indented, smaller.
+    bool entry = false;
 };
 
 struct InspCondition {

@@ -1,12 +1,19 @@
 #include "kubernetes/ui/inspector/InspectorRows.h"
 
 #include "core/OBRETime.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+
+#include <QPointer>
 
 namespace obre::insp {
 
 InspRowData row(const QString &label, const QString &value)
 {
-    return {label, value, std::nullopt, false, 1, std::nullopt};
+    InspRowData made;
+    made.label = label;
+    made.value = value;
+    return made;
 }
 
 InspRowData colouredRow(const QString &label, const QString &value, const QColor &color)
@@ -30,6 +37,41 @@ void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::Obje
     blocks.append(createdRow(metadata, now));
     blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
     blocks.append(row(QStringLiteral("Namespace"), kube::namespaceOrDefault(metadata)));
+}
+
+InspRowData linkRow(const QString &label, const QString &value, K8sNavigator *navigator,
+                    std::function<void(K8sNavigator &)> open)
+{
+    InspRowData made = colouredRow(label, value, InspStyle::accent);
+    made.onTap = [navigator = QPointer(navigator), open = std::move(open)] {
+        if (navigator)
+            open(*navigator);
+    };
+    return made;
+}
+
+InspRowData namespaceRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator)
+{
+    return linkRow(QStringLiteral("Namespace"), namespaceName, navigator,
+                   [namespaceName, clusterId](K8sNavigator &nav) { nav.openNamespaceReference(namespaceName, clusterId); });
+}
+
+void appendLinkedIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,
+                              const QDateTime &now, const QUuid &clusterId, K8sNavigator *navigator)
+{
+    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
+    blocks.append(createdRow(metadata, now));
+    blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
+    blocks.append(namespaceRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
+}
+
+InspRowData entryRow(const QString &key, const QString &value, int valueLines)
+{
+    InspRowData made = row(key, value);
+    made.entry = true;
+    made.monospaced = true;
+    made.valueLines = valueLines;
+    return made;
 }
 
 InspectorAction yamlAction(std::function<void()> openYaml)

@@ -133,6 +133,7 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.portForwards = m_services.portForwards;
     context.host = const_cast<K8sInspectorPane *>(this);
     context.state = &m_services.store->state(m_clusterId);
+    context.navigator = m_services.navigator ? m_services.navigator() : nullptr;
     return context;
 }
 

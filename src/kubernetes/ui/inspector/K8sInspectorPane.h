@@ -18,6 +18,7 @@ namespace obre {
 
 class InspectorPanel;
 class K8sInspectorRegistry;
+class K8sNavigator;
 class KubernetesActionService;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
@@ -63,6 +64,8 @@ public:
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // Puts a text on the clipboard; the system clipboard when unset.
         std::function<void(const QString &text)> copyText;
+        // What opens the links of the inspectors (made after the pane); links do nothing without it.
+        std::function<K8sNavigator *()> navigator;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);

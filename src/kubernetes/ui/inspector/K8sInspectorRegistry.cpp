@@ -14,6 +14,12 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(namespaceInspector());
         r.add(statefulSetInspector());
         r.add(configMapInspector());
+        for (auto made : {serviceInspector, endpointsInspector, endpointSliceInspector, ingressInspector,
+                          ingressClassInspector, networkPolicyInspector})
+            r.add(made());
+        for (auto made : {roleInspector, clusterRoleInspector, roleBindingInspector, clusterRoleBindingInspector,
+                          serviceAccountInspector})
+            r.add(made());
         return r;
     }();
     return registry;

@@ -13,6 +13,7 @@
 namespace obre {
 
 struct KubernetesClusterRuntimeState;
+class K8sNavigator;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesStore;
@@ -43,6 +44,8 @@ struct K8sInspectorContext {
     // The cluster's live lists, for inspectors that count what lives around their object;
     // null when the caller has none.
     const KubernetesClusterRuntimeState *state = nullptr;
+    // Opens what a link names; links do nothing without it.
+    K8sNavigator *navigator = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.
@@ -85,5 +88,16 @@ K8sInspectorDescriptor nodeInspector();
 K8sInspectorDescriptor namespaceInspector();
 K8sInspectorDescriptor statefulSetInspector();
 K8sInspectorDescriptor configMapInspector();
+K8sInspectorDescriptor serviceInspector();
+K8sInspectorDescriptor endpointsInspector();
+K8sInspectorDescriptor endpointSliceInspector();
+K8sInspectorDescriptor ingressInspector();
+K8sInspectorDescriptor ingressClassInspector();
+K8sInspectorDescriptor networkPolicyInspector();
+K8sInspectorDescriptor roleInspector();
+K8sInspectorDescriptor clusterRoleInspector();
+K8sInspectorDescriptor roleBindingInspector();
+K8sInspectorDescriptor clusterRoleBindingInspector();
+K8sInspectorDescriptor serviceAccountInspector();
 
 } // namespace obre

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorContent.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+
+namespace obre {
+
+class K8sNavigator;
+struct K8sInspectorContext;
+
+// A text that runs an action when clicked, with a pointing hand over it.
+class InspLinkText : public InspText {
+    Q_OBJECT
+public:
+    InspLinkText(const QString &text, const QFont &font, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent = nullptr);
+    void click() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The colour of a subject's kind: accounts green, users blue, groups purple, others grey.
+QColor subjectKindColor(const QString &kind);
+
+// One subject of a binding: its kind's tag, then the subject. An account's namespace and name
+// are links (a subject without a namespace is one of `parentNamespace`); a user or group not
+// tied to a namespace is marked "cluster-scoped".
+class SubjectRow : public InspRuledRow {
+    Q_OBJECT
+public:
+    SubjectRow(const kube::RBACSubject &subject, const QString &parentNamespace, bool isClusterScopedParent,
+               const QUuid &clusterId, K8sNavigator *navigator, QWidget *parent = nullptr);
+    // Every text shown, in order.
+    QStringList texts() const;
+    QList<InspLinkText *> links() const;
+};
+
+// The role a binding grants, as its inspector shows it: the kind and name it names, and
+// whether the cluster's live state holds that role.
+struct BindingRoleRef {
+    QString kind;
+    QString name;
+    QString namespaceName;
+    bool found = false;
+};
+
+// Five cells under a binding's header: namespace (or "cluster-scoped"), role kind, role name
+// (a link, "not found" when the cluster has no such role), subject count and age.
+class BindingSummaryStrip : public QWidget {
+    Q_OBJECT
+public:
+    BindingSummaryStrip(const std::optional<QString> &namespaceName, const BindingRoleRef &role, qint64 subjectsCount,
+                        const QString &age, const QUuid &clusterId, K8sNavigator *navigator,
+                        std::function<void()> onTapRole, QWidget *parent = nullptr);
+    // The cells' values, in order.
+    QStringList values() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<InspText *> m_values;
+};
+
+namespace insp {
+// The content of a RoleBinding (`namespaceName` set) or ClusterRoleBinding inspector.
+InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
+                                const std::optional<QList<kube::RBACSubject>> &subjects,
+                                const std::optional<kube::RoleRef> &roleRef, bool clusterBinding,
+                                const K8sInspectorContext &context);
+} // namespace insp
+
+} // namespace obre

@@ -1,0 +1,25 @@
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/ui/inspector/BindingSubjectViews.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+
+namespace obre {
+
+namespace {
+
+InspectorContent roleBindingContent(const kube::RoleBinding &binding, const K8sInspectorContext &context)
+{
+    return insp::bindingContent(binding.metadata, binding.subjects, binding.roleRef, false, context);
+}
+
+} // namespace
+
+K8sInspectorDescriptor roleBindingInspector()
+{
+    K8sInspectorDescriptor descriptor =
+        inspectorOf<kube::RoleBinding>(K8sResource::roleBindings, &roleBindingContent);
+    // The role it names may come or go.
+    descriptor.readsClusterLists = true;
+    return descriptor;
+}
+
+} // namespace obre
