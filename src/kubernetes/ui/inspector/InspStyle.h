@@ -31,5 +31,8 @@ inline const QColor accent{0x3B, 0x82, 0xF6};
 inline const QColor healthy{0x34, 0xC7, 0x59};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor error{0xF8, 0x71, 0x71};
+// The verdict chips of the policy inspectors: a passing verdict, and a limit exceeded.
+inline const QColor passing{0x22, 0xC5, 0x5E};
+inline const QColor exceeded{0xE1, 0x1D, 0x48};
 
 } // namespace obre::InspStyle

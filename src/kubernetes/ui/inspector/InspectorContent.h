@@ -78,7 +78,7 @@ struct InspConditionsSection {
 };
 
 // The events about the shown object: its kind, namespace and name (or its uid). An empty
-// namespace is a cluster-wide object.
+// namespace is a cluster-wide object; an empty kind takes any kind.
 struct InspEventsQuery {
     QString kind;
     QString namespaceName;

@@ -9,6 +9,14 @@ InspRowData row(const QString &label, const QString &value)
     return {label, value, std::nullopt, false, 1, std::nullopt};
 }
 
+InspRowData monoRow(const QString &label, const QString &value, int valueLines)
+{
+    InspRowData made = row(label, value);
+    made.monospaced = true;
+    made.valueLines = valueLines;
+    return made;
+}
+
 InspRowData colouredRow(const QString &label, const QString &value, const QColor &color)
 {
     InspRowData made = row(label, value);

@@ -83,7 +83,7 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     if (m_services.metrics) {
         ClusterMetrics &figures = m_services.metrics->cluster(m_clusterId);
         connect(&figures, &ClusterMetrics::podMetricsChanged, this,
-                [this] { reloadIf({K8sResource::pods, K8sResource::nodes}); });
+                [this] { reloadIf({K8sResource::pods, K8sResource::nodes, K8sResource::applications}); });
         connect(&figures, &ClusterMetrics::nodeMetricsChanged, this, [this] { reloadIf({K8sResource::nodes}); });
     }
     if (m_services.prometheus)

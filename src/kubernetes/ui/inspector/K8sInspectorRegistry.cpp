@@ -14,6 +14,10 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         r.add(namespaceInspector());
         r.add(statefulSetInspector());
         r.add(configMapInspector());
+        for (auto inspector : {hpaInspector, pdbInspector, resourceQuotaInspector, limitRangeInspector,
+                               replicationControllerInspector, daemonSetInspector, replicaSetInspector, leaseInspector,
+                               applicationInspector, jobInspector, priorityClassInspector})
+            r.add(inspector());
         return r;
     }();
     return registry;

@@ -85,5 +85,16 @@ K8sInspectorDescriptor nodeInspector();
 K8sInspectorDescriptor namespaceInspector();
 K8sInspectorDescriptor statefulSetInspector();
 K8sInspectorDescriptor configMapInspector();
+K8sInspectorDescriptor hpaInspector();
+K8sInspectorDescriptor pdbInspector();
+K8sInspectorDescriptor resourceQuotaInspector();
+K8sInspectorDescriptor limitRangeInspector();
+K8sInspectorDescriptor replicationControllerInspector();
+K8sInspectorDescriptor daemonSetInspector();
+K8sInspectorDescriptor replicaSetInspector();
+K8sInspectorDescriptor leaseInspector();
+K8sInspectorDescriptor applicationInspector();
+K8sInspectorDescriptor jobInspector();
+K8sInspectorDescriptor priorityClassInspector();
 
 } // namespace obre
