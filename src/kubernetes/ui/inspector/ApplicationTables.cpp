@@ -20,19 +20,23 @@ const QColor address{0x60, 0xA5, 0xFA};
 const QColor green{0x34, 0xC7, 0x59};
 const QColor amber{0xF5, 0x9E, 0x0B};
 
-// One column: a fixed width (0: the rest of the row) and where its text sits.
+// One column: its width, where its text sits, and its share of the row's free width when it
+// stretches (then `width` is its widest, 0 for no limit). Header and rows lay out alike, so
+// their columns line up.
 struct Column {
     QString title;
     int width;
     Qt::Alignment alignment;
+    int stretch = 0;
 };
 
-const QList<Column> resourceColumns = {{QStringLiteral("Name"), 0, Qt::AlignLeft},
+const QList<Column> resourceColumns = {{QStringLiteral("Name"), 0, Qt::AlignLeft, 1},
                                        {QStringLiteral("Kind"), 90, Qt::AlignLeft},
                                        {QStringLiteral("Component"), 80, Qt::AlignRight}};
-const QList<Column> podColumns = {{QStringLiteral("Name"), 0, Qt::AlignLeft},
+// In a narrow inspector the node gives up width to the pod's name.
+const QList<Column> podColumns = {{QStringLiteral("Name"), 0, Qt::AlignLeft, 3},
                                   {QStringLiteral("⚠"), 20, Qt::AlignHCenter},
-                                  {QStringLiteral("Node"), 88, Qt::AlignLeft},
+                                  {QStringLiteral("Node"), 88, Qt::AlignLeft, 2},
                                   {QStringLiteral("Ready"), 44, Qt::AlignHCenter},
                                   {QStringLiteral("CPU"), 44, Qt::AlignHCenter},
                                   {QStringLiteral("Memory"), 52, Qt::AlignHCenter},
@@ -52,9 +56,14 @@ InspText *cell(QHBoxLayout *layout, const Column &column, const QString &text, c
     auto *made = new InspText(text, font, color, layout->parentWidget());
     made->setElideMode(elide);
     made->setAlignment(column.alignment);
-    if (column.width > 0)
+    if (column.stretch > 0) {
+        made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (column.width > 0)
+            made->setMaximumWidth(column.width);
+    } else {
         made->setFixedWidth(column.width);
-    layout->addWidget(made, column.width > 0 ? 0 : 1, Qt::AlignVCenter);
+    }
+    layout->addWidget(made, column.stretch, Qt::AlignVCenter);
     return made;
 }
 

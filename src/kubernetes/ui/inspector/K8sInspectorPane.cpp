@@ -28,6 +28,17 @@ QStringList eventsKey(const QList<kube::KubeEvent> &events)
     return key;
 }
 
+// Whether any button of the header asks a change of the cluster; a read-only inspector has
+// nothing to say about the connection.
+bool offersChanges(const InspHeader &header)
+{
+    const auto changes = [](const InspectorAction &action) {
+        return bool(action.change) || action.role == InspectorActionRole::destructive;
+    };
+    return std::ranges::any_of(header.actions, changes) || std::ranges::any_of(header.tiles, changes) ||
+        std::ranges::any_of(header.menu, [&](const auto &entry) { return entry && changes(*entry); });
+}
+
 } // namespace
 
 K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent)
@@ -152,7 +163,8 @@ void K8sInspectorPane::showNotice()
         return;
     if (!m_actionError.isEmpty())
         m_panel->setNotice(m_actionError);
-    else if (!(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
+    else if (m_offersChanges &&
+             !(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
         m_panel->setNotice(tr("Not connected to this cluster: its objects cannot be changed."));
     else
         m_panel->setNotice(QString());
@@ -201,7 +213,9 @@ void K8sInspectorPane::reload(bool sameObject)
     }
     const K8sInspectorContext made = context();
     m_eventsShown.clear();
-    m_panel->show(descriptor->content(object, made), sameObject, made.now);
+    const InspectorContent content = descriptor->content(object, made);
+    m_offersChanges = offersChanges(content.header);
+    m_panel->show(content, sameObject, made.now);
     showNotice();
     setVisible(true);
 }

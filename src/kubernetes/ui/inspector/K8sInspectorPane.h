@@ -95,6 +95,8 @@ private:
     QStringList m_eventsShown;
     // The last action's error, until another object is shown.
     QString m_actionError;
+    // The shown object's header offers a change of the cluster.
+    bool m_offersChanges = false;
 };
 
 } // namespace obre
