@@ -39,10 +39,7 @@ InspectorContent daemonSetContent(const DaemonSet &daemonSet, const K8sInspector
     insp::appendIdentityRows(blocks, daemonSet.metadata, context.now);
     const auto &selector = daemonSet.spec ? daemonSet.spec->selector : std::nullopt;
     if (selector && selector->matchLabels && !selector->matchLabels->isEmpty()) {
-        QStringList pairs;
-        for (auto it = selector->matchLabels->cbegin(); it != selector->matchLabels->cend(); ++it)
-            pairs << it.key() + u'=' + it.value();
-        InspRowData row = insp::row(QStringLiteral("Selector"), pairs.join(QStringLiteral(", ")));
+        InspRowData row = insp::row(QStringLiteral("Selector"), kube::labelPairsText(selector->matchLabels));
         row.valueLines = 2;
         blocks.append(row);
     }
