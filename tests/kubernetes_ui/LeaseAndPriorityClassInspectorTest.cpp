@@ -6,6 +6,7 @@
 #include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/ui/inspector/InspLinkRow.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -126,7 +127,33 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, dot);
-        QCOMPARE(hexOf(contentOfJson<kube::Lease>(K8sResource::leases, json).header.statusDotColor), dot);
+        const InspectorContent content = contentOfJson<kube::Lease>(K8sResource::leases, json);
+        QCOMPARE(hexOf(content.header.statusDotColor), dot);
+        // A lease still current is drawn again the moment it runs out.
+        QCOMPARE(content.redrawAt.has_value(), dot == u"#34C759");
+        if (content.redrawAt)
+            QCOMPARE(*content.redrawAt, inspectedAt.addSecs(10));
+    }
+
+    // With no renewal coming, the open inspector's dot turns when the lease runs out.
+    void leaseDotTurnsWhenTheLeaseRunsOut()
+    {
+        WorkspaceFixture f;
+        const QString renewed = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        const auto lease = decodedObject<kube::Lease>(QStringLiteral(R"({"metadata":{"name":"short","namespace":"default","uid":"l2"},
+            "spec":{"holderIdentity":"x","leaseDurationSeconds":1,"renewTime":"%1"}})").arg(renewed).toUtf8());
+        f.store.queueUpsert(f.record.id, lease);
+        f.store.flushQueuedChanges();
+        auto &view = f.open();
+        view.show();
+        view.openInInspector(K8sResource::leases, lease.id());
+        const auto dot = [&view] {
+            InspectorPanel *panel = view.inspectorPane()->panel();
+            const InspDot *shown = panel ? panel->header()->findChild<InspDot *>() : nullptr;
+            return shown ? shown->color().name().toUpper() : QString();
+        };
+        QCOMPARE(dot(), u"#34C759"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(dot(), u"#F59E0B"_s, hang);
     }
 
     void leaseRows()

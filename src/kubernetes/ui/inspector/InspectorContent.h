@@ -111,6 +111,9 @@ struct InspectorContent {
     InspHeader header;
     QList<InspFigure> figures;
     QList<InspBlock> blocks;
+    // When what is shown stops being true with no change to the object (a lease running out):
+    // the inspector is drawn again then.
+    std::optional<QDateTime> redrawAt;
 };
 
 // ---- Derived values the widgets draw ----

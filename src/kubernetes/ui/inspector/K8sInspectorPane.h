@@ -7,6 +7,7 @@
 
 #include "kubernetes/workspace/KubernetesActionService.h"
 
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -97,6 +98,8 @@ private:
     QString m_actionError;
     // The shown object's header offers a change of the cluster.
     bool m_offersChanges = false;
+    // Draws the shown object again when its content says it goes stale.
+    QTimer m_redraw;
 };
 
 } // namespace obre

@@ -42,6 +42,9 @@ InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &con
     content.header.title = QStringLiteral("Lease: ") + name;
     content.header.subtitle = namespaceName;
     content.header.statusDotColor = leaseDot(lease, context.now);
+    // The dot turns when the lease runs out, renewed or not.
+    if (lease.isCurrent(context.now))
+        content.redrawAt = lease.expiry();
     content.header.iconSystemName = QStringLiteral("clock.arrow.circlepath");
     InspectorAction yaml = insp::yamlAction(context.openYaml);
     yaml.icon = QStringLiteral("doc.text");
