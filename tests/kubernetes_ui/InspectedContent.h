@@ -2,6 +2,7 @@
 
 #include "WorkspaceFixture.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
+#include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 
 #include <QWidget>
@@ -129,6 +130,18 @@ QList<W *> drawnOf(const InspectorContent &content, QWidget &parent)
         found.append(widget->findChildren<W *>());
     }
     return found;
+}
+
+// With OBRE_SHOTS_DIR set, a picture of the content drawn in an inspector-sized panel.
+inline void saveContentShot(const InspectorContent &content, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR"))
+        return;
+    InspectorPanel panel({});
+    panel.resize(360, 720);
+    panel.show(content, false, inspectedAt);
+    panel.QWidget::show();
+    saveShot(panel, name);
 }
 
 } // namespace obre::test

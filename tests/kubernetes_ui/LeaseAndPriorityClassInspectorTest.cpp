@@ -248,6 +248,7 @@ private slots:
         QCOMPARE(content.header.subtitle, subtitle);
         QCOMPARE(hexOf(content.header.statusDotColor), dot);
         QCOMPARE(rowsUnder(content, u"PROPERTIES"_s).mid(2), rows);
+        saveContentShot(content, u"inspector-priorityclass-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         // Cluster-wide: its events are not filtered by a namespace, and shown even when there are none.
         for (const InspBlock &block : content.blocks)
             if (const auto *events = std::get_if<InspEventsQuery>(&block)) {

@@ -133,11 +133,13 @@ private slots:
                 {"type":"Pods"}])");
         const InspectorContent content = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, json);
         QCOMPARE(rowsUnder(content, u"METRICS"_s),
+
                  (QStringList{u"Resource (cpu)=averageUtilization=50%"_s,
                               u"Pods (packets-per-second)=averageValue=1k"_s, u"Object (—)=—"_s,
                               u"ContainerResource (—)=—"_s, u"current cpu=40%"_s, u"current memory=300Mi"_s,
                               u"current —=—"_s}));
         QCOMPARE(propertyRow(content, u"Last scale"_s)->value, u"5m ago"_s);
+        saveContentShot(content, u"inspector-hpa"_s);
 
         // Readings without spec metrics show no METRICS section.
         const InspectorContent bare = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, autoscaler("", flowing));
@@ -209,6 +211,8 @@ private slots:
         QCOMPARE(hexOf(propertyRow(content, u"Disruptions allowed"_s)->color), allowedColor);
         QCOMPARE(propertyRow(content, u"Min available"_s)->value, u"50%"_s);
         QCOMPARE(propertyRow(content, u"Max unavailable"_s)->value, u"—"_s);
+        if (word == u"blocking")
+            saveContentShot(content, u"inspector-pdb"_s);
     }
 
     // The API reads an empty selector as every pod of the namespace and a missing one as none.
@@ -353,6 +357,7 @@ private slots:
                  (QStringList{u"item 1=Pod"_s, u"  max=memory=2Gi"_s, u"item 2=Container"_s,
                               u"  default=cpu=500m memory=512Mi"_s, u"  ratio=cpu=2"_s, u"item 3=Pod"_s,
                               u"item 4=Container"_s}));
+        saveContentShot(content, u"inspector-limitrange"_s);
         const InspectorContent none = contentOfJson<kube::LimitRange>(K8sResource::limitRanges, "{}");
         QCOMPARE(propertyRow(none, u"Items"_s)->value, u"0"_s);
         QCOMPARE(propertyRow(none, u"Types"_s)->value, u"—"_s);

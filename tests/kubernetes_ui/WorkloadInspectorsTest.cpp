@@ -104,6 +104,7 @@ private slots:
         QCOMPARE(rowsUnder(some, u"STATUS"_s), (QStringList{u"Desired=3"_s, u"Ready=1"_s, u"Unavailable=2"_s}));
         QCOMPARE(hexOf(propertyRow(some, u"Unavailable"_s)->color), u"#F87171"_s);
         QCOMPARE(propertyRow(some, u"Selector"_s)->value, u"app=agent"_s);
+        saveContentShot(some, u"inspector-daemonset"_s);
         const InspectorContent none = inspectedJson(
             K8sResource::daemonSets, R"({"spec":{"selector":{"matchExpressions":[{"key":"a","operator":"Exists"}]}},"status":{"numberUnavailable":0}})");
         QCOMPARE(hexOf(propertyRow(none, u"Unavailable"_s)->color), u"none"_s);
@@ -119,6 +120,7 @@ private slots:
             R"({"metadata":{"name":"web-7d4b9","namespace":"shop","ownerReferences":[{"kind":"Deployment","name":"web"},{"kind":"X","name":"other"}]}})");
         QCOMPARE(chipsOf(owned), (QStringList{u"shop"_s, u"⤴ web"_s}));
         QCOMPARE(propertyRow(owned, u"Owned By"_s)->value, u"web"_s);
+        saveContentShot(owned, u"inspector-replicaset"_s);
         const InspectorContent unnamed = inspectedJson(
             K8sResource::replicaSets, R"({"metadata":{"ownerReferences":[{"kind":"Deployment","name":""},{"kind":"Deployment","name":"web"}]}})");
         QCOMPARE(chipsOf(unnamed), QStringList{u"default"_s});
@@ -135,6 +137,7 @@ private slots:
         QVERIFY(!propertyRow(templated, u"Selector"_s)->color);
         QCOMPARE(rowsUnder(templated, u"SELECTOR"_s), (QStringList{u"app=web"_s, u"tier=fe"_s}));
         QCOMPARE(rowsUnder(templated, u"POD TEMPLATE"_s), (QStringList{u"init=—"_s, u"web=nginx:1.25"_s}));
+        saveContentShot(templated, u"inspector-replicationcontroller"_s);
 
         const InspectorContent own = inspectedJson(K8sResource::replicationControllers, R"({"spec":{"selector":{"app":"legacy"},
             "template":{"metadata":{"labels":{"app":"legacy","tier":"be"}},"spec":{"containers":[]}}}})");
@@ -181,6 +184,8 @@ private slots:
         for (const InspFigure &figure : content.figures)
             colors << hexOf(figure.color);
         QCOMPARE(colors, counterColors);
+        if (state == u"Failed")
+            saveContentShot(content, u"inspector-job"_s);
         // Read-only: only the YAML button.
         QCOMPARE(content.header.actions.size(), 1);
         QCOMPARE(content.header.actions.first().id, u"yaml"_s);
