@@ -1,5 +1,6 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
+#include "InspectedContent.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Ingress.h"
@@ -56,20 +57,6 @@ QStringList headerChips(const InspectorContent &content)
     for (const InspChip &chip : content.header.chips)
         texts << chip.text;
     return texts;
-}
-
-// "label=value" of the rows under one section title.
-QStringList sectionRows(const InspectorContent &content, const QString &section)
-{
-    QStringList rows;
-    bool inSection = false;
-    for (const InspBlock &block : content.blocks) {
-        if (const auto *title = std::get_if<InspSectionTitle>(&block))
-            inSection = title->title == section;
-        else if (const auto *row = std::get_if<InspRowData>(&block); row && inSection)
-            rows << row->label + u'=' + row->value;
-    }
-    return rows;
 }
 
 template<class T>
@@ -223,7 +210,7 @@ private slots:
         QVERIFY(!blockRow(content, u"Unhealthy"_s));
         QVERIFY(!blockRow(content, u"Quota pressure"_s));
 
-        QCOMPARE(sectionRows(content, u"INVENTORY"_s), (QStringList{u"Pods=4"_s, u"Services=2"_s, u"Ingresses=1"_s, u"Network Policies=0"_s,
+        QCOMPARE(rowsUnder(content, u"INVENTORY"_s), (QStringList{u"Pods=4"_s, u"Services=2"_s, u"Ingresses=1"_s, u"Network Policies=0"_s,
                                          u"HPAs=0"_s, u"PDBs=0"_s, u"Resource Quotas=0"_s, u"Limit Ranges=0"_s,
                                          u"ConfigMaps=1"_s, u"Secrets=1"_s, u"PVCs=0"_s}));
 
@@ -284,7 +271,7 @@ private slots:
         QCOMPARE(blockRow(content, u"Quota pressure"_s)->color, color);
         QCOMPARE(headerChips(content).contains(u"quota "_s + row), chip);
 
-        QStringList quotaRows = sectionRows(content, u"RESOURCE QUOTAS"_s);
+        QStringList quotaRows = rowsUnder(content, u"RESOURCE QUOTAS"_s);
         quotaRows.sort();
         QCOMPARE(quotaRows, (QStringList{u"  configmaps=0 / 2"_s, u"  pods="_s + used + u" / 10"_s,
                                          u"  secrets=0 / 5"_s, u"quota=objects"_s, u"quota=pods-quota"_s}));

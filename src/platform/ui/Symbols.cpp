@@ -146,6 +146,7 @@ const QHash<QString, QString> &symbolTable()
         {u"folder.badge.plus"_s, u"folder-plus"_s},
         {u"forward"_s, u"fast-forward"_s},
         {u"forward.end"_s, u"skip-forward"_s},
+        {u"gauge"_s, u"gauge"_s},
         {u"gauge.medium"_s, u"gauge"_s},
         {u"gauge.with.dots.needle.67percent"_s, u"gauge"_s},
         {u"gear"_s, u"gear"_s},

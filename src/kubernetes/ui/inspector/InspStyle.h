@@ -35,5 +35,8 @@ inline const QColor error{0xF8, 0x71, 0x71};
 inline const QColor critical{0xE1, 0x1D, 0x48};
 // Secondary facts (address types, topology hints, cluster-role references).
 inline const QColor secondaryInfo{0xA8, 0x55, 0xF7};
+// The verdict chips of the policy inspectors: a passing verdict, and a limit exceeded.
+inline const QColor passing{0x22, 0xC5, 0x5E};
+inline const QColor exceeded = critical;
 
 } // namespace obre::InspStyle

@@ -105,6 +105,12 @@ int InspText::heightForWidth(int width) const
     return int(linesFor(width).size()) * metrics.lineSpacing();
 }
 
+void InspText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void InspText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -115,7 +121,7 @@ void InspText::paintEvent(QPaintEvent *)
     // Centred in a taller box (a header row), at the top otherwise.
     int y = std::max(0, (height() - int(lines.size()) * metrics.lineSpacing()) / 2);
     for (const QString &line : lines) {
-        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), m_alignment | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }
 }

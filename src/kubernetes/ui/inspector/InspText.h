@@ -20,6 +20,8 @@ public:
     void setMaxLines(int lines);
     void setElideMode(Qt::TextElideMode mode);
     void setLetterSpacing(double points);
+    // Where each line sits across the width (leading by default).
+    void setAlignment(Qt::Alignment alignment);
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }
     int maxLines() const { return m_maxLines; }
@@ -41,6 +43,7 @@ private:
     QColor m_color;
     int m_maxLines = 1;
     Qt::TextElideMode m_elide = Qt::ElideMiddle;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace obre

@@ -41,7 +41,8 @@ bool isAbout(const kube::KubeEvent &event, const InspEventsQuery &query)
         return *object.uid == query.uid;
     if (!object.name || *object.name != query.name || query.name.isEmpty())
         return false;
-    if (!object.kind || *object.kind != query.kind)
+    // A query without a kind takes every kind of object of that name.
+    if (!query.kind.isEmpty() && (!object.kind || *object.kind != query.kind))
         return false;
     return query.namespaceName.isEmpty() || object.namespaceName == query.namespaceName;
 }

@@ -82,7 +82,7 @@ struct InspConditionsSection {
 };
 
 // The events about the shown object: its kind, namespace and name (or its uid). An empty
-// namespace is a cluster-wide object.
+// namespace is a cluster-wide object; an empty kind takes any kind.
 struct InspEventsQuery {
     QString kind;
     QString namespaceName;
@@ -115,6 +115,9 @@ struct InspectorContent {
     InspHeader header;
     QList<InspFigure> figures;
     QList<InspBlock> blocks;
+    // When what is shown stops being true with no change to the object (a lease running out):
+    // the inspector is drawn again then.
+    std::optional<QDateTime> redrawAt;
 };
 
 // ---- Derived values the widgets draw ----

@@ -16,6 +16,14 @@ InspRowData row(const QString &label, const QString &value)
     return made;
 }
 
+InspRowData monoRow(const QString &label, const QString &value, int valueLines)
+{
+    InspRowData made = row(label, value);
+    made.monospaced = true;
+    made.valueLines = valueLines;
+    return made;
+}
+
 InspRowData colouredRow(const QString &label, const QString &value, const QColor &color)
 {
     InspRowData made = row(label, value);

@@ -17,6 +17,8 @@ inline QString dash()
     return QStringLiteral("\u2014");
 }
 InspRowData row(const QString &label, const QString &value);
+// A value in the fixed-width font (names, quantities, selectors).
+InspRowData monoRow(const QString &label, const QString &value, int valueLines = 1);
 InspRowData colouredRow(const QString &label, const QString &value, const QColor &color);
 // "Created": the relative time, with the full time as its help tag.
 InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now);

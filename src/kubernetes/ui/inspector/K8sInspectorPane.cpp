@@ -28,6 +28,17 @@ QStringList eventsKey(const QList<kube::KubeEvent> &events)
     return key;
 }
 
+// Whether any button of the header asks a change of the cluster; a read-only inspector has
+// nothing to say about the connection.
+bool offersChanges(const InspHeader &header)
+{
+    const auto changes = [](const InspectorAction &action) {
+        return bool(action.change) || action.role == InspectorActionRole::destructive;
+    };
+    return std::ranges::any_of(header.actions, changes) || std::ranges::any_of(header.tiles, changes) ||
+        std::ranges::any_of(header.menu, [&](const auto &entry) { return entry && changes(*entry); });
+}
+
 } // namespace
 
 K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent)
@@ -42,6 +53,11 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     // A hairline on the left divides it from the pages.
     layout->setContentsMargins(1, 0, 0, 0);
     setVisible(false);
+    m_redraw.setSingleShot(true);
+    connect(&m_redraw, &QTimer::timeout, this, [this] {
+        if (m_panel)
+            reload(true);
+    });
     if (!m_services.store || !m_services.inspector)
         return;
     connect(m_services.inspector, &K8sInspectorStore::inspectedChanged, this, &K8sInspectorPane::inspectedChanged);
@@ -83,7 +99,7 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     if (m_services.metrics) {
         ClusterMetrics &figures = m_services.metrics->cluster(m_clusterId);
         connect(&figures, &ClusterMetrics::podMetricsChanged, this,
-                [this] { reloadIf({K8sResource::pods, K8sResource::nodes}); });
+                [this] { reloadIf({K8sResource::pods, K8sResource::nodes, K8sResource::applications}); });
         connect(&figures, &ClusterMetrics::nodeMetricsChanged, this, [this] { reloadIf({K8sResource::nodes}); });
     }
     if (m_services.prometheus)
@@ -153,7 +169,8 @@ void K8sInspectorPane::showNotice()
         return;
     if (!m_actionError.isEmpty())
         m_panel->setNotice(m_actionError);
-    else if (!(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
+    else if (m_offersChanges &&
+             !(m_services.client ? m_services.client(m_clusterId) : m_services.store->apiClient(m_clusterId)))
         m_panel->setNotice(tr("Not connected to this cluster: its objects cannot be changed."));
     else
         m_panel->setNotice(QString());
@@ -202,7 +219,12 @@ void K8sInspectorPane::reload(bool sameObject)
     }
     const K8sInspectorContext made = context();
     m_eventsShown.clear();
-    m_panel->show(descriptor->content(object, made), sameObject, made.now);
+    const InspectorContent content = descriptor->content(object, made);
+    m_offersChanges = offersChanges(content.header);
+    m_redraw.stop();
+    if (content.redrawAt && *content.redrawAt > made.now)
+        m_redraw.start(std::chrono::milliseconds(std::min<qint64>(made.now.msecsTo(*content.redrawAt) + 1, 24 * 3600'000)));
+    m_panel->show(content, sameObject, made.now);
     showNotice();
     setVisible(true);
 }

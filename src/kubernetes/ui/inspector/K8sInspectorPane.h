@@ -7,6 +7,7 @@
 
 #include "kubernetes/workspace/KubernetesActionService.h"
 
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -98,6 +99,10 @@ private:
     QStringList m_eventsShown;
     // The last action's error, until another object is shown.
     QString m_actionError;
+    // The shown object's header offers a change of the cluster.
+    bool m_offersChanges = false;
+    // Draws the shown object again when its content says it goes stale.
+    QTimer m_redraw;
 };
 
 } // namespace obre

@@ -20,6 +20,10 @@ const K8sInspectorRegistry &K8sInspectorRegistry::builtIn()
         for (auto made : {roleInspector, clusterRoleInspector, roleBindingInspector, clusterRoleBindingInspector,
                           serviceAccountInspector})
             r.add(made());
+        for (auto inspector : {hpaInspector, pdbInspector, resourceQuotaInspector, limitRangeInspector,
+                               replicationControllerInspector, daemonSetInspector, replicaSetInspector, leaseInspector,
+                               applicationInspector, jobInspector, priorityClassInspector})
+            r.add(inspector());
         return r;
     }();
     return registry;

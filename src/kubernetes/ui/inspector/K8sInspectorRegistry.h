@@ -99,5 +99,16 @@ K8sInspectorDescriptor clusterRoleInspector();
 K8sInspectorDescriptor roleBindingInspector();
 K8sInspectorDescriptor clusterRoleBindingInspector();
 K8sInspectorDescriptor serviceAccountInspector();
+K8sInspectorDescriptor hpaInspector();
+K8sInspectorDescriptor pdbInspector();
+K8sInspectorDescriptor resourceQuotaInspector();
+K8sInspectorDescriptor limitRangeInspector();
+K8sInspectorDescriptor replicationControllerInspector();
+K8sInspectorDescriptor daemonSetInspector();
+K8sInspectorDescriptor replicaSetInspector();
+K8sInspectorDescriptor leaseInspector();
+K8sInspectorDescriptor applicationInspector();
+K8sInspectorDescriptor jobInspector();
+K8sInspectorDescriptor priorityClassInspector();
 
 } // namespace obre

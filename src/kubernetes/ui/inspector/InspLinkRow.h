@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspectorContent.h"
+
+#include <functional>
+
+namespace obre {
+
+class InspText;
+struct K8sInspectorContext;
+
+// A property row whose value names another object of the cluster: the value in the link
+// tint, a pointing hand over it and `onTap` on a click. Without `onTap` (the object is not in
+// the cluster) the value is dimmed and ignores the pointer.
+class InspLinkRow : public InspRuledRow {
+    Q_OBJECT
+public:
+    InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
+                QWidget *parent = nullptr);
+    InspText *label() const { return m_label; }
+    InspText *value() const { return m_value; }
+    bool isLive() const { return bool(m_onTap); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    InspText *m_label;
+    InspText *m_value;
+    std::function<void()> m_onTap;
+};
+
+namespace insp {
+
+// A link row as a block of an inspector's content.
+InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap);
+
+// Whether the cluster's live state holds a node of this exact name (never for an empty one).
+bool isKnownNode(const K8sInspectorContext &context, const QString &name);
+// Shows the named node, or the named object of a namespace, in the inspector when the
+// cluster's live state has it at the time of the click; none when there is nothing to show
+// it with. Kinds without an inspector list are not linked.
+std::function<void()> nodeLink(const K8sInspectorContext &context, const QString &name);
+std::function<void()> objectLink(const K8sInspectorContext &context, const QString &kind, const QString &namespaceName,
+                                 const QString &name);
+
+} // namespace insp
+
+} // namespace obre

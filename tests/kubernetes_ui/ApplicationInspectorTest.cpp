@@ -1,0 +1,148 @@
+#include "InspectedContent.h"
+#include "TestRegistry.h"
+#include "kubernetes/models/ApplicationGrouping.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/ui/inspector/ApplicationTables.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kube::SharedPod podNamed(const QString &name, const QByteArray &rest = R"("status":{"phase":"Running"})")
+{
+    return std::make_shared<const kube::Pod>(
+        decodedObject<kube::Pod>(R"({"metadata":{"name":")" + name.toUtf8() + R"(","namespace":"shop"},)" + rest + "}"));
+}
+
+kube::KubernetesApplication webApplication(int pods)
+{
+    kube::KubernetesApplication app;
+    app.name = u"web"_s;
+    app.namespaceName = u"shop"_s;
+    app.source = kube::WorkloadSource{u"Deployment"_s, u"web"_s};
+    app.chartVersion = u"1.4.0"_s;
+    app.deployments = {decodedObject<kube::Deployment>(R"({"metadata":{"name":"web","namespace":"shop",
+        "creationTimestamp":"2026-11-30T12:00:00Z","labels":{"app.kubernetes.io/component":"frontend"}},
+        "spec":{"replicas":1},"status":{"readyReplicas":1}})")};
+    app.services = {decodedObject<kube::Service>(R"({"metadata":{"name":"web","namespace":"shop"},
+        "spec":{"clusterIP":"None","ports":[{"port":80}]}})")};
+    for (int i = 0; i < pods; ++i)
+        app.pods.append(podNamed(u"web-%1"_s.arg(i)));
+    return app;
+}
+
+} // namespace
+
+// The application inspector: its properties, pods, resources and addresses from the grouped
+// live objects, and the figures of its own cluster.
+class ApplicationInspectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void propertiesAndSections()
+    {
+        const InspectorContent content = contentOf(K8sResource::applications, webApplication(1));
+        QCOMPARE(content.header.title, u"ApplicationInstance: web"_s);
+        QCOMPARE(chipsOf(content), (QStringList{u"shop"_s, u"Healthy"_s}));
+        QCOMPARE(hexOf(content.header.statusDotColor), u"#34C759"_s);
+        QVERIFY(content.header.actions.isEmpty());
+        QCOMPARE(rowsUnder(content, u"PROPERTIES"_s),
+                 (QStringList{u"Created=1d ago"_s, u"Status=Healthy"_s, u"Application=web"_s, u"Version=1.4.0"_s,
+                              u"Managed By=Workload"_s, u"Internal URLs=None"_s, u"Exposed URLs=None"_s,
+                              u"Name=web"_s, u"Namespace=shop"_s}));
+        QCOMPARE(sectionTitles(content),
+                 (QStringList{u"PROPERTIES"_s, u"PODS (1)"_s, u"WORKLOAD RESOURCES"_s, u"OTHER RESOURCES"_s}));
+        QWidget parent;
+        QStringList resources;
+        for (const AppResourceTableRow *row : drawnOf<AppResourceTableRow>(content, parent))
+            resources << row->cells().join(u'/');
+        QCOMPARE(resources, (QStringList{u"web/Deployment/frontend"_s, u"web/Service/—"_s}));
+        // Events about any object of the application's name in its namespace, even none.
+        const auto *events = std::get_if<InspEventsQuery>(&content.blocks.last());
+        QVERIFY(events && events->kind.isEmpty() && events->showEmptyState);
+        QCOMPARE(events->namespaceName, u"shop"_s);
+
+        kube::KubernetesApplication helm = webApplication(0);
+        helm.source = kube::HelmSource{u"web-release"_s};
+        helm.deployments.clear();
+        const InspectorContent servicesOnly = contentOf(K8sResource::applications, helm);
+        QCOMPARE(chipsOf(servicesOnly).last(), u"Helm"_s);
+        QCOMPARE(sectionTitles(servicesOnly), (QStringList{u"PROPERTIES"_s, u"OTHER RESOURCES"_s}));
+    }
+
+    void podRows()
+    {
+        const InspectorContent many = contentOf(K8sResource::applications, webApplication(31));
+        QVERIFY(sectionTitles(many).contains(u"PODS (31)"_s));
+        QWidget parent;
+        QCOMPARE(drawnOf<AppPodTableRow>(many, parent).size(), 30);
+        QCOMPARE(parent.findChild<InspText *>(u"morePods"_s)->text(), u"+ 1 more pods"_s);
+        QWidget exact;
+        QCOMPARE(drawnOf<AppPodTableRow>(contentOf(K8sResource::applications, webApplication(30)), exact).size(), 30);
+        QVERIFY(!exact.findChild<InspText *>(u"morePods"_s));
+
+        struct Case {
+            QByteArray pod;
+            QString cells;
+            bool mark;
+            QString ready;
+            QString phase;
+        };
+        const QList<Case> cases = {
+            {R"("spec":{"nodeName":"node-a","containers":[{"name":"a"},{"name":"b"}]},"status":{"phase":"Running","containerStatuses":[{"name":"a","ready":true},{"name":"b","ready":false}]})",
+             u"p|node-a|1/2|—|—|Running"_s, false, u"#F59E0B"_s, u"#34C759"_s},
+            {R"("spec":{"containers":[{"name":"a"}]},"status":{"phase":"Running","containerStatuses":[{"name":"a","ready":true}]})",
+             u"p||1/1|—|—|Running"_s, false, u"#34C759"_s, u"#34C759"_s},
+            {R"("status":{"phase":"Pending"})", u"p||0/0|—|—|Pending"_s, true, u"#F59E0B"_s, u"#3B82F6"_s},
+            {R"("status":{"phase":"Succeeded"})", u"p||0/0|—|—|Succeeded"_s, true, u"#F59E0B"_s, u"#F59E0B"_s},
+            {R"("status":{"phase":"Failed"})", u"p||0/0|—|—|Failed"_s, true, u"#F59E0B"_s, u"#F87171"_s},
+            {R"("metadata":{})", u"p||0/0|—|—|Unknown"_s, true, u"#F59E0B"_s, u"#F59E0B"_s},
+        };
+        for (const Case &c : cases) {
+            const AppPodTableRow row(*podNamed(u"p"_s, c.pod), std::nullopt);
+            QCOMPARE(row.cells().join(u'|'), c.cells);
+            QCOMPARE(row.hasWarningMark(), c.mark);
+            QCOMPARE(row.readyColor().name().toUpper(), c.ready);
+            QCOMPARE(row.phaseColor().name().toUpper(), c.phase);
+        }
+        kube::PodMetricState metric;
+        metric.cpuRaw = u"40m"_s;
+        metric.memoryRaw = u"80.00 MiB"_s;
+        QCOMPARE(AppPodTableRow(*podNamed(u"p"_s), metric).cells().mid(3, 2), (QStringList{u"40m"_s, u"80.00 MiB"_s}));
+    }
+
+    void panelInTheWorkspace()
+    {
+        WorkspaceFixture f;
+        const KubernetesClusterRuntimeState &state = f.store.state(f.record.id);
+        kube::ApplicationGroupingInput input;
+        input.deployments = state.list<kube::Deployment>().items();
+        input.statefulSets = state.list<kube::StatefulSet>().items();
+        input.pods = state.list<kube::Pod>().shared();
+        input.services = state.list<kube::Service>().items();
+        const QList<kube::KubernetesApplication> apps = kube::groupApplications(input);
+        const auto web = std::ranges::find_if(apps, [](const auto &app) { return app.name == u"web"; });
+        QVERIFY(web != apps.end());
+        f.store.queueUpsert(f.record.id, *web);
+        f.store.flushQueuedChanges();
+        auto &view = f.open();
+        view.resize(1200, 800);
+        view.show();
+        view.openInInspector(K8sResource::applications, k8sObjectId(*web));
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->findChildren<AppPodTableRow *>().size(), web->pods.size());
+        saveShot(*view.inspectorPane(), u"inspector-application"_s);
+        QCOMPARE(panel->findChildren<AppURLsRow *>().size(), web->serviceEndpoints().isEmpty() ? 0 : 1);
+    }
+};
+
+OBRE_TEST(ApplicationInspectorTest)
+#include "ApplicationInspectorTest.moc"

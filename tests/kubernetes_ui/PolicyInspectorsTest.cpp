@@ -1,0 +1,390 @@
+#include "InspectedContent.h"
+#include "TestRegistry.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
+#include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/ui/inspector/InspLinkRow.h"
+#include "kubernetes/ui/inspector/InspQuotaRow.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An autoscaler of Deployment/web with the given spec and status members.
+QByteArray autoscaler(const QByteArray &spec, const QByteArray &status)
+{
+    return R"({"metadata":{"name":"web","namespace":"shop"},"spec":{"scaleTargetRef":{"kind":"Deployment","name":"web"})"
+        + (spec.isEmpty() ? QByteArray() : "," + spec) + "},\"status\":{" + status + "}}";
+}
+
+const QByteArray flowing = R"("currentMetrics":[{"type":"Resource","resource":{"name":"cpu","current":{"averageUtilization":40}}}])";
+
+QByteArray conditions(const QByteArray &entries)
+{
+    return ",\"conditions\":[" + entries + "]";
+}
+
+QString quotaRowsText(const InspectorContent &content)
+{
+    QWidget parent;
+    QStringList rows;
+    for (const InspQuotaRow *row : drawnOf<InspQuotaRow>(content, parent))
+        rows << row->resource() + u' ' + row->usedOfHard() + u' ' + row->percentText() + u' ' +
+                row->percentColor().name().toUpper();
+    return rows.join(u'|');
+}
+
+} // namespace
+
+// The autoscaler, disruption budget, quota and limit range inspectors: their verdicts are
+// those of the kinds' table rows.
+class PolicyInspectorsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autoscalerVerdicts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QStringList>("hints");
+
+        QTest::newRow("nothing") << QByteArray("{}") << "invalid" << "#F87171" << "Current 0, Desired 0, Min 1, Max 0"
+                                 << QStringList{u"Metrics"_s};
+        QTest::newRow("target without name")
+            << QByteArray(R"({"spec":{"scaleTargetRef":{"kind":"Deployment"}},"status":{)" + flowing + "}}")
+            << "invalid" << "#F87171" << "Current 0, Desired 0, Min 1, Max 0" << QStringList();
+        QTest::newRow("unable to scale")
+            << autoscaler("", flowing + conditions(R"({"type":"AbleToScale","status":"False"},{"type":"ScalingActive","status":"True"})"))
+            << "invalid" << "#F87171" << "Current 0, Desired 0, Min 1, Max 0" << QStringList();
+        QTest::newRow("metrics silent") << autoscaler("", "") << "no metrics" << "#F87171"
+                                        << "Current 0, Desired 0, Min 1, Max 0" << QStringList{u"Metrics"_s};
+        QTest::newRow("silent yet at max")
+            << autoscaler(R"("maxReplicas":10)", R"("desiredReplicas":10)") << "no metrics" << "#F87171"
+            << "Current 0, Desired 10, Min 1, Max 10" << QStringList{u"Metrics"_s, u"Saturation"_s};
+        QTest::newRow("no readings but active")
+            << autoscaler("", R"("currentMetrics":[])" + conditions(R"({"type":"ScalingActive","status":"True"})"))
+            << "active" << "#22C55E" << "Current 0, Desired 0, Min 1, Max 0" << QStringList();
+        QTest::newRow("at max")
+            << autoscaler(R"("minReplicas":2,"maxReplicas":10)",
+                          R"("currentReplicas":10,"desiredReplicas":10,)" + flowing +
+                              conditions(R"({"type":"ScalingActive","status":"True"},{"type":"ScalingLimited","status":"True"})"))
+            << "maxed" << "#F59E0B" << "Current 10, Desired 10, Min 2, Max 10" << QStringList{u"Saturation"_s};
+        QTest::newRow("at min")
+            << autoscaler(R"("minReplicas":2,"maxReplicas":10)",
+                          R"("currentReplicas":2,"desiredReplicas":2,)" + flowing +
+                              conditions(R"({"type":"ScalingActive","status":"True"})"))
+            << "active" << "#22C55E" << "Current 2, Desired 2, Min 2, Max 10" << QStringList();
+        QTest::newRow("max of zero is never maxed")
+            << autoscaler(R"("maxReplicas":0)", R"("desiredReplicas":0,)" + flowing) << "stuck" << "#F59E0B"
+            << "Current 0, Desired 0, Min 1, Max 0" << QStringList();
+        QTest::newRow("limited")
+            << autoscaler(R"("maxReplicas":10)", R"("desiredReplicas":4,)" + flowing +
+                              conditions(R"({"type":"ScalingActive","status":"True"},{"type":"ScalingLimited","status":"True"})"))
+            << "limited" << "#F59E0B" << "Current 0, Desired 4, Min 1, Max 10" << QStringList();
+        QTest::newRow("lower-case true is not true")
+            << autoscaler(R"("maxReplicas":10)", R"("desiredReplicas":4,)" + flowing +
+                              conditions(R"({"type":"ScalingActive","status":"true"})"))
+            << "stuck" << "#F59E0B" << "Current 0, Desired 4, Min 1, Max 10" << QStringList();
+    }
+    void autoscalerVerdicts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, word);
+        QFETCH(QString, color);
+        QFETCH(QString, figures);
+        QFETCH(QStringList, hints);
+        const InspectorContent content = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, json);
+        QCOMPARE(content.header.chips.size(), 3);
+        QCOMPARE(content.header.chips.at(2).text, word);
+        QCOMPARE(hexOf(content.header.chips.at(2).color), color);
+        QCOMPARE(hexOf(content.header.statusDotColor), color);
+        QCOMPARE(figuresText(content), figures);
+        QStringList shownHints;
+        for (const QString &hint : {u"Metrics"_s, u"Saturation"_s})
+            if (propertyRow(content, hint))
+                shownHints << hint;
+        QCOMPARE(shownHints, hints);
+        const bool saturated = hints.contains(u"Saturation"_s);
+        QCOMPARE(hexOf(figureOf(content, u"Max"_s)->color), saturated ? u"#F59E0B"_s : u"#C4CAD4"_s);
+        QCOMPARE(hexOf(figureOf(content, u"Desired"_s)->color), saturated ? u"#F59E0B"_s : u"#C4CAD4"_s);
+    }
+
+    void autoscalerMetricsAndTarget()
+    {
+        const QByteArray json = autoscaler(
+            R"("maxReplicas":5,"metrics":[
+                {"type":"Resource","resource":{"name":"cpu","target":{"type":"Utilization","averageUtilization":50,"averageValue":"200m"}}},
+                {"type":"Pods","pods":{"metric":{"name":"packets-per-second"},"target":{"type":"AverageValue","averageValue":"1k"}}},
+                {"type":"Object","object":{"metric":{"name":"requests"},"target":{"type":"Value","value":"10"}}},
+                {"type":"ContainerResource"}])",
+            R"("lastScaleTime":"2026-12-01T11:55:00Z","currentMetrics":[
+                {"type":"Resource","resource":{"name":"cpu","current":{"averageUtilization":40}}},
+                {"type":"Resource","resource":{"name":"memory","current":{"averageValue":"300Mi"}}},
+                {"type":"Pods"}])");
+        const InspectorContent content = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, json);
+        QCOMPARE(rowsUnder(content, u"METRICS"_s),
+
+                 (QStringList{u"Resource (cpu)=averageUtilization=50%"_s,
+                              u"Pods (packets-per-second)=averageValue=1k"_s, u"Object (—)=—"_s,
+                              u"ContainerResource (—)=—"_s, u"current cpu=40%"_s, u"current memory=300Mi"_s,
+                              u"current —=—"_s}));
+        QCOMPARE(propertyRow(content, u"Last scale"_s)->value, u"5m ago"_s);
+        saveContentShot(content, u"inspector-hpa"_s);
+
+        // Readings without spec metrics show no METRICS section.
+        const InspectorContent bare = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, autoscaler("", flowing));
+        QVERIFY(!sectionTitles(bare).contains(u"METRICS"_s));
+        QVERIFY(!propertyRow(bare, u"Last scale"_s));
+
+        // The target is a link to the workload of the autoscaler's namespace, when the cluster has it.
+        WorkspaceFixture f;
+        std::optional<std::pair<K8sResource, QString>> shown;
+        K8sInspectorContext context;
+        context.clusterId = f.record.id;
+        context.store = &f.store;
+        context.inspect = [&shown](K8sResource resource, const QString &id) { shown = {resource, id}; };
+        const InspectorContent linked = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, json, context);
+        QWidget parent;
+        const QList<InspLinkRow *> links = drawnOf<InspLinkRow>(linked, parent);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first()->value()->text(), u"Deployment/web"_s);
+        QVERIFY(links.first()->isLive());
+        QTest::mouseClick(links.first()->value(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), hang);
+        QCOMPARE(shown->first, K8sResource::deployments);
+        QCOMPARE(*f.store.state(f.record.id).list<kube::Deployment>().find(shown->second)->metadata->namespaceName,
+                 u"shop"_s);
+
+        const InspectorContent nameless = contentOfJson<kube::HorizontalPodAutoscaler>(
+            K8sResource::hpas, R"({"spec":{"scaleTargetRef":{"kind":"Deployment"}}})", context);
+        QCOMPARE(chipsOf(nameless).at(1), u"<no target>"_s);
+        QCOMPARE(propertyRow(nameless, u"Target"_s)->value, u"—"_s);
+        QVERIFY(drawnOf<InspLinkRow>(nameless, parent).isEmpty());
+    }
+
+    void budgetVerdicts_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("effective");
+        QTest::addColumn<QString>("allowedColor");
+
+        QTest::newRow("no status") << QByteArray() << "ready" << "#22C55E" << false << "#F87171";
+        QTest::newRow("zero allowed with pods expected")
+            << QByteArray(R"("status":{"expectedPods":3,"disruptionsAllowed":0,"currentHealthy":3,"desiredHealthy":3})")
+            << "blocking" << "#F87171" << true << "#F87171";
+        QTest::newRow("zero allowed, no pods expected")
+            << QByteArray(R"("status":{"expectedPods":0,"disruptionsAllowed":0})") << "ready" << "#22C55E" << false
+            << "#F87171";
+        QTest::newRow("headroom one")
+            << QByteArray(R"("status":{"expectedPods":3,"disruptionsAllowed":1,"currentHealthy":3,"desiredHealthy":2})")
+            << "tight" << "#F59E0B" << false << "none";
+        QTest::newRow("headroom two")
+            << QByteArray(R"("status":{"expectedPods":4,"disruptionsAllowed":2,"currentHealthy":4,"desiredHealthy":2})")
+            << "ready" << "#22C55E" << false << "none";
+    }
+    void budgetVerdicts()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, word);
+        QFETCH(QString, color);
+        QFETCH(bool, effective);
+        QFETCH(QString, allowedColor);
+        const QByteArray json = R"({"metadata":{"name":"web","namespace":"shop"},"spec":{"minAvailable":"50%","selector":{"matchLabels":{"app":"web"}}})"
+            + (status.isEmpty() ? QByteArray() : "," + status) + "}";
+        const InspectorContent content = contentOfJson<kube::PodDisruptionBudget>(K8sResource::pdbs, json);
+        QCOMPARE(chipsOf(content), (QStringList{u"shop"_s, word}));
+        QCOMPARE(hexOf(content.header.chips.last().color), color);
+        QCOMPARE(hexOf(content.header.statusDotColor), color);
+        QCOMPARE(propertyRow(content, u"Effective"_s).has_value(), effective);
+        QCOMPARE(hexOf(propertyRow(content, u"Disruptions allowed"_s)->color), allowedColor);
+        QCOMPARE(propertyRow(content, u"Min available"_s)->value, u"50%"_s);
+        QCOMPARE(propertyRow(content, u"Max unavailable"_s)->value, u"—"_s);
+        if (word == u"blocking")
+            saveContentShot(content, u"inspector-pdb"_s);
+    }
+
+    // The API reads an empty selector as every pod of the namespace and a missing one as none.
+    void budgetSelectors_data()
+    {
+        QTest::addColumn<QByteArray>("spec");
+        QTest::addColumn<QStringList>("selector");
+
+        QTest::newRow("labels, sorted") << QByteArray(R"({"selector":{"matchLabels":{"tier":"fe","App":"x","app":"web"}}})")
+                                        << QStringList{u"App=x"_s, u"app=web"_s, u"tier=fe"_s};
+        QTest::newRow("empty selector")
+            << QByteArray(R"({"selector":{}})")
+            << QStringList{u"—=<empty selector — matches every pod in the namespace>"_s};
+        QTest::newRow("empty labels and expressions")
+            << QByteArray(R"({"selector":{"matchLabels":{},"matchExpressions":[]}})")
+            << QStringList{u"—=<empty selector — matches every pod in the namespace>"_s};
+        QTest::newRow("no selector") << QByteArray(R"({"minAvailable":2})")
+                                     << QStringList{u"—=<no selector — matches no pods>"_s};
+        QTest::newRow("expressions only")
+            << QByteArray(R"({"selector":{"matchExpressions":[{"key":"app","operator":"Exists"}]}})") << QStringList();
+    }
+    void budgetSelectors()
+    {
+        QFETCH(QByteArray, spec);
+        QFETCH(QStringList, selector);
+        const InspectorContent content = contentOfJson<kube::PodDisruptionBudget>(
+            K8sResource::pdbs, R"({"metadata":{"name":"all"},"spec":)" + spec + "}");
+        QCOMPARE(sectionTitles(content).contains(u"SELECTOR"_s), !selector.isEmpty());
+        QCOMPARE(rowsUnder(content, u"SELECTOR"_s), selector);
+    }
+
+    void quotaGrades_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("chipColor");
+        QTest::addColumn<QString>("dotColor");
+        QTest::addColumn<QString>("rows");
+
+        const auto cpu = [](const char *used) {
+            return QByteArray(R"({"hard":{"requests.cpu":"2"},"used":{"requests.cpu":")") + used + "\"}}";
+        };
+        QTest::newRow("75 %") << cpu("1500m") << "ok" << "#22C55E" << "#22C55E" << "requests.cpu 1500m / 2 75% #22C55E";
+        QTest::newRow("80 %") << cpu("1600m") << "ok" << "#22C55E" << "#22C55E" << "requests.cpu 1600m / 2 80% #F59E0B";
+        QTest::newRow("95 %") << cpu("1900m") << "pressure" << "#F87171" << "#F87171"
+                              << "requests.cpu 1900m / 2 95% #F87171";
+        QTest::newRow("100 %") << cpu("2") << "pressure" << "#F87171" << "#F87171" << "requests.cpu 2 / 2 100% #F87171";
+        QTest::newRow("105 %") << cpu("2100m") << "over" << "#E11D48" << "#F87171" << "requests.cpu 2100m / 2 105% #E11D48";
+        QTest::newRow("memory at 80 %")
+            << QByteArray(R"({"hard":{"requests.memory":"10Gi","limits.cpu":"4"},"used":{"requests.memory":"8Gi"}})")
+            << "ok" << "#22C55E" << "#22C55E" << "limits.cpu 0 / 4 0% #22C55E|requests.memory 8Gi / 10Gi 80% #F59E0B";
+        QTest::newRow("untracked dimension full")
+            << QByteArray(R"({"hard":{"count/configmaps":"10"},"used":{"count/configmaps":"10"}})") << "—" << "#6E6E6E"
+            << "#6E6E6E" << "count/configmaps 10 / 10 100% #F87171";
+        QTest::newRow("pods full") << QByteArray(R"({"hard":{"pods":"10"},"used":{"pods":"10"}})") << "pressure"
+                                   << "#F87171" << "#F87171" << "pods 10 / 10 100% #F87171";
+        QTest::newRow("hard of zero") << QByteArray(R"({"hard":{"limits.cpu":"0"},"used":{"limits.cpu":"1"}})") << "ok"
+                                      << "#22C55E" << "#22C55E" << "limits.cpu 1 / 0 0% #22C55E";
+        QTest::newRow("unreadable hard") << QByteArray(R"({"hard":{"pods":"lots"},"used":{"pods":"3"}})") << "ok"
+                                         << "#22C55E" << "#22C55E" << "pods 3 / lots 0% #22C55E";
+        QTest::newRow("nothing limited") << QByteArray() << "—" << "#6E6E6E" << "#6E6E6E" << "";
+    }
+    void quotaGrades()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, word);
+        QFETCH(QString, chipColor);
+        QFETCH(QString, dotColor);
+        QFETCH(QString, rows);
+        // The spec's limits count only when the status has none.
+        const QByteArray json = R"({"metadata":{"name":"compute","namespace":"shop"},"spec":{"hard":{"secrets":"3"},"scopes":["NotTerminating"]})"
+            + (status.isEmpty() ? QByteArray(R"(,"status":{"hard":{}})") : ",\"status\":" + status) + "}";
+        const InspectorContent content = contentOfJson<kube::ResourceQuota>(K8sResource::resourceQuotas, json);
+        QCOMPARE(chipsOf(content), (QStringList{u"shop"_s, word}));
+        QCOMPARE(hexOf(content.header.chips.last().color), chipColor);
+        QCOMPARE(hexOf(content.header.statusDotColor), dotColor);
+        QCOMPARE(quotaRowsText(content), rows);
+        QCOMPARE(propertyRow(content, u"Dimensions tracked"_s)->value, QString::number(rows.isEmpty() ? 0 : rows.count(u'|') + 1));
+        QVERIFY(sectionTitles(content).contains(u"DIMENSIONS"_s));
+        QCOMPARE(rowsUnder(content, u"SCOPES"_s), QStringList{u"scope=NotTerminating"_s});
+    }
+
+    void limitRangeFlags_data()
+    {
+        QTest::addColumn<QByteArray>("limits");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("chipColor");
+        QTest::addColumn<QStringList>("warnings");
+
+        const QString low = u"Default CPU < 50m or memory < 64Mi"_s;
+        const QString overcommit = u"Has default limit but no defaultRequest — overcommit risk"_s;
+        QTest::newRow("no spec") << QByteArray() << "ok" << "#22C55E" << QStringList();
+        QTest::newRow("low cpu with requests")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"20m"},"defaultRequest":{"cpu":"10m"}}])")
+            << "restrictive" << "#F59E0B" << QStringList{low};
+        QTest::newRow("low cpu without requests")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"20m"}}])") << "restrictive" << "#F87171"
+            << QStringList{low, overcommit};
+        QTest::newRow("64Mi is not below 64Mi")
+            << QByteArray(R"([{"default":{"memory":"64Mi"},"defaultRequest":{}}])") << "ok" << "#22C55E" << QStringList();
+        QTest::newRow("64M is")
+            << QByteArray(R"([{"default":{"memory":"64M"},"defaultRequest":{}}])") << "restrictive" << "#F59E0B"
+            << QStringList{low};
+        QTest::newRow("unreadable cpu, low memory")
+            << QByteArray(R"([{"default":{"cpu":"abc","memory":"32Mi"},"defaultRequest":{}}])") << "restrictive"
+            << "#F59E0B" << QStringList{low};
+        QTest::newRow("empty defaults")
+            << QByteArray(R"([{"type":"Container","default":{}}])") << "overcommit" << "#F87171" << QStringList{overcommit};
+        QTest::newRow("only the first container item counts")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"100m","memory":"128Mi"},"defaultRequest":{"cpu":"100m"}},
+                              {"type":"Container","default":{"cpu":"1m"}}])")
+            << "ok" << "#22C55E" << QStringList();
+    }
+    void limitRangeFlags()
+    {
+        QFETCH(QByteArray, limits);
+        QFETCH(QString, chip);
+        QFETCH(QString, chipColor);
+        QFETCH(QStringList, warnings);
+        const QByteArray json = R"({"metadata":{"name":"defaults","namespace":"shop"})"
+            + (limits.isEmpty() ? QByteArray() : ",\"spec\":{\"limits\":" + limits + "}") + "}";
+        const InspectorContent content = contentOfJson<kube::LimitRange>(K8sResource::limitRanges, json);
+        QCOMPARE(chipsOf(content), (QStringList{u"shop"_s, chip}));
+        QCOMPARE(hexOf(content.header.chips.last().color), chipColor);
+        QCOMPARE(hexOf(content.header.statusDotColor), u"#22C55E"_s);
+        QStringList shown;
+        for (const InspRowData &row : rowsOf(content))
+            if (row.label == u"Warning")
+                shown << row.value;
+        QCOMPARE(shown, warnings);
+    }
+
+    void limitRangeItems()
+    {
+        const InspectorContent content = contentOfJson<kube::LimitRange>(K8sResource::limitRanges, R"({"spec":{"limits":[
+            {"type":"Pod","max":{"memory":"2Gi"}},
+            {"type":"Container","default":{"memory":"512Mi","cpu":"500m"},"defaultRequest":{},"maxLimitRequestRatio":{"cpu":"2"}},
+            {"type":"Pod"}, {}]}})");
+        QCOMPARE(propertyRow(content, u"Items"_s)->value, u"4"_s);
+        QCOMPARE(propertyRow(content, u"Types"_s)->value, u"Container, Pod"_s);
+        QCOMPARE(rowsUnder(content, u"ITEMS"_s),
+                 (QStringList{u"item 1=Pod"_s, u"  max=memory=2Gi"_s, u"item 2=Container"_s,
+                              u"  default=cpu=500m memory=512Mi"_s, u"  ratio=cpu=2"_s, u"item 3=Pod"_s,
+                              u"item 4=Container"_s}));
+        saveContentShot(content, u"inspector-limitrange"_s);
+        const InspectorContent none = contentOfJson<kube::LimitRange>(K8sResource::limitRanges, "{}");
+        QCOMPARE(propertyRow(none, u"Items"_s)->value, u"0"_s);
+        QCOMPARE(propertyRow(none, u"Types"_s)->value, u"—"_s);
+        QVERIFY(!sectionTitles(none).contains(u"ITEMS"_s));
+    }
+
+    void quotaPanelInTheWorkspace()
+    {
+        WorkspaceFixture f;
+        const auto quota = decodedObject<kube::ResourceQuota>(R"({"metadata":{"name":"compute","namespace":"shop","uid":"q1",
+            "creationTimestamp":"2026-11-01T00:00:00Z","labels":{"team":"shop"}},
+            "spec":{"hard":{"requests.cpu":"4","requests.memory":"8Gi","pods":"20","count/configmaps":"10","limits.cpu":"8"},"scopes":["NotTerminating"]},
+            "status":{"hard":{"requests.cpu":"4","requests.memory":"8Gi","pods":"20","count/configmaps":"10","limits.cpu":"8"},
+                      "used":{"requests.cpu":"3900m","requests.memory":"6Gi","pods":"21","count/configmaps":"3"}}})");
+        f.store.queueUpsert(f.record.id, quota);
+        f.store.flushQueuedChanges();
+        auto &view = f.open();
+        view.resize(1200, 800);
+        view.show();
+        view.openInInspector(K8sResource::resourceQuotas, quota.id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QList<InspQuotaRow *> rows = panel->findChildren<InspQuotaRow *>();
+        QCOMPARE(rows.size(), 5);
+        saveShot(*view.inspectorPane(), u"inspector-resourcequota"_s);
+    }
+};
+
+OBRE_TEST(PolicyInspectorsTest)
+#include "PolicyInspectorsTest.moc"
