@@ -41,7 +41,7 @@ QStringList listed(const InspectorContent &content)
     return shown;
 }
 
-QStringList chipsOf(const InspectorContent &content)
+QStringList chipsWithColours(const InspectorContent &content)
 {
     QStringList chips;
     for (const InspChip &chip : content.header.chips)
@@ -159,7 +159,7 @@ private slots:
                                            R"({"metadata":{"name":"lock","namespace":"shop"},
                                                "spec":{"podSelector":{"matchLabels":{"app":"db"}},
                                                        "policyTypes":["Ingress","Egress"]}})");
-        QCOMPARE(chipsOf(deny), (QStringList{u"shop #3B82F6"_s, u"Ingress, Egress #6E6E6E"_s, u"DENY-ALL #F87171"_s}));
+        QCOMPARE(chipsWithColours(deny), (QStringList{u"shop #3B82F6"_s, u"Ingress, Egress #6E6E6E"_s, u"DENY-ALL #F87171"_s}));
         QVERIFY(listed(deny).contains(u"Effective=Deny ALL traffic of the selected pods \u2014 no rules"_s));
         const InspectorContent expressions = contentOf<kube::NetworkPolicy>(
             K8sResource::networkPolicies,
@@ -172,7 +172,7 @@ private slots:
             R"({"metadata":{"name":"web"},"spec":{"podSelector":{},"egress":[{"to":[{"namespaceSelector":{}},
                 {"ipBlock":{"cidr":"10.0.0.0/8","except":["10.9.0.0/16"]}}],"ports":[{"port":53,"protocol":"UDP"}]}],
                 "ingress":[{}]}})");
-        QCOMPARE(chipsOf(rules).last(), u"rules #34C759"_s);
+        QCOMPARE(chipsWithColours(rules).last(), u"rules #34C759"_s);
         QCOMPARE(listed(rules).mid(listed(rules).indexOf(u"Policy types"_s + u"=Ingress, Egress"_s)),
                  (QStringList{u"Policy types=Ingress, Egress"_s, u"Pod selector=<all pods>"_s, u"Ingress rules=1"_s,
                               u"Egress rules=1"_s, u"INGRESS RULES"_s, u"rule 1=from: <any>"_s, u"EGRESS RULES"_s,
@@ -266,7 +266,7 @@ private slots:
                     context.state = &a.state();
                     return context;
                 }());
-        QCOMPARE(chipsOf(content), (QStringList{u"automount off #F59E0B"_s, u"3 bindings #34C759"_s}));
+        QCOMPARE(chipsWithColours(content), (QStringList{u"automount off #F59E0B"_s, u"3 bindings #34C759"_s}));
         const QStringList shown = listed(content);
         QCOMPARE(shown.mid(shown.indexOf(u"SECRETS"_s)),
                  (QStringList{u"SECRETS"_s, u"secret=builder-token"_s, u"BINDINGS"_s,
@@ -322,7 +322,7 @@ private slots:
                  (QStringList{u"RULES"_s, u"\u2014=no rules"_s, u"REFERENCING ROLEBINDINGS"_s,
                               u"read-pods=ServiceAccount/builder, User/alice"_s}));
         const InspectorContent bare = contentOf<kube::ClusterRoleBinding>(K8sResource::clusterRoleBindings, "{}");
-        QCOMPARE(chipsOf(bare), (QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s,
+        QCOMPARE(chipsWithColours(bare), (QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s,
                                              u"0 subjects #F87171"_s}));
         QVERIFY(listed(bare).contains(u"Role kind=ClusterRole"_s));
         QVERIFY(listed(bare).contains(u"\u2014=no subjects \u2014 binding grants no access"_s));
@@ -369,7 +369,7 @@ private slots:
     {
         const InspectorContent service = contentOf<kube::Service>(
             K8sResource::services, R"({"spec":{"clusterIP":"None","ports":[{"port":53,"protocol":"UDP","targetPort":1.5},{}]}})");
-        QCOMPARE(chipsOf(service), (QStringList{u"default #3B82F6"_s, u"Headless #6E6E6E"_s}));
+        QCOMPARE(chipsWithColours(service), (QStringList{u"default #3B82F6"_s, u"Headless #6E6E6E"_s}));
         QVERIFY(listed(service).contains(u"Type=Headless (ClusterIP)"_s));
         QCOMPARE(listed(service).mid(listed(service).indexOf(u"PORTS"_s), 3),
                  (QStringList{u"PORTS"_s, u"53=53/UDP"_s, u"?=?/TCP"_s}));
@@ -380,7 +380,7 @@ private slots:
                 {"name":"api","port":{"number":8080,"name":"web"}}}},{"backend":{"resource":{}}}]}},{"host":"a.io"}],
                 "tls":[]},"status":{"loadBalancer":{"ingress":[{}]}}})");
         QCOMPARE(ingress.header.statusDotColor, std::optional(InspStyle::warning));
-        QCOMPARE(chipsOf(ingress).last(), u"plaintext #6E6E6E"_s);
+        QCOMPARE(chipsWithColours(ingress).last(), u"plaintext #6E6E6E"_s);
         QCOMPARE(listed(ingress).mid(listed(ingress).indexOf(u"Address"_s + u"=\u2014"_s)),
                  (QStringList{u"Address=\u2014"_s, u"Hosts=a.io"_s, u"Rules=2"_s, u"Paths=2"_s, u"RULES"_s,
                               u"<any> /api=\u2192 api:8080  (Prefix)"_s, u"<any> /=\u2192 ?:?"_s}));
@@ -389,14 +389,14 @@ private slots:
             K8sResource::ingressClasses,
             R"({"metadata":{"annotations":{"ingressclass.kubernetes.io/is-default-class":"True"}},
                 "spec":{"parameters":{"kind":"Params","name":"p"}}})");
-        QCOMPARE(chipsOf(ingressClass).last(), u"non-default #6E6E6E"_s);
+        QCOMPARE(chipsWithColours(ingressClass).last(), u"non-default #6E6E6E"_s);
         QVERIFY(listed(ingressClass).contains(u"Parameters=Params/p"_s));
 
         const InspectorContent endpoints = contentOf<kube::Endpoints>(
             K8sResource::endpoints,
             R"({"metadata":{"name":"api"},"subsets":[{"ports":[{"port":80},{"name":"x"}],"addresses":[{},{"ip":"10.0.0.5",
                 "targetRef":{"name":"web-1"}}]},{"notReadyAddresses":[{"ip":"10.0.0.6"}]}]})");
-        QCOMPARE(chipsOf(endpoints).last(), u"1 ready #34C759"_s);
+        QCOMPARE(chipsWithColours(endpoints).last(), u"1 ready #34C759"_s);
         QCOMPARE(listed(endpoints).mid(listed(endpoints).indexOf(u"Ready=1"_s)),
                  (QStringList{u"Ready=1"_s, u"Not ready=1"_s, u"Linked service=Service/api"_s, u"SUBSETS"_s,
                               u"Subset 1 ports=80/TCP"_s, u"ready=?"_s, u"ready=10.0.0.5  \u2192  web-1"_s,
@@ -406,7 +406,7 @@ private slots:
             K8sResource::endpointSlices,
             R"({"endpoints":[{"addresses":["10.1.2.3"],"targetRef":{"name":"web-0"},"zone":"eu-1a",
                 "conditions":{"ready":false}}],"ports":[{}]})");
-        QCOMPARE(chipsOf(slice), (QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/1 ready #F59E0B"_s}));
+        QCOMPARE(chipsWithColours(slice), (QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/1 ready #F59E0B"_s}));
         QCOMPARE(listed(slice).mid(listed(slice).indexOf(u"Service=\u2014"_s)),
                  (QStringList{u"Service=\u2014"_s, u"Managed by=\u2014"_s, u"Topology hints=\u2014"_s, u"PORTS"_s,
                               u"?=?/TCP"_s, u"ENDPOINTS"_s, u"not-ready=10.1.2.3  \u2192  ?/web-0  \u00B7  zone eu-1a"_s}));
