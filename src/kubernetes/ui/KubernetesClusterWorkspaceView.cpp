@@ -167,12 +167,16 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             &KubernetesClusterWorkspaceView::showSelectedPage);
     connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::podScopeChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::scheduleOverviewReload);
     connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
         if (id != m_state->clusterId())
             return;
         if (m_state->selectedResource() == kind)
             m_toolbar->updateCount();
+        // The chosen pods follow the pods that come and go.
+        if (kind == K8sResource::pods && m_state->podScope())
+            applyFilters();
         scheduleOverviewReload();
     });
     connect(m_services.store, &KubernetesStore::isDrawerOpenChanged, this,
@@ -236,6 +240,10 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
                 });
         connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
                 [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+        connect(kindPage->table(), &QTableView::doubleClicked, this,
+                [this, resource, table = kindPage->table()](const QModelIndex &index) {
+                    openRowWebUI(resource, table->uidAt(index.row()));
+                });
         auto *ellipsis = new K8sRowEllipsis(kindPage->table());
         connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
                 [this, resource, table = kindPage->table()](int row, const QPoint &at) {
@@ -297,6 +305,10 @@ void KubernetesClusterWorkspaceView::applyFilters()
         return;
     page->proxy()->setNamespace(m_state->selectedNamespace());
     page->proxy()->setSearch(m_state->filterText());
+    const auto &scope = m_state->podScope();
+    page->proxy()->setScope(scope && page->model()->kind().resource == K8sResource::pods
+                                ? std::optional(podIdsInScope(m_state->clusterState(), *scope))
+                                : std::nullopt);
     if (page->model()->kind().resource == K8sResource::pods && m_services.perf)
         m_services.perf->firstRender(
             QStringLiteral("podsTable computed property (KubernetesClusterWorkspaceView:1227)"));
@@ -325,12 +337,13 @@ void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const
         m_services.showInspector();
 }
 
-QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
+std::optional<KubernetesClusterWorkspaceView::RowWiring>
+KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &id)
 {
     const K8sKindTable *kind = m_services.store->kinds().table(resource);
     const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
     if (!object)
-        return {};
+        return std::nullopt;
     const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
     const QPointer<KubernetesClusterWorkspaceView> self = this;
     const auto whileShown = [self](std::function<void(KubernetesClusterWorkspaceView &)> action) {
@@ -349,11 +362,15 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
         view.openYamlOfInspected();
     });
     const QString name = row.name;
-    // The pods of a node or a deployment: the pods page searched for its name.
-    hooks.viewPods = whileShown([name](auto &view) {
-        view.m_state->select(K8sResource::pods);
-        view.m_state->setFilterText(name);
-    });
+    // The pods of a node or a workload, chosen by where they run or who owns them.
+    const std::optional<K8sPodScope> scope =
+        resource == K8sResource::nodes ? std::optional(podsOnNode(name)) : podsOfWorkload(resource, object);
+    if (scope)
+        hooks.viewPods = whileShown([scope](auto &view) {
+            view.m_state->setFilterText(QString());
+            view.m_state->select(K8sResource::pods);
+            view.m_state->setPodScope(scope);
+        });
     hooks.filterNamespace = whileShown([name](auto &view) { view.m_state->setSelectedNamespace(name); });
     if (resource == K8sResource::pods || resource == K8sResource::services) {
         PortForwardForm form;
@@ -387,7 +404,21 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
         }
         hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
     }
-    return k8sRowMenu(resource, object, row.namespaceName, row.name, hooks);
+    return RowWiring{std::move(hooks), object, row};
+}
+
+QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    return wiring ? k8sRowMenu(resource, wiring->object, wiring->row.namespaceName, wiring->row.name, wiring->hooks)
+                  : QList<K8sMenuDef>();
+}
+
+void KubernetesClusterWorkspaceView::openRowWebUI(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    if (wiring && wiring->hooks.openWebUI)
+        wiring->hooks.openWebUI();
 }
 
 void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)

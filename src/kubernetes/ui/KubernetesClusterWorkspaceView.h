@@ -128,6 +128,9 @@ public:
     // button show the same entries.
     QList<K8sMenuDef> rowMenu(K8sResource resource, const QString &id);
     void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
+    // A double click on a row: opens its web UI where its kind has one (ingresses); a single
+    // click only selects and inspects.
+    void openRowWebUI(K8sResource resource, const QString &id);
 
     // The scale sheet of one request; a new request replaces the shown sheet.
     void requestScale(const PendingScale &pending);
@@ -144,6 +147,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a row's menu entries do, for the live object of a row; none when it is gone.
+    struct RowWiring {
+        K8sRowHooks hooks;
+        const void *object = nullptr;
+        K8sRow row;
+    };
+    std::optional<RowWiring> rowWiring(K8sResource resource, const QString &id);
     void showSelectedPage();
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
