@@ -16,6 +16,7 @@
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sHelmArea.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
@@ -141,6 +142,12 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     column->addWidget(m_body, 1);
 
     if (m_services.inspector) {
+        // The highlighted row is the inspected object's, also when the inspector follows an
+        // object that a relisting gave a new id (Helm releases).
+        connect(m_services.inspector, &K8sInspectorStore::selectedIdChanged, this, [this] {
+            if (K8sKindPage *page = m_kindPages.value(m_state->selectedResource()))
+                page->table()->selectUid(m_services.inspector->selectedId());
+        });
         m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
         connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
             if (m_services.showInspector)
@@ -210,7 +217,8 @@ KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
 
 K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
 {
-    return qobject_cast<K8sKindPage *>(pageFor(resource));
+    pageFor(resource);
+    return m_kindPages.value(resource);
 }
 
 QWidget *KubernetesClusterWorkspaceView::currentPage() const
@@ -227,29 +235,15 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         page = (*hooked)(*this, m_pages);
         m_hookedPage = page;
     } else if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
-        K8sColumnLayout &layout = m_services.columnLayouts->layout(kind->layoutKey, kind->columns);
-        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, layout, m_services.perf, m_pages);
-        if (m_services.metrics)
-            kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
-        connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
-                [this, resource](const QString &id) { openInInspector(resource, id); });
-        connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
-                [this](const QString &namespaceName) {
-                    if (m_navigator)
-                        m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
-                });
-        connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
-                [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
-        connect(kindPage->table(), &QTableView::doubleClicked, this,
-                [this, resource, table = kindPage->table()](const QModelIndex &index) {
-                    openRowWebUI(resource, table->uidAt(index.row()));
-                });
-        auto *ellipsis = new K8sRowEllipsis(kindPage->table());
-        connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
-                [this, resource, table = kindPage->table()](int row, const QPoint &at) {
-                    showRowMenu(resource, table->uidAt(row), at);
-                });
-        page = kindPage;
+        page = makeKindPage(resource, *kind);
+        // The releases share their entry with the chart catalog, when the hooks give one.
+        if (resource == K8sResource::helmReleases)
+            page = new K8sHelmArea(
+                page,
+                [this, charts = m_services.hooks.page(K8sResource::helmCharts)](QWidget *parent) {
+                    return charts ? (*charts)(*this, parent) : nullptr;
+                },
+                m_pages);
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
         connect(m_overview, &K8sOverviewPage::navigate, m_state, &K8sWorkspaceState::select);
@@ -270,6 +264,34 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     m_pages->addWidget(page);
     m_made.insert(resource, page);
     return page;
+}
+
+K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, const K8sKindTable &kind)
+{
+    K8sColumnLayout &layout = m_services.columnLayouts->layout(kind.layoutKey, kind.columns);
+    auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), kind, layout, m_services.perf, m_pages);
+    if (m_services.metrics)
+        kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
+    connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
+            [this, resource](const QString &id) { openInInspector(resource, id); });
+    connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
+            [this](const QString &namespaceName) {
+                if (m_navigator)
+                    m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
+            });
+    connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
+            [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+    connect(kindPage->table(), &QTableView::doubleClicked, this,
+            [this, resource, table = kindPage->table()](const QModelIndex &index) {
+                openRowWebUI(resource, table->uidAt(index.row()));
+            });
+    auto *ellipsis = new K8sRowEllipsis(kindPage->table());
+    connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
+            [this, resource, table = kindPage->table()](int row, const QPoint &at) {
+                showRowMenu(resource, table->uidAt(row), at);
+            });
+    m_kindPages.insert(resource, kindPage);
+    return kindPage;
 }
 
 void KubernetesClusterWorkspaceView::showSelectedPage()
@@ -300,7 +322,7 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
 
 void KubernetesClusterWorkspaceView::applyFilters()
 {
-    auto *page = qobject_cast<K8sKindPage *>(m_pages->currentWidget());
+    K8sKindPage *page = m_kindPages.value(m_state->selectedResource());
     if (!page)
         return;
     page->proxy()->setNamespace(m_state->selectedNamespace());

@@ -37,6 +37,7 @@ class K8sCommandPalette;
 class K8sInspectorPane;
 class K8sInspectorStore;
 class K8sKindPage;
+struct K8sKindTable;
 class K8sOverviewPage;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
@@ -157,6 +158,8 @@ private:
     void showSelectedPage();
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
+    // The table page of a kind: a click inspects, the right click and the "…" show its menu.
+    K8sKindPage *makeKindPage(K8sResource resource, const K8sKindTable &kind);
     void updateDrawer();
     QWidget *makeInspectorPane();
     void placeOverlays();
@@ -170,6 +173,7 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
+    QHash<K8sResource, K8sKindPage *> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;
