@@ -4,6 +4,8 @@
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sPortForwardsSection.h"
+#include "kubernetes/ui/KubernetesPortForwardRow.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -276,6 +279,34 @@ private slots:
         K8sResourceTableView &services = *view.kindPage(K8sResource::services)->table();
         QTest::mouseDClick(services.viewport(), Qt::LeftButton, {}, services.visualRect(services.model()->index(0, 1)).center());
         QCOMPARE(opened.size(), 2);
+    }
+
+    // The port-forward list of a workspace holds its own cluster's forwards only.
+    void portForwardsOfThisClusterOnly()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterRecord other;
+        other.contextName = other.clusterName = QStringLiteral("staging");
+        f.store.setClusters({f.record, other});
+        QVERIFY(f.forwards.add(other, {QString(), QStringLiteral("18081"), QStringLiteral("80"), QStringLiteral("shop"),
+                                       QStringLiteral("service"), QStringLiteral("api")}));
+        auto &view = f.open();
+        view.state().select(K8sResource::portForwards);
+        auto *section = qobject_cast<K8sPortForwardsSection *>(view.currentPage());
+        QVERIFY(section);
+        QCOMPARE(section->findChildren<KubernetesPortForwardRow *>().size(), 0);
+        const auto emptyText = [section] {
+            for (const QLabel *label : section->findChildren<QLabel *>())
+                if (label->text() == u"No port forwards configured" && label->isVisibleTo(section))
+                    return true;
+            return false;
+        };
+        QVERIFY(emptyText());
+        saveShot(view, QStringLiteral("port-forwards-empty"));
+        QVERIFY(f.forwards.add(f.record, {QString(), QStringLiteral("18080"), QStringLiteral("80"),
+                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")}));
+        QTRY_COMPARE(section->findChildren<KubernetesPortForwardRow *>().size(), 1);
+        QTRY_VERIFY(!emptyText());
     }
 };
 

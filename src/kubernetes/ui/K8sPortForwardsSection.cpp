@@ -131,11 +131,20 @@ void K8sPortForwardsSection::reload()
         auto *empty = new QWidget(this);
         auto *column = new QVBoxLayout(empty);
         column->setSpacing(4);
+        auto *symbol = new QLabel(empty);
+        symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.left.arrow.right"), k8sstyle::tertiary)
+                              .pixmap(QSize(24, 24), devicePixelRatioF()));
+        symbol->setAlignment(Qt::AlignCenter);
         auto *text = new QLabel(QStringLiteral("No port forwards configured"), empty);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
+        auto *hint = new QLabel(QStringLiteral("Add one to tunnel cluster services to localhost."), empty);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px;"));
         column->addSpacing(80);
+        column->addWidget(symbol);
         column->addWidget(text);
+        column->addWidget(hint);
         auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent),
                                     QStringLiteral("Add Port Forward"), empty);
         add->setFlat(true);
