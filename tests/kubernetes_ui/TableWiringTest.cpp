@@ -307,6 +307,7 @@ private slots:
                                           QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")}));
         QTRY_COMPARE(section->findChildren<KubernetesPortForwardRow *>().size(), 1);
         QTRY_VERIFY(!emptyText());
+        saveShot(view, QStringLiteral("port-forwards-one"));
     }
 };
 
