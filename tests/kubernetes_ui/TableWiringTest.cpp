@@ -204,6 +204,24 @@ private slots:
         QCOMPARE(labelSelectorMatches(decodedObject<kube::LabelSelector>(selector), labels), matches);
     }
 
+    // Every kind's filter rule follows where its objects live: a cluster-scoped kind under a
+    // namespace rule would empty its table whenever a namespace is selected, a namespaced kind
+    // under the search-only rule would ignore the selection.
+    void filterRuleFollowsEachKindsScope()
+    {
+        for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+            if (!kind->table || kind->api.plural.isEmpty())
+                continue;
+            K8sFilterRule expected = kind->api.namespaced ? K8sFilterRule::namespaceAndSearch : K8sFilterRule::searchOnly;
+            if (kind->resource == K8sResource::events)
+                expected = K8sFilterRule::events;
+            if (kind->resource == K8sResource::endpointSlices)
+                expected = K8sFilterRule::serviceSearch;
+            QVERIFY2(kind->table->filter == expected, qPrintable(kind->api.plural));
+        }
+        QCOMPARE(K8sKindRegistry::shared().table(K8sResource::helmReleases)->filter, K8sFilterRule::namespaceAndSearch);
+    }
+
     // A click selects the row and inspects it; a right click selects the row it lands on and
     // shows the kind's menu, the same entries as its "…".
     void clickAndRightClick()
