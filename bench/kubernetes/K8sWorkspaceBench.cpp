@@ -164,8 +164,32 @@ int main(int argc, char **argv)
         batches.append(ms(timer));
     }
 
-    // Sixty rows on screen, painted with nothing changed.
+    // "View Pods on Node": the pods of one node chosen out of every pod, then a batch of
+    // changed pods while they are chosen (the choice is taken again for each batch).
     view.state().setFilterText(QString());
+    QList<double> scopes;
+    for (int node = 0; node < 10; ++node) {
+        timer.restart();
+        view.state().setPodScope(podsOnNode(QStringLiteral("node-%1").arg(node)));
+        table->viewport()->repaint();
+        scopes.append(ms(timer));
+    }
+    const qsizetype onNode = page->proxy()->rowCount();
+    QList<double> scopedBatches;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            kube::Pod pod = pods.at(2000 + round * 100 + i);
+            pod.metadata->resourceVersion = QStringLiteral("s%1").arg(round);
+            store.queueUpsert(record.id, pod);
+        }
+        timer.restart();
+        store.flushQueuedChanges();
+        table->viewport()->repaint();
+        scopedBatches.append(ms(timer));
+    }
+    view.state().setPodScope(std::nullopt);
+
+    // Sixty rows on screen, painted with nothing changed.
     table->sortByColumn(1, Qt::AscendingOrder);
     view.resize(1400, 60 * table->verticalHeader()->defaultSectionSize() + 240);
     app.processEvents();
@@ -194,7 +218,8 @@ int main(int argc, char **argv)
 
     const Figures keys = summarize(keystrokes), erase = summarize(erasing), sort = summarize(sorts),
                   sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches), paint = summarize(paints),
-                  refresh = summarize(refreshes);
+                  refresh = summarize(refreshes), scope = summarize(scopes),
+                  scopedBatch = summarize(scopedBatches);
     std::printf("pods in store:                 %d\n", podCount);
     std::printf("open tab, pods table shown:    %.1f ms (target < 500)\n", shown);
     std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
@@ -206,6 +231,10 @@ int main(int argc, char **argv)
     std::printf("sort 20,000 rows:              median %.1f ms, worst %.1f ms (target < 200)\n", sort.median,
                 sort.worst);
     std::printf("100 changed pods, sorted view: median %.2f ms, worst %.2f ms\n", batch.median, batch.worst);
+    std::printf("pods of one node chosen:       median %.2f ms, worst %.2f ms (target < 16); %lld rows\n",
+                scope.median, scope.worst, qlonglong(onNode));
+    std::printf("100 changed pods, node chosen: median %.2f ms, worst %.2f ms\n", scopedBatch.median,
+                scopedBatch.worst);
     std::printf("paint %d visible rows:         median %.2f ms, worst %.2f ms (target < 8)\n", visibleRows,
                 paint.median, paint.worst);
     std::printf("metrics for every pod applied: median %.2f ms, worst %.2f ms (target: no turn over 16)\n",

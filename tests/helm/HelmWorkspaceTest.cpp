@@ -19,6 +19,7 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/K8sHelmArea.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -27,6 +28,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -201,6 +203,10 @@ private slots:
             QCOMPARE(model.release().name, u"web"_s);
             QCOMPARE(model.valuesState().phase, HelmTextState::Phase::loaded);
             QCOMPARE(inspector.selectedId(), relisted.id.toString(QUuid::WithoutBraces).toUpper());
+            // Its row stays highlighted under its new id.
+            K8sResourceTableView *table = releasesPage->table();
+            QCOMPARE(table->uidAt(table->selectionModel()->selectedRows().value(0, QModelIndex()).row()),
+                     inspector.selectedId());
         }
         QCOMPARE(pane->findChildren<HelmReleaseInspectorPanel *>().size(), 1);
 
@@ -214,6 +220,69 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->searchField()->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(page->countText(), u"2 of 2"_s, wiringHang);
+    }
+
+    // The releases entry is the Helm area: a new workspace shows its releases, the "Charts"
+    // tab the catalog in their place, under the same entry.
+    void helmAreaSwitchesReleasesAndCharts()
+    {
+        const QList<HelmRepository> repositories{{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService::Options catalogOptions;
+        catalogOptions.repositories = repositories;
+        HelmCatalogService catalog(catalogOptions);
+        HelmChartDocumentationService documentation(HelmChartDocumentationService::Options{});
+        HelmInstallService install(HelmInstallService::Environment{});
+        HelmReleaseService releases(HelmReleaseService::Environment{});
+        HelmIconCache icons(HelmIconCache::Options{});
+        const KubernetesClusterRecord cluster = helmValues::shopCluster();
+        KubernetesStore store;
+        store.setClusters({cluster});
+        store.setBatchInterval(0);
+        kube::HelmRelease other = release(u"ingress-nginx"_s, 7);
+        other.namespaceName = u"ingress"_s;
+        store.mergeListing<kube::HelmRelease>(cluster.id, {release(u"web"_s, 2), release(u"web-admin"_s, 1), other});
+        K8sInspectorStore inspector(store);
+        UserDefaults defaults(makeTestFolder(u"area-columns"_s) + u"/columns.ini"_s);
+        K8sColumnLayouts columns(defaults);
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &store;
+        services.inspector = &inspector;
+        services.columnLayouts = &columns;
+        addHelmWorkspaceHooks(services.hooks, {&catalog, &documentation, &install, &releases, &icons, {}});
+        KubernetesClusterWorkspaceView workspace(cluster.id, services);
+        workspace.resize(1200, 620);
+        workspace.show();
+        workspace.state().select(K8sResource::helmReleases);
+        auto *area = qobject_cast<K8sHelmArea *>(workspace.currentPage());
+        QVERIFY(area);
+        QCOMPARE(area->subSection(), K8sHelmArea::SubSection::releases);
+        K8sKindPage *table = workspace.kindPage(K8sResource::helmReleases);
+        QCOMPARE(area->shownPage(), table);
+        QCOMPARE(table->proxy()->rowCount(), 3);
+        workspace.state().setSelectedNamespace(u"shop"_s);
+        QCOMPARE(table->proxy()->rowCount(), 2);
+        workspace.state().setFilterText(u"ADMIN"_s);
+        QCOMPARE(table->proxy()->rowCount(), 1);
+        workspace.state().setFilterText({});
+        workspace.state().setSelectedNamespace(u"all"_s);
+        QVERIFY(area->tab(K8sHelmArea::SubSection::releases)->font().bold());
+        saveShot(workspace, u"helm-area-releases"_s);
+
+        QTest::mouseClick(area->tab(K8sHelmArea::SubSection::charts), Qt::LeftButton);
+        QCOMPARE(area->subSection(), K8sHelmArea::SubSection::charts);
+        auto *charts = qobject_cast<HelmCatalogView *>(area->shownPage());
+        QVERIFY(charts);
+        QVERIFY(area->tab(K8sHelmArea::SubSection::charts)->font().bold());
+        QVERIFY(!area->tab(K8sHelmArea::SubSection::releases)->font().bold());
+        QTRY_COMPARE_WITH_TIMEOUT(charts->countText(), u"2 of 2"_s, wiringHang);
+        saveShot(workspace, u"helm-area-charts"_s);
+        QTest::mouseClick(area->tab(K8sHelmArea::SubSection::releases), Qt::LeftButton);
+        QCOMPARE(area->shownPage(), table);
+
+        // A cluster without releases says so.
+        store.mergeListing<kube::HelmRelease>(cluster.id, {});
+        QVERIFY(table->table()->emptyLabel()->isVisibleTo(table));
+        QCOMPARE(table->table()->emptyLabel()->text(), u"No Helm releases found"_s);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,18 +104,58 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, Kuberne
     , m_confirm(std::move(confirm))
     , m_rows(new QVBoxLayout)
     , m_message(new QLabel(this))
+    , m_scroll(new QScrollArea(this))
+    , m_empty(new QWidget(this))
 {
     setObjectName(QStringLiteral("K8sPortForwardsSection"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     m_message->setObjectName(QStringLiteral("K8sPortForwardMessage"));
-    m_message->setStyleSheet(QStringLiteral("color: #F59E0B; font-size: 11px;"));
+    m_message->setStyleSheet(QStringLiteral("color: #F59E0B; font-size: 11px; padding: 8px 14px 0 14px;"));
     m_message->setWordWrap(true);
     m_message->hide();
     column->addWidget(m_message);
-    m_rows->setSpacing(4);
-    column->addLayout(m_rows);
-    column->addStretch(1);
+
+    auto *list = new QWidget(m_scroll);
+    list->setObjectName(QStringLiteral("K8sPortForwardList"));
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(14, 10, 14, 10);
+    listColumn->setSpacing(0);
+    m_rows->setSpacing(6);
+    listColumn->addLayout(m_rows);
+    listColumn->addStretch(1);
+    m_scroll->setWidget(list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #K8sPortForwardList { background: transparent; }"));
+    column->addWidget(m_scroll, 1);
+
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(8);
+    auto *symbol = new QLabel(m_empty);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.left.arrow.right"), k8sstyle::tertiary)
+                          .pixmap(QSize(24, 24), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(QStringLiteral("No port forwards configured"), m_empty);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
+    auto *hint = new QLabel(QStringLiteral("Add one to tunnel cluster services to localhost."), m_empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px;"));
+    auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent),
+                                QStringLiteral("Add Port Forward"), m_empty);
+    add->setFlat(true);
+    add->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; border: none;"));
+    connect(add, &QPushButton::clicked, this, &K8sPortForwardsSection::addRequested);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(text);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addWidget(add, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    column->addWidget(m_empty, 1);
     connect(&forwards, &KubernetesPortForwardManager::changed, this, &K8sPortForwardsSection::reload);
     reload();
 }
@@ -127,27 +168,12 @@ void K8sPortForwardsSection::reload()
         delete item;
     }
     const auto forwards = m_forwards.forwards(m_state.clusterId());
-    if (forwards.isEmpty()) {
-        auto *empty = new QWidget(this);
-        auto *column = new QVBoxLayout(empty);
-        column->setSpacing(4);
-        auto *text = new QLabel(QStringLiteral("No port forwards configured"), empty);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
-        column->addSpacing(80);
-        column->addWidget(text);
-        auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent),
-                                    QStringLiteral("Add Port Forward"), empty);
-        add->setFlat(true);
-        add->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; border: none;"));
-        connect(add, &QPushButton::clicked, this, &K8sPortForwardsSection::addRequested);
-        column->addWidget(add, 0, Qt::AlignHCenter);
-        m_rows->addWidget(empty);
-        return;
-    }
+    m_empty->setVisible(forwards.isEmpty());
+    m_scroll->setVisible(!forwards.isEmpty());
     for (const kube::KubernetesPortForward &forward : forwards) {
         const QUuid id = forward.id;
-        auto *row = new KubernetesPortForwardRow(forward, m_forwards.state(id), m_forwards.listeningPort(id), this);
+        auto *row = new KubernetesPortForwardRow(forward, m_forwards.state(id), m_forwards.listeningPort(id),
+                                                 m_scroll->widget());
         row->onStart = [this, id] { startForward(id); };
         row->onStop = [this, id] { m_forwards.stop(id); };
         row->onDelete = [this, id] { deleteForward(id); };

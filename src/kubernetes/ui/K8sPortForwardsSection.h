@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -63,6 +64,9 @@ private:
     Confirm m_confirm;
     QVBoxLayout *m_rows;
     QLabel *m_message;
+    // The rows scroll; the empty state stands alone, centred, in their place.
+    QScrollArea *m_scroll;
+    QWidget *m_empty;
 };
 
 } // namespace obre

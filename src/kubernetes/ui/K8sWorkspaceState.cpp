@@ -18,6 +18,8 @@ K8sWorkspaceState::K8sWorkspaceState(KubernetesStore &store, const QUuid &cluste
         if (now == m_lastResource)
             return;
         m_lastResource = now;
+        if (now != K8sResource::pods)
+            setPodScope(std::nullopt);
         emit selectedResourceChanged();
     });
     connect(&store, &KubernetesStore::searchTextChanged, this, &K8sWorkspaceState::filterTextChanged);
@@ -58,6 +60,14 @@ void K8sWorkspaceState::setSelectedNamespace(const QString &namespaceName)
         return;
     m_namespace = namespaceName;
     emit namespaceChanged();
+}
+
+void K8sWorkspaceState::setPodScope(std::optional<K8sPodScope> scope)
+{
+    if (!m_podScope && !scope)
+        return;
+    m_podScope = std::move(scope);
+    emit podScopeChanged();
 }
 
 QString K8sWorkspaceState::filterText() const

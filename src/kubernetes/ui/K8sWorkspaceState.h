@@ -3,6 +3,7 @@
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/workspace/K8sPodScope.h"
 
 #include <QObject>
 #include <QUuid>
@@ -38,6 +39,10 @@ public:
     void setFilterText(const QString &text);
     // Every namespace and the cluster's namespaces, sorted.
     QStringList namespaceChoices() const;
+    // The pods a "View Pods" entry chose for the pods page; cleared when another page is
+    // selected.
+    const std::optional<K8sPodScope> &podScope() const { return m_podScope; }
+    void setPodScope(std::optional<K8sPodScope> scope);
     // The row count of a page under the namespace selection.
     qsizetype resourceCount(K8sResource resource) const;
     // The counts of the pages that are not object lists: the cluster's forwards and issues.
@@ -48,6 +53,7 @@ signals:
     void selectedResourceChanged();
     void namespaceChanged();
     void filterTextChanged();
+    void podScopeChanged();
     // The cluster's record or its state other than the lists changed.
     void clusterChanged();
 
@@ -56,6 +62,7 @@ private:
     QUuid m_clusterId;
     QString m_namespace = kube::everyNamespace;
     K8sResource m_lastResource = K8sResource::overview;
+    std::optional<K8sPodScope> m_podScope;
 };
 
 } // namespace obre

@@ -17,6 +17,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     , m_state(state)
     , m_filter(new QLineEdit(this))
     , m_clear(new QToolButton(this))
+    , m_scope(new QToolButton(this))
     , m_count(new QLabel(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
 {
@@ -60,6 +61,19 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
                                           " background: %1; border-radius: 7px;")
                                .arg(k8sstyle::css(k8sstyle::border, 0.7)));
     row->addWidget(m_count);
+
+    m_scope->setObjectName(QStringLiteral("K8sPodScopeChip"));
+    m_scope->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_scope->setLayoutDirection(Qt::RightToLeft); // the mark after the text
+    m_scope->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::accent));
+    m_scope->setIconSize({8, 8});
+    m_scope->setCursor(Qt::PointingHandCursor);
+    m_scope->setToolTip(QStringLiteral("Show all pods"));
+    m_scope->setStyleSheet(QStringLiteral("QToolButton { color: #3B82F6; font-size: 10px; font-weight: 500;"
+                                          " padding: 2px 6px; background: %1; border: 0.5px solid %2;"
+                                          " border-radius: 5px; }")
+                               .arg(k8sstyle::css(k8sstyle::accent, 0.1), k8sstyle::css(k8sstyle::accent, 0.3)));
+    row->addWidget(m_scope);
     row->addStretch(1);
 
     m_add->setIcon(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent));
@@ -73,8 +87,10 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     connect(m_filter, &QLineEdit::textEdited, &state, &K8sWorkspaceState::setFilterText);
     connect(m_clear, &QToolButton::clicked, this, [this] { m_state.setFilterText(QString()); });
     connect(m_add, &QPushButton::clicked, this, &K8sWorkspaceToolbar::addPortForwardRequested);
+    connect(m_scope, &QToolButton::clicked, this, [this] { m_state.setPodScope(std::nullopt); });
     for (auto signal : {&K8sWorkspaceState::filterTextChanged, &K8sWorkspaceState::selectedResourceChanged,
-                        &K8sWorkspaceState::namespaceChanged, &K8sWorkspaceState::clusterChanged})
+                        &K8sWorkspaceState::namespaceChanged, &K8sWorkspaceState::clusterChanged,
+                        &K8sWorkspaceState::podScopeChanged})
         connect(&state, signal, this, &K8sWorkspaceToolbar::update);
     update();
 }
@@ -88,6 +104,9 @@ void K8sWorkspaceToolbar::update()
     const K8sResource resource = m_state.selectedResource();
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + title(resource).toLower() + QStringLiteral("…"));
     m_add->setVisible(resource == K8sResource::portForwards);
+    const auto &scope = m_state.podScope();
+    m_scope->setVisible(scope && resource == K8sResource::pods);
+    m_scope->setText(scope ? scope->title() : QString());
     updateCount();
 }
 

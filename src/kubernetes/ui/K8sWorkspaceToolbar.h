@@ -21,6 +21,8 @@ public:
     QLineEdit *filterField() const { return m_filter; }
     QLabel *countLabel() const { return m_count; }
     QPushButton *addButton() const { return m_add; }
+    // The chosen pods of the pods page ("Deployment shop/web"); pressing it shows every pod.
+    QToolButton *scopeChip() const { return m_scope; }
 
     // Re-reads the count (after the lists changed).
     void updateCount();
@@ -34,6 +36,7 @@ private:
     K8sWorkspaceState &m_state;
     QLineEdit *m_filter;
     QToolButton *m_clear;
+    QToolButton *m_scope;
     QLabel *m_count;
     QPushButton *m_add;
 };

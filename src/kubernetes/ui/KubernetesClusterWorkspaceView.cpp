@@ -16,6 +16,7 @@
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sHelmArea.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
@@ -147,6 +148,12 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_body->installEventFilter(this);
 
     if (m_services.inspector) {
+        // The highlighted row is the inspected object's, also when the inspector follows an
+        // object that a relisting gave a new id (Helm releases).
+        connect(m_services.inspector, &K8sInspectorStore::selectedIdChanged, this, [this] {
+            if (K8sKindPage *page = m_kindPages.value(m_state->selectedResource()))
+                page->table()->selectUid(m_services.inspector->selectedId());
+        });
         m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
         connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
             if (m_services.showInspector)
@@ -173,12 +180,16 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             &KubernetesClusterWorkspaceView::showSelectedPage);
     connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::podScopeChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::scheduleOverviewReload);
     connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
         if (id != m_state->clusterId())
             return;
         if (m_state->selectedResource() == kind)
             m_toolbar->updateCount();
+        // The chosen pods follow the pods that come and go.
+        if (kind == K8sResource::pods && m_state->podScope())
+            applyFilters();
         scheduleOverviewReload();
     });
     connect(m_services.store, &KubernetesStore::isDrawerOpenChanged, this,
@@ -212,7 +223,8 @@ KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
 
 K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
 {
-    return qobject_cast<K8sKindPage *>(pageFor(resource));
+    pageFor(resource);
+    return m_kindPages.value(resource);
 }
 
 QWidget *KubernetesClusterWorkspaceView::currentPage() const
@@ -229,25 +241,15 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         page = (*hooked)(*this, m_pages);
         m_hookedPage = page;
     } else if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
-        K8sColumnLayout &layout = m_services.columnLayouts->layout(kind->layoutKey, kind->columns);
-        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, layout, m_services.perf, m_pages);
-        if (m_services.metrics)
-            kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
-        connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
-                [this, resource](const QString &id) { openInInspector(resource, id); });
-        connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
-                [this](const QString &namespaceName) {
-                    if (m_navigator)
-                        m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
-                });
-        connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
-                [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
-        auto *ellipsis = new K8sRowEllipsis(kindPage->table());
-        connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
-                [this, resource, table = kindPage->table()](int row, const QPoint &at) {
-                    showRowMenu(resource, table->uidAt(row), at);
-                });
-        page = kindPage;
+        page = makeKindPage(resource, *kind);
+        // The releases share their entry with the chart catalog, when the hooks give one.
+        if (resource == K8sResource::helmReleases)
+            page = new K8sHelmArea(
+                page,
+                [this, charts = m_services.hooks.page(K8sResource::helmCharts)](QWidget *parent) {
+                    return charts ? (*charts)(*this, parent) : nullptr;
+                },
+                m_pages);
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
         connect(m_overview, &K8sOverviewPage::navigate, m_state, &K8sWorkspaceState::select);
@@ -298,11 +300,15 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
 
 void KubernetesClusterWorkspaceView::applyFilters()
 {
-    auto *page = qobject_cast<K8sKindPage *>(m_pages->currentWidget());
+    K8sKindPage *page = m_kindPages.value(m_state->selectedResource());
     if (!page)
         return;
     page->proxy()->setNamespace(m_state->selectedNamespace());
     page->proxy()->setSearch(m_state->filterText());
+    const auto &scope = m_state->podScope();
+    page->proxy()->setScope(scope && page->model()->kind().resource == K8sResource::pods
+                                ? std::optional(podIdsInScope(m_state->clusterState(), *scope))
+                                : std::nullopt);
     if (page->model()->kind().resource == K8sResource::pods && m_services.perf)
         m_services.perf->firstRender(
             QStringLiteral("podsTable computed property (KubernetesClusterWorkspaceView:1227)"));
@@ -329,82 +335,6 @@ void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const
         m_services.inspector->inspect({m_state->clusterId(), resource, id});
     if (m_services.showInspector)
         m_services.showInspector();
-}
-
-QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
-{
-    const K8sKindTable *kind = m_services.store->kinds().table(resource);
-    const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
-    if (!object)
-        return {};
-    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
-    const QPointer<KubernetesClusterWorkspaceView> self = this;
-    const auto whileShown = [self](std::function<void(KubernetesClusterWorkspaceView &)> action) {
-        return [self, action = std::move(action)] {
-            if (self)
-                action(*self);
-        };
-    };
-    K8sRowHooks hooks;
-    hooks.clusterId = m_state->clusterId();
-    hooks.actions = m_services.actions;
-    hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
-    hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
-    hooks.editYaml = whileShown([resource, id](auto &view) {
-        view.openInInspector(resource, id);
-        view.openYamlOfInspected();
-    });
-    const QString name = row.name;
-    // The pods of a node or a deployment: the pods page searched for its name.
-    hooks.viewPods = whileShown([name](auto &view) {
-        view.m_state->select(K8sResource::pods);
-        view.m_state->setFilterText(name);
-    });
-    hooks.filterNamespace = whileShown([name](auto &view) { view.m_state->setSelectedNamespace(name); });
-    if (resource == K8sResource::pods || resource == K8sResource::services) {
-        PortForwardForm form;
-        form.targetKind = resource == K8sResource::pods ? QStringLiteral("pod") : QStringLiteral("service");
-        form.targetName = row.name;
-        form.namespaceName = row.namespaceName;
-        if (resource == K8sResource::services) {
-            const auto &spec = static_cast<const kube::Service *>(object)->spec;
-            if (spec && spec->ports && !spec->ports->isEmpty() && spec->ports->first().port) {
-                form.remotePort = QString::number(*spec->ports->first().port);
-                form.localPort = form.remotePort;
-            }
-        }
-        hooks.portForward = whileShown([form](auto &view) { view.openAddPortForward(form); });
-    }
-    if (resource == K8sResource::ingresses && m_services.openWebUI)
-        hooks.openWebUI = [open = m_services.openWebUI, ingress = *static_cast<const kube::Ingress *>(object),
-                           clusterId = m_state->clusterId()] { open(ingress, clusterId); };
-    if (resource == K8sResource::deployments || resource == K8sResource::statefulSets) {
-        PendingScale pending;
-        pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
-        pending.name = row.name;
-        if (resource == K8sResource::deployments) {
-            const auto &spec = static_cast<const kube::Deployment *>(object)->spec;
-            pending.kind = QStringLiteral("Deployment");
-            pending.current = spec && spec->replicas ? *spec->replicas : 0;
-        } else {
-            const auto &spec = static_cast<const kube::StatefulSet *>(object)->spec;
-            pending.kind = QStringLiteral("StatefulSet");
-            pending.current = spec && spec->replicas ? *spec->replicas : 0;
-        }
-        hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
-    }
-    return k8sRowMenu(resource, object, row.namespaceName, row.name, hooks);
-}
-
-void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
-{
-    const QList<K8sMenuDef> entries = rowMenu(resource, id);
-    if (entries.isEmpty())
-        return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("K8sRowContextMenu"));
-    fillRowMenu(menu, entries);
-    menu.exec(globalPos);
 }
 
 void KubernetesClusterWorkspaceView::openAddPortForward(const std::optional<PortForwardForm> &prefill)

@@ -37,6 +37,7 @@ class K8sCommandPalette;
 class K8sInspectorPane;
 class K8sInspectorStore;
 class K8sKindPage;
+struct K8sKindTable;
 class K8sOverviewPage;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
@@ -128,6 +129,9 @@ public:
     // button show the same entries.
     QList<K8sMenuDef> rowMenu(K8sResource resource, const QString &id);
     void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
+    // A double click on a row: opens its web UI where its kind has one (ingresses); a single
+    // click only selects and inspects.
+    void openRowWebUI(K8sResource resource, const QString &id);
 
     // The scale sheet of one request; a new request replaces the shown sheet.
     void requestScale(const PendingScale &pending);
@@ -144,10 +148,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a row's menu entries do, for the live object of a row; none when it is gone.
+    struct RowWiring {
+        K8sRowHooks hooks;
+        const void *object = nullptr;
+        K8sRow row;
+    };
+    std::optional<RowWiring> rowWiring(K8sResource resource, const QString &id);
     void showSelectedPage();
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
     void applyDrawerHeight();
+    // The table page of a kind: a click inspects, the right click and the "…" show its menu.
+    K8sKindPage *makeKindPage(K8sResource resource, const K8sKindTable &kind);
     void updateDrawer();
     QWidget *makeInspectorPane();
     void placeOverlays();
@@ -161,6 +174,7 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
+    QHash<K8sResource, K8sKindPage *> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;

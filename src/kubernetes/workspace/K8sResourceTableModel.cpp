@@ -317,6 +317,14 @@ void K8sResourceFilterProxy::setSearch(const QString &search)
     refilter();
 }
 
+void K8sResourceFilterProxy::setScope(std::optional<QSet<QString>> uids)
+{
+    if (m_scope == uids)
+        return;
+    m_scope = std::move(uids);
+    refilter();
+}
+
 void K8sResourceFilterProxy::refilter()
 {
     auto &monitor = K8sPerfMonitor::shared();
@@ -342,7 +350,10 @@ void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
 bool K8sResourceFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const K8sResourceTableModel *source = rows();
-    return rowPasses(source->kind().filter, source->rowAt(sourceRow), m_namespace, m_search);
+    const K8sRow &row = source->rowAt(sourceRow);
+    if (m_scope && !m_scope->contains(row.uid))
+        return false;
+    return rowPasses(source->kind().filter, row, m_namespace, m_search);
 }
 
 bool K8sResourceFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QSortFilterProxyModel>
 
 #include <functional>
@@ -83,6 +84,9 @@ public:
     void setNamespace(const QString &selectedNamespace);
     void setSearch(const QString &search);
     const QString &search() const { return m_search; }
+    // Only the rows of these uids pass (the pods a "View Pods" entry chose); none: every row.
+    void setScope(std::optional<QSet<QString>> uids);
+    const std::optional<QSet<QString>> &scope() const { return m_scope; }
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -100,6 +104,7 @@ private:
 
     QString m_namespace = kube::everyNamespace;
     QString m_search;
+    std::optional<QSet<QString>> m_scope;
     // Source row → rank of its key under m_rankColumn: equal keys share a rank, an empty key
     // has -1.
     std::vector<int> m_rank;

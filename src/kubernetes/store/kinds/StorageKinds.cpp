@@ -7,6 +7,26 @@ namespace obre {
 
 // The storage kinds.
 
+namespace {
+
+// Green when bound ("Bound" exactly), else the kind's colour for every other phase.
+template<class Status>
+QRgb boundColor(const std::optional<Status> &status, QRgb unbound)
+{
+    return status && status->phase && *status->phase == u"Bound" ? kinds::cell::healthy : unbound;
+}
+
+// The phase in the dot's colour; "Unknown" without one.
+template<class Status>
+void addPhase(K8sRow &row, const std::optional<Status> &status, QRgb unbound)
+{
+    const QString phase = status ? kinds::text(status->phase) : QString();
+    kinds::add(row, phase.isEmpty() ? QStringLiteral("Unknown") : phase);
+    kinds::style(row, boundColor(status, unbound), 100, K8sCellStyle::medium);
+}
+
+} // namespace
+
 K8sKindDescriptor pvsKind()
 {
     return describeKind<kube::PersistentVolume>(
@@ -19,11 +39,8 @@ K8sKindDescriptor pvsKind()
              QStringLiteral("pvs"), QStringLiteral("No PersistentVolumes found"), K8sFilterRule::searchOnly,
              {
               {kinds::statusDot(),
-               +[](K8sRow &row, const kube::PersistentVolume &object, const QDateTime &) {
-                   const QString phase = object.status ? kinds::text(object.status->phase) : QString();
-                   row.statusColor = phase == u"Bound" ? kinds::healthy
-                       : (phase == u"Pending" || phase == u"Available" || phase == u"Released") ? kinds::warning
-                                                                                                 : kinds::error;
+               +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
+                   row.statusColor = QColor::fromRgba(boundColor(volume.status, kinds::cell::warning)).name().toUpper();
                    kinds::addDot(row);
                }},
               kinds::nameCell<kube::PersistentVolume>(),
@@ -35,14 +52,16 @@ K8sKindDescriptor pvsKind()
                        ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
                        : std::nullopt;
                    kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
                }},
               {kinds::column("phase", "STATUS", 80, 60),
                +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
-                   kinds::add(row, volume.status ? kinds::text(volume.status->phase) : QString());
+                   addPhase(row, volume.status, kinds::cell::warning);
                }},
               {kinds::column("storageClass", "STORAGE CLASS", 120, 80),
                +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
                    kinds::add(row, volume.spec ? kinds::text(volume.spec->storageClassName) : QString());
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
                }},
               kinds::ageCell<kube::PersistentVolume>()})});
 }
@@ -59,18 +78,15 @@ K8sKindDescriptor pvcsKind()
              QStringLiteral("pvcs"), QStringLiteral("No PVCs found"), K8sFilterRule::namespaceAndSearch,
              {
               {kinds::statusDot(),
-               +[](K8sRow &row, const kube::PersistentVolumeClaim &object, const QDateTime &) {
-                   const QString phase = object.status ? kinds::text(object.status->phase) : QString();
-                   row.statusColor = phase == u"Bound" ? kinds::healthy
-                       : (phase == u"Pending" || phase == u"Available" || phase == u"Released") ? kinds::warning
-                                                                                                 : kinds::error;
+               +[](K8sRow &row, const kube::PersistentVolumeClaim &claim, const QDateTime &) {
+                   row.statusColor = QColor::fromRgba(boundColor(claim.status, kinds::cell::error)).name().toUpper();
                    kinds::addDot(row);
                }},
               kinds::nameCell<kube::PersistentVolumeClaim>(),
               kinds::namespaceCell<kube::PersistentVolumeClaim>(),
               {kinds::column("phase", "STATUS", 80, 60),
                +[](K8sRow &row, const kube::PersistentVolumeClaim &claim, const QDateTime &) {
-                   kinds::add(row, claim.status ? kinds::text(claim.status->phase) : QString());
+                   addPhase(row, claim.status, kinds::cell::error);
                }},
               {kinds::column("capacity", "CAPACITY", 80, 55),
                +[](K8sRow &row, const kube::PersistentVolumeClaim &claim, const QDateTime &) {
@@ -80,6 +96,7 @@ K8sKindDescriptor pvcsKind()
                        ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
                        : std::nullopt;
                    kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
                }},
               kinds::ageCell<kube::PersistentVolumeClaim>()})});
 }

@@ -1,0 +1,150 @@
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Service.h"
+#include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace obre {
+
+// How the rows of the workspace's tables are wired: a click inspects, a double click opens a
+// web UI where the kind has one, the right click and the "…" show the kind's menu with the
+// hooks below.
+
+K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, const K8sKindTable &kind)
+{
+    K8sColumnLayout &layout = m_services.columnLayouts->layout(kind.layoutKey, kind.columns);
+    auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), kind, layout, m_services.perf, m_pages);
+    if (m_services.metrics)
+        kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
+    connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
+            [this, resource](const QString &id) { openInInspector(resource, id); });
+    connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
+            [this](const QString &namespaceName) {
+                if (m_navigator)
+                    m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
+            });
+    connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
+            [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+    connect(kindPage->table(), &QTableView::doubleClicked, this,
+            [this, resource, table = kindPage->table()](const QModelIndex &index) {
+                openRowWebUI(resource, table->uidAt(index.row()));
+            });
+    auto *ellipsis = new K8sRowEllipsis(kindPage->table());
+    connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
+            [this, resource, table = kindPage->table()](int row, const QPoint &at) {
+                showRowMenu(resource, table->uidAt(row), at);
+            });
+    m_kindPages.insert(resource, kindPage);
+    return kindPage;
+}
+
+std::optional<KubernetesClusterWorkspaceView::RowWiring>
+KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &id)
+{
+    const K8sKindTable *kind = m_services.store->kinds().table(resource);
+    const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
+    if (!object)
+        return std::nullopt;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    const QPointer<KubernetesClusterWorkspaceView> self = this;
+    const auto whileShown = [self](std::function<void(KubernetesClusterWorkspaceView &)> action) {
+        return [self, action = std::move(action)] {
+            if (self)
+                action(*self);
+        };
+    };
+    K8sRowHooks hooks;
+    hooks.clusterId = m_state->clusterId();
+    hooks.actions = m_services.actions;
+    hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    hooks.editYaml = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.openYamlOfInspected();
+    });
+    const QString name = row.name;
+    // The pods of a node or a workload, chosen by where they run or who owns them.
+    const std::optional<K8sPodScope> scope =
+        resource == K8sResource::nodes ? std::optional(podsOnNode(name)) : podsOfWorkload(resource, object);
+    if (scope)
+        hooks.viewPods = whileShown([scope](auto &view) {
+            view.m_state->setFilterText(QString());
+            view.m_state->select(K8sResource::pods);
+            view.m_state->setPodScope(scope);
+        });
+    hooks.filterNamespace = whileShown([name](auto &view) { view.m_state->setSelectedNamespace(name); });
+    if (resource == K8sResource::pods || resource == K8sResource::services) {
+        PortForwardForm form;
+        form.targetKind = resource == K8sResource::pods ? QStringLiteral("pod") : QStringLiteral("service");
+        form.targetName = row.name;
+        form.namespaceName = row.namespaceName;
+        if (resource == K8sResource::services) {
+            const auto &spec = static_cast<const kube::Service *>(object)->spec;
+            if (spec && spec->ports && !spec->ports->isEmpty() && spec->ports->first().port) {
+                form.remotePort = QString::number(*spec->ports->first().port);
+                form.localPort = form.remotePort;
+            }
+        }
+        hooks.portForward = whileShown([form](auto &view) { view.openAddPortForward(form); });
+    }
+    if (resource == K8sResource::ingresses && m_services.openWebUI)
+        hooks.openWebUI = [open = m_services.openWebUI, ingress = *static_cast<const kube::Ingress *>(object),
+                           clusterId = m_state->clusterId()] { open(ingress, clusterId); };
+    if (resource == K8sResource::deployments || resource == K8sResource::statefulSets) {
+        PendingScale pending;
+        pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
+        pending.name = row.name;
+        if (resource == K8sResource::deployments) {
+            const auto &spec = static_cast<const kube::Deployment *>(object)->spec;
+            pending.kind = QStringLiteral("Deployment");
+            pending.current = spec && spec->replicas ? *spec->replicas : 0;
+        } else {
+            const auto &spec = static_cast<const kube::StatefulSet *>(object)->spec;
+            pending.kind = QStringLiteral("StatefulSet");
+            pending.current = spec && spec->replicas ? *spec->replicas : 0;
+        }
+        hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
+    }
+    return RowWiring{std::move(hooks), object, row};
+}
+
+QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    return wiring ? k8sRowMenu(resource, wiring->object, wiring->row.namespaceName, wiring->row.name, wiring->hooks)
+                  : QList<K8sMenuDef>();
+}
+
+void KubernetesClusterWorkspaceView::openRowWebUI(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    if (wiring && wiring->hooks.openWebUI)
+        wiring->hooks.openWebUI();
+}
+
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+{
+    const QList<K8sMenuDef> entries = rowMenu(resource, id);
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("K8sRowContextMenu"));
+    fillRowMenu(menu, entries);
+    menu.exec(globalPos);
+}
+
+} // namespace obre

@@ -1,0 +1,106 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/PersistentVolume.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Secret.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+template<class T>
+K8sRow configRowOf(K8sResource resource, const QByteArray &json)
+{
+    const T object = decodedObject<T>(json);
+    return K8sKindRegistry::shared().table(resource)->row(&object, QDateTime::currentDateTimeUtc());
+}
+
+K8sRow storageRow(K8sResource resource, const QByteArray &json)
+{
+    return resource == K8sResource::pvs ? configRowOf<kube::PersistentVolume>(resource, json)
+                                        : configRowOf<kube::PersistentVolumeClaim>(resource, json);
+}
+
+} // namespace
+
+// The rows of ConfigMaps, Secrets, volumes and claims: counts of keys, never a secret's values,
+// and the bound state of storage in the dot and the phase.
+class ConfigStorageRowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storageBoundState_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("capacity");
+        const QString green = QStringLiteral("#34C759"), red = QStringLiteral("#F87171"),
+                      amber = QStringLiteral("#F59E0B");
+        QTest::newRow("claim bound, capacity from status")
+            << K8sResource::pvcs
+            << QByteArray(R"({"spec": {"resources": {"requests": {"storage": "5Gi"}}},
+                              "status": {"phase": "Bound", "capacity": {"storage": "10Gi"}}})")
+            << "Bound" << green << "10Gi";
+        QTest::newRow("claim pending") << K8sResource::pvcs << QByteArray(R"({"status": {"phase": "Pending"}})")
+                                       << "Pending" << red << "";
+        QTest::newRow("claim without status") << K8sResource::pvcs << QByteArray("{}") << "Unknown" << red << "";
+        QTest::newRow("volume available") << K8sResource::pvs << QByteArray(R"({"status": {"phase": "Available"}})")
+                                          << "Available" << amber << "";
+        QTest::newRow("volume bound, capacity from spec")
+            << K8sResource::pvs << QByteArray(R"({"spec": {"capacity": {"storage": "1Ti"}}, "status": {"phase": "Bound"}})")
+            << "Bound" << green << "1Ti";
+        QTest::newRow("phase differing in case") << K8sResource::pvs << QByteArray(R"({"status": {"phase": "bound"}})")
+                                                 << "bound" << amber << "";
+        QTest::newRow("volume empty phase") << K8sResource::pvs << QByteArray(R"({"status": {"phase": ""}})")
+                                            << "Unknown" << amber << "";
+    }
+    void storageBoundState()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, phase);
+        QFETCH(QString, color);
+        QFETCH(QString, capacity);
+        const K8sRow row = storageRow(resource, json);
+        const int phaseColumn = kindColumn(resource, QStringLiteral("phase"));
+        QCOMPARE(row.statusColor, color);
+        QCOMPARE(row.texts.at(phaseColumn), phase);
+        QCOMPARE(hexColor(row.styles.at(phaseColumn).color), color);
+        QCOMPARE(row.texts.at(kindColumn(resource, QStringLiteral("capacity"))), capacity);
+    }
+
+    void configurationRows()
+    {
+        const K8sRow map = configRowOf<kube::ConfigMap>(
+            K8sResource::configMaps,
+            R"({"metadata": {"name": "app", "namespace": "shop"}, "data": {"a": "1", "b": "2", "c": "3"},
+                "binaryData": {"d": "AA==", "e": "AA=="}})");
+        QCOMPARE(map.texts.at(kindColumn(K8sResource::configMaps, QStringLiteral("keys"))), QStringLiteral("5"));
+        const K8sRow bare = configRowOf<kube::ConfigMap>(K8sResource::configMaps, "{}");
+        QCOMPARE(bare.texts.at(kindColumn(K8sResource::configMaps, QStringLiteral("keys"))), QStringLiteral("0"));
+        QCOMPARE(bare.name, QString());
+        QCOMPARE(bare.namespaceName, QStringLiteral("default"));
+        QCOMPARE(bare.texts.at(kindColumn(K8sResource::configMaps, QStringLiteral("age"))), QStringLiteral("\u2014"));
+
+        const K8sRow secret = configRowOf<kube::Secret>(
+            K8sResource::secrets, R"({"metadata": {"name": "db"}, "data": {"password": "aHVudGVyMg=="}})");
+        QCOMPARE(secret.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("type"))), QStringLiteral("Opaque"));
+        QCOMPARE(secret.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("keys"))), QStringLiteral("1"));
+        for (const QString &text : secret.texts)
+            QVERIFY(!text.contains(u"aHVudGVyMg") && !text.contains(u"hunter2") && !text.contains(u"password"));
+        const K8sRow empty = configRowOf<kube::Secret>(K8sResource::secrets, R"({"type": "kubernetes.io/tls"})");
+        QCOMPARE(empty.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("keys"))), QStringLiteral("0"));
+        QCOMPARE(empty.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("type"))),
+                 QStringLiteral("kubernetes.io/tls"));
+    }
+};
+
+OBRE_TEST(ConfigStorageRowsTest)
+
+#include "ConfigStorageRowsTest.moc"

@@ -1,0 +1,118 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/workspace/NamespaceCounts.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// A cluster state holding the given objects, each "Kind:json".
+KubernetesClusterRuntimeState stateOf(const QStringList &objects)
+{
+    KubernetesStore store;
+    KubernetesClusterRecord record;
+    store.setClusters({record});
+    QList<kube::Pod> pods;
+    QList<kube::Deployment> deployments;
+    QList<kube::StatefulSet> sets;
+    QList<kube::DaemonSet> daemons;
+    QList<kube::ResourceQuota> quotas;
+    int n = 0;
+    for (const QString &object : objects) {
+        const QString kind = object.section(u':', 0, 0);
+        // Each object its own uid, so that none replaces another.
+        QByteArray json = object.section(u':', 1).toUtf8();
+        json.replace("\"metadata\": {", "\"metadata\": {\"uid\": \"u" + QByteArray::number(++n) + "\", ");
+        if (kind == u"Pod")
+            pods << decodedObject<kube::Pod>(json);
+        else if (kind == u"Deployment")
+            deployments << decodedObject<kube::Deployment>(json);
+        else if (kind == u"StatefulSet")
+            sets << decodedObject<kube::StatefulSet>(json);
+        else if (kind == u"DaemonSet")
+            daemons << decodedObject<kube::DaemonSet>(json);
+        else
+            quotas << decodedObject<kube::ResourceQuota>(json);
+    }
+    store.mergeListing(record.id, pods);
+    store.mergeListing(record.id, deployments);
+    store.mergeListing(record.id, sets);
+    store.mergeListing(record.id, daemons);
+    store.mergeListing(record.id, quotas);
+    return store.state(record.id);
+}
+
+} // namespace
+
+// The figures of the namespaces table, one case per rule: workloads judged by the shared
+// health verdict, pods by crash loops and out-of-memory kills, quotas by their tracked
+// dimensions only.
+class NamespaceFiguresTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void figures_data()
+    {
+        QTest::addColumn<QStringList>("objects");
+        QTest::addColumn<qint64>("unhealthy");
+        QTest::addColumn<double>("quota"); // -1: no figure ("—")
+        const QString meta = QStringLiteral(R"("metadata": {"namespace": "n"})");
+        const auto deployment = [&](const char *rest) { return u"Deployment:{"_qs + meta + rest + u'}'; };
+        const auto pod = [&](const char *status) { return u"Pod:{"_qs + meta + u", \"status\": "_qs + status + u'}'; };
+        const auto quota = [&](const char *status) { return u"ResourceQuota:{"_qs + meta + u", \"status\": "_qs + status + u'}'; };
+        QTest::newRow("deployment ready") << QStringList{deployment(R"(, "spec": {"replicas": 3}, "status": {"readyReplicas": 3})")} << qint64(0) << -1.0;
+        QTest::newRow("deployment one short") << QStringList{deployment(R"(, "spec": {"replicas": 3}, "status": {"readyReplicas": 2})")} << qint64(1) << -1.0;
+        QTest::newRow("deployment without status") << QStringList{deployment(R"(, "spec": {"replicas": 3})")} << qint64(1) << -1.0;
+        QTest::newRow("deployment scaled to zero") << QStringList{deployment(R"(, "spec": {"replicas": 0})")} << qint64(0) << -1.0;
+        QTest::newRow("stateful set short")
+            << QStringList{u"StatefulSet:{"_qs + meta + uR"(, "spec": {"replicas": 2}, "status": {"readyReplicas": 1}})"_qs} << qint64(1) << -1.0;
+        QTest::newRow("daemon set without status") << QStringList{u"DaemonSet:{"_qs + meta + u'}'} << qint64(0) << -1.0;
+        QTest::newRow("crash loop and OOM in one pod")
+            << QStringList{pod(R"({"containerStatuses": [{"state": {"waiting": {"reason": "CrashLoopBackOff"}}},
+                                                       {"lastState": {"terminated": {"reason": "OOMKilled"}}}]})")}
+            << qint64(1) << -1.0;
+        QTest::newRow("reason in other case") << QStringList{pod(R"({"containerStatuses": [{"state": {"waiting": {"reason": "crashloopbackoff"}}}]})")} << qint64(0) << -1.0;
+        QTest::newRow("init container crash loop")
+            << QStringList{pod(R"({"initContainerStatuses": [{"state": {"waiting": {"reason": "CrashLoopBackOff"}}}]})")} << qint64(0) << -1.0;
+        QTest::newRow("pods quota half used") << QStringList{quota(R"({"hard": {"pods": "10"}, "used": {"pods": "5"}})")} << qint64(0) << 0.5;
+        QTest::newRow("highest of two quotas")
+            << QStringList{quota(R"({"hard": {"pods": "10"}, "used": {"pods": "5"}})"),
+                           quota(R"({"hard": {"limits.cpu": "10"}, "used": {"limits.cpu": "9"}})")}
+            << qint64(0) << 0.9;
+        QTest::newRow("storage limits summed")
+            << QStringList{quota(R"({"hard": {"requests.storage": "10Gi", "gold.storageclass.storage.k8s.io/requests.storage": "10Gi"},
+                                      "used": {"requests.storage": "10Gi", "gold.storageclass.storage.k8s.io/requests.storage": "5Gi"}})")}
+            << qint64(0) << 0.75;
+        QTest::newRow("over the limit") << QStringList{quota(R"({"hard": {"pods": "10"}, "used": {"pods": "12"}})")} << qint64(0) << 1.2;
+        QTest::newRow("no tracked dimension") << QStringList{quota(R"({"hard": {"configmaps": "5"}, "used": {"configmaps": "5"}})")} << qint64(0) << -1.0;
+    }
+    void figures()
+    {
+        QFETCH(QStringList, objects);
+        QFETCH(qint64, unhealthy);
+        QFETCH(double, quota);
+        const auto counts = namespaceOperationalCounts(stateOf(objects)).value(QStringLiteral("n"));
+        QCOMPARE(counts.unhealthyWorkloads, unhealthy);
+        if (quota < 0)
+            QVERIFY(!counts.quotaPressureFraction);
+        else
+            QCOMPARE(counts.quotaPressureFraction, std::optional<double>(quota));
+    }
+
+    // Objects without a namespace count for "default"; a state without objects gives nothing.
+    void defaultNamespaceAndEmptyState()
+    {
+        QVERIFY(namespaceOperationalCounts(stateOf({})).isEmpty());
+        const auto counts = namespaceOperationalCounts(stateOf({u"Pod:{\"metadata\": {\"name\": \"a\"}}"_qs, u"Pod:{\"metadata\": {\"name\": \"b\"}}"_qs}));
+        QCOMPARE(counts.value(QStringLiteral("default")).pods, qint64(2));
+    }
+};
+
+OBRE_TEST(NamespaceFiguresTest)
+
+#include "NamespaceFiguresTest.moc"

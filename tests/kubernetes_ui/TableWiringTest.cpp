@@ -1,0 +1,334 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/ReplicaSet.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sPortForwardsSection.h"
+#include "kubernetes/ui/KubernetesPortForwardRow.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sPodScope.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList shownNames(const K8sKindPage &page)
+{
+    QStringList names;
+    for (int row = 0; row < page.proxy()->rowCount(); ++row)
+        names << page.model()->rowAt(page.proxy()->mapToSource(page.proxy()->index(row, 0)).row()).name;
+    names.sort();
+    return names;
+}
+
+QString uidOf(const K8sKindPage &page, const QString &name)
+{
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        if (page.model()->rowAt(row).name == name)
+            return page.model()->rowAt(row).uid;
+    qFatal("no row %s", qPrintable(name));
+}
+
+void runEntry(const QList<K8sMenuDef> &entries, const QString &title)
+{
+    for (const K8sMenuDef &entry : entries)
+        if (entry.title == title) {
+            QVERIFY(entry.handler);
+            entry.handler();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + title));
+}
+
+// The middle of a row's name cell (not the namespace link, which opens the namespace).
+QPoint centreOf(K8sResourceTableView &table, const QString &uid)
+{
+    const int name = kindColumn(table.rows()->kind().resource, QStringLiteral("name"));
+    const QModelIndex index = table.proxy()->mapFromSource(table.rows()->index(table.rows()->rowOf(uid), name));
+    return table.visualRect(index).center();
+}
+
+// The titles of the next popup menu, which is closed at once so the caller does not wait.
+std::shared_ptr<QStringList> answerNextMenu()
+{
+    auto titles = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [titles] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                *titles << action->text();
+        menu->close();
+    });
+    return titles;
+}
+
+} // namespace
+
+// How a table row is wired: the click selects and inspects, the right click and the "…" show
+// the kind's menu, and "View Pods" chooses pods by what they are, not by their names.
+class TableWiringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The fixture's "web" deployment has a neighbour "web-admin" whose pods' names begin
+    // with "web": a search for the name lists them, the owner and the selector do not.
+    void viewPodsChoosesByNodeOwnerAndSelector()
+    {
+        WorkspaceFixture f;
+        kube::Pod admin = *f.pod(QStringLiteral("cart-5f6d8b7c9-qq4rn"));
+        admin.metadata->name = QStringLiteral("web-admin-6c9f7-xk2pq");
+        admin.metadata->labels = kube::Labels{{QStringLiteral("app"), QStringLiteral("web-admin")}};
+        admin.spec->nodeName = QStringLiteral("node-c");
+        // A pod without the selector's labels that the deployment's replica set owns.
+        kube::Pod owned = *f.pod(QStringLiteral("db-0"));
+        owned.metadata->name = QStringLiteral("web-canary");
+        owned.metadata->labels.reset();
+        owned.metadata->ownerReferences =
+            QList<kube::OwnerReference>{decodedObject<kube::OwnerReference>(R"({"kind": "ReplicaSet", "name": "web-7d4b9c6f5"})")};
+        f.store.queueUpsert(f.record.id, admin);
+        f.store.queueUpsert(f.record.id, owned);
+        f.store.flushQueuedChanges();
+        f.store.mergeListing(f.record.id, QList<kube::ReplicaSet>{decodedObject<kube::ReplicaSet>(R"({
+            "metadata": {"name": "web-7d4b9c6f5", "namespace": "shop",
+                         "ownerReferences": [{"kind": "Deployment", "name": "web"}]}})")});
+
+        auto &view = f.open();
+        view.state().setFilterText(QStringLiteral("db")); // left over: the chosen pods replace it
+        runEntry(view.rowMenu(K8sResource::nodes, uidOf(*view.kindPage(K8sResource::nodes), u"node-a"_s)),
+                 QStringLiteral("View Pods on Node"));
+        K8sKindPage *pods = view.kindPage(K8sResource::pods);
+        QCOMPARE(view.state().selectedResource(), K8sResource::pods);
+        QCOMPARE(view.state().filterText(), QString());
+        QCOMPARE(shownNames(*pods), (QStringList{"cart-5f6d8b7c9-qq4rn", "coredns-76f75df574-4hxbn", "debug-shell",
+                                                 "web-7d4b9c6f5-2xkqp"}));
+        QVERIFY(view.toolbar()->scopeChip()->isVisibleTo(view.toolbar()));
+        QCOMPARE(view.toolbar()->scopeChip()->text(), QStringLiteral("Node node-a"));
+
+        // A pod scheduled there later joins the chosen ones.
+        kube::Pod later = *f.pod(QStringLiteral("debug-shell"));
+        later.metadata->name = QStringLiteral("later");
+        f.store.queueUpsert(f.record.id, later);
+        f.store.flushQueuedChanges();
+        QVERIFY(shownNames(*pods).contains(u"later"_s));
+
+        view.state().select(K8sResource::deployments);
+        runEntry(view.rowMenu(K8sResource::deployments, uidOf(*view.kindPage(K8sResource::deployments), u"web"_s)),
+                 QStringLiteral("View Pods"));
+        QCOMPARE(shownNames(*pods), (QStringList{"web-7d4b9c6f5-2xkqp", "web-7d4b9c6f5-9mzlt", "web-canary"}));
+        QCOMPARE(view.toolbar()->scopeChip()->text(), QStringLiteral("Deployment shop/web"));
+        saveShot(view, QStringLiteral("pods-of-deployment"));
+
+        // The chip lets every pod back; so does coming back to the page from elsewhere.
+        QTest::mouseClick(view.toolbar()->scopeChip(), Qt::LeftButton);
+        QCOMPARE(pods->proxy()->rowCount(), 10);
+        QVERIFY(!view.toolbar()->scopeChip()->isVisibleTo(view.toolbar()));
+        view.state().setPodScope(podsOnNode(QStringLiteral("node-c")));
+        QCOMPARE(shownNames(*pods), QStringList{"web-admin-6c9f7-xk2pq"});
+        view.state().select(K8sResource::services);
+        view.state().select(K8sResource::pods);
+        QCOMPARE(pods->proxy()->rowCount(), 10);
+    }
+
+    // Owners are matched by uid when both sides have one (a recreated workload of the same
+    // name owns nothing of its predecessor's), else by kind and name; selectors as the API
+    // defines them, an empty one choosing nothing.
+    void podScopeRules_data()
+    {
+        QTest::addColumn<QByteArray>("pod");
+        QTest::addColumn<bool>("chosen");
+        const auto pod = [](const char *meta) {
+            return QByteArray(R"({"metadata": {"name": "p", "namespace": "shop", )") + meta + "}}";
+        };
+        QTest::newRow("owned by uid") << pod(R"("ownerReferences": [{"kind": "DaemonSet", "name": "agent", "uid": "u1"}])") << true;
+        QTest::newRow("older owner of the same name")
+            << pod(R"("ownerReferences": [{"kind": "DaemonSet", "name": "agent", "uid": "u0"}])") << false;
+        QTest::newRow("owned by name without uid") << pod(R"("ownerReferences": [{"kind": "DaemonSet", "name": "agent"}])") << true;
+        QTest::newRow("other kind of the same name")
+            << pod(R"("ownerReferences": [{"kind": "ReplicaSet", "name": "agent"}])") << false;
+        QTest::newRow("selector matches") << pod(R"("labels": {"app": "agent", "tier": "node"})") << true;
+        QTest::newRow("selector expression fails") << pod(R"("labels": {"app": "agent", "tier": "edge"})") << false;
+        QTest::newRow("label of a name-alike") << pod(R"("labels": {"app": "agent-admin", "tier": "node"})") << false;
+        QTest::newRow("other namespace")
+            << QByteArray(R"({"metadata": {"name": "p", "namespace": "ops", "labels": {"app": "agent", "tier": "node"}}})")
+            << false;
+    }
+    void podScopeRules()
+    {
+        QFETCH(QByteArray, pod);
+        QFETCH(bool, chosen);
+        KubernetesStore store;
+        KubernetesClusterRecord record;
+        store.setClusters({record});
+        store.mergeListing(record.id, QList<kube::Pod>{decodedObject<kube::Pod>(pod)});
+        const auto set = decodedObject<kube::DaemonSet>(R"({
+            "metadata": {"name": "agent", "namespace": "shop", "uid": "u1"},
+            "spec": {"selector": {"matchLabels": {"app": "agent"},
+                                  "matchExpressions": [{"key": "tier", "operator": "In", "values": ["node"]}]}}})");
+        const auto scope = podsOfWorkload(K8sResource::daemonSets, &set);
+        QVERIFY(scope);
+        QCOMPARE(podIdsInScope(store.state(record.id), *scope).size(), chosen ? 1 : 0);
+    }
+
+    void labelSelectors_data()
+    {
+        QTest::addColumn<QByteArray>("selector");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty chooses nothing") << QByteArray("{}") << false;
+        QTest::newRow("NotIn absent key") << QByteArray(R"({"matchExpressions": [{"key": "x", "operator": "NotIn", "values": ["1"]}]})") << true;
+        QTest::newRow("Exists") << QByteArray(R"({"matchExpressions": [{"key": "app", "operator": "Exists"}]})") << true;
+        QTest::newRow("DoesNotExist") << QByteArray(R"({"matchExpressions": [{"key": "app", "operator": "DoesNotExist"}]})") << false;
+        QTest::newRow("unknown operator") << QByteArray(R"({"matchExpressions": [{"key": "app", "operator": "Like"}]})") << false;
+        QTest::newRow("label value differs") << QByteArray(R"({"matchLabels": {"app": "Web"}})") << false;
+    }
+    void labelSelectors()
+    {
+        QFETCH(QByteArray, selector);
+        QFETCH(bool, matches);
+        const kube::Labels labels{{QStringLiteral("app"), QStringLiteral("web")}};
+        QCOMPARE(labelSelectorMatches(decodedObject<kube::LabelSelector>(selector), labels), matches);
+    }
+
+    // Every kind's filter rule follows where its objects live: a cluster-scoped kind under a
+    // namespace rule would empty its table whenever a namespace is selected, a namespaced kind
+    // under the search-only rule would ignore the selection.
+    void filterRuleFollowsEachKindsScope()
+    {
+        for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+            if (!kind->table || kind->api.plural.isEmpty())
+                continue;
+            K8sFilterRule expected = kind->api.namespaced ? K8sFilterRule::namespaceAndSearch : K8sFilterRule::searchOnly;
+            if (kind->resource == K8sResource::events)
+                expected = K8sFilterRule::events;
+            if (kind->resource == K8sResource::endpointSlices)
+                expected = K8sFilterRule::serviceSearch;
+            QVERIFY2(kind->table->filter == expected, qPrintable(kind->api.plural));
+        }
+        QCOMPARE(K8sKindRegistry::shared().table(K8sResource::helmReleases)->filter, K8sFilterRule::namespaceAndSearch);
+    }
+
+    // A click selects the row and inspects it; a right click selects the row it lands on and
+    // shows the kind's menu, the same entries as its "…".
+    void clickAndRightClick()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::deployments);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sKindPage *page = view.kindPage(K8sResource::deployments);
+        K8sResourceTableView &table = *page->table();
+        const QString web = uidOf(*page, u"web"_s);
+        const QString cart = uidOf(*page, u"cart"_s);
+
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOf(table, web));
+        QCOMPARE(f.inspector.selectedId(), web);
+        QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), web);
+
+        const auto titles = answerNextMenu();
+        const QPoint at = centreOf(table, cart);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table.viewport(), &rightClick);
+        QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), cart);
+        QStringList expected;
+        for (const K8sMenuDef &entry : view.rowMenu(K8sResource::deployments, cart))
+            if (entry.kind != K8sMenuDef::Kind::separator)
+                expected << entry.title;
+        QCOMPARE(*titles, expected);
+        QVERIFY(titles->contains(u"View Pods"_s));
+
+        // The selection stays with the object when the rows are rebuilt.
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::Deployment>(fixtureCluster()));
+        view.state().setFilterText(QStringLiteral("w"));
+        view.state().setFilterText(QString());
+        QCOMPARE(uidOf(*page, u"web"_s), web);
+        QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), web);
+    }
+
+    // An ingress row is a row like the others for a click; its web UI opens from the menu or
+    // a double click.
+    void ingressWebUIFromMenuOrDoubleClick()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::Ingress>(fixtureCluster()));
+        QStringList opened;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, [&] {
+            auto services = f.services();
+            services.openWebUI = [&opened](const kube::Ingress &ingress, const QUuid &) {
+                opened << kube::nameOrEmpty(ingress.metadata);
+            };
+            return services;
+        }());
+        auto &view = *f.view;
+        view.resize(1200, 760);
+        view.show();
+        view.state().select(K8sResource::ingresses);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sKindPage *page = view.kindPage(K8sResource::ingresses);
+        K8sResourceTableView &table = *page->table();
+        const QString web = uidOf(*page, u"web"_s);
+
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOf(table, web));
+        QCOMPARE(f.inspector.selectedId(), web);
+        QCOMPARE(opened, QStringList());
+
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centreOf(table, web));
+        QCOMPARE(opened, QStringList{u"web"_s});
+        runEntry(view.rowMenu(K8sResource::ingresses, web), QStringLiteral("Open Web UI"));
+        QCOMPARE(opened, (QStringList{u"web"_s, u"web"_s}));
+
+        // Other kinds have no web UI: a double click only selects.
+        view.state().select(K8sResource::services);
+        K8sResourceTableView &services = *view.kindPage(K8sResource::services)->table();
+        QTest::mouseDClick(services.viewport(), Qt::LeftButton, {}, services.visualRect(services.model()->index(0, 1)).center());
+        QCOMPARE(opened.size(), 2);
+    }
+
+    // The port-forward list of a workspace holds its own cluster's forwards only.
+    void portForwardsOfThisClusterOnly()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterRecord other;
+        other.contextName = other.clusterName = QStringLiteral("staging");
+        f.store.setClusters({f.record, other});
+        QVERIFY(f.forwards.add(other, {QString(), QStringLiteral("18081"), QStringLiteral("80"), QStringLiteral("shop"),
+                                       QStringLiteral("service"), QStringLiteral("api")}));
+        auto &view = f.open();
+        view.state().select(K8sResource::portForwards);
+        auto *section = qobject_cast<K8sPortForwardsSection *>(view.currentPage());
+        QVERIFY(section);
+        QCOMPARE(section->findChildren<KubernetesPortForwardRow *>().size(), 0);
+        const auto emptyText = [section] {
+            for (const QLabel *label : section->findChildren<QLabel *>())
+                if (label->text() == u"No port forwards configured" && label->isVisibleTo(section))
+                    return true;
+            return false;
+        };
+        QVERIFY(emptyText());
+        saveShot(view, QStringLiteral("port-forwards-empty"));
+        QVERIFY(f.forwards.add(f.record, {QString(), QStringLiteral("18080"), QStringLiteral("80"),
+                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")}));
+        QTRY_COMPARE(section->findChildren<KubernetesPortForwardRow *>().size(), 1);
+        QTRY_VERIFY(!emptyText());
+        saveShot(view, QStringLiteral("port-forwards-one"));
+    }
+};
+
+OBRE_TEST(TableWiringTest)
+
+#include "TableWiringTest.moc"
