@@ -387,6 +387,8 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
         }
         hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
     }
+    if (const K8sWorkspaceHooks::RowMenuFactory *hooked = m_services.hooks.rowMenu(resource))
+        return (*hooked)(*this, object, hooks);
     return k8sRowMenu(resource, object, row.namespaceName, row.name, hooks);
 }
 
