@@ -118,6 +118,45 @@ QString crdResourcePath(const kube::CustomResourceDefinition &crd, const std::op
     return path;
 }
 
+QString crdTitle(const kube::CustomResourceDefinition &crd)
+{
+    if (crd.spec && crd.spec->names && crd.spec->names->kind)
+        return *crd.spec->names->kind;
+    return crdName(crd);
+}
+
+QList<CRDGroup> filterCRDGroups(const QList<CRDGroup> &groups, const QString &text)
+{
+    if (text.isEmpty())
+        return groups;
+    QList<CRDGroup> kept;
+    for (const CRDGroup &group : groups) {
+        if (group.id.contains(text, Qt::CaseInsensitive)) {
+            kept.append(group);
+            continue;
+        }
+        CRDGroup narrowed{group.id, {}};
+        for (const kube::CustomResourceDefinition &crd : group.crds)
+            if (crdName(crd).contains(text, Qt::CaseInsensitive))
+                narrowed.crds.append(crd);
+        if (!narrowed.crds.isEmpty())
+            kept.append(std::move(narrowed));
+    }
+    return kept;
+}
+
+QList<DynamicResource> filterInstances(const QList<DynamicResource> &resources, const QString &text)
+{
+    if (text.isEmpty())
+        return resources;
+    QList<DynamicResource> kept;
+    for (const DynamicResource &resource : resources)
+        if (kube::nameOrEmpty(resource.metadata).contains(text, Qt::CaseInsensitive)
+            || kube::namespaceOrDefault(resource.metadata).contains(text, Qt::CaseInsensitive))
+            kept.append(resource);
+    return kept;
+}
+
 QList<CRDGroup> groupCRDs(QList<kube::CustomResourceDefinition> crds)
 {
     const auto byName = [](const kube::CustomResourceDefinition &a, const kube::CustomResourceDefinition &b) {

@@ -54,6 +54,15 @@ bool crdIsNamespaced(const kube::CustomResourceDefinition &crd);
 // definition and a namespace other than none, "" and "all".
 QString crdResourcePath(const kube::CustomResourceDefinition &crd, const std::optional<QString> &namespaceName,
                         const std::optional<QString> &name = std::nullopt);
+// The kind a definition's line and title show: its kind, else its name, else "".
+QString crdTitle(const kube::CustomResourceDefinition &crd);
+// The groups whose name contains the text, whole, and of the others the definitions whose name
+// contains it; groups left empty go. Case-insensitive, the text as typed; empty keeps all.
+QList<CRDGroup> filterCRDGroups(const QList<CRDGroup> &groups, const QString &text);
+// The instances whose name, or namespace ("default" without one), contains the text,
+// case-insensitively, in their order; empty keeps all.
+QList<DynamicResource> filterInstances(const QList<DynamicResource> &resources, const QString &text);
+
 // The definitions grouped by API group, groups and definitions ascending by name (stable).
 QList<CRDGroup> groupCRDs(QList<kube::CustomResourceDefinition> crds);
 
