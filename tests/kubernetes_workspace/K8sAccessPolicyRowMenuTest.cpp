@@ -228,14 +228,7 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, title);
         QFETCH(QString, copied);
-        QStringList clipboard;
-        K8sRowHooks hooks;
-        hooks.copy = [&](const QString &text) { clipboard << text; };
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, title);
-        QVERIFY(chosen);
-        chosen->handler();
-        QCOMPARE(clipboard, QStringList{copied});
+        verifyCopy(build, object, title, copied);
     }
 
     // Every Delete goes through the action service with the kind word, and "default" for a
@@ -259,15 +252,7 @@ private slots:
         QFETCH(Build, build);
         QFETCH(QJsonObject, object);
         QFETCH(QString, operation);
-        OfflineActions offline;
-        K8sRowHooks hooks;
-        hooks.actions = &offline.service;
-        hooks.clusterId = QUuid::createUuid();
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, u"Delete"_s);
-        QVERIFY(chosen);
-        chosen->handler();
-        QTRY_COMPARE_WITH_TIMEOUT(offline.titles(), QStringList{operation}, 10'000);
+        verifyOperation(build, object, u"Delete"_s, operation);
     }
 
     // The redacted command, run by the real kubectl against a cluster, prints the Secret's keys

@@ -168,14 +168,7 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, title);
         QFETCH(QString, copied);
-        QStringList clipboard;
-        K8sRowHooks hooks;
-        hooks.copy = [&](const QString &text) { clipboard << text; };
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, title);
-        QVERIFY(chosen);
-        chosen->handler();
-        QCOMPARE(clipboard, QStringList{copied});
+        verifyCopy(build, object, title, copied);
     }
 
     // Cluster entries start the service's operations with the row's object; the pod's restart
@@ -212,16 +205,7 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, title);
         QFETCH(QString, operation);
-        OfflineActions offline;
-        K8sRowHooks hooks;
-        hooks.actions = &offline.service;
-        hooks.clusterId = QUuid::createUuid();
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, title);
-        QVERIFY(chosen);
-        chosen->handler();
-        QTRY_COMPARE_WITH_TIMEOUT(offline.titles(), QStringList{operation}, 10'000);
-        QCOMPARE(offline.operations.operations().first().error, QStringLiteral("The cluster is not connected."));
+        verifyOperation(build, object, title, operation);
     }
 
     // "Show Details", "Logs" and "Shell / Exec" all inspect the pod; the row's own actions run

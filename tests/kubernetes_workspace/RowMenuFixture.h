@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 // What the row-menu tests build their menus from and look at them with.
 namespace obre::test::rowmenus {
@@ -93,5 +94,35 @@ struct OfflineActions {
         return titles;
     }
 };
+
+// Chooses the entry titled `title` and checks that it put exactly `copied` on the clipboard.
+inline void verifyCopy(const Build &build, const QJsonObject &object, const QString &title, const QString &copied)
+{
+    QStringList clipboard;
+    K8sRowHooks hooks;
+    hooks.copy = [&](const QString &text) { clipboard << text; };
+    const QList<K8sMenuDef> entries = build(object, hooks);
+    const K8sMenuDef *chosen = entry(entries, title);
+    QVERIFY(chosen);
+    chosen->handler();
+    QCOMPARE(clipboard, QStringList{copied});
+}
+
+// Chooses the entry titled `title` with a cluster that is not connected and checks that the
+// action service listed exactly the operation `operation` (failed: not connected).
+inline void verifyOperation(const Build &build, const QJsonObject &object, const QString &title,
+                            const QString &operation)
+{
+    OfflineActions offline;
+    K8sRowHooks hooks;
+    hooks.actions = &offline.service;
+    hooks.clusterId = QUuid::createUuid();
+    const QList<K8sMenuDef> entries = build(object, hooks);
+    const K8sMenuDef *chosen = entry(entries, title);
+    QVERIFY(chosen);
+    chosen->handler();
+    QTRY_COMPARE_WITH_TIMEOUT(offline.titles(), QStringList{operation}, 10'000);
+    QCOMPARE(offline.operations.operations().first().error, QStringLiteral("The cluster is not connected."));
+}
 
 } // namespace obre::test::rowmenus

@@ -1,6 +1,6 @@
 #include "kubernetes/ui/crd/CRDFilterField.h"
 
-#include "platform/ui/Symbols.h"
+#include "kubernetes/ui/crd/CRDSymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,10 +19,7 @@ CRDFilterField::CRDFilterField(const QString &placeholder, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(7, 4, 7, 4);
     row->setSpacing(5);
-    auto *glass = new QLabel(this);
-    glass->setPixmap(Symbols::icon(u"magnifyingglass"_s, QColor(0x6E, 0x6E, 0x6E)).pixmap(9, 9));
-    glass->setStyleSheet(u"background: transparent; border: none;"_s);
-    row->addWidget(glass);
+    row->addWidget(crdSymbolLabel(u"magnifyingglass"_s, QColor(0x6E, 0x6E, 0x6E), 9, this));
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);

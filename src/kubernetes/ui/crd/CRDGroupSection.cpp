@@ -1,6 +1,6 @@
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 
-#include "platform/ui/Symbols.h"
+#include "kubernetes/ui/crd/CRDSymbolLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,20 +11,6 @@
 namespace obre {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel *symbol(const QString &name, const QColor &color, int size, int frameWidth, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::icon(name, color).pixmap(size, size));
-    label->setFixedWidth(frameWidth);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(u"background: transparent;"_s);
-    return label;
-}
-
-} // namespace
 
 CRDGroupSection::CRDGroupSection(const CRDGroup &group, QWidget *parent)
     : QWidget(parent)
@@ -47,7 +33,7 @@ CRDGroupSection::CRDGroupSection(const CRDGroup &group, QWidget *parent)
     m_chevron->setFixedWidth(10);
     m_chevron->setAlignment(Qt::AlignCenter);
     header->addWidget(m_chevron);
-    header->addWidget(symbol(presentation.symbol, presentation.color, 10, 13, m_header));
+    header->addWidget(crdSymbolLabel(presentation.symbol, presentation.color, 10, m_header, 13));
     auto *label = new QLabel(presentation.displayName, m_header);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(u"color: #E8E8E8; font-size: 10px; font-weight: 600; background: transparent;"_s);
@@ -73,7 +59,7 @@ CRDGroupSection::CRDGroupSection(const CRDGroup &group, QWidget *parent)
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(28, 4, 8, 4);
         row->setSpacing(6);
-        row->addWidget(symbol(u"cube.transparent"_s, QColor(0x6E, 0x6E, 0x6E), 9, 11, line));
+        row->addWidget(crdSymbolLabel(u"cube.transparent"_s, QColor(0x6E, 0x6E, 0x6E), 9, line, 11));
         auto *title = new QLabel(crdTitle(crd), line);
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title, 1);

@@ -3,7 +3,7 @@
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 #include "kubernetes/ui/crd/CRDInstancesView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
-#include "platform/ui/Symbols.h"
+#include "kubernetes/ui/crd/CRDSymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,15 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum Page { listPage, errorPage, progressPage };
-
-QLabel *symbolLabel(const QString &name, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(Symbols::icon(name, color).pixmap(size, size));
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(u"background: transparent;"_s);
-    return label;
-}
 
 QLabel *text(const QString &content, const QString &style, QWidget *parent)
 {
@@ -72,7 +63,7 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     auto *filterRow = new QHBoxLayout(filterBar);
     filterRow->setContentsMargins(10, 6, 10, 6);
     filterRow->setSpacing(6);
-    filterRow->addWidget(symbolLabel(u"magnifyingglass"_s, QColor(0x6E, 0x6E, 0x6E), 9, filterBar));
+    filterRow->addWidget(crdSymbolLabel(u"magnifyingglass"_s, QColor(0x6E, 0x6E, 0x6E), 9, filterBar));
     m_filter = new QLineEdit(filterBar);
     m_filter->setPlaceholderText(u"Filter CRDs…"_s);
     m_filter->setFrame(false);
@@ -97,7 +88,7 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     auto *errorColumn = new QVBoxLayout(errorBox);
     errorColumn->setSpacing(6);
     errorColumn->addStretch();
-    errorColumn->addWidget(symbolLabel(u"exclamationmark.triangle"_s, QColor(0xF8, 0x71, 0x71), 16, errorBox));
+    errorColumn->addWidget(crdSymbolLabel(u"exclamationmark.triangle"_s, QColor(0xF8, 0x71, 0x71), 16, errorBox));
     m_error = text({}, u"color: #A0A0A0; font-size: 10px;"_s, errorBox);
     m_error->setWordWrap(true);
     m_error->setMinimumWidth(0);
@@ -140,7 +131,7 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     auto *placeholderColumn = new QVBoxLayout(placeholder);
     placeholderColumn->setSpacing(8);
     placeholderColumn->addStretch();
-    placeholderColumn->addWidget(symbolLabel(u"puzzlepiece.extension"_s, QColor(0x6E, 0x6E, 0x6E), 28, placeholder));
+    placeholderColumn->addWidget(crdSymbolLabel(u"puzzlepiece.extension"_s, QColor(0x6E, 0x6E, 0x6E), 28, placeholder));
     placeholderColumn->addWidget(text(u"Select a CRD"_s, u"color: #A0A0A0; font-size: 13px; font-weight: 500;"_s,
                                       placeholder));
     m_placeholderCount = text({}, u"color: #A0A0A0; font-size: 11px;"_s, placeholder);
