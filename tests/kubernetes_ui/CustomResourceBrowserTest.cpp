@@ -1,9 +1,13 @@
 #include "KubernetesTestServer.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
+#include "WorkspaceFixture.h"
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/crd/CRDGroupSection.h"
+#include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
 #include "kubernetes/ui/crd/CRDInstancesView.h"
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
@@ -156,6 +160,22 @@ private slots:
         QTest::mouseClick(example->header(), Qt::LeftButton);
         QVERIFY(example->isExpanded());
         QVERIFY(example->lines().first()->property("selected").toBool());
+    }
+
+    // The Definitions page of a cluster workspace is the browser of that cluster.
+    void definitionsPageIsTheBrowser()
+    {
+        WorkspaceFixture f;
+        KubernetesCRDEngine engine([](const QUuid &) { return nullptr; });
+        auto services = f.services();
+        addCustomResourceHooks(services.hooks, &engine);
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        view.state().select(K8sResource::crdDefinitions);
+        QTRY_VERIFY_WITH_TIMEOUT(view.findChild<KubernetesCRDView *>(), browserHang);
+        QCOMPARE(engine.clusterId(), std::optional(f.record.id));
+        saveShot(view, u"crd-workspace-page"_s);
     }
 
     // A first load that fails shows the error in the left column.
