@@ -6,7 +6,7 @@
 
 #include "helm/HelmCommand.h"
 #include "helm/install/HelmInstallService.h"
-#include "helm/releases/HelmReleaseRowMenu.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
 #include "helm/releases/HelmReleaseService.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "logging/AuditLogStore.h"

@@ -2,7 +2,7 @@
 
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/releases/HelmReleaseInspectorModel.h"
-#include "helm/releases/HelmReleaseRowMenu.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"

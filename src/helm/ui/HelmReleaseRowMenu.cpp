@@ -1,4 +1,4 @@
-#include "helm/releases/HelmReleaseRowMenu.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
 
 #include "helm/releases/HelmReleaseInspectorModel.h"
 #include "kubernetes/workspace/K8sOperations.h"
