@@ -14,6 +14,7 @@
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -109,6 +110,13 @@ private slots:
         QCOMPARE(instances->columnTitles(), (QStringList{u"NAME"_s, u"NAMESPACE"_s, u"AGE"_s}));
         QCOMPARE(instances->rows().first()->ageText(), u"3h"_s);
         saveShot(*s.view, u"crd-browser"_s);
+
+        QMenu menu;
+        instances->rows().last()->fillMenu(menu);
+        QCOMPARE(menu.actions().size(), 1);
+        QCOMPARE(menu.actions().first()->text(), u"Copy Name"_s);
+        menu.actions().first()->trigger();
+        QCOMPARE(s.copied, QStringList{u"green"_s});
 
         instances->searchField()->setText(u"TEAM-B"_s);
         QCOMPARE(s.rowNames(), QStringList{u"green|team-b"_s});

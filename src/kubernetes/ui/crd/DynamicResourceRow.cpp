@@ -79,15 +79,20 @@ void DynamicResourceRow::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-void DynamicResourceRow::contextMenuEvent(QContextMenuEvent *event)
+void DynamicResourceRow::fillMenu(QMenu &menu)
 {
-    QMenu menu(this);
-    menu.setObjectName(u"DynamicResourceRowMenu"_s);
     const QString name = kube::nameOrEmpty(m_resource.metadata);
     menu.addAction(u"Copy Name"_s, this, [this, name] {
         if (m_copy)
             m_copy(name);
     });
+}
+
+void DynamicResourceRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.setObjectName(u"DynamicResourceRowMenu"_s);
+    fillMenu(menu);
     menu.exec(event->globalPos());
 }
 

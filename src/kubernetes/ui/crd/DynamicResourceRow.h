@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 
 namespace obre {
 
@@ -28,6 +29,8 @@ public:
     QString nameText() const;
     QString namespaceText() const; // empty when the definition is cluster-wide
     QString ageText() const;
+    // The right-click menu's one entry, "Copy Name".
+    void fillMenu(QMenu &menu);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
