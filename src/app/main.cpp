@@ -35,6 +35,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -289,6 +290,15 @@ int main(int argc, char **argv)
     obre::KubernetesActionService kubernetesActions(std::move(actions));
     services.kubernetesOperations = &kubernetesOperations;
     services.kubernetesActions = &kubernetesActions;
+    // The custom resources of the cluster a browser shows; the first cluster to connect is
+    // loaded ahead of its browser.
+    obre::KubernetesCRDEngine kubernetesCRDs([](const QUuid &id) { return obre::KubernetesStore::shared().apiClient(id); });
+    services.kubernetesCRDs = &kubernetesCRDs;
+    QObject::connect(&obre::KubernetesStore::shared(), &obre::KubernetesStore::clusterConnected, &kubernetesCRDs,
+                     [&kubernetesCRDs](const QUuid &id) {
+                         if (!kubernetesCRDs.clusterId())
+                             kubernetesCRDs.refresh(id);
+                     });
     // Automation runs are read-only checks started by the signed-in user; their history is kept
     // beside the other records. Changing verbs wait for the change review.
     obre::AutomationOperationStore::Options automation;

@@ -35,6 +35,7 @@ struct K8sDrawerState;
 class K8sInspectorStore;
 class K8sOperations;
 class KubernetesActionService;
+class KubernetesCRDEngine;
 class K8sPerfMonitor;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
@@ -118,6 +119,7 @@ struct AppStateServices {
     PrometheusEngine *kubernetesPrometheus = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
+    KubernetesCRDEngine *kubernetesCRDs = nullptr;  // the custom resource definitions and instances
     // The cluster workspaces' Helm charts and releases: the catalog, the charts' READMEs,
     // installs, the releases' reads and changes, and the charts' icons.
     HelmCatalogService *helmCatalog = nullptr;

@@ -6,7 +6,9 @@
 
 #include "helm/HelmCommand.h"
 #include "helm/install/HelmInstallService.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
 #include "helm/releases/HelmReleaseService.h"
+#include "kubernetes/workspace/K8sOperations.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/LocalAuthenticator.h"
@@ -494,6 +496,97 @@ private slots:
         QVERIFY(badChart);
         QVERIFY(m_helm.runs().isEmpty());
         QCOMPARE(w->audit.helmEvents().size(), 2);
+    }
+
+    // A release row's menu copies helm command lines; its upgrade names a chart helm can find:
+    // the catalog's chart with its repository's address, not the chart label with its version.
+    void rowMenuCopies_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("chartLabel");
+        QTest::addColumn<QString>("catalogRepo"); // empty: the catalog does not know the chart
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("status") << u"Copy helm status"_s << u"nginx"_s << QString() << u"helm status web -n shop"_s;
+        QTest::newRow("rollback") << u"Copy helm rollback"_s << u"nginx"_s << QString()
+                                  << u"helm rollback web -n shop"_s;
+        QTest::newRow("release name") << u"Copy Release Name"_s << u"nginx"_s << QString() << u"web"_s;
+        QTest::newRow("upgrade from a known repository")
+            << u"Copy helm upgrade"_s << u"nginx-15.0.1"_s << u"bitnami"_s
+            << u"helm upgrade web nginx --repo https://charts.example/bitnami -n shop"_s;
+        QTest::newRow("upgrade from a repository not registered")
+            << u"Copy helm upgrade"_s << u"nginx"_s << u"other"_s << u"helm upgrade web other/nginx -n shop"_s;
+        QTest::newRow("upgrade of a chart the catalog lacks")
+            << u"Copy helm upgrade"_s << u"nginx-15.0.1"_s << QString() << u"helm upgrade web nginx -n shop"_s;
+    }
+    void rowMenuCopies()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, chartLabel);
+        QFETCH(QString, catalogRepo);
+        QFETCH(QString, copied);
+        kube::HelmRelease r = release();
+        r.chart = chartLabel;
+        HelmReleaseMenuServices services;
+        services.repositories = {{u"bitnami"_s, u"Bitnami"_s, QUrl(u"https://charts.example/bitnami"_s)}};
+        services.chartOf = [catalogRepo](const kube::HelmRelease &) -> std::optional<HelmChartReference> {
+            if (catalogRepo.isEmpty())
+                return std::nullopt;
+            return HelmChartReference{catalogRepo, u"nginx"_s, std::nullopt};
+        };
+        QStringList clipboard;
+        K8sRowHooks hooks;
+        hooks.copy = [&](const QString &text) { clipboard << text; };
+        const QList<K8sMenuDef> menu = helmReleaseRowMenu(r, hooks, services);
+        QStringList shape;
+        for (const K8sMenuDef &entry : menu)
+            shape << (entry.kind == K8sMenuDef::Kind::separator ? u"—"_s
+                      : entry.kind == K8sMenuDef::Kind::destructive ? u"!"_s + entry.title : entry.title);
+        QCOMPARE(shape, (QStringList{u"Copy Release Name"_s, u"Copy helm status"_s, u"—"_s, u"Copy helm upgrade"_s,
+                                     u"Copy helm rollback"_s, u"—"_s, u"!Uninstall"_s}));
+        const auto chosen = std::ranges::find(menu, title, &K8sMenuDef::title);
+        QVERIFY(chosen != menu.end());
+        chosen->handler();
+        QCOMPARE(clipboard, QStringList{copied});
+    }
+
+    // "Uninstall" in a release's row runs helm through the release service (asked first, audited)
+    // and shows in the operations list; declined, it lists nothing; on a disconnected cluster
+    // it runs nothing and says why.
+    void uninstallFromTheRow()
+    {
+        auto w = world();
+        K8sOperations operations;
+        operations.setLingerMs(60'000);
+        const auto uninstallWith = [&](bool connected) {
+            HelmReleaseMenuServices services;
+            services.uninstall = [&, connected](const kube::HelmRelease &r) {
+                (void)uninstallReleaseFromRow(w->service.get(), &operations, r, cluster(), connected);
+            };
+            const QList<K8sMenuDef> menu = helmReleaseRowMenu(release(), {}, services);
+            menu.last().handler();
+        };
+
+        uninstallWith(true);
+        QTRY_COMPARE_WITH_TIMEOUT(operations.operations().size(), 1, commandHang);
+        QTRY_COMPARE_WITH_TIMEOUT(operations.operations().first().status, K8sOperation::Status::succeeded,
+                                  commandHang);
+        QCOMPARE(operations.operations().first().title, u"Uninstall HelmRelease web"_s);
+        QCOMPARE(m_helm.lastArguments().mid(0, 4),
+                 (QStringList{u"uninstall"_s, u"web"_s, u"--namespace"_s, u"shop"_s}));
+        QCOMPARE(w->keeper.asked.size(), 1);
+        QCOMPARE(w->audit.helmEvents().size(), 1);
+
+        w->keeper.confirmAnswer = false;
+        uninstallWith(true);
+        QTRY_COMPARE_WITH_TIMEOUT(w->keeper.asked.size(), 2, commandHang);
+        QTRY_COMPARE_WITH_TIMEOUT(operations.operations().size(), 1, commandHang);
+
+        m_helm.clearRuns();
+        uninstallWith(false);
+        QCOMPARE(operations.operations().size(), 2);
+        QCOMPARE(operations.operations().first().status, K8sOperation::Status::failed);
+        QCOMPARE(operations.operations().first().error, u"The cluster is not connected."_s);
+        QVERIFY(m_helm.runs().isEmpty());
     }
 
     void missingHelm()

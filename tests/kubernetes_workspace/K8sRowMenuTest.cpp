@@ -1,3 +1,4 @@
+#include "RowMenuFixture.h"
 #include "TestRegistry.h"
 
 #include "kubernetes/models/ConfigMap.h"
@@ -9,7 +10,6 @@
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/IngressClass.h"
 #include "kubernetes/models/Job.h"
-#include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
@@ -17,103 +17,13 @@
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/K8sOperations.h"
-#include "kubernetes/workspace/K8sRowMenu.h"
-#include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
-#include "logging/AuditLogStore.h"
-#include "platform/UserDefaults.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
 using namespace obre::test;
-
-namespace {
-
-// Builds a kind's menu from the object's JSON, with hooks that record what they did.
-using Build = std::function<QList<K8sMenuDef>(const QJsonObject &, const K8sRowHooks &)>;
-
-template<class T>
-Build builder(QList<K8sMenuDef> (*build)(const T &, const K8sRowHooks &))
-{
-    return [build](const QJsonObject &json, const K8sRowHooks &hooks) {
-        auto object = kube::decodeObject<T>(QJsonDocument(json).toJson());
-        if (!object)
-            qFatal("fixture object does not decode");
-        return build(*object, hooks);
-    };
-}
-
-QJsonObject meta(const QString &name, const std::optional<QString> &ns = QStringLiteral("shop"))
-{
-    QJsonObject metadata{{"name", name}};
-    if (ns)
-        metadata.insert("namespace", *ns);
-    return {{"metadata", metadata}};
-}
-
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-// "Title", "—" for a separator, "!Title" for a destructive entry.
-QStringList shape(const QList<K8sMenuDef> &entries)
-{
-    QStringList titles;
-    for (const K8sMenuDef &entry : entries)
-        titles << (entry.kind == K8sMenuDef::Kind::separator     ? QStringLiteral("—")
-                       : entry.kind == K8sMenuDef::Kind::destructive ? QStringLiteral("!") + entry.title
-                                                                     : entry.title);
-    return titles;
-}
-
-const K8sMenuDef *entry(const QList<K8sMenuDef> &entries, const QString &title)
-{
-    for (const K8sMenuDef &e : entries)
-        if (e.title == title)
-            return &e;
-    return nullptr;
-}
-
-// A service with its own records whose cluster is never connected: an entry's operation
-// shows as a failed, listed operation and sends nothing.
-struct OfflineActions {
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath("defaults.ini")};
-    AuditLogStore audit{std::nullopt, defaults};
-    KubernetesStore store;
-    K8sOperations operations;
-    AppLogger logger;
-    KubernetesActionService service;
-
-    OfflineActions()
-    {
-        KubernetesActionService::Environment env;
-        env.store = &store;
-        env.client = [](const QUuid &) { return nullptr; };
-        env.operations = &operations;
-        env.audit = &audit;
-        env.logger = &logger;
-        service.setEnvironment(std::move(env));
-    }
-
-    QStringList titles() const
-    {
-        QStringList titles;
-        for (const K8sOperation &operation : operations.operations())
-            titles.prepend(operation.title);
-        return titles;
-    }
-};
-
-} // namespace
+using namespace obre::test::rowmenus;
 
 // The row menus of workloads, batch, node and network kinds: their entries in order, the texts
 // their copy entries put on the clipboard, and the operations their cluster entries start.
@@ -258,14 +168,7 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, title);
         QFETCH(QString, copied);
-        QStringList clipboard;
-        K8sRowHooks hooks;
-        hooks.copy = [&](const QString &text) { clipboard << text; };
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, title);
-        QVERIFY(chosen);
-        chosen->handler();
-        QCOMPARE(clipboard, QStringList{copied});
+        verifyCopy(build, object, title, copied);
     }
 
     // Cluster entries start the service's operations with the row's object; the pod's restart
@@ -302,16 +205,7 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, title);
         QFETCH(QString, operation);
-        OfflineActions offline;
-        K8sRowHooks hooks;
-        hooks.actions = &offline.service;
-        hooks.clusterId = QUuid::createUuid();
-        const QList<K8sMenuDef> entries = build(object, hooks);
-        const K8sMenuDef *chosen = entry(entries, title);
-        QVERIFY(chosen);
-        chosen->handler();
-        QTRY_COMPARE_WITH_TIMEOUT(offline.titles(), QStringList{operation}, 10'000);
-        QCOMPARE(offline.operations.operations().first().error, QStringLiteral("The cluster is not connected."));
+        verifyOperation(build, object, title, operation);
     }
 
     // "Show Details", "Logs" and "Shell / Exec" all inspect the pod; the row's own actions run

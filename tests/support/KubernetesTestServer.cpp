@@ -361,6 +361,44 @@ void KubernetesTestServer::addKind(const QString &group, const QString &version,
     m_kinds.append({group, version, kind, plural, namespaced});
 }
 
+void KubernetesTestServer::addCustomResourceDefinition(const QString &group, const QString &kind,
+                                                       const QString &plural, const QString &scope,
+                                                       const QList<std::pair<QString, bool>> &versions)
+{
+    QJsonArray versionList;
+    std::optional<QString> served;
+    for (const auto &[name, isServed] : versions) {
+        versionList.append(QJsonObject{{"name", name}, {"served", isServed}, {"storage", isServed}});
+        if (isServed && !served)
+            served = name;
+    }
+    if (served)
+        addKind(group, *served, kind, plural, scope == QLatin1String("Namespaced"));
+    const QString name = plural + '.' + group;
+    upsert({{"apiVersion", "apiextensions.k8s.io/v1"},
+            {"kind", "CustomResourceDefinition"},
+            {"metadata", QJsonObject{{"name", name}, {"uid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                     {"creationTimestamp", "2024-05-01T10:00:00Z"}}},
+            {"spec", QJsonObject{{"group", group},
+                                 {"scope", scope},
+                                 {"names", QJsonObject{{"kind", kind}, {"plural", plural},
+                                                       {"singular", kind.toLower()}}},
+                                 {"versions", versionList}}}});
+}
+
+void KubernetesTestServer::addCustomResource(const QString &apiVersion, const QString &kind, const QString &name,
+                                             const QString &namespaceName, const QJsonObject &spec)
+{
+    QJsonObject metadata{{"name", name}, {"uid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                         {"creationTimestamp", QDateTime::currentDateTimeUtc().addSecs(-3 * 3600).toString(Qt::ISODate)}};
+    if (!namespaceName.isEmpty())
+        metadata.insert("namespace", namespaceName);
+    QJsonObject object{{"apiVersion", apiVersion}, {"kind", kind}, {"metadata", metadata}};
+    if (!spec.isEmpty())
+        object.insert("spec", spec);
+    upsert(object);
+}
+
 const KubernetesTestServer::Kind *KubernetesTestServer::findKind(const QString &groupVersion,
                                                                  const QString &plural) const
 {

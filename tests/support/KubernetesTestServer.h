@@ -99,6 +99,15 @@ public:
     void addKind(const QString &group, const QString &version, const QString &kind, const QString &plural,
                  bool namespaced);
 
+    // A custom resource definition (apiextensions.k8s.io/v1) and its kind, served under its
+    // first served version. `scope` is "Namespaced" or "Cluster"; versions are name and served.
+    void addCustomResourceDefinition(const QString &group, const QString &kind, const QString &plural,
+                                     const QString &scope,
+                                     const QList<std::pair<QString, bool>> &versions = {{QStringLiteral("v1"), true}});
+    // An instance of a custom kind added before; no namespace for a cluster-wide one.
+    void addCustomResource(const QString &apiVersion, const QString &kind, const QString &name,
+                           const QString &namespaceName = {}, const QJsonObject &spec = {});
+
     // The objects.
     qint64 resourceVersion() const { return m_resourceVersion; }
     // Adds or replaces an object (by apiVersion, kind, namespace and name); watches see it.

@@ -2,6 +2,7 @@
 
 #include "appstate/AppStateServices.h"
 #include "helm/ui/HelmWorkspaceHooks.h"
+#include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
 #include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
 
 namespace obre {
@@ -17,6 +18,7 @@ K8sWorkspaceHooks kubernetesWorkspaceHooks(const AppStateServices &services)
     helm.icons = services.helmIcons;
     addHelmWorkspaceHooks(hooks, std::move(helm));
     addRBACCreationHooks(hooks);
+    addCustomResourceHooks(hooks, services.kubernetesCRDs);
     return hooks;
 }
 

@@ -245,16 +245,22 @@ QString HelmReleaseInspectorModel::updatedText(const kube::HelmRelease &release,
 std::optional<HelmChartReference> HelmReleaseInspectorModel::chartInCatalog(const QList<HelmChartEntry> &charts,
                                                                          const kube::HelmRelease &release)
 {
-    // Helm labels a release's chart "name-version" (the version starts with a digit).
-    static const QRegularExpression versioned(u"^(.+)-v?\\d[^-]*(-.*)?$"_s);
     QStringList names{release.chart};
-    if (const auto match = versioned.match(release.chart); match.hasMatch())
-        names << match.captured(1);
+    if (const QString name = chartName(release.chart); name != release.chart)
+        names << name;
     for (const QString &name : names)
         for (const HelmChartEntry &chart : charts)
             if (!name.isEmpty() && chart.name == name)
                 return HelmChartReference{chart.repoId, chart.name, std::nullopt};
     return std::nullopt;
+}
+
+QString HelmReleaseInspectorModel::chartName(const QString &chart)
+{
+    // Helm labels a release's chart "name-version" (the version starts with a digit).
+    static const QRegularExpression versioned(u"^(.+)-v?\\d[^-]*(-.*)?$"_s);
+    const auto match = versioned.match(chart);
+    return match.hasMatch() ? match.captured(1) : chart;
 }
 
 QRgb HelmReleaseInspectorModel::statusColor(const QString &status)

@@ -63,6 +63,8 @@ public:
     static QString updatedText(const kube::HelmRelease &release, const QDateTime &now = QDateTime::currentDateTimeUtc());
     // The catalog's chart of a release, for its upgrade: the chart named as the release's chart
     // (or as it without a "-<version>" suffix), from the first repository that carries it.
+    // The chart's name without the version Helm appends to it ("nginx-15.0.1" → "nginx").
+    static QString chartName(const QString &chart);
     static std::optional<HelmChartReference> chartInCatalog(const QList<HelmChartEntry> &charts,
                                                             const kube::HelmRelease &release);
     // The badge colour of a release or revision status (exact, case-sensitive).

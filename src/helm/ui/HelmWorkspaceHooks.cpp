@@ -2,6 +2,8 @@
 
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/releases/HelmReleaseInspectorModel.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
+#include "kubernetes/workspace/K8sOperations.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
@@ -179,6 +181,22 @@ void addHelmWorkspaceHooks(K8sWorkspaceHooks &hooks, HelmWorkspaceServices servi
     });
     hooks.addInspector(K8sResource::helmCharts, [services](KubernetesClusterWorkspaceView &workspace, QWidget *parent) {
         return chartInspector(services, workspace, parent);
+    });
+    hooks.addRowMenu(K8sResource::helmReleases, [services](KubernetesClusterWorkspaceView &workspace,
+                                                           const void *object, const K8sRowHooks &rowHooks) {
+        KubernetesStore *store = workspace.services().store;
+        HelmReleaseMenuServices menu;
+        menu.chartOf = [catalog = services.catalog](const kube::HelmRelease &release) {
+            return HelmReleaseInspectorModel::chartInCatalog(catalog->allCharts(), release);
+        };
+        menu.uninstall = [releases = QPointer(services.releases), store = QPointer(store),
+                          operations = QPointer(workspace.services().operations),
+                          clusterId = rowHooks.clusterId](const kube::HelmRelease &release) {
+            const bool connected = store && store->apiClient(clusterId);
+            const auto record = store ? store->cluster(clusterId) : std::nullopt;
+            (void)uninstallReleaseFromRow(releases, operations, release, record, connected);
+        };
+        return helmReleaseRowMenu(*static_cast<const kube::HelmRelease *>(object), rowHooks, menu);
     });
     hooks.addInspector(K8sResource::helmReleases,
                        [services](KubernetesClusterWorkspaceView &workspace, QWidget *parent) {

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sCreateButton.h"
 
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/ui/K8sNameBootstrapSheet.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
@@ -16,12 +17,13 @@ K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWork
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("K8sCreateButton"));
-    setFixedSize(40, 40);
+    setFixedSize(44, 44);
     setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white));
-    setIconSize({16, 16});
+    setIconSize({18, 18});
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { background: #3B82F6; border: none; border-radius: 20px; }"
-                                 "QToolButton:hover { background: #4C8DF7; }"));
+    setStyleSheet(QStringLiteral("QToolButton { background: #F97316; border: none; border-radius: 22px; }"
+                                 "QToolButton:hover { background: #FA8534; }"
+                                 "QToolButton:pressed { background: #E0670F; }"));
     connect(this, &QToolButton::clicked, this, &K8sCreateButton::create);
     connect(&m_state, &K8sWorkspaceState::selectedResourceChanged, this, &K8sCreateButton::update);
     update();
@@ -32,7 +34,8 @@ void K8sCreateButton::update()
     const K8sResource resource = m_state.selectedResource();
     const K8sKindRegistry &kinds = m_state.store().kinds();
     const bool offered = kinds.sample(resource).has_value() || (hooks() && hooks()->create(resource));
-    setToolTip(QStringLiteral("Create %1").arg(kinds.kindName(resource)));
+    setToolTip(QStringLiteral("Create %1 (%2)").arg(kinds.kindName(resource), title(resource)));
+    setAccessibleName(QStringLiteral("Create %1").arg(kinds.kindName(resource)));
     setVisible(offered);
 }
 
@@ -43,6 +46,23 @@ void K8sCreateButton::create()
         return;
     if (const auto *action = hooks() ? hooks()->create(m_state.selectedResource()) : nullptr) {
         (*action)(*m_workspace);
+        return;
+    }
+    // A namespace is named first: its manifest is nothing but the name.
+    if (m_state.selectedResource() == K8sResource::namespaces) {
+        KubernetesStore *store = &m_state.store();
+        auto *sheet = new K8sNameBootstrapSheet(
+            K8sResource::namespaces, record->id,
+            [store, record = *record](const QString &manifest) {
+                if (auto request = k8sCreateRequest(K8sResource::namespaces, record, QString())) {
+                    request->templateText = manifest;
+                    store->setPendingYAMLTabRequest(request);
+                }
+            },
+            window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_sheet = sheet;
+        sheet->open();
         return;
     }
     if (auto request = k8sCreateRequest(m_state.selectedResource(), *record, m_state.selectedNamespace()))

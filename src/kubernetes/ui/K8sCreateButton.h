@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kubernetes/ui/K8sNameBootstrapSheet.h"
+
+#include <QPointer>
 #include <QToolButton>
 
 namespace obre {
@@ -8,9 +11,9 @@ class K8sWorkspaceHooks;
 class K8sWorkspaceState;
 class KubernetesClusterWorkspaceView;
 
-// The round "+" in the workspace's bottom-right corner: opens a YAML editor with a sample
-// object of the selected page's kind, or what the workspace's hooks put in its place. Hidden on
-// pages whose kind has neither.
+// The round "+" in the workspace's bottom-right corner, keyed by the selected page's kind: what
+// the workspace's hooks give the kind (the RBAC creation sheets), the name sheet for namespaces,
+// else a YAML editor with a sample object of the kind. Hidden on pages whose kind has none.
 class K8sCreateButton : public QToolButton {
     Q_OBJECT
 public:
@@ -18,6 +21,8 @@ public:
                              QWidget *parent = nullptr);
 
     void create();
+    // The namespace name sheet while it is open.
+    K8sNameBootstrapSheet *nameSheet() const { return m_sheet; }
 
 private:
     void update();
@@ -26,6 +31,7 @@ private:
 
     K8sWorkspaceState &m_state;
     KubernetesClusterWorkspaceView *m_workspace;
+    QPointer<K8sNameBootstrapSheet> m_sheet;
 };
 
 } // namespace obre

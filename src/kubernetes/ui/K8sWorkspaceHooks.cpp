@@ -23,6 +23,17 @@ const K8sWorkspaceHooks::CreateAction *K8sWorkspaceHooks::create(K8sResource res
     return found == m_creates.end() ? nullptr : &found->second;
 }
 
+void K8sWorkspaceHooks::addRowMenu(K8sResource resource, RowMenuFactory factory)
+{
+    m_rowMenus.insert_or_assign(resource, std::move(factory));
+}
+
+const K8sWorkspaceHooks::RowMenuFactory *K8sWorkspaceHooks::rowMenu(K8sResource resource) const
+{
+    const auto found = m_rowMenus.find(resource);
+    return found == m_rowMenus.end() ? nullptr : &found->second;
+}
+
 const K8sWorkspaceHooks::PageFactory *K8sWorkspaceHooks::page(K8sResource resource) const
 {
     const auto found = m_pages.find(resource);

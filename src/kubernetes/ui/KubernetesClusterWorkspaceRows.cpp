@@ -125,8 +125,11 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
 QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
 {
     const auto wiring = rowWiring(resource, id);
-    return wiring ? k8sRowMenu(resource, wiring->object, wiring->row.namespaceName, wiring->row.name, wiring->hooks)
-                  : QList<K8sMenuDef>();
+    if (!wiring)
+        return {};
+    if (const K8sWorkspaceHooks::RowMenuFactory *hooked = m_services.hooks.rowMenu(resource))
+        return (*hooked)(*this, wiring->object, wiring->hooks);
+    return k8sRowMenu(resource, wiring->object, wiring->row.namespaceName, wiring->row.name, wiring->hooks);
 }
 
 void KubernetesClusterWorkspaceView::openRowWebUI(K8sResource resource, const QString &id)

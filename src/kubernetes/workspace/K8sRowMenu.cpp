@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/K8sRowMenu.h"
 
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/CronJob.h"
 #include "kubernetes/models/DaemonSet.h"
@@ -8,14 +10,32 @@
 #include "kubernetes/models/Endpoints.h"
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/IngressClass.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Lease.h"
+#include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolume.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicaSet.h"
+#include "kubernetes/models/ReplicationController.h"
+#include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/RuntimeClass.h"
+#include "kubernetes/models/Secret.h"
 #include "kubernetes/models/Service.h"
+#include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/models/StorageClass.h"
+#include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sRowMenuParts.h"
@@ -178,6 +198,26 @@ const QHash<K8sResource, Builder> &builders()
                  builder(&endpointsRowMenu),
                  builder(&endpointSliceRowMenu),
                  builder(&networkPolicyRowMenu),
+                 builder(&serviceAccountRowMenu),
+                 builder(&roleRowMenu),
+                 builder(&clusterRoleRowMenu),
+                 builder(&roleBindingRowMenu),
+                 builder(&clusterRoleBindingRowMenu),
+                 builder(&priorityClassRowMenu),
+                 builder(&runtimeClassRowMenu),
+                 builder(&storageClassRowMenu),
+                 builder(&mutatingWebhookConfigurationRowMenu),
+                 builder(&validatingWebhookConfigurationRowMenu),
+                 builder(&leaseRowMenu),
+                 builder(&horizontalPodAutoscalerRowMenu),
+                 builder(&podDisruptionBudgetRowMenu),
+                 builder(&resourceQuotaRowMenu),
+                 builder(&limitRangeRowMenu),
+                 builder(&replicationControllerRowMenu),
+                 builder(&persistentVolumeClaimRowMenu),
+                 builder(&persistentVolumeRowMenu),
+                 builder(&secretRowMenu),
+                 builder(&eventRowMenu),
              })
             made.insert(resource, build);
         return made;

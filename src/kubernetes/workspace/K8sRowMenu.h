@@ -13,6 +13,7 @@ namespace obre {
 class KubernetesActionService;
 
 namespace kube {
+struct ClusterRole;
 struct ConfigMap;
 struct CronJob;
 struct DaemonSet;
@@ -21,14 +22,39 @@ struct EndpointSlice;
 struct Endpoints;
 struct Ingress;
 struct IngressClass;
+struct HorizontalPodAutoscaler;
 struct Job;
+struct KubeEvent;
 struct KubeNamespace;
+struct Lease;
+struct LimitRange;
 struct NetworkPolicy;
 struct Node;
+struct PersistentVolume;
+struct PersistentVolumeClaim;
 struct Pod;
+struct PodDisruptionBudget;
+struct PolicyRule;
+struct PriorityClass;
 struct ReplicaSet;
+struct ReplicationController;
+struct ResourceQuota;
+struct Role;
+struct RoleRef;
+struct RuntimeClass;
+struct Secret;
 struct Service;
+struct ServiceAccount;
 struct StatefulSet;
+struct StorageClass;
+template<K8sResource Resource>
+struct BindingOf;
+template<K8sResource Resource>
+struct WebhookConfigurationOf;
+using RoleBinding = BindingOf<K8sResource::roleBindings>;
+using ClusterRoleBinding = BindingOf<K8sResource::clusterRoleBindings>;
+using MutatingWebhookConfiguration = WebhookConfigurationOf<K8sResource::mutatingWebhooks>;
+using ValidatingWebhookConfiguration = WebhookConfigurationOf<K8sResource::validatingWebhooks>;
 } // namespace kube
 
 // One entry of a row's menu: the same list fills the "…" button's menu and the right-click
@@ -83,6 +109,36 @@ QList<K8sMenuDef> ingressClassRowMenu(const kube::IngressClass &ingressClass, co
 QList<K8sMenuDef> endpointsRowMenu(const kube::Endpoints &endpoints, const K8sRowHooks &hooks);
 QList<K8sMenuDef> endpointSliceRowMenu(const kube::EndpointSlice &slice, const K8sRowHooks &hooks);
 QList<K8sMenuDef> networkPolicyRowMenu(const kube::NetworkPolicy &policy, const K8sRowHooks &hooks);
+QList<K8sMenuDef> serviceAccountRowMenu(const kube::ServiceAccount &account, const K8sRowHooks &hooks);
+QList<K8sMenuDef> roleRowMenu(const kube::Role &role, const K8sRowHooks &hooks);
+QList<K8sMenuDef> clusterRoleRowMenu(const kube::ClusterRole &role, const K8sRowHooks &hooks);
+QList<K8sMenuDef> roleBindingRowMenu(const kube::RoleBinding &binding, const K8sRowHooks &hooks);
+QList<K8sMenuDef> clusterRoleBindingRowMenu(const kube::ClusterRoleBinding &binding, const K8sRowHooks &hooks);
+QList<K8sMenuDef> priorityClassRowMenu(const kube::PriorityClass &priorityClass, const K8sRowHooks &hooks);
+QList<K8sMenuDef> runtimeClassRowMenu(const kube::RuntimeClass &runtimeClass, const K8sRowHooks &hooks);
+QList<K8sMenuDef> storageClassRowMenu(const kube::StorageClass &storageClass, const K8sRowHooks &hooks);
+QList<K8sMenuDef> mutatingWebhookConfigurationRowMenu(const kube::MutatingWebhookConfiguration &config,
+                                                      const K8sRowHooks &hooks);
+QList<K8sMenuDef> validatingWebhookConfigurationRowMenu(const kube::ValidatingWebhookConfiguration &config,
+                                                        const K8sRowHooks &hooks);
+QList<K8sMenuDef> leaseRowMenu(const kube::Lease &lease, const K8sRowHooks &hooks);
+QList<K8sMenuDef> horizontalPodAutoscalerRowMenu(const kube::HorizontalPodAutoscaler &hpa, const K8sRowHooks &hooks);
+QList<K8sMenuDef> podDisruptionBudgetRowMenu(const kube::PodDisruptionBudget &budget, const K8sRowHooks &hooks);
+QList<K8sMenuDef> resourceQuotaRowMenu(const kube::ResourceQuota &quota, const K8sRowHooks &hooks);
+QList<K8sMenuDef> limitRangeRowMenu(const kube::LimitRange &range, const K8sRowHooks &hooks);
+QList<K8sMenuDef> replicationControllerRowMenu(const kube::ReplicationController &controller,
+                                               const K8sRowHooks &hooks);
+QList<K8sMenuDef> persistentVolumeClaimRowMenu(const kube::PersistentVolumeClaim &claim, const K8sRowHooks &hooks);
+QList<K8sMenuDef> persistentVolumeRowMenu(const kube::PersistentVolume &volume, const K8sRowHooks &hooks);
+QList<K8sMenuDef> secretRowMenu(const kube::Secret &secret, const K8sRowHooks &hooks);
+QList<K8sMenuDef> eventRowMenu(const kube::KubeEvent &event, const K8sRowHooks &hooks);
+
+// The verbs of every rule, each once, in code-point order, ", "-joined.
+QString verbsSummary(const std::optional<QList<kube::PolicyRule>> &rules);
+// The bound role as "Kind/name"; "/" for a binding without one.
+QString roleReferenceText(const std::optional<kube::RoleRef> &reference);
+// A command that lists a Secret's keys and none of its values.
+QString redactedSecretCommand(const QString &name, const QString &namespaceName);
 
 // "Show Details", "Edit", "Delete" and a separator, with which several menus begin.
 QList<K8sMenuDef> detailEditDeleteEntries(const QString &kind, const QString &name, const QString &namespaceName,

@@ -1,0 +1,109 @@
+#include "kubernetes/ui/crd/DynamicResourceRow.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel *cell(const QString &text, int pixelSize, int weight, const QString &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(u"color: %1; font-size: %2px; font-weight: %3; background: transparent;"_s.arg(color)
+                             .arg(pixelSize)
+                             .arg(weight));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+DynamicResourceRow::DynamicResourceRow(const DynamicResource &resource, const kube::CustomResourceDefinition &crd,
+                                       std::function<void(const QString &)> copy, QWidget *parent)
+    : QWidget(parent)
+    , m_resource(resource)
+    , m_copy(std::move(copy))
+{
+    setObjectName(u"DynamicResourceRow"_s);
+    setFixedHeight(rowHeight);
+    setMouseTracking(true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    row->setSpacing(0);
+    m_name = cell(kube::nameOrEmpty(resource.metadata), 11, 500, u"#E8E8E8"_s, this);
+    m_name->setMinimumWidth(0);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_name, 1);
+    if (crdIsNamespaced(crd)) {
+        m_namespace = cell(kube::namespaceOrDefault(resource.metadata), 10, 400, u"#A0A0A0"_s, this);
+        m_namespace->setFixedWidth(namespaceWidth);
+        row->addWidget(m_namespace);
+    }
+    m_age = cell(kube::ageText(resource.metadata), 10, 400, u"#6E6E6E"_s, this);
+    m_age->setFixedWidth(ageWidth);
+    row->addWidget(m_age);
+}
+
+QString DynamicResourceRow::nameText() const
+{
+    return m_name->text();
+}
+
+QString DynamicResourceRow::namespaceText() const
+{
+    return m_namespace ? m_namespace->text() : QString();
+}
+
+QString DynamicResourceRow::ageText() const
+{
+    return m_age->text();
+}
+
+void DynamicResourceRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DynamicResourceRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DynamicResourceRow::fillMenu(QMenu &menu)
+{
+    const QString name = kube::nameOrEmpty(m_resource.metadata);
+    menu.addAction(u"Copy Name"_s, this, [this, name] {
+        if (m_copy)
+            m_copy(name);
+    });
+}
+
+void DynamicResourceRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.setObjectName(u"DynamicResourceRowMenu"_s);
+    fillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void DynamicResourceRow::paintEvent(QPaintEvent *)
+{
+    if (!m_hovered)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x2E, 0x2E, 0x2E));
+}
+
+} // namespace obre
+
+#include "moc_DynamicResourceRow.cpp"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kubernetes/workspace/CustomResourceValues.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+
+namespace obre {
+
+// One instance of a custom resource in the browser's list: its name, its namespace when the
+// definition is namespaced, and its age; lit under the pointer, with "Copy Name" on a right click.
+class DynamicResourceRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 36;
+    static constexpr int sidePadding = 14;
+    static constexpr int namespaceWidth = 120;
+    static constexpr int ageWidth = 60;
+
+    // `copy` replaces the clipboard with one plain text.
+    DynamicResourceRow(const DynamicResource &resource, const kube::CustomResourceDefinition &crd,
+                       std::function<void(const QString &)> copy, QWidget *parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    QString nameText() const;
+    QString namespaceText() const; // empty when the definition is cluster-wide
+    QString ageText() const;
+    // The right-click menu's one entry, "Copy Name".
+    void fillMenu(QMenu &menu);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DynamicResource m_resource;
+    std::function<void(const QString &)> m_copy;
+    QLabel *m_name = nullptr;
+    QLabel *m_namespace = nullptr;
+    QLabel *m_age = nullptr;
+    bool m_hovered = false;
+};
+
+} // namespace obre

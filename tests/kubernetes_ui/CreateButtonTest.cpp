@@ -1,0 +1,143 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sNameBootstrapSheet.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sNamespaceName.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+// The "+" keyed by the page's kind, and the name sheet it opens on the Namespaces page.
+class CreateButtonTest : public QObject {
+    Q_OBJECT
+private slots:
+    void namespaceNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blanks only") << u"  \t "_s << false;
+        QTest::newRow("blanks around") << u"  team-a  "_s << true;
+        QTest::newRow("one letter") << u"a"_s << true;
+        QTest::newRow("digits") << u"42"_s << true;
+        QTest::newRow("leading hyphen") << u"-a"_s << false;
+        QTest::newRow("trailing hyphen") << u"a-"_s << false;
+        QTest::newRow("upper case") << u"Team"_s << false;
+        QTest::newRow("underscore") << u"team_a"_s << false;
+        QTest::newRow("dot") << u"team.a"_s << false;
+        QTest::newRow("inner blank") << u"team a"_s << false;
+        QTest::newRow("trailing line feed") << u"team\n"_s << false;
+        QTest::newRow("non-ASCII letter") << u"tëam"_s << false;
+        QTest::newRow("63 letters") << QString(63, u'a') << true;
+        QTest::newRow("64 letters") << QString(64, u'a') << false;
+    }
+    void namespaceNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidNamespaceName(typed), valid);
+        K8sNameBootstrapSheet sheet(K8sResource::namespaces, QUuid::createUuid(), {});
+        sheet.nameField()->setText(typed);
+        QCOMPARE(sheet.openButton()->isEnabled(), valid);
+    }
+
+    // On the Namespaces page "+" asks for the name; the drawer opens only with a valid one, on a
+    // four-line manifest of the trimmed name, in create mode for the page's cluster.
+    void namespaceSheetOpensTheEditor()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::namespaces);
+        K8sCreateButton *button = view.createButton();
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->toolTip(), u"Create Namespace (Namespaces)"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        K8sNameBootstrapSheet *sheet = button->nameSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->nameField()->hasFocus(), hang);
+        QVERIFY(!f.store.pendingYAMLTabRequest());
+
+        // Return with a name the API refuses leaves the sheet open and opens nothing.
+        QTest::keyClicks(sheet->nameField(), u"Team"_s);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!f.store.pendingYAMLTabRequest());
+        saveShot(*sheet, u"namespace-sheet-invalid"_s);
+
+        sheet->nameField()->setText(u"  monitoring  "_s);
+        saveShot(*sheet, u"namespace-sheet-valid"_s);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!button->nameSheet(), hang);
+        const auto request = f.store.pendingYAMLTabRequest();
+        QVERIFY(request);
+        QVERIFY(request->isCreate);
+        QCOMPARE(request->clusterId, f.record.id);
+        QCOMPARE(request->resourceKind, u"Namespace"_s);
+        QCOMPARE(request->templateText,
+                 std::optional<QString>(u"apiVersion: v1\nkind: Namespace\nmetadata:\n  name: monitoring"_s));
+    }
+
+    // "Cancel" opens nothing, and the next sheet starts empty.
+    void cancelledSheetOpensNothing()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::namespaces);
+        view.createButton()->create();
+        K8sNameBootstrapSheet *sheet = view.createButton()->nameSheet();
+        QVERIFY(sheet);
+        sheet->nameField()->setText(u"monitoring"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"K8sNameBootstrapCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.createButton()->nameSheet(), hang);
+        QVERIFY(!f.store.pendingYAMLTabRequest());
+        view.createButton()->create();
+        QTRY_VERIFY_WITH_TIMEOUT(view.createButton()->nameSheet(), hang);
+        QVERIFY(view.createButton()->nameSheet()->nameField()->text().isEmpty());
+        view.createButton()->nameSheet()->reject();
+    }
+
+    // Other kinds open their sample in create mode; the tooltip names the kind and its page.
+    void sampleKinds_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("kindLine");
+        QTest::newRow("deployments") << K8sResource::deployments << u"Create Deployment (Deployments)"_s
+                                     << u"kind: Deployment"_s;
+        QTest::newRow("definitions") << K8sResource::crdDefinitions
+                                     << u"Create CustomResourceDefinition (Definitions)"_s
+                                     << u"kind: CustomResourceDefinition"_s;
+    }
+    void sampleKinds()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, kindLine);
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(resource);
+        K8sCreateButton *button = view.createButton();
+        QCOMPARE(button->toolTip(), tooltip);
+        button->create();
+        QVERIFY(!button->nameSheet());
+        const auto request = f.store.pendingYAMLTabRequest();
+        QVERIFY(request && request->isCreate && request->templateText);
+        QVERIFY(request->templateText->contains(kindLine));
+    }
+};
+
+OBRE_TEST(CreateButtonTest)
+#include "CreateButtonTest.moc"

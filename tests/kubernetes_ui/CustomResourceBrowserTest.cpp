@@ -1,0 +1,203 @@
+#include "KubernetesTestServer.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/crd/CRDGroupSection.h"
+#include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
+#include "kubernetes/ui/crd/CRDInstancesView.h"
+#include "kubernetes/ui/crd/DynamicResourceRow.h"
+#include "kubernetes/ui/crd/KubernetesCRDView.h"
+#include "kubernetes/workspace/KubernetesCRDEngine.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int browserHang = 60'000; // only catches hangs
+
+// A cluster with definitions of three groups served on loopback, a client of it and an engine
+// that reaches it.
+struct ServedDefinitions {
+    KubernetesTestServer server;
+    std::unique_ptr<KubernetesAPIClient> client;
+    QUuid id = QUuid::createUuid();
+    KubernetesCRDEngine engine{[this](const QUuid &cluster) { return cluster == id ? client.get() : nullptr; }};
+    QStringList copied;
+    std::unique_ptr<KubernetesCRDView> view;
+
+    ServedDefinitions()
+    {
+        server.bearerTokens << u"token"_s;
+        server.addCustomResourceDefinition(u"example.com"_s, u"Widget"_s, u"widgets"_s, u"Namespaced"_s);
+        server.addCustomResourceDefinition(u"cert-manager.io"_s, u"Certificate"_s, u"certificates"_s,
+                                           u"Namespaced"_s);
+        server.addCustomResourceDefinition(u"cert-manager.io"_s, u"ClusterIssuer"_s, u"clusterissuers"_s,
+                                           u"Cluster"_s);
+        server.addCustomResourceDefinition(u"argoproj.io"_s, u"Rollout"_s, u"rollouts"_s, u"Namespaced"_s);
+        server.addCustomResource(u"example.com/v1"_s, u"Widget"_s, u"blue"_s, u"team-a"_s);
+        server.addCustomResource(u"example.com/v1"_s, u"Widget"_s, u"green"_s, u"team-b"_s);
+        server.addCustomResource(u"cert-manager.io/v1"_s, u"ClusterIssuer"_s, u"letsencrypt"_s);
+        if (!server.listen())
+            qFatal("Kubernetes test server did not start");
+        KubernetesConnectionParams params;
+        params.recordId = id;
+        params.serverURL = server.baseUrl();
+        params.auth = {KubernetesAuth::BearerToken{u"token"_s}};
+        client = std::make_unique<KubernetesAPIClient>(params);
+        view = std::make_unique<KubernetesCRDView>(id, engine, [this](const QString &text) { copied << text; });
+        view->resize(1000, 560);
+    }
+
+    QStringList sectionIds() const
+    {
+        QStringList ids;
+        for (CRDGroupSection *section : view->sections())
+            ids << section->groupId();
+        return ids;
+    }
+
+    CRDGroupSection *section(const QString &id) const
+    {
+        for (CRDGroupSection *section : view->sections())
+            if (section->groupId() == id)
+                return section;
+        return nullptr;
+    }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (DynamicResourceRow *row : view->instancesView()->rows())
+            names << row->nameText() + u'|' + row->namespaceText();
+        return names;
+    }
+};
+
+} // namespace
+
+// The custom-resource browser over a served cluster: definitions by group under the filter,
+// and the namespaced and cluster-wide instances of the chosen one.
+class CustomResourceBrowserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void browsesDefinitionsAndInstances()
+    {
+        ServedDefinitions s;
+        QCOMPARE(s.view->columnState(), u"progress"_s);
+        s.view->show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"list"_s, browserHang);
+        QCOMPARE(s.sectionIds(), (QStringList{u"argoproj.io"_s, u"cert-manager.io"_s, u"example.com"_s}));
+        QCOMPARE(s.section(u"cert-manager.io"_s)->lines().size(), 2);
+        QCOMPARE(s.view->footerText(), u"4 CRDs installed"_s);
+        QCOMPARE(s.view->placeholderCountText(), u"4 custom resource definitions installed"_s);
+
+        // A namespaced definition: its instances of every namespace, with the namespace column.
+        QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
+        QCOMPARE(crdName(*s.view->selectedCRD()), u"widgets.example.com"_s);
+        CRDInstancesView *instances = s.view->instancesView();
+        QTRY_COMPARE_WITH_TIMEOUT(s.rowNames(), (QStringList{u"blue|team-a"_s, u"green|team-b"_s}), browserHang);
+        QCOMPARE(instances->columnTitles(), (QStringList{u"NAME"_s, u"NAMESPACE"_s, u"AGE"_s}));
+        QCOMPARE(instances->rows().first()->ageText(), u"3h"_s);
+        saveShot(*s.view, u"crd-browser"_s);
+
+        QMenu menu;
+        instances->rows().last()->fillMenu(menu);
+        QCOMPARE(menu.actions().size(), 1);
+        QCOMPARE(menu.actions().first()->text(), u"Copy Name"_s);
+        menu.actions().first()->trigger();
+        QCOMPARE(s.copied, QStringList{u"green"_s});
+
+        instances->searchField()->setText(u"TEAM-B"_s);
+        QCOMPARE(s.rowNames(), QStringList{u"green|team-b"_s});
+        instances->searchField()->setText(u"nothing"_s);
+        QCOMPARE(instances->emptyText(), u"No widgets found"_s);
+        instances->searchField()->clear();
+
+        // A cluster-wide definition: no namespace column.
+        QTest::mouseClick(s.section(u"cert-manager.io"_s)->lines().last(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s.rowNames(), QStringList{u"letsencrypt|"_s}, browserHang);
+        QCOMPARE(instances->columnTitles(), (QStringList{u"NAME"_s, u"AGE"_s}));
+
+        // A definition without instances.
+        QTest::mouseClick(s.section(u"argoproj.io"_s)->lines().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(instances->emptyText(), u"No rollouts found"_s, browserHang);
+
+        // Refresh fetches again: a new instance shows.
+        QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s.rowNames().size(), 2, browserHang);
+        s.server.addCustomResource(u"example.com/v1"_s, u"Widget"_s, u"red"_s, u"team-c"_s);
+        instances->refreshButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.rowNames().size(), 3, browserHang);
+    }
+
+    // The filter keeps a group whose name matches with all its definitions, and of the others
+    // the definitions whose name matches; case does not matter; no match leaves the list empty
+    // while the footer counts every definition. Folding keeps the selection.
+    void filterAndFolding()
+    {
+        ServedDefinitions s;
+        s.view->show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"list"_s, browserHang);
+        QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
+        s.view->filterField()->setText(u"CERT"_s);
+        QCOMPARE(s.sectionIds(), QStringList{u"cert-manager.io"_s});
+        QCOMPARE(s.section(u"cert-manager.io"_s)->lines().size(), 2);
+        s.view->filterField()->setText(u"rollouts"_s);
+        QCOMPARE(s.sectionIds(), QStringList{u"argoproj.io"_s});
+        s.view->filterField()->setText(u"rollouts "_s); // a trailing blank is part of the text
+        QVERIFY(s.sectionIds().isEmpty());
+        QCOMPARE(s.view->footerText(), u"4 CRDs installed"_s);
+        QCOMPARE(crdName(*s.view->selectedCRD()), u"widgets.example.com"_s); // the filter keeps it
+        s.view->filterField()->clear();
+
+        CRDGroupSection *example = s.section(u"example.com"_s);
+        QVERIFY(example->lines().first()->property("selected").toBool());
+        QTest::mouseClick(example->header(), Qt::LeftButton);
+        QVERIFY(!example->isExpanded());
+        QTest::mouseClick(example->header(), Qt::LeftButton);
+        QVERIFY(example->isExpanded());
+        QVERIFY(example->lines().first()->property("selected").toBool());
+    }
+
+    // The Definitions page of a cluster workspace is the browser of that cluster.
+    void definitionsPageIsTheBrowser()
+    {
+        WorkspaceFixture f;
+        KubernetesCRDEngine engine([](const QUuid &) { return nullptr; });
+        auto services = f.services();
+        addCustomResourceHooks(services.hooks, &engine);
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        view.state().select(K8sResource::crdDefinitions);
+        QTRY_VERIFY_WITH_TIMEOUT(view.findChild<KubernetesCRDView *>(), browserHang);
+        QCOMPARE(engine.clusterId(), std::optional(f.record.id));
+        saveShot(view, u"crd-workspace-page"_s);
+    }
+
+    // A first load that fails shows the error in the left column.
+    void failedLoadShowsItsError()
+    {
+        ServedDefinitions s;
+        s.server.failResource.insert(u"customresourcedefinitions.apiextensions.k8s.io"_s, 403);
+        s.view->show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"error"_s, browserHang);
+        QVERIFY(!s.view->errorText().isEmpty());
+        QCOMPARE(s.view->footerText(), u"0 CRDs installed"_s);
+        saveShot(*s.view, u"crd-browser-error"_s);
+    }
+};
+
+OBRE_TEST(CustomResourceBrowserTest)
+#include "CustomResourceBrowserTest.moc"
