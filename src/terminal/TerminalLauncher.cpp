@@ -143,6 +143,17 @@ void startSSHProcess(const Session &session, TerminalSession &terminal, const QS
     startCommand(terminal, *command);
 }
 
+void startProgramProcess(const TerminalProgram &program, TerminalSession &terminal)
+{
+    terminal.setLaunch(TerminalSession::Launch::waiting);
+    if (program.onExit) {
+        auto onExit = program.onExit;
+        QObject::connect(&terminal, &TerminalSession::processFinished, &terminal,
+                         [onExit](std::optional<int> exitCode) { onExit(exitCode); }, Qt::SingleShotConnection);
+    }
+    startCommand(terminal, program.command);
+}
+
 void prepareTerminal(const Session &session, TerminalSession &terminal,
                      std::function<void(const QString &path)> onPwdChange)
 {

@@ -272,6 +272,11 @@ const ViewRegistry &ViewRegistry::builtIn()
                   services.runInTerminal = [](const QString &title, const QString &command) {
                       runInLocalTerminal(title, command);
                   };
+                  services.openTerminal = [guarded = QPointer<AppState>(model)](const QString &title,
+                                                                                 TerminalProgram program) {
+                      if (guarded)
+                          guarded->openProgram(title, std::move(program));
+                  };
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });

@@ -12,6 +12,7 @@
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/KubernetesExecPanel.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
@@ -44,6 +45,7 @@
 
 #include <QLineEdit>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -344,6 +346,10 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
     hooks.actions = m_services.actions;
     hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    hooks.openShell = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.openExecOfInspected();
+    });
     hooks.editYaml = whileShown([resource, id](auto &view) {
         view.openInInspector(resource, id);
         view.openYamlOfInspected();
@@ -475,6 +481,20 @@ void KubernetesClusterWorkspaceView::closePalette()
     setFocus(Qt::OtherFocusReason);
 }
 
+void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &container)
+{
+    m_services.store->setDrawerOpen(true);
+    if (!m_drawer)
+        return;
+    m_drawer->selectTab(K8sDrawerTab::exec);
+    if (container.isEmpty())
+        return;
+    // A container's shell button opens the shell at once, through the same gate.
+    KubernetesExecPanel *panel = m_drawer->execPanel();
+    panel->containerPicker()->setCurrentText(container);
+    panel->connectExec();
+}
+
 void KubernetesClusterWorkspaceView::openYamlOfInspected()
 {
     m_services.store->setDrawerOpen(true);
@@ -498,6 +518,8 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.prometheus = m_services.prometheus;
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
+    if (m_services.openTerminal)
+        services.openShell = [this](const QString &container) { openExecOfInspected(container); };
     services.client = m_services.client;
     services.openDrawer = [this](K8sDrawerTab tab) {
         m_services.store->setDrawerOpen(true);
@@ -533,6 +555,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     };
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
+    services.openTerminal = m_services.openTerminal;
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
     m_drawer->setFixedHeight(int(m_drawer->state().height));
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this,
