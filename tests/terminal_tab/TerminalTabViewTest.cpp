@@ -128,6 +128,28 @@ private slots:
         QVERIFY2(tabScreenText(*view).contains(expected), qPrintable(tabScreenText(*view).trimmed()));
     }
 
+    // A tab given a program runs it in place of the login shell, its arguments whole (a
+    // shell's metacharacters stay text), and hears its exit code.
+    void programRunsInPlaceOfTheShell()
+    {
+        std::optional<std::optional<int>> ended;
+        TerminalTabView::Inputs inputs;
+        inputs.isActive = true;
+        inputs.program = TerminalProgram{
+            terminalProgramCommand("/bin/sh", {"-c", "printf 'arg=[%s] term=%s\\n' \"$1\" \"$TERM\"; exit 3", "sh",
+                                               "a b; echo injected"}),
+            [&ended](std::optional<int> exitCode) { ended = exitCode; }};
+        auto *tab = new TerminalTabView(localSession(), test::appTerminalServices(), inputs, {});
+        tab->show();
+        PasswordAwareTerminalView *view = tab->terminalView();
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QCOMPARE(*ended, std::optional<int>(3));
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("arg=[a b; echo injected] term=xterm-256color"),
+                                 10000);
+        QVERIFY(!tabScreenText(*view).contains("\ninjected"));
+        delete tab;
+    }
+
     void closingTheTabEndsTheChildProcessGroup()
     {
         TerminalTabView::Sender sender;
