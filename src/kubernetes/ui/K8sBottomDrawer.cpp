@@ -128,6 +128,9 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_execPage->addWidget(m_execPanel);
     m_pages->addWidget(m_execPage);
     m_yaml->setActions(m_services.actions, m_clusterId);
+    m_yaml->setDocumentCache(m_services.yamlDocuments);
+    if (m_services.openYamlTab)
+        m_yaml->setOpenInTab(m_services.openYamlTab);
     m_pages->addWidget(m_yaml);
     if (m_services.store)
         m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));

@@ -25,6 +25,7 @@ class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
+class YAMLDocumentCache;
 
 // The strip over the drawer that resizes it.
 class K8sDrawerResizeHandle : public QWidget {
@@ -71,6 +72,10 @@ public:
         K8sDebugLog *debugLog = nullptr;
         // Opens a terminal tab running a program (the Exec tab's shells); Exec is disabled without it.
         std::function<void(const QString &title, TerminalProgram program)> openTerminal;
+        // The fetched YAML texts shared with the YAML tabs; none kept when null.
+        YAMLDocumentCache *yamlDocuments = nullptr;
+        // Opens the shown YAML in a workspace tab with the given text; no button without it.
+        std::function<void(const K8sWrite &object, const QString &text)> openYamlTab;
         // Opens an address in the user's browser; the desktop's handler when empty.
         std::function<void(const QUrl &)> openUrl;
     };

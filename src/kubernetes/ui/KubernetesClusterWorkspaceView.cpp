@@ -100,6 +100,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
+    services.yamlDocuments = window.yamlDocuments;
     if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
         services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
             webUI->open(ingress, clusterId, false);
@@ -556,6 +557,12 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
     services.openTerminal = m_services.openTerminal;
+    services.yamlDocuments = m_services.yamlDocuments;
+    if (m_services.openYamlTab)
+        services.openYamlTab = [open = m_services.openYamlTab, id = m_state->clusterId()](const K8sWrite &object,
+                                                                                          const QString &text) {
+            open(id, object, text);
+        };
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
     m_drawer->setFixedHeight(int(m_drawer->state().height));
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this,

@@ -22,6 +22,7 @@ class QLabel;
 namespace obre {
 
 class K8sBottomDrawer;
+class YAMLDocumentCache;
 class PrometheusEngine;
 class K8sClusterIssuesPanel;
 class K8sConnectionDiagnostics;
@@ -84,6 +85,10 @@ public:
         std::function<void(const QString &title, const QString &command)> runInTerminal;
         // Opens a terminal tab running a program: the shells of the drawer's Exec tab.
         std::function<void(const QString &title, TerminalProgram program)> openTerminal;
+        // The YAML texts shared by the drawer and the YAML tabs; none kept when null.
+        YAMLDocumentCache *yamlDocuments = nullptr;
+        // Opens an object's YAML in a workspace tab showing the given text.
+        std::function<void(const QUuid &clusterId, const K8sWrite &object, const QString &text)> openYamlTab;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
