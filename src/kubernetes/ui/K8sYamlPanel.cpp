@@ -59,8 +59,11 @@ QWidget *centred(const QList<QWidget *> &items, QWidget *parent)
     auto *column = new QVBoxLayout(pane);
     column->setSpacing(8);
     column->addStretch(1);
-    for (QWidget *item : items)
-        column->addWidget(item, 0, Qt::AlignHCenter);
+    for (QWidget *item : items) {
+        // A wrapping text takes the full width (each line centred), or it is cut.
+        const auto *label = qobject_cast<QLabel *>(item);
+        column->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+    }
     column->addStretch(1);
     return pane;
 }
@@ -110,6 +113,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
     m_edit->setText(u"Edit"_s);
     m_edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Room for "Cancel" as well as "Edit".
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(u"Cancel"_s) + 30);
     bar->addWidget(m_edit);
     m_apply->setEnabled(false);
     m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-size: 10px; padding: 3px 10px;"
@@ -341,7 +346,8 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
         // What is on screen stays: it may hold the user's edits.
         const bool reloading = !m_editor->toPlainText().isEmpty();
         m_error = text.error().description();
-        setStatus(reloading ? u"Reload failed: "_s + m_error : m_error, true);
+        // With nothing shown, the cover tells it.
+        setStatus(reloading ? u"Reload failed: "_s + m_error : QString(), true);
         m_apply->setEnabled(reloading);
         updateCover();
         co_return;
