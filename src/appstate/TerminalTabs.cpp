@@ -120,6 +120,8 @@ void TerminalTabs::forget(const QUuid &id)
 void TerminalTabs::restart(const QUuid &id)
 {
     TerminalTabState::restart(id);
+    if (const auto found = m_programs.find(id); found != m_programs.end())
+        found->rerun = true;
     m_batch.notify(this, &TerminalTabs::reconnectTokensChanged);
 }
 

@@ -159,8 +159,9 @@ private slots:
         QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(id));
         QCOMPARE(w.state->terminals().program(id)->command.arguments, QStringList{QStringLiteral("exec")});
         QVERIFY(!w.state->terminals().program(w.id)); // the other terminals keep their shells
+        QVERIFY(!w.state->terminals().program(id)->rerun);
         w.state->terminals().restart(id);
-        QVERIFY(w.state->terminals().program(id));
+        QVERIFY(w.state->terminals().program(id)->rerun); // its owner is asked before it runs again
         w.state->closeTab(id);
         QVERIFY(!w.state->terminals().program(id));
     }

@@ -14,6 +14,7 @@
 #include "security/SecurityPolicy.h"
 
 #include <QComboBox>
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -134,6 +135,10 @@ private slots:
         view.show();
         saveShot(*view.drawer(), u"drawer-exec"_s);
 
+        // Reconnecting the tab runs the same shell again only after the same checks.
+        QVERIFY(QCoro::waitFor(x.opened.first().program.admitRerun()));
+        QCOMPARE(x.written.events().last().action, u"kubectl_exec_started"_s);
+
         // The tab's kubectl ends: its end is audited.
         x.opened.first().program.onExit(0);
         QCOMPARE(x.written.events().last().action, u"kubectl_exec_closed"_s);
@@ -170,6 +175,14 @@ private slots:
         QCOMPARE(panel->connectButton()->text(), u"Connect"_s);
         view.show();
         saveShot(*view.drawer(), u"drawer-exec-refused"_s);
+
+        // A reconnect of an exec tab opened earlier passes the gate again.
+        x.gate.result = LocalAuthResult::Allowed;
+        panel->connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(x.opened.size(), 1, hang);
+        x.gate.result = LocalAuthResult::Refused;
+        QVERIFY(!QCoro::waitFor(x.opened.first().program.admitRerun()));
+        QCOMPARE(x.gate.reasons.size(), 3);
     }
 };
 

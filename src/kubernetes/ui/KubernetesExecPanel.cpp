@@ -20,6 +20,17 @@ const QColor connectGreen(0x34, 0xC7, 0x59);
 const QColor failedRed(0xF8, 0x71, 0x71);
 const QColor quiet(0xA0, 0xA0, 0xA0);
 
+// A reconnected exec tab runs kubectl again only after the same checks as the first time:
+// the connection, the PROD gate and the audit.
+QCoro::Task<bool> admitAgain(QPointer<KubernetesActionService> actions, K8sExecRequest request)
+{
+    if (!actions)
+        co_return false;
+    QCoro::Task<K8sExecResult> opening = actions->openExec(std::move(request));
+    const K8sExecResult launch = co_await opening;
+    co_return launch.has_value();
+}
+
 } // namespace
 
 KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, Services services, QWidget *parent)
@@ -149,6 +160,9 @@ QCoro::Task<> KubernetesExecPanel::open(K8sExecRequest request)
         if (actions)
             actions->execEnded(request, started, exitCode);
     };
+    K8sExecRequest again = request;
+    again.command = launch->command; // the shell chosen, not a new choice
+    program.admitRerun = [actions, again] { return admitAgain(actions, again); };
     m_services.openTerminal(u"exec: "_s + launch->title, std::move(program));
     setStatus(u"Shell opened in a terminal tab: %1 (%2)"_s.arg(launch->title, launch->command.join(u' ')),
               connectGreen);
