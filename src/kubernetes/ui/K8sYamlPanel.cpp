@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sYamlPanel.h"
 
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
@@ -49,23 +50,6 @@ QFrame *divider(QWidget *parent)
     line->setFixedSize(1, 14);
     line->setStyleSheet(u"background: #34373F;"_s);
     return line;
-}
-
-QWidget *centred(const QList<QWidget *> &items, QWidget *parent)
-{
-    auto *pane = new QWidget(parent);
-    pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(u"background: #0D1117;"_s);
-    auto *column = new QVBoxLayout(pane);
-    column->setSpacing(8);
-    column->addStretch(1);
-    for (QWidget *item : items) {
-        // A wrapping text takes the full width (each line centred), or it is cut.
-        const auto *label = qobject_cast<QLabel *>(item);
-        column->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return pane;
 }
 
 } // namespace
@@ -154,7 +138,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     spinner->setFixedSize(60, 3);
     auto *loadingText = new QLabel(u"Loading YAML…"_s, this);
     loadingText->setStyleSheet(u"color: #A0A0A0; font-size: 11px; background: transparent;"_s);
-    m_content->addWidget(centred({spinner, loadingText}, m_content));
+    m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {spinner, loadingText}, 8, m_content));
     auto *triangle = new QLabel(this);
     triangle->setPixmap(Symbols::icon(u"exclamationmark.triangle"_s, QColor(0xF8, 0x71, 0x71)).pixmap(20, 20));
     m_coverError = new QLabel(this);
@@ -166,7 +150,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_retry->setFlat(true);
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setStyleSheet(u"QPushButton { color: #3B82F6; font-size: 10px; border: none; background: transparent; }"_s);
-    m_content->addWidget(centred({triangle, m_coverError, m_retry}, m_content));
+    m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {triangle, m_coverError, m_retry}, 8, m_content));
     column->addWidget(m_content, 1);
 
     connect(m_apply, &QPushButton::clicked, this, &K8sYamlPanel::apply);
