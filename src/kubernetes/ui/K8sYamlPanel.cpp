@@ -109,9 +109,12 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: 10.5px; font-weight: 500;"
                                           " margin-left: 6px;"));
     bar->addWidget(m_title);
-    bar->addStretch(1);
+    // The status takes the free room and is cut there rather than widening the window; its
+    // tooltip holds the whole text.
     m_status->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10px;"));
-    bar->addWidget(m_status);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(m_status, 1);
     m_copy = toolButton(u"doc.on.doc"_s, quietGrey, u"Copy YAML"_s, toolbar);
     bar->addWidget(m_copy);
     m_lines = new QLabel(toolbar);
@@ -437,6 +440,7 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
 void K8sYamlPanel::setStatus(const QString &text, bool isError)
 {
     m_status->setText(text);
+    m_status->setToolTip(text);
     m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(isError ? u"#F87171" : u"#A0A0A0"));
 }
 
