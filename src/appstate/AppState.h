@@ -86,6 +86,8 @@ public:
     // ---- opening ------------------------------------------------------------------------
     void openSession(const Session &session);
     void openSession(const QUuid &id);
+    // A new terminal tab titled `title` that runs the program in place of a shell.
+    void openProgram(const QString &title, TerminalProgram program);
     void navigateToTunnelHost(const QUuid &tunnelId);
     void reconnectSession(const Session &session);
     void reloadSelectedTab();

@@ -40,6 +40,13 @@ void AppState::focusClusterTab(const QUuid &id)
         m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
+void AppState::openProgram(const QString &title, TerminalProgram program)
+{
+    const Session session = placeholderSession(QUuid::createUuid(), title);
+    m_terminals->setProgram(session.id, std::move(program));
+    openSession(session);
+}
+
 void AppState::openSession(const Session &session)
 {
     SignalBatch::Scope batch(m_batch);

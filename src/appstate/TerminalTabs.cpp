@@ -92,6 +92,17 @@ void TerminalTabs::step(const QUuid &sessionId, int delta)
     scheduleWork(sessionId, navigationGuardTime, [this, sessionId] { runtime(sessionId).navigating = false; });
 }
 
+void TerminalTabs::setProgram(const QUuid &sessionId, TerminalProgram program)
+{
+    m_programs.insert(sessionId, std::move(program));
+}
+
+std::optional<TerminalProgram> TerminalTabs::program(const QUuid &sessionId) const
+{
+    const auto found = m_programs.constFind(sessionId);
+    return found == m_programs.cend() ? std::nullopt : std::optional<TerminalProgram>(*found);
+}
+
 void TerminalTabs::forget(const QUuid &id)
 {
     const bool hadToken = reconnectToken(id).has_value();
@@ -99,6 +110,7 @@ void TerminalTabs::forget(const QUuid &id)
     // Also drops a command still waiting for this terminal: it must not reach a later
     // terminal that opens under the same id.
     TerminalTabState::forget(id);
+    m_programs.remove(id);
     if (hadToken)
         m_batch.notify(this, &TerminalTabs::reconnectTokensChanged);
     if (hadStack)
@@ -108,6 +120,8 @@ void TerminalTabs::forget(const QUuid &id)
 void TerminalTabs::restart(const QUuid &id)
 {
     TerminalTabState::restart(id);
+    if (const auto found = m_programs.find(id); found != m_programs.end())
+        found->rerun = true;
     m_batch.notify(this, &TerminalTabs::reconnectTokensChanged);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "appstate/TerminalTabState.h"
+#include "terminal/TerminalProgram.h"
+
+#include <QHash>
 
 #include <QObject>
 
@@ -43,6 +46,10 @@ public:
     void registerSender(const QUuid &sessionId, Sender sender);
     // Leaves a command for the terminal to type once it registers its sender.
     void queueCommand(const QUuid &sessionId, const QString &command);
+    // The program a terminal tab runs in place of its shell; kept until the tab closes, so a
+    // reconnect runs it again.
+    void setProgram(const QUuid &sessionId, TerminalProgram program);
+    std::optional<TerminalProgram> program(const QUuid &sessionId) const;
     void setContextStack(const TerminalContextStack &stack);
     // For the terminal container: stores each stack a terminal reports while this part lives.
     std::function<void(const TerminalContextStack &)> contextReporter();
@@ -65,6 +72,7 @@ private:
     SignalBatch &m_batch;
     const WorkspaceTabs &m_tabs;
     MainQueue *m_mainQueue;
+    QHash<QUuid, TerminalProgram> m_programs;
 };
 
 } // namespace obre

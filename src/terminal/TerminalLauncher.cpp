@@ -143,6 +143,36 @@ void startSSHProcess(const Session &session, TerminalSession &terminal, const QS
     startCommand(terminal, *command);
 }
 
+static QCoro::Task<void> startProgramWhenAdmitted(TerminalProgram program, QPointer<TerminalSession> terminal)
+{
+    QCoro::Task<bool> asking = program.admitRerun();
+    const bool admitted = co_await asking;
+    if (!terminal)
+        co_return;
+    if (!admitted) {
+        terminal->setLaunch(TerminalSession::Launch::refused);
+        reportLaunchFailure(*terminal, QStringLiteral("Not run again: the start was refused."));
+        co_return;
+    }
+    program.admitRerun = nullptr;
+    startProgramProcess(program, *terminal);
+}
+
+void startProgramProcess(const TerminalProgram &program, TerminalSession &terminal)
+{
+    terminal.setLaunch(TerminalSession::Launch::waiting);
+    if (program.rerun && program.admitRerun) {
+        startProgramWhenAdmitted(program, QPointer(&terminal));
+        return;
+    }
+    if (program.onExit) {
+        auto onExit = program.onExit;
+        QObject::connect(&terminal, &TerminalSession::processFinished, &terminal,
+                         [onExit](std::optional<int> exitCode) { onExit(exitCode); }, Qt::SingleShotConnection);
+    }
+    startCommand(terminal, program.command);
+}
+
 void prepareTerminal(const Session &session, TerminalSession &terminal,
                      std::function<void(const QString &path)> onPwdChange)
 {

@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/TerminalLaunch.h"
+#include "terminal/TerminalProgram.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ void startShellProcess(const Session &session, TerminalSession &terminal);
 // ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
 // TERM and LANG. A host or user the validator refuses is explained in the terminal.
 void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
+
+// Starts the program in the terminal in place of a shell (once the attached view has its size);
+// a program that cannot start is explained in the terminal. Its onExit hears of its end.
+void startProgramProcess(const TerminalProgram &program, TerminalSession &terminal);
 
 // Sets the terminal up for the session: working-directory reports, the context detector, the
 // sudo fallback scope.

@@ -146,6 +146,26 @@ private slots:
         QVERIFY(w.typed.isEmpty());
     }
 
+    // A program tab keeps its program through a reconnect and drops it when closed.
+    void programTabKeepsItsProgramUntilClosed()
+    {
+        TerminalWindow w;
+        TerminalProgram program;
+        program.command = terminalProgramCommand(QStringLiteral("/usr/bin/kubectl"), {QStringLiteral("exec")});
+        w.state->openProgram(QStringLiteral("exec: db-0"), program);
+        const WorkspaceTab &tab = w.state->tabs().activeTabs().last();
+        const QUuid id = tab.id;
+        QCOMPARE(tab.kind(), TabKind::terminal);
+        QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(id));
+        QCOMPARE(w.state->terminals().program(id)->command.arguments, QStringList{QStringLiteral("exec")});
+        QVERIFY(!w.state->terminals().program(w.id)); // the other terminals keep their shells
+        QVERIFY(!w.state->terminals().program(id)->rerun);
+        w.state->terminals().restart(id);
+        QVERIFY(w.state->terminals().program(id)->rerun); // its owner is asked before it runs again
+        w.state->closeTab(id);
+        QVERIFY(!w.state->terminals().program(id));
+    }
+
     void closingATerminalDropsItsStateAndOrphansItsAttachments()
     {
         TerminalWindow w;

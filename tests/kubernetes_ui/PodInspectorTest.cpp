@@ -296,10 +296,13 @@ private slots:
                     open.remove(key);
             });
         };
-        const auto card = [&](const kube::Container &shown, std::optional<kube::PodMetricState> m) {
-            return new PodContainerCard({pod, shown, m, {}, [&commands](const QString &, const QString &command) {
+        const auto card = [&](const kube::Container &shown, std::optional<kube::PodMetricState> m,
+                              std::function<void(const QString &)> openShell = {}) {
+            return new PodContainerCard({pod, shown, m, {},
+                                         [&commands](const QString &, const QString &command) {
                                              commands << command;
-                                         }},
+                                         },
+                                         std::move(openShell)},
                                         build);
         };
         const auto value = [](QWidget *card, const QString &label) -> QString {
@@ -335,6 +338,13 @@ private slots:
         QCOMPARE(env->contentArea()->findChildren<InspKVRow *>().last()->value()->text(), u"—"_s);
         QTest::mouseClick(webCard->shellButton(), Qt::LeftButton);
         QCOMPARE(commands, QStringList{u"kubectl exec -it 'api-7d9' -n 'shop' -c 'web' -- sh\n"_s});
+        // Where the workspace opens shells itself (gated, audited), nothing is typed.
+        QStringList shells;
+        PodContainerCard *gated = card(web, metrics, [&shells](const QString &container) { shells << container; });
+        QTest::mouseClick(gated->shellButton(), Qt::LeftButton);
+        QCOMPARE(shells, QStringList{u"web"_s});
+        QCOMPARE(commands.size(), 1);
+        delete gated;
         QPalette dark = webCard->palette();
         dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
         webCard->setPalette(dark);

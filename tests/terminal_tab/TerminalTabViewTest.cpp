@@ -128,6 +128,61 @@ private slots:
         QVERIFY2(tabScreenText(*view).contains(expected), qPrintable(tabScreenText(*view).trimmed()));
     }
 
+    // A tab given a program runs it in place of the login shell, its arguments whole (a
+    // shell's metacharacters stay text), and hears its exit code.
+    void programRunsInPlaceOfTheShell()
+    {
+        std::optional<std::optional<int>> ended;
+        TerminalTabView::Inputs inputs;
+        inputs.isActive = true;
+        inputs.program = TerminalProgram{};
+        inputs.program->command = terminalProgramCommand(
+            "/bin/sh", {"-c", "printf 'arg=[%s] term=%s\\n' \"$1\" \"$TERM\"; exit 3", "sh", "a b; echo injected"});
+        inputs.program->onExit = [&ended](std::optional<int> exitCode) { ended = exitCode; };
+        auto *tab = new TerminalTabView(localSession(), test::appTerminalServices(), inputs, {});
+        tab->show();
+        PasswordAwareTerminalView *view = tab->terminalView();
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QCOMPARE(*ended, std::optional<int>(3));
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("arg=[a b; echo injected] term=xterm-256color"),
+                                 10000);
+        QVERIFY(!tabScreenText(*view).contains("\ninjected"));
+        delete tab;
+    }
+
+    // A reconnected program tab runs its program again only when its owner admits it.
+    void rerunAsksItsOwnerFirst_data()
+    {
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("admitted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void rerunAsksItsOwnerFirst()
+    {
+        QFETCH(bool, admitted);
+        int asked = 0;
+        TerminalTabView::Inputs inputs;
+        inputs.program = TerminalProgram{};
+        inputs.program->command = terminalProgramCommand("/bin/sh", {"-c", "echo ran-again; exec sleep 60"});
+        inputs.program->rerun = true;
+        inputs.program->admitRerun = [&asked, admitted]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return admitted;
+        };
+        auto *tab = new TerminalTabView(localSession(), test::appTerminalServices(), inputs, {});
+        tab->show();
+        PasswordAwareTerminalView *view = tab->terminalView();
+        QCOMPARE(asked, 1);
+        if (admitted) {
+            QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("ran-again"), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("Not run again"), 10000);
+            QCOMPARE(tab->terminalSession()->launch(), TerminalSession::Launch::refused);
+            QVERIFY(!tabScreenText(*view).contains("ran-again"));
+        }
+        delete tab;
+    }
+
     void closingTheTabEndsTheChildProcessGroup()
     {
         TerminalTabView::Sender sender;

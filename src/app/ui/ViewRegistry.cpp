@@ -318,6 +318,21 @@ const ViewRegistry &ViewRegistry::builtIn()
                   services.runInTerminal = [](const QString &title, const QString &command) {
                       runInLocalTerminal(title, command);
                   };
+                  services.openYamlTab = [guarded = QPointer<AppState>(model)](
+                                             const QUuid &clusterId, const K8sWrite &object, const QString &text) {
+                      if (!guarded)
+                          return;
+                      KubernetesStore *store = guarded->services().kubernetesStore;
+                      const auto record = store ? store->cluster(clusterId) : std::nullopt;
+                      guarded->openKubernetesYAMLTab(clusterId, record ? record->clusterName : QString(),
+                                                     object.path, object.kind, object.name, object.namespaceName,
+                                                     text);
+                  };
+                  services.openTerminal = [guarded = QPointer<AppState>(model)](const QString &title,
+                                                                                 TerminalProgram program) {
+                      if (guarded)
+                          guarded->openProgram(title, std::move(program));
+                  };
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });

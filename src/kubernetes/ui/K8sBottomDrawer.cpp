@@ -6,6 +6,7 @@
 #include "kubernetes/ui/K8sDebugTab.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/KubernetesExecPanel.h"
 #include "kubernetes/ui/KubernetesLogsPanel.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -71,6 +72,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_pages(new QStackedWidget(this))
     , m_logsPanel(new KubernetesLogsPanel(*m_logs, [this] { startLogStream(); }))
     , m_logsPage(new QStackedWidget)
+    , m_execPanel(new KubernetesExecPanel(clusterId, {m_services.actions, m_services.openTerminal}))
+    , m_execPage(new QStackedWidget)
     , m_yaml(new K8sYamlPanel(m_services.confirm))
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
@@ -120,9 +123,14 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_pages->addWidget(
             k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
     m_pages->addWidget(m_logsPage);
-    m_pages->addWidget(
-        k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
+    m_execPage->addWidget(
+        k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_execPage));
+    m_execPage->addWidget(m_execPanel);
+    m_pages->addWidget(m_execPage);
     m_yaml->setActions(m_services.actions, m_clusterId);
+    m_yaml->setDocumentCache(m_services.yamlDocuments);
+    if (m_services.openYamlTab)
+        m_yaml->setOpenInTab(m_services.openYamlTab);
     m_pages->addWidget(m_yaml);
     if (m_services.store)
         m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
@@ -177,6 +185,8 @@ void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
     m_pages->setCurrentIndex(int(tab));
     if (!changed)
         return;
+    if (tab == K8sDrawerTab::exec)
+        m_execPanel->setFocus(Qt::OtherFocusReason);
     if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading()) {
         showLogsOfInspected();
         startLogStream();
@@ -213,12 +223,15 @@ void K8sBottomDrawer::showLogsOfInspected()
 {
     const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
     m_logsPage->setCurrentIndex(pod ? 1 : 0);
+    m_execPage->setCurrentIndex(pod ? 1 : 0);
     if (!pod)
         return;
     QString first;
     if (pod->status && pod->status->containerStatuses && !pod->status->containerStatuses->isEmpty())
         first = pod->status->containerStatuses->first().name.value_or(QString());
     m_logsPanel->setContainers(logContainerNames(*pod), first);
+    m_execPanel->setPod(pod->metadata ? pod->metadata->namespaceName.value_or(QString()) : QString(),
+                        kube::nameOrEmpty(pod->metadata), logContainerNames(*pod), first);
 }
 
 void K8sBottomDrawer::inspectedChanged()

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/K8sYamlPanel.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "terminal/TerminalProgram.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -19,10 +20,12 @@ class K8sDebugLog;
 class K8sInspectorStore;
 class K8sOperations;
 class K8sLogStreamer;
+class KubernetesExecPanel;
 class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
+class YAMLDocumentCache;
 
 // The strip over the drawer that resizes it.
 class K8sDrawerResizeHandle : public QWidget {
@@ -67,6 +70,12 @@ public:
         // The cluster operations of every cluster (Activity) and the debug log (Debug).
         K8sOperations *operations = nullptr;
         K8sDebugLog *debugLog = nullptr;
+        // Opens a terminal tab running a program (the Exec tab's shells); Exec is disabled without it.
+        std::function<void(const QString &title, TerminalProgram program)> openTerminal;
+        // The fetched YAML texts shared with the YAML tabs; none kept when null.
+        YAMLDocumentCache *yamlDocuments = nullptr;
+        // Opens the shown YAML in a workspace tab with the given text; no button without it.
+        std::function<void(const K8sWrite &object, const QString &text)> openYamlTab;
         // Opens an address in the user's browser; the desktop's handler when empty.
         std::function<void(const QUrl &)> openUrl;
     };
@@ -79,6 +88,7 @@ public:
     const K8sDrawerState &state() const { return m_state; }
     K8sLogStreamer *logStreamer() const { return m_logs; }
     KubernetesLogsPanel *logsPanel() const { return m_logsPanel; }
+    KubernetesExecPanel *execPanel() const { return m_execPanel; }
     QPlainTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
     QWidget *page(K8sDrawerTab tab) const;
@@ -92,7 +102,7 @@ signals:
 private:
     void inspectedChanged();
     void showYamlOfInspected();
-    // The Logs tab shows the inspected pod's containers, the first one chosen.
+    // The Logs and Exec tabs show the inspected pod's containers, the first one chosen.
     void showLogsOfInspected();
     QString inspectedPodName() const;
 
@@ -106,6 +116,8 @@ private:
     QStackedWidget *m_pages;
     KubernetesLogsPanel *m_logsPanel;
     QStackedWidget *m_logsPage;
+    KubernetesExecPanel *m_execPanel;
+    QStackedWidget *m_execPage;
     K8sYamlPanel *m_yaml;
     std::optional<double> m_anchorHeight;
     QString m_lastPod;

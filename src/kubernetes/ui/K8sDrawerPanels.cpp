@@ -242,6 +242,22 @@ QString k8sDrawerScrollBarStyle()
                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
 }
 
+QWidget *k8sCentredPane(const QString &background, const QList<QWidget *> &items, int spacing, QWidget *parent)
+{
+    auto *pane = new QWidget(parent);
+    pane->setAttribute(Qt::WA_StyledBackground);
+    pane->setStyleSheet(QStringLiteral("background: %1;").arg(background));
+    auto *column = new QVBoxLayout(pane);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    for (QWidget *item : items) {
+        const auto *label = qobject_cast<QLabel *>(item);
+        column->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return pane;
+}
+
 QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent)
 {
     auto *page = new QWidget(parent);

@@ -94,6 +94,10 @@ private:
 // The thin dark scroll bars of the drawer's lists.
 QString k8sDrawerScrollBarStyle();
 
+// A cover over a viewer: the items stacked in the middle on the background; a wrapping text
+// takes the full width (each line centred), so it is not cut.
+QWidget *k8sCentredPane(const QString &background, const QList<QWidget *> &items, int spacing, QWidget *parent);
+
 // The empty face of a drawer tab: an icon over a line of text, centred.
 QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent);
 

@@ -1,6 +1,18 @@
 #include "kubernetes/ui/K8sYamlPanel.h"
 
+#include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
+#include "platform/ui/Symbols.h"
+
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,6 +25,35 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QColor loadingAmber(0xF5, 0x9E, 0x0B);
+const QColor toolGrey(0xA0, 0xA0, 0xA0);
+const QColor quietGrey(0x6E, 0x6E, 0x6E);
+
+QToolButton *toolButton(const QString &symbol, const QColor &tint, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol, tint));
+    button->setIconSize({10, 10});
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QToolButton { border: none; background: transparent; color: #A0A0A0;"
+                          " font-size: 10px; padding: 2px 4px; }"_s);
+    return button;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedSize(1, 14);
+    line->setStyleSheet(u"background: #34373F;"_s);
+    return line;
+}
+
+} // namespace
+
 K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     : QWidget(parent)
     , m_confirm(std::move(confirm))
@@ -22,30 +63,191 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     , m_apply(new QPushButton(QStringLiteral("Apply"), this))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 6, 10, 6);
-    column->setSpacing(6);
-    auto *bar = new QHBoxLayout;
-    m_title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 11px; font-weight: 600;"));
-    bar->addWidget(m_title);
-    bar->addStretch(1);
-    m_status->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10px;"));
-    bar->addWidget(m_status);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(u"yamlToolbar"_s);
+    toolbar->setAttribute(Qt::WA_StyledBackground);
+    toolbar->setFixedHeight(32);
+    toolbar->setStyleSheet(u"#yamlToolbar { background: #191A1B; border-bottom: 0.5px solid rgba(52,55,63,0.5); }"_s);
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(10, 0, 10, 0);
+    bar->setSpacing(8);
+
+    m_reload = toolButton(u"arrow.clockwise"_s, toolGrey, u"Reload YAML"_s, toolbar);
+    m_turn = new QVariantAnimation(this);
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(360.0);
+    m_turn->setDuration(1000);
+    m_turn->setLoopCount(-1);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
+        const QPixmap still = Symbols::icon(u"arrow.clockwise"_s, loadingAmber).pixmap(20, 20);
+        QPixmap turned(still.size());
+        turned.fill(Qt::transparent);
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(still.width() / 2.0, still.height() / 2.0);
+        painter.rotate(angle.toDouble());
+        painter.drawPixmap(-still.width() / 2, -still.height() / 2, still);
+        painter.end();
+        m_reload->setIcon(QIcon(turned));
+    });
+    bar->addWidget(m_reload);
+    bar->addWidget(divider(toolbar));
+    m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
+    m_edit->setText(u"Edit"_s);
+    m_edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Room for "Cancel" as well as "Edit".
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(u"Cancel"_s) + 30);
+    bar->addWidget(m_edit);
     m_apply->setEnabled(false);
     m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-size: 10px; padding: 3px 10px;"
                                           " background: rgba(59,130,246,0.1); border: 0.5px solid"
                                           " rgba(59,130,246,0.3); border-radius: 5px; }"
                                           "QPushButton:disabled { color: #6E6E6E; }"));
     bar->addWidget(m_apply);
-    column->addLayout(bar);
+    m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: 10.5px; font-weight: 500;"
+                                          " margin-left: 6px;"));
+    bar->addWidget(m_title);
+    // The status takes the free room and is cut there rather than widening the window; its
+    // tooltip holds the whole text.
+    m_status->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10px;"));
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(m_status, 1);
+    m_copy = toolButton(u"doc.on.doc"_s, quietGrey, u"Copy YAML"_s, toolbar);
+    bar->addWidget(m_copy);
+    m_lines = new QLabel(toolbar);
+    m_lines->setStyleSheet(u"color: #6E6E6E; font-size: 9px;"_s);
+    bar->addWidget(m_lines);
+    m_tabDivider = divider(toolbar);
+    bar->addWidget(m_tabDivider);
+    m_openInTab = toolButton(u"arrow.up.left.and.arrow.down.right"_s, toolGrey, u"Open in workspace tab"_s, toolbar);
+    bar->addWidget(m_openInTab);
+    m_tabDivider->hide();
+    m_openInTab->hide();
+    column->addWidget(toolbar);
+
+    m_content = new QStackedWidget(this);
     m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #141516; color: #E8E8E8; border: 1px solid"
-                                           " #34373F; border-radius: 4px; font-size: 11px; }"));
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #0D1117; color: #E8E8E8; border: none;"
+                                           " font-size: 11px; }"));
     m_editor->setPlaceholderText(QStringLiteral("Select an object to see its YAML"));
-    column->addWidget(m_editor, 1);
+    m_editor->setReadOnly(true);
+    m_content->addWidget(m_editor);
+    auto *spinner = new QProgressBar(this);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 3);
+    auto *loadingText = new QLabel(u"Loading YAML…"_s, this);
+    loadingText->setStyleSheet(u"color: #A0A0A0; font-size: 11px; background: transparent;"_s);
+    m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {spinner, loadingText}, 8, m_content));
+    auto *triangle = new QLabel(this);
+    triangle->setPixmap(Symbols::icon(u"exclamationmark.triangle"_s, QColor(0xF8, 0x71, 0x71)).pixmap(20, 20));
+    m_coverError = new QLabel(this);
+    m_coverError->setTextFormat(Qt::PlainText);
+    m_coverError->setWordWrap(true);
+    m_coverError->setAlignment(Qt::AlignCenter);
+    m_coverError->setStyleSheet(u"color: #A0A0A0; font-size: 11px; background: transparent; padding: 0 16px;"_s);
+    m_retry = new QPushButton(u"Retry"_s, this);
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(u"QPushButton { color: #3B82F6; font-size: 10px; border: none; background: transparent; }"_s);
+    m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {triangle, m_coverError, m_retry}, 8, m_content));
+    column->addWidget(m_content, 1);
+
     connect(m_apply, &QPushButton::clicked, this, &K8sYamlPanel::apply);
+    connect(m_reload, &QToolButton::clicked, this, &K8sYamlPanel::reload);
+    connect(m_edit, &QToolButton::clicked, this, [this] { setEditing(!m_editing); });
+    connect(m_copy, &QToolButton::clicked, this, &K8sYamlPanel::copyYAML);
+    connect(m_openInTab, &QToolButton::clicked, this, [this] {
+        if (m_openInTabHandler)
+            m_openInTabHandler(m_object, m_editor->toPlainText());
+    });
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_client && !m_busy && !m_object.path.isEmpty())
+            load(++m_generation);
+    });
     auto *reloading = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     reloading->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reloading, &QShortcut::activated, this, &K8sYamlPanel::reload);
+    setEditing(false);
+    updateCover();
+}
+
+QString K8sYamlPanel::lineCountText(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QString::number(text.count(u'\n') + 1) + u" lines"_s;
+}
+
+void K8sYamlPanel::setDocumentCache(YAMLDocumentCache *cache)
+{
+    m_cache = cache;
+}
+
+void K8sYamlPanel::setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open)
+{
+    m_openInTabHandler = std::move(open);
+    m_tabDivider->setVisible(bool(m_openInTabHandler));
+    m_openInTab->setVisible(bool(m_openInTabHandler));
+}
+
+void K8sYamlPanel::setEditing(bool editing)
+{
+    // A new object's template is always being edited.
+    editing = editing || m_create;
+    const bool cancelled = m_editing && !editing;
+    m_editing = editing;
+    m_editor->setReadOnly(!editing);
+    m_apply->setVisible(editing);
+    m_edit->setVisible(!m_create);
+    m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
+    m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, toolGrey));
+    if (cancelled && m_editor->toPlainText() != m_loadedText)
+        m_editor->setPlainText(m_loadedText);
+}
+
+void K8sYamlPanel::copyYAML()
+{
+    QGuiApplication::clipboard()->setText(m_editing ? m_editor->toPlainText() : m_loadedText);
+}
+
+void K8sYamlPanel::setLoading(bool loading)
+{
+    m_busy = loading;
+    if (loading) {
+        m_turn->start();
+    } else {
+        m_turn->stop();
+        m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, toolGrey));
+    }
+    updateCover();
+}
+
+void K8sYamlPanel::updateCover()
+{
+    const bool nothingShown = m_editor->toPlainText().isEmpty();
+    if (nothingShown && m_busy && m_error.isEmpty())
+        m_content->setCurrentIndex(1);
+    else if (nothingShown && !m_error.isEmpty())
+        m_content->setCurrentIndex(2);
+    else
+        m_content->setCurrentIndex(0);
+    m_coverError->setText(m_error);
+    m_lines->setText(lineCountText(m_loadedText));
+    m_lines->setVisible(!m_loadedText.isEmpty());
+}
+
+void K8sYamlPanel::showLoaded(const QString &text)
+{
+    m_loadedText = text;
+    m_editor->setPlainText(text);
+    m_apply->setEnabled(true);
+    m_error.clear();
+    setStatus({}, false);
+    updateCover();
 }
 
 void K8sYamlPanel::setActions(KubernetesActionService *actions, const QUuid &clusterId)
@@ -58,6 +260,8 @@ void K8sYamlPanel::reload()
 {
     if (!m_client || m_busy || m_create || m_object.path.isEmpty())
         return;
+    if (m_cache)
+        m_cache->invalidate(m_clusterId, m_object.path);
     load(++m_generation);
 }
 
@@ -70,11 +274,12 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_create = create;
     ++m_generation;
     m_title->setText(create ? u"New "_s + object.kind : object.kind + QLatin1Char('/') + object.name);
-    m_loadedText = create ? QString() : text;
-    m_editor->setPlainText(text);
     m_apply->setText(create ? u"Create"_s : u"Apply"_s);
-    m_apply->setEnabled(true);
-    setStatus({}, false);
+    m_editing = false;
+    showLoaded(create ? QString() : text);
+    m_editor->setPlainText(text);
+    setEditing(create);
+    updateCover();
 }
 
 void K8sYamlPanel::setTitleVisible(bool visible)
@@ -90,35 +295,53 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_create = false;
     m_apply->setText(u"Apply"_s);
     m_title->setText(object.kind + QLatin1Char('/') + object.name);
+    m_editing = false;
+    setEditing(false);
+    m_loadedText.clear();
     m_editor->clear();
     m_apply->setEnabled(false);
+    m_error.clear();
+    ++m_generation;
+    if (m_cache) {
+        if (const std::optional<QString> kept = m_cache->document(m_clusterId, object.path)) {
+            showLoaded(*kept);
+            return;
+        }
+    }
     if (!client) {
-        setStatus(QStringLiteral("No connection to cluster"), true);
+        m_error = QStringLiteral("No connection to cluster");
+        setStatus(m_error, true);
+        updateCover();
         return;
     }
-    load(++m_generation);
+    load(m_generation);
 }
 
 QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 {
     QPointer<K8sYamlPanel> self = this;
-    m_busy = true;
+    m_error.clear();
+    setLoading(true);
     setStatus(QStringLiteral("Loading…"), false);
-    auto text = co_await m_client->getYAML(m_object.path);
+    const QString path = m_object.path;
+    const QUuid clusterId = m_clusterId;
+    auto text = co_await m_client->getYAML(path);
     if (!self || generation != m_generation)
         co_return;
-    m_busy = false;
+    setLoading(false);
     if (!text) {
         // What is on screen stays: it may hold the user's edits.
         const bool reloading = !m_editor->toPlainText().isEmpty();
-        setStatus(reloading ? u"Reload failed: "_s + text.error().description() : text.error().description(), true);
+        m_error = text.error().description();
+        // With nothing shown, the cover tells it.
+        setStatus(reloading ? u"Reload failed: "_s + m_error : QString(), true);
         m_apply->setEnabled(reloading);
+        updateCover();
         co_return;
     }
-    m_loadedText = *text;
-    m_editor->setPlainText(*text);
-    m_apply->setEnabled(true);
-    setStatus({}, false);
+    if (m_cache)
+        m_cache->store(*text, clusterId, path);
+    showLoaded(*text);
     emit loaded();
 }
 
@@ -164,8 +387,11 @@ QCoro::Task<> K8sYamlPanel::write(QByteArray body, quint64 generation)
     auto result = co_await m_client->putYAML(m_object, std::move(body));
     if (!self || generation != m_generation)
         co_return;
-    if (result)
+    if (result) {
         m_loadedText = QString::fromUtf8(body);
+        if (m_cache)
+            m_cache->invalidate(m_clusterId, m_object.path);
+    }
     finishApply(result ? std::expected<QString, QString>(u"Applied successfully"_s)
                        : std::expected<QString, QString>(std::unexpect, result.error().description()));
 }
@@ -184,6 +410,8 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
         co_return;
     if (result) {
         m_loadedText = text;
+        if (m_cache && !m_object.path.isEmpty())
+            m_cache->invalidate(m_clusterId, m_object.path);
         // Created: from now on the text is the object's own.
         if (m_create && !m_object.path.isEmpty()) {
             m_create = false;
@@ -200,6 +428,7 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
     m_apply->setEnabled(true);
     const QString status = outcome ? u"✓ "_s + *outcome : u"✗ "_s + outcome.error();
     setStatus(status, !outcome);
+    updateCover();
     // The toast goes after a while unless something newer replaced it.
     QTimer::singleShot(3000, this, [this, status] {
         if (m_status->text() == status)
@@ -211,6 +440,7 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
 void K8sYamlPanel::setStatus(const QString &text, bool isError)
 {
     m_status->setText(text);
+    m_status->setToolTip(text);
     m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(isError ? u"#F87171" : u"#A0A0A0"));
 }
 

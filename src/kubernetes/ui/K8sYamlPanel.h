@@ -11,13 +11,23 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
 
 namespace obre {
+
+class YAMLDocumentCache;
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
 // edited text through the action service (confirmed and gated on PROD, audited); without
 // one, through the client's write after a typed confirmation on PROD. Ctrl+R loads the text
 // again; a reload that fails keeps the text on screen and says so.
+//
+// Toolbar: reload (amber and turning while loading), Edit/Cancel (the text is read-only
+// until Edit; Cancel puts the loaded text back), Apply while editing, the title, Copy, the
+// line count and, where the host offers it, "Open in workspace tab". While nothing is shown
+// yet a cover says "Loading YAML…", or shows the error with "Retry".
 class K8sYamlPanel : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +48,17 @@ public:
                   bool isProduction);
     // The toolbar's object title (a tab names the object in its chip instead).
     void setTitleVisible(bool visible);
+    // Texts fetched are kept here and shown again without a request; reload drops the entry.
+    void setDocumentCache(YAMLDocumentCache *cache);
+    // Offers "Open in workspace tab": hands the shown text (the working copy while editing).
+    void setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open);
+    // Edit on: the text accepts input and Apply shows. Off (Cancel): the loaded text returns.
+    void setEditing(bool editing);
+    bool isEditing() const { return m_editing; }
+    // Puts the shown text on the clipboard (the working copy while editing).
+    void copyYAML();
+    // "N lines" of the loaded text; empty when there is none.
+    static QString lineCountText(const QString &text);
     void apply();
     // Loads the shown object's text again, keeping the current one until the new one arrives.
     void reload();
@@ -45,6 +66,14 @@ public:
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *status() const { return m_status; }
     QPushButton *applyButton() const { return m_apply; }
+    QToolButton *reloadButton() const { return m_reload; }
+    QToolButton *editButton() const { return m_edit; }
+    QToolButton *openInTabButton() const { return m_openInTab; }
+    QLabel *lineCount() const { return m_lines; }
+    // The editor, the loading cover or the error cover.
+    QStackedWidget *content() const { return m_content; }
+    QLabel *coverError() const { return m_coverError; }
+    QPushButton *retryButton() const { return m_retry; }
     bool isBusy() const { return m_busy; }
 
 signals:
@@ -57,6 +86,26 @@ private:
     QCoro::Task<> applyThroughActions(QString text, quint64 generation);
     void finishApply(const std::expected<QString, QString> &outcome);
     void setStatus(const QString &text, bool isError);
+    void setLoading(bool loading);
+    void showLoaded(const QString &text);
+    void updateCover();
+
+    enum class Cover { none, loading, error };
+    Cover m_cover = Cover::none;
+    QString m_error;
+    bool m_editing = false;
+    YAMLDocumentCache *m_cache = nullptr;
+    std::function<void(const K8sWrite &, const QString &)> m_openInTabHandler;
+    QToolButton *m_reload;
+    QVariantAnimation *m_turn;
+    QToolButton *m_edit;
+    QToolButton *m_copy;
+    QLabel *m_lines;
+    QWidget *m_tabDivider;
+    QToolButton *m_openInTab;
+    QStackedWidget *m_content;
+    QLabel *m_coverError;
+    QPushButton *m_retry;
 
     TypedConfirmation m_confirm;
     QPointer<KubernetesActionService> m_actions;

@@ -72,6 +72,10 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
     hooks.actions = m_services.actions;
     hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    hooks.openShell = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.openExecOfInspected();
+    });
     hooks.editYaml = whileShown([resource, id](auto &view) {
         view.openInInspector(resource, id);
         view.openYamlOfInspected();

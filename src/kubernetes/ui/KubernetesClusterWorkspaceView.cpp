@@ -12,6 +12,7 @@
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/KubernetesExecPanel.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
@@ -45,6 +46,7 @@
 
 #include <QLineEdit>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +101,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
+    services.yamlDocuments = window.yamlDocuments;
     if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
         services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
             webUI->open(ingress, clusterId, false);
@@ -411,6 +414,20 @@ void KubernetesClusterWorkspaceView::closePalette()
     setFocus(Qt::OtherFocusReason);
 }
 
+void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &container)
+{
+    m_services.store->setDrawerOpen(true);
+    if (!m_drawer)
+        return;
+    m_drawer->selectTab(K8sDrawerTab::exec);
+    if (container.isEmpty())
+        return;
+    // A container's shell button opens the shell at once, through the same gate.
+    KubernetesExecPanel *panel = m_drawer->execPanel();
+    panel->containerPicker()->setCurrentText(container);
+    panel->connectExec();
+}
+
 void KubernetesClusterWorkspaceView::openYamlOfInspected()
 {
     m_services.store->setDrawerOpen(true);
@@ -434,6 +451,8 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
     services.prometheus = m_services.prometheus;
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
+    if (m_services.openTerminal)
+        services.openShell = [this](const QString &container) { openExecOfInspected(container); };
     services.client = m_services.client;
     services.navigator = [this] { return m_navigator; };
     services.openDrawer = [this](K8sDrawerTab tab) {
@@ -470,6 +489,13 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     };
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
+    services.openTerminal = m_services.openTerminal;
+    services.yamlDocuments = m_services.yamlDocuments;
+    if (m_services.openYamlTab)
+        services.openYamlTab = [open = m_services.openYamlTab, id = m_state->clusterId()](const K8sWrite &object,
+                                                                                          const QString &text) {
+            open(id, object, text);
+        };
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
     applyDrawerHeight();
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);

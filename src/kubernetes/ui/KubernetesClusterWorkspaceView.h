@@ -6,6 +6,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/PortForwardForm.h"
+#include "terminal/TerminalProgram.h"
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@ class QLabel;
 namespace obre {
 
 class K8sBottomDrawer;
+class YAMLDocumentCache;
 class PrometheusEngine;
 class K8sClusterIssuesPanel;
 class K8sConnectionDiagnostics;
@@ -82,6 +84,12 @@ public:
         PrometheusEngine *prometheus = nullptr;
         // Types a command into a new terminal tab titled as given (the inspectors' shells).
         std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Opens a terminal tab running a program: the shells of the drawer's Exec tab.
+        std::function<void(const QString &title, TerminalProgram program)> openTerminal;
+        // The YAML texts shared by the drawer and the YAML tabs; none kept when null.
+        YAMLDocumentCache *yamlDocuments = nullptr;
+        // Opens an object's YAML in a workspace tab showing the given text.
+        std::function<void(const QUuid &clusterId, const K8sWrite &object, const QString &text)> openYamlTab;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
@@ -123,6 +131,9 @@ public:
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
+    // Opens the bottom drawer on the inspected pod's Exec tab; with a container, its shell
+    // opens at once.
+    void openExecOfInspected(const QString &container = {});
     // The port-forward form, prefilled when given.
     void openAddPortForward(const std::optional<PortForwardForm> &prefill = std::nullopt);
     // The menu of a table row, as its kind builds it; the right click and the row's "…"

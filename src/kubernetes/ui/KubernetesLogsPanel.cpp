@@ -1,6 +1,7 @@
 #include "kubernetes/ui/KubernetesLogsPanel.h"
 
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "platform/ui/Symbols.h"
@@ -34,23 +35,6 @@ QProgressBar *busyIndicator(int width, QWidget *parent)
     bar->setTextVisible(false);
     bar->setFixedSize(width, 3);
     return bar;
-}
-
-QWidget *centredPane(const QString &background, const QList<QWidget *> &items, QWidget *parent)
-{
-    auto *pane = new QWidget(parent);
-    pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("background: %1;").arg(background));
-    auto *column = new QVBoxLayout(pane);
-    column->setSpacing(6);
-    column->addStretch(1);
-    for (QWidget *item : items) {
-        // Wrapping texts take the full width (and centre each line), or they clip.
-        const auto *label = qobject_cast<QLabel *>(item);
-        column->addWidget(item, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return pane;
 }
 
 QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size, QWidget *parent)
@@ -173,16 +157,17 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     m_reconnect->setCursor(Qt::PointingHandCursor);
     m_reconnect->setStyleSheet(QStringLiteral("QToolButton { color: #3B82F6; font-size: 10px; font-weight: 600;"
                                               " border: none; background: transparent; }"));
-    m_panes->addWidget(centredPane(
+    m_panes->addWidget(k8sCentredPane(
         QStringLiteral("#0D1117"),
-        {symbolLabel(QStringLiteral("exclamationmark.triangle"), logError, 18, this), m_error, m_reconnect}, m_panes));
+        {symbolLabel(QStringLiteral("exclamationmark.triangle"), logError, 18, this), m_error, m_reconnect}, 6,
+        m_panes));
     auto *loadingText = paneText(this);
     loadingText->setText(QStringLiteral("Connecting…"));
-    m_panes->addWidget(centredPane(QStringLiteral("#0D1117"), {busyIndicator(40, this), loadingText}, m_panes));
+    m_panes->addWidget(k8sCentredPane(QStringLiteral("#0D1117"), {busyIndicator(40, this), loadingText}, 6, m_panes));
     m_empty->setObjectName(QStringLiteral("K8sLogsEmpty"));
-    m_panes->addWidget(centredPane(QStringLiteral("#0D1117"),
-                                   {symbolLabel(QStringLiteral("scroll"), k8sstyle::tertiary, 20, this), m_empty},
-                                   m_panes));
+    m_panes->addWidget(k8sCentredPane(QStringLiteral("#0D1117"),
+                                      {symbolLabel(QStringLiteral("scroll"), k8sstyle::tertiary, 20, this), m_empty},
+                                      6, m_panes));
     m_list->setObjectName(QStringLiteral("K8sDrawerLogView"));
     m_list->setReadOnly(true);
     m_list->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -9,6 +9,7 @@ namespace obre {
 
 class KubernetesStore;
 class KubernetesActionService;
+class YAMLDocumentCache;
 
 // A YAML workspace tab: the same viewer as the workspace drawer's, filling the tab. It shows
 // the text the tab was opened with (a template opens in create mode, a text handed over from
@@ -23,6 +24,8 @@ public:
         K8sYamlPanel::TypedConfirmation confirm;
         // The cluster's client while it is connected; the store's when none.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        // The YAML texts shared with the drawer; none kept when null.
+        YAMLDocumentCache *yamlDocuments = nullptr;
     };
 
     KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, QWidget *parent = nullptr);

@@ -16,9 +16,11 @@ std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTa
     const auto pod = ArgumentValidator::value(target.pod, QStringLiteral("pod"));
     if (!pod)
         return std::unexpected(pod.error());
-    QStringList arguments{
-        QStringLiteral("exec"), QStringLiteral("-it"), QStringLiteral("--kubeconfig=") + target.kubeconfigPath,
-        QStringLiteral("--context=") + target.context, QStringLiteral("--namespace=") + *namespaceName};
+    QStringList arguments{QStringLiteral("exec")};
+    if (target.interactive)
+        arguments << QStringLiteral("-it");
+    arguments << QStringLiteral("--kubeconfig=") + target.kubeconfigPath << QStringLiteral("--context=") + target.context
+              << QStringLiteral("--namespace=") + *namespaceName;
     if (!target.container.isEmpty()) {
         const auto container = ArgumentValidator::value(target.container, QStringLiteral("container"));
         if (!container)
@@ -31,6 +33,25 @@ std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTa
     else
         arguments << target.command;
     return arguments;
+}
+
+QList<QStringList> k8sFallbackShells()
+{
+    return {{QStringLiteral("/bin/bash")},
+            {QStringLiteral("/bin/sh")},
+            {QStringLiteral("/bin/ash")},
+            {QStringLiteral("busybox"), QStringLiteral("sh")}};
+}
+
+QStringList execCommandArguments(const QString &line)
+{
+    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool looksLikeMissingShell(const QString &kubectlError)
+{
+    return kubectlError.contains(QLatin1String("no such file or directory"), Qt::CaseInsensitive)
+        || kubectlError.contains(QLatin1String("executable file not found"), Qt::CaseInsensitive);
 }
 
 } // namespace obre

@@ -16,11 +16,24 @@ struct K8sExecTarget {
     QString pod;
     QString container;   // empty: the pod's default container
     QStringList command; // empty: "/bin/sh"
+    bool interactive = true; // -it: a terminal and the standard input
 };
 
 // kubectl's arguments, one element each (never a shell line). The namespace, pod and container
 // are checked first so that none can pass for an option or split into two arguments; the
 // command follows "--" and reaches the container as it is.
 std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTarget &target);
+
+// The shells tried, in order, when the user leaves the command empty.
+QList<QStringList> k8sFallbackShells();
+
+// The command typed in the Exec tab as arguments: split at each space, empty pieces dropped.
+// There is no quoting.
+QStringList execCommandArguments(const QString &line);
+
+// Whether kubectl's error text says that the program to run is not in the container (the
+// container runtime's "no such file or directory" or "executable file not found"). Other
+// failures (no such pod, refused, unreachable) are not a missing shell.
+bool looksLikeMissingShell(const QString &kubectlError);
 
 } // namespace obre

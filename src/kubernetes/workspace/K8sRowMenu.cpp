@@ -58,7 +58,7 @@ QList<K8sMenuDef> podRowMenu(const kube::Pod &pod, const K8sRowHooks &hooks)
     return {
         K8sMenuDef::action(u"Show Details"_s, run(hooks.showDetails)),
         K8sMenuDef::action(u"Logs"_s, run(hooks.showDetails)),
-        K8sMenuDef::action(u"Shell / Exec"_s, run(hooks.showDetails)),
+        K8sMenuDef::action(u"Shell / Exec"_s, run(hooks.openShell ? hooks.openShell : hooks.showDetails)),
         K8sMenuDef::separator(),
         K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)),
         K8sMenuDef::action(u"Copy kubectl describe"_s, copy(hooks, u"kubectl describe pod "_s + name + u" -n "_s + ns)),

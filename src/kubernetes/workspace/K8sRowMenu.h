@@ -84,6 +84,7 @@ struct K8sRowHooks {
     KubernetesActionService *actions = nullptr; // none: the cluster actions do nothing
     std::function<void(const QString &)> copy;  // replaces the clipboard with one plain text
     std::function<void()> showDetails;          // inspect the object, as a click on the row
+    std::function<void()> openShell;            // the pod in the drawer's Exec tab; else showDetails
     std::function<void()> editYaml;             // the object's YAML in the drawer
     std::function<void()> viewPods;             // the pods of a node or deployment
     std::function<void()> portForward;          // the port-forward form, prefilled

@@ -28,6 +28,8 @@ QString K8sActionError::description() const
         return u"PROD authentication was not approved."_s;
     case Kind::drainRunning:
         return u"This node is already being drained."_s;
+    case Kind::noShell:
+        return u"No interactive shell found in container"_s;
     case Kind::evictionsRefused:
     case Kind::request:
         return detail;
@@ -584,7 +586,8 @@ void KubernetesActionService::audit(const Request &request, AuditResult result, 
     event.name = request.target.name;
     event.environment = displayName(where.environment);
     event.result = result;
-    event.severity = result == AuditResult::success ? AuditSeverity::info : AuditSeverity::warning;
+    event.severity = result == AuditResult::success || result == AuditResult::started ? AuditSeverity::info
+                                                                                        : AuditSeverity::warning;
     event.message = message;
     event.error = error;
     event.details = std::move(details);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/workspace/K8sExecCommand.h"
 #include "logging/AuditEvent.h"
 #include "model/EnvironmentID.h"
 #include "security/EnvironmentSafeguards.h"
@@ -40,6 +41,7 @@ struct K8sActionError {
         drainRunning,     // this node is being drained already
         evictionsRefused, // a drain could not evict every pod
         request,          // the API server or the transport failed the request
+        noShell,          // none of the shells tried starts in the container
     };
     Kind kind = Kind::request;
     QString detail; // the request's error text; for evictions the count and first reason
@@ -62,6 +64,26 @@ struct K8sYamlApply {
 
 // The result line kubectl printed on a create, "Applied successfully" on an update.
 using K8sYamlApplyResult = std::expected<QString, K8sActionError>;
+
+// A shell to open in one container of a pod, through `kubectl exec -it` on a terminal tab.
+struct K8sExecRequest {
+    QUuid clusterId;
+    QString namespaceName;
+    QString pod;
+    QString container;   // empty: the pod's default container
+    QStringList command; // empty: the first shell of k8sFallbackShells() the container has
+};
+
+// What the terminal tab runs: kubectl and its arguments (the cluster's kubeconfig snapshot
+// holds the credentials; none is on the command line), the shell chosen, and the tab's title.
+struct K8sExecLaunch {
+    QString program;
+    QStringList arguments;
+    QStringList command;
+    QString title; // "pod/container"
+};
+
+using K8sExecResult = std::expected<K8sExecLaunch, K8sActionError>;
 
 // What the last drain did, for its report and the benchmark.
 struct K8sDrainStats {
@@ -131,6 +153,15 @@ public:
     // deletion itself.
     QCoro::Task<K8sActionResult> deleteCluster(QUuid clusterId);
 
+    // Prepares a shell in a pod's container: the cluster must be connected, and on PROD the
+    // PROD gate is asked first, as for a PROD SSH shell. With no command, each shell of
+    // k8sFallbackShells() is tried without a terminal until one starts; only a start that
+    // kubectl reports as a missing program moves on to the next. Audited: the start
+    // ("kubectl_exec_started"), a refused or failed start, and "kubectl_exec_no_shell".
+    QCoro::Task<K8sExecResult> openExec(K8sExecRequest request);
+    // The tab's kubectl ended: audited as "kubectl_exec_closed", a failure unless it exited 0.
+    void execEnded(const K8sExecRequest &request, const K8sExecLaunch &launch, std::optional<int> exitCode);
+
     const K8sDrainStats &lastDrain() const { return m_lastDrain; }
 
     // The API path of an object of a kind word (the collection without a name).
@@ -169,6 +200,10 @@ private:
     void audit(const Request &request, AuditResult result, const QString &message, const std::optional<QString> &error,
                QMap<QString, QString> details);
     QCoro::Task<std::expected<QString, QString>> runKubectlApply(QUuid clusterId, QString text);
+    // kubectl's path, and the cluster's kubeconfig file and context; an error when either is missing.
+    std::expected<std::pair<QString, K8sExecTarget>, QString> kubectlTarget(const QUuid &clusterId) const;
+    // Runs each fallback shell once without a terminal; the first that starts, or why none.
+    QCoro::Task<std::expected<QStringList, K8sActionError>> findShell(QString kubectl, K8sExecTarget target);
     QDateTime now() const;
 
     Environment m_environment;

@@ -36,21 +36,14 @@ QString firstLine(const QByteArray &output)
 QCoro::Task<std::expected<QString, QString>> KubernetesActionService::runKubectlApply(QUuid clusterId, QString text)
 {
     using Outcome = std::expected<QString, QString>;
-    const std::optional<QString> kubectl =
-        m_environment.kubectlPath ? m_environment.kubectlPath() : K8sDebugLog::kubectlPath();
-    if (!kubectl)
-        co_return Outcome(std::unexpect, u"kubectl not found in PATH"_s);
-    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
-    const std::optional<KubernetesClusterRecord> record = store.cluster(clusterId);
-    if (!record)
-        co_return Outcome(std::unexpect, u"kubeconfig missing for this cluster"_s);
+    const auto found = kubectlTarget(clusterId);
+    if (!found)
+        co_return Outcome(std::unexpect, found.error());
+    const auto &[kubectl, target] = *found;
     ProcessSpec spec;
-    spec.program = *kubectl;
-    spec.arguments = {u"apply"_s, u"-f"_s, u"-"_s,
-                      u"--kubeconfig="_s
-                          + (m_environment.kubeconfigPath ? m_environment.kubeconfigPath(clusterId)
-                                                          : KubeconfigSnapshot::filePath(clusterId)),
-                      u"--context="_s + record->contextName};
+    spec.program = kubectl;
+    spec.arguments = {u"apply"_s, u"-f"_s, u"-"_s, u"--kubeconfig="_s + target.kubeconfigPath,
+                      u"--context="_s + target.context};
     spec.input = text.toUtf8();
     spec.timeout = std::chrono::minutes(2);
     QCoro::Task<ProcessResult> running = ProcessRunner::run(std::move(spec));

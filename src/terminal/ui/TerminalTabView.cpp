@@ -38,8 +38,15 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
     m_view = makeTerminalView(*m_terminal, inputs.fontSize, services, this);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
-    launchTerminal(session, *m_terminal, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                   std::move(onContextStack), *services.credentials);
+    if (inputs.program) {
+        prepareTerminal(session, *m_terminal,
+                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr);
+        startProgramProcess(*inputs.program, *m_terminal);
+    } else {
+        launchTerminal(session, *m_terminal,
+                       inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
+                       std::move(onContextStack), *services.credentials);
+    }
 
     if (onRegisterSender) {
         QPointer<TerminalSession> terminal = m_terminal;

@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/TerminalProgram.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace obre {
 
@@ -29,6 +31,8 @@ public:
         bool isVisible = true;
         std::function<void(const QString &path)> onPwdChange = nullptr;
         double fontSize = 13;
+        // Read when the tab is made: a program run in place of the session's shell.
+        std::optional<TerminalProgram> program = std::nullopt;
     };
 
     // onRegisterSender is called once, with a function that types into the child as if typed;

@@ -131,6 +131,7 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.openYaml = m_services.openYaml;
     context.openDrawer = m_services.openDrawer;
     context.runInTerminal = m_services.runInTerminal;
+    context.openShell = m_services.openShell;
     context.copyText = m_services.copyText ? m_services.copyText : [](const QString &text) {
         QGuiApplication::clipboard()->setText(text);
     };

@@ -61,6 +61,8 @@ public:
         std::function<void(K8sDrawerTab)> openDrawer;
         // Types a command into a new terminal tab; shell buttons do nothing without it.
         std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Opens a shell in one container of the inspected pod, as the drawer's Exec tab does.
+        std::function<void(const QString &container)> openShell;
         // The API client of a connected cluster, null otherwise; the store's when unset.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // Puts a text on the clipboard; the system clipboard when unset.

@@ -166,7 +166,8 @@ InspectorContent podContent(const kube::Pod &pod, const K8sInspectorContext &con
     const QList<kube::Container> containers =
         pod.spec ? pod.spec->containers.value_or(QList<kube::Container>()) : QList<kube::Container>();
     for (const kube::Container &container : containers) {
-        PodContainerCard::Input input{pod, container, metrics, context.kubectl, context.runInTerminal};
+        PodContainerCard::Input input{pod, container, metrics, context.kubectl, context.runInTerminal,
+                                      context.openShell};
         blocks.append(InspWidgetBlock{[input](const InspBuild &build) -> QWidget * {
             return new PodContainerCard(input, build);
         }});

@@ -205,8 +205,11 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
     const QString podName = kube::nameOrEmpty(input.pod.metadata);
     const QString namespaceName = kube::namespaceOrDefault(input.pod.metadata);
     connect(shell, &QToolButton::clicked, this,
-            [run = input.runInTerminal, kubectl = input.kubectl, podName, namespaceName, containerName = container.name] {
-                if (run)
+            [run = input.runInTerminal, open = input.openShell, kubectl = input.kubectl, podName, namespaceName,
+             containerName = container.name] {
+                if (open)
+                    open(containerName);
+                else if (run)
                     run(QStringLiteral("pod: ") + podName,
                         containerShellCommand(kubectl, podName, namespaceName, containerName));
             });

@@ -40,6 +40,7 @@ public:
         std::optional<kube::PodMetricState> metrics;
         K8sKubectlTarget kubectl;
         std::function<void(const QString &title, const QString &command)> runInTerminal;
+        std::function<void(const QString &container)> openShell; // preferred over runInTerminal
     };
     PodContainerCard(const Input &input, const InspBuild &build);
 

@@ -1,0 +1,147 @@
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "logging/AppLogger.h"
+#include "platform/ProcessRunner.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto shellProbeTimeout = std::chrono::seconds(30);
+
+QString kubectlError(const ProcessResult &process)
+{
+    const QString error = QString::fromUtf8(process.standardError).trimmed();
+    return error.isEmpty() ? u"kubectl exit %1"_s.arg(process.exitCode) : error;
+}
+
+} // namespace
+
+std::expected<std::pair<QString, K8sExecTarget>, QString>
+KubernetesActionService::kubectlTarget(const QUuid &clusterId) const
+{
+    using Outcome = std::expected<std::pair<QString, K8sExecTarget>, QString>;
+    const std::optional<QString> kubectl =
+        m_environment.kubectlPath ? m_environment.kubectlPath() : K8sDebugLog::kubectlPath();
+    if (!kubectl)
+        return Outcome(std::unexpect, u"kubectl not found in PATH"_s);
+    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
+    const std::optional<KubernetesClusterRecord> record = store.cluster(clusterId);
+    if (!record)
+        return Outcome(std::unexpect, u"kubeconfig missing for this cluster"_s);
+    K8sExecTarget target;
+    target.kubeconfigPath =
+        m_environment.kubeconfigPath ? m_environment.kubeconfigPath(clusterId) : KubeconfigSnapshot::filePath(clusterId);
+    target.context = record->contextName;
+    return Outcome(std::pair{*kubectl, target});
+}
+
+QCoro::Task<std::expected<QStringList, K8sActionError>> KubernetesActionService::findShell(QString kubectl,
+                                                                                         K8sExecTarget target)
+{
+    using Outcome = std::expected<QStringList, K8sActionError>;
+    target.interactive = false;
+    for (const QStringList &shell : k8sFallbackShells()) {
+        target.command = shell + QStringList{u"-c"_s, u"exit 0"_s};
+        const auto arguments = kubectlExecArguments(target);
+        if (!arguments)
+            co_return Outcome(std::unexpect, K8sActionError{K8sActionError::Kind::request, arguments.error().description()});
+        ProcessSpec spec;
+        spec.program = kubectl;
+        spec.arguments = *arguments;
+        spec.timeout = shellProbeTimeout;
+        QCoro::Task<ProcessResult> running = ProcessRunner::run(std::move(spec));
+        const ProcessResult process = co_await running;
+        if (process.succeeded())
+            co_return Outcome(shell);
+        if (process.exit == ProcessExit::failedToStart)
+            co_return Outcome(std::unexpect, K8sActionError{K8sActionError::Kind::request, process.errorText});
+        if (process.exit == ProcessExit::timedOut)
+            co_return Outcome(std::unexpect,
+                              K8sActionError{K8sActionError::Kind::request, u"kubectl did not answer within 30 seconds"_s});
+        // A shell that started and failed is still a shell; only a missing program moves on.
+        if (!process.standardOutput.isEmpty() || !looksLikeMissingShell(QString::fromUtf8(process.standardError)))
+            co_return Outcome(std::unexpect, K8sActionError{K8sActionError::Kind::request, kubectlError(process)});
+    }
+    co_return Outcome(std::unexpect, K8sActionError{K8sActionError::Kind::noShell, {}});
+}
+
+QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec)
+{
+    Request request;
+    request.target = {exec.clusterId, u"Pod"_s, exec.namespaceName, exec.pod};
+    request.verb = u"Open a shell in"_s;
+    request.title = u"Exec into Pod %1"_s.arg(exec.pod);
+    request.auditAction = u"kubectl_exec_started"_s;
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
+    if (const std::optional<K8sActionError> refused = co_await admitting)
+        co_return K8sExecResult(std::unexpect, *refused);
+
+    const QString where = exec.namespaceName + u'/' + exec.pod;
+    QMap<QString, QString> details{{u"container"_s, exec.container}};
+    AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
+    const QString logLine = u"K8s Pod '%1' — %2"_s.arg(exec.pod, request.title);
+    auto fail = [&](K8sActionError error) {
+        logger.warning(logLine + u" failed: "_s + error.description(), LogSource::kubernetes);
+        if (error.kind == K8sActionError::Kind::noShell) {
+            request.auditAction = u"kubectl_exec_no_shell"_s;
+            audit(request, AuditResult::failure, u"Exec failed — no interactive shell found in "_s + where, std::nullopt,
+                  details);
+        } else {
+            audit(request, AuditResult::failure, u"Exec failed in "_s + where, error.description(), details);
+        }
+        return K8sExecResult(std::unexpect, std::move(error));
+    };
+
+    const auto found = kubectlTarget(exec.clusterId);
+    if (!found)
+        co_return fail({K8sActionError::Kind::request, found.error()});
+    auto [kubectl, target] = *found;
+    target.namespaceName = exec.namespaceName;
+    target.pod = exec.pod;
+    target.container = exec.container;
+    target.command = exec.command;
+    // Names are checked before anything runs, also before the shells are tried.
+    if (const auto checked = kubectlExecArguments(target); !checked)
+        co_return fail({K8sActionError::Kind::request, checked.error().description()});
+    if (target.command.isEmpty()) {
+        QCoro::Task<std::expected<QStringList, K8sActionError>> finding = findShell(kubectl, target);
+        const std::expected<QStringList, K8sActionError> shell = co_await finding;
+        if (!shell)
+            co_return fail(shell.error());
+        target.command = *shell;
+    }
+
+    K8sExecLaunch launch;
+    launch.program = kubectl;
+    launch.arguments = *kubectlExecArguments(target);
+    launch.command = target.command;
+    launch.title = exec.container.isEmpty() ? exec.pod : exec.pod + u'/' + exec.container;
+    details.insert(u"command"_s, target.command.join(u' '));
+    logger.activity(logLine, LogSource::kubernetes);
+    audit(request, AuditResult::started,
+          u"Exec shell started in %1 [%2]"_s.arg(where, exec.container.isEmpty() ? u"default"_s : exec.container),
+          std::nullopt, details);
+    co_return K8sExecResult(std::move(launch));
+}
+
+void KubernetesActionService::execEnded(const K8sExecRequest &exec, const K8sExecLaunch &launch,
+                                        std::optional<int> exitCode)
+{
+    Request request;
+    request.target = {exec.clusterId, u"Pod"_s, exec.namespaceName, exec.pod};
+    request.auditAction = u"kubectl_exec_closed"_s;
+    const bool clean = exitCode == 0;
+    std::optional<QString> error;
+    if (!clean)
+        error = exitCode ? u"kubectl exit %1"_s.arg(*exitCode) : u"kubectl was ended by a signal"_s;
+    audit(request, clean ? AuditResult::success : AuditResult::failure,
+          u"Closed exec shell in "_s + exec.namespaceName + u'/' + exec.pod, error,
+          {{u"container"_s, exec.container}, {u"command"_s, launch.command.join(u' ')}});
+}
+
+} // namespace obre

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "terminal/TerminalLaunch.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+// A program a terminal tab runs in place of a shell (kubectl exec into a container, say),
+// given as its argument list: nothing of it passes through a shell.
+struct TerminalProgram {
+    TerminalCommand command;
+    // Told once, when the program ends: its exit code, nothing when a signal ended it.
+    std::function<void(std::optional<int> exitCode)> onExit;
+    // Asked before the program runs again (the tab reconnects); false: it does not run, and
+    // the terminal says so. None: it runs again as it is.
+    std::function<QCoro::Task<bool>()> admitRerun;
+    // Set by the window model when the tab reconnects.
+    bool rerun = false;
+};
+
+// `program` with `arguments` in the application's environment plus TERM and COLORTERM.
+TerminalCommand terminalProgramCommand(const QString &program, const QStringList &arguments);
+
+} // namespace obre
