@@ -1,6 +1,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/EndpointSlice.h"

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFrame *divider(QWidget *parent)
+QFrame *sheetDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -75,7 +75,7 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(K8sResource resource, QUuid cluster
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(sheetDivider(this));
 
     auto *field = new QVBoxLayout;
     field->setContentsMargins(16, 14, 16, 16);
@@ -92,7 +92,7 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(K8sResource resource, QUuid cluster
     hint->setWordWrap(true);
     field->addWidget(hint);
     column->addLayout(field);
-    column->addWidget(divider(this));
+    column->addWidget(sheetDivider(this));
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 12, 16, 12);

@@ -44,7 +44,7 @@ QToolButton *toolButton(const QString &symbol, const QColor &tint, const QString
     return button;
 }
 
-QFrame *divider(QWidget *parent)
+QFrame *toolbarDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedSize(1, 14);
@@ -93,7 +93,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
         m_reload->setIcon(QIcon(turned));
     });
     bar->addWidget(m_reload);
-    bar->addWidget(divider(toolbar));
+    bar->addWidget(toolbarDivider(toolbar));
     m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
     m_edit->setText(u"Edit"_s);
     m_edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -120,7 +120,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_lines = new QLabel(toolbar);
     m_lines->setStyleSheet(u"color: #6E6E6E; font-size: 9px;"_s);
     bar->addWidget(m_lines);
-    m_tabDivider = divider(toolbar);
+    m_tabDivider = toolbarDivider(toolbar);
     bar->addWidget(m_tabDivider);
     m_openInTab = toolButton(u"arrow.up.left.and.arrow.down.right"_s, toolGrey, u"Open in workspace tab"_s, toolbar);
     bar->addWidget(m_openInTab);
