@@ -102,9 +102,12 @@ private slots:
         }
         QTRY_VERIFY(appLaunchRecorded());
         QTRY_COMPARE(launchEvents(), 1);
-        const AuditEvent &event = AuditLogStore::shared().recentEvents().first();
-        QCOMPARE(event.message, QString("OBRE launched"));
-        QVERIFY(event.details.contains("version"));
+        // Other classes of the run share the audit log, so the launch event is found by its action.
+        const QList<AuditEvent> events = AuditLogStore::shared().recentEvents();
+        const auto event = std::ranges::find_if(events, [](const AuditEvent &e) { return e.action == u"app_launched"; });
+        QVERIFY(event != events.end());
+        QCOMPARE(event->message, QString("OBRE launched"));
+        QVERIFY(event->details.contains("version"));
     }
 
     void versionText_data()
