@@ -28,6 +28,7 @@
 #include "identity/IdentityState.h"
 #include "app/ui/HostDashboardViews.h"
 #include "app/ui/IssueViews.h"
+#include "app/ui/RightColumnViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -269,6 +270,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                               content->appState().navigation().setDashboardVisible(true);
                   });
                   services.hooks = kubernetesWorkspaceHooks(model->services());
+                  services.inspectorInColumn = true;
                   services.runInTerminal = [](const QString &title, const QString &command) {
                       runInLocalTerminal(title, command);
                   };
@@ -379,6 +381,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         });
         addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         addHostDashboardViews(r, [](QWidget *parent) { return findWindowModel(parent); });
+        addRightColumnViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)

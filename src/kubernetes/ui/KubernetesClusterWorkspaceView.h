@@ -91,6 +91,9 @@ public:
         std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
         // Pages and inspector panels of the libraries above this one.
         K8sWorkspaceHooks hooks;
+        // The window's right-hand column shows the inspector (made by makeInspectorPane);
+        // the workspace then keeps none beside its pages.
+        bool inspectorInColumn = false;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);
@@ -118,8 +121,12 @@ public:
     void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
-    // The inspector of the inspected object, beside the pages.
+    // The inspector of the inspected object, beside the pages or in the window's column.
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
+    // An inspector over this workspace's drawer and panels, for a place outside it; it goes
+    // with the workspace.
+    // `close`: its close control's action (none: it clears the inspected object).
+    K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
     // The port-forward form, prefilled when given.
@@ -148,7 +155,6 @@ private:
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
     void updateDrawer();
-    QWidget *makeInspectorPane();
     void placeOverlays();
     void scheduleOverviewReload();
     void followDiagnosticsRequest();

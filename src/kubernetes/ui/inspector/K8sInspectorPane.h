@@ -63,6 +63,8 @@ public:
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // Puts a text on the clipboard; the system clipboard when unset.
         std::function<void(const QString &text)> copyText;
+        // The close control's action; it clears the inspected object when unset.
+        std::function<void()> close;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
