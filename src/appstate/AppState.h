@@ -86,6 +86,9 @@ public:
     // ---- opening ------------------------------------------------------------------------
     void openSession(const Session &session);
     void openSession(const QUuid &id);
+    // Opens and selects a local terminal tab titled `title` whose child is the program and its
+    // arguments (program.first() looked up on PATH) instead of a shell: nothing is typed.
+    void openProgramTab(const QString &title, const QStringList &program);
     void navigateToTunnelHost(const QUuid &tunnelId);
     void reconnectSession(const Session &session);
     void reloadSelectedTab();

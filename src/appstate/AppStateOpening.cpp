@@ -88,6 +88,13 @@ void AppState::openSession(const QUuid &id)
     m_navigation->setSelectedSessionIds({session.id});
 }
 
+void AppState::openProgramTab(const QString &title, const QStringList &program)
+{
+    const Session session = placeholderSession(QUuid::createUuid(), title);
+    m_terminals->setProgram(session.id, program);
+    openSession(session);
+}
+
 void AppState::navigateToTunnelHost(const QUuid &tunnelId)
 {
     const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();

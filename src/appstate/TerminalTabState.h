@@ -23,6 +23,8 @@ struct TerminalRuntime {
     bool navigating = false; // a back or forward step is in flight
     Sender sender;
     std::optional<QString> pendingCommand;
+    // A program and its arguments the tab runs in place of the login shell (a local tab only).
+    QStringList program;
     std::optional<QUuid> reconnectToken;
     std::optional<TerminalContextStack> contextStack;
 };

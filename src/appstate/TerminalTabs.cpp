@@ -50,6 +50,17 @@ void TerminalTabs::queueCommand(const QUuid &sessionId, const QString &command)
     runtime(sessionId).pendingCommand = command;
 }
 
+void TerminalTabs::setProgram(const QUuid &sessionId, const QStringList &program)
+{
+    runtime(sessionId).program = program;
+}
+
+QStringList TerminalTabs::program(const QUuid &sessionId) const
+{
+    const TerminalRuntime *found = find(sessionId);
+    return found ? found->program : QStringList();
+}
+
 void TerminalTabs::setContextStack(const TerminalContextStack &stack)
 {
     runtime(stack.sessionId).contextStack = stack;

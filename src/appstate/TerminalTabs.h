@@ -43,6 +43,9 @@ public:
     void registerSender(const QUuid &sessionId, Sender sender);
     // Leaves a command for the terminal to type once it registers its sender.
     void queueCommand(const QUuid &sessionId, const QString &command);
+    // The program and arguments a local terminal opened for the id runs instead of the shell.
+    void setProgram(const QUuid &sessionId, const QStringList &program);
+    QStringList program(const QUuid &sessionId) const;
     void setContextStack(const TerminalContextStack &stack);
     // For the terminal container: stores each stack a terminal reports while this part lives.
     std::function<void(const TerminalContextStack &)> contextReporter();

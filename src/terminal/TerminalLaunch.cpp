@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -215,6 +216,21 @@ QString loginShell()
             return shell;
     }
     return QStringLiteral("/bin/bash");
+}
+
+TerminalCommand localProgramCommand(const QProcessEnvironment &applicationEnvironment, const QStringList &program)
+{
+    LocalShellOptions options;
+    options.useBundledShellConfiguration = false;
+    TerminalCommand command = localShellCommand(applicationEnvironment, options);
+    const QString name = program.value(0);
+    const QString found = name.contains(QLatin1Char('/'))
+        ? name
+        : QStandardPaths::findExecutable(name, command.environment.value(QStringLiteral("PATH"))
+                                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    command.program = found.isEmpty() ? name : found;
+    command.arguments = program.mid(1);
+    return command;
 }
 
 TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment, const LocalShellOptions &options)

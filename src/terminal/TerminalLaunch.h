@@ -87,6 +87,10 @@ bool isLocaleInstalled(const QString &name);
 TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment,
                                   const LocalShellOptions &options = {});
 
+// A program run on the terminal in place of the login shell, with its environment and
+// working folder: program.first() is looked up on PATH, the rest are its arguments as given.
+TerminalCommand localProgramCommand(const QProcessEnvironment &applicationEnvironment, const QStringList &program);
+
 // The login shell from the password database, else /bin/bash.
 QString loginShell();
 

@@ -111,10 +111,14 @@ void installInteractiveSSHRegistry()
     InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, launch));
 }
 
-void startShellProcess(const Session &session, TerminalSession &terminal)
+void startShellProcess(const Session &session, TerminalSession &terminal, const QStringList &program)
 {
     terminal.setLaunch(TerminalSession::Launch::waiting);
     const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
+    if (session.type == SessionType::local && !program.isEmpty()) {
+        startCommand(terminal, TerminalLaunch::localProgramCommand(QProcessEnvironment::systemEnvironment(), program));
+        return;
+    }
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
         if (!TerminalPreferences::shared().useBundledP10k())
@@ -152,10 +156,10 @@ void prepareTerminal(const Session &session, TerminalSession &terminal,
     terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id));
 }
 
-void launchThroughGates(const Session &session, TerminalSession &terminal)
+void launchThroughGates(const Session &session, TerminalSession &terminal, const QStringList &program)
 {
     if (!SSHConnectGate::applies(session)) {
-        startShellProcess(session, terminal);
+        startShellProcess(session, terminal, program);
         return;
     }
     terminal.setLaunch(TerminalSession::Launch::waiting);

@@ -28,9 +28,10 @@ struct TerminalLaunchConfig {
     static TerminalLaunchConfig &shared();
 };
 
-// Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
-// other type (after the Vault password lookup when the session names a secret).
-void startShellProcess(const Session &session, TerminalSession &terminal);
+// Starts the tab's child in the terminal: the local shell for a Local session (or `program`
+// when one is given), ssh for every other type (after the Vault password lookup when the
+// session names a secret).
+void startShellProcess(const Session &session, TerminalSession &terminal, const QStringList &program = {});
 // ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
 // TERM and LANG. A host or user the validator refuses is explained in the terminal.
 void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
@@ -42,7 +43,7 @@ void prepareTerminal(const Session &session, TerminalSession &terminal,
 // Launches the terminal's child: a Local child at once, an SSH or Telnet one (both run ssh to
 // the host) after the reachability gate allows it; either waits for the size of a view
 // attached and not yet laid out.
-void launchThroughGates(const Session &session, TerminalSession &terminal);
+void launchThroughGates(const Session &session, TerminalSession &terminal, const QStringList &program = {});
 
 // Makes the process's shared interactive SSH terminals terminal sessions, started by
 // startShellProcess once the PROD and reachability gates allow them. The program calls it once.

@@ -380,6 +380,25 @@ private slots:
         QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
     }
 
+    // A program in place of the shell: found on PATH, its arguments passed as given, so shell
+    // syntax in a name from elsewhere stays text.
+    void localProgramRunsItsArgumentsAsGiven()
+    {
+        const QProcessEnvironment app = QProcessEnvironment::systemEnvironment();
+        const QStringList arguments{"%s|", "$(id)", "a b", "it's;`x`"};
+        const TerminalCommand command = TerminalLaunch::localProgramCommand(app, QStringList{"printf"} + arguments);
+        QVERIFY(QFileInfo(command.program).isAbsolute());
+        QCOMPARE(command.arguments, arguments);
+        QCOMPARE(command.environment.value("TERM"), "xterm-256color");
+        QProcess child;
+        child.setProcessEnvironment(command.environment);
+        child.start(command.program, command.arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), "$(id)|a b|it's;`x`|");
+        // A path is kept as it is.
+        QCOMPARE(TerminalLaunch::localProgramCommand(app, {"/bin/true"}).program, "/bin/true");
+    }
+
     void loginShellComesFromThePasswordDatabase()
     {
         const QString shell = TerminalLaunch::loginShell();

@@ -497,6 +497,34 @@ private slots:
     }
 };
 
+// An inspector's shell is a terminal tab of its own that runs the command's program; nothing is
+// typed into a shell.
+class ShellTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void programTabRunsTheArguments()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const QStringList program{u"kubectl"_s, u"debug"_s, u"node/$(id)"_s, u"-it"_s, u"--image=busybox"_s};
+        state->openProgramTab(u"node: $(id)"_s, program);
+        state->openProgramTab(u"node: w2"_s, {u"kubectl"_s});
+        const QList<WorkspaceTab> &tabs = state->tabs().activeTabs();
+        QCOMPARE(tabs.size(), 2);
+        const WorkspaceTab &first = tabs.first();
+        QCOMPARE(first.kind(), TabKind::terminal);
+        QCOMPARE(first.session.type, SessionType::local);
+        QCOMPARE(first.session.name, u"node: $(id)"_s);
+        QCOMPARE(state->terminals().program(first.session.id), program);
+        QVERIFY(!state->terminals().find(first.session.id)->pendingCommand);
+        QVERIFY(tabs.last().id != first.id);
+        QCOMPARE(state->tabs().selectedTabId(), tabs.last().id);
+        // Closing the tab leaves nothing for a later tab of the same id.
+        state->closeTab(first.id, true);
+        QVERIFY(state->terminals().program(first.session.id).isEmpty());
+    }
+};
+
 // The inspector's place beside a cluster tab.
 class InspectorContainerTest : public QObject {
     Q_OBJECT
@@ -567,4 +595,5 @@ OBRE_TEST(RightColumnRoutingTest)
 OBRE_TEST(WebDashboardTest)
 OBRE_TEST(HostColumnTest)
 OBRE_TEST(InspectorContainerTest)
+OBRE_TEST(ShellTabTest)
 #include "RightColumnTest.moc"

@@ -261,8 +261,11 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
         [this, state, session, id]() -> QWidget * {
             const TerminalStackInputs &in = m_terminalStack->inputs();
             const bool visible = terminalLayout(in, id, m_terminalStack->width(), m_terminalStack->height()).isVisible;
+            TerminalTabView::Inputs inputs = terminalTabInputs(id, visible && isTerminalActive(in, id), visible);
+            if (state)
+                inputs.program = state->terminals().program(id);
             return new TerminalTabView(
-                session, m_terminalServices, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
+                session, m_terminalServices, inputs,
                 [state, id](TerminalTabView::Sender sender) {
                     if (state)
                         state->terminals().registerSender(id, std::move(sender));

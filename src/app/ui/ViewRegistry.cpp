@@ -23,7 +23,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "app/ui/KubernetesWorkspaceHooks.h"
-#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "app/ui/HostDashboardViews.h"
@@ -271,8 +270,10 @@ const ViewRegistry &ViewRegistry::builtIn()
                   });
                   services.hooks = kubernetesWorkspaceHooks(model->services());
                   services.inspectorInColumn = true;
-                  services.runInTerminal = [](const QString &title, const QString &command) {
-                      runInLocalTerminal(title, command);
+                  services.runInTerminal = [state = QPointer<AppState>(model)](const QString &title,
+                                                                               const QStringList &program) {
+                      if (state)
+                          state->openProgramTab(title, program);
                   };
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);

@@ -79,8 +79,8 @@ public:
         KubernetesMetricsEngine *metrics = nullptr;
         // The node inspector's charts; none when null.
         PrometheusEngine *prometheus = nullptr;
-        // Types a command into a new terminal tab titled as given (the inspectors' shells).
-        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Runs a program in a new terminal tab titled as given (the inspectors' shells).
+        std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.

@@ -29,7 +29,7 @@ struct TerminalServices {
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack,
-                    KeychainCredentialStore &credentials);
+                    KeychainCredentialStore &credentials, const QStringList &program = {});
 
 // A view of the terminal with the font size and the terminal colours, following the preferences.
 PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize,

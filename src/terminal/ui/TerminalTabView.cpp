@@ -39,7 +39,7 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     launchTerminal(session, *m_terminal, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                   std::move(onContextStack), *services.credentials);
+                   std::move(onContextStack), *services.credentials, inputs.program);
 
     if (onRegisterSender) {
         QPointer<TerminalSession> terminal = m_terminal;

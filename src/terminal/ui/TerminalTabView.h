@@ -29,6 +29,8 @@ public:
         bool isVisible = true;
         std::function<void(const QString &path)> onPwdChange = nullptr;
         double fontSize = 13;
+        // A local tab runs this program and its arguments in place of the login shell.
+        QStringList program = {};
     };
 
     // onRegisterSender is called once, with a function that types into the child as if typed;

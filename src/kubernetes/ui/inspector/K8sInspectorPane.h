@@ -57,8 +57,8 @@ public:
         KubernetesPortForwardManager *portForwards = nullptr;
         // Opens the bottom drawer on a tab.
         std::function<void(K8sDrawerTab)> openDrawer;
-        // Types a command into a new terminal tab; shell buttons do nothing without it.
-        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Runs a program in a new terminal tab; shell buttons do nothing without it.
+        std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         // The API client of a connected cluster, null otherwise; the store's when unset.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // Puts a text on the clipboard; the system clipboard when unset.

@@ -27,8 +27,8 @@ struct K8sInspectorContext {
     std::function<void()> openYaml;
     // Opens the bottom drawer on a tab (the inspected pod's logs, the port forwards).
     std::function<void(K8sDrawerTab)> openDrawer;
-    // Types a command line into a new terminal tab of the given title.
-    std::function<void(const QString &title, const QString &command)> runInTerminal;
+    // Runs a program and its arguments in a new terminal tab of the given title.
+    std::function<void(const QString &title, const QStringList &program)> runInTerminal;
     std::function<void(const QString &text)> copyText;
     // Shows another object of the cluster in the inspector (a node's pod).
     std::function<void(K8sResource resource, const QString &id)> inspect;

@@ -208,7 +208,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
             [run = input.runInTerminal, kubectl = input.kubectl, podName, namespaceName, containerName = container.name] {
                 if (run)
                     run(QStringLiteral("pod: ") + podName,
-                        containerShellCommand(kubectl, podName, namespaceName, containerName));
+                        containerShellArguments(kubectl, podName, namespaceName, containerName));
             });
     line->addWidget(shell);
     m_shell = shell;
