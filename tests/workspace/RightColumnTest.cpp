@@ -287,7 +287,7 @@ private slots:
         state->webMirror().bindActiveWebState(own);
         OpenedURLs urls(everyScheme);
         WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
-        panel.findChild<QPushButton *>(u"OpenInBrowser"_s)->click();
+        panel.findChild<DashClickable *>(u"OpenInBrowser"_s)->click();
         if (opened.isEmpty())
             QVERIFY(urls.opened.isEmpty());
         else
@@ -334,7 +334,7 @@ private slots:
         WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
         QVERIFY(panel.findChild<QWidget *>(u"TunnelCard"_s));
         QCOMPARE(panel.findChild<QLabel *>(u"TunnelStatePill"_s)->text(), u"\u25CF Idle"_s);
-        panel.findChild<QPushButton *>(u"OpenTunnelSettings"_s)->click();
+        panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s)->click();
         QCOMPARE(state->navigation().take<TunnelNavigation>(), TunnelNavigation{tunnel.id});
 
         // The tunnel is removed: a notice, no pill and no settings action.
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(panel.findChild<QWidget *>(u"TunnelNotice"_s)->findChildren<QLabel *>().last()->text(),
                  u"Tunnel entity missing"_s);
         QVERIFY(!panel.findChild<QLabel *>(u"TunnelStatePill"_s));
-        QVERIFY(!panel.findChild<QPushButton *>(u"OpenTunnelSettings"_s));
+        QVERIFY(!panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s));
     }
 };
 
@@ -507,11 +507,12 @@ private slots:
         AppStateHarness harness;
         auto state = harness.make();
         const QStringList program{u"kubectl"_s, u"debug"_s, u"node/$(id)"_s, u"-it"_s, u"--image=busybox"_s};
+        const qsizetype before = state->tabs().activeTabs().size();
         state->openProgramTab(u"node: $(id)"_s, program);
         state->openProgramTab(u"node: w2"_s, {u"kubectl"_s});
-        const QList<WorkspaceTab> &tabs = state->tabs().activeTabs();
+        const QList<WorkspaceTab> tabs = state->tabs().activeTabs().mid(before);
         QCOMPARE(tabs.size(), 2);
-        const WorkspaceTab &first = tabs.first();
+        const WorkspaceTab first = tabs.first();
         QCOMPARE(first.kind(), TabKind::terminal);
         QCOMPARE(first.session.type, SessionType::local);
         QCOMPARE(first.session.name, u"node: $(id)"_s);

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,6 +106,52 @@ QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(shown, 1, Qt::AlignTop);
     return row;
+}
+
+DashClickable::DashClickable(QWidget *parent)
+    : QFrame(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setProperty("hovered", false);
+}
+
+void DashClickable::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void DashClickable::enterEvent(QEnterEvent *event)
+{
+    QFrame::enterEvent(event);
+    setHovered(true);
+}
+
+void DashClickable::leaveEvent(QEvent *event)
+{
+    QFrame::leaveEvent(event);
+    setHovered(false);
+}
+
+void DashClickable::setHovered(bool hovered)
+{
+    m_hovered = hovered;
+    setProperty("hovered", hovered);
+    // The style sheet's [hovered="true"] rules follow the property.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+QLabel *dashShrinking(QLabel *label)
+{
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (label->toolTip().isEmpty())
+        label->setToolTip(label->text());
+    return label;
 }
 
 DashboardTabBar::DashboardTabBar(DashboardViewTab selection, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 
 #include <QFont>
+#include <QFrame>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,31 @@ QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget 
 QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent);
 // "rgba(r,g,b,a)" of a hexadecimal colour at an opacity, for style sheets.
 QString dashRgba(const QString &hex, double opacity);
+
+// A row or card whose whole rectangle is one click target, drawn without button chrome: the
+// pointing hand while the pointer is over it, and the "hovered" property for its style sheet.
+class DashClickable : public QFrame {
+    Q_OBJECT
+public:
+    explicit DashClickable(QWidget *parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+    void click() { emit clicked(); }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    bool m_hovered = false;
+};
+
+// A label that gives up width to its column instead of widening it; the full text is its tooltip.
+QLabel *dashShrinking(QLabel *label);
 
 // The sub-tabs of a dashboard panel, in the order of its tab bar.
 enum class DashboardViewTab { overview, linked, runbooks };

@@ -70,6 +70,8 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
     , m_root(new QVBoxLayout(this))
 {
     setObjectName(u"HostDashboardPanel"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"QWidget#HostDashboardPanel { background: #191A1B; }"_s);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     const auto redraw = [this] { render(); };
@@ -359,10 +361,10 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
     titleRow->addWidget(dashSymbol(u"server.rack"_s, 11, m_session.environmentColorHex(), block));
     QLabel *name = dashText(m_session.name, 13, u"#E8E8E8"_s, block, QFont::DemiBold);
     name->setObjectName(u"HostName"_s);
-    titleRow->addWidget(name, 1);
+    titleRow->addWidget(dashShrinking(name), 1);
     titleRow->addWidget(dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(), block));
     stack->addLayout(titleRow);
-    stack->addWidget(dashText(m_session.connectionLabel(), 11, u"#A0A0A0"_s, block));
+    stack->addWidget(dashShrinking(dashText(m_session.connectionLabel(), 11, u"#A0A0A0"_s, block)));
 
     const QList<TunnelConfig> saved = m_services.tunnels ? m_services.tunnels->tunnels() : QList<TunnelConfig>{};
     const QList<UnifiedTunnel> unified =
@@ -381,11 +383,10 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
             const QString color = running ? u"#34C759"_s
                 : kind == TunnelLifecycleState::Case::failed ? u"#F87171"_s
                                                              : u"#6E6E6E"_s;
-            auto *row = new QPushButton(block);
+            auto *row = new DashClickable(block);
             row->setObjectName(u"LinkedTunnelRow"_s);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setStyleSheet(u"QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                               " QPushButton:hover { background: %1; }"_s.arg(dashRgba(color, 0.08)));
+            row->setStyleSheet(u"DashClickable { background: transparent; border-radius: 4px; }"
+                               " DashClickable[hovered=\"true\"] { background: %1; }"_s.arg(dashRgba(color, 0.08)));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(4, 2, 4, 2);
             line->setSpacing(5);
@@ -393,9 +394,8 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
             QLabel *words = dashText(tunnelRowText(tunnel, state), 10,
                                  running ? dashRgba(color, 0.85) : dashRgba(u"#A0A0A0"_s, 0.65), row);
             words->setObjectName(u"LinkedTunnelText"_s);
-            line->addWidget(words, 1);
-            row->setMinimumHeight(row->sizeHint().height());
-            connect(row, &QPushButton::clicked, this, [this, id = tunnel.id] {
+            line->addWidget(dashShrinking(words), 1);
+            connect(row, &DashClickable::clicked, this, [this, id = tunnel.id] {
                 if (m_services.appState)
                     m_services.appState->navigation().request(TunnelNavigation{id});
             });
@@ -430,7 +430,7 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
             words += u" \u00B7 "_s + *line.metrics;
         QLabel *label = dashText(words, 10, u"#6E6E6E"_s, block);
         label->setObjectName(u"ProbeStatus"_s);
-        status->addWidget(label, 1);
+        status->addWidget(dashShrinking(label), 1);
         stack->addLayout(status);
     }
     column->addWidget(block);
@@ -454,7 +454,9 @@ void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(6);
         row->addWidget(dashSymbol(u"lock.fill"_s, 10, u"#A0A0A0"_s, notice));
-        row->addWidget(dashText(u"Authenticate to view resource metrics"_s, 11, u"#A0A0A0"_s, notice), 1);
+        QLabel *words = dashText(u"Authenticate to view resource metrics"_s, 11, u"#A0A0A0"_s, notice);
+        words->setWordWrap(true);
+        row->addWidget(words, 1);
         stack->addWidget(notice);
         column->addWidget(block);
         return;
@@ -493,6 +495,8 @@ void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
             if (m_services.appState)
                 m_services.appState->openMonitoring(MonitoringTarget::host(m_session.id), monitoringSection(section));
         }, block);
+        // Two cards share the column's width, however narrow.
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
         grid->addWidget(card, i / 2, i % 2);
     }
     grid->setColumnStretch(0, 1);
@@ -561,7 +565,7 @@ void HostDashboardPanel::addIssues(QVBoxLayout *column)
         row->addWidget(mark);
         QLabel *title = dashText(issue.title, 10, dashRgba(u"#E8E8E8"_s, 0.85), block, QFont::Medium);
         title->setObjectName(u"HostIssueTitle"_s);
-        row->addWidget(title, 1);
+        row->addWidget(dashShrinking(title), 1);
         if (issue.navigationTarget && m_services.appState) {
             auto *jump = new QPushButton(block);
             jump->setFlat(true);

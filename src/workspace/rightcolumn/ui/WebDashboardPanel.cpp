@@ -64,6 +64,8 @@ WebDashboardPanel::WebDashboardPanel(const QUuid &tabId, Services services, QWid
     , m_root(new QVBoxLayout(this))
 {
     setObjectName(u"WebDashboardPanel"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"QWidget#WebDashboardPanel { background: #191A1B; }"_s);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     AppState &state = *m_services.appState;
@@ -240,11 +242,10 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
     const auto tunnel = webLinkedTunnel(in);
     if (tunnel) {
         const WebTunnelLook look = webTunnelLook(tunnelState(tunnel->id));
-        auto *card = new QPushButton(parent);
+        auto *card = new DashClickable(parent);
         card->setObjectName(u"TunnelCard"_s);
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(u"QPushButton#TunnelCard { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                            " QPushButton#TunnelCard:hover { background: %3; }"_s.arg(
+        card->setStyleSheet(u"DashClickable#TunnelCard { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                            " DashClickable#TunnelCard[hovered=\"true\"] { background: %3; }"_s.arg(
                                 dashRgba(tint, 0.07), dashRgba(tint, 0.25), dashRgba(tint, 0.12)));
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(8, 8, 8, 8);
@@ -253,8 +254,7 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         first->setSpacing(5);
         const QString cardColor = look.dimmedCard ? dashRgba(look.colorHex, 0.5) : look.colorHex;
         first->addWidget(dashText(u"\u25CF"_s, 8, cardColor, card));
-        first->addWidget(dashText(tunnel->label, 10, tint, card, QFont::DemiBold));
-        first->addStretch(1);
+        first->addWidget(dashShrinking(dashText(tunnel->label, 10, tint, card, QFont::DemiBold)), 1);
         QLabel *state = dashText(look.cardText, 9, cardColor, card);
         state->setObjectName(u"TunnelCardState"_s);
         first->addWidget(state);
@@ -264,11 +264,11 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         const QString bind = tunnel->bindAddress.isEmpty() ? u"127.0.0.1"_s : tunnel->bindAddress;
         second->addWidget(dashText(bind + u':' + tunnel->localPort, 10, dashRgba(tint, 0.85), card));
         second->addWidget(dashSymbol(u"arrow.right"_s, 8, u"#6E6E6E"_s, card));
-        second->addWidget(dashText(tunnel->destinationAddress + u':' + tunnel->destinationPort, 10, u"#A0A0A0"_s, card));
+        second->addWidget(
+            dashShrinking(dashText(tunnel->destinationAddress + u':' + tunnel->destinationPort, 10, u"#A0A0A0"_s, card)), 1);
         second->addStretch(1);
         lines->addLayout(second);
-        card->setMinimumHeight(card->sizeHint().height());
-        connect(card, &QPushButton::clicked, this, [this, id = tunnel->id] { openTunnelSettings(id); });
+        connect(card, &DashClickable::clicked, this, [this, id = tunnel->id] { openTunnelSettings(id); });
         column->addWidget(inset(card, 0, 10));
         return;
     }
@@ -302,24 +302,23 @@ void WebDashboardPanel::addForwardingHost(QVBoxLayout *column, const WebColumnIn
         return;
     column->addWidget(sectionTitle(u"Forwarding Host"_s, parent));
     if (session) {
-        auto *hostRow = new QPushButton(parent);
+        auto *hostRow = new DashClickable(parent);
         hostRow->setObjectName(u"ForwardingHostRow"_s);
-        hostRow->setCursor(Qt::PointingHandCursor);
-        hostRow->setStyleSheet(u"QPushButton#ForwardingHostRow { background: transparent; border: none; }"
-                               " QPushButton#ForwardingHostRow:hover { background: %1; }"_s.arg(dashRgba(tint, 0.08)));
+        hostRow->setStyleSheet(u"DashClickable#ForwardingHostRow { background: transparent; }"
+                               " DashClickable#ForwardingHostRow[hovered=\"true\"] { background: %1; }"_s.arg(
+                                   dashRgba(tint, 0.08)));
         auto *row = new QHBoxLayout(hostRow);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(6);
         row->addWidget(dashSymbol(u"terminal.fill"_s, 10, dashRgba(u"#34C759"_s, 0.8), hostRow));
-        row->addWidget(dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold));
+        row->addWidget(dashShrinking(dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold)), 1);
         row->addStretch(1);
         row->addWidget(dashboardEnvPill(session->sidebarGroupName(), sessionEnvironmentHex(*session), hostRow));
-        hostRow->setMinimumHeight(hostRow->sizeHint().height());
         AppState *state = m_services.appState;
         if (tunnel)
-            connect(hostRow, &QPushButton::clicked, this, [state, id = tunnel->id] { state->navigateToTunnelHost(id); });
+            connect(hostRow, &DashClickable::clicked, this, [state, id = tunnel->id] { state->navigateToTunnelHost(id); });
         else
-            connect(hostRow, &QPushButton::clicked, this,
+            connect(hostRow, &DashClickable::clicked, this,
                     [state, id = in.web.targetSessionId.value_or(QUuid())] { state->openSession(id); });
         column->addSpacing(2);
         column->addWidget(hostRow);
@@ -348,12 +347,11 @@ void WebDashboardPanel::addActions(QVBoxLayout *column, const WebColumnInputs &i
     column->addWidget(sectionTitle(u"Actions"_s, parent));
     column->addSpacing(6);
     const auto action = [&](const QString &name, const QString &icon, const QString &title, bool highlighted) {
-        auto *button = new QPushButton(parent);
+        auto *button = new DashClickable(parent);
         button->setObjectName(name);
-        button->setCursor(Qt::PointingHandCursor);
         const QString color = highlighted ? u"#34C759"_s : u"#A0A0A0"_s;
-        button->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(
-            dashRgba(u"#191A1B"_s, 0.5), dashRgba(u"#34373F"_s, 0.35)));
+        button->setStyleSheet(u"DashClickable#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }"_s.arg(
+            name, dashRgba(u"#191A1B"_s, 0.5), dashRgba(u"#34373F"_s, 0.35)));
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(6);
@@ -363,20 +361,19 @@ void WebDashboardPanel::addActions(QVBoxLayout *column, const WebColumnInputs &i
         row->addWidget(mark);
         row->addWidget(dashText(title, 11, color, button));
         row->addStretch(1);
-        button->setMinimumHeight(button->sizeHint().height());
         auto *holder = inset(button, 2, 2);
         column->addWidget(holder);
         return button;
     };
-    QPushButton *copy = m_isCopied ? action(u"CopyURL"_s, u"checkmark"_s, u"Copied"_s, true)
+    DashClickable *copy = m_isCopied ? action(u"CopyURL"_s, u"checkmark"_s, u"Copied"_s, true)
                                    : action(u"CopyURL"_s, u"doc.on.doc"_s, u"Copy URL"_s, false);
-    connect(copy, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { copyURL(); }); });
-    QPushButton *open = action(u"OpenInBrowser"_s, u"arrow.up.right.square"_s, u"Open in Browser"_s, false);
-    connect(open, &QPushButton::clicked, this, &WebDashboardPanel::openInBrowser);
+    connect(copy, &DashClickable::clicked, this, [this] { QTimer::singleShot(0, this, [this] { copyURL(); }); });
+    DashClickable *open = action(u"OpenInBrowser"_s, u"arrow.up.right.square"_s, u"Open in Browser"_s, false);
+    connect(open, &DashClickable::clicked, this, &WebDashboardPanel::openInBrowser);
     if (const auto tunnel = webLinkedTunnel(in)) {
-        QPushButton *settings =
+        DashClickable *settings =
             action(u"OpenTunnelSettings"_s, u"arrow.right.circle"_s, u"Open Tunnel Settings"_s, false);
-        connect(settings, &QPushButton::clicked, this, [this, id = tunnel->id] { openTunnelSettings(id); });
+        connect(settings, &DashClickable::clicked, this, [this, id = tunnel->id] { openTunnelSettings(id); });
     }
     column->addSpacing(16);
 }
