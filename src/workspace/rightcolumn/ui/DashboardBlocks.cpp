@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -106,6 +107,44 @@ QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(shown, 1, Qt::AlignTop);
     return row;
+}
+
+DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner)
+{
+    delete previous;
+    DashPanelFrame made;
+    made.body = new QWidget(owner);
+    root->addWidget(made.body);
+    made.frame = new QVBoxLayout(made.body);
+    made.frame->setContentsMargins(0, 0, 0, 0);
+    made.frame->setSpacing(0);
+    return made;
+}
+
+QWidget *dashDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: "_s + dashRgba(u"#A0A0A0"_s, 0.3) + u"; border: none;"_s);
+    return divider;
+}
+
+QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!showsIndicators)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(u"DashboardContent"_s);
+    content->setStyleSheet(u"QWidget#DashboardContent { background: #191A1B; }"_s);
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(0);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 DashClickable::DashClickable(QWidget *parent)

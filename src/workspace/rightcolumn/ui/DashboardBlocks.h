@@ -11,6 +11,8 @@
 
 class QButtonGroup;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace obre {
 
@@ -52,6 +54,18 @@ private:
 
 // A label that gives up width to its column instead of widening it; the full text is its tooltip.
 QLabel *dashShrinking(QLabel *label);
+
+// What a dashboard panel's body is built on: rebuilt whole at every redraw.
+struct DashPanelFrame {
+    QWidget *body = nullptr;
+    QVBoxLayout *frame = nullptr; // the bands top to bottom
+};
+// Replaces the previous body (deleted) with an empty one in `root`.
+DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner);
+// The thin line under a panel's header.
+QWidget *dashDivider(QWidget *parent);
+// A borderless vertical scroll area over a dark column; `column` receives the column's layout.
+QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column);
 
 // The sub-tabs of a dashboard panel, in the order of its tab bar.
 enum class DashboardViewTab { overview, linked, runbooks };

@@ -205,18 +205,11 @@ void HostDashboardPanel::updateHealthSheet()
 
 void HostDashboardPanel::render()
 {
-    if (m_body)
-        delete m_body.data();
-    m_body = new QWidget(this);
-    m_root->addWidget(m_body);
-    auto *frame = new QVBoxLayout(m_body);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
+    const DashPanelFrame made = dashNewBody(m_body, m_root, this);
+    m_body = made.body;
+    QVBoxLayout *frame = made.frame;
     frame->addWidget(makeHeader());
-    auto *divider = new QFrame(m_body);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: "_s + dashRgba(u"#A0A0A0"_s, 0.3) + u"; border: none;"_s);
-    frame->addWidget(divider);
+    frame->addWidget(dashDivider(m_body));
     auto *bar = new DashboardTabBar(m_dashboardTab, m_body);
     connect(bar, &DashboardTabBar::selected, this, [this](DashboardViewTab tab) {
         QTimer::singleShot(0, this, [this, tab] { selectTab(tab); });
@@ -230,21 +223,13 @@ void HostDashboardPanel::render()
             return;
         }
     }
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(u"HostDashboardContent"_s);
-    content->setStyleSheet(u"QWidget#HostDashboardContent { background: #191A1B; }"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = dashScrollColumn(m_body, true, &column);
+    QWidget *content = column->parentWidget();
     // The linked resources' tree is not drawn here yet: Linked shows an empty page.
     if (m_dashboardTab != DashboardViewTab::linked)
         column->addWidget(makeOverview(content));
     column->addStretch(1);
-    scroll->setWidget(content);
     frame->addWidget(scroll, 1);
 }
 
