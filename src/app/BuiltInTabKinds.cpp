@@ -56,6 +56,7 @@ TabKindDescriptor terminalTabKind()
         return {sectionCrumb(SidebarSection::sessions), environmentCrumb(t.session), sessionCrumb(t.session, false),
                 inertCrumb(QStringLiteral("kind"), QStringLiteral("Terminal"), QStringLiteral("terminal"), true)};
     };
+    d.dashboardColumn = DashboardColumn::sessionDashboard;
     return d;
 }
 
@@ -71,6 +72,7 @@ TabKindDescriptor sftpTabKind()
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::files), environmentCrumb(t.session), sessionCrumb(t.session, true)};
     };
+    d.dashboardColumn = DashboardColumn::sessionDashboard;
     return d;
 }
 
@@ -111,6 +113,7 @@ TabKindDescriptor webTabKind()
             WorkspaceBreadcrumbAction{WorkspaceBreadcrumbAction::Kind::openTab, SidebarSection::sessions, t.id};
         return {sectionCrumb(SidebarSection::sessions), item};
     };
+    d.dashboardColumn = DashboardColumn::webDashboard;
     return d;
 }
 
@@ -145,6 +148,7 @@ TabKindDescriptor kubernetesTabKind()
         item.iconAsset = QStringLiteral("KubernetesLogo");
         return {sectionCrumb(SidebarSection::sessions), item};
     };
+    d.dashboardColumn = DashboardColumn::clusterInspector;
     return d;
 }
 
@@ -180,6 +184,7 @@ TabKindDescriptor rdpTabKind()
                 inertCrumb(QStringLiteral("rdp-") + idText(t.session.id), localName(t.session),
                            QStringLiteral("display"), false)};
     };
+    d.dashboardColumn = DashboardColumn::remoteDesktopInfo;
     return d;
 }
 

@@ -49,6 +49,15 @@ enum class TabOpening {
     localFile,      // a file of this computer
 };
 
+// What the right-hand dashboard column shows beside a selected tab of the kind.
+enum class DashboardColumn {
+    none,              // the "No session selected" placeholder
+    sessionDashboard,  // the dashboard of the tab's session, by the session's type
+    webDashboard,      // the page, its local address and the tunnel that carries it
+    remoteDesktopInfo, // the remote-desktop connection's details
+    clusterInspector,  // the inspector of the object selected in the cluster workspace
+};
+
 // What a tab kind declares about itself; the window reads these facts instead of asking
 // the kind everywhere.
 struct TabKindDescriptor {
@@ -72,6 +81,7 @@ struct TabKindDescriptor {
     // While a tab of the kind is selected, the title bar's bottom toggle drives the
     // Kubernetes drawer instead of the console.
     bool showsClusterDrawer = false;
+    DashboardColumn dashboardColumn = DashboardColumn::none;
     // The tab strip's chip: its symbol (absent: the kind's icon) and tint (empty: the colour
     // of the session's group).
     std::function<QString(const WorkspaceTab &)> chipSymbol;

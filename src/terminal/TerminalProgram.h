@@ -22,7 +22,8 @@ struct TerminalProgram {
     bool rerun = false;
 };
 
-// `program` with `arguments` in the application's environment plus TERM and COLORTERM.
+// `program` (a bare name is looked up on PATH) with `arguments` in the application's environment
+// plus TERM and COLORTERM.
 TerminalCommand terminalProgramCommand(const QString &program, const QStringList &arguments);
 
 } // namespace obre

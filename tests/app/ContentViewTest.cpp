@@ -506,8 +506,15 @@ private slots:
         apptest::openTerminalTab(state, apptest::localSession("one"));
         state.navigation().setDashboardVisible(true);
         QCoreApplication::processEvents();
-        for (QWidget *w : view->findChildren<QWidget *>("RightDashboardContainer"))
-            QVERIFY(!w->isVisibleTo(view.get()));
+        // The dashboard column is built: beside a local terminal it says why it has no dashboard.
+        const auto shownDashboards = [&] {
+            QStringList shown;
+            for (QWidget *w : view->findChildren<QWidget *>("DashboardUnavailableView"))
+                if (w->isVisibleTo(view.get()))
+                    shown << w->objectName();
+            return shown;
+        };
+        QTRY_COMPARE(shownDashboards(), QStringList{"DashboardUnavailableView"});
         apptest::shoot(*view, "session-1280x800");
 
         const auto cleanup = qScopeGuard([&] { state.navigation().setSidebarSection(SidebarSection::sessions); });

@@ -102,8 +102,8 @@ private slots:
         ready.status = u"True"_s;
         busy.status->conditions = QList<kube::NodeCondition>{ready};
         QStringList commands;
-        context.runInTerminal = [&commands](const QString &title, const QString &command) {
-            commands << title + u'|' + command;
+        context.runInTerminal = [&commands](const QString &title, const QStringList &program) {
+            commands << title + u'|' + program.join(u'|');
         };
         content = nodeInspector().content(&busy, context);
         QCOMPARE(nodeChips(content), (QStringList{u"control-plane, master"_s, u"SchedulingDisabled"_s, u"GPU ×2"_s}));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(content.header.actions.at(2).change && !content.header.actions.at(2).handler);
         QCOMPARE(content.header.actions.at(3).role, InspectorActionRole::destructive);
         content.header.actions.at(1).handler();
-        QCOMPARE(commands, QStringList{u"node: worker-1|kubectl debug 'node/worker-1' -it --image=busybox\n"_s});
+        QCOMPARE(commands, QStringList{u"node: worker-1|kubectl|debug|node/worker-1|-it|--image=busybox"_s});
     }
 
     void capacityRows()

@@ -168,6 +168,30 @@ private slots:
         QCOMPARE(made, expected);
     }
 
+    // The shells a terminal tab runs: one argument per name, whatever the name holds.
+    void shellArguments_data()
+    {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("expected");
+        const K8sKubectlTarget target{u"/home/u/.obre/kube snapshots/c1.yaml"_s, u"it's-prod"_s};
+        const QStringList prefix{u"kubectl"_s, u"--kubeconfig"_s, target.kubeconfig, u"--context"_s, target.context};
+        QTest::newRow("pod debug, hostile names")
+            << podDebugArguments(target, u"$(id)"_s, u"x;rm -rf ~"_s)
+            << prefix + QStringList{u"debug"_s, u"-it"_s, u"$(id)"_s, u"-n"_s, u"x;rm -rf ~"_s, u"--image=busybox"_s};
+        QTest::newRow("container shell")
+            << containerShellArguments(target, u"a b"_s, u"shop"_s, u"we'b"_s)
+            << prefix + QStringList{u"exec"_s, u"-it"_s, u"a b"_s, u"-n"_s, u"shop"_s, u"-c"_s, u"we'b"_s, u"--"_s, u"sh"_s};
+        QTest::newRow("node debug without snapshot or context")
+            << nodeDebugArguments({}, u"worker 1"_s)
+            << QStringList{u"kubectl"_s, u"debug"_s, u"node/worker 1"_s, u"-it"_s, u"--image=busybox"_s};
+    }
+    void shellArguments()
+    {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, expected);
+        QCOMPARE(made, expected);
+    }
+
     void portChoices()
     {
         const kube::Pod pod = podWithContainers(
@@ -299,8 +323,8 @@ private slots:
         const auto card = [&](const kube::Container &shown, std::optional<kube::PodMetricState> m,
                               std::function<void(const QString &)> openShell = {}) {
             return new PodContainerCard({pod, shown, m, {},
-                                         [&commands](const QString &, const QString &command) {
-                                             commands << command;
+                                         [&commands](const QString &, const QStringList &program) {
+                                             commands << program.join(u'|');
                                          },
                                          std::move(openShell)},
                                         build);
@@ -337,7 +361,7 @@ private slots:
         QTest::mouseClick(env->headerButton(), Qt::LeftButton);
         QCOMPARE(env->contentArea()->findChildren<InspKVRow *>().last()->value()->text(), u"—"_s);
         QTest::mouseClick(webCard->shellButton(), Qt::LeftButton);
-        QCOMPARE(commands, QStringList{u"kubectl exec -it 'api-7d9' -n 'shop' -c 'web' -- sh\n"_s});
+        QCOMPARE(commands, QStringList{u"kubectl|exec|-it|api-7d9|-n|shop|-c|web|--|sh"_s});
         // Where the workspace opens shells itself (gated, audited), nothing is typed.
         QStringList shells;
         PodContainerCard *gated = card(web, metrics, [&shells](const QString &container) { shells << container; });

@@ -1,4 +1,5 @@
 #include "terminal/TerminalLaunch.h"
+#include "terminal/TerminalProgram.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
@@ -378,6 +379,24 @@ private slots:
         bash.start("/bin/bash", {"-c", "true"});
         QVERIFY(bash.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
+    }
+
+    // A program in place of the shell: found on PATH, its arguments passed as given, so shell
+    // syntax in a name from elsewhere stays text.
+    void localProgramRunsItsArgumentsAsGiven()
+    {
+        const QStringList arguments{"%s|", "$(id)", "a b", "it's;`x`"};
+        const TerminalCommand command = terminalProgramCommand("printf", arguments);
+        QVERIFY(QFileInfo(command.program).isAbsolute());
+        QCOMPARE(command.arguments, arguments);
+        QCOMPARE(command.environment.value("TERM"), "xterm-256color");
+        QProcess child;
+        child.setProcessEnvironment(command.environment);
+        child.start(command.program, command.arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), "$(id)|a b|it's;`x`|");
+        // A path is kept as it is.
+        QCOMPARE(terminalProgramCommand("/bin/true", {}).program, "/bin/true");
     }
 
     void loginShellComesFromThePasswordDatabase()

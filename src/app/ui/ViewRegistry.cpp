@@ -1,4 +1,5 @@
 #include "app/ui/ViewRegistry.h"
+#include "terminal/TerminalProgram.h"
 
 #include "activity/HistoryFilters.h"
 #include "automation/ui/AutomationOperationCatalogView.h"
@@ -23,11 +24,11 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "app/ui/KubernetesWorkspaceHooks.h"
-#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "app/ui/HostDashboardViews.h"
 #include "app/ui/IssueViews.h"
+#include "app/ui/RightColumnViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -315,8 +316,11 @@ const ViewRegistry &ViewRegistry::builtIn()
                               content->appState().navigation().setDashboardVisible(true);
                   });
                   services.hooks = kubernetesWorkspaceHooks(model->services());
-                  services.runInTerminal = [](const QString &title, const QString &command) {
-                      runInLocalTerminal(title, command);
+                  services.inspectorInColumn = true;
+                  services.runInTerminal = [state = QPointer<AppState>(model)](const QString &title,
+                                                                               const QStringList &program) {
+                      if (state && !program.isEmpty())
+                          state->openProgram(title, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false});
                   };
                   services.openYamlTab = [guarded = QPointer<AppState>(model)](
                                              const QUuid &clusterId, const K8sWrite &object, const QString &text) {
@@ -440,6 +444,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         });
         addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         addHostDashboardViews(r, [](QWidget *parent) { return findWindowModel(parent); });
+        addRightColumnViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)

@@ -140,7 +140,11 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     auto *content = new QHBoxLayout;
     content->setSpacing(0);
     content->addWidget(m_pages, 1);
-    content->addWidget(makeInspectorPane());
+    if (!m_services.inspectorInColumn) {
+        K8sInspectorPane *pane = makeInspectorPane(this);
+        pane->setFixedWidth(360);
+        content->addWidget(pane);
+    }
     // The page and the inspector give way to a tall drawer; their own scroll areas take over.
     for (int i = 0; i < content->count(); ++i) {
         QWidget *part = content->itemAt(i)->widget();
@@ -435,7 +439,7 @@ void KubernetesClusterWorkspaceView::openYamlOfInspected()
         m_drawer->selectTab(K8sDrawerTab::yaml);
 }
 
-QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
+K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *parent, std::function<void()> close)
 {
     K8sInspectorPane::Services services;
     services.store = m_services.store;
@@ -460,9 +464,16 @@ QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
         if (m_drawer)
             m_drawer->selectTab(tab);
     };
-    m_inspectorPane = new K8sInspectorPane(m_state->clusterId(), std::move(services), this);
-    m_inspectorPane->setFixedWidth(360);
-    return m_inspectorPane;
+    services.close = std::move(close);
+    auto *pane = new K8sInspectorPane(m_state->clusterId(), std::move(services), parent);
+    m_inspectorPane = pane;
+    connect(pane, &QObject::destroyed, this, [this, pane] {
+        if (m_inspectorPane == pane)
+            m_inspectorPane = nullptr;
+    });
+    if (parent != this)
+        connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
+    return pane;
 }
 
 void KubernetesClusterWorkspaceView::updateDrawer()

@@ -82,8 +82,8 @@ public:
         KubernetesMetricsEngine *metrics = nullptr;
         // The node inspector's charts; none when null.
         PrometheusEngine *prometheus = nullptr;
-        // Types a command into a new terminal tab titled as given (the inspectors' shells).
-        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Runs a program in a new terminal tab titled as given (the inspectors' shells).
+        std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         // Opens a terminal tab running a program: the shells of the drawer's Exec tab.
         std::function<void(const QString &title, TerminalProgram program)> openTerminal;
         // The YAML texts shared by the drawer and the YAML tabs; none kept when null.
@@ -100,6 +100,9 @@ public:
         std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
         // Pages and inspector panels of the libraries above this one.
         K8sWorkspaceHooks hooks;
+        // The window's right-hand column shows the inspector (made by makeInspectorPane);
+        // the workspace then keeps none beside its pages.
+        bool inspectorInColumn = false;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);
@@ -127,8 +130,12 @@ public:
     void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
-    // The inspector of the inspected object, beside the pages.
+    // The inspector of the inspected object, beside the pages or in the window's column.
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
+    // An inspector over this workspace's drawer and panels, for a place outside it; it goes
+    // with the workspace.
+    // `close`: its close control's action (none: it clears the inspected object).
+    K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
     // Opens the bottom drawer on the inspected pod's Exec tab; with a container, its shell
@@ -173,7 +180,6 @@ private:
     // The table page of a kind: a click inspects, the right click and the "…" show its menu.
     K8sKindPage *makeKindPage(K8sResource resource, const K8sKindTable &kind);
     void updateDrawer();
-    QWidget *makeInspectorPane();
     void placeOverlays();
     void scheduleOverviewReload();
     void followDiagnosticsRequest();

@@ -214,7 +214,12 @@ void K8sInspectorPane::reload(bool sameObject)
             }
         };
         m_panel = new InspectorPanel(std::move(sources), this);
-        connect(m_panel, &InspectorPanel::closeRequested, this, [this] { m_services.inspector->clear(); });
+        connect(m_panel, &InspectorPanel::closeRequested, this, [this] {
+            if (m_services.close)
+                m_services.close();
+            else
+                m_services.inspector->clear();
+        });
         layout()->addWidget(m_panel);
         sameObject = false;
     }

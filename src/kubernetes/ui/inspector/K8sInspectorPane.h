@@ -59,8 +59,8 @@ public:
         KubernetesPortForwardManager *portForwards = nullptr;
         // Opens the bottom drawer on a tab.
         std::function<void(K8sDrawerTab)> openDrawer;
-        // Types a command into a new terminal tab; shell buttons do nothing without it.
-        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        // Runs a program in a new terminal tab; shell buttons do nothing without it.
+        std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         // Opens a shell in one container of the inspected pod, as the drawer's Exec tab does.
         std::function<void(const QString &container)> openShell;
         // The API client of a connected cluster, null otherwise; the store's when unset.
@@ -69,6 +69,8 @@ public:
         std::function<void(const QString &text)> copyText;
         // What opens the links of the inspectors (made after the pane); links do nothing without it.
         std::function<K8sNavigator *()> navigator;
+        // The close control's action; it clears the inspected object when unset.
+        std::function<void()> close;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);

@@ -28,10 +28,10 @@ struct K8sInspectorContext {
     std::function<void()> openYaml;
     // Opens the bottom drawer on a tab (the inspected pod's logs, the port forwards).
     std::function<void(K8sDrawerTab)> openDrawer;
-    // Types a command line into a new terminal tab of the given title.
-    std::function<void(const QString &title, const QString &command)> runInTerminal;
+    // Runs a program and its arguments in a new terminal tab of the given title.
+    std::function<void(const QString &title, const QStringList &program)> runInTerminal;
     // Opens a shell in one container of the inspected pod (gated and audited); the container
-    // shell buttons type a kubectl line through runInTerminal without it.
+    // shell buttons run kubectl through runInTerminal without it.
     std::function<void(const QString &container)> openShell;
     std::function<void(const QString &text)> copyText;
     // Shows another object of the cluster in the inspector (a node's pod).

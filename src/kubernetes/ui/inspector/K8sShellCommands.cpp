@@ -16,6 +16,40 @@ QString kubectlPrefix(const K8sKubectlTarget &target)
 
 namespace {
 
+QStringList kubectlArguments(const K8sKubectlTarget &target)
+{
+    QStringList arguments{QStringLiteral("kubectl")};
+    if (!target.kubeconfig.isEmpty())
+        arguments << QStringLiteral("--kubeconfig") << target.kubeconfig;
+    if (!target.context.isEmpty())
+        arguments << QStringLiteral("--context") << target.context;
+    return arguments;
+}
+
+} // namespace
+
+QStringList podDebugArguments(const K8sKubectlTarget &target, const QString &pod, const QString &namespaceName)
+{
+    return kubectlArguments(target) << QStringLiteral("debug") << QStringLiteral("-it") << pod << QStringLiteral("-n")
+                                    << namespaceName << QStringLiteral("--image=busybox");
+}
+
+QStringList containerShellArguments(const K8sKubectlTarget &target, const QString &pod, const QString &namespaceName,
+                                    const QString &container)
+{
+    return kubectlArguments(target) << QStringLiteral("exec") << QStringLiteral("-it") << pod << QStringLiteral("-n")
+                                    << namespaceName << QStringLiteral("-c") << container << QStringLiteral("--")
+                                    << QStringLiteral("sh");
+}
+
+QStringList nodeDebugArguments(const K8sKubectlTarget &target, const QString &node)
+{
+    return kubectlArguments(target) << QStringLiteral("debug") << QStringLiteral("node/") + node
+                                    << QStringLiteral("-it") << QStringLiteral("--image=busybox");
+}
+
+namespace {
+
 // " <verb> … -n <namespace>" after the prefix.
 QString podCommand(const K8sKubectlTarget &target, const QString &verb, const QString &pod,
                    const QString &namespaceName)

@@ -38,7 +38,7 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
         shell.tooltip = QStringLiteral("Open debug shell on ") + name;
         shell.handler = [run = context.runInTerminal, kubectl = context.kubectl, name] {
             if (run)
-                run(QStringLiteral("node: ") + name, nodeDebugCommand(kubectl, name));
+                run(QStringLiteral("node: ") + name, nodeDebugArguments(kubectl, name));
         };
         header.actions.append(shell);
     }

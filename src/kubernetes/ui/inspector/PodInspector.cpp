@@ -67,7 +67,7 @@ void fillHeader(InspHeader &header, const kube::Pod &pod, const K8sInspectorCont
         tile(QStringLiteral("shell"), QStringLiteral("Shell"), QStringLiteral("terminal"), InspStyle::healthy,
              [=] {
                  if (runInTerminal)
-                     runInTerminal(QStringLiteral("pod: ") + name, podDebugCommand(kubectl, name, namespaceName));
+                     runInTerminal(QStringLiteral("pod: ") + name, podDebugArguments(kubectl, name, namespaceName));
              }),
         tile(QStringLiteral("logs"), QStringLiteral("Logs"), QStringLiteral("scroll"), InspStyle::accent,
              [=] {

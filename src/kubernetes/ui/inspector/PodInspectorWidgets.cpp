@@ -211,7 +211,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
                     open(containerName);
                 else if (run)
                     run(QStringLiteral("pod: ") + podName,
-                        containerShellCommand(kubectl, podName, namespaceName, containerName));
+                        containerShellArguments(kubectl, podName, namespaceName, containerName));
             });
     line->addWidget(shell);
     m_shell = shell;

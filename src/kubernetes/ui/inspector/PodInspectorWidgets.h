@@ -39,7 +39,7 @@ public:
         kube::Container container;
         std::optional<kube::PodMetricState> metrics;
         K8sKubectlTarget kubectl;
-        std::function<void(const QString &title, const QString &command)> runInTerminal;
+        std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         std::function<void(const QString &container)> openShell; // preferred over runInTerminal
     };
     PodContainerCard(const Input &input, const InspBuild &build);

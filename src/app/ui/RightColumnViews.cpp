@@ -1,0 +1,116 @@
+#include "app/ui/RightColumnViews.h"
+
+#include "app/TabKinds.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/ui/RDPInfoPanel.h"
+#include "runbooks/ui/RunbookRightPanelTab.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "workspace/rightcolumn/ui/DashboardBlocks.h"
+#include "workspace/rightcolumn/ui/HostDashboardPanel.h"
+#include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
+#include "workspace/rightcolumn/ui/RightDashboardContainer.h"
+#include "workspace/rightcolumn/ui/WebDashboardPanel.h"
+
+#include <QPointer>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cluster workspace of the window showing the cluster; none while it is not made.
+KubernetesClusterWorkspaceView *clusterWorkspace(QWidget *from, const QUuid &clusterId)
+{
+    QWidget *window = from->window();
+    for (auto *workspace : window->findChildren<KubernetesClusterWorkspaceView *>())
+        if (workspace->state().clusterId() == clusterId)
+            return workspace;
+    return nullptr;
+}
+
+RightDashboardContainer::Panels panels(AppState &state)
+{
+    QPointer<AppState> guarded(&state);
+    RightDashboardContainer::Panels p;
+    p[RightColumnContent::remoteDesktopInfo] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
+        RDPSessionManager *manager = guarded ? guarded->services().rdpSessions : nullptr;
+        RDPSession *engine = manager && choice.tab ? manager->engineOf(choice.tab->id) : nullptr;
+        if (!engine)
+            return new DashboardPlaceholder(u"display"_s, 26, u"Not connected"_s,
+                                            u"The connection's details show\nonce it starts."_s, parent);
+        return new RDPInfoPanel(choice.tab->session, *engine, {}, parent);
+    };
+    p[RightColumnContent::clusterInspector] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
+        if (!guarded || !guarded->services().kubernetesInspector)
+            return nullptr;
+        KubernetesInspectorContainer::Services services;
+        services.inspector = guarded->services().kubernetesInspector;
+        services.hideColumn = [guarded] {
+            if (guarded)
+                guarded->navigation().setDashboardVisible(false);
+        };
+        services.makeInspector = [](const QUuid &clusterId, QWidget *parent, std::function<void()> close) -> QWidget * {
+            KubernetesClusterWorkspaceView *workspace = clusterWorkspace(parent, clusterId);
+            return workspace ? workspace->makeInspectorPane(parent, std::move(close)) : nullptr;
+        };
+        const std::optional<QUuid> clusterId = choice.subject.isNull() ? std::nullopt : std::optional(choice.subject);
+        return new KubernetesInspectorContainer(clusterId, std::move(services), parent);
+    };
+    p[RightColumnContent::webDashboard] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
+        if (!guarded || !choice.tab)
+            return nullptr;
+        WebDashboardPanel::Services services;
+        services.appState = guarded;
+        services.tunnels = guarded->services().tunnelsStore;
+        services.tunnelManager = guarded->services().tunnelManager;
+        return new WebDashboardPanel(choice.tab->id, std::move(services), parent);
+    };
+    p[RightColumnContent::hostDashboard] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
+        if (!guarded || !choice.tab)
+            return nullptr;
+        const AppStateServices &window = guarded->services();
+        HostDashboardPanel::Services services;
+        services.appState = guarded;
+        services.inventory = window.hostInventory;
+        services.metrics = window.hostMetrics;
+        services.tunnels = window.tunnelsStore;
+        services.tunnelManager = window.tunnelManager;
+        services.connectivity = window.connectivity;
+        services.prodAccess = window.prodAccess;
+        services.issues = window.issues;
+        services.health = window.healthChecks;
+        services.audit = window.audit;
+        if (window.runbookProjects && window.runbookRuns && window.runbookChanges)
+            services.makeRunbooks = [guarded](const Session &host, QWidget *parent) -> QWidget * {
+                if (!guarded)
+                    return nullptr;
+                const AppStateServices &s = guarded->services();
+                return new RunbookRightPanelTab(host, {guarded, &RunbookWorkspaceState::shared(), s.runbookProjects,
+                                                       s.runbookRuns, s.runbookChanges},
+                                                parent);
+            };
+        return new HostDashboardPanel(choice.tab->session, std::move(services), parent);
+    };
+    return p;
+}
+
+} // namespace
+
+void addRightColumnViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
+{
+    registry.add(ViewKey::rightDashboardContainer, [windowModel](const WorkspaceTab *, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model)
+            return nullptr;
+        return new RightDashboardContainer(*model, TabKindRegistry::builtIn(), panels(*model), parent);
+    });
+}
+
+} // namespace obre

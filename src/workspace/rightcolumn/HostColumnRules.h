@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/Session.h"
+#include "model/TunnelConfig.h"
+#include "monitoring/AppIssue.h"
+#include "tunnels/TunnelLifecycleState.h"
+#include "tunnels/UnifiedTunnel.h"
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace obre {
+
+class AuditLogStore;
+
+// The order of a host's tunnels: running first, then failed, then the rest.
+int tunnelStateRank(TunnelLifecycleState::Case state);
+
+// The saved tunnels that the unified list puts through the session, in the store's order.
+QList<TunnelConfig> linkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
+                                  const QList<UnifiedTunnel> &unified);
+// The same tunnels ordered by their unified state's rank; equal ranks keep the store's order.
+QList<TunnelConfig> sortedLinkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
+                                        const QList<UnifiedTunnel> &unified);
+
+// "Active · Local :8080 → dbhost:5432"; a tunnel without a state reads "Idle".
+QString tunnelRowText(const TunnelConfig &tunnel, const std::optional<TunnelLifecycleState> &state);
+// "+ 1 more tunnel", "+ 3 more tunnels"; empty for none.
+QString moreTunnelsText(int remaining);
+
+// The audit records of the host dashboard's health check. A check that could not tell the
+// host's health is recorded as such: a warning whose result is not a success.
+void recordHealthCheckStarted(AuditLogStore &audit, const Session &session);
+void recordHealthCheckCompleted(AuditLogStore &audit, const Session &session, HealthStatus status);
+
+} // namespace obre

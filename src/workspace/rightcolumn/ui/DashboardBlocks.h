@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/EnumTable.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace obre {
+
+// The blocks the column's dashboards are built from.
+// A text in the system font at a pixel size, colour and weight.
+QLabel *dashText(const QString &value, int px, const QString &color, QWidget *parent,
+                 QFont::Weight weight = QFont::Normal);
+// A symbol drawn in a colour, px across.
+QLabel *dashSymbol(const QString &name, int px, const QString &color, QWidget *parent);
+QLabel *dashSectionLabel(const QString &title, QWidget *parent);
+QWidget *dashSeparator(QWidget *parent);
+QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent);
+// A label/value row: a 62-pt muted label and the value on one line, cut in the middle.
+QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent);
+// "rgba(r,g,b,a)" of a hexadecimal colour at an opacity, for style sheets.
+QString dashRgba(const QString &hex, double opacity);
+
+// A row or card whose whole rectangle is one click target, drawn without button chrome: the
+// pointing hand while the pointer is over it, and the "hovered" property for its style sheet.
+class DashClickable : public QFrame {
+    Q_OBJECT
+public:
+    explicit DashClickable(QWidget *parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+    void click() { emit clicked(); }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    bool m_hovered = false;
+};
+
+// A label that gives up width to its column instead of widening it; the full text is its tooltip.
+QLabel *dashShrinking(QLabel *label);
+
+// What a dashboard panel's body is built on: rebuilt whole at every redraw.
+struct DashPanelFrame {
+    QWidget *body = nullptr;
+    QVBoxLayout *frame = nullptr; // the bands top to bottom
+};
+// Replaces the previous body (deleted) with an empty one in `root`.
+DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner);
+// The thin line under a panel's header.
+QWidget *dashDivider(QWidget *parent);
+// A borderless vertical scroll area over a dark column; `column` receives the column's layout.
+QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column);
+
+// The sub-tabs of a dashboard panel, in the order of its tab bar.
+enum class DashboardViewTab { overview, linked, runbooks };
+inline constexpr EnumTable dashboardViewTabs{std::array{
+    EnumEntry{DashboardViewTab::overview, "Overview"},
+    EnumEntry{DashboardViewTab::linked, "Linked"},
+    EnumEntry{DashboardViewTab::runbooks, "Runbooks"},
+}};
+
+// "Overview", "Linked", "Runbooks" under a panel's header; the panel keeps the selection.
+class DashboardTabBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardTabBar(DashboardViewTab selection, QWidget *parent = nullptr);
+    DashboardViewTab selection() const { return m_selection; }
+    void select(DashboardViewTab tab);
+
+signals:
+    void selected(DashboardViewTab tab);
+
+private:
+    void restyle();
+
+    DashboardViewTab m_selection;
+    QButtonGroup *m_buttons;
+};
+
+// A centred symbol, title and explanation on the column's background: the column when it has
+// no dashboard to show.
+class DashboardPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    DashboardPlaceholder(const QString &symbol, int symbolSize, const QString &title, const QString &text,
+                         QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+    QString text() const { return m_text; }
+
+private:
+    QString m_title;
+    QString m_text;
+};
+
+// "No session selected" / "Select an SSH session\nto view its dashboard."
+DashboardPlaceholder *dashboardNoSessionView(QWidget *parent);
+// "Dashboard unavailable" with the reason under it.
+DashboardPlaceholder *dashboardUnavailableView(const QString &reason, QWidget *parent);
+
+} // namespace obre

@@ -1,0 +1,600 @@
+#include "AppStateHarness.h"
+#include "TestRegistry.h"
+
+#include "app/TabKinds.h"
+#include "logging/AuditEvent.h"
+#include "logging/AuditLogStore.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringThresholds.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "platform/UserDefaults.h"
+#include "web/WebTabState.h"
+#include "workspace/rightcolumn/HostColumnRules.h"
+#include "workspace/rightcolumn/RightColumnChoice.h"
+#include "workspace/rightcolumn/WebColumnRules.h"
+#include "workspace/rightcolumn/ui/DashboardBlocks.h"
+#include "workspace/rightcolumn/ui/HostDashboardPanel.h"
+#include "workspace/rightcolumn/ui/InspectorEscapeMonitor.h"
+#include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
+#include "workspace/rightcolumn/ui/RightDashboardContainer.h"
+#include "workspace/rightcolumn/ui/WebDashboardPanel.h"
+
+#include "kubernetes/workspace/K8sInspectorStore.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records the addresses the desktop is asked to open, per scheme.
+class OpenedURLs : public QObject {
+    Q_OBJECT
+public:
+    explicit OpenedURLs(const QStringList &schemes)
+        : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedURLs() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+const QStringList everyScheme{u"http"_s, u"https"_s, u"file"_s, u"javascript"_s, u"smb"_s, u"ftp"_s};
+
+WorkspaceTab webTab(const QUrl &url)
+{
+    WorkspaceTab tab = makeTab(TabKind::web, makeSession(u"page"_s, SessionType::web));
+    tab.web()->url = url;
+    return tab;
+}
+
+// The live state a health check reads, with nothing known of any host.
+struct HealthSources {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"defaults.conf"_s)};
+    MonitoringThresholdStore thresholds{defaults};
+    HostMetricsService metrics;
+    TunnelsStore tunnels;
+    TunnelManager manager{tunnels};
+    ReachabilityCoordinator reachability{{}};
+    HealthCheckService service{{&metrics, &thresholds, &tunnels, &manager, &reachability,
+                                [] { return QList<kube::KubernetesPortForward>{}; }, [] { return false; },
+                                [] { return QList<LiveRDPSession>{}; }}};
+};
+
+QList<AuditEvent> auditFile(const QString &path)
+{
+    QList<AuditEvent> events;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (const auto event = AuditEvent::fromJsonLine(line))
+            events.append(*event);
+    return events;
+}
+
+} // namespace
+
+// What the column shows for each kind of selected tab, and when it builds its panel anew.
+class RightColumnRoutingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void choiceByTab_data()
+    {
+        QTest::addColumn<TabKind>("kind");
+        QTest::addColumn<SessionType>("type");
+        QTest::addColumn<int>("content");
+        QTest::addColumn<QString>("reason");
+        const auto none = int(RightColumnContent::noSession);
+        const auto unavailable = int(RightColumnContent::unavailable);
+        const QString local = u"Dashboard is not available\nfor local sessions."_s;
+        const QString other = u"Dashboard is not available\nfor this session type."_s;
+        QTest::newRow("ssh terminal") << TabKind::terminal << SessionType::ssh
+                                      << int(RightColumnContent::hostDashboard) << QString();
+        QTest::newRow("ssh sftp") << TabKind::sftp << SessionType::ssh << int(RightColumnContent::hostDashboard)
+                                  << QString();
+        QTest::newRow("local terminal") << TabKind::terminal << SessionType::local << unavailable << local;
+        QTest::newRow("telnet terminal") << TabKind::terminal << SessionType::telnet << unavailable << other;
+        QTest::newRow("rdp-typed terminal") << TabKind::terminal << SessionType::rdp << unavailable << other;
+        QTest::newRow("rdp of any session") << TabKind::rdp << SessionType::ssh
+                                            << int(RightColumnContent::remoteDesktopInfo) << QString();
+        QTest::newRow("web") << TabKind::web << SessionType::web << int(RightColumnContent::webDashboard) << QString();
+        QTest::newRow("cluster") << TabKind::kubernetes << SessionType::local
+                                 << int(RightColumnContent::clusterInspector) << QString();
+        QTest::newRow("yaml") << TabKind::kubernetesYAML << SessionType::local << none << QString();
+        QTest::newRow("local files") << TabKind::localFiles << SessionType::local << none << QString();
+        QTest::newRow("text file") << TabKind::localTextFile << SessionType::local << none << QString();
+        QTest::newRow("host dashboard tab") << TabKind::dashboard << SessionType::ssh << none << QString();
+    }
+
+    void choiceByTab()
+    {
+        QFETCH(TabKind, kind);
+        QFETCH(SessionType, type);
+        QFETCH(int, content);
+        QFETCH(QString, reason);
+        const Session ssh = makeSession(u"other"_s, SessionType::ssh);
+        const WorkspaceTab tab = makeTab(kind, makeSession(u"subject"_s, type));
+        // Another open terminal never decides what a selected tab shows.
+        const QList<WorkspaceTab> tabs{makeTab(TabKind::terminal, ssh), tab};
+        const RightColumnChoice choice = chooseRightColumn(tabs, tab.id, TabKindRegistry::builtIn());
+        QCOMPARE(int(choice.content), content);
+        QCOMPARE(choice.reason, reason);
+    }
+
+    void nothingSelected()
+    {
+        const QList<WorkspaceTab> tabs{makeTab(TabKind::terminal, makeSession(u"a"_s, SessionType::ssh))};
+        QCOMPARE(chooseRightColumn(tabs, std::nullopt, TabKindRegistry::builtIn()).content,
+                 RightColumnContent::noSession);
+        QCOMPARE(chooseRightColumn(tabs, QUuid::createUuid(), TabKindRegistry::builtIn()).content,
+                 RightColumnContent::noSession);
+        QCOMPARE(chooseRightColumn({}, std::nullopt, TabKindRegistry::builtIn()).content,
+                 RightColumnContent::noSession);
+    }
+
+    // Two terminals of one host share its dashboard and its state; another host gets a new one.
+    void panelFollowsItsSubject()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session one = makeSession(u"one"_s, SessionType::ssh);
+        const Session two = makeSession(u"two"_s, SessionType::ssh);
+        const WorkspaceTab a = makeTab(TabKind::terminal, one);
+        const WorkspaceTab b = makeTab(TabKind::sftp, one);
+        const WorkspaceTab c = makeTab(TabKind::terminal, two);
+        const WorkspaceTab k = makeTab(TabKind::kubernetes, makeSession(u"cluster"_s, SessionType::local));
+        for (const WorkspaceTab &tab : {a, b, c, k})
+            state->tabs().addTab(tab);
+        int made = 0;
+        RightDashboardContainer::Panels panels;
+        panels[RightColumnContent::hostDashboard] = [&made](const RightColumnChoice &choice, QWidget *parent) {
+            ++made;
+            return new QLabel(choice.tab->session.name, parent);
+        };
+        RightDashboardContainer column(*state, TabKindRegistry::builtIn(), panels);
+        column.show();
+        state->tabs().setSelectedTabId(a.id);
+        QCOMPARE(made, 1);
+        QPointer<QWidget> first = column.panel();
+        state->tabs().setSelectedTabId(b.id);
+        QCOMPARE(made, 1);
+        QCOMPARE(column.panel(), first.data());
+        state->tabs().setSelectedTabId(c.id);
+        QCOMPARE(made, 2);
+        QVERIFY(first.isNull());
+        QCOMPARE(qobject_cast<QLabel *>(column.panel())->text(), u"two"_s);
+        // Without a factory of its own the cluster tab shows the placeholder, never a stale panel.
+        state->tabs().setSelectedTabId(k.id);
+        QCOMPARE(column.panel()->objectName(), u"DashboardNoSessionView"_s);
+        state->tabs().setSelectedTabId(std::nullopt);
+        QCOMPARE(qobject_cast<DashboardPlaceholder *>(column.panel())->title(), u"No session selected"_s);
+    }
+};
+
+// The web dashboard's addresses and actions.
+class WebDashboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addresses()
+    {
+        WebColumnInputs in;
+        in.web.url = QUrl(u"https://admin:s3cret@grafana.internal:3000/d/x?q=1"_s);
+        QCOMPARE(webURLText(in), u"https://grafana.internal:3000/d/x?q=1"_s);
+        QCOMPARE(webSchemeText(in), u"HTTPS"_s);
+        QCOMPARE(webLocalAddressText(in), u"grafana.internal:3000"_s);
+        in.web.url = QUrl(u"http://grafana.internal/"_s);
+        QCOMPARE(webLocalAddressText(in), u"grafana.internal"_s);
+        QVERIFY(!webDestinationText(in));
+
+        TunnelConfig tunnel;
+        tunnel.bindAddress.clear();
+        tunnel.localPort = u"8080"_s;
+        tunnel.destinationPort = u"80"_s;
+        in.tunnels = {tunnel};
+        in.web.linkedTunnelId = tunnel.id;
+        in.web.destinationAddress = u"10.0.0.5"_s;
+        QCOMPARE(webLocalAddressText(in), u"127.0.0.1:8080"_s);
+        // The tunnel names no destination: the tab's own stands.
+        QCOMPARE(webDestinationText(in), u"10.0.0.5"_s);
+
+        WebColumnInputs empty;
+        QCOMPARE(webURLText(empty), QString());
+        QCOMPARE(webSchemeText(empty), u"\u2014"_s);
+        QCOMPARE(webLocalAddressText(empty), u"\u2014"_s);
+    }
+
+    void tunnelLooks_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("color");
+        using C = TunnelLifecycleState::Case;
+        QTest::newRow("active") << int(C::active) << QString() << u"Active"_s << u"Active"_s << u"#34D399"_s;
+        QTest::newRow("reconnecting") << int(C::reconnecting) << QString() << u"Active"_s << u"Active"_s
+                                      << u"#34D399"_s;
+        QTest::newRow("failed, no reason") << int(C::failed) << QString() << u"Error"_s << u"Failed"_s
+                                           << u"#F87171"_s;
+        QTest::newRow("failed") << int(C::failed) << u"port in use"_s << u"port in use"_s << u"port in use"_s
+                                << u"#F87171"_s;
+        QTest::newRow("starting") << int(C::starting) << QString() << u"\u2026"_s << u"\u2026"_s << u"#6E6E6E"_s;
+        QTest::newRow("stopped") << int(C::stopped) << QString() << u"Idle"_s << u"Idle"_s << u"#6E6E6E"_s;
+    }
+
+    void tunnelLooks()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, reason);
+        QFETCH(QString, pill);
+        QFETCH(QString, card);
+        QFETCH(QString, color);
+        const WebTunnelLook look = webTunnelLook(TunnelLifecycleState{TunnelLifecycleState::Case(state), 1, reason});
+        QCOMPARE(look.pillText, pill);
+        QCOMPARE(look.cardText, card);
+        QCOMPARE(look.colorHex, color);
+    }
+
+    // Only the page's own http or https address reaches the desktop, without its credentials.
+    void openInBrowserHandsOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("https with credentials") << u"https://bob:pw@app.internal:8443/x"_s
+                                                << u"https://app.internal:8443/x"_s;
+        QTest::newRow("http") << u"http://127.0.0.1:8080/"_s << u"http://127.0.0.1:8080/"_s;
+        QTest::newRow("upper-case scheme") << u"HTTP://app.internal/"_s << u"http://app.internal/"_s;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << QString();
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << QString();
+        QTest::newRow("custom handler") << u"smb://fileserver/share"_s << QString();
+        QTest::newRow("no host") << u"http:///path"_s << QString();
+    }
+
+    void openInBrowserHandsOnlyWebAddresses()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, opened);
+        AppStateHarness harness;
+        auto state = harness.make();
+        const WorkspaceTab tab = webTab(QUrl(u"https://start.internal/"_s));
+        state->tabs().addTab(tab);
+        state->tabs().setSelectedTabId(tab.id);
+        // The page navigated on its own to the address under test.
+        const auto own = state->webMirror().webTabState(tab.id);
+        own->setCurrentURL(QUrl(page));
+        state->webMirror().bindActiveWebState(own);
+        OpenedURLs urls(everyScheme);
+        WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+        panel.findChild<DashClickable *>(u"OpenInBrowser"_s)->click();
+        if (opened.isEmpty())
+            QVERIFY(urls.opened.isEmpty());
+        else
+            QCOMPARE(urls.opened, QList<QUrl>{QUrl(opened)});
+    }
+
+    // The address another web tab's page shows is never this tab's to open or copy.
+    void anotherTabsPageIsNotOpened()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const WorkspaceTab mine = webTab(QUrl(u"https://mine.internal/"_s));
+        const WorkspaceTab other = webTab(QUrl(u"https://other.internal/"_s));
+        state->tabs().addTab(mine);
+        state->tabs().addTab(other);
+        const auto otherState = state->webMirror().webTabState(other.id);
+        otherState->setCurrentURL(QUrl(u"https://other.internal/elsewhere"_s));
+        state->webMirror().bindActiveWebState(otherState);
+        OpenedURLs urls(everyScheme);
+        QStringList copied;
+        WebDashboardPanel panel(mine.id, {state.get(), &harness.tunnels, &harness.tunnelManager,
+                                          [&copied](const QString &text) { copied.append(text); }});
+        panel.openInBrowser();
+        panel.copyURL();
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl(u"https://mine.internal/"_s)});
+        QCOMPARE(copied, QStringList{u"https://mine.internal/"_s});
+        QVERIFY(panel.isCopied());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isCopied(), 5000);
+    }
+
+    void tunnelSectionAndSettings()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        TunnelConfig tunnel;
+        tunnel.label = u"grafana"_s;
+        tunnel.localPort = u"3000"_s;
+        tunnel.destinationAddress = u"grafana.svc"_s;
+        tunnel.destinationPort = u"3000"_s;
+        harness.tunnels.setTunnels({tunnel});
+        WorkspaceTab tab = webTab(QUrl(u"http://127.0.0.1:3000/"_s));
+        tab.web()->linkedTunnelId = tunnel.id;
+        state->tabs().addTab(tab);
+        WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+        QVERIFY(panel.findChild<QWidget *>(u"TunnelCard"_s));
+        QCOMPARE(panel.findChild<QLabel *>(u"TunnelStatePill"_s)->text(), u"\u25CF Idle"_s);
+        panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s)->click();
+        QCOMPARE(state->navigation().take<TunnelNavigation>(), TunnelNavigation{tunnel.id});
+
+        // The tunnel is removed: a notice, no pill and no settings action.
+        harness.tunnels.setTunnels({});
+        QCOMPARE(panel.findChild<QWidget *>(u"TunnelNotice"_s)->findChildren<QLabel *>().last()->text(),
+                 u"Tunnel entity missing"_s);
+        QVERIFY(!panel.findChild<QLabel *>(u"TunnelStatePill"_s));
+        QVERIFY(!panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s));
+    }
+};
+
+// The host dashboard: its tunnels' order and words, and the audited health check.
+class HostColumnTest : public QObject {
+    Q_OBJECT
+private slots:
+    void linkedTunnelsInStateOrder()
+    {
+        const QUuid host = QUuid::createUuid();
+        using C = TunnelLifecycleState::Case;
+        QList<TunnelConfig> saved;
+        QList<UnifiedTunnel> unified;
+        const QList<std::pair<QString, C>> rows{{u"A"_s, C::stopped}, {u"B"_s, C::active},   {u"C"_s, C::failed},
+                                                {u"D"_s, C::reconnecting}, {u"E"_s, C::active}, {u"F"_s, C::stopped}};
+        for (const auto &[label, state] : rows) {
+            TunnelConfig tunnel;
+            tunnel.label = label;
+            saved.append(tunnel);
+            UnifiedTunnel entry;
+            entry.id = tunnel.id;
+            entry.state.state = state;
+            entry.metadata = SshTunnelMetadata{host, {}, TunnelForwardingType::local, TunnelOwnerKind::manual};
+            unified.append(entry);
+        }
+        // A tunnel of another host and an entry whose tunnel is gone add nothing.
+        TunnelConfig elsewhere;
+        saved.append(elsewhere);
+        UnifiedTunnel other;
+        other.id = elsewhere.id;
+        other.state.state = C::active;
+        other.metadata = SshTunnelMetadata{QUuid::createUuid(), {}, TunnelForwardingType::local, {}};
+        unified.append(other);
+        UnifiedTunnel gone;
+        gone.metadata = SshTunnelMetadata{host, {}, TunnelForwardingType::local, {}};
+        unified.append(gone);
+
+        QStringList order;
+        for (const TunnelConfig &tunnel : sortedLinkedTunnels(host, saved, unified))
+            order.append(tunnel.label);
+        QCOMPARE(order, (QStringList{u"B"_s, u"D"_s, u"E"_s, u"C"_s, u"A"_s, u"F"_s}));
+        QCOMPARE(moreTunnelsText(int(order.size()) - 4), u"+ 2 more tunnels"_s);
+        QCOMPARE(moreTunnelsText(1), u"+ 1 more tunnel"_s);
+        QCOMPARE(moreTunnelsText(0), QString());
+    }
+
+    void tunnelRowWords()
+    {
+        TunnelConfig tunnel;
+        tunnel.localPort = u"8080"_s;
+        tunnel.destinationAddress = u"dbhost"_s;
+        tunnel.destinationPort = u"5432"_s;
+        QCOMPARE(tunnelRowText(tunnel, TunnelLifecycleState::active()),
+                 u"Active \u00B7 Local :8080 \u2192 dbhost:5432"_s);
+        QCOMPARE(tunnelRowText(tunnel, TunnelLifecycleState{TunnelLifecycleState::Case::reconnecting, 3, {}}),
+                 u"Connecting \u00B7 Local :8080 \u2192 dbhost:5432"_s);
+        tunnel.type = TunnelForwardingType::dynamic;
+        tunnel.destinationAddress.clear();
+        QCOMPARE(tunnelRowText(tunnel, std::nullopt), u"Idle \u00B7 Dynamic :8080"_s);
+    }
+
+    // The completion record carries the check's real outcome: only a healthy host succeeds.
+    void completionRecords_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<int>("result");
+        QTest::newRow("healthy") << int(HealthStatus::healthy) << int(AuditSeverity::info)
+                                 << int(AuditResult::success);
+        QTest::newRow("warning") << int(HealthStatus::warning) << int(AuditSeverity::warning)
+                                 << int(AuditResult::failure);
+        QTest::newRow("critical") << int(HealthStatus::critical) << int(AuditSeverity::critical)
+                                  << int(AuditResult::failure);
+        QTest::newRow("unknown") << int(HealthStatus::unknown) << int(AuditSeverity::warning)
+                                 << int(AuditResult::failure);
+    }
+
+    void completionRecords()
+    {
+        QFETCH(int, status);
+        QFETCH(int, severity);
+        QFETCH(int, result);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        recordHealthCheckCompleted(audit, host, HealthStatus(status));
+        QTRY_COMPARE(audit.recentEvents().size(), 1);
+        const AuditEvent &event = audit.recentEvents().first();
+        QCOMPARE(int(event.severity), severity);
+        QCOMPARE(int(event.result), result);
+        const QString raw = healthStatuses.toRaw(HealthStatus(status));
+        QCOMPARE(event.details, (QMap<QString, QString>{{u"status"_s, raw}}));
+        QCOMPARE(event.message, u"Health check completed: "_s + raw + u" for 'db-1'"_s);
+    }
+
+    // A click runs the check, shows it, and the audit file holds its start and its real end.
+    void healthCheckIsAuditedWithItsOutcome()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        const QString file = dir.filePath(u"audit.log.jsonl"_s);
+        auto audit = std::make_unique<AuditLogStore>(file, defaults);
+        // Nothing is known of the host, so the check cannot tell its health.
+        HealthSources sources;
+        HealthCheckService &health = sources.service;
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.health = &health;
+        services.audit = audit.get();
+        HostDashboardPanel panel(host, services);
+        panel.findChild<QPushButton *>(u"HealthCheckButton"_s)->click();
+        QTRY_VERIFY(panel.isRunningHealthCheck());
+        QVERIFY(panel.isShowingHealthCheck());
+        QTRY_VERIFY(!panel.isRunningHealthCheck());
+        QCOMPARE(panel.healthReport()->overallStatus, HealthStatus::unknown);
+        QCOMPARE(panel.lastHealthStatus(), HealthStatus::unknown);
+        audit.reset(); // everything written
+        const QList<AuditEvent> events = auditFile(file);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].action, u"health_check_started"_s);
+        QCOMPARE(events[0].result, AuditResult::started);
+        QCOMPARE(events[0].environment, u"DEV"_s);
+        QVERIFY(events[0].details.isEmpty());
+        QCOMPARE(events[1].action, u"health_check_completed"_s);
+        QCOMPARE(events[1].details.value(u"status"_s), u"unknown"_s);
+        QVERIFY(events[1].result != AuditResult::success);
+        QCOMPARE(events[1].targetId, host.id);
+    }
+
+    void noWindowModelRunsNothing()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        HealthSources sources;
+        HealthCheckService &health = sources.service;
+        HostDashboardPanel::Services services;
+        services.health = &health;
+        services.audit = &audit;
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        QVERIFY(!panel.findChild<QPushButton *>(u"OpenInMonitoring"_s));
+        panel.runHealthCheck();
+        QVERIFY(panel.isShowingHealthCheck());
+        QVERIFY(!panel.isRunningHealthCheck());
+        QVERIFY(!panel.healthReport());
+        QTest::qWait(0);
+        QVERIFY(audit.recentEvents().isEmpty());
+    }
+};
+
+// An inspector's shell is a terminal tab of its own that runs the command's program; nothing is
+// typed into a shell.
+class ShellTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void programTabRunsTheArguments()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const QStringList program{u"kubectl"_s, u"debug"_s, u"node/$(id)"_s, u"-it"_s, u"--image=busybox"_s};
+        const qsizetype before = state->tabs().activeTabs().size();
+        state->openProgramTab(u"node: $(id)"_s, program);
+        state->openProgramTab(u"node: w2"_s, {u"kubectl"_s});
+        const QList<WorkspaceTab> tabs = state->tabs().activeTabs().mid(before);
+        QCOMPARE(tabs.size(), 2);
+        const WorkspaceTab first = tabs.first();
+        QCOMPARE(first.kind(), TabKind::terminal);
+        QCOMPARE(first.session.type, SessionType::local);
+        QCOMPARE(first.session.name, u"node: $(id)"_s);
+        QCOMPARE(state->terminals().program(first.session.id), program);
+        QVERIFY(!state->terminals().find(first.session.id)->pendingCommand);
+        QVERIFY(tabs.last().id != first.id);
+        QCOMPARE(state->tabs().selectedTabId(), tabs.last().id);
+        // Closing the tab leaves nothing for a later tab of the same id.
+        state->closeTab(first.id, true);
+        QVERIFY(state->terminals().program(first.session.id).isEmpty());
+    }
+};
+
+// The inspector's place beside a cluster tab.
+class InspectorContainerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheClustersInspectedObject()
+    {
+        KubernetesStore store;
+        K8sInspectorStore inspector(store);
+        const QUuid cluster = QUuid::createUuid();
+        int hidden = 0;
+        KubernetesInspectorContainer::Services services;
+        services.inspector = &inspector;
+        services.hideColumn = [&hidden] { ++hidden; };
+        services.makeInspector = [](const QUuid &, QWidget *parent, std::function<void()>) {
+            return new QLabel(u"inspector"_s, parent);
+        };
+        KubernetesInspectorContainer container(cluster, services);
+        QVERIFY(container.showsEmptyState());
+        inspector.inspect({QUuid::createUuid(), K8sResource::pods, u"x"_s});
+        QVERIFY(container.showsEmptyState()); // another cluster's object
+        inspector.inspect({cluster, K8sResource::pods, u"x"_s});
+        QVERIFY(!container.showsEmptyState());
+        container.closeInspector();
+        QVERIFY(!inspector.inspected());
+        QCOMPARE(hidden, 1);
+        QVERIFY(container.showsEmptyState());
+
+        // Without a cluster only the empty state shows.
+        KubernetesInspectorContainer unbound(std::nullopt, services);
+        inspector.inspect({cluster, K8sResource::pods, u"x"_s});
+        QVERIFY(unbound.showsEmptyState());
+    }
+
+    // Escape in the inspector's window closes it, and a focused text field never sees it.
+    void escapeClosesInItsWindowOnly()
+    {
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        auto *inspector = new QWidget(&window);
+        int closes = 0;
+        InspectorEscapeMonitor monitor(inspector, [&closes] { ++closes; });
+        QWidget elsewhere;
+        auto *otherField = new QLineEdit(&elsewhere);
+        window.show();
+        elsewhere.show();
+        QVERIFY(monitor.isMonitoring());
+        field->setText(u"typed"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closes, 1);
+        QTest::keyClick(field, Qt::Key_A);
+        QCOMPARE(field->text(), u"typeda"_s);
+        QCOMPARE(closes, 1);
+        QTest::keyClick(otherField, Qt::Key_Escape);
+        QCOMPARE(closes, 1);
+        monitor.setOnEscape([&closes] { closes += 10; });
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closes, 11);
+        inspector->hide();
+        QVERIFY(!monitor.isMonitoring());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closes, 11);
+        inspector->show();
+        QVERIFY(monitor.isMonitoring());
+    }
+};
+
+OBRE_TEST(RightColumnRoutingTest)
+OBRE_TEST(WebDashboardTest)
+OBRE_TEST(HostColumnTest)
+OBRE_TEST(InspectorContainerTest)
+OBRE_TEST(ShellTabTest)
+#include "RightColumnTest.moc"
