@@ -1,3 +1,4 @@
+#include "terminal/TerminalProgram.h"
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 
@@ -508,21 +509,22 @@ private slots:
         auto state = harness.make();
         const QStringList program{u"kubectl"_s, u"debug"_s, u"node/$(id)"_s, u"-it"_s, u"--image=busybox"_s};
         const qsizetype before = state->tabs().activeTabs().size();
-        state->openProgramTab(u"node: $(id)"_s, program);
-        state->openProgramTab(u"node: w2"_s, {u"kubectl"_s});
+        state->openProgram(u"node: $(id)"_s, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false});
+        state->openProgram(u"node: w2"_s, {terminalProgramCommand(u"kubectl"_s, {}), {}, {}, false});
         const QList<WorkspaceTab> tabs = state->tabs().activeTabs().mid(before);
         QCOMPARE(tabs.size(), 2);
         const WorkspaceTab first = tabs.first();
         QCOMPARE(first.kind(), TabKind::terminal);
         QCOMPARE(first.session.type, SessionType::local);
         QCOMPARE(first.session.name, u"node: $(id)"_s);
-        QCOMPARE(state->terminals().program(first.session.id), program);
+        QVERIFY(state->terminals().program(first.session.id));
+        QCOMPARE(state->terminals().program(first.session.id)->command.arguments, program.mid(1));
         QVERIFY(!state->terminals().find(first.session.id)->pendingCommand);
         QVERIFY(tabs.last().id != first.id);
         QCOMPARE(state->tabs().selectedTabId(), tabs.last().id);
         // Closing the tab leaves nothing for a later tab of the same id.
         state->closeTab(first.id, true);
-        QVERIFY(state->terminals().program(first.session.id).isEmpty());
+        QVERIFY(!state->terminals().program(first.session.id));
     }
 };
 
