@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace obre {
 
 // Stands in for a view that has not been built yet: one short sentence for the user ("Monitoring
@@ -21,7 +23,7 @@ public:
     void setCloseAction(std::function<void()> close);
 
 private:
-    class QLabel *m_label = nullptr;
+    QLabel *m_label = nullptr;
 };
 
 } // namespace obre

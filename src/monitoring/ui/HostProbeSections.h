@@ -1,0 +1,21 @@
+#pragma once
+
+#include "model/Session.h"
+
+class QWidget;
+
+namespace obre {
+
+class DashboardDrilldownService;
+
+// A host's busiest processes: the CPU drill-down's list by CPU and the memory drill-down's
+// list by memory (its "MEM %" column shows memory), asking for both when shown; the
+// progress, the failure with "Retry", or a word that a session the drill-downs cannot
+// probe (not SSH) has no process list. `footer` goes under the tables when given.
+QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service,
+                                  QWidget *footer = nullptr);
+// The raw output of each drill-down kind's last probe, with "Probe" for a kind never probed
+// (not offered for a session the drill-downs cannot probe).
+QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service);
+
+} // namespace obre
