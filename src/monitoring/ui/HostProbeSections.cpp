@@ -119,9 +119,10 @@ DrilldownState probeKindState(DashboardDrilldownService *service, const Session 
 
 } // namespace
 
-QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer)
+QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer,
+                                  bool probeMemory)
 {
-    if (session.type != SessionType::ssh || !service) {
+    if (session.type != SessionType::ssh) {
         delete footer;
         QLabel *message = monitoringLabel(u"Process lists are not available for this session."_s, 11, QFont::Normal,
                                           mc::secondaryText, nullptr);
@@ -131,8 +132,11 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
                                       10, QFont::Normal, mc::mutedText, nullptr);
         return probeCentred({probeSymbol(u"info.circle"_s, 20, QColor(mc::mutedText)), message, why}, 8);
     }
-    service->probe(session, DashboardDrilldownKind::cpu);
-    service->probe(session, DashboardDrilldownKind::ram);
+    if (service) {
+        service->probe(session, DashboardDrilldownKind::cpu);
+        if (probeMemory)
+            service->probe(session, DashboardDrilldownKind::ram);
+    }
     const DrilldownState state = probeKindState(service, session, DashboardDrilldownKind::cpu);
     if (const auto *failed = std::get_if<DrilldownState::Failed>(&state.value)) {
         delete footer;
@@ -158,6 +162,8 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
                                                         mc::secondaryText, nullptr)},
                               10);
     }
+    if (!service)
+        return new QWidget;
     const std::optional<DrilldownSections> cpuSections = service->sections(session, DashboardDrilldownKind::cpu);
     const std::optional<DrilldownSections> ramSections = service->sections(session, DashboardDrilldownKind::ram);
     auto *body = new QWidget;
@@ -185,7 +191,8 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
 
 QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service)
 {
-    const bool probeable = service && session.type == SessionType::ssh;
+    const bool ssh = session.type == SessionType::ssh;
+    const bool probeable = service && ssh;
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
@@ -229,7 +236,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
         block->addLayout(head);
         const std::optional<DrilldownSections> sections = service ? service->sections(session, kind) : std::nullopt;
         if (!sections) {
-            QLabel *none = monitoringLabel(probeable ? u"No data collected yet."_s
+            QLabel *none = monitoringLabel(ssh ? u"No data collected yet."_s
                                                      : u"Not available: drill-downs are probed over SSH."_s,
                                            11, QFont::Normal, mc::mutedText, body);
             none->setContentsMargins(0, 4, 0, 4);

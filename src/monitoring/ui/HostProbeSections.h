@@ -8,12 +8,12 @@ namespace obre {
 
 class DashboardDrilldownService;
 
-// A host's busiest processes: the CPU drill-down's list by CPU and the memory drill-down's
-// list by memory (its "MEM %" column shows memory), asking for both when shown; the
-// progress, the failure with "Retry", or a word that a session the drill-downs cannot
-// probe (not SSH) has no process list. `footer` goes under the tables when given.
+// A host's busiest processes: the CPU drill-down's list by CPU and, once the memory
+// drill-down has run (asked for here with `probeMemory`), its list by memory, whose "MEM %"
+// column shows memory; the progress, the failure with "Retry", or a word that a session the
+// drill-downs cannot probe (not SSH) has no process list. `footer` goes under the tables.
 QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service,
-                                  QWidget *footer = nullptr);
+                                  QWidget *footer = nullptr, bool probeMemory = true);
 // The raw output of each drill-down kind's last probe, with "Probe" for a kind never probed
 // (not offered for a session the drill-downs cannot probe).
 QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service);

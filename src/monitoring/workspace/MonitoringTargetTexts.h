@@ -12,11 +12,11 @@
 #include <optional>
 #include <utility>
 
+namespace obre {
+
 namespace kube {
 struct KubernetesPortForward;
 }
-
-namespace obre {
 
 using MonitoringInfoRows = QList<std::pair<QString, QString>>;
 

@@ -607,7 +607,7 @@ QWidget *HostDashboardWorkspaceView::makeProcesses()
     source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
                               .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
     source->setObjectName(u"processSource"_s);
-    return makeHostProcessesSection(m_session, m_context.drilldowns, source);
+    return makeHostProcessesSection(m_session, m_context.drilldowns, source, false);
 }
 
 QWidget *HostDashboardWorkspaceView::makeRawOutput()
