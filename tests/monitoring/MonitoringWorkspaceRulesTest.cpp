@@ -1,8 +1,8 @@
+#include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "TestRegistry.h"
 #include "monitoring/HostRuntimeMetrics.h"
 #include "monitoring/workspace/MonitoringHostTexts.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
-#include "monitoring/workspace/MonitoringWorkspaceRules.h"
 
 #include <QTest>
 
@@ -46,8 +46,8 @@ class MonitoringWorkspaceRulesTest : public QObject {
 private slots:
     void sectionsPerKindAndFallback()
     {
-        QCOMPARE(monitoringSectionsFor(K::host), (QList<S>{S::overview, S::cpu, S::ram, S::disk, S::gpu, S::processes,
-                                                           S::thermal, S::raw}));
+        QCOMPARE(monitoringSectionsFor(K::host),
+                 (QList<S>{S::overview, S::cpu, S::ram, S::disk, S::gpu, S::processes, S::thermal, S::raw}));
         QCOMPARE(monitoringSectionsFor(K::rdp), (QList<S>{S::overview, S::connectivity, S::runtime, S::issues}));
         QCOMPARE(monitoringSectionsFor(K::tunnel), (QList<S>{S::overview, S::runtime, S::connectivity, S::issues}));
         QCOMPARE(shownMonitoringSection(S::issues, monitoringSectionsFor(K::host)), S::overview);
@@ -81,7 +81,8 @@ private slots:
         QVERIFY(compactMetrics(nullptr).isEmpty());
         m.diskUsedGB = 50;
         m.diskTotalGB = 200;
-        QCOMPARE(compactMetrics(&m), (QList<std::pair<MonitoringMetricKind, double>>{{MonitoringMetricKind::disk, 25}}));
+        QCOMPARE(compactMetrics(&m),
+                 (QList<std::pair<MonitoringMetricKind, double>>{{MonitoringMetricKind::disk, 25}}));
         m.ramUsedGB = 4;
         m.ramTotalGB = 0;
         QVERIFY(compactMetrics(&m).first().first == MonitoringMetricKind::disk);
@@ -211,7 +212,8 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::newRow("smi") << GpuInfo{GpuInfo::SmiAvailable{37.4, 2048, 8192, std::nullopt, std::nullopt}} << false
                              << u"37%"_s << u"MEM 2.0 GB / 8.0 GB"_s;
-        QTest::newRow("smi in MB") << GpuInfo{GpuInfo::SmiAvailable{std::nullopt, 512, 1000, std::nullopt, std::nullopt}}
+        QTest::newRow("smi in MB") << GpuInfo{GpuInfo::SmiAvailable{std::nullopt, 512, 1000, std::nullopt,
+                                                                    std::nullopt}}
                                    << false << u"Active"_s << u"MEM 512 MB / 1000 MB"_s;
         QTest::newRow("smi driver") << GpuInfo{GpuInfo::SmiAvailable{1, 0, 0, u"550.1"_s, std::nullopt}} << false
                                     << u"1%"_s << u"Driver 550.1"_s;
@@ -250,8 +252,9 @@ private slots:
         r.inventory->cpuCores = 1;
         r.inventory->ramGB = 16;
         r.inventory->kernel = u"6.1"_s;
-        QCOMPARE(hostSystemRows(r), (QList<std::pair<QString, QString>>{
-                                        {u"OS"_s, u"Network OS"_s}, {u"Kernel"_s, u"6.1"_s}, {u"RAM"_s, u"16.0 GB"_s}}));
+        QCOMPARE(hostSystemRows(r),
+                 (QList<std::pair<QString, QString>>{
+                     {u"OS"_s, u"Network OS"_s}, {u"Kernel"_s, u"6.1"_s}, {u"RAM"_s, u"16.0 GB"_s}}));
         r.inventory->cpuModel = u"EPYC"_s;
         QCOMPARE(hostSystemRows(r).at(2), (std::pair{u"CPU"_s, u"EPYC (1 cores)"_s}));
     }
@@ -269,8 +272,8 @@ private slots:
         QCOMPARE(all.size(), 3);
         QCOMPARE(none, std::nullopt);
         const HostMetricHistory three = historyOf({{0, 1}, {5400, 2}, {9000, 3}, {10800, 4}});
-        const auto [last, range] = historyChartPoints(three, MonitoringMetricKind::cpu, MonitoringHistoryRange::h1,
-                                                      three.samples.last().at);
+        const auto [last, range] =
+            historyChartPoints(three, MonitoringMetricKind::cpu, MonitoringHistoryRange::h1, three.samples.last().at);
         QCOMPARE(last.size(), 2);
         QCOMPARE(range, MonitoringHistoryRange::h1);
     }

@@ -65,9 +65,9 @@ class MonitoringWorkspaceSshdTest : public QObject {
     HostProbeEnvironment probeEnvironment() const
     {
         HostProbeEnvironment env;
-        env.leadingOptions = {u"-F"_s, u"/dev/null"_s, u"-o"_s, u"GlobalKnownHostsFile=/dev/null"_s, u"-o"_s,
-                              u"IdentityAgent=none"_s, u"-i"_s, m_first.clientKeyPath(), u"-i"_s, m_second.clientKeyPath(),
-                              u"-o"_s, u"IdentitiesOnly=yes"_s};
+        env.leadingOptions = {u"-F"_s, u"/dev/null"_s,           u"-o"_s, u"GlobalKnownHostsFile=/dev/null"_s,
+                              u"-o"_s, u"IdentityAgent=none"_s,  u"-i"_s, m_first.clientKeyPath(),
+                              u"-i"_s, m_second.clientKeyPath(), u"-o"_s, u"IdentitiesOnly=yes"_s};
         return env;
     }
 
@@ -153,7 +153,8 @@ private slots:
         // A second cycle after the interval probes again.
         const QDateTime firstReading = metrics.metrics(first.id)->collectedAt;
         queue.advance(MonitoringRefreshCoordinator::interval);
-        QTRY_VERIFY_WITH_TIMEOUT(metrics.metrics(first.id) && metrics.metrics(first.id)->collectedAt > firstReading, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(metrics.metrics(first.id) && metrics.metrics(first.id)->collectedAt > firstReading,
+                                 hang);
 
         // The host page: figures on the overview, then the processes by CPU and by memory.
         state.openMonitoring(MonitoringTarget::host(first.id), MonitoringSection::overview);
@@ -203,7 +204,8 @@ private slots:
 
         manager.start(tunnel, hostOf(u"first"_s, m_first));
         QTRY_COMPARE_WITH_TIMEOUT(page.detailRows().last().second, u"Running"_s, hang);
-        QCOMPARE(page.header()->subtitle(), u":%1 \u2192 127.0.0.1:%2"_s.arg(tunnel.localPort).arg(target.serverPort()));
+        QCOMPARE(page.header()->subtitle(),
+                 u":%1 \u2192 127.0.0.1:%2"_s.arg(tunnel.localPort).arg(target.serverPort()));
         page.resize(760, 420);
         saveShot(page, u"monitoring-tunnel-page"_s);
         manager.stop(tunnel.id, true);

@@ -48,19 +48,19 @@ struct MonitoringRig {
     MonitoringThresholdStore thresholds{defaults};
     HostMetricsService metrics;
     ReachabilityCoordinator reachability{{}};
-    HealthCheckService health{DiagnosticsSources{&metrics, &thresholds, &harness.tunnels, &harness.tunnelManager, &reachability,
-                               [] { return QList<kube::KubernetesPortForward>{}; }, [] { return true; },
-                               [] { return QList<LiveRDPSession>{}; }}};
+    HealthCheckService health{DiagnosticsSources{&metrics, &thresholds, &harness.tunnels, &harness.tunnelManager,
+                                                 &reachability, [] { return QList<kube::KubernetesPortForward>{}; },
+                                                 [] { return true; }, [] { return QList<LiveRDPSession>{}; }}};
     QList<Session> launched;
     ManualMainQueue queue;
-    MonitoringRefreshCoordinator refresh{{{[] { return QSet<QUuid>{}; },
-                                           [](const QUuid &) { return std::optional<QDateTime>{}; },
-                                           [this](const Session &s) {
-                                               launched.append(s);
-                                               return true;
-                                           }},
-                                          &queue,
-                                          {}}};
+    MonitoringRefreshCoordinator refresh{
+        {{[] { return QSet<QUuid>{}; }, [](const QUuid &) { return std::optional<QDateTime>{}; },
+          [this](const Session &s) {
+              launched.append(s);
+              return true;
+          }},
+         &queue,
+         {}}};
     QList<AppIssue> feed;
     std::unique_ptr<AppState> state;
 
@@ -181,8 +181,15 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         const QString hosts = u"HOSTS"_s, desktops = u"REMOTE DESKTOPS"_s, tunnels = u"TUNNELS"_s;
         QTest::newRow("everything") << QString()
-                                    << QStringList{u"Global Overview"_s, hosts, u"db01"_s, u"My Computer"_s, u"ops@bare.example"_s,
-                                                   desktops, u"desk"_s, tunnels, u"web"_s};
+                                    << QStringList{u"Global Overview"_s,
+                                                   hosts,
+                                                   u"db01"_s,
+                                                   u"My Computer"_s,
+                                                   u"ops@bare.example"_s,
+                                                   desktops,
+                                                   u"desk"_s,
+                                                   tunnels,
+                                                   u"web"_s};
         QTest::newRow("local by its label") << u"this device"_s << QStringList{hosts, u"My Computer"_s};
         QTest::newRow("ssh by user and at sign") << u"ops@db"_s << QStringList{hosts, u"db01"_s};
         QTest::newRow("rdp by host") << u"WIN.example"_s << QStringList{desktops, u"desk"_s};
@@ -424,7 +431,8 @@ private slots:
         desk.tunnelId = through.id;
         rig.harness.tunnels.setTunnels({through});
         rig.setSessions({desk});
-        rig.harness.sessionStatus.setStatus(ClusterConnectionVisualState::connecting, desk.id, SessionStatusSource::rdp);
+        rig.harness.sessionStatus.setStatus(ClusterConnectionVisualState::connecting, desk.id,
+                                            SessionStatusSource::rdp);
         MonitoringRDPContentView page(desk, *rig.state, rig.stores());
         QCOMPARE(page.header()->subtitle(), u"WIN.Example:3389   \u00B7   Connecting"_s);
         QVERIFY(page.shownTexts().contains(u"Port: 3389"_s));
@@ -509,13 +517,15 @@ private slots:
         QVERIFY(MonitoringHostView::offersFix(db, HealthSuggestedFix::openSFTP));
         QVERIFY(!MonitoringHostView::offersFix(db, HealthSuggestedFix::authenticateProd));
         QVERIFY(!MonitoringHostView::offersFix(makeSession(u"l"_s, SessionType::local), HealthSuggestedFix::openSFTP));
-        const auto sftp = std::find_if(page.healthReport()->checks.cbegin(), page.healthReport()->checks.cend(),
-                                       [](const HealthCheckItem &i) { return i.suggestedFix == HealthSuggestedFix::openSFTP; });
+        const auto sftp =
+            std::find_if(page.healthReport()->checks.cbegin(), page.healthReport()->checks.cend(),
+                         [](const HealthCheckItem &i) { return i.suggestedFix == HealthSuggestedFix::openSFTP; });
         QVERIFY(sftp != page.healthReport()->checks.cend());
         page.healthSheet()->setExpanded(sftp->id, true);
         page.healthSheet()->findChild<QPushButton *>(u"healthFix-openSFTP"_s)->click();
-        QVERIFY(std::any_of(rig.state->tabs().activeTabs().cbegin(), rig.state->tabs().activeTabs().cend(),
-                            [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
+        QVERIFY(std::any_of(
+            rig.state->tabs().activeTabs().cbegin(), rig.state->tabs().activeTabs().cend(),
+            [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
     }
 
     // A Local session says what it cannot show instead of loading for ever.

@@ -16,9 +16,9 @@ void auditHealthCheckStarted(AuditLogStore &audit, const Session &session)
 void auditHealthCheckCompleted(AuditLogStore &audit, const Session &session, HealthStatus status)
 {
     const QString raw = healthStatuses.toRaw(status);
-    const AuditSeverity severity = status == HealthStatus::critical  ? AuditSeverity::critical
-                                   : status == HealthStatus::warning ? AuditSeverity::warning
-                                                                     : AuditSeverity::info;
+    const AuditSeverity severity = status == HealthStatus::critical ? AuditSeverity::critical
+        : status == HealthStatus::warning                           ? AuditSeverity::warning
+                                                                    : AuditSeverity::info;
     const bool failed = status == HealthStatus::critical || status == HealthStatus::warning;
     audit.log(AuditCategory::healthCheck, u"health_check_completed"_s, severity, AuditTargetType::host, session.id,
               session.name, session.sidebarGroupName(), std::nullopt, std::nullopt,

@@ -73,8 +73,9 @@ QWidget *statusBadge(HealthStatus status, QWidget *parent)
     const QString colour = statusColour(status);
     auto *badge = new QFrame(parent);
     badge->setObjectName(u"healthStatusBadge"_s);
-    badge->setStyleSheet(u"QFrame#healthStatusBadge { background: %1; border: 0.5px solid %2; border-radius: 4px; }"_s
-                             .arg(withOpacity(colour, 0.12).name(QColor::HexArgb), withOpacity(colour, 0.3).name(QColor::HexArgb)));
+    badge->setStyleSheet(
+        u"QFrame#healthStatusBadge { background: %1; border: 0.5px solid %2; border-radius: 4px; }"_s.arg(
+            withOpacity(colour, 0.12).name(QColor::HexArgb), withOpacity(colour, 0.3).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
@@ -190,7 +191,8 @@ void HealthCheckSheet::redraw()
         centre->addStretch();
         if (m_isRunning) {
             centre->addWidget(new ProgressArc(16, 11, QColor(mc::secondaryText), 80, host), 0, Qt::AlignHCenter);
-            centre->addWidget(text(u"Checking\u2026"_s, 11, QFont::Normal, mc::secondaryText, host), 0, Qt::AlignHCenter);
+            centre->addWidget(text(u"Checking\u2026"_s, 11, QFont::Normal, mc::secondaryText, host), 0,
+                              Qt::AlignHCenter);
         } else {
             centre->addWidget(text(u"No report available."_s, 11, QFont::Normal, mc::secondaryText, host), 0,
                               Qt::AlignHCenter);
@@ -215,15 +217,16 @@ void HealthCheckSheet::redraw()
     const QString overall = statusColour(report.overallStatus);
     auto *card = new QFrame(content);
     card->setObjectName(u"healthSummary"_s);
-    card->setStyleSheet(u"QFrame#healthSummary { background: %1; border: 1px solid %2; border-radius: 6px; }"_s
-                            .arg(mc::panel, withOpacity(overall, 0.4).name(QColor::HexArgb)));
+    card->setStyleSheet(u"QFrame#healthSummary { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(
+        mc::panel, withOpacity(overall, 0.4).name(QColor::HexArgb)));
     auto *summary = new QHBoxLayout(card);
     summary->setContentsMargins(12, 8, 12, 8);
     summary->setSpacing(10);
     summary->addWidget(icon(statusSymbol(report.overallStatus), 16, overall, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(text(healthStatuses.displayName(report.overallStatus), 12, QFont::DemiBold, mc::primaryText, card));
+    texts->addWidget(
+        text(healthStatuses.displayName(report.overallStatus), 12, QFont::DemiBold, mc::primaryText, card));
     QLabel *summaryText = text(report.summary, 10, QFont::Normal, mc::secondaryText, card);
     summaryText->setWordWrap(true);
     texts->addWidget(summaryText);
@@ -237,9 +240,10 @@ void HealthCheckSheet::redraw()
         const bool expanded = m_expanded.contains(item.id);
         auto *rowFrame = new QFrame(content);
         rowFrame->setObjectName(u"healthItem"_s);
-        rowFrame->setStyleSheet(u"QFrame#healthItem { background: %1; border: 0.5px solid %2; border-radius: 5px; }"_s
-                                    .arg(withOpacity(mc::panel, 0.5).name(QColor::HexArgb),
-                                         withOpacity(mc::hairline, 0.4).name(QColor::HexArgb)));
+        rowFrame->setStyleSheet(
+            u"QFrame#healthItem { background: %1; border: 0.5px solid %2; border-radius: 5px; }"_s.arg(
+                withOpacity(mc::panel, 0.5).name(QColor::HexArgb),
+                withOpacity(mc::hairline, 0.4).name(QColor::HexArgb)));
         auto *rowColumn = new QVBoxLayout(rowFrame);
         rowColumn->setContentsMargins(0, 0, 0, 0);
         rowColumn->setSpacing(0);
@@ -298,8 +302,9 @@ void HealthCheckSheet::redraw()
                 fix->setObjectName(u"healthFix-"_s + healthSuggestedFixes.toRaw(*item.suggestedFix));
                 fix->setCursor(Qt::PointingHandCursor);
                 fix->setFont(monitoringFont(9, QFont::Medium));
-                fix->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 3px 8px; }"_s
-                                       .arg(mc::primaryText, mc::panel, mc::hairline));
+                fix->setStyleSheet(
+                    u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 3px 8px; }"_s
+                        .arg(mc::primaryText, mc::panel, mc::hairline));
                 connect(fix, &QPushButton::clicked, this, [this, which = *item.suggestedFix] {
                     if (m_fixes.apply)
                         m_fixes.apply(which);

@@ -1,10 +1,10 @@
 #include "monitoring/ui/HostProbeSections.h"
 
 #include "monitoring/DashboardDrilldownService.h"
+#include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "monitoring/ui/MonitoringPainting.h"
-#include "monitoring/MonitoringWidgetRules.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -27,7 +27,7 @@ namespace mc = MonitoringColors;
 namespace {
 
 constexpr std::array probeKinds{DashboardDrilldownKind::cpu, DashboardDrilldownKind::ram, DashboardDrilldownKind::disk,
-                              DashboardDrilldownKind::gpu, DashboardDrilldownKind::thermals};
+                                DashboardDrilldownKind::gpu, DashboardDrilldownKind::thermals};
 
 QLabel *probeSymbol(const QString &symbol, int points, const QColor &tint)
 {
@@ -74,8 +74,8 @@ QWidget *probeProcessTable(const QList<ProcessUsageInfo> &rows, const QString &m
     const bool byMemory = metricTitle == u"MEM %"_s;
     auto *table = new QFrame;
     table->setObjectName(byMemory ? u"memoryProcessTable"_s : u"processTable"_s);
-    table->setStyleSheet(u"QFrame#%1 { border: 0.5px solid %2; border-radius: 8px; }"_s.arg(table->objectName(),
-                                                                                           dashboardRgba(mc::hairline, 0.4)));
+    table->setStyleSheet(u"QFrame#%1 { border: 0.5px solid %2; border-radius: 8px; }"_s.arg(
+        table->objectName(), dashboardRgba(mc::hairline, 0.4)));
     auto *column = new QVBoxLayout(table);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -88,12 +88,14 @@ QWidget *probeProcessTable(const QList<ProcessUsageInfo> &rows, const QString &m
         h->setSpacing(0);
         const int widths[] = {55, 80, -1, 55, 55, 65};
         for (int i = 0; i < 6; ++i) {
-            QLabel *cell = header ? monitoringLabel(cells[i], 10, QFont::DemiBold, mc::mutedText, row)
-                                  : monitoringLabel(cells[i], 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8), row);
+            QLabel *cell = header
+                ? monitoringLabel(cells[i], 10, QFont::DemiBold, mc::mutedText, row)
+                : monitoringLabel(cells[i], 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8), row);
             if (!header) {
                 cell->setToolTip(cells[i]);
                 // An over-long cell is shortened in the middle.
-                cell->setText(cell->fontMetrics().elidedText(cells[i], Qt::ElideMiddle, widths[i] > 0 ? widths[i] : 360));
+                cell->setText(
+                    cell->fontMetrics().elidedText(cells[i], Qt::ElideMiddle, widths[i] > 0 ? widths[i] : 360));
             }
             if (widths[i] > 0)
                 cell->setFixedWidth(widths[i]);
@@ -127,8 +129,8 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
         QLabel *message = monitoringLabel(u"Process lists are not available for this session."_s, 11, QFont::Normal,
                                           mc::secondaryText, nullptr);
         message->setObjectName(u"processesUnavailable"_s);
-        QLabel *why = monitoringLabel(u"Processes are read over SSH; this is a "_s + sessionTypes.displayName(session.type)
-                                          + u" session."_s,
+        QLabel *why = monitoringLabel(u"Processes are read over SSH; this is a "_s
+                                          + sessionTypes.displayName(session.type) + u" session."_s,
                                       10, QFont::Normal, mc::mutedText, nullptr);
         return probeCentred({probeSymbol(u"info.circle"_s, 20, QColor(mc::mutedText)), message, why}, 8);
     }
@@ -158,9 +160,9 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
     if (!state.is(DrilldownState::Plain::available)) {
         delete footer;
         auto *spinner = new ProgressArc(16, 12, QColor(mc::secondaryText), 80);
-        return probeCentred({spinner, monitoringLabel(u"Fetching process list\u2026"_s, 11, QFont::Normal,
-                                                        mc::secondaryText, nullptr)},
-                              10);
+        return probeCentred(
+            {spinner, monitoringLabel(u"Fetching process list\u2026"_s, 11, QFont::Normal, mc::secondaryText, nullptr)},
+            10);
     }
     if (!service)
         return new QWidget;
@@ -204,11 +206,11 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
         block->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->setSpacing(6);
-        const QString symbol = kind == DashboardDrilldownKind::cpu    ? u"cpu"_s
-                               : kind == DashboardDrilldownKind::ram  ? u"memorychip"_s
-                               : kind == DashboardDrilldownKind::disk ? u"externaldrive"_s
-                               : kind == DashboardDrilldownKind::gpu  ? u"display"_s
-                                                                      : u"thermometer.medium"_s;
+        const QString symbol = kind == DashboardDrilldownKind::cpu ? u"cpu"_s
+            : kind == DashboardDrilldownKind::ram                  ? u"memorychip"_s
+            : kind == DashboardDrilldownKind::disk                 ? u"externaldrive"_s
+            : kind == DashboardDrilldownKind::gpu                  ? u"display"_s
+                                                                   : u"thermometer.medium"_s;
         head->addWidget(probeSymbol(symbol, 10, QColor(mc::mutedText)));
         head->addWidget(monitoringLabel(dashboardDrilldownKinds.displayName(kind).toUpper(), 10, QFont::Bold,
                                         mc::secondaryText, body, 0.5));
@@ -221,7 +223,9 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
             probe->setObjectName(u"rawProbe-"_s + dashboardDrilldownKinds.toRaw(kind));
             probe->setFlat(true);
             probe->setCursor(Qt::PointingHandCursor);
-            probe->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; font-size: 10pt; }"_s.arg(mc::secondaryText));
+            probe->setStyleSheet(
+                u"QPushButton { color: %1; background: transparent; border: none; font-size: 10pt; }"_s.arg(
+                    mc::secondaryText));
             QPointer<DashboardDrilldownService> guard(service);
             QObject::connect(probe, &QPushButton::clicked, probe, [guard, session, kind] {
                 if (guard)
@@ -237,7 +241,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
         const std::optional<DrilldownSections> sections = service ? service->sections(session, kind) : std::nullopt;
         if (!sections) {
             QLabel *none = monitoringLabel(ssh ? u"No data collected yet."_s
-                                                     : u"Not available: drill-downs are probed over SSH."_s,
+                                               : u"Not available: drill-downs are probed over SSH."_s,
                                            11, QFont::Normal, mc::mutedText, body);
             none->setContentsMargins(0, 4, 0, 4);
             block->addWidget(none);

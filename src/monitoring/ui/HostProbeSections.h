@@ -12,8 +12,8 @@ class DashboardDrilldownService;
 // drill-down has run (asked for here with `probeMemory`), its list by memory, whose "MEM %"
 // column shows memory; the progress, the failure with "Retry", or a word that a session the
 // drill-downs cannot probe (not SSH) has no process list. `footer` goes under the tables.
-QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service,
-                                  QWidget *footer = nullptr, bool probeMemory = true);
+QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer = nullptr,
+                                  bool probeMemory = true);
 // The raw output of each drill-down kind's last probe, with "Probe" for a kind never probed
 // (not offered for a session the drill-downs cannot probe).
 QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service);

@@ -23,7 +23,8 @@ std::optional<QString> cpuDetailText(const HostPageReadings &readings)
 std::optional<QString> ramDetailText(const HostPageReadings &readings)
 {
     if (readings.metrics && readings.metrics->ramUsedGB && readings.metrics->ramTotalGB)
-        return formatRAMAmount(*readings.metrics->ramUsedGB) + u" of "_s + formatRAMAmount(*readings.metrics->ramTotalGB);
+        return formatRAMAmount(*readings.metrics->ramUsedGB) + u" of "_s
+            + formatRAMAmount(*readings.metrics->ramTotalGB);
     if (readings.inventory && readings.inventory->ramGB && *readings.inventory->ramGB > 0)
         return QString::asprintf("%.1f GB", *readings.inventory->ramGB);
     return std::nullopt;
@@ -33,7 +34,7 @@ std::optional<QString> diskDetailText(const HostPageReadings &readings)
 {
     if (readings.metrics && readings.metrics->diskUsedGB && readings.metrics->diskTotalGB)
         return formatDiskAmount(*readings.metrics->diskUsedGB) + u" of "_s
-               + formatDiskAmount(*readings.metrics->diskTotalGB) + u" \u00B7 /"_s;
+            + formatDiskAmount(*readings.metrics->diskTotalGB) + u" \u00B7 /"_s;
     if (readings.inventory)
         return readings.inventory->diskSummary;
     return std::nullopt;

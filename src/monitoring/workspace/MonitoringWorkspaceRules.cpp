@@ -71,7 +71,8 @@ QList<AppIssue> monitoringTargetIssues(const QList<AppIssue> &issues, const QSet
 
 std::optional<double> metricPercent(const HostRuntimeMetrics &metrics, MonitoringMetricKind kind)
 {
-    const auto share = [](const std::optional<double> &used, const std::optional<double> &total) -> std::optional<double> {
+    const auto share = [](const std::optional<double> &used,
+                          const std::optional<double> &total) -> std::optional<double> {
         if (!used || !total || !(*total > 0))
             return std::nullopt;
         return *used / *total * 100;
@@ -131,9 +132,9 @@ QString compactMetricLabel(MonitoringMetricKind kind)
 QList<MonitoringSummaryRow> healthSummaryRows(const QHash<MonitoringHealthState, int> &counts)
 {
     QList<MonitoringSummaryRow> rows;
-    for (MonitoringHealthState state : {MonitoringHealthState::critical, MonitoringHealthState::offline,
-                                        MonitoringHealthState::warning, MonitoringHealthState::unknown,
-                                        MonitoringHealthState::healthy})
+    for (MonitoringHealthState state :
+         {MonitoringHealthState::critical, MonitoringHealthState::offline, MonitoringHealthState::warning,
+          MonitoringHealthState::unknown, MonitoringHealthState::healthy})
         if (const int count = counts.value(state); count >= 1)
             rows.append({healthTitle(state), QString::number(count), healthColor(state)});
     return rows;

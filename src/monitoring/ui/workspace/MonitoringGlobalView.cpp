@@ -43,8 +43,9 @@ QToolButton *headerIconButton(const QString &symbolName, const QString &tip, QWi
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QToolButton { background: %1; border: 1px solid %2; border-radius: 5px; padding: 5px 8px; }"_s
-                              .arg(mc::panel, mc::hairline));
+    button->setStyleSheet(
+        u"QToolButton { background: %1; border: 1px solid %2; border-radius: 5px; padding: 5px 8px; }"_s.arg(
+            mc::panel, mc::hairline));
     return button;
 }
 
@@ -52,13 +53,16 @@ QToolButton *headerIconButton(const QString &symbolName, const QString &tip, QWi
 class RecentChangeRow : public MonitoringRowButton {
 public:
     RecentChangeRow(const HostChangeRecord &record, bool even, const QDateTime &now, QWidget *parent)
-        : MonitoringRowButton(parent), m_record(record), m_even(even), m_age(monitoringRelativeTime(record.at, now))
+        : MonitoringRowButton(parent)
+        , m_record(record)
+        , m_even(even)
+        , m_age(monitoringRelativeTime(record.at, now))
     {
         m_horizontalInset = 0;
         m_radius = 0;
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(u"%1 %2 \u2192 %3 %4"_s.arg(monitoringHostName(record.session), healthTitle(record.from),
-                                                       healthTitle(record.to), m_age));
+                                                      healthTitle(record.to), m_age));
     }
     QSize sizeHint() const override { return {400, 32}; }
 
@@ -76,8 +80,8 @@ protected:
         const QRectF inner = content.adjusted(12, 8, -12, -8);
         MonitoringHealthDot::paint(painter, QRectF(inner.left(), inner.center().y() - 3.5, 7, 7), m_record.to, false);
         double right = inner.right();
-        drawText(painter, m_age, monitoringFont(11), QColor(mc::mutedText), QRectF(right - 62, inner.top(), 62, inner.height()),
-                 Qt::AlignRight);
+        drawText(painter, m_age, monitoringFont(11), QColor(mc::mutedText),
+                 QRectF(right - 62, inner.top(), 62, inner.height()), Qt::AlignRight);
         right -= 62 + 8;
         const auto fromRight = [&](const QString &text, const QFont &font, const QString &color) {
             const double width = textWidth(text, font);
@@ -85,7 +89,8 @@ protected:
             right -= width + 8;
         };
         fromRight(healthTitle(m_record.to), monitoringFont(11, QFont::Medium), healthColor(m_record.to));
-        drawSymbol(painter, u"arrow.right"_s, QColor(mc::mutedText), QRectF(right - 9, inner.top(), 9, inner.height()), 9);
+        drawSymbol(painter, u"arrow.right"_s, QColor(mc::mutedText), QRectF(right - 9, inner.top(), 9, inner.height()),
+                   9);
         right -= 9 + 8;
         fromRight(healthTitle(m_record.from), monitoringFont(11), mc::mutedText);
         const double left = inner.left() + 7 + 8;
@@ -118,7 +123,9 @@ protected:
 using namespace monitoringglobalview_detail;
 
 MonitoringGlobalView::MonitoringGlobalView(AppState &state, MonitoringStores stores, QWidget *parent)
-    : QWidget(parent), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_state(&state)
+    , m_stores(stores)
 {
     setObjectName(u"MonitoringGlobalView"_s);
     auto *outer = new QVBoxLayout(this);
@@ -157,7 +164,8 @@ MonitoringGlobalView::MonitoringGlobalView(AppState &state, MonitoringStores sto
     m_emptyState = new MonitoringEmptyState(
         u"server.rack"_s, u"No hosts to monitor"_s,
         u"Add a session to start monitoring infrastructure \u2014 CPU, memory, disk and connection health."_s,
-        u"Add Session"_s, [this] {
+        u"Add Session"_s,
+        [this] {
             if (m_state)
                 m_state->navigation().setSidebarSection(SidebarSection::sessions);
         },
@@ -220,8 +228,9 @@ void MonitoringGlobalView::toggleThresholds()
     auto *popup = new QFrame(this, Qt::Popup);
     popup->setObjectName(u"monitoringThresholdPopup"_s);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setStyleSheet(u"QFrame#monitoringThresholdPopup { background: %1; border: 1px solid %2; border-radius: 8px; }"_s
-                             .arg(mc::panel, mc::hairline));
+    popup->setStyleSheet(
+        u"QFrame#monitoringThresholdPopup { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
+            mc::panel, mc::hairline));
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MonitoringThresholdEditor(*m_stores.thresholds, popup));
@@ -281,8 +290,9 @@ void MonitoringGlobalView::redraw()
     const QList<TunnelConfig> tunnels = m_stores.tunnels ? m_stores.tunnels->tunnels() : QList<TunnelConfig>{};
     int running = 0;
     for (const TunnelConfig &tunnel : tunnels)
-        if (m_stores.tunnelManager ? m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active
-                                   : tunnel.isRunning)
+        if (m_stores.tunnelManager
+                ? m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active
+                : tunnel.isRunning)
             ++running;
 
     // The update status.
@@ -328,86 +338,112 @@ void MonitoringGlobalView::redraw()
             snapshots.insert(session.id, snapshot);
             ++counts[snapshot.state];
         }
-    auto *summary = new QWidget;
-    auto *grid = new QGridLayout(summary);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
     const int critical = m_stores.issues ? m_stores.issues->criticalCount() : 0;
     const int warning = m_stores.issues ? m_stores.issues->warningCount() : 0;
     const int info = m_stores.issues ? m_stores.issues->infoCount() : 0;
-    const int issueTotal = critical + warning + info;
-    const std::optional<QString> selected = m_healthFilter ? std::optional(healthTitle(*m_healthFilter)) : std::nullopt;
-    grid->addWidget(new MonitoringSummaryPanel(u"Health"_s, QString::number(hosts.size()),
-                                               hosts.size() == 1 ? u"monitored host"_s : u"monitored hosts"_s,
-                                               healthSummaryRows(counts), selected,
-                                               [this](const QString &label) { selectHealthRow(label); }),
-                    0, 0);
-    grid->addWidget(new MonitoringSummaryPanel(u"Connectivity"_s, QString::number(hosts.size() + remoteDesktops),
-                                               u"configured endpoints"_s,
-                                               connectivitySummaryRows(int(hosts.size()), remoteDesktops, running,
-                                                                       int(tunnels.size())),
-                                               std::nullopt, {}),
-                    0, 1);
-    grid->addWidget(new MonitoringSummaryPanel(u"Active Issues"_s, QString::number(issueTotal),
-                                               issueTotal == 1 ? u"active issue"_s : u"active issues"_s,
-                                               issueSummaryRows(critical, warning, info), std::nullopt,
-                                               [this](const QString &) {
-                                                   if (m_state)
-                                                       m_state->navigation().setSidebarSection(SidebarSection::issues);
-                                               }),
-                    0, 2);
-    for (int c = 0; c < 3; ++c)
-        grid->setColumnStretch(c, 1);
-    m_body->replaceWidget(m_summary, summary);
-    m_summary->deleteLater();
-    m_summary = summary;
+    QStringList summaryKey{QString::number(hosts.size()), QString::number(remoteDesktops),
+                           QString::number(running),      QString::number(tunnels.size()),
+                           QString::number(critical),     QString::number(warning),
+                           QString::number(info),         m_healthFilter ? healthTitle(*m_healthFilter) : QString()};
+    for (const MonitoringSummaryRow &row : healthSummaryRows(counts))
+        summaryKey << row.label + row.value;
+    if (summaryKey != m_summaryKey) {
+        m_summaryKey = summaryKey;
+        auto *summary = new QWidget;
+        auto *grid = new QGridLayout(summary);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(12);
+        const int issueTotal = critical + warning + info;
+        const std::optional<QString> selected =
+            m_healthFilter ? std::optional(healthTitle(*m_healthFilter)) : std::nullopt;
+        grid->addWidget(new MonitoringSummaryPanel(u"Health"_s, QString::number(hosts.size()),
+                                                   hosts.size() == 1 ? u"monitored host"_s : u"monitored hosts"_s,
+                                                   healthSummaryRows(counts), selected,
+                                                   [this](const QString &label) { selectHealthRow(label); }),
+                        0, 0);
+        grid->addWidget(new MonitoringSummaryPanel(
+                            u"Connectivity"_s, QString::number(hosts.size() + remoteDesktops),
+                            u"configured endpoints"_s,
+                            connectivitySummaryRows(int(hosts.size()), remoteDesktops, running, int(tunnels.size())),
+                            std::nullopt, {}),
+                        0, 1);
+        grid->addWidget(new MonitoringSummaryPanel(u"Active Issues"_s, QString::number(issueTotal),
+                                                   issueTotal == 1 ? u"active issue"_s : u"active issues"_s,
+                                                   issueSummaryRows(critical, warning, info), std::nullopt,
+                                                   [this](const QString &) {
+                                                       if (m_state)
+                                                           m_state->navigation().setSidebarSection(
+                                                               SidebarSection::issues);
+                                                   }),
+                        0, 2);
+        for (int c = 0; c < 3; ++c)
+            grid->setColumnStretch(c, 1);
+        m_body->replaceWidget(m_summary, summary);
+        m_summary->deleteLater();
+        m_summary = summary;
+        summary->show();
+    }
 
     // Recently changed hosts.
-    const QList<HostChangeRecord> changes =
-        m_stores.metrics ? recentHostChanges(hosts, m_stores.metrics->histories(), thresholds) : QList<HostChangeRecord>{};
-    auto *recent = new QWidget;
-    recent->setVisible(!changes.isEmpty());
-    if (!changes.isEmpty()) {
-        auto *column = new QVBoxLayout(recent);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        column->addWidget(monitoringSectionTitle(u"Recently Changed"_s, recent));
-        auto *list = new RoundedList(recent);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, changes.size()); ++i) {
-            auto *row = new RecentChangeRow(changes[i], i % 2 == 0, now, list);
-            connect(row, &QAbstractButton::clicked, this, [this, id = changes[i].session.id] {
-                if (m_state)
-                    m_state->openMonitoring(MonitoringTarget::host(id), MonitoringSection::overview);
-            });
-            rows->addWidget(row);
+    const QList<HostChangeRecord> changes = m_stores.metrics
+        ? recentHostChanges(hosts, m_stores.metrics->histories(), thresholds)
+        : QList<HostChangeRecord>{};
+    QStringList recentKey;
+    for (const HostChangeRecord &change : changes.mid(0, 5))
+        recentKey << change.session.id.toString() + QString::number(int(change.from)) + QString::number(int(change.to))
+                + change.at.toString(Qt::ISODate) + monitoringHostName(change.session)
+                + monitoringRelativeTime(change.at, now);
+    if (recentKey != m_recentKey) {
+        m_recentKey = recentKey;
+        auto *recent = new QWidget;
+        recent->setVisible(!changes.isEmpty());
+        if (!changes.isEmpty()) {
+            auto *column = new QVBoxLayout(recent);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(12);
+            column->addWidget(monitoringSectionTitle(u"Recently Changed"_s, recent));
+            auto *list = new RoundedList(recent);
+            auto *rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            for (qsizetype i = 0; i < std::min<qsizetype>(5, changes.size()); ++i) {
+                auto *row = new RecentChangeRow(changes[i], i % 2 == 0, now, list);
+                connect(row, &QAbstractButton::clicked, this, [this, id = changes[i].session.id] {
+                    if (m_state)
+                        m_state->openMonitoring(MonitoringTarget::host(id), MonitoringSection::overview);
+                });
+                rows->addWidget(row);
+            }
+            column->addWidget(list);
         }
-        column->addWidget(list);
+        m_body->replaceWidget(m_recent, recent);
+        m_recent->deleteLater();
+        m_recent = recent;
     }
-    m_body->replaceWidget(m_recent, recent);
-    m_recent->deleteLater();
-    m_recent = recent;
 
     // The filter chip.
-    delete m_filterChip;
-    m_filterChip = nullptr;
-    if (m_healthFilter) {
-        const QString color = healthColor(*m_healthFilter);
-        auto *chip = new QPushButton(healthTitle(*m_healthFilter), m_hostsSection);
-        chip->setObjectName(u"monitoringHealthFilterChip"_s);
-        chip->setToolTip(u"Clear health filter"_s);
-        chip->setIcon(Symbols::icon(u"xmark"_s, QColor(color)));
-        chip->setIconSize(QSize(8, 8));
-        chip->setLayoutDirection(Qt::RightToLeft);
-        chip->setFont(monitoringFont(10, QFont::DemiBold));
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 2px 7px; }"_s
-                                .arg(color, mc::panel, withOpacity(color, 0.5).name(QColor::HexArgb)));
-        connect(chip, &QPushButton::clicked, this, &MonitoringGlobalView::clearHealthFilter);
-        static_cast<QHBoxLayout *>(m_hostsSection->layout()->itemAt(0)->layout())->insertWidget(1, chip);
-        m_filterChip = chip;
+    if (m_chipFilter != m_healthFilter) {
+        m_chipFilter = m_healthFilter;
+        delete m_filterChip;
+        m_filterChip = nullptr;
+        if (m_healthFilter) {
+            const QString color = healthColor(*m_healthFilter);
+            auto *chip = new QPushButton(healthTitle(*m_healthFilter), m_hostsSection);
+            chip->setObjectName(u"monitoringHealthFilterChip"_s);
+            chip->setToolTip(u"Clear health filter"_s);
+            chip->setIcon(Symbols::icon(u"xmark"_s, QColor(color)));
+            chip->setIconSize(QSize(8, 8));
+            chip->setLayoutDirection(Qt::RightToLeft);
+            chip->setFont(monitoringFont(10, QFont::DemiBold));
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setStyleSheet(
+                u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 2px 7px; }"_s
+                    .arg(color, mc::panel, withOpacity(color, 0.5).name(QColor::HexArgb)));
+            connect(chip, &QPushButton::clicked, this, &MonitoringGlobalView::clearHealthFilter);
+            static_cast<QHBoxLayout *>(m_hostsSection->layout()->itemAt(0)->layout())->insertWidget(1, chip);
+            m_filterChip = chip;
+            chip->show();
+        }
     }
 
     // The host table: rows kept by id; only faces change between redraws.

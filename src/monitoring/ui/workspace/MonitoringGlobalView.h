@@ -61,6 +61,9 @@ private:
     QWidget *m_recent;
     QWidget *m_hostsSection;
     QWidget *m_filterChip = nullptr;
+    std::optional<MonitoringHealthState> m_chipFilter;
+    QStringList m_summaryKey;
+    QStringList m_recentKey;
     QVBoxLayout *m_table;
     QWidget *m_tableFrame;
     QLabel *m_noHosts;

@@ -29,8 +29,9 @@ QPushButton *link(const QString &text, QWidget *parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(monitoringFont(11));
-    button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"_s
-                              .arg(mc::secondaryText));
+    button->setStyleSheet(
+        u"QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"_s.arg(
+            mc::secondaryText));
     return button;
 }
 
@@ -99,7 +100,8 @@ QWidget *systemCard(const QList<std::pair<QString, QString>> &rows, QWidget *par
     for (const auto &[key, value] : rows) {
         QLabel *name = monitoringLabel(key, 11, QFont::Medium, mc::mutedText, card);
         name->setFixedWidth(90);
-        QLabel *text = monitoringLabel(value, 11, QFont::Normal, withOpacity(mc::primaryText, 0.85).name(QColor::HexArgb), card);
+        QLabel *text =
+            monitoringLabel(value, 11, QFont::Normal, withOpacity(mc::primaryText, 0.85).name(QColor::HexArgb), card);
         text->setObjectName(u"systemValue-"_s + key);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -184,10 +186,11 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
     historyHeader->addWidget(monitoringSectionTitle(u"History"_s, body));
     historyHeader->addStretch();
     auto *picker = new MonitoringHistoryRangePicker(availableHistoryRanges(inputs.history), inputs.range, body);
-    QObject::connect(picker, &MonitoringHistoryRangePicker::rangeChosen, picker, [choose = actions.chooseRange](MonitoringHistoryRange r) {
-        if (choose)
-            choose(r);
-    });
+    QObject::connect(picker, &MonitoringHistoryRangePicker::rangeChosen, picker,
+                     [choose = actions.chooseRange](MonitoringHistoryRange r) {
+                         if (choose)
+                             choose(r);
+                     });
     historyHeader->addWidget(picker);
     column->addLayout(historyHeader);
     auto *charts = new QGridLayout;
@@ -195,8 +198,8 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
     index = 0;
     for (MonitoringMetricKind kind : allMonitoringMetricKinds) {
         const auto [points, range] = historyChartPoints(inputs.history, kind, inputs.range, inputs.now);
-        auto *chart = new MonitoringMetricChart(kind, points, QColor(historyChartTint(readings, kind, inputs.thresholds)),
-                                                range, 44, body);
+        auto *chart = new MonitoringMetricChart(
+            kind, points, QColor(historyChartTint(readings, kind, inputs.thresholds)), range, 44, body);
         chart->setObjectName(u"hostChart-"_s + monitoringMetricKinds.toRaw(kind));
         charts->addWidget(chart, 0, index);
         charts->setColumnStretch(index, 1);

@@ -18,8 +18,8 @@ struct HostOverviewInputs {
     HostHealthSnapshot snapshot;
     HostMetricHistory history;
     MonitoringThresholds thresholds;
-    QList<AppIssue> issues;                      // the host's, in store order
-    QList<std::pair<QUuid, QString>> runbooks;   // projects pinned to the host: id and name
+    QList<AppIssue> issues;                    // the host's, in store order
+    QList<std::pair<QUuid, QString>> runbooks; // projects pinned to the host: id and name
     MonitoringHistoryRange range = MonitoringHistoryRange::m15;
     QDateTime now;
 };

@@ -52,9 +52,10 @@ void styleHeaderButton(QPushButton *button, bool busy)
     const QString fg = busy ? withOpacity(mc::mutedText, 0.4).name(QColor::HexArgb) : mc::secondaryText;
     button->setEnabled(!busy);
     button->setIcon(Symbols::icon(button->property("symbol").toString(), QColor(fg)));
-    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
-                              .arg(fg, withOpacity(mc::panel, 0.6).name(QColor::HexArgb),
-                                   withOpacity(mc::hairline, 0.6).name(QColor::HexArgb)));
+    button->setStyleSheet(
+        u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
+            .arg(fg, withOpacity(mc::panel, 0.6).name(QColor::HexArgb),
+                 withOpacity(mc::hairline, 0.6).name(QColor::HexArgb)));
 }
 
 QLabel *envPill(const Session &session, QWidget *parent)
@@ -62,9 +63,9 @@ QLabel *envPill(const Session &session, QWidget *parent)
     const QString color = session.environmentColorHex();
     QLabel *pill = monitoringLabel(session.sidebarGroupName(), 9, QFont::Bold, color, parent);
     pill->setObjectName(u"hostEnvPill"_s);
-    pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 1px 6px; }"_s
-                            .arg(color, withOpacity(color, 0.15).name(QColor::HexArgb),
-                                 withOpacity(color, 0.4).name(QColor::HexArgb)));
+    pill->setStyleSheet(
+        u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 1px 6px; }"_s.arg(
+            color, withOpacity(color, 0.15).name(QColor::HexArgb), withOpacity(color, 0.4).name(QColor::HexArgb)));
     return pill;
 }
 
@@ -92,7 +93,10 @@ using namespace monitoringhostview_detail;
 
 MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, MonitoringStores stores,
                                        QWidget *parent)
-    : QWidget(parent), m_session(session), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_session(session)
+    , m_state(&state)
+    , m_stores(stores)
 {
     setObjectName(u"MonitoringHostView"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -159,7 +163,8 @@ MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, 
     if (m_stores.runbooks)
         connect(m_stores.runbooks, &RunbookProjectStore::projectsChanged, this, request);
     if (m_stores.prodAccess)
-        connect(m_stores.prodAccess, &ProdAccessState::authGenerationChanged, this, &MonitoringHostView::prodAccessChanged);
+        connect(m_stores.prodAccess, &ProdAccessState::authGenerationChanged, this,
+                &MonitoringHostView::prodAccessChanged);
     connect(&state.navigation(), &Navigation::selectedMonitoringSectionChanged, this, [this] { redrawSection(false); });
     redrawHeader();
     redrawSection(true);
@@ -185,8 +190,10 @@ void MonitoringHostView::showEvent(QShowEvent *event)
 
 bool MonitoringHostView::isProbing() const
 {
-    const bool inventory = m_stores.inventory && m_stores.inventory->state(m_session.id).is(InventoryProbeState::Plain::probing);
-    const bool metrics = m_stores.metrics && m_stores.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
+    const bool inventory =
+        m_stores.inventory && m_stores.inventory->state(m_session.id).is(InventoryProbeState::Plain::probing);
+    const bool metrics =
+        m_stores.metrics && m_stores.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
     return inventory || metrics;
 }
 
@@ -268,7 +275,8 @@ void MonitoringHostView::runHealthCheck()
     QTimer::singleShot(0, this, [this, audit] {
         HealthCheckReport report;
         if (m_stores.health)
-            report = m_stores.health->checkSession(m_session, m_state ? m_state->tabs().activeTabs() : QList<WorkspaceTab>{});
+            report = m_stores.health->checkSession(m_session,
+                                                   m_state ? m_state->tabs().activeTabs() : QList<WorkspaceTab>{});
         else
             report.targetName = m_session.name;
         m_healthReport = report;
@@ -284,12 +292,14 @@ void MonitoringHostView::runHealthCheck()
 void MonitoringHostView::presentSheet()
 {
     if (!m_sheet) {
-        m_sheet = new HealthCheckSheet([this] {
-            m_showingHealthCheck = false;
-            if (m_sheet)
-                m_sheet->deleteLater();
-            m_sheet = nullptr;
-        }, this);
+        m_sheet = new HealthCheckSheet(
+            [this] {
+                m_showingHealthCheck = false;
+                if (m_sheet)
+                    m_sheet->deleteLater();
+                m_sheet = nullptr;
+            },
+            this);
         const Session session = m_session;
         m_sheet->setFixes({[session](HealthSuggestedFix fix) { return offersFix(session, fix); },
                            [this](HealthSuggestedFix fix) { applyFix(fix); }});
@@ -309,29 +319,44 @@ void MonitoringHostView::redrawHeader()
     m_accent->setStyleSheet(u"background: %1;"_s.arg(
         withOpacity(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6).name(QColor::HexArgb)));
     m_title->setText(m_session.name);
-    delete m_pill;
-    m_pill = envPill(m_session, m_title->parentWidget());
-    m_titleRow->insertWidget(1, m_pill);
-    delete m_badge;
-    m_badge = new MonitoringHealthBadge(snapshot.state, snapshot.isStale, m_title->parentWidget());
-    m_badge->setObjectName(u"hostHealthBadge"_s);
-    m_titleRow->insertWidget(2, m_badge);
+    QWidget *header = m_title->parentWidget();
+    const QString pillKey = m_session.sidebarGroupName() + m_session.environmentColorHex();
+    if (!m_pill || m_pill->property("key").toString() != pillKey) {
+        delete m_pill;
+        m_pill = envPill(m_session, header);
+        m_pill->setProperty("key", pillKey);
+        m_titleRow->insertWidget(1, m_pill);
+        m_pill->show();
+    }
+    const QString badgeKey = QString::number(int(snapshot.state)) + (snapshot.isStale ? u"s"_s : QString());
+    if (!m_badge || m_badge->property("key").toString() != badgeKey) {
+        delete m_badge;
+        m_badge = new MonitoringHealthBadge(snapshot.state, snapshot.isStale, header);
+        m_badge->setObjectName(u"hostHealthBadge"_s);
+        m_badge->setProperty("key", badgeKey);
+        m_titleRow->insertWidget(2, m_badge);
+        m_badge->show();
+    }
     m_connection->setText(m_session.connectionLabel());
 
     const bool updating = m_stores.metrics && m_stores.metrics->inFlight().contains(m_session.id);
-    while (QLayoutItem *item = m_freshnessRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (!m_freshness) {
+        m_freshness = new MonitoringFreshnessLabel(snapshot, updating, 11, header);
+        m_freshnessRow->addWidget(m_freshness);
+        m_freshnessDot = monitoringLabel(u"\u00B7"_s, 11, QFont::Normal, mc::hairline, header);
+        m_freshnessRow->addWidget(m_freshnessDot);
+        m_inventoryAge = monitoringLabel({}, 11, QFont::Normal, mc::mutedText, header);
+        m_inventoryAge->setObjectName(u"hostInventoryAge"_s);
+        m_freshnessRow->addWidget(m_inventoryAge);
+    } else {
+        static_cast<MonitoringFreshnessLabel *>(m_freshness)->setSnapshot(snapshot, updating);
     }
-    m_freshness = new MonitoringFreshnessLabel(snapshot, updating, 11, m_title->parentWidget());
-    m_freshnessRow->addWidget(m_freshness);
-    if (!updating && m_stores.inventory && m_stores.inventory->inventories().contains(m_session.id)) {
-        m_freshnessRow->addWidget(monitoringLabel(u"\u00B7"_s, 11, QFont::Normal, mc::hairline, m_title->parentWidget()));
-        QLabel *age = monitoringLabel(u"Inventory "_s + m_stores.inventory->inventories().value(m_session.id).ageText(now),
-                                      11, QFont::Normal, mc::mutedText, m_title->parentWidget());
-        age->setObjectName(u"hostInventoryAge"_s);
-        m_freshnessRow->addWidget(age);
-    }
+    const bool inventoryKnown =
+        !updating && m_stores.inventory && m_stores.inventory->inventories().contains(m_session.id);
+    m_freshnessDot->setVisible(inventoryKnown);
+    m_inventoryAge->setVisible(inventoryKnown);
+    if (inventoryKnown)
+        m_inventoryAge->setText(u"Inventory "_s + m_stores.inventory->inventories().value(m_session.id).ageText(now));
     styleHeaderButton(m_refresh, isProbing());
     styleHeaderButton(m_health, m_runningHealthCheck);
 }
@@ -362,7 +387,8 @@ void MonitoringHostView::redrawSection(bool force)
         if (m_stores.inventory && m_stores.inventory->inventories().contains(m_session.id))
             inputs.readings.inventory = m_stores.inventory->inventories().value(m_session.id);
         if (m_stores.metrics) {
-            inputs.readings.metricsProbing = m_stores.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
+            inputs.readings.metricsProbing =
+                m_stores.metrics->state(m_session.id).is(MetricsProbeState::Plain::probing);
             if (const HostRuntimeMetrics *metrics = m_stores.metrics->metrics(m_session.id))
                 inputs.readings.metrics = *metrics;
             inputs.history = m_stores.metrics->histories().value(m_session.id);
@@ -370,7 +396,8 @@ void MonitoringHostView::redrawSection(bool force)
                                                  inputs.thresholds);
         }
         if (m_stores.issues)
-            inputs.issues = monitoringTargetIssues(m_stores.issues->issues(), m_stores.issues->ignoredIds(), m_session.id);
+            inputs.issues =
+                monitoringTargetIssues(m_stores.issues->issues(), m_stores.issues->ignoredIds(), m_session.id);
         if (m_stores.runbooks)
             for (const RunbookProject &project : m_stores.runbooks->projects())
                 for (const PinnedRunbookTarget &pin : project.metadata.pinnedTargets)

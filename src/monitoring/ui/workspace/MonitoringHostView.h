@@ -79,6 +79,8 @@ private:
     QLabel *m_connection;
     QHBoxLayout *m_freshnessRow;
     QWidget *m_freshness = nullptr;
+    QLabel *m_freshnessDot = nullptr;
+    QLabel *m_inventoryAge = nullptr;
     QPushButton *m_refresh;
     QPushButton *m_health;
     MonitoringTabBar *m_tabs;

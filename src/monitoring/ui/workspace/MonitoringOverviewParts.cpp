@@ -26,7 +26,9 @@ namespace monitoringoverviewparts_detail {
 class SummaryRowButton : public QAbstractButton {
 public:
     SummaryRowButton(const MonitoringSummaryRow &row, bool selected, bool clickable, QWidget *parent)
-        : QAbstractButton(parent), m_row(row), m_selected(selected)
+        : QAbstractButton(parent)
+        , m_row(row)
+        , m_selected(selected)
     {
         setAccessibleName(row.label);
         setObjectName(u"summaryRow-"_s + row.label);
@@ -95,9 +97,11 @@ MonitoringSummaryPanel::MonitoringSummaryPanel(const QString &title, const QStri
         auto *list = new QVBoxLayout;
         list->setSpacing(2);
         for (const MonitoringSummaryRow &row : rows) {
-            auto *button = new SummaryRowButton(row, selectedRowId && *selectedRowId == row.label, bool(onSelectRow), this);
+            auto *button =
+                new SummaryRowButton(row, selectedRowId && *selectedRowId == row.label, bool(onSelectRow), this);
             if (onSelectRow)
-                connect(button, &QAbstractButton::clicked, this, [onSelectRow, label = row.label] { onSelectRow(label); });
+                connect(button, &QAbstractButton::clicked, this,
+                        [onSelectRow, label = row.label] { onSelectRow(label); });
             list->addWidget(button);
         }
         column->addLayout(list);
@@ -118,7 +122,8 @@ void MonitoringSummaryPanel::paintEvent(QPaintEvent *)
 }
 
 MonitoringGlobalHostRow::MonitoringGlobalHostRow(const Session &session, QWidget *parent)
-    : MonitoringRowButton(parent), m_session(session)
+    : MonitoringRowButton(parent)
+    , m_session(session)
 {
     m_horizontalInset = 0;
     m_radius = 0;
@@ -192,7 +197,8 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
     SessionIconView::paint(painter, QRectF(x + 2, cy - 6, 12, 12), m_face.icon, devicePixelRatioF());
     x += 16 + 10;
     double right = inner.right();
-    drawSymbol(painter, u"chevron.right"_s, QColor(mc::mutedText), QRectF(right - 10, inner.top(), 10, inner.height()), 10);
+    drawSymbol(painter, u"chevron.right"_s, QColor(mc::mutedText), QRectF(right - 10, inner.top(), 10, inner.height()),
+               10);
     right -= 10 + 10;
     drawText(painter, healthTitle(m_face.state), monitoringFont(11, QFont::Medium), QColor(healthColor(m_face.state)),
              QRectF(right - 58, inner.top(), 58, inner.height()), Qt::AlignRight);
@@ -200,7 +206,8 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
     if (!m_face.issueText.isEmpty()) {
         const QFont font = monitoringFont(11);
         const double width = textWidth(m_face.issueText, font);
-        drawText(painter, m_face.issueText, font, QColor(mc::amber), QRectF(right - width, inner.top(), width + 1, inner.height()));
+        drawText(painter, m_face.issueText, font, QColor(mc::amber),
+                 QRectF(right - width, inner.top(), width + 1, inner.height()));
         right -= width + 10;
     }
     for (qsizetype i = m_face.cells.size() - 1; i >= 0; --i) {
@@ -208,16 +215,19 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
         const QFont valueFont = monitoringFont(11, QFont::Medium);
         const QFont labelFont = monitoringFont(10, QFont::DemiBold, 0.3);
         const double valueWidth = textWidth(cell.value, valueFont);
-        drawText(painter, cell.value, valueFont, QColor(cell.color), QRectF(right - valueWidth, inner.top(), valueWidth + 1, inner.height()));
+        drawText(painter, cell.value, valueFont, QColor(cell.color),
+                 QRectF(right - valueWidth, inner.top(), valueWidth + 1, inner.height()));
         right -= valueWidth + 4;
         const double labelWidth = textWidth(cell.label, labelFont);
-        drawText(painter, cell.label, labelFont, QColor(mc::mutedText), QRectF(right - labelWidth, inner.top(), labelWidth + 1, inner.height()));
+        drawText(painter, cell.label, labelFont, QColor(mc::mutedText),
+                 QRectF(right - labelWidth, inner.top(), labelWidth + 1, inner.height()));
         right -= labelWidth + 10;
     }
     right -= 8;
     const QFont nameFont = monitoringFont(12);
     const double nameWidth = std::min(textWidth(m_face.name, nameFont), std::max(0.0, right - x - 60));
-    drawText(painter, m_face.name, nameFont, QColor(mc::primaryText), QRectF(x, inner.top(), nameWidth + 1, inner.height()));
+    drawText(painter, m_face.name, nameFont, QColor(mc::primaryText),
+             QRectF(x, inner.top(), nameWidth + 1, inner.height()));
     x += nameWidth + 10;
     const QFont pillFont = monitoringFont(9, QFont::Bold);
     drawPill(painter, m_face.pillTitle, m_face.pillColor, x + textWidth(m_face.pillTitle, pillFont) + 12, cy);

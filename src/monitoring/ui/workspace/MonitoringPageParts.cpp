@@ -3,8 +3,8 @@
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "monitoring/MonitoringWidgetRules.h"
-#include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEnterEvent>
@@ -51,7 +51,11 @@ void paintRounded(QPainter &painter, const QRectF &rect, double radius, const QC
 class Card : public QWidget {
 public:
     Card(const QColor &fill, const QColor &border, double borderWidth, double radius, QWidget *parent)
-        : QWidget(parent), m_fill(fill), m_border(border), m_borderWidth(borderWidth), m_radius(radius)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_border(border)
+        , m_borderWidth(borderWidth)
+        , m_radius(radius)
     {
     }
 
@@ -149,7 +153,8 @@ QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth, cons
 
 MonitoringTabBar::MonitoringTabBar(const QList<MonitoringSection> &sections, MonitoringSection selected,
                                    QWidget *parent)
-    : QScrollArea(parent), m_selected(selected)
+    : QScrollArea(parent)
+    , m_selected(selected)
 {
     setObjectName(u"monitoringTabBar"_s);
     setFrameShape(QFrame::NoFrame);
@@ -202,8 +207,9 @@ void MonitoringTabBar::restyle()
         const QString fg = selected ? mc::primaryText : mc::secondaryText;
         tab->setFont(monitoringFont(11, selected ? QFont::DemiBold : QFont::Normal));
         tab->setIcon(Symbols::icon(iconName(section), QColor(fg)));
-        tab->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s
-                               .arg(fg, selected ? withOpacity(mc::hairline, 0.45).name(QColor::HexArgb) : u"transparent"_s));
+        tab->setStyleSheet(
+            u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s.arg(
+                fg, selected ? withOpacity(mc::hairline, 0.45).name(QColor::HexArgb) : u"transparent"_s));
     }
 }
 
@@ -211,10 +217,10 @@ MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind 
 {
     const QList<MonitoringSection> offered = monitoringSectionsFor(kind);
     Navigation &navigation = state.navigation();
-    auto *bar = new MonitoringTabBar(offered, shownMonitoringSection(navigation.selectedMonitoringSection(), offered), parent);
-    QObject::connect(bar, &MonitoringTabBar::sectionChosen, bar, [&navigation](MonitoringSection section) {
-        navigation.setSelectedMonitoringSection(section);
-    });
+    auto *bar =
+        new MonitoringTabBar(offered, shownMonitoringSection(navigation.selectedMonitoringSection(), offered), parent);
+    QObject::connect(bar, &MonitoringTabBar::sectionChosen, bar,
+                     [&navigation](MonitoringSection section) { navigation.setSelectedMonitoringSection(section); });
     QObject::connect(&navigation, &Navigation::selectedMonitoringSectionChanged, bar, [bar, &navigation, offered] {
         bar->setSelected(shownMonitoringSection(navigation.selectedMonitoringSection(), offered));
     });
@@ -319,9 +325,9 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
             m_action->setIconSize(QSize(9, 9));
             m_action->setFont(monitoringFont(10, QFont::Medium));
             m_action->setCursor(Qt::PointingHandCursor);
-            m_action->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 5px; padding: 4px 8px; }"_s
-                                        .arg(mc::secondaryText, mc::panel,
-                                             withOpacity(mc::hairline, 0.5).name(QColor::HexArgb)));
+            m_action->setStyleSheet(
+                u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 5px; padding: 4px 8px; }"_s
+                    .arg(mc::secondaryText, mc::panel, withOpacity(mc::hairline, 0.5).name(QColor::HexArgb)));
             const MonitoringSection section =
                 fromRaw<MonitoringSection>(toRaw(host->section)).value_or(MonitoringSection::overview);
             connect(m_action, &QPushButton::clicked, this, [open, hostId = host->hostId, section] {
@@ -393,7 +399,8 @@ void MonitoringRowButton::paintEvent(QPaintEvent *)
 }
 
 MonitoringRedraw::MonitoringRedraw(QObject *parent, std::function<void()> action)
-    : QObject(parent), m_action(std::move(action))
+    : QObject(parent)
+    , m_action(std::move(action))
 {
 }
 

@@ -26,7 +26,10 @@ namespace mc = MonitoringColors;
 
 MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, AppState &state, MonitoringStores stores,
                                                    QWidget *parent)
-    : QWidget(parent), m_session(session), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_session(session)
+    , m_state(&state)
+    , m_stores(stores)
 {
     setObjectName(u"MonitoringRDPContentView"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -47,7 +50,8 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, AppSt
     m_body->addStretch(1);
     column->addWidget(monitoringScroll(content, this), 1);
 
-    connect(&state.navigation(), &Navigation::selectedMonitoringSectionChanged, this, &MonitoringRDPContentView::redraw);
+    connect(&state.navigation(), &Navigation::selectedMonitoringSectionChanged, this,
+            &MonitoringRDPContentView::redraw);
     if (m_stores.statuses)
         connect(m_stores.statuses, &SessionStatusEngine::statusesChanged, this, &MonitoringRDPContentView::redraw);
     if (m_stores.issues) {
@@ -55,7 +59,8 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, AppSt
         connect(m_stores.issues, &IssuesStore::ignoredIdsChanged, this, &MonitoringRDPContentView::redraw);
     }
     if (m_stores.tunnelManager)
-        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &MonitoringRDPContentView::redraw);
+        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this,
+                &MonitoringRDPContentView::redraw);
     if (m_stores.rdp)
         connect(m_stores.rdp, &RDPSessionManager::enginesChanged, this, [this] {
             watchLiveSession();
@@ -111,8 +116,8 @@ void MonitoringRDPContentView::redraw()
     m_header->setContent(m_session.name, u"%1:%2   \u00B7   %3"_s.arg(m_session.host).arg(port).arg(statusText),
                          u"display"_s, rdpStatusColor(status));
 
-    const MonitoringSection section =
-        shownMonitoringSection(m_state->navigation().selectedMonitoringSection(), monitoringSectionsFor(MonitoringTarget::Kind::rdp));
+    const MonitoringSection section = shownMonitoringSection(m_state->navigation().selectedMonitoringSection(),
+                                                             monitoringSectionsFor(MonitoringTarget::Kind::rdp));
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,9 +158,9 @@ void MonitoringRDPContentView::redraw()
             card({{u"Session"_s, u"Idle \u2014 no live engine"_s}});
         break;
     case MonitoringSection::issues: {
-        const QList<AppIssue> issues = m_stores.issues ? monitoringTargetIssues(m_stores.issues->issues(),
-                                                                                m_stores.issues->ignoredIds(), m_session.id)
-                                                       : QList<AppIssue>{};
+        const QList<AppIssue> issues = m_stores.issues
+            ? monitoringTargetIssues(m_stores.issues->issues(), m_stores.issues->ignoredIds(), m_session.id)
+            : QList<AppIssue>{};
         title(u"Issues (%1)"_s.arg(issues.size()));
         if (issues.isEmpty()) {
             column->addWidget(monitoringLabel(u"No problems detected for this RDP connection."_s, 12, QFont::Normal,
@@ -164,10 +169,13 @@ void MonitoringRDPContentView::redraw()
         }
         QPointer<AppState> state = m_state;
         for (const AppIssue &issue : issues) {
-            column->addWidget(new MonitoringIssueRow(issue, [state](const MonitoringTarget &target, MonitoringSection s) {
-                if (state)
-                    state->openMonitoring(target, s);
-            }, block));
+            column->addWidget(new MonitoringIssueRow(
+                issue,
+                [state](const MonitoringTarget &target, MonitoringSection s) {
+                    if (state)
+                        state->openMonitoring(target, s);
+                },
+                block));
             m_texts << issue.title;
         }
         break;
@@ -184,9 +192,10 @@ void MonitoringRDPContentView::redraw()
             for (const TunnelConfig &tunnel : m_stores.tunnels->tunnels())
                 if (tunnel.id == *m_session.tunnelId) {
                     const bool active = m_stores.tunnelManager
-                                        && m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active;
-                    rows.append({u"Tunnel"_s, monitoringTunnelTitle(tunnel) + u" \u2014 "_s
-                                                  + (active ? u"active"_s : u"stopped"_s)});
+                        && m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active;
+                    rows.append(
+                        {u"Tunnel"_s,
+                         monitoringTunnelTitle(tunnel) + u" \u2014 "_s + (active ? u"active"_s : u"stopped"_s)});
                     break;
                 }
         card(rows);

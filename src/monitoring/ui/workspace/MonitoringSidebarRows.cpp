@@ -29,7 +29,10 @@ constexpr double iconBox = 22;
 using namespace monitoringsidebarrows_detail;
 
 MonitoringNavRow::MonitoringNavRow(const QString &icon, const QString &name, const QString &tint, QWidget *parent)
-    : MonitoringRowButton(parent), m_icon(icon), m_name(name), m_tint(tint)
+    : MonitoringRowButton(parent)
+    , m_icon(icon)
+    , m_name(name)
+    , m_tint(tint)
 {
     m_radius = 6;
     setAccessibleName(name);
@@ -46,12 +49,14 @@ void MonitoringNavRow::paintContent(QPainter &painter, const QRectF &content)
     QColor tint = m_tint;
     tint.setAlphaF(0.9);
     drawSymbol(painter, m_icon, tint, QRectF(inner.left(), inner.top(), iconBox, inner.height()), 15);
-    drawText(painter, m_name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium), QColor(mc::primaryText),
+    drawText(painter, m_name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
+             QColor(mc::primaryText),
              QRectF(inner.left() + iconBox + 10, inner.top(), inner.width() - iconBox - 10, inner.height()));
 }
 
 MonitoringHostRow::MonitoringHostRow(const Session &session, QWidget *parent)
-    : MonitoringRowButton(parent), m_session(session)
+    : MonitoringRowButton(parent)
+    , m_session(session)
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(monitoringHostName(session));
@@ -76,13 +81,14 @@ void MonitoringHostRow::refresh(const MonitoringStores &stores, const QList<AppI
     }
     face.icon = sessionIconLook(m_session, nullptr, inventory);
     if (stores.metrics) {
-        const HostHealthSnapshot snapshot = hostHealthSnapshot(m_session, now, *stores.metrics, visibleIssues, thresholds);
+        const HostHealthSnapshot snapshot =
+            hostHealthSnapshot(m_session, now, *stores.metrics, visibleIssues, thresholds);
         face.state = snapshot.state;
         face.isStale = snapshot.isStale;
         const auto figures = compactMetrics(stores.metrics->metrics(m_session.id));
         for (const auto &[kind, value] : figures)
-            face.figures.append({compactMetricLabel(kind), percentText(value),
-                                 figureColor(figureState(kind, value, thresholds))});
+            face.figures.append(
+                {compactMetricLabel(kind), percentText(value), figureColor(figureState(kind, value, thresholds))});
         if (!figures.isEmpty()) {
             const MonitoringHealthState first = figureState(figures[0].first, figures[0].second, thresholds);
             face.sparklineTint = needsAttention(first) ? healthColor(first) : mc::mutedText;
@@ -111,13 +117,15 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
     const QRectF inner = content.adjusted(12, 8, -12, -8);
     const QRectF header(inner.left(), inner.top(), inner.width(), 20);
     double right = header.right();
-    MonitoringHealthDot::paint(painter, QRectF(right - 7, header.center().y() - 3.5, 7, 7), m_face.state, m_face.isStale);
+    MonitoringHealthDot::paint(painter, QRectF(right - 7, header.center().y() - 3.5, 7, 7), m_face.state,
+                               m_face.isStale);
     right -= 7 + 10;
     if (m_face.issueCount > 0) {
         const QFont font = monitoringFont(10, QFont::DemiBold);
         const QString count = QString::number(m_face.issueCount);
         const double width = textWidth(count, font);
-        drawText(painter, count, font, QColor(mc::amber), QRectF(right - width, header.top(), width + 1, header.height()));
+        drawText(painter, count, font, QColor(mc::amber),
+                 QRectF(right - width, header.top(), width + 1, header.height()));
         right -= width + 10;
     }
     right -= drawPill(painter, m_face.pillTitle, m_face.pillColor, right, header.center().y()) + 4;
@@ -125,7 +133,8 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
     SessionIconView::paint(painter, iconRect, m_face.icon, devicePixelRatioF());
     const double nameLeft = header.left() + iconBox + 10;
     drawText(painter, m_face.name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
-             QColor(mc::primaryText), QRectF(nameLeft, header.top(), std::max(0.0, right - nameLeft - 6), header.height()));
+             QColor(mc::primaryText),
+             QRectF(nameLeft, header.top(), std::max(0.0, right - nameLeft - 6), header.height()));
     if (m_face.figures.isEmpty())
         return;
     const QRectF line(inner.left() + 26, header.bottom() + 3, inner.width() - 26, 15);
@@ -133,7 +142,8 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
     for (const HostRowFace::Figure &figure : m_face.figures) {
         const QFont labelFont = monitoringFont(10, QFont::DemiBold, 0.3);
         const QFont valueFont = monitoringFont(11, QFont::Medium);
-        x += drawText(painter, figure.label, labelFont, QColor(mc::mutedText), QRectF(x, line.top(), 60, line.height()));
+        x +=
+            drawText(painter, figure.label, labelFont, QColor(mc::mutedText), QRectF(x, line.top(), 60, line.height()));
         x += 4;
         x += drawText(painter, figure.value, valueFont, QColor(figure.color), QRectF(x, line.top(), 60, line.height()));
         x += 8;
@@ -145,7 +155,9 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
 }
 
 MonitoringRDPRow::MonitoringRDPRow(const Session &session, QWidget *parent)
-    : MonitoringRowButton(parent), m_session(session), m_dot(mc::mutedText)
+    : MonitoringRowButton(parent)
+    , m_session(session)
+    , m_dot(mc::mutedText)
 {
     setAccessibleName(session.name);
 }
@@ -175,7 +187,8 @@ QSize MonitoringRDPRow::sizeHint() const
 void MonitoringRDPRow::paintContent(QPainter &painter, const QRectF &content)
 {
     const QRectF inner = content.adjusted(12, 9, -12, -9);
-    drawSymbol(painter, u"display"_s, QColor(u"#A78BFA"_s), QRectF(inner.left(), inner.top(), iconBox, inner.height()), 15);
+    drawSymbol(painter, u"display"_s, QColor(u"#A78BFA"_s), QRectF(inner.left(), inner.top(), iconBox, inner.height()),
+               15);
     double right = inner.right();
     drawDot(painter, QPointF(right - 3, inner.center().y()), 6, QColor(m_dot));
     right -= 6 + 10;
@@ -190,11 +203,15 @@ void MonitoringRDPRow::paintContent(QPainter &painter, const QRectF &content)
     const double width = std::max(0.0, right - left - 4);
     drawText(painter, m_session.name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
              QColor(mc::primaryText), QRectF(left, inner.top(), width, 18));
-    drawText(painter, m_session.host, monitoringFont(11), QColor(mc::mutedText), QRectF(left, inner.top() + 19, width, 14));
+    drawText(painter, m_session.host, monitoringFont(11), QColor(mc::mutedText),
+             QRectF(left, inner.top() + 19, width, 14));
 }
 
 MonitoringForwardRow::MonitoringForwardRow(const QString &title, const QString &portLine, QWidget *parent)
-    : MonitoringRowButton(parent), m_title(title), m_portLine(portLine), m_dot(mc::mutedText)
+    : MonitoringRowButton(parent)
+    , m_title(title)
+    , m_portLine(portLine)
+    , m_dot(mc::mutedText)
 {
     setAccessibleName(title);
 }
@@ -231,7 +248,8 @@ void MonitoringForwardRow::paintContent(QPainter &painter, const QRectF &content
     const QRectF inner = content.adjusted(12, 5, -12, -5);
     QColor blue(mc::systemBlue);
     blue.setAlphaF(0.9);
-    drawSymbol(painter, u"arrow.left.arrow.right"_s, blue, QRectF(inner.left(), inner.top(), iconBox, inner.height()), 14);
+    drawSymbol(painter, u"arrow.left.arrow.right"_s, blue, QRectF(inner.left(), inner.top(), iconBox, inner.height()),
+               14);
     drawDot(painter, QPointF(inner.right() - 2.5, inner.center().y()), 5, QColor(m_dot));
     const double left = inner.left() + iconBox + 10;
     const double width = std::max(0.0, inner.right() - 5 - 4 - left);

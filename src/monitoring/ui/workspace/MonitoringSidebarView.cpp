@@ -27,7 +27,9 @@ using namespace Qt::StringLiterals;
 namespace mc = MonitoringColors;
 
 MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores stores, QWidget *parent)
-    : QWidget(parent), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_state(&state)
+    , m_stores(stores)
 {
     setObjectName(u"MonitoringSidebarView"_s);
     auto *outer = new QVBoxLayout(this);
@@ -37,7 +39,8 @@ MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores s
     auto *bar = new QWidget(this);
     bar->setObjectName(u"monitoringSearchBar"_s);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"QWidget#monitoringSearchBar { background: %1; }"_s.arg(withOpacity(mc::panel, 0.5).name(QColor::HexArgb)));
+    bar->setStyleSheet(
+        u"QWidget#monitoringSearchBar { background: %1; }"_s.arg(withOpacity(mc::panel, 0.5).name(QColor::HexArgb)));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(10, 8, 10, 8);
     barRow->setSpacing(6);
@@ -215,7 +218,8 @@ void MonitoringSidebarView::applySearch()
     bool any = false;
     for (MonitoringHostRow *row : std::as_const(m_hostRows)) {
         const Session &s = row->session();
-        const bool shown = matchesMonitoringSearch(s.name, search) || matchesMonitoringSearch(s.connectionLabel(), search);
+        const bool shown =
+            matchesMonitoringSearch(s.name, search) || matchesMonitoringSearch(s.connectionLabel(), search);
         row->setVisible(shown);
         any = any || shown;
     }
@@ -223,7 +227,7 @@ void MonitoringSidebarView::applySearch()
     any = false;
     for (MonitoringRDPRow *row : std::as_const(m_rdpRows)) {
         const bool shown = matchesMonitoringSearch(row->session().name, search)
-                           || matchesMonitoringSearch(row->session().host, search);
+            || matchesMonitoringSearch(row->session().host, search);
         row->setVisible(shown);
         any = any || shown;
     }

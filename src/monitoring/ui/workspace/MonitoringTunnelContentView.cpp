@@ -15,14 +15,20 @@ using namespace Qt::StringLiterals;
 
 MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tunnel, AppState &state,
                                                          MonitoringStores stores, QWidget *parent)
-    : QWidget(parent), m_forward(tunnel), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_forward(tunnel)
+    , m_state(&state)
+    , m_stores(stores)
 {
     build(state);
 }
 
 MonitoringTunnelContentView::MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, AppState &state,
                                                          MonitoringStores stores, QWidget *parent)
-    : QWidget(parent), m_forward(forward), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_forward(forward)
+    , m_state(&state)
+    , m_stores(stores)
 {
     build(state);
 }
@@ -39,7 +45,7 @@ void MonitoringTunnelContentView::build(AppState &state)
     column->addWidget(m_header);
     column->addWidget(monitoringDivider(0.3, this));
     const auto kind = std::holds_alternative<TunnelConfig>(m_forward) ? MonitoringTarget::Kind::tunnel
-                                                                     : MonitoringTarget::Kind::kubernetesPortForward;
+                                                                      : MonitoringTarget::Kind::kubernetesPortForward;
     m_tabs = monitoringSectionTabs(state, kind, this);
     column->addWidget(m_tabs);
     column->addWidget(monitoringDivider(0.2, this));
@@ -47,16 +53,17 @@ void MonitoringTunnelContentView::build(AppState &state)
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(20, 20, 20, 20);
     m_body->setSpacing(12);
-    m_body->addWidget(monitoringSectionTitle(std::holds_alternative<TunnelConfig>(m_forward) ? u"Tunnel Details"_s
-                                                                                            : u"Port Forward Details"_s,
-                                             content));
+    m_body->addWidget(monitoringSectionTitle(
+        std::holds_alternative<TunnelConfig>(m_forward) ? u"Tunnel Details"_s : u"Port Forward Details"_s, content));
     m_body->addStretch(1);
     column->addWidget(monitoringScroll(content, this), 1);
     // The live state is the engine's, not the saved flag: it changes without the list.
     if (m_stores.tunnelManager)
-        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &MonitoringTunnelContentView::redraw);
+        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this,
+                &MonitoringTunnelContentView::redraw);
     if (m_stores.portForwards)
-        connect(m_stores.portForwards, &KubernetesPortForwardManager::changed, this, &MonitoringTunnelContentView::redraw);
+        connect(m_stores.portForwards, &KubernetesPortForwardManager::changed, this,
+                &MonitoringTunnelContentView::redraw);
     redraw();
 }
 

@@ -19,7 +19,9 @@ namespace obre {
 using namespace Qt::StringLiterals;
 
 MonitoringWorkspaceView::MonitoringWorkspaceView(AppState &state, MonitoringStores stores, QWidget *parent)
-    : QWidget(parent), m_state(&state), m_stores(stores)
+    : QWidget(parent)
+    , m_state(&state)
+    , m_stores(stores)
 {
     setObjectName(u"MonitoringWorkspaceView"_s);
     m_layout = new QVBoxLayout(this);
