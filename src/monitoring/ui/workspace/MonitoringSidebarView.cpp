@@ -32,6 +32,13 @@ MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores s
     , m_stores(stores)
 {
     setObjectName(u"MonitoringSidebarView"_s);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(mc::panel));
+    palette.setColor(QPalette::WindowText, QColor(mc::primaryText));
+    palette.setColor(QPalette::Text, QColor(mc::primaryText));
+    palette.setColor(QPalette::PlaceholderText, QColor(mc::mutedText));
+    setPalette(palette);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
