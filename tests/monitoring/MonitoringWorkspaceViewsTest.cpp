@@ -9,6 +9,7 @@
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
 #include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 #include "monitoring/ui/workspace/MonitoringHostView.h"
@@ -489,6 +490,27 @@ private slots:
         QCOMPARE(sheet.bodyLines(), QStringList{u"Checking\u2026"_s});
         sheet.present(report, false);
         QVERIFY(!sheet.isExpanded(report.checks[1].id));
+    }
+
+    // The button shows the last status, a spinner while running, and takes no press then.
+    void dashboardHealthCheckButtonFollowsTheCheck()
+    {
+        DashboardHealthCheckButton button;
+        int presses = 0;
+        connect(&button, &QAbstractButton::clicked, this, [&presses] { ++presses; });
+        QCOMPARE(button.iconName(), u"stethoscope"_s);
+        QCOMPARE(button.iconColor(), u"#6E6E6E"_s);
+        button.click();
+        QCOMPARE(presses, 1);
+        button.setState(true, std::nullopt);
+        button.click();
+        QCOMPARE(presses, 1);
+        button.setState(false, HealthStatus::warning);
+        QCOMPARE(button.iconName(), u"exclamationmark.triangle.fill"_s);
+        QCOMPARE(button.iconColor(), u"#F59E0B"_s);
+        button.setState(false, HealthStatus::unknown);
+        QCOMPARE(button.iconName(), u"stethoscope"_s);
+        QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
     }
 
     // The host page's check is audited like the dashboard's, and its fixes do what they say.

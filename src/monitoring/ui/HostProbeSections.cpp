@@ -42,20 +42,6 @@ QLabel *probeBlockTitle(const QString &title)
     return monitoringLabel(title.toUpper(), 10, QFont::Bold, mc::mutedText, nullptr, 0.6);
 }
 
-QScrollArea *probeScrolled(QWidget *inner, bool indicators)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(inner);
-    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(mc::panel));
-    inner->setObjectName(u"dashboardScrollBody"_s);
-    inner->setStyleSheet(u"QWidget#dashboardScrollBody { background: %1; }"_s.arg(mc::panel));
-    if (!indicators)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
-}
-
 QWidget *probeCentred(QList<QWidget *> items, int spacing)
 {
     auto *box = new QWidget;
@@ -120,6 +106,20 @@ DrilldownState probeKindState(DashboardDrilldownService *service, const Session 
 }
 
 } // namespace
+
+QScrollArea *hostSectionScroll(QWidget *inner, bool indicators)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(mc::panel));
+    inner->setObjectName(u"dashboardScrollBody"_s);
+    inner->setStyleSheet(u"QWidget#dashboardScrollBody { background: %1; }"_s.arg(mc::panel));
+    if (!indicators)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 
 QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer,
                                   bool probeMemory)
@@ -188,7 +188,7 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
         column->addWidget(footer, 0, Qt::AlignLeft);
     column->addSpacing(20);
     column->addStretch();
-    return probeScrolled(body, true);
+    return hostSectionScroll(body, true);
 }
 
 QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service)
@@ -259,7 +259,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
                 text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
                 text->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 text->setContentsMargins(10, 10, 10, 10);
-                auto *box = probeScrolled(text, false);
+                auto *box = hostSectionScroll(text, false);
                 box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 box->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
                 box->setStyleSheet(u"QScrollArea { background: %1; border: 0.5px solid %2; border-radius: 6px; }"_s.arg(
@@ -273,7 +273,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
     }
     column->addSpacing(20);
     column->addStretch();
-    return probeScrolled(body, true);
+    return hostSectionScroll(body, true);
 }
 
 } // namespace obre

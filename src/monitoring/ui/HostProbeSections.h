@@ -2,11 +2,16 @@
 
 #include "model/Session.h"
 
+class QScrollArea;
 class QWidget;
 
 namespace obre {
 
 class DashboardDrilldownService;
+
+// A host section's scroll area over the page colour; without indicators it never shows a
+// vertical scroll bar.
+QScrollArea *hostSectionScroll(QWidget *inner, bool indicators);
 
 // A host's busiest processes: the CPU drill-down's list by CPU and, once the memory
 // drill-down has run (asked for here with `probeMemory`), its list by memory, whose "MEM %"

@@ -72,20 +72,6 @@ QPushButton *linkButton(const QString &text)
     return button;
 }
 
-QScrollArea *scrolled(QWidget *inner, bool indicators)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(inner);
-    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(c::background));
-    inner->setObjectName(u"dashboardScrollBody"_s);
-    inner->setStyleSheet(u"QWidget#dashboardScrollBody { background: %1; }"_s.arg(c::background));
-    if (!indicators)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
-}
-
 QWidget *factGrid(const QList<std::pair<QString, QString>> &facts)
 {
     auto *panel = new QFrame;
@@ -261,7 +247,7 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     m_barRow = new QHBoxLayout(bar);
     m_barRow->setContentsMargins(12, 6, 12, 6);
     m_barRow->setSpacing(2);
-    QScrollArea *barScroll = scrolled(bar, false);
+    QScrollArea *barScroll = hostSectionScroll(bar, false);
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barScroll->setFixedHeight(bar->sizeHint().height() + 30);
     column->addWidget(barScroll);
@@ -520,7 +506,7 @@ void HostDashboardWorkspaceView::renderSection()
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(16);
         renderOverview(column);
-        next = scrolled(body, true);
+        next = hostSectionScroll(body, true);
     }
     // Keep the scroll position across re-renders of the same section.
     int scrollValue = 0;

@@ -98,12 +98,7 @@ MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, 
     , m_state(&state)
     , m_stores(stores)
 {
-    setObjectName(u"MonitoringHostView"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#MonitoringHostView { background: %1; }"_s.arg(mc::panel));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = monitoringPageColumn(*this, u"MonitoringHostView"_s);
 
     m_accent = new QWidget(this);
     m_accent->setObjectName(u"hostAccent"_s);
@@ -142,10 +137,7 @@ MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, 
     headerRow->addWidget(m_refresh);
     headerRow->addWidget(m_health);
     column->addWidget(header);
-    column->addWidget(monitoringDivider(0.3, this));
-    m_tabs = monitoringSectionTabs(state, MonitoringTarget::Kind::host, this);
-    column->addWidget(m_tabs);
-    column->addWidget(monitoringDivider(0.2, this));
+    m_tabs = addMonitoringSectionTabs(*column, state, MonitoringTarget::Kind::host, this);
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);

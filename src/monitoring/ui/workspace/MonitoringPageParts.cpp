@@ -227,6 +227,27 @@ MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind 
     return bar;
 }
 
+QVBoxLayout *monitoringPageColumn(QWidget &page, const QString &name)
+{
+    page.setObjectName(name);
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setStyleSheet(u"QWidget#%1 { background: %2; }"_s.arg(name, mc::panel));
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, AppState &state, MonitoringTarget::Kind kind,
+                                           QWidget *page)
+{
+    column.addWidget(monitoringDivider(0.3, page));
+    MonitoringTabBar *tabs = monitoringSectionTabs(state, kind, page);
+    column.addWidget(tabs);
+    column.addWidget(monitoringDivider(0.2, page));
+    return tabs;
+}
+
 MonitoringPageHeader::MonitoringPageHeader(const QString &title, const QString &subtitle, const QString &icon,
                                            const QString &tint, QWidget *parent)
     : QWidget(parent)

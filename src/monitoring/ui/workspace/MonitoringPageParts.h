@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace obre {
 
@@ -57,6 +58,12 @@ class AppState;
 // it marks the stored section when the page offers it (else overview) and a click stores
 // the clicked section.
 MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind kind, QWidget *parent = nullptr);
+
+// A page's column on the page colour, named for the view registry and tests.
+QVBoxLayout *monitoringPageColumn(QWidget &page, const QString &name);
+// Under a page's header: a divider, the section tabs of the kind, a lighter divider.
+MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, AppState &state, MonitoringTarget::Kind kind,
+                                           QWidget *page);
 
 // A page's header: a bar in the tint along the top, the icon, the title over the one-line
 // subtitle.

@@ -31,18 +31,10 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, AppSt
     , m_state(&state)
     , m_stores(stores)
 {
-    setObjectName(u"MonitoringRDPContentView"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#MonitoringRDPContentView { background: %1; }"_s.arg(mc::panel));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = monitoringPageColumn(*this, u"MonitoringRDPContentView"_s);
     m_header = new MonitoringPageHeader({}, {}, u"display"_s, mc::mutedText, this);
     column->addWidget(m_header);
-    column->addWidget(monitoringDivider(0.3, this));
-    m_tabs = monitoringSectionTabs(state, MonitoringTarget::Kind::rdp, this);
-    column->addWidget(m_tabs);
-    column->addWidget(monitoringDivider(0.2, this));
+    m_tabs = addMonitoringSectionTabs(*column, state, MonitoringTarget::Kind::rdp, this);
     auto *content = new QWidget;
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(20, 20, 20, 20);

@@ -35,20 +35,12 @@ MonitoringTunnelContentView::MonitoringTunnelContentView(const kube::KubernetesP
 
 void MonitoringTunnelContentView::build(AppState &state)
 {
-    setObjectName(u"MonitoringTunnelContentView"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#MonitoringTunnelContentView { background: %1; }"_s.arg(MonitoringColors::panel));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = monitoringPageColumn(*this, u"MonitoringTunnelContentView"_s);
     m_header = new MonitoringPageHeader({}, {}, u"arrow.left.arrow.right"_s, MonitoringColors::mutedText, this);
     column->addWidget(m_header);
-    column->addWidget(monitoringDivider(0.3, this));
     const auto kind = std::holds_alternative<TunnelConfig>(m_forward) ? MonitoringTarget::Kind::tunnel
                                                                       : MonitoringTarget::Kind::kubernetesPortForward;
-    m_tabs = monitoringSectionTabs(state, kind, this);
-    column->addWidget(m_tabs);
-    column->addWidget(monitoringDivider(0.2, this));
+    m_tabs = addMonitoringSectionTabs(*column, state, kind, this);
     auto *content = new QWidget;
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(20, 20, 20, 20);
