@@ -200,9 +200,12 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
     drawSymbol(painter, u"chevron.right"_s, QColor(mc::mutedText), QRectF(right - 10, inner.top(), 10, inner.height()),
                10);
     right -= 10 + 10;
-    drawText(painter, healthTitle(m_face.state), monitoringFont(11, QFont::Medium), QColor(healthColor(m_face.state)),
-             QRectF(right - 58, inner.top(), 58, inner.height()), Qt::AlignRight);
-    right -= 58 + 10;
+    // At least 58 points, wider when the font needs it, so no state name is cut.
+    const QFont stateFont = monitoringFont(11, QFont::Medium);
+    const double stateWidth = std::max(58.0, textWidth(healthTitle(m_face.state), stateFont) + 2);
+    drawText(painter, healthTitle(m_face.state), stateFont, QColor(healthColor(m_face.state)),
+             QRectF(right - stateWidth, inner.top(), stateWidth, inner.height()), Qt::AlignRight);
+    right -= stateWidth + 10;
     if (!m_face.issueText.isEmpty()) {
         const QFont font = monitoringFont(11);
         const double width = textWidth(m_face.issueText, font);
