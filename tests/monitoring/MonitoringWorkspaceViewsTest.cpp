@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "ClippedWidgets.h"
 #include "ManualMainQueue.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -11,6 +12,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 #include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
@@ -490,6 +492,16 @@ private slots:
         QCOMPARE(sheet.bodyLines(), QStringList{u"Checking\u2026"_s});
         sheet.present(report, false);
         QVERIFY(!sheet.isExpanded(report.checks[1].id));
+    }
+
+    // A busy many-core host passes 100 %: the figure is shown whole.
+    void topProcessFiguresAreNeverCut()
+    {
+        MonitoringProcessTable table({{u"gdb"_s, 1234.5}, {u"cc1plus"_s, 97.4}}, 5);
+        table.resize(480, 120);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QCOMPARE(clippedWidgets(table), QStringList{});
     }
 
     // The button shows the last status, a spinner while running, and takes no press then.
