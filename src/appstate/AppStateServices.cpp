@@ -28,6 +28,8 @@
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringRefreshCoordinator.h"
+#include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "platform/MainQueue.h"
@@ -91,6 +93,10 @@ AppStateServices AppStateServices::shared()
     services.prodAccess = &ProdAccessState::shared();
     static HealthCheckService healthChecks(DiagnosticsSources::shared());
     services.healthChecks = &healthChecks;
+    services.thresholds = &MonitoringThresholdStore::shared();
+    static auto *monitoringRefresh = new MonitoringRefreshCoordinator(
+        {MonitoringRefreshCoordinator::probesOf(HostMetricsService::shared()), nullptr, {}});
+    services.monitoringRefresh = monitoringRefresh;
     services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();

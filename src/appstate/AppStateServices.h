@@ -45,6 +45,8 @@ class KubernetesStore;
 class KubernetesWebUIService;
 class MainQueue;
 class MonacoHostStore;
+class MonitoringRefreshCoordinator;
+class MonitoringThresholdStore;
 class NotificationCenter;
 class ProdAccessState;
 class OBRETLSProxyManager;
@@ -90,6 +92,9 @@ struct AppStateServices {
     DashboardDrilldownService *drilldowns = nullptr; // the host dashboards' detail probes
     ProdAccessState *prodAccess = nullptr;           // PROD hosts are probed again on its changes
     HealthCheckService *healthChecks = nullptr; // a tunnel's or host's health from the live state
+    MonitoringThresholdStore *thresholds = nullptr; // the alert thresholds of CPU, memory and disk
+    // Keeps the SSH hosts' metrics fresh while a monitoring workspace is on screen.
+    MonitoringRefreshCoordinator *monitoringRefresh = nullptr;
     IssuesStore *issues = nullptr;              // every detected problem; null leaves the issue views out
     TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;

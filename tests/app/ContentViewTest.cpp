@@ -494,8 +494,8 @@ private slots:
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 
-    // Views not built yet take no room: the right column stays hidden when asked for, and a
-    // section whose sidebar is not built shows the rail and its workspace's sentence only.
+    // Views not built yet take no room: the right column stays hidden when asked for; the
+    // monitoring section shows its own list and workspace, with no placeholder beside them.
     void placesOfUnbuiltViewsTakeNoRoom()
     {
         auto view = makeView();
@@ -526,8 +526,13 @@ private slots:
                     shown << p->sentence();
             return shown;
         };
-        // Once: the sidebar's own placeholder is not shown beside the workspace's.
-        QTRY_COMPARE(sentences(), QStringList{"Monitoring is not available yet."});
+        const auto shown = [&](const char *name) {
+            QWidget *widget = view->findChild<QWidget *>(name);
+            return widget && widget->isVisibleTo(view.get());
+        };
+        QTRY_VERIFY(shown("MonitoringWorkspaceView"));
+        QTRY_VERIFY(shown("MonitoringSidebarView"));
+        QCOMPARE(sentences(), QStringList{});
         apptest::shoot(*view, "monitoring-1280x800");
         view->resize(900, 500);
         QCoreApplication::processEvents();

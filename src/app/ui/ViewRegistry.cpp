@@ -29,6 +29,7 @@
 #include "app/ui/HostDashboardViews.h"
 #include "app/ui/IssueViews.h"
 #include "app/ui/RightColumnViews.h"
+#include "app/ui/MonitoringViews.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -153,9 +154,6 @@ QString notAvailableSentence(ViewKey key)
     case ViewKey::issuesSidebarPanel:
     case ViewKey::issuesMain:
         return u"Issues are not available yet."_s;
-    case ViewKey::monitoringSidebar:
-    case ViewKey::monitoringWorkspace:
-        return u"Monitoring is not available yet."_s;
     case ViewKey::kubernetesSidebarPanel:
         return u"The cluster list is not available yet."_s;
     case ViewKey::rightDashboardContainer:
@@ -445,6 +443,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         addIssueViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         addHostDashboardViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         addRightColumnViews(r, [](QWidget *parent) { return findWindowModel(parent); });
+        addMonitoringViews(r, [](QWidget *parent) { return findWindowModel(parent); });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
             if (!model || !model->services().audit)

@@ -1,144 +1,324 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 
+#include "monitoring/MonitoringWidgetRules.h"
+#include "monitoring/ui/MonitoringPainting.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
-namespace {
+using namespace Qt::StringLiterals;
+namespace mc = MonitoringColors;
 
-QColor sheetStatusColour(HealthStatus status)
+namespace health_sheet {
+
+QString statusColour(HealthStatus status)
 {
     switch (status) {
     case HealthStatus::healthy:
-        return {0x34, 0xC7, 0x59};
+        return u"#34C759"_s;
     case HealthStatus::warning:
-        return {0xFB, 0xBF, 0x24};
+        return mc::amber;
     case HealthStatus::critical:
-        return {0xFC, 0x81, 0x81};
+        return mc::red;
     case HealthStatus::unknown:
         break;
     }
-    return {0xA0, 0xA0, 0xA0};
+    return mc::mutedText;
 }
 
-QString sheetStatusSymbol(HealthStatus status)
+QString statusSymbol(HealthStatus status)
 {
     switch (status) {
     case HealthStatus::healthy:
-        return QStringLiteral("checkmark.circle.fill");
+        return u"checkmark.circle.fill"_s;
     case HealthStatus::warning:
-        return QStringLiteral("exclamationmark.triangle.fill");
+        return u"exclamationmark.triangle.fill"_s;
     case HealthStatus::critical:
-        return QStringLiteral("xmark.circle.fill");
+        return u"xmark.circle.fill"_s;
     case HealthStatus::unknown:
         break;
     }
-    return QStringLiteral("questionmark.circle");
+    return u"questionmark.circle.fill"_s;
 }
 
-QLabel *sheetText(const QString &value, int size, const QString &colour, QWidget *parent, bool bold = false)
+QLabel *icon(const QString &symbol, int points, const QString &colour, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3")
-                             .arg(colour)
-                             .arg(size)
-                             .arg(bold ? QStringLiteral("font-weight: 600;") : QString()));
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(symbol, QColor(colour)).pixmap(points + 2, points + 2));
+    label->setStyleSheet(u"background: transparent;"_s);
     return label;
 }
 
-QWidget *sheetStatusRow(HealthStatus status, const QString &title, const QString &message, QWidget *parent)
+QLabel *text(const QString &value, double points, QFont::Weight weight, const QString &colour, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(8);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(Symbols::icon(sheetStatusSymbol(status), sheetStatusColour(status)).pixmap(14, 14));
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(sheetText(title, 12, QStringLiteral("#E8E8E8"), row, true));
-    if (!message.isEmpty())
-        texts->addWidget(sheetText(message, 11, QStringLiteral("#A0A0A0"), row));
-    layout->addLayout(texts, 1);
-    return row;
+    QLabel *label = monitoringLabel(value, points, weight, colour, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
-} // namespace
+// A small capsule of the status: its icon and label in its colour.
+QWidget *statusBadge(HealthStatus status, QWidget *parent)
+{
+    const QString colour = statusColour(status);
+    auto *badge = new QFrame(parent);
+    badge->setObjectName(u"healthStatusBadge"_s);
+    badge->setStyleSheet(
+        u"QFrame#healthStatusBadge { background: %1; border: 0.5px solid %2; border-radius: 4px; }"_s.arg(
+            withOpacity(colour, 0.12).name(QColor::HexArgb), withOpacity(colour, 0.3).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(badge);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    row->addWidget(icon(statusSymbol(status), 9, colour, badge));
+    row->addWidget(text(healthStatuses.displayName(status), 9, QFont::Medium, colour, badge));
+    return badge;
+}
+
+} // namespace health_sheet
+
+using namespace health_sheet;
+
+QString healthFixTitle(HealthSuggestedFix fix)
+{
+    return healthSuggestedFixes.displayName(fix);
+}
 
 HealthCheckSheet::HealthCheckSheet(std::function<void()> onDismiss, QWidget *parent)
     : QDialog(parent)
     , m_onDismiss(std::move(onDismiss))
 {
-    setWindowTitle(QStringLiteral("Health Check"));
+    setWindowTitle(u"Health Check"_s);
     setWindowModality(Qt::WindowModal);
-    setObjectName(QStringLiteral("HealthCheckSheet"));
-    setStyleSheet(QStringLiteral("#HealthCheckSheet { background: #232427; }"));
-    setMinimumWidth(380);
+    setObjectName(u"HealthCheckSheet"_s);
+    setStyleSheet(u"#HealthCheckSheet { background: %1; }"_s.arg(mc::panel));
+    setMinimumSize(380, 300);
+    setMaximumWidth(520);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    header->addWidget(sheetText(QStringLiteral("Health Check"), 14, QStringLiteral("#E8E8E8"), this, true));
-    header->addStretch(1);
-    auto *close = new QToolButton(this);
-    close->setIcon(Symbols::icon(QStringLiteral("xmark"), QColor(0xA0, 0xA0, 0xA0)));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(8);
+    row->addWidget(icon(u"stethoscope"_s, 12, mc::mutedText, header));
+    m_title = text(u"Health Check"_s, 12, QFont::DemiBold, mc::primaryText, header);
+    m_title->setObjectName(u"healthCheckTitle"_s);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    auto *close = new QToolButton(header);
+    close->setIcon(Symbols::icon(u"xmark"_s, QColor(mc::mutedText)));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    close->setToolTip(u"Close"_s);
+    close->setAccessibleName(u"Close"_s);
+    close->setStyleSheet(u"QToolButton { border: none; padding: 4px; }"_s);
     connect(close, &QToolButton::clicked, this, &HealthCheckSheet::reject);
-    header->addWidget(close);
-    column->addLayout(header);
+    row->addWidget(close);
+    column->addWidget(header);
+    auto *line = new QFrame(this);
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: %1;"_s.arg(mc::hairline));
+    column->addWidget(line);
     m_column = column;
-    column->addStretch(1);
+}
+
+void HealthCheckSheet::setFixes(HealthCheckFixes fixes)
+{
+    m_fixes = std::move(fixes);
+    redraw();
 }
 
 void HealthCheckSheet::present(const std::optional<HealthCheckReport> &report, bool isRunning)
 {
+    // A new report (or a new check) starts with every row collapsed.
+    if (isRunning || !report || !m_report || m_report->id != report->id)
+        m_expanded.clear();
+    m_report = report;
+    m_isRunning = isRunning;
+    redraw();
+}
+
+void HealthCheckSheet::setExpanded(const QUuid &itemId, bool expanded)
+{
+    if (expanded == m_expanded.contains(itemId))
+        return;
+    if (expanded)
+        m_expanded.insert(itemId);
+    else
+        m_expanded.remove(itemId);
+    redraw();
+}
+
+QString HealthCheckSheet::titleText() const
+{
+    return m_title->text();
+}
+
+bool HealthCheckSheet::showsBadge() const
+{
+    return m_badge != nullptr;
+}
+
+void HealthCheckSheet::redraw()
+{
+    m_title->setText(m_report ? u"Health Check: "_s + m_report->targetName : u"Health Check"_s);
+    delete m_badge;
+    m_badge = nullptr;
+    if (m_report && !m_isRunning) {
+        m_badge = statusBadge(m_report->overallStatus, m_title->parentWidget());
+        static_cast<QHBoxLayout *>(m_title->parentWidget()->layout())->insertWidget(2, m_badge);
+    }
     delete m_bodyHost;
     m_bodyHost = new QWidget(this);
-    m_column->insertWidget(1, m_bodyHost);
+    m_column->addWidget(m_bodyHost, 1);
     auto *body = new QVBoxLayout(m_bodyHost);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(6);
+    body->setSpacing(0);
     QWidget *host = m_bodyHost;
-    const auto fit = qScopeGuard([this] {
+    if (m_isRunning || !m_report) {
+        auto *centre = new QVBoxLayout;
+        centre->setContentsMargins(24, 24, 24, 24);
+        centre->setSpacing(10);
+        centre->addStretch();
+        if (m_isRunning) {
+            centre->addWidget(new ProgressArc(16, 11, QColor(mc::secondaryText), 80, host), 0, Qt::AlignHCenter);
+            centre->addWidget(text(u"Checking\u2026"_s, 11, QFont::Normal, mc::secondaryText, host), 0,
+                              Qt::AlignHCenter);
+        } else {
+            centre->addWidget(text(u"No report available."_s, 11, QFont::Normal, mc::secondaryText, host), 0,
+                              Qt::AlignHCenter);
+        }
+        centre->addStretch();
+        body->addLayout(centre);
         m_bodyHost->show();
-        adjustSize();
-    });
-    if (isRunning) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80, host));
-        row->addWidget(sheetText(QStringLiteral("Checking\u2026"), 12, QStringLiteral("#A0A0A0"), host));
-        row->addStretch(1);
-        body->addLayout(row);
         return;
     }
-    if (!report) {
-        body->addWidget(sheetText(QStringLiteral("No report available."), 12, QStringLiteral("#A0A0A0"), host));
-        return;
+    const HealthCheckReport &report = *m_report;
+    auto *scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(u"healthReport"_s);
+    content->setStyleSheet(u"QWidget#healthReport { background: %1; }"_s.arg(mc::panel));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(6);
+
+    const QString overall = statusColour(report.overallStatus);
+    auto *card = new QFrame(content);
+    card->setObjectName(u"healthSummary"_s);
+    card->setStyleSheet(u"QFrame#healthSummary { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(
+        mc::panel, withOpacity(overall, 0.4).name(QColor::HexArgb)));
+    auto *summary = new QHBoxLayout(card);
+    summary->setContentsMargins(12, 8, 12, 8);
+    summary->setSpacing(10);
+    summary->addWidget(icon(statusSymbol(report.overallStatus), 16, overall, card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(
+        text(healthStatuses.displayName(report.overallStatus), 12, QFont::DemiBold, mc::primaryText, card));
+    QLabel *summaryText = text(report.summary, 10, QFont::Normal, mc::secondaryText, card);
+    summaryText->setWordWrap(true);
+    texts->addWidget(summaryText);
+    summary->addLayout(texts, 1);
+    summary->addWidget(text(QLocale().toString(report.createdAt.toLocalTime().time(), QLocale::ShortFormat), 9,
+                            QFont::Normal, mc::mutedText, card));
+    column->addWidget(card);
+
+    for (const HealthCheckItem &item : report.checks) {
+        const QString colour = statusColour(item.status);
+        const bool expanded = m_expanded.contains(item.id);
+        auto *rowFrame = new QFrame(content);
+        rowFrame->setObjectName(u"healthItem"_s);
+        rowFrame->setStyleSheet(
+            u"QFrame#healthItem { background: %1; border: 0.5px solid %2; border-radius: 5px; }"_s.arg(
+                withOpacity(mc::panel, 0.5).name(QColor::HexArgb),
+                withOpacity(mc::hairline, 0.4).name(QColor::HexArgb)));
+        auto *rowColumn = new QVBoxLayout(rowFrame);
+        rowColumn->setContentsMargins(0, 0, 0, 0);
+        rowColumn->setSpacing(0);
+        auto *head = new QPushButton(rowFrame);
+        head->setObjectName(u"healthItemHeader"_s);
+        head->setFlat(true);
+        head->setFixedHeight(28);
+        head->setCursor(Qt::PointingHandCursor);
+        head->setAccessibleName(item.title);
+        head->setStyleSheet(u"QPushButton { border: none; background: transparent; text-align: left; }"_s);
+        auto *headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(8, 0, 8, 0);
+        headRow->setSpacing(8);
+        QLabel *mark = icon(statusSymbol(item.status), 10, colour, head);
+        mark->setFixedWidth(14);
+        headRow->addWidget(mark);
+        headRow->addWidget(text(item.title, 11, QFont::Medium, mc::primaryText, head));
+        headRow->addSpacing(4);
+        QLabel *brief = text(item.message, 10, QFont::Normal, mc::secondaryText, head);
+        brief->setObjectName(u"healthItemBrief"_s);
+        brief->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        brief->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        headRow->addWidget(brief, 1);
+        headRow->addWidget(icon(expanded ? u"chevron.up"_s : u"chevron.down"_s, 8, mc::mutedText, head));
+        for (QLabel *label : head->findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(head, &QPushButton::clicked, this, [this, id = item.id] { setExpanded(id, !m_expanded.contains(id)); });
+        rowColumn->addWidget(head);
+        if (expanded) {
+            auto *more = new QVBoxLayout;
+            more->setContentsMargins(30, 0, 30, 8);
+            more->setSpacing(4);
+            QLabel *message = text(item.message, 10, QFont::Normal, mc::secondaryText, rowFrame);
+            message->setWordWrap(true);
+            message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            more->addWidget(message);
+            auto *source = new QHBoxLayout;
+            source->setSpacing(4);
+            source->addWidget(text(u"Source:"_s, 9, QFont::Normal, mc::mutedText, rowFrame));
+            source->addWidget(text(item.source, 9, QFont::Normal, mc::secondaryText, rowFrame));
+            source->addStretch();
+            more->addLayout(source);
+            // QMap orders keys by code point, so "Alpha" comes before "alpha".
+            for (auto it = item.details.constBegin(); it != item.details.constEnd(); ++it) {
+                auto *detail = new QHBoxLayout;
+                detail->setSpacing(4);
+                detail->addWidget(text(it.key() + u":"_s, 9, QFont::Normal, mc::mutedText, rowFrame));
+                QLabel *value = text(it.value(), 9, QFont::Normal, mc::secondaryText, rowFrame);
+                value->setToolTip(it.value());
+                value->setText(value->fontMetrics().elidedText(it.value(), Qt::ElideMiddle, 260));
+                detail->addWidget(value, 1);
+                more->addLayout(detail);
+            }
+            if (item.suggestedFix && m_fixes.apply && m_fixes.offers && m_fixes.offers(*item.suggestedFix)) {
+                auto *fix = new QPushButton(healthFixTitle(*item.suggestedFix), rowFrame);
+                fix->setObjectName(u"healthFix-"_s + healthSuggestedFixes.toRaw(*item.suggestedFix));
+                fix->setCursor(Qt::PointingHandCursor);
+                fix->setFont(monitoringFont(9, QFont::Medium));
+                fix->setStyleSheet(
+                    u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 3px 8px; }"_s
+                        .arg(mc::primaryText, mc::panel, mc::hairline));
+                connect(fix, &QPushButton::clicked, this, [this, which = *item.suggestedFix] {
+                    if (m_fixes.apply)
+                        m_fixes.apply(which);
+                });
+                more->addWidget(fix, 0, Qt::AlignLeft);
+            }
+            rowColumn->addLayout(more);
+        }
+        column->addWidget(rowFrame);
     }
-    body->addWidget(sheetStatusRow(report->overallStatus,
-                                report->targetName + QStringLiteral(" \u00B7 ")
-                                    + healthStatuses.displayName(report->overallStatus),
-                                report->summary, host));
-    auto *line = new QFrame(host);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #34373F;"));
-    body->addWidget(line);
-    for (const HealthCheckItem &item : report->checks)
-        body->addWidget(sheetStatusRow(item.status, item.title, item.message, host));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    body->addWidget(scroll);
+    m_bodyHost->show();
 }
 
 QStringList HealthCheckSheet::bodyLines() const
@@ -147,7 +327,7 @@ QStringList HealthCheckSheet::bodyLines() const
     if (!m_bodyHost)
         return lines;
     for (const QLabel *label : m_bodyHost->findChildren<QLabel *>())
-        if (!label->text().isEmpty() && label->text() != u"Health Check")
+        if (!label->text().isEmpty())
             lines << label->text();
     return lines;
 }

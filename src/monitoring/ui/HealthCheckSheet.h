@@ -3,33 +3,62 @@
 #include "monitoring/AppIssue.h"
 
 #include <QDialog>
+#include <QSet>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace obre {
 
+// What the suggested fixes of a report do where it is shown. A fix the owner cannot carry
+// out is not offered, so every fix button does what it says.
+struct HealthCheckFixes {
+    std::function<bool(HealthSuggestedFix)> offers;
+    std::function<void(HealthSuggestedFix)> apply;
+};
+
 // "Health Check": a spinner with "Checking…" while a check runs, "No report available."
-// without a report, else the report's overall status, summary and each check. Its close
-// button calls the dismiss action; the owner keeps the state and hands it in.
+// without a report, else the report's summary card and one expandable row per check (its
+// full message, source, details and the suggested fix). Its close button calls the dismiss
+// action; the owner keeps the state and hands it in.
 class HealthCheckSheet : public QDialog {
     Q_OBJECT
 public:
     HealthCheckSheet(std::function<void()> onDismiss, QWidget *parent = nullptr);
 
+    void setFixes(HealthCheckFixes fixes);
     void present(const std::optional<HealthCheckReport> &report, bool isRunning);
     // What the body says in words, line by line (tests).
     QStringList bodyLines() const;
+    QString titleText() const;
+    // Whether the header shows the overall status badge.
+    bool showsBadge() const;
+    // Expands or collapses the row of a check, as a click on its header does.
+    void setExpanded(const QUuid &itemId, bool expanded);
+    bool isExpanded(const QUuid &itemId) const { return m_expanded.contains(itemId); }
 
 protected:
     void reject() override;
 
 private:
+    void redraw();
+
     std::function<void()> m_onDismiss;
+    HealthCheckFixes m_fixes;
+    std::optional<HealthCheckReport> m_report;
+    bool m_isRunning = false;
+    QSet<QUuid> m_expanded;
+    QLabel *m_title;
+    QWidget *m_badge = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_bodyHost = nullptr;
 };
+
+// The title of a fix's button: "Reconnect SSH", "Open SFTP", "Stop Process", "Open Metrics"…
+QString healthFixTitle(HealthSuggestedFix fix);
 
 } // namespace obre

@@ -56,10 +56,15 @@ QSize MonitoringHealthDot::sizeHint() const
 void MonitoringHealthDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QRectF(0, 0, m_size, m_size), m_state, m_isStale);
+}
+
+void MonitoringHealthDot::paint(QPainter &painter, const QRectF &circle, MonitoringHealthState state, bool isStale)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color(healthColor(m_state));
-    const QRectF circle(0, 0, m_size, m_size);
-    if (m_isStale) {
+    const QColor color(healthColor(state));
+    if (isStale) {
         painter.setPen(QPen(color, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75)); // the ring stays inside the bounds
@@ -68,6 +73,7 @@ void MonitoringHealthDot::paintEvent(QPaintEvent *)
         painter.setBrush(color);
         painter.drawEllipse(circle);
     }
+    painter.restore();
 }
 
 MonitoringHealthBadge::MonitoringHealthBadge(MonitoringHealthState state, bool isStale, QWidget *parent)

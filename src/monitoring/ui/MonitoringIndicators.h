@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace obre {
@@ -23,6 +24,8 @@ public:
     void setState(MonitoringHealthState state, bool isStale);
 
     QSize sizeHint() const override;
+    // Draws a dot into a square, as list rows do.
+    static void paint(QPainter &painter, const QRectF &circle, MonitoringHealthState state, bool isStale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

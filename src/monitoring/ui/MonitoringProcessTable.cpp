@@ -33,7 +33,7 @@ private:
     QString m_full;
 };
 
-QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &background)
+QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &background, int cpuWidth)
 {
     auto *row = new QWidget(parent);
     if (!background.isEmpty()) {
@@ -47,7 +47,7 @@ QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &b
     line->setSpacing(0);
     name->setParent(row);
     cpu->setParent(row);
-    cpu->setFixedWidth(56);
+    cpu->setFixedWidth(cpuWidth);
     line->addWidget(name, 1);
     line->addWidget(cpu);
     return row;
@@ -67,9 +67,15 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
     auto *processHeader = monitoringLabel(QStringLiteral("PROCESS"), 10, QFont::DemiBold, MonitoringColors::mutedText, this, 0.4);
     auto *cpuHeader = monitoringLabel(QStringLiteral("CPU"), 10, QFont::DemiBold, MonitoringColors::mutedText, this, 0.4);
     cpuHeader->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    column->addWidget(tableRow(this, processHeader, cpuHeader, {}));
-
     m_rows = int(std::min<qsizetype>(std::max(limit, 0), processes.size()));
+    // 56 points, wider when a figure needs it (a busy many-core host passes 100 %), so no
+    // figure is cut and the column stays aligned.
+    const QFontMetrics figures(monitoringFont(12, QFont::Medium));
+    int cpuWidth = 56;
+    for (int i = 0; i < m_rows; ++i)
+        cpuWidth = std::max(cpuWidth, figures.horizontalAdvance(processCpuText(processes[i].cpuPercent)) + 2);
+    column->addWidget(tableRow(this, processHeader, cpuHeader, {}, cpuWidth));
+
     for (int i = 0; i < m_rows; ++i) {
         auto *name = new ElidedLabel(processes[i].name, this);
         name->setFont(monitoringFont(12));
@@ -79,7 +85,7 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
         auto *cpu = monitoringLabel(processCpuText(processes[i].cpuPercent), 12, QFont::Medium,
                                     MonitoringColors::secondaryText, this);
         cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        column->addWidget(tableRow(this, name, cpu, processRowBackground(i)));
+        column->addWidget(tableRow(this, name, cpu, processRowBackground(i), cpuWidth));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/HostProbeSections.h"
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
@@ -16,7 +17,6 @@
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -38,8 +38,6 @@ namespace {
 constexpr std::array allSections{DashboardSection::overview, DashboardSection::cpu,   DashboardSection::ram,
                                  DashboardSection::disk,     DashboardSection::gpu,   DashboardSection::processes,
                                  DashboardSection::thermal,  DashboardSection::raw};
-constexpr std::array allKinds{DashboardDrilldownKind::cpu, DashboardDrilldownKind::ram, DashboardDrilldownKind::disk,
-                              DashboardDrilldownKind::gpu, DashboardDrilldownKind::thermals};
 
 QLabel *textLabel(const QString &text, double points, QFont::Weight weight, const QString &color, QWidget *parent = nullptr)
 {
@@ -49,14 +47,6 @@ QLabel *textLabel(const QString &text, double points, QFont::Weight weight, cons
     font.setWeight(weight);
     label->setFont(font);
     label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color));
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, int points, const QColor &tint)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Symbols::icon(symbol, tint).pixmap(points + 2, points + 2));
-    label->setStyleSheet(u"background: transparent;"_s);
     return label;
 }
 
@@ -80,20 +70,6 @@ QPushButton *linkButton(const QString &text)
     button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"_s
                               .arg(c::secondary));
     return button;
-}
-
-QScrollArea *scrolled(QWidget *inner, bool indicators)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(inner);
-    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(c::background));
-    inner->setObjectName(u"dashboardScrollBody"_s);
-    inner->setStyleSheet(u"QWidget#dashboardScrollBody { background: %1; }"_s.arg(c::background));
-    if (!indicators)
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
 }
 
 QWidget *factGrid(const QList<std::pair<QString, QString>> &facts)
@@ -177,63 +153,6 @@ QWidget *topProcessRow(const TopProcess &process)
     bar->setFixedWidth(80);
     line->addWidget(bar);
     return row;
-}
-
-QWidget *centredMessage(QList<QWidget *> items, int spacing)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setSpacing(spacing);
-    column->addStretch();
-    for (QWidget *item : items)
-        column->addWidget(item, 0, Qt::AlignHCenter);
-    column->addStretch();
-    return box;
-}
-
-// The fourth column shows the figure the table is ordered by: CPU, or memory for "MEM %".
-QWidget *processTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle)
-{
-    const bool byMemory = metricTitle == u"MEM %"_s;
-    auto *table = new QFrame;
-    table->setObjectName(u"processTable"_s);
-    table->setStyleSheet(u"QFrame#processTable { border: 0.5px solid %1; border-radius: 8px; }"_s.arg(dashboardRgba(c::border, 0.4)));
-    auto *column = new QVBoxLayout(table);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const auto line = [](const QStringList &cells, bool header) {
-        auto *row = new QWidget;
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(u"background: %1;"_s.arg(header ? c::background : dashboardRgba(c::background, 0.3)));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(12, header ? 6 : 5, 12, header ? 6 : 5);
-        h->setSpacing(0);
-        const int widths[] = {55, 80, -1, 55, 55, 65};
-        for (int i = 0; i < 6; ++i) {
-            QLabel *cell = header ? textLabel(cells[i], 10, QFont::DemiBold, c::tertiary)
-                                  : textLabel(cells[i], 11, QFont::Normal, dashboardRgba(c::primary, 0.8));
-            if (!header)
-                cell->setToolTip(cells[i]);
-            if (widths[i] > 0)
-                cell->setFixedWidth(widths[i]);
-            h->addWidget(cell, widths[i] > 0 ? 0 : 1);
-        }
-        return row;
-    };
-    column->addWidget(line({u"PID"_s, u"User"_s, u"Command"_s, metricTitle, u"Mem"_s, u"RSS"_s}, true));
-    const auto figure = [](std::optional<double> v) { return v ? QString::asprintf("%.1f", *v) : u"\u2014"_s; };
-    for (const ProcessUsageInfo &p : rows)
-        column->addWidget(line({p.pid, p.user, p.command, figure(byMemory ? p.memPercent : p.cpuPercent), figure(p.memPercent),
-                                p.rssText().value_or(u"\u2014"_s)},
-                               false));
-    return table;
-}
-
-DrilldownState kindState(DashboardDrilldownService *service, const Session &session, DashboardDrilldownKind kind)
-{
-    if (!service)
-        return {};
-    return service->probeStates().value(DashboardDrilldownService::stateKey(session, kind));
 }
 
 } // namespace
@@ -328,7 +247,7 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     m_barRow = new QHBoxLayout(bar);
     m_barRow->setContentsMargins(12, 6, 12, 6);
     m_barRow->setSpacing(2);
-    QScrollArea *barScroll = scrolled(bar, false);
+    QScrollArea *barScroll = hostSectionScroll(bar, false);
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barScroll->setFixedHeight(bar->sizeHint().height() + 30);
     column->addWidget(barScroll);
@@ -587,7 +506,7 @@ void HostDashboardWorkspaceView::renderSection()
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(16);
         renderOverview(column);
-        next = scrolled(body, true);
+        next = hostSectionScroll(body, true);
     }
     // Keep the scroll position across re-renders of the same section.
     int scrollValue = 0;
@@ -670,129 +589,16 @@ void HostDashboardWorkspaceView::renderOverview(QVBoxLayout *column)
 
 QWidget *HostDashboardWorkspaceView::makeProcesses()
 {
-    DashboardDrilldownService *service = m_context.drilldowns;
-    if (service)
-        service->probe(m_session, DashboardDrilldownKind::cpu);
-    const DrilldownState state = kindState(service, m_session, DashboardDrilldownKind::cpu);
-    if (const auto *failed = std::get_if<DrilldownState::Failed>(&state.value)) {
-        auto *retry = new QPushButton(u"Retry"_s);
-        retry->setFlat(true);
-        retry->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; }"_s.arg(c::amber));
-        connect(retry, &QPushButton::clicked, this, [this] {
-            if (m_context.drilldowns)
-                m_context.drilldowns->refresh(m_session, DashboardDrilldownKind::cpu);
-        });
-        QLabel *message = textLabel(failed->message, 11, QFont::Normal, c::secondary);
-        message->setWordWrap(true);
-        message->setAlignment(Qt::AlignCenter);
-        return centredMessage({symbolLabel(u"exclamationmark.triangle"_s, 20, QColor(c::amber)), message, retry}, 8);
-    }
-    if (!state.is(DrilldownState::Plain::available)) {
-        auto *spinner = new ProgressArc(16, 12, QColor(c::secondary), 80);
-        return centredMessage({spinner, textLabel(u"Fetching process list\u2026"_s, 11, QFont::Normal, c::secondary)}, 10);
-    }
-    const std::optional<DrilldownSections> sections = service->sections(m_session, DashboardDrilldownKind::cpu);
-    if (!sections)
-        return new QWidget;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    const QList<ProcessUsageInfo> cpu = parsePsAux(sections->section(u"CPU_PROCS"_s).value_or(QString()));
-    const QList<ProcessUsageInfo> mem = parsePsAux(sections->section(u"MEM_PROCS"_s).value_or(QString()));
-    if (!cpu.isEmpty()) {
-        column->addWidget(sectionHeader(u"Top CPU Processes"_s));
-        column->addWidget(processTable(cpu, u"CPU %"_s));
-    }
-    if (!mem.isEmpty()) {
-        column->addWidget(sectionHeader(u"Top Memory Processes"_s));
-        column->addWidget(processTable(mem, u"MEM %"_s));
-    }
     QLabel *source = textLabel(u"Source: ps aux (top 20 by usage)"_s, 10, QFont::Normal, c::tertiary);
     source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
                               .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
     source->setObjectName(u"processSource"_s);
-    column->addWidget(source, 0, Qt::AlignLeft);
-    column->addSpacing(20);
-    column->addStretch();
-    return scrolled(body, true);
+    return makeHostProcessesSection(m_session, m_context.drilldowns, source, false);
 }
 
 QWidget *HostDashboardWorkspaceView::makeRawOutput()
 {
-    DashboardDrilldownService *service = m_context.drilldowns;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
-    column->addWidget(textLabel(u"Raw command output from the most recent probe."_s, 11, QFont::Normal, c::secondary));
-    for (DashboardDrilldownKind kind : allKinds) {
-        auto *block = new QVBoxLayout;
-        block->setSpacing(8);
-        auto *head = new QHBoxLayout;
-        head->setSpacing(6);
-        const QString symbol = kind == DashboardDrilldownKind::cpu        ? u"cpu"_s
-                               : kind == DashboardDrilldownKind::ram      ? u"memorychip"_s
-                               : kind == DashboardDrilldownKind::disk     ? u"externaldrive"_s
-                               : kind == DashboardDrilldownKind::gpu      ? u"display"_s
-                                                                          : u"thermometer.medium"_s;
-        head->addWidget(symbolLabel(symbol, 10, QColor(c::tertiary)));
-        QLabel *title = textLabel(dashboardDrilldownKinds.displayName(kind).toUpper(), 10, QFont::Bold, c::secondary);
-        QFont font = title->font();
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        title->setFont(font);
-        head->addWidget(title);
-        head->addStretch();
-        const DrilldownState state = kindState(service, m_session, kind);
-        if (state.is(DrilldownState::Plain::idle)) {
-            auto *probe = new QPushButton(u"Probe"_s);
-            probe->setObjectName(u"rawProbe-"_s + dashboardDrilldownKinds.toRaw(kind));
-            probe->setFlat(true);
-            probe->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; font-size: 10pt; }"_s.arg(c::secondary));
-            connect(probe, &QPushButton::clicked, this, [this, kind] {
-                if (m_context.drilldowns)
-                    m_context.drilldowns->probe(m_session, kind);
-            });
-            head->addWidget(probe);
-        } else if (state.is(DrilldownState::Plain::probing)) {
-            head->addWidget(new ProgressArc(14, 7, QColor(c::secondary), 80));
-        } else if (std::holds_alternative<DrilldownState::Failed>(state.value)) {
-            head->addWidget(symbolLabel(u"exclamationmark.circle"_s, 10, QColor(c::amber)));
-        }
-        block->addLayout(head);
-        const std::optional<DrilldownSections> sections = service ? service->sections(m_session, kind) : std::nullopt;
-        if (!sections) {
-            QLabel *none = textLabel(u"No data collected yet."_s, 11, QFont::Normal, c::tertiary);
-            none->setContentsMargins(0, 4, 0, 4);
-            block->addWidget(none);
-        } else {
-            QStringList names = sections->sections.keys();
-            std::sort(names.begin(), names.end());
-            for (const QString &name : names) {
-                auto *entry = new QVBoxLayout;
-                entry->setSpacing(4);
-                QLabel *label = textLabel(name, 9, QFont::DemiBold, c::tertiary);
-                label->setObjectName(u"rawSectionName"_s);
-                entry->addWidget(label);
-                QLabel *text = textLabel(sections->sections.value(name), 11, QFont::Normal, dashboardRgba(c::primary, 0.8));
-                text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-                text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                text->setContentsMargins(10, 10, 10, 10);
-                auto *box = scrolled(text, false);
-                box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                box->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-                box->setStyleSheet(u"QScrollArea { background: %1; border: 0.5px solid %2; border-radius: 6px; }"_s.arg(
-                    c::background, dashboardRgba(c::border, 0.4)));
-                box->setMinimumHeight(text->sizeHint().height() + 4);
-                entry->addWidget(box);
-                block->addLayout(entry);
-            }
-        }
-        column->addLayout(block);
-    }
-    column->addSpacing(20);
-    column->addStretch();
-    return scrolled(body, true);
+    return makeHostRawOutputSection(m_session, m_context.drilldowns);
 }
 
 } // namespace obre

@@ -1,0 +1,31 @@
+#include "app/ui/MonitoringViews.h"
+
+#include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "monitoring/ui/workspace/MonitoringSidebarView.h"
+#include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+void addMonitoringViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
+{
+    registry.add(ViewKey::monitoringSidebar, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model)
+            return new NeighbourPlaceholder(viewName(ViewKey::monitoringSidebar), u"Monitoring is not available yet."_s,
+                                            {}, parent);
+        return new MonitoringSidebarView(*model, MonitoringStores::of(model->services()), parent);
+    });
+    registry.add(ViewKey::monitoringWorkspace, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model)
+            return new NeighbourPlaceholder(viewName(ViewKey::monitoringWorkspace),
+                                            u"Monitoring is not available yet."_s, {}, parent);
+        return new MonitoringWorkspaceView(*model, MonitoringStores::of(model->services()), parent);
+    });
+}
+
+} // namespace obre

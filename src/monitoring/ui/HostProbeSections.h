@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/Session.h"
+
+class QScrollArea;
+class QWidget;
+
+namespace obre {
+
+class DashboardDrilldownService;
+
+// A host section's scroll area over the page colour; without indicators it never shows a
+// vertical scroll bar.
+QScrollArea *hostSectionScroll(QWidget *inner, bool indicators);
+
+// A host's busiest processes: the CPU drill-down's list by CPU and, once the memory
+// drill-down has run (asked for here with `probeMemory`), its list by memory, whose "MEM %"
+// column shows memory; the progress, the failure with "Retry", or a word that a session the
+// drill-downs cannot probe (not SSH) has no process list. `footer` goes under the tables.
+QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer = nullptr,
+                                  bool probeMemory = true);
+// The raw output of each drill-down kind's last probe, with "Probe" for a kind never probed
+// (not offered for a session the drill-downs cannot probe).
+QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service);
+
+} // namespace obre

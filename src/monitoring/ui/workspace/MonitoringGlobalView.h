@@ -1,0 +1,75 @@
+#pragma once
+
+#include "monitoring/HostHealth.h"
+#include "monitoring/ui/workspace/MonitoringStores.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class MonitoringGlobalHostRow;
+class MonitoringRedraw;
+
+// The whole infrastructure on one page: the newest reading's time, refresh and the alert
+// thresholds; health, connectivity and issue panels; the hosts that changed state last; and
+// every monitored host, narrowed to one health state on demand.
+class MonitoringGlobalView : public QWidget {
+    Q_OBJECT
+public:
+    MonitoringGlobalView(AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+
+    std::optional<MonitoringHealthState> healthFilter() const { return m_healthFilter; }
+    void selectHealthRow(const QString &label);
+    void clearHealthFilter();
+    void toggleThresholds();
+    bool isShowingThresholds() const;
+    // One refresh cycle of every monitored host now.
+    void refreshAll();
+
+    QString statusText() const;
+    QList<MonitoringGlobalHostRow *> hostRows() const; // in table order, shown ones only
+    QStringList recentChangeTexts() const;
+    // Redraws now instead of on the next turn (tests, benchmarks).
+    void redrawNow() { redraw(); }
+
+private:
+    void redraw();
+    void redrawHostTable(const QList<Session> &hosts, const QList<AppIssue> &issues, const QDateTime &now);
+
+    QPointer<AppState> m_state;
+    MonitoringStores m_stores;
+    std::optional<MonitoringHealthState> m_healthFilter;
+    QLabel *m_status;
+    QWidget *m_spinner;
+    QToolButton *m_refresh;
+    QToolButton *m_thresholds;
+    QPointer<QWidget> m_thresholdPopup;
+    QVBoxLayout *m_body;
+    QWidget *m_emptyState;
+    QWidget *m_summary;
+    QWidget *m_recent;
+    QWidget *m_hostsSection;
+    QWidget *m_filterChip = nullptr;
+    std::optional<MonitoringHealthState> m_chipFilter;
+    QStringList m_summaryKey;
+    QStringList m_recentKey;
+    QVBoxLayout *m_table;
+    QWidget *m_tableFrame;
+    QLabel *m_noHosts;
+    QHash<QUuid, MonitoringGlobalHostRow *> m_rows;
+    QList<MonitoringGlobalHostRow *> m_order;
+    MonitoringRedraw *m_redraw;
+};
+
+} // namespace obre

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "model/WorkspacePlaces.h"
+#include "monitoring/AppIssue.h"
+#include "monitoring/workspace/MonitoringTargetTexts.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace obre {
+
+// A block title: upper case, 10 pt bold, tertiary grey, spaced 0.6.
+QLabel *monitoringSectionTitle(const QString &text, QWidget *parent = nullptr);
+// A vertical scroll area over the page colour, with scroll bars when needed.
+QScrollArea *monitoringScroll(QWidget *content, QWidget *parent = nullptr);
+// A hairline divider in the border colour at the given opacity.
+QWidget *monitoringDivider(double opacity, QWidget *parent = nullptr);
+// The centred "questionmark.circle" and message of a target that cannot be shown.
+QWidget *monitoringPlaceholder(const QString &message, QWidget *parent = nullptr);
+// Label and value lines in a rounded card; values can be selected and copied. A value
+// given a colour (by label) is drawn in it.
+QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth,
+                            const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr);
+
+// The section tabs across a page: one per offered section, the shown one marked; a click
+// reports its section. Scrolls sideways when narrow, never wraps.
+class MonitoringTabBar : public QScrollArea {
+    Q_OBJECT
+public:
+    MonitoringTabBar(const QList<MonitoringSection> &sections, MonitoringSection selected, QWidget *parent = nullptr);
+
+    void setSelected(MonitoringSection section);
+    MonitoringSection selected() const { return m_selected; }
+    QPushButton *tab(MonitoringSection section) const;
+
+signals:
+    void sectionChosen(MonitoringSection section);
+
+private:
+    void restyle();
+
+    QList<std::pair<MonitoringSection, QPushButton *>> m_tabs;
+    MonitoringSection m_selected;
+};
+
+class AppState;
+
+// The tab bar of a page of the given kind of target, bound to the window's open section:
+// it marks the stored section when the page offers it (else overview) and a click stores
+// the clicked section.
+MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind kind, QWidget *parent = nullptr);
+
+// A page's column on the page colour, named for the view registry and tests.
+QVBoxLayout *monitoringPageColumn(QWidget &page, const QString &name);
+// Under a page's header: a divider, the section tabs of the kind, a lighter divider.
+MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, AppState &state, MonitoringTarget::Kind kind,
+                                           QWidget *page);
+
+// A page's header: a bar in the tint along the top, the icon, the title over the one-line
+// subtitle.
+class MonitoringPageHeader : public QWidget {
+    Q_OBJECT
+public:
+    MonitoringPageHeader(const QString &title, const QString &subtitle, const QString &icon, const QString &tint,
+                         QWidget *parent = nullptr);
+
+    void setContent(const QString &title, const QString &subtitle, const QString &icon, const QString &tint);
+    QString title() const;
+    QString subtitle() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_icon;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QColor m_tint;
+};
+
+// One detected issue as a bordered card line: severity symbol, title, message and, for an
+// issue that points at a host section, a button that opens it.
+class MonitoringIssueRow : public QWidget {
+    Q_OBJECT
+public:
+    using Open = std::function<void(const MonitoringTarget &, MonitoringSection)>;
+    MonitoringIssueRow(const AppIssue &issue, Open open, QWidget *parent = nullptr);
+
+    QPushButton *actionButton() const { return m_action; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_severity;
+    QPushButton *m_action = nullptr;
+};
+
+// A whole-row plain button: selection fill over hover fill over nothing, in a rounded
+// rectangle inset by 4 points; subclasses paint their content inside.
+class MonitoringRowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit MonitoringRowButton(QWidget *parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // The content rectangle, inside the background.
+    virtual void paintContent(QPainter &painter, const QRectF &content) = 0;
+    double m_horizontalInset = 4;
+    double m_radius = 5;
+
+private:
+    bool m_selected = false;
+    bool m_hovered = false;
+};
+
+// Runs an action once per event-loop turn however often it is asked for.
+class MonitoringRedraw : public QObject {
+public:
+    MonitoringRedraw(QObject *parent, std::function<void()> action);
+    void request();
+
+private:
+    std::function<void()> m_action;
+    bool m_pending = false;
+};
+
+} // namespace obre

@@ -1,0 +1,81 @@
+#include "monitoring/ui/workspace/MonitoringRowPainting.h"
+
+#include "monitoring/ui/MonitoringPainting.h"
+#include "platform/ui/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace obre {
+
+void drawSymbol(QPainter &painter, const QString &name, const QColor &tint, const QRectF &box, int points)
+{
+    const QPixmap pixmap = Symbols::icon(name, tint).pixmap(points + 2, points + 2);
+    const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+    painter.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), pixmap);
+}
+
+// Draws text at the left of the box, centred vertically, elided; returns its width.
+double drawText(QPainter &painter, const QString &text, const QFont &font, const QColor &color, const QRectF &box,
+                Qt::Alignment align)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    painter.drawText(box, align | Qt::AlignVCenter, shown);
+    return metrics.horizontalAdvance(shown);
+}
+
+double textWidth(const QString &text, const QFont &font)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+void drawDot(QPainter &painter, const QPointF &centre, double size, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(centre, size / 2, size / 2);
+    painter.restore();
+}
+
+// The environment pill: the title in the colour on a faint capsule of it; returns its width.
+double drawPill(QPainter &painter, const QString &title, const QString &colorHex, double right, double centreY)
+{
+    const QFont font = monitoringFont(9, QFont::Bold);
+    const double width = textWidth(title, font) + 12;
+    const QRectF pill(right - width, centreY - 8, width, 16);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(pill, 4, 4);
+    painter.fillPath(path, withOpacity(colorHex, 0.15));
+    painter.strokePath(path, QPen(withOpacity(colorHex, 0.4), 0.5));
+    painter.restore();
+    drawText(painter, title, font, QColor(colorHex), pill, Qt::AlignHCenter);
+    return width;
+}
+
+void drawSparkline(QPainter &painter, const QList<MetricPoint> &points, const QColor &tint, const QRectF &box)
+{
+    if (points.size() < 2)
+        return;
+    QPolygonF line;
+    const double step = box.width() / double(points.size() - 1);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double value = std::clamp(points[i].second, 0.0, 100.0);
+        line << QPointF(box.left() + step * double(i), box.bottom() - box.height() * value / 100);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, 1.2));
+    painter.drawPolyline(line);
+    painter.restore();
+}
+
+} // namespace obre

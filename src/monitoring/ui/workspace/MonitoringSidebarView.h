@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/WorkspacePlaces.h"
+#include "monitoring/ui/workspace/MonitoringStores.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class MonitoringForwardRow;
+class MonitoringHostRow;
+class MonitoringNavRow;
+class MonitoringRDPRow;
+class MonitoringRedraw;
+
+// The monitoring section's list: the search field, "Global Overview", then the hosts (SSH
+// and Local sessions), remote desktops, tunnels and port forwards, each a row with its live
+// state. Rows are kept across redraws; a search only shows and hides them.
+class MonitoringSidebarView : public QWidget {
+    Q_OBJECT
+public:
+    MonitoringSidebarView(AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QToolButton *clearButton() const { return m_clear; }
+    void setSearchText(const QString &text);
+
+    // What is shown now, top to bottom: "Global Overview", group titles and row titles (tests).
+    QStringList visibleEntries() const;
+    QWidget *rowFor(const MonitoringTarget &target) const;
+    bool showsEmptyState() const;
+
+private:
+    void rebuild();
+    void applySearch();
+    void refreshRows();
+    void markSelection();
+    QLabel *groupHeader(const QString &title);
+
+    QPointer<AppState> m_state;
+    MonitoringStores m_stores;
+    QLineEdit *m_search;
+    QToolButton *m_clear;
+    QVBoxLayout *m_column;
+    MonitoringNavRow *m_global;
+    QWidget *m_emptyState;
+    QLabel *m_hostsHeader;
+    QLabel *m_desktopsHeader;
+    QLabel *m_tunnelsHeader;
+    QLabel *m_forwardsHeader;
+    QList<MonitoringHostRow *> m_hostRows;
+    QList<MonitoringRDPRow *> m_rdpRows;
+    QList<std::pair<QUuid, MonitoringForwardRow *>> m_tunnelRows;
+    QList<std::pair<QUuid, MonitoringForwardRow *>> m_forwardRows;
+    QList<QString> m_tunnelSearch;  // label and port of each tunnel row
+    QList<QString> m_forwardSearch; // of each port-forward row
+    MonitoringRedraw *m_rowRefresh;
+    MonitoringRedraw *m_rebuild;
+};
+
+} // namespace obre

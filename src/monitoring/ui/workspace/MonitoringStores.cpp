@@ -1,0 +1,68 @@
+#include "monitoring/ui/workspace/MonitoringStores.h"
+
+#include "appstate/AppStateServices.h"
+#include "issues/IssuesStore.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "tunnels/TunnelManager.h"
+
+namespace obre {
+
+MonitoringStores MonitoringStores::of(const AppStateServices &services)
+{
+    MonitoringStores stores;
+    stores.metrics = services.hostMetrics;
+    stores.inventory = services.hostInventory;
+    stores.drilldowns = services.drilldowns;
+    stores.issues = services.issues;
+    stores.thresholds = services.thresholds;
+    stores.statuses = services.sessionStatus;
+    stores.tunnels = services.tunnelsStore;
+    stores.tunnelManager = services.tunnelManager;
+    stores.kubernetes = services.kubernetesStore;
+    stores.portForwards = services.kubernetesPortForwards;
+    stores.rdp = services.rdpSessions;
+    stores.prodAccess = services.prodAccess;
+    stores.health = services.healthChecks;
+    stores.runbooks = services.runbookProjects;
+    stores.refresh = services.monitoringRefresh;
+    return stores;
+}
+
+QList<AppIssue> MonitoringStores::visibleIssues() const
+{
+    return issues ? issues->activeIssues() : QList<AppIssue>{};
+}
+
+MonitoringThresholds MonitoringStores::currentThresholds() const
+{
+    return thresholds ? thresholds->thresholds() : MonitoringThresholds::defaults();
+}
+
+void MonitoringStores::onAnyChange(QObject *receiver, const std::function<void()> &action) const
+{
+    if (metrics) {
+        QObject::connect(metrics, &HostMetricsService::metricsChanged, receiver, action);
+        QObject::connect(metrics, &HostMetricsService::inFlightChanged, receiver, action);
+    }
+    if (inventory)
+        QObject::connect(inventory, &HostInventoryService::inventoriesChanged, receiver, action);
+    if (issues) {
+        QObject::connect(issues, &IssuesStore::issuesChanged, receiver, action);
+        QObject::connect(issues, &IssuesStore::ignoredIdsChanged, receiver, action);
+    }
+    if (thresholds)
+        QObject::connect(thresholds, &MonitoringThresholdStore::thresholdsChanged, receiver, action);
+    if (statuses)
+        QObject::connect(statuses, &SessionStatusEngine::statusesChanged, receiver, action);
+    if (tunnelManager)
+        QObject::connect(tunnelManager, &TunnelManager::lifecycleStatesChanged, receiver, action);
+    if (portForwards)
+        QObject::connect(portForwards, &KubernetesPortForwardManager::changed, receiver, action);
+}
+
+} // namespace obre

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "model/TunnelConfig.h"
+#include "monitoring/ui/workspace/MonitoringStores.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <variant>
+
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class MonitoringPageHeader;
+class MonitoringTabBar;
+
+// The page of a saved SSH tunnel or a Kubernetes port forward: a header coloured by the
+// forward's live state, the section tabs and the forward's details, its status read from
+// the engine that runs it.
+class MonitoringTunnelContentView : public QWidget {
+    Q_OBJECT
+public:
+    MonitoringTunnelContentView(const TunnelConfig &tunnel, AppState &state, MonitoringStores stores,
+                                QWidget *parent = nullptr);
+    MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, AppState &state, MonitoringStores stores,
+                                QWidget *parent = nullptr);
+
+    void setTunnel(const TunnelConfig &tunnel);
+    void setPortForward(const kube::KubernetesPortForward &forward);
+
+    MonitoringPageHeader *header() const { return m_header; }
+    MonitoringTabBar *tabBar() const { return m_tabs; }
+    // The details card's rows as shown (tests).
+    QList<std::pair<QString, QString>> detailRows() const;
+
+private:
+    void build(AppState &state);
+    void redraw();
+
+    std::variant<TunnelConfig, kube::KubernetesPortForward> m_forward;
+    QPointer<AppState> m_state;
+    MonitoringStores m_stores;
+    MonitoringPageHeader *m_header = nullptr;
+    MonitoringTabBar *m_tabs = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QWidget *m_card = nullptr;
+    QList<std::pair<QString, QString>> m_rows;
+};
+
+} // namespace obre

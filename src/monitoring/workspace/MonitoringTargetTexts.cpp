@@ -1,0 +1,158 @@
+#include "monitoring/workspace/MonitoringTargetTexts.h"
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "monitoring/MonitoringWidgetRules.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString dash = u"\u2014"_s;
+const QString systemGreen = u"#34C759"_s;
+} // namespace
+
+QString forwardStatusText(const TunnelLifecycleState &state)
+{
+    using C = TunnelLifecycleState::Case;
+    switch (state.state) {
+    case C::active:
+        return u"Running"_s;
+    case C::starting:
+        return u"Starting\u2026"_s;
+    case C::reconnecting:
+        return u"Reconnecting (%1)"_s.arg(state.attempt);
+    case C::failed:
+        return state.reason.isEmpty() ? u"Failed"_s : u"Failed \u2014 "_s + state.reason;
+    case C::stopped:
+        break;
+    }
+    return u"Stopped"_s;
+}
+
+QString forwardStatusColor(const TunnelLifecycleState &state)
+{
+    using C = TunnelLifecycleState::Case;
+    switch (state.state) {
+    case C::active:
+        return systemGreen;
+    case C::starting:
+    case C::reconnecting:
+        return MonitoringColors::amber;
+    case C::failed:
+        return MonitoringColors::red;
+    case C::stopped:
+        break;
+    }
+    return MonitoringColors::mutedText;
+}
+
+QString tunnelRouteLine(const TunnelConfig &tunnel)
+{
+    return u":%1 \u2192 %2:%3"_s.arg(tunnel.localPort, tunnel.destinationAddress, tunnel.destinationPort);
+}
+
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state)
+{
+    return {
+        {u"Label"_s, tunnel.label.isEmpty() ? dash : tunnel.label},
+        {u"Local Port"_s, u":"_s + tunnel.localPort},
+        {u"Remote"_s, tunnel.destinationAddress + u":"_s + tunnel.destinationPort},
+        {u"Type"_s, tunnelForwardingTypes.displayName(tunnel.type)},
+        {u"Status"_s, forwardStatusText(state)},
+    };
+}
+
+QString portForwardTitle(const kube::KubernetesPortForward &forward)
+{
+    return forward.label.isEmpty() ? forward.targetKind + u"/"_s + forward.targetName : forward.label;
+}
+
+QString portForwardRouteLine(const kube::KubernetesPortForward &forward)
+{
+    return u":%1 \u2192 %2/%3/%4:%5"_s.arg(forward.localPort)
+        .arg(forward.namespaceName, forward.targetKind, forward.targetName)
+        .arg(forward.remotePort);
+}
+
+MonitoringInfoRows portForwardDetailRows(const kube::KubernetesPortForward &forward, const TunnelLifecycleState &state)
+{
+    return {
+        {u"Label"_s, forward.label.isEmpty() ? dash : forward.label},
+        {u"Cluster"_s, forward.clusterName.isEmpty() ? dash : forward.clusterName},
+        {u"Namespace"_s, forward.namespaceName},
+        {u"Target"_s, forward.targetKind + u"/"_s + forward.targetName},
+        {u"Local Port"_s, u":"_s + QString::number(forward.localPort)},
+        {u"Remote Port"_s, QString::number(forward.remotePort)},
+        {u"Status"_s, forwardStatusText(state)},
+    };
+}
+
+QString rdpStatusText(std::optional<ClusterConnectionVisualState> status)
+{
+    switch (status.value_or(ClusterConnectionVisualState::unknown)) {
+    case ClusterConnectionVisualState::healthy:
+        return u"Connected"_s;
+    case ClusterConnectionVisualState::connecting:
+        return u"Connecting"_s;
+    case ClusterConnectionVisualState::disconnected:
+        return u"Connection failed"_s;
+    case ClusterConnectionVisualState::unknown:
+        break;
+    }
+    return u"Unknown state"_s;
+}
+
+QString rdpStatusColor(std::optional<ClusterConnectionVisualState> status)
+{
+    switch (status.value_or(ClusterConnectionVisualState::unknown)) {
+    case ClusterConnectionVisualState::healthy:
+        return systemGreen;
+    case ClusterConnectionVisualState::connecting:
+        return MonitoringColors::amber;
+    case ClusterConnectionVisualState::disconnected:
+        return MonitoringColors::red;
+    case ClusterConnectionVisualState::unknown:
+        break;
+    }
+    return MonitoringColors::mutedText;
+}
+
+QString rdpStateText(const RDPConnectionState &state)
+{
+    using C = RDPConnectionState::Case;
+    switch (state.state) {
+    case C::idle:
+        return u"Idle"_s;
+    case C::connecting:
+        return u"Connecting\u2026"_s;
+    case C::connected:
+        return u"Connected"_s;
+    case C::disconnected:
+        return u"Disconnected"_s;
+    case C::reconnecting:
+        return u"Reconnecting (%1/%2)"_s.arg(state.attempt).arg(state.max);
+    case C::failed:
+        return u"Failed \u2014 "_s + state.error.description();
+    }
+    return u"Idle"_s;
+}
+
+QString rdpQualityText(std::optional<RDPConnectionQuality> quality)
+{
+    if (!quality)
+        return dash;
+    switch (*quality) {
+    case RDPConnectionQuality::excellent:
+        return u"Excellent"_s;
+    case RDPConnectionQuality::good:
+        return u"Good"_s;
+    case RDPConnectionQuality::degraded:
+        return u"Degraded"_s;
+    case RDPConnectionQuality::poor:
+        break;
+    }
+    return u"Poor"_s;
+}
+
+} // namespace obre

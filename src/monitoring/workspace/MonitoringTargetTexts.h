@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ClusterConnectionVisualState.h"
+#include "model/TunnelConfig.h"
+#include "rdp/RDPConnectionState.h"
+#include "rdp/session/RDPSessionModels.h"
+#include "tunnels/TunnelLifecycleState.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace obre {
+
+namespace kube {
+struct KubernetesPortForward;
+}
+
+using MonitoringInfoRows = QList<std::pair<QString, QString>>;
+
+// A forward's live state in words: "Running", "Starting…", "Reconnecting (2)",
+// "Failed — reason", "Stopped".
+QString forwardStatusText(const TunnelLifecycleState &state);
+// Green while it forwards (active), amber while starting or reconnecting, red when failed,
+// grey when stopped.
+QString forwardStatusColor(const TunnelLifecycleState &state);
+
+// The tunnel page's subtitle ":8080 → db:5432" and its details card.
+QString tunnelRouteLine(const TunnelConfig &tunnel);
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state);
+
+// A port forward's title (its label, else kind/name), its route line and details card.
+QString portForwardTitle(const kube::KubernetesPortForward &forward);
+QString portForwardRouteLine(const kube::KubernetesPortForward &forward);
+MonitoringInfoRows portForwardDetailRows(const kube::KubernetesPortForward &forward, const TunnelLifecycleState &state);
+
+// A remote desktop's connection status in the words of a remote desktop: "Connected",
+// "Connecting", "Connection failed", "Unknown state"; and its colour.
+QString rdpStatusText(std::optional<ClusterConnectionVisualState> status);
+QString rdpStatusColor(std::optional<ClusterConnectionVisualState> status);
+// "Idle", "Connecting…", "Reconnecting (2/5)", "Failed — Authentication failed"…
+QString rdpStateText(const RDPConnectionState &state);
+// "Excellent", "Good", "Degraded", "Poor"; "—" when nothing was measured.
+QString rdpQualityText(std::optional<RDPConnectionQuality> quality);
+
+} // namespace obre

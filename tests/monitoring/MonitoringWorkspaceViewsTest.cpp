@@ -1,0 +1,588 @@
+#include "AppStateHarness.h"
+#include "ClippedWidgets.h"
+#include "ManualMainQueue.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "appstate/Inventory.h"
+#include "appstate/Navigation.h"
+#include "issues/IssuesStore.h"
+#include "logging/AuditLogStore.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringRefreshCoordinator.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/DashboardHealthCheckButton.h"
+#include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/MonitoringProcessTable.h"
+#include "monitoring/ui/workspace/MonitoringGlobalView.h"
+#include "monitoring/ui/workspace/MonitoringHostView.h"
+#include "monitoring/ui/workspace/MonitoringOverviewParts.h"
+#include "monitoring/ui/workspace/MonitoringPageParts.h"
+#include "monitoring/ui/workspace/MonitoringRDPContentView.h"
+#include "monitoring/ui/workspace/MonitoringSidebarRows.h"
+#include "monitoring/ui/workspace/MonitoringSidebarView.h"
+#include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
+#include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
+#include "platform/UserDefaults.h"
+#include "terminal/ReachabilityCoordinator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using S = MonitoringSection;
+
+// One window's model with the monitoring stores beside it; probes never run (no SSH host
+// is probed), the refresh loop runs on a clock the test moves.
+struct MonitoringRig {
+    AppStateHarness harness;
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
+    AuditLogStore audit{std::nullopt, defaults};
+    IssuesStore issues{defaults};
+    MonitoringThresholdStore thresholds{defaults};
+    HostMetricsService metrics;
+    ReachabilityCoordinator reachability{{}};
+    HealthCheckService health{DiagnosticsSources{&metrics, &thresholds, &harness.tunnels, &harness.tunnelManager,
+                                                 &reachability, [] { return QList<kube::KubernetesPortForward>{}; },
+                                                 [] { return true; }, [] { return QList<LiveRDPSession>{}; }}};
+    QList<Session> launched;
+    ManualMainQueue queue;
+    MonitoringRefreshCoordinator refresh{
+        {{[] { return QSet<QUuid>{}; }, [](const QUuid &) { return std::optional<QDateTime>{}; },
+          [this](const Session &s) {
+              launched.append(s);
+              return true;
+          }},
+         &queue,
+         {}}};
+    QList<AppIssue> feed;
+    std::unique_ptr<AppState> state;
+
+    MonitoringRig()
+    {
+        AppStateServices services = harness.services();
+        services.audit = &audit;
+        services.issues = &issues;
+        services.hostMetrics = &metrics;
+        services.hostInventory = &harness.hostInventory;
+        services.thresholds = &thresholds;
+        services.monitoringRefresh = &refresh;
+        services.healthChecks = &health;
+        state = std::make_unique<AppState>(services);
+        issues.addFeed(IssueFeedStep::hostMetrics, [this] { return feed; });
+    }
+
+    MonitoringStores stores() const { return MonitoringStores::of(state->services()); }
+    Navigation &navigation() { return state->navigation(); }
+    void setSessions(const QList<Session> &sessions) { state->inventory().setSessions(sessions); }
+    void setIssues(const QList<AppIssue> &list)
+    {
+        feed = list;
+        issues.merge();
+    }
+    void seedReading(const Session &session, double cpu, std::optional<double> ramPercent = std::nullopt)
+    {
+        HostRuntimeMetrics m;
+        m.sessionId = session.id;
+        m.cpuUsagePercent = cpu;
+        if (ramPercent) {
+            m.ramUsedGB = *ramPercent / 100 * 16;
+            m.ramTotalGB = 16;
+        }
+        m.collectedAt = QDateTime::currentDateTimeUtc();
+        metrics.seed(session.id, MetricsProbeState::available(m), std::nullopt);
+    }
+};
+
+AppIssue issueFor(const QUuid &target, IssueSeverity severity, const QString &title)
+{
+    AppIssue issue;
+    issue.id = u"issue-"_s + title;
+    issue.severity = severity;
+    issue.title = title;
+    issue.message = u"Detected on the host."_s;
+    issue.targetId = target;
+    return issue;
+}
+
+Session ssh(const QString &name, const QString &host, quint16 port = 1)
+{
+    Session s = makeSession(name, SessionType::ssh, host);
+    s.port = port; // nothing listens: a probe would fail at once
+    return s;
+}
+
+TunnelConfig tunnel(const QString &label, const QString &localPort, bool storedRunning)
+{
+    TunnelConfig t;
+    t.label = label;
+    t.localPort = localPort;
+    t.destinationAddress = u"db.internal"_s;
+    t.destinationPort = u"5432"_s;
+    t.isRunning = storedRunning;
+    return t;
+}
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (!label->isHidden() && !label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+HealthCheckReport fixtureReport()
+{
+    HealthCheckReport report;
+    report.createdAt = QDateTime::currentDateTimeUtc();
+    report.targetName = u"db01"_s;
+    report.overallStatus = HealthStatus::warning;
+    report.summary = u"1 warning(s) detected."_s;
+    HealthCheckItem ssh;
+    ssh.title = u"SSH Reachable"_s;
+    ssh.status = HealthStatus::healthy;
+    ssh.message = u"The host answered."_s;
+    ssh.source = u"ReachabilityCoordinator"_s;
+    HealthCheckItem sftp;
+    sftp.title = u"SFTP Reachable"_s;
+    sftp.status = HealthStatus::warning;
+    sftp.message = u"No file browser is open for this host."_s;
+    sftp.source = u"WorkspaceTab"_s;
+    sftp.details = {{u"beta"_s, u"2"_s}, {u"alpha"_s, u"1"_s}, {u"Alpha"_s, u"0"_s}};
+    sftp.suggestedFix = HealthSuggestedFix::openSFTP;
+    HealthCheckItem prod;
+    prod.title = u"PROD Authentication"_s;
+    prod.status = HealthStatus::warning;
+    prod.message = u"PROD access is locked."_s;
+    prod.source = u"ProdAccessState"_s;
+    prod.suggestedFix = HealthSuggestedFix::authenticateProd;
+    report.checks = {ssh, sftp, prod};
+    return report;
+}
+
+} // namespace
+
+// The monitoring section's views on a test window: the list and its search, navigation and
+// the refresh loop, the overview, and the pages of hosts, tunnels and remote desktops.
+class MonitoringWorkspaceViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sidebarListsAndSearches_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        const QString hosts = u"HOSTS"_s, desktops = u"REMOTE DESKTOPS"_s, tunnels = u"TUNNELS"_s;
+        QTest::newRow("everything") << QString()
+                                    << QStringList{u"Global Overview"_s,
+                                                   hosts,
+                                                   u"db01"_s,
+                                                   u"My Computer"_s,
+                                                   u"ops@bare.example"_s,
+                                                   desktops,
+                                                   u"desk"_s,
+                                                   tunnels,
+                                                   u"web"_s};
+        QTest::newRow("local by its label") << u"this device"_s << QStringList{hosts, u"My Computer"_s};
+        QTest::newRow("ssh by user and at sign") << u"ops@db"_s << QStringList{hosts, u"db01"_s};
+        QTest::newRow("rdp by host") << u"WIN.example"_s << QStringList{desktops, u"desk"_s};
+        QTest::newRow("rdp not by user") << u"admin"_s << QStringList{};
+        QTest::newRow("tunnel by port") << u"8080"_s << QStringList{tunnels, u"web"_s};
+        QTest::newRow("tunnel not by destination") << u"db.internal"_s << QStringList{};
+        QTest::newRow("overview") << u"OVER"_s << QStringList{u"Global Overview"_s};
+    }
+    void sidebarListsAndSearches()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        MonitoringRig rig;
+        Session desk = makeSession(u"desk"_s, SessionType::rdp, u"win.example"_s);
+        desk.username = u"admin"_s;
+        Session bare = ssh(QString(), u"bare.example"_s);
+        rig.setSessions({ssh(u"db01"_s, u"db01.example"_s), makeSession(u"laptop"_s, SessionType::local), bare, desk,
+                         makeSession(u"site"_s, SessionType::web, u"https://site.example"_s)});
+        rig.harness.tunnels.setTunnels({tunnel(u"web"_s, u"8080"_s, false)});
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        QTRY_COMPARE(sidebar.visibleEntries().size(), 9);
+        sidebar.setSearchText(search);
+        QCOMPARE(sidebar.visibleEntries(), shown);
+        QCOMPARE(sidebar.clearButton()->isHidden(), search.isEmpty());
+        QVERIFY(!sidebar.showsEmptyState());
+        if (search.isEmpty()) {
+            sidebar.resize(260, 520);
+            saveShot(sidebar, u"monitoring-sidebar"_s);
+        }
+    }
+
+    void emptySidebarOffersTheOverviewAndAHint()
+    {
+        MonitoringRig rig;
+        rig.setSessions({makeSession(u"site"_s, SessionType::web)});
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        QCOMPARE(sidebar.visibleEntries(), QStringList{u"Global Overview"_s});
+        QVERIFY(sidebar.showsEmptyState());
+        sidebar.setSearchText(u"zzz"_s);
+        QVERIFY(sidebar.visibleEntries().isEmpty());
+        QVERIFY(sidebar.showsEmptyState());
+    }
+
+    // A row opens its target on the overview; the highlight follows whoever selects.
+    void rowsOpenTheirTargets()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        rig.navigation().setSidebarSection(SidebarSection::sessions);
+        rig.navigation().setSelectedMonitoringSection(S::cpu);
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        auto *row = qobject_cast<MonitoringRowButton *>(sidebar.rowFor(MonitoringTarget::host(db.id)));
+        QVERIFY(row);
+        QVERIFY(!row->isSelected());
+        row->click();
+        QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(db.id));
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::overview);
+        QCOMPARE(rig.navigation().sidebarSection(), SidebarSection::monitoring);
+        QVERIFY(row->isSelected());
+        rig.state->openMonitoring(MonitoringTarget::global(), S::issues);
+        QVERIFY(!row->isSelected());
+        QVERIFY(static_cast<MonitoringRowButton *>(sidebar.rowFor(MonitoringTarget::global()))->isSelected());
+    }
+
+    // Figures against the thresholds; the issue count leaves out ignored issues and others'.
+    void hostRowShowsFiguresAndIssues()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        const Session other = ssh(u"other"_s, u"other.example"_s);
+        rig.setSessions({db, other});
+        MonitoringThresholds t;
+        t.cpu = {70, 90};
+        QVERIFY(rig.thresholds.setThresholds(t));
+        rig.seedReading(db, 70, 95);
+        rig.setIssues({issueFor(db.id, IssueSeverity::warning, u"a"_s), issueFor(db.id, IssueSeverity::warning, u"b"_s),
+                       issueFor(other.id, IssueSeverity::critical, u"c"_s)});
+        rig.issues.ignore(u"issue-b"_s);
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        auto *row = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(db.id)));
+        QTRY_COMPARE(row->face().figures.size(), 2);
+        QCOMPARE(row->face().figures[0], (HostRowFace::Figure{u"CPU"_s, u"70%"_s, u"#F59E0B"_s}));
+        QCOMPARE(row->face().figures[1], (HostRowFace::Figure{u"MEM"_s, u"95%"_s, u"#F87171"_s}));
+        QCOMPARE(row->face().issueCount, 1);
+        auto *quiet = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(other.id)));
+        QVERIFY(quiet->face().figures.isEmpty());
+        QVERIFY(quiet->sizeHint().height() < row->sizeHint().height());
+    }
+
+    void workspaceShowsThePageOfTheTarget()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        const Session desk = makeSession(u"desk"_s, SessionType::rdp, u"win.example"_s);
+        const TunnelConfig web = tunnel(u"web"_s, u"8080"_s, false);
+        rig.setSessions({db, desk});
+        rig.harness.tunnels.setTunnels({web});
+        MonitoringWorkspaceView workspace(*rig.state, rig.stores());
+        QVERIFY(qobject_cast<MonitoringGlobalView *>(workspace.page()));
+        rig.state->openMonitoring(MonitoringTarget::host(db.id), S::issues);
+        auto *host = qobject_cast<MonitoringHostView *>(workspace.page());
+        QVERIFY(host);
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::overview);
+        // An edit of the same host keeps the page and its own state.
+        host->setHistoryRange(MonitoringHistoryRange::h1);
+        Session renamed = db;
+        renamed.name = u"db01-renamed"_s;
+        rig.setSessions({renamed, desk});
+        QCOMPARE(workspace.page(), host);
+        QCOMPARE(host->historyRange(), MonitoringHistoryRange::h1);
+        QCOMPARE(host->session().name, u"db01-renamed"_s);
+        rig.setSessions({desk});
+        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Host not found"_s});
+
+        rig.state->openMonitoring(MonitoringTarget::tunnel(web.id), S::connectivity);
+        QVERIFY(qobject_cast<MonitoringTunnelContentView *>(workspace.page()));
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::connectivity);
+        rig.state->openMonitoring(MonitoringTarget::rdp(desk.id), S::overview);
+        QVERIFY(qobject_cast<MonitoringRDPContentView *>(workspace.page()));
+        rig.state->openMonitoring(MonitoringTarget::rdp(QUuid::createUuid()), S::overview);
+        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"RDP connection not found"_s});
+        rig.state->openMonitoring(MonitoringTarget::tunnel(QUuid::createUuid()), S::overview);
+        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Tunnel not found"_s});
+        rig.state->openMonitoring(MonitoringTarget::kubernetesPortForward(QUuid::createUuid()), S::overview);
+        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Port forward not found"_s});
+    }
+
+    // While shown, the loop refreshes the SSH hosts (never Local ones), the selected host first.
+    void workspaceRunsTheRefreshLoopWhileShown()
+    {
+        MonitoringRig rig;
+        const Session a = ssh(u"a"_s, u"a.example"_s), b = ssh(u"b"_s, u"b.example"_s);
+        rig.setSessions({a, makeSession(u"laptop"_s, SessionType::local), b});
+        rig.state->openMonitoring(MonitoringTarget::host(b.id), S::overview);
+        {
+            MonitoringWorkspaceView workspace(*rig.state, rig.stores());
+            QVERIFY(!rig.refresh.isActive());
+            workspace.show();
+            QVERIFY(rig.refresh.isActive());
+            QCOMPARE(rig.refresh.focusedHostId(), b.id);
+            rig.queue.advance(std::chrono::seconds(0));
+            QCOMPARE(rig.launched.size(), 2);
+            QCOMPARE(rig.launched.first().id, b.id);
+            rig.state->openMonitoring(MonitoringTarget::global(), S::overview);
+            QCOMPARE(rig.refresh.focusedHostId(), std::nullopt);
+            rig.queue.advance(MonitoringRefreshCoordinator::interval);
+            QCOMPARE(rig.launched.size(), 4);
+            workspace.hide();
+            QVERIFY(!rig.refresh.isActive());
+            workspace.show();
+        }
+        QVERIFY(!rig.refresh.isActive());
+    }
+
+    void globalOverviewSummarisesAndFilters()
+    {
+        MonitoringRig rig;
+        const Session hot = ssh(u"hot"_s, u"hot.example"_s), calm = ssh(u"calm"_s, u"calm.example"_s);
+        const Session quiet = ssh(u"quiet"_s, u"quiet.example"_s);
+        rig.setSessions({hot, calm, quiet, makeSession(u"desk"_s, SessionType::rdp)});
+        rig.harness.tunnels.setTunnels({tunnel(u"web"_s, u"8080"_s, true), tunnel(QString(), u"9090"_s, false)});
+        rig.seedReading(hot, 97);
+        rig.seedReading(calm, 12);
+        rig.setIssues({issueFor(hot.id, IssueSeverity::critical, u"CPU saturated"_s)});
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(900, 700);
+        overview.redrawNow();
+        QVERIFY(overview.statusText().startsWith(u"Last update "_s));
+        QCOMPARE(overview.hostRows().size(), 3);
+        const QStringList texts = labelTexts(overview);
+        QVERIFY(texts.contains(u"configured endpoints"_s));
+        QVERIFY(texts.contains(u"active issue"_s));
+        // The stored running flag is not what runs: no tunnel is active in the manager.
+        auto *tunnels = overview.findChild<QAbstractButton *>(u"summaryRow-Tunnels running"_s);
+        QVERIFY(tunnels);
+        QCOMPARE(overview.hostRows().first()->face().issueText, u"1 issue"_s);
+        QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
+        saveShot(overview, u"monitoring-overview"_s);
+
+        overview.selectHealthRow(u"Critical"_s);
+        QCOMPARE(overview.hostRows().size(), 1);
+        QVERIFY(overview.findChild<QPushButton *>(u"monitoringHealthFilterChip"_s));
+        overview.selectHealthRow(u"Offline"_s);
+        QVERIFY(overview.hostRows().isEmpty());
+        QVERIFY(labelTexts(overview).contains(u"No hosts in this state."_s));
+        overview.findChild<QPushButton *>(u"monitoringHealthFilterChip"_s)->click();
+        QCOMPARE(overview.hostRows().size(), 3);
+
+        overview.hostRows().at(1)->click();
+        QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(calm.id));
+        QVERIFY(!overview.isShowingThresholds());
+        overview.show();
+        overview.toggleThresholds();
+        QVERIFY(overview.isShowingThresholds());
+    }
+
+    void emptyOverviewLeadsToTheSessions()
+    {
+        MonitoringRig rig;
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        QVERIFY(labelTexts(overview).contains(u"No hosts to monitor"_s));
+        QCOMPARE(overview.statusText(), u"No readings collected yet"_s);
+        QPushButton *add = nullptr;
+        for (QPushButton *button : overview.findChildren<QPushButton *>())
+            if (button->text() == u"Add Session"_s)
+                add = button;
+        QVERIFY(add);
+        add->click();
+        QCOMPARE(rig.navigation().sidebarSection(), SidebarSection::sessions);
+    }
+
+    // The page shows what the tunnel manager says, not the flag stored with the tunnel.
+    void tunnelPageReadsTheLiveState()
+    {
+        MonitoringRig rig;
+        const TunnelConfig web = tunnel(QString(), u"8080"_s, true);
+        rig.harness.tunnels.setTunnels({web});
+        MonitoringTunnelContentView page(web, *rig.state, rig.stores());
+        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
+        QCOMPARE(page.detailRows().first(), (std::pair{u"Label"_s, u"\u2014"_s}));
+        rig.harness.tunnelManager.lifecycleStates.insert(web.id, TunnelLifecycleState::active());
+        emit rig.harness.tunnelManager.lifecycleStatesChanged();
+        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Running"_s}));
+        rig.navigation().setSelectedMonitoringSection(S::cpu);
+        QVERIFY(page.tabBar()->tab(S::overview));
+        QCOMPARE(page.tabBar()->selected(), S::overview);
+        page.tabBar()->tab(S::issues)->click();
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::issues);
+    }
+
+    void rdpPageUsesRemoteDesktopWords()
+    {
+        MonitoringRig rig;
+        Session desk = makeSession(u"desk"_s, SessionType::rdp, u"WIN.Example"_s);
+        desk.port = 0;
+        desk.username.clear();
+        const TunnelConfig through = tunnel(QString(), u"8080"_s, true);
+        desk.tunnelId = through.id;
+        rig.harness.tunnels.setTunnels({through});
+        rig.setSessions({desk});
+        rig.harness.sessionStatus.setStatus(ClusterConnectionVisualState::connecting, desk.id,
+                                            SessionStatusSource::rdp);
+        MonitoringRDPContentView page(desk, *rig.state, rig.stores());
+        QCOMPARE(page.header()->subtitle(), u"WIN.Example:3389   \u00B7   Connecting"_s);
+        QVERIFY(page.shownTexts().contains(u"Port: 3389"_s));
+        QVERIFY(page.shownTexts().contains(u"Username: \u2014"_s));
+        QVERIFY(page.shownTexts().contains(u"Tunnel: Tunnel :8080 \u2014 stopped"_s));
+        rig.navigation().setSelectedMonitoringSection(S::connectivity);
+        QVERIFY(page.shownTexts().contains(u"Reachability: Unknown \u2014 open the connection to measure"_s));
+        QVERIFY(page.shownTexts().contains(u"Pinned: Not yet trusted"_s));
+        QVERIFY(rig.harness.rdp.trustStore().trust(u"win.example"_s, 3389, u"AA:BB"_s, u"win"_s, u"ca"_s));
+        rig.navigation().setSelectedMonitoringSection(S::runtime);
+        QVERIFY(page.shownTexts().contains(u"Session: Idle \u2014 no live engine"_s));
+        rig.navigation().setSelectedMonitoringSection(S::connectivity);
+        QVERIFY(page.shownTexts().contains(u"Pinned: Trusted (fingerprint pinned)"_s));
+        rig.setIssues({issueFor(desk.id, IssueSeverity::warning, u"Certificate changed"_s),
+                       issueFor(QUuid::createUuid(), IssueSeverity::warning, u"elsewhere"_s)});
+        rig.navigation().setSelectedMonitoringSection(S::issues);
+        QCOMPARE(page.shownTexts(), (QStringList{u"Issues (1)"_s, u"Certificate changed"_s}));
+    }
+
+    // Items expand to their message, source and sorted details; a fix is offered only
+    // where something carries it out.
+    void healthSheetShowsTheReportItemByItem()
+    {
+        HealthCheckSheet sheet({});
+        sheet.present(std::nullopt, false);
+        QCOMPARE(sheet.titleText(), u"Health Check"_s);
+        QCOMPARE(sheet.bodyLines(), QStringList{u"No report available."_s});
+        const HealthCheckReport report = fixtureReport();
+        sheet.present(report, false);
+        QCOMPARE(sheet.titleText(), u"Health Check: db01"_s);
+        QVERIFY(sheet.showsBadge());
+        QVERIFY(!sheet.bodyLines().contains(u"Source:"_s));
+        sheet.setExpanded(report.checks[1].id, true);
+        sheet.setExpanded(report.checks[2].id, true);
+        const QStringList lines = sheet.bodyLines();
+        const qsizetype alpha = lines.indexOf(u"Alpha:"_s);
+        QVERIFY(alpha >= 0);
+        QCOMPARE(lines.mid(alpha, 6), (QStringList{u"Alpha:"_s, u"0"_s, u"alpha:"_s, u"1"_s, u"beta:"_s, u"2"_s}));
+        QVERIFY(sheet.findChildren<QPushButton *>(u"healthFix-openSFTP"_s).isEmpty());
+
+        QList<HealthSuggestedFix> applied;
+        sheet.setFixes({[](HealthSuggestedFix fix) { return fix == HealthSuggestedFix::openSFTP; },
+                        [&applied](HealthSuggestedFix fix) { applied << fix; }});
+        QVERIFY(sheet.isExpanded(report.checks[1].id));
+        QVERIFY(sheet.findChild<QPushButton *>(u"healthFix-authenticateProd"_s) == nullptr);
+        sheet.findChild<QPushButton *>(u"healthFix-openSFTP"_s)->click();
+        QCOMPARE(applied, QList{HealthSuggestedFix::openSFTP});
+        sheet.resize(460, 420);
+        saveShot(sheet, u"monitoring-health-check-sheet"_s);
+
+        sheet.present(report, true);
+        QCOMPARE(sheet.titleText(), u"Health Check: db01"_s);
+        QVERIFY(!sheet.showsBadge());
+        QCOMPARE(sheet.bodyLines(), QStringList{u"Checking\u2026"_s});
+        sheet.present(report, false);
+        QVERIFY(!sheet.isExpanded(report.checks[1].id));
+    }
+
+    // A busy many-core host passes 100 %: the figure is shown whole.
+    void topProcessFiguresAreNeverCut()
+    {
+        MonitoringProcessTable table({{u"gdb"_s, 1234.5}, {u"cc1plus"_s, 97.4}}, 5);
+        table.resize(480, 120);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QCOMPARE(clippedWidgets(table), QStringList{});
+    }
+
+    // The button shows the last status, a spinner while running, and takes no press then.
+    void dashboardHealthCheckButtonFollowsTheCheck()
+    {
+        DashboardHealthCheckButton button;
+        int presses = 0;
+        connect(&button, &QAbstractButton::clicked, this, [&presses] { ++presses; });
+        QCOMPARE(button.iconName(), u"stethoscope"_s);
+        QCOMPARE(button.iconColor(), u"#6E6E6E"_s);
+        button.click();
+        QCOMPARE(presses, 1);
+        button.setState(true, std::nullopt);
+        button.click();
+        QCOMPARE(presses, 1);
+        button.setState(false, HealthStatus::warning);
+        QCOMPARE(button.iconName(), u"exclamationmark.triangle.fill"_s);
+        QCOMPARE(button.iconColor(), u"#F59E0B"_s);
+        button.setState(false, HealthStatus::unknown);
+        QCOMPARE(button.iconName(), u"stethoscope"_s);
+        QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
+    }
+
+    // The host page's check is audited like the dashboard's, and its fixes do what they say.
+    void hostHealthCheckIsAuditedAndItsFixesWork()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        rig.state->openMonitoring(MonitoringTarget::host(db.id), S::overview);
+        MonitoringHostView page(db, *rig.state, rig.stores());
+        page.runHealthCheck();
+        QVERIFY(page.isRunningHealthCheck());
+        QVERIFY(!page.healthButton()->isEnabled());
+        QVERIFY(page.healthSheet());
+        QCOMPARE(page.healthSheet()->bodyLines(), QStringList{u"Checking\u2026"_s});
+        QTRY_VERIFY(page.healthReport().has_value());
+        QVERIFY(page.healthButton()->isEnabled());
+        QStringList actions;
+        for (const AuditEvent &event : rig.audit.recentEvents())
+            if (event.targetId == db.id)
+                actions << event.action;
+        QCOMPARE(actions.size(), 2);
+        QVERIFY(actions.contains(u"health_check_started"_s));
+        QVERIFY(actions.contains(u"health_check_completed"_s));
+
+        QVERIFY(MonitoringHostView::offersFix(db, HealthSuggestedFix::openSFTP));
+        QVERIFY(!MonitoringHostView::offersFix(db, HealthSuggestedFix::authenticateProd));
+        QVERIFY(!MonitoringHostView::offersFix(makeSession(u"l"_s, SessionType::local), HealthSuggestedFix::openSFTP));
+        const auto sftp =
+            std::find_if(page.healthReport()->checks.cbegin(), page.healthReport()->checks.cend(),
+                         [](const HealthCheckItem &i) { return i.suggestedFix == HealthSuggestedFix::openSFTP; });
+        QVERIFY(sftp != page.healthReport()->checks.cend());
+        page.healthSheet()->setExpanded(sftp->id, true);
+        page.healthSheet()->findChild<QPushButton *>(u"healthFix-openSFTP"_s)->click();
+        QVERIFY(std::any_of(
+            rig.state->tabs().activeTabs().cbegin(), rig.state->tabs().activeTabs().cend(),
+            [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
+    }
+
+    // A Local session says what it cannot show instead of loading for ever.
+    void localHostSaysWhatIsNotAvailable()
+    {
+        MonitoringRig rig;
+        const Session laptop = makeSession(u"laptop"_s, SessionType::local);
+        rig.setSessions({laptop});
+        rig.state->openMonitoring(MonitoringTarget::host(laptop.id), S::processes);
+        MonitoringHostView page(laptop, *rig.state, rig.stores());
+        QVERIFY(labelTexts(*page.sectionWidget()).contains(u"Process lists are not available for this session."_s));
+        rig.navigation().setSelectedMonitoringSection(S::raw);
+        QVERIFY(page.sectionWidget()->findChildren<QPushButton *>().isEmpty());
+        rig.navigation().setSelectedMonitoringSection(S::overview);
+        const QStringList overview = labelTexts(*page.sectionWidget());
+        QVERIFY(overview.contains(u"No active issues"_s));
+        QStringList actions;
+        for (QPushButton *button : page.sectionWidget()->findChildren<QPushButton *>())
+            actions << button->text();
+        QVERIFY(actions.contains(u"Open Terminal"_s));
+        QVERIFY(!actions.contains(u"Open Files"_s));
+    }
+};
+
+OBRE_TEST(MonitoringWorkspaceViewsTest)
+#include "MonitoringWorkspaceViewsTest.moc"
