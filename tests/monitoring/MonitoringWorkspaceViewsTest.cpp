@@ -576,6 +576,9 @@ private slots:
         rig.navigation().setSelectedMonitoringSection(S::overview);
         const QStringList overview = labelTexts(*page.sectionWidget());
         QVERIFY(overview.contains(u"No active issues"_s));
+        // No history charts that would wait for readings that never come.
+        QVERIFY(!overview.contains(u"Collecting metrics…"_s));
+        QVERIFY(!page.sectionWidget()->findChild<QWidget *>(u"hostChart-cpu"_s));
         QStringList actions;
         for (QPushButton *button : page.sectionWidget()->findChildren<QPushButton *>())
             actions << button->text();

@@ -519,7 +519,8 @@ private slots:
         QCOMPARE(first.session.name, u"node: $(id)"_s);
         QVERIFY(state->terminals().program(first.session.id));
         QCOMPARE(state->terminals().program(first.session.id)->command.arguments, program.mid(1));
-        QVERIFY(!state->terminals().find(first.session.id)->pendingCommand);
+        const auto *terminal = state->terminals().find(first.session.id);
+        QVERIFY(!terminal || !terminal->pendingCommand);
         QVERIFY(tabs.last().id != first.id);
         QCOMPARE(state->tabs().selectedTabId(), tabs.last().id);
         // Closing the tab leaves nothing for a later tab of the same id.

@@ -8,7 +8,8 @@ namespace obre {
 QFont monitoringFont(double points, QFont::Weight weight, double letterSpacing)
 {
     QFont font;
-    font.setPointSizeF(points);
+    // Sizes are in pixels, as in the rest of the window.
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);

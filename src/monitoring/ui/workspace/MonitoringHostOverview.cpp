@@ -181,31 +181,34 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
         column->addWidget(gpu);
     }
 
-    auto *historyHeader = new QHBoxLayout;
-    historyHeader->setSpacing(10);
-    historyHeader->addWidget(monitoringSectionTitle(u"History"_s, body));
-    historyHeader->addStretch();
-    auto *picker = new MonitoringHistoryRangePicker(availableHistoryRanges(inputs.history), inputs.range, body);
-    QObject::connect(picker, &MonitoringHistoryRangePicker::rangeChosen, picker,
-                     [choose = actions.chooseRange](MonitoringHistoryRange r) {
-                         if (choose)
-                             choose(r);
-                     });
-    historyHeader->addWidget(picker);
-    column->addLayout(historyHeader);
-    auto *charts = new QGridLayout;
-    charts->setHorizontalSpacing(12);
-    index = 0;
-    for (MonitoringMetricKind kind : allMonitoringMetricKinds) {
-        const auto [points, range] = historyChartPoints(inputs.history, kind, inputs.range, inputs.now);
-        auto *chart = new MonitoringMetricChart(
-            kind, points, QColor(historyChartTint(readings, kind, inputs.thresholds)), range, 44, body);
-        chart->setObjectName(u"hostChart-"_s + monitoringMetricKinds.toRaw(kind));
-        charts->addWidget(chart, 0, index);
-        charts->setColumnStretch(index, 1);
-        ++index;
+    // Only SSH hosts are probed: a Local session would show charts waiting for ever.
+    if (inputs.session.type == SessionType::ssh) {
+        auto *historyHeader = new QHBoxLayout;
+        historyHeader->setSpacing(10);
+        historyHeader->addWidget(monitoringSectionTitle(u"History"_s, body));
+        historyHeader->addStretch();
+        auto *picker = new MonitoringHistoryRangePicker(availableHistoryRanges(inputs.history), inputs.range, body);
+        QObject::connect(picker, &MonitoringHistoryRangePicker::rangeChosen, picker,
+                         [choose = actions.chooseRange](MonitoringHistoryRange r) {
+                             if (choose)
+                                 choose(r);
+                         });
+        historyHeader->addWidget(picker);
+        column->addLayout(historyHeader);
+        auto *charts = new QGridLayout;
+        charts->setHorizontalSpacing(12);
+        index = 0;
+        for (MonitoringMetricKind kind : allMonitoringMetricKinds) {
+            const auto [points, range] = historyChartPoints(inputs.history, kind, inputs.range, inputs.now);
+            auto *chart = new MonitoringMetricChart(
+                kind, points, QColor(historyChartTint(readings, kind, inputs.thresholds)), range, 44, body);
+            chart->setObjectName(u"hostChart-"_s + monitoringMetricKinds.toRaw(kind));
+            charts->addWidget(chart, 0, index);
+            charts->setColumnStretch(index, 1);
+            ++index;
+        }
+        column->addLayout(charts);
     }
-    column->addLayout(charts);
 
     column->addWidget(monitoringSectionTitle(u"Active Issues"_s, body));
     if (inputs.issues.isEmpty()) {
