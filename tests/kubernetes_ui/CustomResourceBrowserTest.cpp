@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "kubernetes/ui/K8sWorkspaceToolbar.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -183,7 +184,11 @@ private slots:
         view.state().select(K8sResource::crdDefinitions);
         QTRY_VERIFY_WITH_TIMEOUT(view.findChild<KubernetesCRDView *>(), browserHang);
         QCOMPARE(engine.clusterId(), std::optional(f.record.id));
+        // One filter field: the browser's own, not the workspace toolbar's above it.
+        QVERIFY(!view.toolbar()->filterField()->isVisibleTo(&view));
         saveShot(view, u"crd-workspace-page"_s);
+        view.state().select(K8sResource::pods);
+        QVERIFY(view.toolbar()->filterField()->isVisibleTo(&view));
     }
 
     // A first load that fails shows the error in the left column.
