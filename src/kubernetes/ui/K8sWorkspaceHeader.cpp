@@ -168,6 +168,9 @@ void K8sWorkspaceHeader::update()
     const K8sResource resource = m_state.selectedResource();
     m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
     m_kind->setText(title(resource));
+    // The page's name is never cut: its width is taken from the styled (semibold) font.
+    m_kind->ensurePolished();
+    m_kind->setMinimumWidth(m_kind->fontMetrics().horizontalAdvance(m_kind->text()) + 2);
     const QString &ns = m_state.selectedNamespace();
     m_namespace->setText(kube::namespaceChoiceLabel(ns) + QStringLiteral("  ⌄"));
     const QString &version = clusterState.summary.serverVersion;

@@ -102,9 +102,8 @@ void K8sWorkspaceToolbar::update()
         m_filter->setText(text);
     const K8sResource resource = m_state.selectedResource();
     // The custom-resource browser filters its definitions with a field of its own.
-    const bool pageFilters = resource != K8sResource::crdDefinitions;
-    m_filter->setVisible(pageFilters);
-    m_clear->setVisible(pageFilters && !text.isEmpty());
+    setVisible(resource != K8sResource::crdDefinitions);
+    m_clear->setVisible(!text.isEmpty());
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + title(resource).toLower() + QStringLiteral("…"));
     m_add->setVisible(resource == K8sResource::portForwards);
     const auto &scope = m_state.podScope();
