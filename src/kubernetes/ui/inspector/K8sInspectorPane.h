@@ -17,7 +17,9 @@
 
 namespace obre {
 
+class ConfigMapInspectorState;
 class InspectorPanel;
+class MonacoHostStore;
 class K8sInspectorRegistry;
 class K8sNavigator;
 class KubernetesActionService;
@@ -69,6 +71,10 @@ public:
         std::function<void(const QString &text)> copyText;
         // What opens the links of the inspectors (made after the pane); links do nothing without it.
         std::function<K8sNavigator *()> navigator;
+        // The window's memory of the ConfigMap keys chosen; a choice redraws the ConfigMap shown.
+        ConfigMapInspectorState *configMapKeys = nullptr;
+        // The editors' pages (the ConfigMap preview); no preview without it.
+        MonacoHostStore *editorHosts = nullptr;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
