@@ -98,6 +98,13 @@ struct PreviewWorkspace {
         return panel() && panel()->footer() ? panel()->footer()->findChild<ConfigMapPreview *>() : nullptr;
     }
     void inspect(const kube::ConfigMap &map) { f.view->openInInspector(K8sResource::configMaps, map.id()); }
+    void shot(const QString &name)
+    {
+        // The panels and headers replaced go first, and the new ones are laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        saveShot(*f.view->inspectorPane(), name);
+    }
     QString selected(const kube::ConfigMap &map) const
     {
         return keys.selectedKey(f.record.id, map.metadata->uid.value_or(QString())).value_or(u"(none)"_s);
@@ -222,7 +229,7 @@ private slots:
         QCOMPARE(w.preview()->editor()->document().text, u"a: 1\nb: 2"_s);
         QCOMPARE(w.preview()->editor()->document().language, EditorLanguage::yaml);
         QVERIFY(w.preview()->emptyLayer()->isHidden());
-        saveShot(*w.f.view->inspectorPane(), u"inspector-configmap-selected"_s);
+        w.shot(u"inspector-configmap-selected"_s);
 
         w.inspect(other);
         QCOMPARE(keyRows(w.panel()->body()), (QStringList{u"Alpha=text · 1 chars*"_s, u"zeta=text · 1 chars"_s}));
@@ -234,7 +241,7 @@ private slots:
         QVERIFY(w.panel()->body()->findChildren<ConfigMapKeyRow *>().isEmpty());
         QVERIFY(!w.preview()->emptyLayer()->isHidden());
         QCOMPARE(w.selected(empty), u"(none)"_s);
-        saveShot(*w.f.view->inspectorPane(), u"inspector-configmap-no-keys"_s);
+        w.shot(u"inspector-configmap-no-keys"_s);
 
         w.inspect(web);
         QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
