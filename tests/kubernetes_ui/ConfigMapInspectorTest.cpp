@@ -7,6 +7,7 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
 #include "kubernetes/ui/inspector/ConfigMapPreview.h"
+#include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
@@ -266,6 +267,13 @@ private slots:
         QVERIFY(panel);
         QVERIFY(keyRow(panel->body(), u"app.conf"_s));
         saveShot(*view.inspectorPane(), u"inspector-configmap"_s);
+
+        // The namespace is a link to its own inspector.
+        InspRow *namespaceRow = panel->row(u"Namespace"_s);
+        QVERIFY(namespaceRow && namespaceRow->isLink());
+        QTest::mouseClick(namespaceRow->value(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
+        QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }
 };
 
