@@ -1,5 +1,7 @@
 #include "kubernetes/ui/PodCompactRow.h"
 
+#include "kubernetes/ui/inspector/InspText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,14 +15,6 @@ namespace {
 QColor hex(const char *text)
 {
     return QColor(QLatin1StringView(text));
-}
-
-QFont sized(double points, QFont::Weight weight)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
 }
 
 QString rgba(const QColor &color)
@@ -95,10 +89,10 @@ PodCompactRow::PodCompactRow(const kube::Pod &pod, bool, QWidget *parent)
 
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
-    QLabel *name = text(kube::nameOrEmpty(pod.metadata), sized(11, QFont::Medium), hex("#E8E8E8"), this);
+    QLabel *name = text(kube::nameOrEmpty(pod.metadata), inspFont(11, QFont::Medium), hex("#E8E8E8"), this);
     // One line: a long name is cut at the card's edge rather than widening it.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QLabel *namespaceName = text(kube::namespaceOrDefault(pod.metadata), sized(9, QFont::Normal), hex("#A0A0A0"), this);
+    QLabel *namespaceName = text(kube::namespaceOrDefault(pod.metadata), inspFont(9, QFont::Normal), hex("#A0A0A0"), this);
     names->addWidget(name);
     names->addWidget(namespaceName);
     row->addLayout(names, 1);
@@ -106,23 +100,25 @@ PodCompactRow::PodCompactRow(const kube::Pod &pod, bool, QWidget *parent)
 
     const qint64 restarts = pod.totalRestarts();
     if (restarts > 0) {
-        QLabel *restartText = text(tr("%1\u21A9").arg(restarts), sized(9, QFont::Medium), hex("#F87171"), this);
+        QLabel *restartText = text(tr("%1\u21A9").arg(restarts), inspFont(9, QFont::Medium), hex("#F87171"), this);
         row->addWidget(restartText, 0, Qt::AlignVCenter);
         m_texts << restartText;
     }
 
     const QString phase = pod.status ? pod.status->phase.value_or(QStringLiteral("Unknown")) : QStringLiteral("Unknown");
-    QLabel *chip = text(phase, sized(9, QFont::Medium), m_phase, this);
+    QLabel *chip = text(phase, inspFont(9, QFont::Medium), m_phase, this);
     QColor chipBackground = m_phase;
     chipBackground.setAlphaF(0.1);
     chip->setContentsMargins(6, 2, 6, 2);
-    chip->setStyleSheet(chip->styleSheet() +
-                        QStringLiteral(" background: %1; border-radius: 8px;").arg(rgba(chipBackground)));
+    // A capsule: the radius is half the chip's height.
+    chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" background: %1; border-radius: %2px;")
+                                                 .arg(rgba(chipBackground))
+                                                 .arg(chip->sizeHint().height() / 2));
     row->addWidget(chip, 0, Qt::AlignVCenter);
     m_texts << chip;
 
     const qsizetype containers = pod.spec && pod.spec->containers ? pod.spec->containers->size() : 0;
-    QLabel *count = text(tr("%1 ctr").arg(containers), sized(9, QFont::Normal), hex("#6E6E6E"), this);
+    QLabel *count = text(tr("%1 ctr").arg(containers), inspFont(9, QFont::Normal), hex("#6E6E6E"), this);
     row->addWidget(count, 0, Qt::AlignVCenter);
     m_texts << count;
 }
