@@ -1,5 +1,6 @@
 #include "kubernetes/ui/PodCompactRow.h"
 
+#include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
 
 #include <QHBoxLayout>
@@ -36,30 +37,6 @@ QLabel *text(const QString &value, const QFont &font, const QColor &color, QWidg
     return label;
 }
 
-// The 6-point dot of the phase colour.
-class PhaseDot : public QWidget {
-public:
-    PhaseDot(const QColor &color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(6, 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
 } // namespace
 
 QColor podCompactPhaseColor(const kube::Pod &pod)
@@ -85,7 +62,7 @@ PodCompactRow::PodCompactRow(const kube::Pod &pod, bool, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);
-    row->addWidget(new PhaseDot(m_phase, this), 0, Qt::AlignVCenter);
+    row->addWidget(new InspDot(m_phase, 6, this), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
