@@ -8,6 +8,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "terminal/TerminalLauncher.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
@@ -382,6 +383,8 @@ int main(int argc, char **argv)
     services.helmInstall = &helmInstall;
     services.helmReleases = &helmReleases;
     services.helmIcons = &helmIcons;
+    obre::ConfigMapInspectorState configMapKeys;
+    services.configMapKeys = &configMapKeys;
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));

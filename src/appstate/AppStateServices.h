@@ -15,6 +15,7 @@ class FolderSizeService;
 class AppLogger;
 class AuditLogStore;
 class AutomationOperationStore;
+class ConfigMapInspectorState;
 class ConnectivityRegistry;
 class DashboardDrilldownService;
 class HealthCheckService;
@@ -113,6 +114,7 @@ struct AppStateServices {
     std::function<SharedInventoryState *()> sharedInventory;
     KubernetesIssueList *kubernetesIssues = nullptr;
     K8sInspectorStore *kubernetesInspector = nullptr;
+    ConfigMapInspectorState *configMapKeys = nullptr; // the key last chosen per ConfigMap, for the run
     KubernetesPortForwardManager *kubernetesPortForwards = nullptr;
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
     K8sOperations *kubernetesOperations = nullptr;

@@ -19,6 +19,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/ui/PodCompactRow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -102,6 +103,12 @@ private slots:
         QTest::mouseClick(nodesCard, Qt::LeftButton);
         QCOMPARE(view.state().selectedResource(), K8sResource::nodes);
         view.state().select(K8sResource::overview);
+        // The crash-looping pod is listed as a compact row with the red border (the sections
+        // of earlier drawings gone first).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<PodCompactRow *> crashLooping = view.findChildren<PodCompactRow *>();
+        QCOMPARE(crashLooping.size(), 1);
+        QVERIFY(crashLooping.first()->isCrashLooping());
         saveShot(view, QStringLiteral("overview"));
     }
 

@@ -102,6 +102,8 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
     services.yamlDocuments = window.yamlDocuments;
+    services.configMapKeys = window.configMapKeys;
+    services.editorHosts = window.editorHosts;
     if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
         services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
             webUI->open(ingress, clusterId, false);
@@ -459,6 +461,8 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
         services.openShell = [this](const QString &container) { openExecOfInspected(container); };
     services.client = m_services.client;
     services.navigator = [this] { return m_navigator; };
+    services.configMapKeys = m_services.configMapKeys;
+    services.editorHosts = m_services.editorHosts;
     services.openDrawer = [this](K8sDrawerTab tab) {
         m_services.store->setDrawerOpen(true);
         if (m_drawer)

@@ -50,6 +50,8 @@ class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
 struct AppStateServices;
+class ConfigMapInspectorState;
+class MonacoHostStore;
 
 // The screen of a Kubernetes tab: the header, the toolbar and the page of the selected kind
 // (the overview, one table per kind, the port forwards, the issues), the bottom drawer and
@@ -98,6 +100,10 @@ public:
         K8sColumnLayouts *columnLayouts = nullptr;
         // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
         std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
+        // The key last chosen in each ConfigMap's inspector; none kept when null.
+        ConfigMapInspectorState *configMapKeys = nullptr;
+        // The editors' pages (the ConfigMap preview); no preview when null.
+        MonacoHostStore *editorHosts = nullptr;
         // Pages and inspector panels of the libraries above this one.
         K8sWorkspaceHooks hooks;
         // The window's right-hand column shows the inspector (made by makeInspectorPane);
