@@ -4,6 +4,8 @@
 #include "kubernetes/models/K8sSection.h"
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,16 @@ public:
     bool isHovered() const { return m_hovered; }
 
 protected:
+    // The height the row needs at a width (its title may take two lines); 0 keeps the height set.
+    virtual int heightFor(int width) const
+    {
+        Q_UNUSED(width);
+        return 0;
+    }
+    void fitHeight();
+    // From a paint: the height follows once the paint is done.
+    void fitHeightWhenChanged();
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -76,9 +88,13 @@ public:
     bool isExpanded() const { return m_expanded; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth) const;
+
     K8sSection m_section;
     bool m_expanded;
     bool m_active;
@@ -94,9 +110,13 @@ public:
     bool isActive() const { return m_active; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth) const;
+
     K8sResource m_resource;
     bool m_last;
     bool m_active;
@@ -112,14 +132,22 @@ public:
     K8sResource resource() const { return m_resource; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth) const;
+
     K8sSection m_section;
     K8sResource m_resource;
     bool m_active;
     std::function<K8sSidebarBadge()> m_badge;
 };
+
+// A section or resource title in the room given: one line, or two broken between words, the
+// second cut at its end when the rest does not fit. A third line is never shown.
+QStringList sidebarTitleLines(const QString &text, const QFont &font, qreal width);
 
 // The tree connector in front of a resource row: a T-joint, or an L-joint for the last row.
 void paintTreeBranch(QPainter &painter, const QRectF &rect, bool isLast, const QColor &color);
