@@ -169,10 +169,10 @@ void K8sSidebarRow::fitHeight()
         setFixedHeight(needed);
 }
 
-void K8sSidebarRow::fitHeightWhenChanged()
+void K8sSidebarRow::fitHeightWhenChanged(int needed)
 {
     // A painted count can narrow the title's room; the height follows after the paint.
-    if (const int needed = heightFor(width()); needed > 0 && needed != height())
+    if (needed != height())
         QMetaObject::invokeMethod(this, &K8sSidebarRow::fitHeight, Qt::QueuedConnection);
 }
 
@@ -327,16 +327,20 @@ QFont K8sSectionHeaderRow::titleFont() const
     return sidebarFont(font(), 12.5, QFont::DemiBold, -0.15);
 }
 
-qreal K8sSectionHeaderRow::titleWidth(int rowWidth) const
+qreal K8sSectionHeaderRow::titleWidth(int rowWidth, qsizetype count) const
 {
-    const qreal capsule = capsuleWidth(sidebarFont(font(), 10, QFont::DemiBold), m_total ? m_total() : 0, 6);
+    const qreal capsule = capsuleWidth(sidebarFont(font(), 10, QFont::DemiBold), count, 6);
     return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
+}
+
+int K8sSectionHeaderRow::heightOf(qsizetype lines) const
+{
+    return 30 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
 }
 
 int K8sSectionHeaderRow::heightFor(int width) const
 {
-    const qsizetype lines = sidebarTitleLines(title(m_section), titleFont(), titleWidth(width)).size();
-    return 30 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    return heightOf(sidebarTitleLines(title(m_section), titleFont(), titleWidth(width, m_total ? m_total() : 0)).size());
 }
 
 void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
@@ -354,16 +358,16 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
 
     qreal right = width() - 10;
     const QFont countFont = sidebarFont(font(), 10, QFont::DemiBold);
-    paintCapsule(p, countFont, m_total ? m_total() : 0, QColor(0xA8, 0xB5, 0xC5), QColor(0x1C, 0x25, 0x35), right,
-                 cy, 6, 1.5);
+    const qsizetype total = m_total ? m_total() : 0;
+    paintCapsule(p, countFont, total, QColor(0xA8, 0xB5, 0xC5), QColor(0x1C, 0x25, 0x35), right, cy, 6, 1.5);
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
-    const qreal w = titleWidth(width());
+    const qreal w = titleWidth(width(), total);
     const QStringList lines = sidebarTitleLines(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
     paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);
-    fitHeightWhenChanged();
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 // ---- resource row -----------------------------------------------------------------------
@@ -385,17 +389,21 @@ QFont K8sResourceItemRow::titleFont() const
     return sidebarFont(font(), 12, m_active ? QFont::DemiBold : QFont::Medium, -0.1);
 }
 
-qreal K8sResourceItemRow::titleWidth(int rowWidth) const
+qreal K8sResourceItemRow::titleWidth(int rowWidth, qsizetype count) const
 {
-    const qsizetype count = m_badge ? m_badge().count : 0;
     const qreal capsule = capsuleWidth(sidebarFont(font(), 9, QFont::DemiBold), count, 5);
     return std::max<qreal>(0, rowWidth - 10 - capsule - 4 - 33);
 }
 
+int K8sResourceItemRow::heightOf(qsizetype lines) const
+{
+    return 32 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+}
+
 int K8sResourceItemRow::heightFor(int width) const
 {
-    const qsizetype lines = sidebarTitleLines(title(m_resource), titleFont(), titleWidth(width)).size();
-    return 32 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    const qsizetype count = m_badge ? m_badge().count : 0;
+    return heightOf(sidebarTitleLines(title(m_resource), titleFont(), titleWidth(width, count)).size());
 }
 
 void K8sResourceItemRow::paintEvent(QPaintEvent *)
@@ -417,11 +425,12 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
     paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
                  width() - 10, lineCentre, 5, 1);
-    const qreal w = titleWidth(width());
+    const qreal w = titleWidth(width(), badge.count);
+    const QStringList lines = sidebarTitleLines(title(m_resource), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
-    paintTitleLines(p, sidebarTitleLines(title(m_resource), titleFont, w), metrics, 33, 6, w);
-    fitHeightWhenChanged();
+    paintTitleLines(p, lines, metrics, 33, 6, w);
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 // ---- flat row ---------------------------------------------------------------------------
@@ -442,17 +451,21 @@ QFont K8sFlatNavRow::titleFont() const
     return sidebarFont(font(), 13, m_active ? QFont::DemiBold : QFont::Medium, -0.15);
 }
 
-qreal K8sFlatNavRow::titleWidth(int rowWidth) const
+qreal K8sFlatNavRow::titleWidth(int rowWidth, qsizetype count) const
 {
-    const qsizetype count = m_badge ? m_badge().count : 0;
     const qreal capsule = capsuleWidth(sidebarFont(font(), 10, QFont::DemiBold), count, 6);
     return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
 }
 
+int K8sFlatNavRow::heightOf(qsizetype lines) const
+{
+    return 6 + 28 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+}
+
 int K8sFlatNavRow::heightFor(int width) const
 {
-    const qsizetype lines = sidebarTitleLines(title(m_section), titleFont(), titleWidth(width)).size();
-    return 6 + 28 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    const qsizetype count = m_badge ? m_badge().count : 0;
+    return heightOf(sidebarTitleLines(title(m_section), titleFont(), titleWidth(width, count)).size());
 }
 
 void K8sFlatNavRow::paintEvent(QPaintEvent *)
@@ -475,12 +488,12 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
                  width() - 10, cy, 6, 1.5);
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
-    const qreal w = titleWidth(width());
+    const qreal w = titleWidth(width(), badge.count);
     const QStringList lines = sidebarTitleLines(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
     paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);
-    fitHeightWhenChanged();
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 } // namespace obre

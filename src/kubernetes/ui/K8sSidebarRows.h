@@ -32,8 +32,8 @@ protected:
         return 0;
     }
     void fitHeight();
-    // From a paint: the height follows once the paint is done.
-    void fitHeightWhenChanged();
+    // From a paint, with the height its title needs: the height follows once the paint is done.
+    void fitHeightWhenChanged(int needed);
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -93,7 +93,8 @@ protected:
 
 private:
     QFont titleFont() const;
-    qreal titleWidth(int rowWidth) const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
 
     K8sSection m_section;
     bool m_expanded;
@@ -115,7 +116,8 @@ protected:
 
 private:
     QFont titleFont() const;
-    qreal titleWidth(int rowWidth) const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
 
     K8sResource m_resource;
     bool m_last;
@@ -137,7 +139,8 @@ protected:
 
 private:
     QFont titleFont() const;
-    qreal titleWidth(int rowWidth) const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
 
     K8sSection m_section;
     K8sResource m_resource;
