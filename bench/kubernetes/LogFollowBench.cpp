@@ -38,14 +38,7 @@ int main(int argc, char **argv)
                                    {"spec", QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "app"}}}}}}});
         server->listen();
     });
-    QUrl base;
-    serverThread.run([&] { base = server->baseUrl(); });
-
-    KubernetesConnectionParams params;
-    params.recordId = QUuid::createUuid();
-    params.serverURL = base;
-    params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
-    KubernetesAPIClient client(params);
+    KubernetesAPIClient client(benchConnection(serverThread));
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
     AuditLogStore audit(std::nullopt, defaults);

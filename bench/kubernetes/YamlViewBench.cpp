@@ -36,14 +36,7 @@ int main(int argc, char **argv)
                                    {"data", data}});
         server->listen();
     });
-    QUrl base;
-    serverThread.run([&] { base = server->baseUrl(); });
-
-    KubernetesConnectionParams params;
-    params.recordId = QUuid::createUuid();
-    params.serverURL = base;
-    params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
-    KubernetesAPIClient client(params);
+    KubernetesAPIClient client(benchConnection(serverThread));
     K8sYamlPanel panel([](const QString &, const QString &, const QString &, std::function<void()>) {});
     panel.resize(1000, 700);
     panel.QWidget::show();
