@@ -7,6 +7,7 @@
 #include "kubernetes/ui/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -286,7 +287,7 @@ private slots:
         QFont font;
         font.setPixelSize(12);
         const qreal width = QFontMetricsF(font).horizontalAdvance(room) + 1;
-        const QStringList got = sidebarTitleLines(text, font, width);
+        const QStringList got = twoLineText(text, font, width);
         QCOMPARE(got.size(), lines.size());
         QCOMPARE(got.first(), lines.first());
         if (lines.size() == 2 && lines.last() == u"…"_s) {

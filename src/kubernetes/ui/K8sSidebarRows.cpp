@@ -1,12 +1,12 @@
 #include "kubernetes/ui/K8sSidebarRows.h"
 
 #include "platform/ui/Symbols.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QToolButton>
 
 #include <QtMath>
@@ -110,23 +110,6 @@ void paintTitleLines(QPainter &p, const QStringList &lines, const QFontMetricsF 
 }
 
 } // namespace
-
-QStringList sidebarTitleLines(const QString &text, const QFont &font, qreal width)
-{
-    const QFontMetricsF metrics(font);
-    if (width < 1 || metrics.horizontalAdvance(text) <= width)
-        return {metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(width, 0))};
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    const int rest = first.textStart() + first.textLength();
-    layout.endLayout();
-    return {text.left(rest).trimmed(), metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, width)};
-}
 
 void paintTreeBranch(QPainter &painter, const QRectF &rect, bool isLast, const QColor &color)
 {
@@ -340,7 +323,7 @@ int K8sSectionHeaderRow::heightOf(qsizetype lines) const
 
 int K8sSectionHeaderRow::heightFor(int width) const
 {
-    return heightOf(sidebarTitleLines(title(m_section), titleFont(), titleWidth(width, m_total ? m_total() : 0)).size());
+    return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, m_total ? m_total() : 0)).size());
 }
 
 void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
@@ -363,7 +346,7 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
     const qreal w = titleWidth(width(), total);
-    const QStringList lines = sidebarTitleLines(title(m_section), titleFont, w);
+    const QStringList lines = twoLineText(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
     paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);
@@ -403,7 +386,7 @@ int K8sResourceItemRow::heightOf(qsizetype lines) const
 int K8sResourceItemRow::heightFor(int width) const
 {
     const qsizetype count = m_badge ? m_badge().count : 0;
-    return heightOf(sidebarTitleLines(title(m_resource), titleFont(), titleWidth(width, count)).size());
+    return heightOf(twoLineText(title(m_resource), titleFont(), titleWidth(width, count)).size());
 }
 
 void K8sResourceItemRow::paintEvent(QPaintEvent *)
@@ -426,7 +409,7 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
                  width() - 10, lineCentre, 5, 1);
     const qreal w = titleWidth(width(), badge.count);
-    const QStringList lines = sidebarTitleLines(title(m_resource), titleFont, w);
+    const QStringList lines = twoLineText(title(m_resource), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
     paintTitleLines(p, lines, metrics, 33, 6, w);
@@ -465,7 +448,7 @@ int K8sFlatNavRow::heightOf(qsizetype lines) const
 int K8sFlatNavRow::heightFor(int width) const
 {
     const qsizetype count = m_badge ? m_badge().count : 0;
-    return heightOf(sidebarTitleLines(title(m_section), titleFont(), titleWidth(width, count)).size());
+    return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, count)).size());
 }
 
 void K8sFlatNavRow::paintEvent(QPaintEvent *)
@@ -489,7 +472,7 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
     const qreal w = titleWidth(width(), badge.count);
-    const QStringList lines = sidebarTitleLines(title(m_section), titleFont, w);
+    const QStringList lines = twoLineText(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
     paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -147,10 +146,6 @@ private:
     bool m_active;
     std::function<K8sSidebarBadge()> m_badge;
 };
-
-// A section or resource title in the room given: one line, or two broken between words, the
-// second cut at its end when the rest does not fit. A third line is never shown.
-QStringList sidebarTitleLines(const QString &text, const QFont &font, qreal width);
 
 // The tree connector in front of a resource row: a T-joint, or an L-joint for the last row.
 void paintTreeBranch(QPainter &painter, const QRectF &rect, bool isLast, const QColor &color);
