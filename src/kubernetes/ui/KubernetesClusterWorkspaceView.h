@@ -5,6 +5,7 @@
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
+#include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
 #include "terminal/TerminalProgram.h"
 #include "kubernetes/workspace/K8sScale.h"
@@ -106,6 +107,9 @@ public:
         MonacoHostStore *editorHosts = nullptr;
         // Pages and inspector panels of the libraries above this one.
         K8sWorkspaceHooks hooks;
+        // What each kind's rows offer beyond the shared menu: View Pods, port forwards, scaling,
+        // a web UI.
+        K8sRowWirings rowWirings = K8sRowWirings::builtIn();
         // The window's right-hand column shows the inspector (made by makeInspectorPane);
         // the workspace then keeps none beside its pages.
         bool inspectorInColumn = false;
