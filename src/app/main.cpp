@@ -313,7 +313,7 @@ int main(int argc, char **argv)
     };
     // Every window's detected problems in one list; its ignored ids are kept in the defaults.
     obre::IssuesStore issues(obre::UserDefaults::standard());
-    obre::feedSharedIssues(issues, std::make_shared<obre::DiagnosticsDetector>(obre::DiagnosticsSources::shared()),
+    obre::feedSharedIssues(issues, std::make_shared<obre::DiagnosticsDetector>(*services.diagnostics),
                            *services.kubernetesIssues, obre::ProdAccessState::shared(), services.sessionStatus);
     services.issues = &issues;
     obre::AutomationOperationStore automationOperations(obre::KubernetesStore::shared(), std::move(automation));

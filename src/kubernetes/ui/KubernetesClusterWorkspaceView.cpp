@@ -92,6 +92,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
         requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
     };
     services.diagnostics = window.kubernetesDiagnostics;
+    services.debugLog = window.kubernetesDebugLog;
     services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
     services.operations = window.kubernetesOperations;
     services.actions = window.kubernetesActions;
@@ -504,6 +505,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     };
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
+    services.debugLog = m_services.debugLog;
     services.openTerminal = m_services.openTerminal;
     services.yamlDocuments = m_services.yamlDocuments;
     if (m_services.openYamlTab)

@@ -27,6 +27,7 @@ class YAMLDocumentCache;
 class PrometheusEngine;
 class K8sClusterIssuesPanel;
 class K8sConnectionDiagnostics;
+class K8sDebugLog;
 class K8sConnectionDiagnosticsSheet;
 class K8sCreateButton;
 class K8sOperations;
@@ -74,6 +75,8 @@ public:
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
         K8sConnectionDiagnostics *diagnostics = nullptr;
+        // What the drawer's Debug tab shows; an empty log of the drawer's own when null.
+        K8sDebugLog *debugLog = nullptr;
         // Connects the cluster again as the user's own attempt.
         std::function<void(const QUuid &clusterId)> reconnect;
         K8sOperations *operations = nullptr;
