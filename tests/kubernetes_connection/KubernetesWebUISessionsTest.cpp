@@ -220,7 +220,9 @@ private slots:
     void stopAndStartAgain()
     {
         qputenv("OBRE_STUB_KUBECTL", "silent");
-        auto w = world(std::nullopt, 800ms);
+        // The window is long enough that a slow start of kubectl on a loaded machine still
+        // leaves the forward probing when the test stops it.
+        auto w = world(std::nullopt, 3s);
         const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
         QVERIFY(tab);
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::probing, hang);
@@ -229,7 +231,7 @@ private slots:
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
         QVERIFY(!w->ports.isReserved(first));
         QVERIFY(!w->service->session(*tab)->process);
-        QTest::qWait(1200); // past the old probe's window
+        QTest::qWait(3400); // past the old probe's window
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
 
         qputenv("OBRE_STUB_KUBECTL", "answer");
