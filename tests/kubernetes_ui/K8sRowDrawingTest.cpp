@@ -20,6 +20,7 @@
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/ui/K8sProviderIcon.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/workspace/K8sCountFigures.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -546,6 +547,24 @@ private slots:
         QCOMPARE(cell(page, "disk", Qt::ToolTipRole).toString(),
                  "kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)");
         QCOMPARE(cell(page, "disk", Qt::DisplayRole).toString(), "\u2014");
+    }
+
+    // Without a logo in the resources a provider shows a cloud in its own colour; a generic
+    // cluster has no logo name at all.
+    void providerIconFallsBackToTheProvidersCloud()
+    {
+        QCOMPARE(providerIconName(KubernetesClusterRecord::CloudProvider::gke), QStringLiteral("GoogleCloud"));
+        QCOMPARE(providerIconName(KubernetesClusterRecord::CloudProvider::generic), QString());
+        K8sProviderIconBadge badge(KubernetesClusterRecord::CloudProvider::eks, 40, 8);
+        const QImage image = badge.grab().toImage();
+        int orange = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                orange += c.red() > 200 && c.green() > 120 && c.green() < 180 && c.blue() < 60;
+            }
+        QVERIFY(orange > 20);
+        saveShot(badge, QStringLiteral("provider-badge-eks"));
     }
 
     // The picker narrows by the entry's own text (every namespace as "all") and reports the

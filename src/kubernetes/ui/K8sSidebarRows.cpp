@@ -1,4 +1,5 @@
 #include "kubernetes/ui/K8sSidebarRows.h"
+#include "kubernetes/ui/K8sProviderIcon.h"
 
 #include "platform/ui/Symbols.h"
 #include "platform/ui/TwoLineText.h"
@@ -79,24 +80,6 @@ qreal paintCapsule(QPainter &p, const QFont &font, qsizetype count, const QColor
     p.setPen(text);
     p.drawText(capsule, Qt::AlignCenter, digits);
     return capsule.left();
-}
-
-QString providerMonogram(KubernetesClusterRecord::CloudProvider provider)
-{
-    using P = KubernetesClusterRecord::CloudProvider;
-    switch (provider) {
-    case P::eks:
-        return u"EKS"_s;
-    case P::gke:
-        return u"GKE"_s;
-    case P::aks:
-        return u"AKS"_s;
-    case P::openshift:
-        return u"OCP"_s;
-    case P::generic:
-        break;
-    }
-    return {};
 }
 
 // Paints a title's lines from `top`, one line's height apart.
@@ -238,9 +221,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
         const QPixmap logo = Symbols::kubernetesLogo(24, devicePixelRatioF());
         p.drawPixmap(QRectF(tile.center().x() - 12, tile.center().y() - 12, 24, 24), logo, QRectF(logo.rect()));
     } else {
-        p.setFont(sidebarFont(font(), 10, QFont::Bold));
-        p.setPen(orange);
-        p.drawText(tile, Qt::AlignCenter, providerMonogram(m_inputs.effectiveProvider));
+        paintProviderIcon(p, m_inputs.effectiveProvider, tile.adjusted(5, 5, -5, -5));
     }
 
     // Trailing group, right to left: chevron, dot, hint.
