@@ -1,6 +1,7 @@
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 
 #include "monitoring/MonitoringWidgetRules.h"
+#include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "platform/ui/Symbols.h"
 
@@ -53,17 +54,10 @@ void DashboardHealthCheckButton::setState(bool isRunning, std::optional<HealthSt
 
 QString DashboardHealthCheckButton::iconName() const
 {
-    switch (m_lastStatus.value_or(HealthStatus::unknown)) {
-    case HealthStatus::healthy:
-        return u"checkmark.circle.fill"_s;
-    case HealthStatus::warning:
-        return u"exclamationmark.triangle.fill"_s;
-    case HealthStatus::critical:
-        return u"xmark.circle.fill"_s;
-    case HealthStatus::unknown:
-        break;
-    }
-    return u"stethoscope"_s;
+    // Before a check, or after one that could not tell, the button shows the stethoscope.
+    if (!m_lastStatus || *m_lastStatus == HealthStatus::unknown)
+        return u"stethoscope"_s;
+    return healthStatusSymbol(*m_lastStatus);
 }
 
 QString DashboardHealthCheckButton::iconColor() const

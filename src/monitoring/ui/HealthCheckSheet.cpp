@@ -37,7 +37,9 @@ QString statusColour(HealthStatus status)
     return mc::mutedText;
 }
 
-QString statusSymbol(HealthStatus status)
+} // namespace health_sheet
+
+QString healthStatusSymbol(HealthStatus status)
 {
     switch (status) {
     case HealthStatus::healthy:
@@ -51,6 +53,8 @@ QString statusSymbol(HealthStatus status)
     }
     return u"questionmark.circle.fill"_s;
 }
+
+namespace health_sheet {
 
 QLabel *icon(const QString &symbol, int points, const QString &colour, QWidget *parent)
 {
@@ -79,7 +83,7 @@ QWidget *statusBadge(HealthStatus status, QWidget *parent)
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    row->addWidget(icon(statusSymbol(status), 9, colour, badge));
+    row->addWidget(icon(healthStatusSymbol(status), 9, colour, badge));
     row->addWidget(text(healthStatuses.displayName(status), 9, QFont::Medium, colour, badge));
     return badge;
 }
@@ -222,7 +226,7 @@ void HealthCheckSheet::redraw()
     auto *summary = new QHBoxLayout(card);
     summary->setContentsMargins(12, 8, 12, 8);
     summary->setSpacing(10);
-    summary->addWidget(icon(statusSymbol(report.overallStatus), 16, overall, card));
+    summary->addWidget(icon(healthStatusSymbol(report.overallStatus), 16, overall, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
@@ -257,7 +261,7 @@ void HealthCheckSheet::redraw()
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(8, 0, 8, 0);
         headRow->setSpacing(8);
-        QLabel *mark = icon(statusSymbol(item.status), 10, colour, head);
+        QLabel *mark = icon(healthStatusSymbol(item.status), 10, colour, head);
         mark->setFixedWidth(14);
         headRow->addWidget(mark);
         headRow->addWidget(text(item.title, 11, QFont::Medium, mc::primaryText, head));

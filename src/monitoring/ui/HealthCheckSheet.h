@@ -14,6 +14,9 @@ class QVBoxLayout;
 
 namespace obre {
 
+// The symbol of a check status: a check mark, a triangle, a cross, a question mark.
+QString healthStatusSymbol(HealthStatus status);
+
 // What the suggested fixes of a report do where it is shown. A fix the owner cannot carry
 // out is not offered, so every fix button does what it says.
 struct HealthCheckFixes {
