@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KubernetesTestServer.h"
+#include "kubernetes/client/KubernetesAPIClient.h"
 
 #include <QThread>
 
@@ -40,5 +41,16 @@ private:
     QObject m_anchor;
     test::KubernetesTestServer *m_server = nullptr;
 };
+
+// How a client reaches the server listening on `thread`, with the token "bench-token" (which
+// the server must accept).
+inline KubernetesConnectionParams benchConnection(BenchServerThread &thread)
+{
+    KubernetesConnectionParams params;
+    params.recordId = QUuid::createUuid();
+    thread.run([&] { params.serverURL = thread.server()->baseUrl(); });
+    params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
+    return params;
+}
 
 } // namespace obre::bench

@@ -51,14 +51,7 @@ int main(int argc, char **argv)
         server->upsert(QJsonObject{{"apiVersion", "v1"}, {"kind", "Node"}, {"metadata", QJsonObject{{"name", "bench-node"}}}});
         server->listen();
     });
-    QUrl base;
-    serverThread.run([&] { base = server->baseUrl(); });
-
-    KubernetesConnectionParams params;
-    params.recordId = QUuid::createUuid();
-    params.serverURL = base;
-    params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
-    KubernetesAPIClient client(params);
+    KubernetesAPIClient client(benchConnection(serverThread));
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
     AuditLogStore audit(std::nullopt, defaults);

@@ -38,14 +38,7 @@ int main(int argc, char **argv)
                                    {"spec", QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "app"}}}}}}});
         server->listen();
     });
-    QUrl base;
-    serverThread.run([&] { base = server->baseUrl(); });
-
-    KubernetesConnectionParams params;
-    params.recordId = QUuid::createUuid();
-    params.serverURL = base;
-    params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
-    KubernetesAPIClient client(params);
+    KubernetesAPIClient client(benchConnection(serverThread));
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
     AuditLogStore audit(std::nullopt, defaults);
@@ -89,6 +82,8 @@ int main(int argc, char **argv)
     turns.start();
     const qint64 sent = qint64(seconds) * 100 * perTick;
     waitFor([&] { return received >= sent; }, 60'000);
+    // The list adds rows once per frame: the last frame's share counts too.
+    waitFor([&] { return panel.logList()->document()->blockCount() >= streamer.lines().size(); }, 10'000);
     const double longest = turns.stopMs();
     serverThread.run([&] { delete writer; });
     std::printf("log follow at 10,000 lines/s for %d s: %lld of %lld lines arrived; longest UI turn %.1f ms "

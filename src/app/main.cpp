@@ -8,6 +8,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "terminal/TerminalLauncher.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
@@ -312,7 +313,7 @@ int main(int argc, char **argv)
     };
     // Every window's detected problems in one list; its ignored ids are kept in the defaults.
     obre::IssuesStore issues(obre::UserDefaults::standard());
-    obre::feedSharedIssues(issues, std::make_shared<obre::DiagnosticsDetector>(obre::DiagnosticsSources::shared()),
+    obre::feedSharedIssues(issues, std::make_shared<obre::DiagnosticsDetector>(*services.diagnostics),
                            *services.kubernetesIssues, obre::ProdAccessState::shared(), services.sessionStatus);
     services.issues = &issues;
     obre::AutomationOperationStore automationOperations(obre::KubernetesStore::shared(), std::move(automation));
@@ -382,6 +383,8 @@ int main(int argc, char **argv)
     services.helmInstall = &helmInstall;
     services.helmReleases = &helmReleases;
     services.helmIcons = &helmIcons;
+    obre::ConfigMapInspectorState configMapKeys;
+    services.configMapKeys = &configMapKeys;
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));

@@ -2,6 +2,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookScheduler.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "appstate/AppStateServices.h"
 
 #include "activity/HistoryStore.h"
@@ -10,6 +11,7 @@
 #include "security/InteractiveSSHRegistry.h"
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
 #include "identity/SharedInventoryState.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
@@ -36,6 +38,7 @@
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
 #include "security/KeychainCredentialStore.h"
+#include "security/VaultClient.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalPreferences.h"
@@ -91,7 +94,9 @@ AppStateServices AppStateServices::shared()
     static auto *drilldowns = new DashboardDrilldownService(HostProbeEnvironment{});
     services.drilldowns = drilldowns;
     services.prodAccess = &ProdAccessState::shared();
-    static HealthCheckService healthChecks(DiagnosticsSources::shared());
+    static const DiagnosticsSources diagnostics = DiagnosticsSources::shared();
+    services.diagnostics = &diagnostics;
+    static HealthCheckService healthChecks(diagnostics);
     services.healthChecks = &healthChecks;
     services.thresholds = &MonitoringThresholdStore::shared();
     static auto *monitoringRefresh = new MonitoringRefreshCoordinator(
@@ -107,6 +112,7 @@ AppStateServices AppStateServices::shared()
     services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();
     services.sessionStatus = &SessionStatusEngine::shared();
+    services.vault = &VaultContext::shared;
     followRDPSessions();
     services.sharedInventory = &SharedInventoryState::shared;
     services.runbookProjects = &RunbookProjectStore::shared();
@@ -114,9 +120,12 @@ AppStateServices AppStateServices::shared()
     services.runbookChanges = &RunbookChangeCoordinator::shared();
     services.interactiveSSH = &InteractiveSSHRegistry::shared();
     services.runbookScheduler = &RunbookScheduler::shared();
+    services.runbookWorkspace = &RunbookWorkspaceState::shared();
+    services.runbookDrawerLayout = &RunbookDrawerLayoutState::shared();
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
+    services.kubernetesDebugLog = &K8sDebugLog::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
     services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
     // The program makes its Prometheus engine as a child of the metrics engine it feeds.

@@ -15,8 +15,10 @@ class FolderSizeService;
 class AppLogger;
 class AuditLogStore;
 class AutomationOperationStore;
+class ConfigMapInspectorState;
 class ConnectivityRegistry;
 class DashboardDrilldownService;
+struct DiagnosticsSources;
 class HealthCheckService;
 class HelmCatalogService;
 class HelmChartDocumentationService;
@@ -31,6 +33,7 @@ class IssuesStore;
 class PrometheusEngine;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
+class K8sDebugLog;
 struct K8sDrawerState;
 class K8sInspectorStore;
 class K8sOperations;
@@ -54,9 +57,11 @@ class RDPSessionManager;
 class ReachabilityCoordinator;
 class SessionStatusEngine;
 class RunbookChangeCoordinator;
+class RunbookDrawerLayoutState;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
 class RunbookScheduler;
+class RunbookWorkspaceState;
 class SessionFingerprintService;
 class SharedInventoryState;
 class ShellPrompts;
@@ -66,6 +71,7 @@ class TrustedCertificateStore;
 class TunnelManager;
 class TunnelPresetStore;
 class TunnelsStore;
+struct VaultContext;
 class YAMLDocumentCache;
 
 // The services a window's AppState works with, and that its views reach through it
@@ -96,6 +102,8 @@ struct AppStateServices {
     // Keeps the SSH hosts' metrics fresh while a monitoring workspace is on screen.
     MonitoringRefreshCoordinator *monitoringRefresh = nullptr;
     IssuesStore *issues = nullptr;              // every detected problem; null leaves the issue views out
+    // The live state the window's own issues are detected from; none leaves them out.
+    const DiagnosticsSources *diagnostics = nullptr;
     TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;
 
@@ -109,12 +117,16 @@ struct AppStateServices {
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;
     SessionStatusEngine *sessionStatus = nullptr; // the dots of RDP sessions and web tabs
+    // Where the RDP tabs read a session's Vault secret, asked when needed; none: no Vault lookup.
+    std::function<VaultContext()> vault;
     // The signed-in account's shared inventory, asked when needed: none while signed out.
     std::function<SharedInventoryState *()> sharedInventory;
     KubernetesIssueList *kubernetesIssues = nullptr;
     K8sInspectorStore *kubernetesInspector = nullptr;
+    ConfigMapInspectorState *configMapKeys = nullptr; // the key last chosen per ConfigMap, for the run
     KubernetesPortForwardManager *kubernetesPortForwards = nullptr;
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
+    K8sDebugLog *kubernetesDebugLog = nullptr; // the drawers' Debug tab
     K8sOperations *kubernetesOperations = nullptr;
     KubernetesActionService *kubernetesActions = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;
@@ -138,6 +150,10 @@ struct AppStateServices {
     RunbookChangeCoordinator *runbookChanges = nullptr; // the reviewed changes that start runs
     InteractiveSSHRegistry *interactiveSSH = nullptr;   // the terminals runbook steps share per login
     RunbookScheduler *runbookScheduler = nullptr;       // scheduled first-generation runbooks
+    // The runbook workbench's open tabs, panels and drafts, and its drawer's height; without
+    // them the workbench is not offered.
+    RunbookWorkspaceState *runbookWorkspace = nullptr;
+    RunbookDrawerLayoutState *runbookDrawerLayout = nullptr;
 
     static AppStateServices shared();
 };

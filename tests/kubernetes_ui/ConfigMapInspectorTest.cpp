@@ -1,11 +1,22 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
+#include "kubernetes/ui/inspector/ConfigMapPreview.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspShapes.h"
+#include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
+#include "kubernetes/workspace/ConfigMapLanguage.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace obre;
@@ -13,6 +24,12 @@ using namespace obre::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The editor's scheme is declared before the application object exists.
+const bool engineReady = [] {
+    EditorWebView::prepareEngine();
+    return true;
+}();
 
 kube::ConfigMap settingsMap()
 {
@@ -27,6 +44,73 @@ kube::ConfigMap settingsMap()
     map.binaryData = kube::Labels{{u"logo.png"_s, u"iVBORw0KGgo="_s}};
     return map;
 }
+
+kube::ConfigMap mapOf(const QString &name, kube::Labels data, kube::Labels binary = {})
+{
+    kube::ConfigMap map;
+    map.metadata = kube::ObjectMeta();
+    map.metadata->name = name;
+    map.metadata->namespaceName = u"shop"_s;
+    map.metadata->uid = u"uid-"_s + name;
+    map.data = std::move(data);
+    map.binaryData = std::move(binary);
+    return map;
+}
+
+// The drawn key rows: "name=badge · size", with "*" after a selected one.
+QStringList keyRows(const QWidget *body)
+{
+    QStringList rows;
+    for (const ConfigMapKeyRow *row : body->findChildren<ConfigMapKeyRow *>())
+        rows << row->keyName() + u'=' + row->badge()->text() + u" · "_s + row->size()->text() +
+                (row->isSelected() ? u"*"_s : QString());
+    return rows;
+}
+
+ConfigMapKeyRow *keyRow(const QWidget *body, const QString &key)
+{
+    for (ConfigMapKeyRow *row : body->findChildren<ConfigMapKeyRow *>())
+        if (row->keyName() == key)
+            return row;
+    return nullptr;
+}
+
+// A workspace whose inspector remembers keys and previews them in a real editor page.
+struct PreviewWorkspace {
+    WorkspaceFixture f;
+    ConfigMapInspectorState keys;
+    MonacoHostStore editors;
+
+    PreviewWorkspace(const QList<kube::ConfigMap> &maps)
+    {
+        for (const kube::ConfigMap &map : maps)
+            f.store.queueUpsert(f.record.id, map);
+        f.store.flushQueuedChanges();
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.configMapKeys = &keys;
+        services.editorHosts = &editors;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, std::move(services));
+        f.view->resize(1200, 900);
+        f.view->show();
+    }
+    InspectorPanel *panel() const { return f.view->inspectorPane()->panel(); }
+    ConfigMapPreview *preview() const
+    {
+        return panel() && panel()->footer() ? panel()->footer()->findChild<ConfigMapPreview *>() : nullptr;
+    }
+    void inspect(const kube::ConfigMap &map) { f.view->openInInspector(K8sResource::configMaps, map.id()); }
+    void shot(const QString &name)
+    {
+        // The panels and headers replaced go first, and the new ones are laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        saveShot(*f.view->inspectorPane(), name);
+    }
+    QString selected(const kube::ConfigMap &map) const
+    {
+        return keys.selectedKey(f.record.id, map.metadata->uid.value_or(QString())).value_or(u"(none)"_s);
+    }
+};
 
 } // namespace
 
@@ -49,20 +133,25 @@ private slots:
         QCOMPARE(actions, (QStringList{u"yaml"_s, u"delete"_s}));
         QVERIFY(!content.header.actions.last().handler);
 
-        QStringList shown;
+        QStringList titles;
         for (const InspBlock &block : content.blocks) {
             if (const auto *title = std::get_if<InspSectionTitle>(&block))
-                shown << title->title;
-            else if (const auto *row = std::get_if<InspRowData>(&block))
-                shown << row->label + u'=' + row->value;
+                titles << title->title;
             else if (const auto *events = std::get_if<InspEventsQuery>(&block))
-                shown << u"events:"_s + events->kind + u'/' + events->name;
+                titles << u"events:"_s + events->kind + u'/' + events->name;
         }
-        // Keys in code-point order (upper case first), each with its guessed kind.
-        QCOMPARE(shown.mid(shown.indexOf(u"DATA"_s)),
-                 (QStringList{u"DATA"_s, u"Banner=text · 5 chars"_s, u"app.conf=yaml · 9 chars · 2 lines"_s,
-                              u"settings.json=json · 8 chars"_s, u"BINARY DATA"_s, u"logo.png=binary · 12 chars"_s,
-                              u"events:ConfigMap/web-config"_s}));
+        QCOMPARE(titles, (QStringList{u"PROPERTIES"_s, u"DATA"_s, u"BINARY DATA"_s, u"events:ConfigMap/web-config"_s}));
+        // Keys in code-point order (upper case first), each with its guessed kind; with no
+        // memory of keys the first data key is shown.
+        InspectorPanel panel({});
+        panel.show(content, false);
+        QCOMPARE(keyRows(panel.body()),
+                 (QStringList{u"Banner=text · 5 chars*"_s, u"app.conf=yaml · 9 chars · 2 lines"_s,
+                              u"settings.json=json · 8 chars"_s, u"logo.png=binary · 12 chars"_s}));
+        // No editor host store: the footer draws the empty preview only.
+        auto *preview = panel.footer()->findChild<ConfigMapPreview *>();
+        QVERIFY(preview && !preview->editor());
+        QCOMPARE(preview->height(), ConfigMapPreview::previewHeight);
 
         const kube::ConfigMap bare;
         const InspectorContent empty = K8sInspectorRegistry::builtIn().find(K8sResource::configMaps)->content(&bare, context);
@@ -89,6 +178,81 @@ private slots:
         QVERIFY(actions.asked.first().contains(u"web-config"_s));
     }
 
+    void previewText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<EditorLanguage>("language");
+        QTest::addColumn<bool>("emptyLayer");
+        QTest::newRow("nothing selected") << QString() << QString() << EditorLanguage::plainText << true;
+        QTest::newRow("data key") << u"app.conf"_s << u"a: 1\nb: 2"_s << EditorLanguage::yaml << false;
+        QTest::newRow("binary key, undecoded") << u"logo.png"_s << u"iVBORw0KGgo="_s << EditorLanguage::plainText
+                                               << false;
+        QTest::newRow("in both maps: the data value") << u"shared"_s << u"{}"_s << EditorLanguage::json << false;
+        QTest::newRow("key gone: empty, no layer") << u"gone"_s << QString() << EditorLanguage::plainText << false;
+    }
+    void previewText()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(EditorLanguage, language);
+        QFETCH(bool, emptyLayer);
+        kube::ConfigMap map = settingsMap();
+        map.data->insert(u"shared"_s, u"{}"_s);
+        map.binaryData->insert(u"shared"_s, u"e30="_s);
+        const ConfigMapPreviewText preview = configMapPreview(map, key);
+        QCOMPARE(preview.text, text);
+        QCOMPARE(preview.language, language);
+        QCOMPARE(preview.showsEmptyLayer, emptyLayer);
+    }
+
+    // The first key is shown and remembered; a click selects and previews another, which is
+    // shown again on coming back; a remembered key the map has lost selects no row.
+    void keySelectionIsRememberedAndPreviewed()
+    {
+        QVERIFY(engineReady);
+        const kube::ConfigMap web = settingsMap();
+        const kube::ConfigMap other = mapOf(u"other"_s, {{u"zeta"_s, u"z"_s}, {u"Alpha"_s, u"a"_s}});
+        const kube::ConfigMap onlyBinary = mapOf(u"blobs"_s, {}, {{u"c.bin"_s, u"AAEC"_s}});
+        const kube::ConfigMap empty = mapOf(u"empty"_s, {});
+        PreviewWorkspace w({web, other, onlyBinary, empty});
+
+        w.inspect(web);
+        QVERIFY(w.preview() && w.preview()->editor());
+        QCOMPARE(w.preview()->editor()->document().text, u"hello"_s);
+        QVERIFY(!w.preview()->editor()->document().isEditable);
+        QTRY_COMPARE_WITH_TIMEOUT(w.selected(web), u"Banner"_s, hang);
+
+        QTest::mouseClick(keyRow(w.panel()->body(), u"app.conf"_s), Qt::LeftButton);
+        QCOMPARE(w.selected(web), u"app.conf"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"app.conf"_s)->isSelected(), hang);
+        QVERIFY(!keyRow(w.panel()->body(), u"Banner"_s)->isSelected());
+        QCOMPARE(w.preview()->editor()->document().text, u"a: 1\nb: 2"_s);
+        QCOMPARE(w.preview()->editor()->document().language, EditorLanguage::yaml);
+        QVERIFY(w.preview()->emptyLayer()->isHidden());
+        w.shot(u"inspector-configmap-selected"_s);
+
+        w.inspect(other);
+        QCOMPARE(keyRows(w.panel()->body()), (QStringList{u"Alpha=text · 1 chars*"_s, u"zeta=text · 1 chars"_s}));
+        w.inspect(onlyBinary);
+        QCOMPARE(keyRows(w.panel()->body()), (QStringList{u"c.bin=binary · 4 chars*"_s}));
+        QCOMPARE(w.preview()->editor()->document().text, u"AAEC"_s);
+        QCOMPARE(w.preview()->editor()->document().language, EditorLanguage::plainText);
+        w.inspect(empty);
+        QVERIFY(w.panel()->body()->findChildren<ConfigMapKeyRow *>().isEmpty());
+        QVERIFY(!w.preview()->emptyLayer()->isHidden());
+        QCOMPARE(w.selected(empty), u"(none)"_s);
+        w.shot(u"inspector-configmap-no-keys"_s);
+
+        w.inspect(web);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
+
+        w.keys.setSelectedKey(w.f.record.id, u"uid-web-config"_s, u"removed"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(keyRows(w.panel()->body()).filter(u"*"_s).isEmpty(), hang);
+        QCOMPARE(w.preview()->editor()->document().text, QString());
+        QVERIFY(w.preview()->emptyLayer()->isHidden());
+    }
+
     void panelInTheWorkspace()
     {
         WorkspaceFixture f;
@@ -101,8 +265,15 @@ private slots:
         view.openInInspector(K8sResource::configMaps, map.id());
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
-        QCOMPARE(panel->row(u"app.conf"_s)->value()->text(), u"yaml · 9 chars · 2 lines"_s);
+        QVERIFY(keyRow(panel->body(), u"app.conf"_s));
         saveShot(*view.inspectorPane(), u"inspector-configmap"_s);
+
+        // The namespace is a link to its own inspector.
+        InspRow *namespaceRow = panel->row(u"Namespace"_s);
+        QVERIFY(namespaceRow && namespaceRow->isLink());
+        QTest::mouseClick(namespaceRow->value(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
+        QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/K8sCreateButton.h"
 #include "kubernetes/ui/K8sNameBootstrapSheet.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -45,7 +46,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, valid);
         QCOMPARE(isValidNamespaceName(typed), valid);
-        K8sNameBootstrapSheet sheet(K8sResource::namespaces, QUuid::createUuid(), {});
+        K8sNameBootstrapSheet sheet(K8sKindRegistry::shared(), K8sResource::namespaces, QUuid::createUuid(), {});
         sheet.nameField()->setText(typed);
         QCOMPARE(sheet.openButton()->isEnabled(), valid);
     }

@@ -194,9 +194,31 @@ private slots:
             f.log(u"postgres"_s, u"line %1 %2"_s.arg(i).arg(i % 2 ? u"odd"_s : u"even"_s));
         QTRY_COMPARE_WITH_TIMEOUT(f.streamer.lines().size(), 4, hang);
         QTRY_COMPARE_WITH_TIMEOUT(f.streamer.lines().last(), u"line 9 odd"_s, hang);
-        QCOMPARE(f.shownLines(), (QStringList{u"line 6 even"_s, u"line 8 even"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownLines(), (QStringList{u"line 6 even"_s, u"line 8 even"_s}), hang);
         f.panel.setSearch({});
         QCOMPARE(f.shownLines(), (QStringList{u"line 6 even"_s, u"line 7 odd"_s, u"line 8 even"_s, u"line 9 odd"_s}));
+    }
+
+    // A burst far past the cap, arriving in many batches between two frames of the list:
+    // the rows end as exactly the kept lines under the search, oldest first.
+    void burstPastTheCapKeepsTheNewestInOrder()
+    {
+        LogsFixture f;
+        f.streamer.setLineCap(1000);
+        f.panel.setSearch(u"even"_s);
+        f.panel.show();
+        f.panel.streamButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.streamer.isStreaming(), hang);
+        for (int i = 1; i <= 6000; ++i)
+            f.log(u"postgres"_s, u"line %1 %2"_s.arg(i).arg(i % 2 ? u"odd"_s : u"even"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(f.streamer.lines().last(), u"line 6000 even"_s, hang);
+        QStringList expected;
+        for (int i = 5002; i <= 6000; i += 2)
+            expected << u"line %1 even"_s.arg(i);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownLines(), expected, hang);
+        f.panel.setSearch({});
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownLines().size(), 1000, hang);
+        QCOMPARE(f.shownLines().first(), u"line 5001 odd"_s);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -262,6 +263,67 @@ private slots:
         w.clusterRow(0)->hint()->click();
         QCOMPARE(presented.size(), 1);
         QCOMPARE(w.diagnostics.autoPresentClusterId(), std::optional(id));
+    }
+
+    // A title too long for its room takes a second line, broken between words (anywhere in a
+    // single long word); what does not fit on the second is cut at its end.
+    void titleLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("room"); // the text whose width is the room given
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits") << u"Pods"_s << u"Pods and more"_s << QStringList{u"Pods"_s};
+        QTest::newRow("two lines") << u"Horizontal Pod Autoscalers"_s << u"Horizontal Pod"_s
+                                   << QStringList{u"Horizontal Pod"_s, u"Autoscalers"_s};
+        QTest::newRow("never three") << u"Mutating Webhook Configurations Of The Cluster"_s << u"Mutating Webhook"_s
+                                     << QStringList{u"Mutating Webhook"_s, u"…"_s};
+        QTest::newRow("one long word") << u"Autoscalers"_s << u"Autosca"_s << QStringList{u"Autosca"_s, u"lers"_s};
+    }
+    void titleLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, room);
+        QFETCH(QStringList, lines);
+        QFont font;
+        font.setPixelSize(12);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(room) + 1;
+        const QStringList got = twoLineText(text, font, width);
+        QCOMPARE(got.size(), lines.size());
+        QCOMPARE(got.first(), lines.first());
+        if (lines.size() == 2 && lines.last() == u"…"_s) {
+            QVERIFY2(got.last().endsWith(u"…"_s), qPrintable(got.last()));
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(got.last()) <= width);
+        } else if (lines.size() == 2) {
+            QCOMPARE(got.last(), lines.last());
+        }
+    }
+
+    // In a narrow sidebar a long resource title grows its row by one line, never two; given room
+    // again the row returns to one line.
+    void longTitlesGrowTheRow()
+    {
+        SidebarWorld w({u"shop-east"_s});
+        SidebarWorld::click(w.clusterRow(0));
+        QTRY_VERIFY(treeEntries(w) > 0);
+        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::config; }));
+        auto row = [&w](K8sResource resource) {
+            return w.rowOf<K8sResourceItemRow>([resource](auto *r) { return r->resource() == resource; });
+        };
+        QTRY_VERIFY(row(K8sResource::hpas));
+        const int oneLine = row(K8sResource::secrets)->height();
+        QCOMPARE(row(K8sResource::hpas)->height(), oneLine);
+
+        w.panel->resize(150, 900);
+        QTRY_VERIFY(row(K8sResource::hpas)->height() > oneLine);
+        QCOMPARE(row(K8sResource::secrets)->height(), oneLine);
+        const int twoLines = row(K8sResource::hpas)->height();
+        QVERIFY(twoLines < 2 * oneLine);
+        saveShot(*w.panel, u"kubernetes-sidebar-narrow"_s);
+        w.panel->resize(110, 900);
+        QTRY_COMPARE(row(K8sResource::hpas)->height(), twoLines);
+
+        w.panel->resize(280, 900);
+        QTRY_COMPARE(row(K8sResource::hpas)->height(), oneLine);
     }
 
     // A picture of a populated sidebar: the chosen cluster with Workloads open and badges.

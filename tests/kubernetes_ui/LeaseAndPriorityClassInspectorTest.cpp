@@ -175,6 +175,8 @@ private slots:
         QCOMPARE(propertyRow(held, u"Lease Duration Seconds"_s)->value, u"15"_s);
         QCOMPARE(propertyRow(held, u"Lease Transitions"_s)->value, u"3"_s);
         QCOMPARE(propertyRow(held, u"Controlled By"_s)->value, u"Deployment "_s);
+        QCOMPARE(propertyRow(held, u"Namespace"_s)->value, u"default"_s);
+        QVERIFY(propertyRow(held, u"Namespace"_s)->onTap); // a link to the namespace
         QStringList actions;
         for (const InspectorAction &action : held.header.actions)
             actions << action.id;

@@ -299,6 +299,34 @@ private slots:
         QCOMPARE(opened.size(), 2);
     }
 
+    // A row's scale entry does what the kind's registered wiring makes of the row, and nothing
+    // when the kind has no such entry.
+    void rowHooksComeFromTheKindsWiring()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.rowWirings = K8sRowWirings();
+        KubernetesClusterWorkspaceView bare(f.record.id, services);
+        const QString web = uidOf(*bare.kindPage(K8sResource::deployments), u"web"_s);
+        runEntry(bare.rowMenu(K8sResource::deployments, web), QStringLiteral("Scale…"));
+        QVERIFY(!bare.pendingScale());
+
+        K8sRowWiring deployments;
+        deployments.scale = [](const void *, const K8sRow &row) {
+            PendingScale pending;
+            pending.kind = QStringLiteral("Deployment");
+            pending.name = row.name + u"-registered"_s;
+            pending.current = 7;
+            return std::optional(pending);
+        };
+        services.rowWirings.add(K8sResource::deployments, std::move(deployments));
+        KubernetesClusterWorkspaceView wired(f.record.id, services);
+        runEntry(wired.rowMenu(K8sResource::deployments, web), QStringLiteral("Scale…"));
+        QVERIFY(wired.pendingScale());
+        QCOMPARE(wired.pendingScale()->name, u"web-registered"_s);
+        QCOMPARE(wired.pendingScale()->current, 7);
+    }
+
     // The port-forward list of a workspace holds its own cluster's forwards only.
     void portForwardsOfThisClusterOnly()
     {

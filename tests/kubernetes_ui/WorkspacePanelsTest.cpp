@@ -6,6 +6,7 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
@@ -19,6 +20,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/ui/PodCompactRow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -102,6 +104,12 @@ private slots:
         QTest::mouseClick(nodesCard, Qt::LeftButton);
         QCOMPARE(view.state().selectedResource(), K8sResource::nodes);
         view.state().select(K8sResource::overview);
+        // The crash-looping pod is listed as a compact row with the red border (the sections
+        // of earlier drawings gone first).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<PodCompactRow *> crashLooping = view.findChildren<PodCompactRow *>();
+        QCOMPARE(crashLooping.size(), 1);
+        QVERIFY(crashLooping.first()->isCrashLooping());
         saveShot(view, QStringLiteral("overview"));
     }
 
@@ -175,7 +183,11 @@ private slots:
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
         K8sCommandPalette *open = palette(view);
         QVERIFY(open);
-        QCOMPARE(open->selection().filtered().size(), 43 + 4 + 3); // pages, every namespace and 3 namespaces, actions
+        // Pages (the 43 built in, plus a kind another test may have registered for the run), every
+        // namespace and 3 namespaces, actions.
+        const qsizetype pages = allK8sResources().size();
+        QVERIFY(pages >= 43);
+        QCOMPARE(open->selection().filtered().size(), pages + 4 + 3);
         saveShot(view, QStringLiteral("palette"));
 
         QTest::keyClicks(open->searchField(), QStringLiteral("role"));

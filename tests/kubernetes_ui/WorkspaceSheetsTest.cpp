@@ -39,6 +39,7 @@ struct SheetsFixture {
     K8sConnectionDiagnostics diagnostics;
     QStringList typed;
     QList<QUuid> reconnects;
+    K8sDebugLog debugLog;
     std::unique_ptr<KubernetesClusterWorkspaceView> view;
 
     explicit SheetsFixture(EnvironmentID environment = EnvironmentID::dev)
@@ -56,6 +57,7 @@ struct SheetsFixture {
         services.actions = &actions.service;
         services.issues = &issues;
         services.diagnostics = &diagnostics;
+        services.debugLog = &debugLog;
         services.reconnect = [this](const QUuid &id) {
             // The request is already gone when the new attempt starts.
             QVERIFY(!diagnostics.autoPresentClusterId());
@@ -528,7 +530,12 @@ private slots:
         QVERIFY(forwards->showsEmptyState());
         drawer->selectTab(K8sDrawerTab::portForwards);
         saveShot(*s.view, QStringLiteral("drawer-forwards-empty"));
-        QVERIFY(qobject_cast<K8sDebugTab *>(drawer->page(K8sDrawerTab::debug)));
+        // The Debug tab follows the log the workspace was given.
+        auto *debug = qobject_cast<K8sDebugTab *>(drawer->page(K8sDrawerTab::debug));
+        QVERIFY(debug);
+        s.debugLog.log(QStringLiteral("[K8sFetch] REFRESH start"));
+        QTRY_COMPARE(debug->shown().size(), 1);
+        QCOMPARE(debug->shown().first().message, QStringLiteral("[K8sFetch] REFRESH start"));
     }
 };
 

@@ -1,4 +1,3 @@
-#include "terminal/TerminalProgram.h"
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 
@@ -10,6 +9,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "platform/UserDefaults.h"
+#include "terminal/TerminalProgram.h"
 #include "web/WebTabState.h"
 #include "workspace/rightcolumn/HostColumnRules.h"
 #include "workspace/rightcolumn/RightColumnChoice.h"

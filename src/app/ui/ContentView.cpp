@@ -193,8 +193,9 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
             return makeTerminalPane(session, parent);
         };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
-    if (IssuesStore *issues = m_appState->services().issues)
-        feedWindowIssues(*issues, *m_appState, std::make_shared<DiagnosticsDetector>(DiagnosticsSources::shared()));
+    const AppStateServices &services = m_appState->services();
+    if (services.issues && services.diagnostics)
+        feedWindowIssues(*services.issues, *m_appState, std::make_shared<DiagnosticsDetector>(*services.diagnostics));
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
     if (m_identity)

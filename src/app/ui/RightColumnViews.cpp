@@ -87,12 +87,12 @@ RightDashboardContainer::Panels panels(AppState &state)
         services.issues = window.issues;
         services.health = window.healthChecks;
         services.audit = window.audit;
-        if (window.runbookProjects && window.runbookRuns && window.runbookChanges)
+        if (window.runbookProjects && window.runbookRuns && window.runbookChanges && window.runbookWorkspace)
             services.makeRunbooks = [guarded](const Session &host, QWidget *parent) -> QWidget * {
                 if (!guarded)
                     return nullptr;
                 const AppStateServices &s = guarded->services();
-                return new RunbookRightPanelTab(host, {guarded, &RunbookWorkspaceState::shared(), s.runbookProjects,
+                return new RunbookRightPanelTab(host, {guarded, s.runbookWorkspace, s.runbookProjects,
                                                        s.runbookRuns, s.runbookChanges},
                                                 parent);
             };

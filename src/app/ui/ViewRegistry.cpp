@@ -93,7 +93,7 @@ RDPTabServices windowRDPServices(AppState &model)
         if (state)
             state->updateSession(session);
     };
-    services.vault = [] { return VaultContext::shared(); };
+    services.vault = model.services().vault;
     services.screenSize = []() -> std::optional<QSizeF> {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             return QSizeF(screen->size());
@@ -381,17 +381,18 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add(ViewKey::runbooksV2Root, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             if (!state || !state->services().runbookProjects || !state->services().runbookRuns
-                || !state->services().runbookChanges || !state->services().editorHosts)
+                || !state->services().runbookChanges || !state->services().editorHosts
+                || !state->services().runbookWorkspace || !state->services().runbookDrawerLayout)
                 return placeholder(ViewKey::runbooksV2Root)(tab, parent);
             const RunbookLiveRunView::Services services{state->services().runbookRuns,
                                                         state->services().runbookProjects, &state->navigation()};
             return new RunbooksV2Root(services, [state, services](RunbooksV2Root::LaunchCallback onLaunch, QWidget *p) {
-                RunbookWorkspaceView::Services workbench{state, &RunbookWorkspaceState::shared(),
-                                                         &RunbookDrawerLayoutState::shared(), services.projects,
+                RunbookWorkspaceView::Services workbench{state, state->services().runbookWorkspace,
+                                                         state->services().runbookDrawerLayout, services.projects,
                                                          services.registry, state->services().runbookChanges,
                                                          state->services().editorHosts, runbookSessionPanes(*state)};
                 auto *view = new RunbookWorkspaceView(std::move(workbench), std::move(onLaunch), nullptr);
-                auto *frame = new RunbookWorkbenchFrame(view, {&RunbookWorkspaceState::shared(), &state->navigation(),
+                auto *frame = new RunbookWorkbenchFrame(view, {state->services().runbookWorkspace, &state->navigation(),
                                                                services.projects, services.registry},
                                                         p);
                 // The status bar counts the workbench's working copy, unsaved edits included.

@@ -142,7 +142,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     else
         m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
                                                QStringLiteral("No active port forwards"), m_pages));
-    m_pages->addWidget(new K8sDebugTab(m_services.debugLog ? *m_services.debugLog : K8sDebugLog::shared(), m_pages));
+    m_pages->addWidget(new K8sDebugTab(m_services.debugLog ? *m_services.debugLog : *new K8sDebugLog(this), m_pages));
     column->addWidget(m_pages, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });

@@ -67,7 +67,8 @@ public:
         std::function<bool(const QUuid &clusterId)> isProduction;
         // The tab and height the drawer starts from and keeps; the drawer's own when null.
         K8sDrawerState *state = nullptr;
-        // The cluster operations of every cluster (Activity) and the debug log (Debug).
+        // The cluster operations of every cluster (Activity) and the debug log (Debug); an
+        // empty log of the drawer's own when null.
         K8sOperations *operations = nullptr;
         K8sDebugLog *debugLog = nullptr;
         // Opens a terminal tab running a program (the Exec tab's shells); Exec is disabled without it.

@@ -52,7 +52,7 @@ void K8sCreateButton::create()
     if (m_state.selectedResource() == K8sResource::namespaces) {
         KubernetesStore *store = &m_state.store();
         auto *sheet = new K8sNameBootstrapSheet(
-            K8sResource::namespaces, record->id,
+            store->kinds(), K8sResource::namespaces, record->id,
             [store, record = *record](const QString &manifest) {
                 if (auto request = k8sCreateRequest(K8sResource::namespaces, record, QString())) {
                     request->templateText = manifest;

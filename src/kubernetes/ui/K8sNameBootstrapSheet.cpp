@@ -36,8 +36,8 @@ QLabel *text(const QString &content, int pixelSize, const QString &color, QWidge
 
 } // namespace
 
-K8sNameBootstrapSheet::K8sNameBootstrapSheet(K8sResource resource, QUuid clusterId, OpenEditor openEditor,
-                                             QWidget *parent)
+K8sNameBootstrapSheet::K8sNameBootstrapSheet(const K8sKindRegistry &kinds, K8sResource resource, QUuid clusterId,
+                                             OpenEditor openEditor, QWidget *parent)
     : QDialog(parent)
     , m_resource(resource)
     , m_clusterId(clusterId)
@@ -48,7 +48,7 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(K8sResource resource, QUuid cluster
     setFixedWidth(340);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#K8sNameBootstrapSheet { background: #181D27; border-radius: 12px; }"_s);
-    const QString kindName = K8sKindRegistry::shared().kindName(resource);
+    const QString kindName = kinds.kindName(resource);
     setWindowTitle(u"New "_s + kindName);
 
     auto *column = new QVBoxLayout(this);

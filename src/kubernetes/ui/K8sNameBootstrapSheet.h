@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace obre {
 
+class K8sKindRegistry;
+
 // The small sheet the "+" of the Namespaces page opens: it asks for the new namespace's name
 // and, once the name is one the API accepts, hands a Namespace manifest of it to `openEditor`
 // (the drawer's YAML tab, in create mode) and closes. Nothing is sent to the cluster here.
@@ -20,7 +22,9 @@ class K8sNameBootstrapSheet : public QDialog {
 public:
     using OpenEditor = std::function<void(const QString &manifest)>;
 
-    K8sNameBootstrapSheet(K8sResource resource, QUuid clusterId, OpenEditor openEditor, QWidget *parent = nullptr);
+    // `kinds` names the kind in the title.
+    K8sNameBootstrapSheet(const K8sKindRegistry &kinds, K8sResource resource, QUuid clusterId, OpenEditor openEditor,
+                          QWidget *parent = nullptr);
 
     bool isValid() const;
     // With a valid name: closes the sheet and opens the manifest; else nothing.

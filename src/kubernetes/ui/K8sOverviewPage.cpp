@@ -5,6 +5,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverview.h"
 #include "platform/ui/Symbols.h"
 
@@ -227,16 +228,23 @@ void K8sOverviewPage::reload()
             table->layout()->addWidget(row);
         }
     }
-    QStringList crashLooping;
+    QList<const kube::Pod *> crashLooping;
     for (const kube::Pod &pod : state.list<kube::Pod>())
         if (pod.isCrashLooping())
-            crashLooping << kube::namespaceOrDefault(pod.metadata) + QLatin1Char('/') + kube::nameOrEmpty(pod.metadata);
+            crashLooping << &pod;
     if (!crashLooping.isEmpty()) {
         QWidget *table = addSection(QStringLiteral("CrashLoopBackOff Pods"));
-        for (int i = 0; i < crashLooping.size(); ++i)
-            table->layout()->addWidget(
-                line({QStringLiteral("icon:exclamationmark.triangle.fill:#F87171"), crashLooping.at(i)}, {16, 0}, i,
-                     table, false, false));
+        for (int i = 0; i < crashLooping.size(); ++i) {
+            auto *stripe = new QWidget(table);
+            stripe->setObjectName(QStringLiteral("crashLoopStripe"));
+            stripe->setAttribute(Qt::WA_StyledBackground);
+            stripe->setStyleSheet(QStringLiteral("#crashLoopStripe { background: %1; }")
+                                      .arg(i % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E")));
+            auto *stack = new QVBoxLayout(stripe);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->addWidget(new PodCompactRow(*crashLooping.at(i), false, stripe));
+            table->layout()->addWidget(stripe);
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 #include "kubernetes/ui/K8sSidebarRows.h"
 
 #include "platform/ui/Symbols.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+
+#include <QtMath>
 
 #include <cmath>
 
@@ -53,6 +56,12 @@ void paintSymbol(QPainter &p, const QString &name, const QColor &color, qreal si
     p.restore();
 }
 
+// The width of a count's capsule; none for a count below 1.
+qreal capsuleWidth(const QFont &font, qsizetype count, qreal padX)
+{
+    return count < 1 ? 0 : QFontMetricsF(font).horizontalAdvance(QString::number(qint64(count))) + 2 * padX;
+}
+
 // The count, as "%lld" would print it, in a capsule tinted with its colour. Returns the
 // capsule's left edge; nothing is drawn for a count below 1.
 qreal paintCapsule(QPainter &p, const QFont &font, qsizetype count, const QColor &text, const QColor &fill,
@@ -62,7 +71,7 @@ qreal paintCapsule(QPainter &p, const QFont &font, qsizetype count, const QColor
         return right;
     const QString digits = QString::number(qint64(count));
     const QFontMetricsF metrics(font);
-    const qreal w = metrics.horizontalAdvance(digits) + 2 * padX;
+    const qreal w = capsuleWidth(font, count, padX);
     const qreal h = metrics.height() + 2 * padY;
     const QRectF capsule(right - w, centreY - h / 2, w, h);
     fillRounded(p, capsule, h / 2, fill);
@@ -88,6 +97,16 @@ QString providerMonogram(KubernetesClusterRecord::CloudProvider provider)
         break;
     }
     return {};
+}
+
+// Paints a title's lines from `top`, one line's height apart.
+void paintTitleLines(QPainter &p, const QStringList &lines, const QFontMetricsF &metrics, qreal left, qreal top,
+                     qreal width)
+{
+    for (const QString &line : lines) {
+        p.drawText(QRectF(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += metrics.height();
+    }
 }
 
 } // namespace
@@ -125,6 +144,25 @@ void K8sSidebarRow::leaveEvent(QEvent *event)
     m_pressed = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+void K8sSidebarRow::fitHeight()
+{
+    if (const int needed = heightFor(width()); needed > 0 && needed != height())
+        setFixedHeight(needed);
+}
+
+void K8sSidebarRow::fitHeightWhenChanged(int needed)
+{
+    // A painted count can narrow the title's room; the height follows after the paint.
+    if (needed != height())
+        QMetaObject::invokeMethod(this, &K8sSidebarRow::fitHeight, Qt::QueuedConnection);
+}
+
+void K8sSidebarRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
 }
 
 void K8sSidebarRow::mousePressEvent(QMouseEvent *event)
@@ -175,7 +213,7 @@ void K8sClusterRow::resizeEvent(QResizeEvent *event)
 {
     // Before the dot (6) and the chevron (10), 5 apart, inset 12 from the trailing edge.
     m_hint->move(width() - 12 - 10 - 5 - 6 - 5 - m_hint->width() + 3, (height() - m_hint->height()) / 2);
-    QWidget::resizeEvent(event);
+    K8sSidebarRow::resizeEvent(event);
 }
 
 void K8sClusterRow::paintEvent(QPaintEvent *)
@@ -267,6 +305,27 @@ K8sSectionHeaderRow::K8sSectionHeaderRow(K8sSection section, bool isExpanded, bo
     setFixedHeight(30);
 }
 
+QFont K8sSectionHeaderRow::titleFont() const
+{
+    return sidebarFont(font(), 12.5, QFont::DemiBold, -0.15);
+}
+
+qreal K8sSectionHeaderRow::titleWidth(int rowWidth, qsizetype count) const
+{
+    const qreal capsule = capsuleWidth(sidebarFont(font(), 10, QFont::DemiBold), count, 6);
+    return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
+}
+
+int K8sSectionHeaderRow::heightOf(qsizetype lines) const
+{
+    return 30 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+}
+
+int K8sSectionHeaderRow::heightFor(int width) const
+{
+    return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, m_total ? m_total() : 0)).size());
+}
+
 void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -282,15 +341,16 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
 
     qreal right = width() - 10;
     const QFont countFont = sidebarFont(font(), 10, QFont::DemiBold);
-    right = paintCapsule(p, countFont, m_total ? m_total() : 0, QColor(0xA8, 0xB5, 0xC5), QColor(0x1C, 0x25, 0x35),
-                         right, cy, 6, 1.5);
-    const qreal left = 47;
-    const QFont titleFont = sidebarFont(font(), 12.5, QFont::DemiBold, -0.15);
+    const qsizetype total = m_total ? m_total() : 0;
+    paintCapsule(p, countFont, total, QColor(0xA8, 0xB5, 0xC5), QColor(0x1C, 0x25, 0x35), right, cy, 6, 1.5);
+    const QFont titleFont = this->titleFont();
+    const QFontMetricsF metrics(titleFont);
+    const qreal w = titleWidth(width(), total);
+    const QStringList lines = twoLineText(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
-    const qreal w = std::max<qreal>(0, right - 6 - left);
-    p.drawText(QRectF(left, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(title(m_section), Qt::ElideRight, w));
+    paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 // ---- resource row -----------------------------------------------------------------------
@@ -307,6 +367,28 @@ K8sResourceItemRow::K8sResourceItemRow(K8sResource resource, bool isLast, bool i
     setFixedHeight(32);
 }
 
+QFont K8sResourceItemRow::titleFont() const
+{
+    return sidebarFont(font(), 12, m_active ? QFont::DemiBold : QFont::Medium, -0.1);
+}
+
+qreal K8sResourceItemRow::titleWidth(int rowWidth, qsizetype count) const
+{
+    const qreal capsule = capsuleWidth(sidebarFont(font(), 9, QFont::DemiBold), count, 5);
+    return std::max<qreal>(0, rowWidth - 10 - capsule - 4 - 33);
+}
+
+int K8sResourceItemRow::heightOf(qsizetype lines) const
+{
+    return 32 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+}
+
+int K8sResourceItemRow::heightFor(int width) const
+{
+    const qsizetype count = m_badge ? m_badge().count : 0;
+    return heightOf(twoLineText(title(m_resource), titleFont(), titleWidth(width, count)).size());
+}
+
 void K8sResourceItemRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -320,19 +402,18 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     paintTreeBranch(p, QRectF(3, 0, 30, height()), m_last,
                     m_parentActive ? faded(orange, 0.65) : QColor(0x5B, 0x6B, 0x86));
 
-    const QFont titleFont = sidebarFont(font(), 12, m_active ? QFont::DemiBold : QFont::Medium, -0.1);
+    const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
     const qreal lineCentre = 6 + metrics.height() / 2;
-    qreal right = width() - 10;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
-    right = paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color,
-                         faded(badge.color, 0.15), right, lineCentre, 5, 1);
-    const qreal left = 33;
-    const qreal w = std::max<qreal>(0, right - 4 - left);
+    paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
+                 width() - 10, lineCentre, 5, 1);
+    const qreal w = titleWidth(width(), badge.count);
+    const QStringList lines = twoLineText(title(m_resource), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
-    p.drawText(QRectF(left, 6, w, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               metrics.elidedText(title(m_resource), Qt::ElideRight, w));
+    paintTitleLines(p, lines, metrics, 33, 6, w);
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 // ---- flat row ---------------------------------------------------------------------------
@@ -346,6 +427,28 @@ K8sFlatNavRow::K8sFlatNavRow(K8sSection section, K8sResource resource, bool isAc
     , m_badge(std::move(badge))
 {
     setFixedHeight(6 + 28);
+}
+
+QFont K8sFlatNavRow::titleFont() const
+{
+    return sidebarFont(font(), 13, m_active ? QFont::DemiBold : QFont::Medium, -0.15);
+}
+
+qreal K8sFlatNavRow::titleWidth(int rowWidth, qsizetype count) const
+{
+    const qreal capsule = capsuleWidth(sidebarFont(font(), 10, QFont::DemiBold), count, 6);
+    return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
+}
+
+int K8sFlatNavRow::heightOf(qsizetype lines) const
+{
+    return 6 + 28 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+}
+
+int K8sFlatNavRow::heightFor(int width) const
+{
+    const qsizetype count = m_badge ? m_badge().count : 0;
+    return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, count)).size());
 }
 
 void K8sFlatNavRow::paintEvent(QPaintEvent *)
@@ -363,17 +466,17 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     const QColor plain = isHovered() ? QColor(Qt::white) : faded(Qt::white, 0.82);
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
 
-    qreal right = width() - 10;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
-    right = paintCapsule(p, sidebarFont(font(), 10, QFont::DemiBold), badge.count, badge.color,
-                         faded(badge.color, 0.15), right, cy, 6, 1.5);
-    const QFont titleFont = sidebarFont(font(), 13, m_active ? QFont::DemiBold : QFont::Medium, -0.15);
-    const qreal left = 47;
-    const qreal w = std::max<qreal>(0, right - 6 - left);
+    paintCapsule(p, sidebarFont(font(), 10, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
+                 width() - 10, cy, 6, 1.5);
+    const QFont titleFont = this->titleFont();
+    const QFontMetricsF metrics(titleFont);
+    const qreal w = titleWidth(width(), badge.count);
+    const QStringList lines = twoLineText(title(m_section), titleFont, w);
     p.setFont(titleFont);
     p.setPen(m_active ? QColor(0xFF, 0xE8, 0xD0) : QColor(Qt::white));
-    p.drawText(QRectF(left, inner.top(), w, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(title(m_section), Qt::ElideRight, w));
+    paintTitleLines(p, lines, metrics, 47, cy - metrics.height() * qreal(lines.size()) / 2, w);
+    fitHeightWhenChanged(heightOf(lines.size()));
 }
 
 } // namespace obre

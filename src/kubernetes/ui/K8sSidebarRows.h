@@ -4,6 +4,7 @@
 #include "kubernetes/models/K8sSection.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,16 @@ public:
     bool isHovered() const { return m_hovered; }
 
 protected:
+    // The height the row needs at a width (its title may take two lines); 0 keeps the height set.
+    virtual int heightFor(int width) const
+    {
+        Q_UNUSED(width);
+        return 0;
+    }
+    void fitHeight();
+    // From a paint, with the height its title needs: the height follows once the paint is done.
+    void fitHeightWhenChanged(int needed);
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -76,9 +87,14 @@ public:
     bool isExpanded() const { return m_expanded; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
+
     K8sSection m_section;
     bool m_expanded;
     bool m_active;
@@ -94,9 +110,14 @@ public:
     bool isActive() const { return m_active; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
+
     K8sResource m_resource;
     bool m_last;
     bool m_active;
@@ -112,9 +133,14 @@ public:
     K8sResource resource() const { return m_resource; }
 
 protected:
+    int heightFor(int width) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+    qreal titleWidth(int rowWidth, qsizetype count) const;
+    int heightOf(qsizetype titleLines) const;
+
     K8sSection m_section;
     K8sResource m_resource;
     bool m_active;

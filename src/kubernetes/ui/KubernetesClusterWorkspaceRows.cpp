@@ -1,9 +1,6 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
-#include "kubernetes/models/Deployment.h"
-#include "kubernetes/models/Service.h"
-#include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -22,7 +19,8 @@ namespace obre {
 
 // How the rows of the workspace's tables are wired: a click inspects, a double click opens a
 // web UI where the kind has one, the right click and the "…" show the kind's menu with the
-// hooks below.
+// hooks below; what a kind offers beyond the shared menu comes from its entry in the row
+// wirings.
 
 K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, const K8sKindTable &kind)
 {
@@ -80,49 +78,25 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
         view.openInInspector(resource, id);
         view.openYamlOfInspected();
     });
-    const QString name = row.name;
-    // The pods of a node or a workload, chosen by where they run or who owns them.
-    const std::optional<K8sPodScope> scope =
-        resource == K8sResource::nodes ? std::optional(podsOnNode(name)) : podsOfWorkload(resource, object);
-    if (scope)
+    hooks.filterNamespace = whileShown([name = row.name](auto &view) { view.m_state->setSelectedNamespace(name); });
+    const K8sRowWiring *wiring = m_services.rowWirings.find(resource);
+    if (!wiring)
+        return RowWiring{std::move(hooks), object, row};
+    const auto made = [&](const auto &maker) { return maker ? maker(object, row) : std::nullopt; };
+    if (const auto scope = made(wiring->viewPods))
         hooks.viewPods = whileShown([scope](auto &view) {
             view.m_state->setFilterText(QString());
             view.m_state->select(K8sResource::pods);
             view.m_state->setPodScope(scope);
         });
-    hooks.filterNamespace = whileShown([name](auto &view) { view.m_state->setSelectedNamespace(name); });
-    if (resource == K8sResource::pods || resource == K8sResource::services) {
-        PortForwardForm form;
-        form.targetKind = resource == K8sResource::pods ? QStringLiteral("pod") : QStringLiteral("service");
-        form.targetName = row.name;
-        form.namespaceName = row.namespaceName;
-        if (resource == K8sResource::services) {
-            const auto &spec = static_cast<const kube::Service *>(object)->spec;
-            if (spec && spec->ports && !spec->ports->isEmpty() && spec->ports->first().port) {
-                form.remotePort = QString::number(*spec->ports->first().port);
-                form.localPort = form.remotePort;
-            }
-        }
-        hooks.portForward = whileShown([form](auto &view) { view.openAddPortForward(form); });
-    }
-    if (resource == K8sResource::ingresses && m_services.openWebUI)
-        hooks.openWebUI = [open = m_services.openWebUI, ingress = *static_cast<const kube::Ingress *>(object),
-                           clusterId = m_state->clusterId()] { open(ingress, clusterId); };
-    if (resource == K8sResource::deployments || resource == K8sResource::statefulSets) {
-        PendingScale pending;
-        pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
-        pending.name = row.name;
-        if (resource == K8sResource::deployments) {
-            const auto &spec = static_cast<const kube::Deployment *>(object)->spec;
-            pending.kind = QStringLiteral("Deployment");
-            pending.current = spec && spec->replicas ? *spec->replicas : 0;
-        } else {
-            const auto &spec = static_cast<const kube::StatefulSet *>(object)->spec;
-            pending.kind = QStringLiteral("StatefulSet");
-            pending.current = spec && spec->replicas ? *spec->replicas : 0;
-        }
-        hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
-    }
+    if (const auto form = made(wiring->portForward))
+        hooks.portForward = whileShown([form = *form](auto &view) { view.openAddPortForward(form); });
+    if (m_services.openWebUI)
+        if (auto ingress = made(wiring->webUI))
+            hooks.openWebUI = [open = m_services.openWebUI, ingress = std::move(*ingress),
+                               clusterId = m_state->clusterId()] { open(ingress, clusterId); };
+    if (const auto pending = made(wiring->scale))
+        hooks.scale = whileShown([pending = *pending](auto &view) { view.requestScale(pending); });
     return RowWiring{std::move(hooks), object, row};
 }
 

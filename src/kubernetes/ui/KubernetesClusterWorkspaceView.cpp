@@ -92,6 +92,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
         requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
     };
     services.diagnostics = window.kubernetesDiagnostics;
+    services.debugLog = window.kubernetesDebugLog;
     services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
     services.operations = window.kubernetesOperations;
     services.actions = window.kubernetesActions;
@@ -102,6 +103,8 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
     services.yamlDocuments = window.yamlDocuments;
+    services.configMapKeys = window.configMapKeys;
+    services.editorHosts = window.editorHosts;
     if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
         services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
             webUI->open(ingress, clusterId, false);
@@ -459,6 +462,8 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
         services.openShell = [this](const QString &container) { openExecOfInspected(container); };
     services.client = m_services.client;
     services.navigator = [this] { return m_navigator; };
+    services.configMapKeys = m_services.configMapKeys;
+    services.editorHosts = m_services.editorHosts;
     services.openDrawer = [this](K8sDrawerTab tab) {
         m_services.store->setDrawerOpen(true);
         if (m_drawer)
@@ -500,6 +505,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     };
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
+    services.debugLog = m_services.debugLog;
     services.openTerminal = m_services.openTerminal;
     services.yamlDocuments = m_services.yamlDocuments;
     if (m_services.openYamlTab)

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
+#include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
 #include "terminal/TerminalProgram.h"
 #include "kubernetes/workspace/K8sScale.h"
@@ -26,6 +27,7 @@ class YAMLDocumentCache;
 class PrometheusEngine;
 class K8sClusterIssuesPanel;
 class K8sConnectionDiagnostics;
+class K8sDebugLog;
 class K8sConnectionDiagnosticsSheet;
 class K8sCreateButton;
 class K8sOperations;
@@ -50,6 +52,8 @@ class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
 struct AppStateServices;
+class ConfigMapInspectorState;
+class MonacoHostStore;
 
 // The screen of a Kubernetes tab: the header, the toolbar and the page of the selected kind
 // (the overview, one table per kind, the port forwards, the issues), the bottom drawer and
@@ -71,6 +75,8 @@ public:
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
         K8sConnectionDiagnostics *diagnostics = nullptr;
+        // What the drawer's Debug tab shows; an empty log of the drawer's own when null.
+        K8sDebugLog *debugLog = nullptr;
         // Connects the cluster again as the user's own attempt.
         std::function<void(const QUuid &clusterId)> reconnect;
         K8sOperations *operations = nullptr;
@@ -98,8 +104,15 @@ public:
         K8sColumnLayouts *columnLayouts = nullptr;
         // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
         std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
+        // The key last chosen in each ConfigMap's inspector; none kept when null.
+        ConfigMapInspectorState *configMapKeys = nullptr;
+        // The editors' pages (the ConfigMap preview); no preview when null.
+        MonacoHostStore *editorHosts = nullptr;
         // Pages and inspector panels of the libraries above this one.
         K8sWorkspaceHooks hooks;
+        // What each kind's rows offer beyond the shared menu: View Pods, port forwards, scaling,
+        // a web UI.
+        K8sRowWirings rowWirings = K8sRowWirings::builtIn();
         // The window's right-hand column shows the inspector (made by makeInspectorPane);
         // the workspace then keeps none beside its pages.
         bool inspectorInColumn = false;

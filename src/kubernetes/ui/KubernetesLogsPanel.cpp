@@ -7,6 +7,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +29,9 @@ const QColor logError(0xF8, 0x71, 0x71);
 const QColor logWarn(0xF5, 0x9E, 0x0B);
 const QColor logPlain(0xC8, 0xD3, 0xE0);
 const QColor live(0x34, 0xC7, 0x59);
+// At most this much of a frame goes to adding rows, in slices of this many lines.
+constexpr qint64 logFrameBudgetMs = 8;
+constexpr qsizetype logFrameSlice = 250;
 
 QProgressBar *busyIndicator(int width, QWidget *parent)
 {
@@ -90,6 +95,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     , m_reconnect(new QToolButton(this))
     , m_empty(paneText(this))
     , m_list(new QPlainTextEdit(this))
+    , m_frame(new QTimer(this))
 {
     setObjectName(QStringLiteral("KubernetesLogsPanel"));
     auto *column = new QVBoxLayout(this);
@@ -193,6 +199,9 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     connect(m_searchField, &QLineEdit::textChanged, this, &KubernetesLogsPanel::setSearch);
     connect(m_clear, &QToolButton::clicked, this, [this] { setSearch(QString()); });
     connect(&m_streamer, &K8sLogStreamer::stateChanged, this, &KubernetesLogsPanel::refresh);
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(16);
+    connect(m_frame, &QTimer::timeout, this, [this] { appendPending(false); });
     connect(&m_streamer, &K8sLogStreamer::linesAppended, this, &KubernetesLogsPanel::appendLines);
     connect(&m_streamer, &K8sLogStreamer::linesDropping, this, &KubernetesLogsPanel::dropLines);
     setContainers({}, {});
@@ -279,15 +288,18 @@ void KubernetesLogsPanel::refresh()
     m_empty->setText(m_streamer.isStreaming() ? QStringLiteral("Waiting for log output…")
                                               : QStringLiteral("Press Stream to load logs"));
     m_panes->setCurrentIndex(int(pane()));
-    if (m_streamer.isLoading() && m_shown > 0)
+    if (m_streamer.isLoading() && (m_shown > 0 || m_rendered > 0))
         rebuildList(); // a start cleared the lines
 }
 
 void KubernetesLogsPanel::dropLines(qsizetype count)
 {
+    // Only rows already in the list go; dropped lines still waiting for a frame are simply skipped.
+    const qsizetype rendered = std::min(count, m_rendered);
+    m_rendered -= rendered;
     const QList<K8sLogLine> &entries = m_streamer.entries();
     qsizetype shown = 0;
-    for (qsizetype i = 0; i < count && i < entries.size(); ++i)
+    for (qsizetype i = 0; i < rendered && i < entries.size(); ++i)
         shown += logLineMatches(entries.at(i).text, m_search) ? 1 : 0;
     if (shown == 0)
         return;
@@ -297,42 +309,62 @@ void KubernetesLogsPanel::dropLines(qsizetype count)
         return;
     }
     QTextCursor cursor(m_list->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(shown));
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     m_shown -= shown;
 }
 
 void KubernetesLogsPanel::rebuildList()
 {
-    appendLines(0);
+    m_list->clear();
+    m_shown = 0;
+    m_rendered = 0;
+    m_frame->stop();
+    appendPending(true);
 }
 
 void KubernetesLogsPanel::appendLines(qsizetype from)
 {
-    if (from == 0) {
-        m_list->clear();
-        m_shown = 0;
-    }
+    m_rendered = std::min(m_rendered, from);
+    // Lines arrive in many small batches; the list takes them once per frame.
+    if (!m_frame->isActive())
+        m_frame->start();
+}
+
+void KubernetesLogsPanel::appendPending(bool rebuilt)
+{
     const QList<K8sLogLine> &entries = m_streamer.entries();
+    QElapsedTimer clock;
+    clock.start();
     QTextCursor cursor(m_list->document());
     cursor.movePosition(QTextCursor::End);
     bool newestShown = false;
-    for (qsizetype i = from; i < entries.size(); ++i) {
-        const K8sLogLine &line = entries.at(i);
-        if (!logLineMatches(line.text, m_search))
-            continue;
-        QTextCharFormat format;
-        format.setForeground(line.isError ? logError : line.isWarn ? logWarn : logPlain);
-        if (m_shown++ > 0)
-            cursor.insertBlock();
-        cursor.insertText(line.text, format);
-        newestShown = i == entries.size() - 1;
+    // One edit block per slice: the document lays the slice out once, not row by row.
+    while (m_rendered < entries.size() && clock.elapsed() < logFrameBudgetMs) {
+        const qsizetype end = std::min(entries.size(), m_rendered + logFrameSlice);
+        cursor.beginEditBlock();
+        for (; m_rendered < end; ++m_rendered) {
+            const K8sLogLine &line = entries.at(m_rendered);
+            const bool shown = logLineMatches(line.text, m_search);
+            newestShown = shown;
+            if (!shown)
+                continue;
+            QTextCharFormat format;
+            format.setForeground(line.isError ? logError : line.isWarn ? logWarn : logPlain);
+            if (m_shown++ > 0)
+                cursor.insertBlock();
+            cursor.insertText(line.text, format);
+        }
+        cursor.endEditBlock();
     }
+    // A burst larger than a frame's share goes on in the next frame.
+    if (m_rendered < entries.size())
+        m_frame->start();
     // The list follows the newest line, unless a search hides it.
-    if (newestShown && from > 0)
-        m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->maximum());
-    if (from == 0)
+    if (newestShown || rebuilt)
         m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->maximum());
     refresh();
 }

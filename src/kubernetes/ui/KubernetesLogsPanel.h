@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace obre {
@@ -60,6 +61,7 @@ private:
     void refresh();
     void rebuildList();
     void appendLines(qsizetype from);
+    void appendPending(bool rebuilt);
     void dropLines(qsizetype count);
     void chooseContainer(int index);
 
@@ -79,7 +81,9 @@ private:
     QToolButton *m_reconnect;
     QLabel *m_empty;
     QPlainTextEdit *m_list;
+    QTimer *m_frame; // the next frame's share of the waiting lines
     qsizetype m_shown = 0; // lines in the list
+    qsizetype m_rendered = 0; // the streamer's lines already through the list (shown or filtered)
     QColor m_tint;
 };
 

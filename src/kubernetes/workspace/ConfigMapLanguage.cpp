@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/ConfigMapLanguage.h"
 
+#include "kubernetes/models/ConfigMap.h"
+
 #include <QTextBoundaryFinder>
 
 namespace obre {
@@ -78,6 +80,19 @@ QString configMapValueSizeText(const QString &value)
     if (lines < 2)
         return QString::number(characters) + QStringLiteral(" chars");
     return QStringLiteral("%1 chars \u00B7 %2 lines").arg(characters).arg(lines);
+}
+
+ConfigMapPreviewText configMapPreview(const kube::ConfigMap &configMap, const QString &selectedKey)
+{
+    if (selectedKey.isEmpty())
+        return {QString(), EditorLanguage::plainText, true};
+    if (configMap.data && configMap.data->contains(selectedKey)) {
+        const QString value = configMap.data->value(selectedKey);
+        return {value, detectConfigMapLanguage(selectedKey, value), false};
+    }
+    if (configMap.binaryData && configMap.binaryData->contains(selectedKey))
+        return {configMap.binaryData->value(selectedKey), EditorLanguage::plainText, false};
+    return {};
 }
 
 } // namespace obre

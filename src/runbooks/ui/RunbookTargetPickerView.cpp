@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/TwoLineText.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -390,23 +390,7 @@ void RunbookTargetPickerView::redraw()
 
 QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont &font, int width)
 {
-    const QFontMetrics metrics(font);
-    if (width <= 0 || metrics.horizontalAdvance(title) <= width)
-        return title;
-    // The first line breaks between words where it can, else anywhere; the rest goes below.
-    QTextLayout layout(title, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const qsizetype cut = std::max<qsizetype>(1, first.textLength());
-    const QString rest = title.mid(cut).trimmed();
-    if (rest.isEmpty())
-        return title;
-    return title.left(cut).trimmed() + u'\n' + metrics.elidedText(rest, Qt::ElideRight, width);
+    return twoLineText(title, font, width).join(u'\n');
 }
 
 QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool selected, bool compatible)

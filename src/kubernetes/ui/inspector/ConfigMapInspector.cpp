@@ -1,19 +1,25 @@
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
+#include "kubernetes/ui/inspector/ConfigMapPreview.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/ConfigMapLanguage.h"
+
+#include <QPointer>
 
 namespace obre {
 
 namespace {
 
-// One key: its name, then its kind badge and the value's size.
-InspRowData keyRow(const QString &key, const QString &value, const QString &badge)
+// One key as a clickable row; a click remembers the key for this ConfigMap, which redraws it.
+InspWidgetBlock keyRow(const QString &key, const QString &value, bool isBinary, bool isSelected,
+                       std::function<void(const QString &key)> select)
 {
-    InspRowData made = insp::row(key, badge + QStringLiteral(" \u00B7 ") + configMapValueSizeText(value));
-    made.monospaced = true;
-    return made;
+    return {[=](const InspBuild &build) -> QWidget * {
+        return new ConfigMapKeyRow(key, value, isBinary, isSelected, [select, key] { select(key); }, build.parent);
+    }};
 }
 
 InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sInspectorContext &context)
@@ -39,23 +45,42 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
     };
     content.header.actions = {insp::yamlAction(context.openYaml), remove};
 
+    const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
+    const QString selected = context.configMapKeys ? context.configMapKeys->keyToShow(context.clusterId, configMap, {})
+                                                   : ConfigMapInspectorState().keyToShow({}, configMap, {});
+    const auto select = [keys = QPointer(context.configMapKeys), clusterId = context.clusterId,
+                         uid](const QString &key) {
+        if (keys)
+            keys->setSelectedKey(clusterId, uid, key);
+    };
+
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, configMap.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, configMap.metadata, context.now, context.clusterId, context.navigator);
     // QMap keeps the keys in plain code-point order.
-    if (configMap.data && !configMap.data->isEmpty()) {
-        blocks.append(InspSectionTitle{QStringLiteral("DATA")});
-        for (auto it = configMap.data->cbegin(); it != configMap.data->cend(); ++it)
-            blocks.append(keyRow(it.key(), it.value(), languageBadgeText(detectConfigMapLanguage(it.key(), it.value()))));
-    }
-    if (configMap.binaryData && !configMap.binaryData->isEmpty()) {
-        blocks.append(InspSectionTitle{QStringLiteral("BINARY DATA")});
-        for (auto it = configMap.binaryData->cbegin(); it != configMap.binaryData->cend(); ++it)
-            blocks.append(keyRow(it.key(), it.value(), QStringLiteral("binary")));
-    }
+    const auto appendKeys = [&](const QString &title, const std::optional<kube::Labels> &pairs, bool isBinary) {
+        if (!pairs || pairs->isEmpty())
+            return;
+        blocks.append(InspSectionTitle{title});
+        for (auto it = pairs->cbegin(); it != pairs->cend(); ++it)
+            blocks.append(keyRow(it.key(), it.value(), isBinary, it.key() == selected, select));
+    };
+    appendKeys(QStringLiteral("DATA"), configMap.data, false);
+    appendKeys(QStringLiteral("BINARY DATA"), configMap.binaryData, true);
     insp::appendMetadataMaps(blocks, configMap.metadata);
     InspEventsQuery events = insp::eventsOf(kube::ConfigMap::kind, configMap.metadata);
     events.showEmptyState = true;
     blocks.append(events);
+
+    content.footer.make = [preview = configMapPreview(configMap, selected), editors = context.editorHosts, select,
+                           selected, rememberFirst = context.configMapKeys && !uid.isEmpty() &&
+                               !context.configMapKeys->selectedKey(context.clusterId, uid)](const InspBuild &build) {
+        auto *made = new ConfigMapPreview(editors, build.parent);
+        made->show(preview);
+        // The key first shown is remembered too, so coming back shows it even if keys are added.
+        if (rememberFirst && !selected.isEmpty())
+            select(selected);
+        return made;
+    };
     return content;
 }
 

@@ -115,6 +115,8 @@ struct InspectorContent {
     InspHeader header;
     QList<InspFigure> figures;
     QList<InspBlock> blocks;
+    // Fixed under the scrolling blocks, past a divider (a preview); null draws nothing.
+    InspWidgetBlock footer;
     // When what is shown stops being true with no change to the object (a lease running out):
     // the inspector is drawn again then.
     std::optional<QDateTime> redrawAt;

@@ -98,6 +98,29 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     m_scroll->setWidget(m_body);
     m_body->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+
+    delete m_footer;
+    m_footer = nullptr;
+    if (content.footer.make) {
+        InspBuild build;
+        build.parent = this;
+        if (QWidget *drawn = content.footer.make(build)) {
+            m_footer = new QWidget(this);
+            m_footer->setObjectName(QStringLiteral("InspectorFooter"));
+            auto *stack = new QVBoxLayout(m_footer);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(0);
+            auto *divider = new QWidget(m_footer);
+            divider->setFixedHeight(1);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setStyleSheet(QStringLiteral("background: #34373F;"));
+            stack->addWidget(divider);
+            drawn->setParent(m_footer);
+            stack->addWidget(drawn);
+            m_column->addWidget(m_footer);
+            m_footer->show();
+        }
+    }
 }
 
 void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const QDateTime &now)

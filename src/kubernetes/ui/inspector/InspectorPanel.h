@@ -40,6 +40,8 @@ public:
     void setNotice(const QString &text);
     QString notice() const;
     QWidget *body() const { return m_body; }
+    // The content's fixed footer; null when it has none.
+    QWidget *footer() const { return m_footer; }
     // The row of a label, or null.
     InspRow *row(const QString &label) const;
 
@@ -56,6 +58,7 @@ private:
     QLabel *m_notice;
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;
+    QWidget *m_footer = nullptr;
     QSet<QString> m_expanded;
     QSet<QString> m_shown;
 };

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
 #include <QClipboard>
@@ -107,6 +108,10 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
             if (clusterId == m_clusterId)
                 reloadIf({K8sResource::nodes});
         });
+    // Queued: the panel itself remembers the key it shows first while it is being drawn.
+    if (m_services.configMapKeys)
+        connect(m_services.configMapKeys, &ConfigMapInspectorState::changed, this,
+                [this] { reloadIf({K8sResource::configMaps}); }, Qt::QueuedConnection);
     inspectedChanged();
 }
 
@@ -151,6 +156,8 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.host = const_cast<K8sInspectorPane *>(this);
     context.state = &m_services.store->state(m_clusterId);
     context.navigator = m_services.navigator ? m_services.navigator() : nullptr;
+    context.configMapKeys = m_services.configMapKeys;
+    context.editorHosts = m_services.editorHosts;
     return context;
 }
 

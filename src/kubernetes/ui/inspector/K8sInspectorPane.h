@@ -17,7 +17,9 @@
 
 namespace obre {
 
+class ConfigMapInspectorState;
 class InspectorPanel;
+class MonacoHostStore;
 class K8sInspectorRegistry;
 class K8sNavigator;
 class KubernetesActionService;
@@ -71,6 +73,10 @@ public:
         std::function<K8sNavigator *()> navigator;
         // The close control's action; it clears the inspected object when unset.
         std::function<void()> close;
+        // The window's memory of the ConfigMap keys chosen; a choice redraws the ConfigMap shown.
+        ConfigMapInspectorState *configMapKeys = nullptr;
+        // The editors' pages (the ConfigMap preview); no preview without it.
+        MonacoHostStore *editorHosts = nullptr;
     };
 
     K8sInspectorPane(const QUuid &clusterId, Services services, QWidget *parent = nullptr);

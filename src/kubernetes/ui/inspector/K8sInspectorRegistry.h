@@ -13,6 +13,8 @@
 namespace obre {
 
 struct KubernetesClusterRuntimeState;
+class ConfigMapInspectorState;
+class MonacoHostStore;
 class K8sNavigator;
 class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
@@ -49,6 +51,10 @@ struct K8sInspectorContext {
     const KubernetesClusterRuntimeState *state = nullptr;
     // Opens what a link names; links do nothing without it.
     K8sNavigator *navigator = nullptr;
+    // The key last chosen in each ConfigMap; the first key is shown (and nothing kept) without it.
+    ConfigMapInspectorState *configMapKeys = nullptr;
+    // The editors' pages, for previews; none shown without it.
+    MonacoHostStore *editorHosts = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.

@@ -14,6 +14,7 @@
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 #include "workspace/rightcolumn/HostColumnRules.h"
+#include "workspace/rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -87,6 +88,12 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
         connect(m_services.tunnels, &TunnelsStore::tunnelsChanged, this, redraw);
     if (m_services.tunnelManager)
         connect(m_services.tunnelManager, &TunnelManager::lifecycleStatesChanged, this, redraw);
+    // The linked tree lists the host's open tabs.
+    if (m_services.appState)
+        connect(&m_services.appState->tabs(), &WorkspaceTabs::activeTabsChanged, this, [this] {
+            if (m_dashboardTab == DashboardViewTab::linked)
+                render();
+        });
     if (m_services.connectivity)
         connect(m_services.connectivity, &ConnectivityRegistry::unifiedChanged, this, redraw);
     if (m_services.issues) {
@@ -226,11 +233,25 @@ void HostDashboardPanel::render()
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = dashScrollColumn(m_body, true, &column);
     QWidget *content = column->parentWidget();
-    // The linked resources' tree is not drawn here yet: Linked shows an empty page.
     if (m_dashboardTab != DashboardViewTab::linked)
         column->addWidget(makeOverview(content));
+    else if (m_services.appState)
+        column->addWidget(makeLinked(content));
     column->addStretch(1);
     frame->addWidget(scroll, 1);
+}
+
+QWidget *HostDashboardPanel::makeLinked(QWidget *parent)
+{
+    AppState *state = m_services.appState;
+    const QPointer<AppState> guarded(state);
+    return new LinkedResourcesView(
+        linkedHostTree(m_session, linkedResourceSources(*state, m_services.tunnels, m_services.tunnelManager)),
+        [guarded](const LinkedResourceAction &action) {
+            if (guarded)
+                performLinkedAction(*guarded, action);
+        },
+        m_linkedCollapsed, parent);
 }
 
 QWidget *HostDashboardPanel::makeHeader()

@@ -5,7 +5,10 @@
 #include "workspace/rightcolumn/ui/DashboardBlocks.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -70,6 +73,7 @@ protected:
 private:
     void render();
     QWidget *makeHeader();
+    QWidget *makeLinked(QWidget *parent);
     QWidget *makeHealthBar();
     QWidget *makeOverview(QWidget *parent);
     void addIdentity(QVBoxLayout *column);
@@ -79,6 +83,7 @@ private:
     void updateHealthSheet();
 
     Session m_session;
+    std::shared_ptr<QSet<QString>> m_linkedCollapsed = std::make_shared<QSet<QString>>();
     Services m_services;
     DashboardViewTab m_dashboardTab = DashboardViewTab::overview;
     bool m_isShowingHealthCheck = false;

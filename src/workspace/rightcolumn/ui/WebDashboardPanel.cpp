@@ -4,6 +4,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
+#include "workspace/rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -182,9 +183,19 @@ void WebDashboardPanel::render()
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = dashScrollColumn(m_body, false, &column);
     QWidget *content = column->parentWidget();
-    // The web dashboard has no runbooks of its own: Runbooks shows the overview; the linked
-    // resources' tree is not drawn here yet, so Linked shows an empty page.
-    if (m_dashboardTab != DashboardViewTab::linked) {
+    // The web dashboard has no runbooks of its own: Runbooks shows the overview.
+    if (m_dashboardTab == DashboardViewTab::linked) {
+        if (const WorkspaceTab *tab = m_services.appState->tabs().tab(m_tabId)) {
+            const QPointer<AppState> state(m_services.appState);
+            column->addWidget(new LinkedResourcesView(
+                linkedWebTabTree(*tab, linkedResourceSources(*state, m_services.tunnels, m_services.tunnelManager)),
+                [state](const LinkedResourceAction &action) {
+                    if (state)
+                        performLinkedAction(*state, action);
+                },
+                m_linkedCollapsed, content));
+        }
+    } else {
         addEndpoint(column, in);
         column->addWidget(dashSeparator(content));
         addTunnel(column, in);

@@ -5,7 +5,10 @@
 
 #include <QPointer>
 #include <QUuid>
+#include <QSet>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 
@@ -53,6 +56,7 @@ private:
     std::optional<TunnelLifecycleState> tunnelState(const QUuid &id) const;
 
     QUuid m_tabId;
+    std::shared_ptr<QSet<QString>> m_linkedCollapsed = std::make_shared<QSet<QString>>();
     Services m_services;
     DashboardViewTab m_dashboardTab = DashboardViewTab::overview;
     bool m_isCopied = false;

@@ -1,0 +1,16 @@
+#include "kubernetes/models/Ingress.h"
+#include "kubernetes/store/K8sRow.h"
+#include "kubernetes/workspace/K8sRowWiring.h"
+
+namespace obre {
+
+void addNetworkingRowWirings(K8sRowWirings &wirings)
+{
+    K8sRowWiring ingresses;
+    ingresses.webUI = [](const void *object, const K8sRow &) {
+        return std::optional(*static_cast<const kube::Ingress *>(object));
+    };
+    wirings.add(K8sResource::ingresses, std::move(ingresses));
+}
+
+} // namespace obre

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+namespace obre {
+
+// A text in the room given: one line when it fits (or there is no room), else two, broken
+// between words where it can and anywhere otherwise, the second cut at its end when the rest
+// does not fit. A third line is never made.
+QStringList twoLineText(const QString &text, const QFont &font, qreal width);
+
+} // namespace obre

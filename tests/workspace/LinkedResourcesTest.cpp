@@ -1,0 +1,175 @@
+#include "AppStateHarness.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "appstate/Navigation.h"
+#include "workspace/rightcolumn/LinkedResources.h"
+#include "workspace/rightcolumn/ui/LinkedResourcesView.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TunnelConfig tunnel(const QString &label, const Session &through, const QString &destinationPort = u"80"_s)
+{
+    TunnelConfig t;
+    t.label = label;
+    t.localPort = u"8080"_s;
+    t.bindAddress = QString();
+    t.destinationAddress = u"10.0.0.5"_s;
+    t.destinationPort = destinationPort;
+    t.targetSessionId = through.id;
+    return t;
+}
+
+TunnelLifecycleState state(TunnelLifecycleState::Case c)
+{
+    TunnelLifecycleState s;
+    s.state = c;
+    return s;
+}
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QStringList ids(const QList<LinkedResourceNode> &nodes)
+{
+    QStringList out;
+    for (const LinkedResourceNode &node : nodes)
+        out << node.id;
+    return out;
+}
+
+} // namespace
+
+// What hangs off a host or a web tab, and the tree that shows it.
+class LinkedResourcesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Terminal tabs before file tabs whatever the tab order, another session's tabs left out,
+    // one group of the tunnels through the session with its running count.
+    void hostTree()
+    {
+        const Session db = makeSession(u"db"_s, SessionType::ssh, u"db.example"_s);
+        const Session twin = makeSession(u"twin"_s, SessionType::ssh, u"db.example"_s);
+        LinkedResourceSources sources;
+        const WorkspaceTab files = makeTab(TabKind::sftp, db, QUuid::createUuid());
+        const WorkspaceTab shell = makeTab(TabKind::terminal, db, QUuid::createUuid());
+        const WorkspaceTab second = makeTab(TabKind::terminal, db, QUuid::createUuid());
+        sources.tabs = {files, shell, makeTab(TabKind::terminal, twin), second};
+        sources.terminalPath = [&](const QUuid &id) -> std::optional<QString> {
+            return id == shell.id ? std::optional(QString()) : std::nullopt;
+        };
+        sources.sftpPath = [&](const QUuid &) { return std::optional(u"/var/log"_s); };
+        QVERIFY(linkedHostTree(makeSession(u"idle"_s, SessionType::ssh), sources).isEmpty());
+
+        TunnelConfig web = tunnel(u"grafana"_s, db, u"443"_s), odd = tunnel({}, db, u"0443"_s), failed = tunnel(u"f"_s, db);
+        TunnelConfig elsewhere = tunnel(u"x"_s, db);
+        elsewhere.targetSessionId.reset();
+        sources.tunnels = {web, elsewhere, odd, failed};
+        sources.tunnelStates = {{web.id, state(TunnelLifecycleState::Case::active)},
+                                {odd.id, state(TunnelLifecycleState::Case::reconnecting)},
+                                {failed.id, state(TunnelLifecycleState::Case::failed)}};
+        const QList<LinkedResourceNode> tree = linkedHostTree(db, sources);
+        QCOMPARE(ids(tree), (QStringList{u"terminal-"_s + upper(shell.id), u"terminal-"_s + upper(second.id),
+                                         u"sftp-"_s + upper(files.id), u"tunnels-"_s + upper(db.id)}));
+        QCOMPARE(tree[0].subtitle, u"cwd: "_s);
+        QCOMPARE(tree[1].subtitle, std::nullopt);
+        QCOMPARE(tree[2].subtitle, u"path: /var/log"_s);
+        QCOMPARE(tree[0].targetAction, (LinkedResourceAction{LinkedResourceAction::Case::openTab, shell.id}));
+        const LinkedResourceNode &group = tree[3];
+        QCOMPARE(group.title, u"3 tunnels"_s);
+        QCOMPARE(group.subtitle, u"2 running"_s);
+        QCOMPARE(group.status, LinkedResourceStatus::active);
+        QVERIFY(!group.targetAction);
+        QCOMPARE(group.children.size(), 3);
+        QCOMPARE(group.children[0].kind, LinkedResourceKind::http);
+        QCOMPARE(group.children[0].subtitle, u"127.0.0.1:8080 → 10.0.0.5:443"_s);
+        QCOMPARE(group.children[1].title, u"Tunnel"_s);
+        QCOMPARE(group.children[1].kind, LinkedResourceKind::tunnel); // "0443" is not 443
+        QCOMPARE(group.children[2].status, LinkedResourceStatus::inactive); // failed reads inactive, not error
+
+        sources.tunnels = {failed};
+        const LinkedResourceNode one = linkedHostTree(db, sources).last();
+        QCOMPARE(one.title, u"1 tunnel"_s);
+        QCOMPARE(one.subtitle, u"none running"_s);
+        QCOMPARE(one.status, LinkedResourceStatus::inactive);
+        // Equality is the id's.
+        LinkedResourceNode renamed = one;
+        renamed.title = u"other"_s;
+        QVERIFY(renamed == one);
+    }
+
+    void webTabTree()
+    {
+        const Session jump = makeSession(u"jump"_s, SessionType::ssh, u"jump.example"_s);
+        WorkspaceTab tab = makeTab(TabKind::web, makeSession(u"grafana"_s, SessionType::web));
+        LinkedResourceSources sources;
+        sources.sessions = {jump};
+        QCOMPARE(ids(linkedWebTabTree(tab, sources)), QStringList{u"source"_s});
+
+        TunnelConfig t = tunnel({}, jump);
+        tab.web()->linkedTunnelId = t.id;
+        const QList<LinkedResourceNode> broken = linkedWebTabTree(tab, sources);
+        QCOMPARE(ids(broken), (QStringList{u"source"_s, u"tunnel-deleted"_s}));
+        QCOMPARE(broken[1].subtitle, u"Broken link — tunnel was removed"_s);
+        QCOMPARE(broken[1].status, LinkedResourceStatus::error);
+
+        sources.tunnels = {t};
+        const QList<LinkedResourceNode> linked = linkedWebTabTree(tab, sources);
+        QCOMPARE(linked[1].title, u"HTTP Tunnel"_s);
+        QCOMPARE(linked[1].children.size(), 1);
+        QCOMPARE(linked[1].children[0].id, u"ssh-"_s + upper(jump.id));
+        QCOMPARE(linked[1].children[0].targetAction,
+                 (LinkedResourceAction{LinkedResourceAction::Case::openSession, jump.id}));
+        sources.sessions.clear(); // the tunnel's host was deleted
+        QVERIFY(linkedWebTabTree(tab, sources)[1].children.isEmpty());
+    }
+
+    // The tree in the window: the empty state, a group that folds, a row that selects its tab.
+    void viewFoldsAndPerforms()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        LinkedResourcesView empty({}, {});
+        QVERIFY(empty.findChild<QLabel *>(u"LinkedEmpty"_s));
+
+        const Session db = makeSession(u"db"_s, SessionType::ssh);
+        state->addSession(db);
+        const WorkspaceTab shell = makeTab(TabKind::terminal, db);
+        state->tabs().addTab(shell);
+        const WorkspaceTab other = makeTab(TabKind::terminal, makeSession(u"other"_s, SessionType::ssh));
+        state->tabs().addTab(other);
+        state->tabs().setSelectedTabId(other.id);
+        LinkedResourceSources sources = linkedResourceSources(*state, nullptr, nullptr);
+        sources.tunnels = {tunnel(u"grafana"_s, db)};
+        LinkedResourcesView view(linkedHostTree(db, sources),
+                                 [&](const LinkedResourceAction &action) { performLinkedAction(*state, action); });
+        view.resize(300, 200);
+        view.setStyleSheet(u"background: #191A1B;"_s);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        saveShot(view, u"linked-resources-host"_s);
+        const QString groupId = u"tunnels-"_s + upper(db.id);
+        const auto row = [&](const QString &id) { return view.findChild<QWidget *>(u"LinkedNodeRow-"_s + id); };
+        QVERIFY(row(u"t-"_s + upper(sources.tunnels[0].id)));
+        QTest::mouseClick(row(groupId), Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_VERIFY(!view.isExpanded(groupId));
+        QTRY_VERIFY(!row(u"t-"_s + upper(sources.tunnels[0].id)));
+        QTest::mouseClick(row(u"terminal-"_s + upper(shell.id)), Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_COMPARE(state->tabs().selectedTabId(), shell.id);
+
+        performLinkedAction(*state, {LinkedResourceAction::Case::openSession, db.id});
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
+    }
+};
+
+OBRE_TEST(LinkedResourcesTest)
+#include "LinkedResourcesTest.moc"
