@@ -118,7 +118,6 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
                 return K8sListPage{list.error().description(), {}, {}};
             if (row) {
                 const QDateTime now = QDateTime::currentDateTimeUtc();
-                rows->reserve(rows->size() + list->items.size());
                 for (const T &item : std::as_const(list->items))
                     rows->append(row(&item, now));
             }

@@ -35,7 +35,7 @@ public:
     void removed(const QString &id);
     void reset() { m_reset = true; }
     // The table row of an inserted or changed object, ready made.
-    void ready(const QString &id, K8sRow row) { m_rows.insert(id, std::move(row)); }
+    void ready(const QString &id, K8sRow row) { m_rows.emplace(id, std::move(row)); }
 
     bool isEmpty() const { return !m_reset && m_ops.isEmpty(); }
     K8sRowChanges take();
