@@ -15,6 +15,22 @@ using namespace Qt::StringLiterals;
 class K8sExecCommandTest : public QObject {
     Q_OBJECT
 
+    static bool writeFile(const QString &path, const QString &text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+    }
+    // kubectl with a home of its own and no KUBECONFIG, so only the snapshot counts.
+    static void startKubectl(QProcess &process, const QString &kubectl, const QString &home,
+                             const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, home);
+        environment.remove(u"KUBECONFIG"_s);
+        process.setProcessEnvironment(environment);
+        process.start(kubectl, arguments);
+    }
+
 private slots:
     // The names reach kubectl one argument each; a name that could pass for an option or
     // split in two is refused, naming its field.
@@ -101,24 +117,18 @@ private slots:
         QVERIFY(server.listen());
         QTemporaryDir folder;
         const QString config = folder.filePath(u"snapshot.yaml"_s);
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(u"apiVersion: v1\nkind: Config\ncurrent-context: other\n"
-                   "clusters:\n- name: c\n  cluster:\n    server: %1\n"
-                   "- name: elsewhere\n  cluster:\n    server: http://127.0.0.1:9\n"
-                   "users:\n- name: u\n  user:\n    token: token\n"
-                   "contexts:\n- name: other\n  context:\n    cluster: elsewhere\n    user: u\n"
-                   "- name: test ctx\n  context:\n    cluster: c\n    user: u\n"_s.arg(server.baseUrl().toString())
-                       .toUtf8());
-        file.close();
+        QVERIFY(writeFile(
+            config,
+            u"apiVersion: v1\nkind: Config\ncurrent-context: other\n"
+            "clusters:\n- name: c\n  cluster:\n    server: %1\n"
+            "- name: elsewhere\n  cluster:\n    server: http://127.0.0.1:9\n"
+            "users:\n- name: u\n  user:\n    token: token\n"
+            "contexts:\n- name: other\n  context:\n    cluster: elsewhere\n    user: u\n"
+            "- name: test ctx\n  context:\n    cluster: c\n    user: u\n"_s.arg(server.baseUrl().toString())));
         const auto arguments = kubectlExecArguments({config, u"test ctx"_s, u"shop"_s, pod, container, {u"/bin/sh"_s}});
         QVERIFY(arguments);
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, folder.path());
-        environment.remove(u"KUBECONFIG"_s);
-        process.setProcessEnvironment(environment);
-        process.start(kubectl, *arguments);
+        startKubectl(process, kubectl, folder.path(), *arguments);
         process.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60'000);
         const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -176,26 +186,19 @@ private slots:
         QVERIFY(server.listenTls(certs->serverConfiguration(test::TestCertificates::RequireClientCertificate)));
         QTemporaryDir folder;
         const QString config = folder.filePath(u"snapshot.yaml"_s);
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(u"apiVersion: v1\nkind: Config\ncurrent-context: test\n"
-                   "clusters:\n- name: c\n  cluster:\n    server: %1\n    certificate-authority: %2\n"
-                   "users:\n- name: u\n  user:\n    client-certificate: %3\n    client-key: %4\n"
-                   "contexts:\n- name: test\n  context:\n    cluster: c\n    user: u\n"_s
-                       .arg(server.baseUrl().toString(), certs->caCertificatePath(), certs->clientCertificatePath(),
-                            certs->clientKeyPath())
-                       .toUtf8());
-        file.close();
+        QVERIFY(writeFile(config,
+                          u"apiVersion: v1\nkind: Config\ncurrent-context: test\n"
+                          "clusters:\n- name: c\n  cluster:\n    server: %1\n    certificate-authority: %2\n"
+                          "users:\n- name: u\n  user:\n    client-certificate: %3\n    client-key: %4\n"
+                          "contexts:\n- name: test\n  context:\n    cluster: c\n    user: u\n"_s.arg(
+                              server.baseUrl().toString(), certs->caCertificatePath(), certs->clientCertificatePath(),
+                              certs->clientKeyPath())));
         K8sExecTarget target{config, u"test"_s, u"shop"_s, u"db-0"_s, u"postgres"_s, command};
         target.interactive = interactive;
         const auto arguments = kubectlExecArguments(target);
         QVERIFY(arguments);
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, folder.path());
-        environment.remove(u"KUBECONFIG"_s);
-        process.setProcessEnvironment(environment);
-        process.start(kubectl, *arguments);
+        startKubectl(process, kubectl, folder.path(), *arguments);
         QVERIFY(process.waitForStarted());
         process.write(input);
         process.closeWriteChannel();
