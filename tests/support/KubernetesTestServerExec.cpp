@@ -256,8 +256,8 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
         session->finish(exitStatus(command, 0));
     } else if (program == "cat") {
         session->onInput = [session](const QByteArray &bytes) { session->write(Stdout, bytes); };
-        // It ends a moment after its input closes, as a real process does: kubectl 1.32 drops
-        // output that was sent just before an end that follows the input's close at once.
+        // It ends a moment after its input closes, as a real process does. Ended in the same
+        // turn as the close arrived, kubectl once printed only the first output frame.
         session->onInputClosed = [session, command] {
             QTimer::singleShot(kExitAfterInputMs, session,
                                [session, command] { session->finish(exitStatus(command, 0)); });
