@@ -824,6 +824,10 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         podLog(*path, request, responder);
         return;
     }
+    if (path->subresource == "exec" && path->kind->kind == "Pod") {
+        podExec(*path, request, responder);
+        return;
+    }
     if (method == "GET" && path->subresource.isEmpty()) {
         responder->respond(request.header("Accept") == "application/yaml" ? getYaml(*path) : get(*path));
         return;

@@ -3,9 +3,9 @@
 #include "TestHttpServer.h"
 
 #include <QHash>
-#include <QMap>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -50,6 +50,10 @@ public:
     // Loads tests/fixtures/kubernetes/<name>.json; false (with a warning) when it cannot.
     bool loadFixture(const QString &name);
 
+    // The version "/version" reports ("v1.<minor>.0"); kubectl wrappers that pick the client by
+    // the server's version go by it.
+    void setMinorVersion(int minor);
+
     bool listen(quint16 port = 0) { return m_http.listen(port); }
     bool listenTls(const QSslConfiguration &configuration, quint16 port = 0)
     {
@@ -71,9 +75,9 @@ public:
     // Answers of at least this many bytes are gzip-compressed for a client that accepts gzip, as
     // a real API server does (128 KiB there); negative: never.
     qsizetype gzipThreshold = 128 * 1024;
-    int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
-    bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
-    int versionStatus = 0;              // > 0: "/version" answers this status (a sick server)
+    int watchEndAfterMs = 0;     // > 0: the server ends every watch after this time
+    bool blockEvictions = false; // evictions answer 429 (a disruption budget)
+    int versionStatus = 0;       // > 0: "/version" answers this status (a sick server)
 
     // A NodeMetrics or PodMetrics item of the resource-metrics API (metrics.k8s.io/v1beta1,
     // "nodes.metrics.k8s.io" and "pods.metrics.k8s.io" here). A cluster without metrics-server:
@@ -139,6 +143,16 @@ public:
     // Raw bytes to every open follow, so that a line can arrive in pieces.
     void writeToLogFollows(const QByteArray &bytes);
 
+    // Pod exec over WebSocket, as kubectl 1.30+ asks for it ("v5.channel.k8s.io", else
+    // "v4.channel.k8s.io"): stdout on channel 1, stderr on 2, and the end as a Status on 3. A
+    // stand-in container runs the command: "echo" writes its arguments, "cat" sends the standard
+    // input back until it closes, "sh"/"/bin/sh" reads the input and ends with 0 when it closes
+    // ("-c 'exit N'": at once with N); any other command is not found in the container.
+    // Output goes out in frames of at most `execFrameBytes` (0: each write whole), so a
+    // multi-byte character can be split between two frames.
+    int execFrameBytes = 0;
+    QList<QStringList> execCommands; // each command started, in order
+
     QList<Write> writes;
 
 private:
@@ -202,6 +216,7 @@ private:
     HttpResponse destroy(const ResourcePath &path);
     HttpResponse evict(const ResourcePath &path, const HttpRequest &request);
     void podLog(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
+    void podExec(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
     // The node and service proxies; false when the path is neither.
     bool serveProxy(const HttpRequest &request, HttpResponder *responder);
 

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include <optional>
+#include <utility>
 
 namespace obre::test {
 
@@ -17,6 +18,7 @@ constexpr qsizetype kMaxHeadSize = 1 << 20;
 QByteArray httpReasonPhrase(int status)
 {
     static const QHash<int, QByteArray> phrases{{100, "Continue"},
+                                                {101, "Switching Protocols"},
                                                 {200, "OK"},
                                                 {201, "Created"},
                                                 {202, "Accepted"},
@@ -125,6 +127,21 @@ public:
         next();
     }
 
+    // The bytes after the request go to the responder as they come, not to the parser.
+    void switchProtocols(HttpResponder *responder)
+    {
+        m_switched = true;
+        if (m_buffer.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, responder = QPointer<HttpResponder>(responder)] {
+                if (responder && !m_buffer.isEmpty())
+                    emit responder->received(std::exchange(m_buffer, {}));
+            },
+            Qt::QueuedConnection);
+    }
+
     void abort()
     {
         if (m_socket)
@@ -141,6 +158,11 @@ private:
     void readAvailable()
     {
         m_buffer += m_socket->readAll();
+        if (m_switched) {
+            if (m_current)
+                emit m_current->received(std::exchange(m_buffer, {}));
+            return;
+        }
         while (!m_closing) {
             Pending pending;
             const Parse result = parse(pending.request, pending.keepAlive);
@@ -266,6 +288,7 @@ private:
     bool m_sentContinue = false;
     bool m_dispatching = false;
     bool m_closing = false;
+    bool m_switched = false;
 };
 
 QByteArray HttpRequest::header(const QByteArray &name) const
@@ -358,6 +381,35 @@ void HttpResponder::endStream()
     m_state = Finished;
     m_connection->write("0\r\n\r\n");
     m_connection->finished(this, m_keepAlive);
+}
+
+bool HttpResponder::switchProtocols(const HttpHeaders &headers)
+{
+    if (m_state != Waiting)
+        return false;
+    m_state = Switched;
+    QByteArray head = "HTTP/1.1 101 Switching Protocols\r\n";
+    for (const auto &[name, value] : headers)
+        head += name + ": " + value + "\r\n";
+    m_connection->write(head + "\r\n");
+    m_connection->switchProtocols(this);
+    return isConnected();
+}
+
+bool HttpResponder::writeRaw(const QByteArray &data)
+{
+    if (m_state != Switched || !isConnected())
+        return false;
+    m_connection->write(data);
+    return true;
+}
+
+void HttpResponder::closeConnection()
+{
+    if (m_state != Switched)
+        return;
+    m_state = Finished;
+    m_connection->finished(this, false);
 }
 
 TestHttpServer::TestHttpServer(QObject *parent)

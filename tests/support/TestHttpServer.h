@@ -76,13 +76,21 @@ public:
     bool isStreaming() const { return m_state == Streaming; }
     bool isFinished() const { return m_state == Finished; }
 
+    // Switches the connection to another protocol (WebSocket): "101 Switching Protocols" with
+    // these headers; from then on the client's bytes arrive through `received` (those already
+    // read, on the next turn of the event loop), `writeRaw` sends, and `closeConnection` ends it.
+    bool switchProtocols(const HttpHeaders &headers);
+    bool writeRaw(const QByteArray &data);
+    void closeConnection();
+
 signals:
     // The client went away before the answer was complete.
     void disconnected();
+    void received(const QByteArray &bytes);
 
 private:
     friend class TestHttpConnection;
-    enum State { Waiting, Streaming, Finished };
+    enum State { Waiting, Streaming, Switched, Finished };
     HttpResponder(TestHttpConnection *connection, bool keepAlive);
     void writeHead(int status, HttpHeaders headers, qint64 contentLength);
 
