@@ -358,7 +358,11 @@ private slots:
         QVERIFY(applied.first().first().toBool());
         QCOMPARE(actions.asked, QStringList{QStringLiteral("Apply Pod \"db-0\"? / PROD")});
         QCOMPARE(actions.gate.reasons.size(), 1);
-        QCOMPARE(panel->status()->text(), QStringLiteral("✓ Applied successfully"));
+        QCOMPARE(panel->toast()->text(), QStringLiteral("✓ Applied successfully"));
+        QVERIFY(panel->toast()->isVisibleTo(panel));
+        QVERIFY(panel->toast()->styleSheet().contains(QStringLiteral("#34C759")));
+        QCOMPARE(panel->status()->text(), QString());
+        saveShot(*panel, QStringLiteral("yaml-apply-toast"));
         QTRY_VERIFY_WITH_TIMEOUT(!actions.audit.recentEvents().isEmpty(), hang);
         QCOMPARE(actions.audit.recentEvents().last().action, QStringLiteral("yaml_applied"));
         QVERIFY(actions.audit.recentEvents().last().message.startsWith(QStringLiteral("Edited db-0 — metadata.labels")));

@@ -60,6 +60,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     , m_title(new QLabel(this))
     , m_editor(new QPlainTextEdit(this))
     , m_status(new QLabel(this))
+    , m_toast(new QLabel(m_editor))
     , m_apply(new QPushButton(QStringLiteral("Apply"), this))
 {
     auto *column = new QVBoxLayout(this);
@@ -115,6 +116,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_status, 1);
+    m_toast->setObjectName(u"yamlApplyToast"_s);
+    m_toast->hide();
     m_copy = toolButton(u"doc.on.doc"_s, quietGrey, u"Copy YAML"_s, toolbar);
     bar->addWidget(m_copy);
     m_lines = new QLabel(toolbar);
@@ -427,12 +430,28 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
     m_busy = false;
     m_apply->setEnabled(true);
     const QString status = outcome ? u"✓ "_s + *outcome : u"✗ "_s + outcome.error();
-    setStatus(status, !outcome);
+    setStatus({}, false);
+    QFont toastFont = m_toast->font();
+    toastFont.setPixelSize(10);
+    toastFont.setWeight(QFont::DemiBold);
+    m_toast->setFont(toastFont);
+    const QFontMetrics metrics(toastFont);
+    // Cut to the editor's width while it is on screen; the tooltip holds the whole text.
+    const int room = m_editor->isVisible() ? std::max(60, m_editor->width() - 40) : QWIDGETSIZE_MAX;
+    m_toast->setText(metrics.elidedText(status, Qt::ElideRight, room));
+    m_toast->setToolTip(status);
+    m_toast->setStyleSheet(u"QLabel#yamlApplyToast { color: %1; padding: 5px 10px; background: rgba(0, 0, 0, 178);"
+                           " border-radius: 6px; }"_s
+                               .arg(status.startsWith(u"✓"_s) ? u"#34C759"_s : u"#F87171"_s));
+    m_toast->resize(metrics.horizontalAdvance(m_toast->text()) + 20 + 2, metrics.height() + 10);
+    m_toast->move(10, 10);
+    m_toast->show();
+    m_toast->raise();
     updateCover();
     // The toast goes after a while unless something newer replaced it.
     QTimer::singleShot(3000, this, [this, status] {
-        if (m_status->text() == status)
-            setStatus({}, false);
+        if (m_toast->text() == status)
+            m_toast->hide();
     });
     emit applied(bool(outcome));
 }

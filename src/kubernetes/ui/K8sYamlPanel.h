@@ -65,6 +65,8 @@ public:
 
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *status() const { return m_status; }
+    // The last apply's result, shown over the editor's top-leading corner for a few seconds.
+    QLabel *toast() const { return m_toast; }
     QPushButton *applyButton() const { return m_apply; }
     QToolButton *reloadButton() const { return m_reload; }
     QToolButton *editButton() const { return m_edit; }
@@ -120,6 +122,7 @@ private:
     QLabel *m_title;
     QPlainTextEdit *m_editor;
     QLabel *m_status;
+    QLabel *m_toast;
     QPushButton *m_apply;
 };
 
