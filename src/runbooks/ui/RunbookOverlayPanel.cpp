@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookOverlayPanel.h"
 
+#include "runbooks/ui/PickerKeys.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -68,28 +70,10 @@ void RunbookOverlayPanel::mousePressEvent(QMouseEvent *event)
 
 bool RunbookOverlayPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Down:
-                moveSelection(1);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                commit();
-                return true;
-            case Qt::Key_Escape:
-                cancel();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && handlePickerKey(*static_cast<const QKeyEvent *>(event), [this](int step) { moveSelection(step); },
+                           [this] { commit(); }, [this] { cancel(); }))
+        return true;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (const int position = int(m_rows.indexOf(static_cast<QWidget *>(watched))); position >= 0) {
             m_selected = position;

@@ -2,6 +2,7 @@
 
 #include "appstate/Navigation.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/PickerKeys.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
@@ -179,28 +180,10 @@ bool RunbookQuickOpen::eventFilter(QObject *watched, QEvent *event)
         setGeometry(parentWidget()->rect());
         m_card->move((width() - m_card->width()) / 2, 100);
     }
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Down:
-                moveSelection(1);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                openSelectedRow();
-                return true;
-            case Qt::Key_Escape:
-                closePalette();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && handlePickerKey(*static_cast<const QKeyEvent *>(event), [this](int step) { moveSelection(step); },
+                           [this] { openSelectedRow(); }, [this] { closePalette(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
