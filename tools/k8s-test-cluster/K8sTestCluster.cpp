@@ -1,0 +1,125 @@
+// The fixture cluster of the tests, served on 127.0.0.1 for trying the cluster workspace by
+// hand: lists, watches, YAML, logs and pod exec. It makes a throwaway CA and server certificate
+// beside the kubeconfig it writes (the server, the CA and a fresh random token), prints the
+// kubeconfig's path and serves until stopped.
+//
+//     obre-k8s-test-cluster [--kubeconfig PATH] [--pods N] [--churn PER_SECOND]
+//
+// Import the kubeconfig in the window (Kubernetes → import) to open the cluster.
+#include "KubernetesTestServer.h"
+#include "TestCertificates.h"
+
+#include <QFileInfo>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char byte = 1;
+    (void)::write(signalPipe[1], &byte, 1);
+}
+
+QString randomToken()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// A few lines in every container's log, so the logs panel has something to follow.
+void seedLogs(obre::test::KubernetesTestServer &server)
+{
+    for (const QJsonObject &pod : server.objects(QStringLiteral("pods"))) {
+        const QJsonObject meta = pod.value("metadata").toObject();
+        for (const QJsonValue &c : pod.value("spec").toObject().value("containers").toArray()) {
+            const QString container = c.toObject().value("name").toString();
+            for (int i = 1; i <= 20; ++i)
+                server.appendLog(meta.value("namespace").toString(), meta.value("name").toString(), container,
+                                 QStringLiteral("%1 line %2: request served in %3 ms")
+                                     .arg(container)
+                                     .arg(i)
+                                     .arg(3 + i % 7));
+        }
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption kubeconfig("kubeconfig", "Where to write the kubeconfig.", "path",
+                                        QDir::tempPath() + "/obre-k8s-test-cluster.kubeconfig");
+    const QCommandLineOption pods("pods", "Extra pods in 40 namespaces.", "count", "0");
+    const QCommandLineOption churn("churn", "Pod events a second (with --pods).", "count", "0");
+    parser.addOptions({kubeconfig, pods, churn});
+    parser.process(app);
+
+    if (qEnvironmentVariableIsEmpty("OBRE_SOURCE_DIR"))
+        qputenv("OBRE_SOURCE_DIR", OBRE_SOURCE_DIR);
+    obre::test::KubernetesTestServer server;
+    if (!server.loadFixture(QStringLiteral("small-cluster")))
+        return 1;
+    server.setMinorVersion(32);
+    if (const int extra = parser.value(pods).toInt(); extra > 0)
+        server.addPodDataSet(extra, 40);
+    seedLogs(server);
+    const QString token = randomToken();
+    server.bearerTokens << token;
+    const QString path = parser.value(kubeconfig);
+    const QString certDir = QFileInfo(path).absoluteFilePath() + ".pki";
+    QDir(certDir).removeRecursively();
+    QDir().mkpath(certDir);
+    const auto certs = obre::test::TestCertificates::create(certDir);
+    if (!certs) {
+        std::fprintf(stderr, "obre-k8s-test-cluster: %s\n", qPrintable(certs.error()));
+        return 1;
+    }
+    if (!server.listenTls(certs->serverConfiguration())) {
+        std::fprintf(stderr, "obre-k8s-test-cluster: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    if (const int perSecond = parser.value(churn).toInt(); perSecond > 0)
+        server.setChurn(perSecond);
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "obre-k8s-test-cluster: cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
+        return 1;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QStringLiteral("apiVersion: v1\nkind: Config\nclusters:\n- name: test-cluster\n  cluster:\n"
+                              "    server: %1\n    certificate-authority: %3\nusers:\n- name: test-user\n  user:\n    token: %2\ncontexts:\n"
+                              "- name: test-cluster\n  context:\n    cluster: test-cluster\n    user: test-user\n"
+                              "current-context: test-cluster\n")
+                   .arg(server.baseUrl().toString(), token, certs->caCertificatePath())
+                   .toUtf8());
+    file.close();
+    std::printf("serving %s\nkubeconfig %s\n", qPrintable(server.baseUrl().toString()), qPrintable(path));
+    std::fflush(stdout);
+
+    if (::pipe(signalPipe) == 0) {
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    return app.exec();
+}
