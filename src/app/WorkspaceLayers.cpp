@@ -94,7 +94,7 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     out.sectionContent = sectionContentFor(in);
 
     if (in.isDashboardVisible && sessionOriented)
-        out.dashboard = kubernetesSelected ? DashboardPlacement::overlay : DashboardPlacement::beside;
+        out.dashboard = kubernetesSelected ? DashboardPlacement::besideWide : DashboardPlacement::beside;
     return out;
 }
 
@@ -181,8 +181,8 @@ QString toRaw(DashboardPlacement placement)
         return QStringLiteral("none");
     case DashboardPlacement::beside:
         return QStringLiteral("beside");
-    case DashboardPlacement::overlay:
-        return QStringLiteral("overlay");
+    case DashboardPlacement::besideWide:
+        return QStringLiteral("besideWide");
     }
     return {};
 }

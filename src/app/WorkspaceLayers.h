@@ -70,8 +70,10 @@ inline constexpr auto allSectionContents = sectionContents.values();
 // built); none for none.
 std::optional<ViewKey> sectionContentView(SectionContent content);
 
-// Where the dashboard panel stands: beside the workspace stack, or over it.
-enum class DashboardPlacement { none, beside, overlay };
+// Whether the dashboard panel stands beside the workspace stack, and at which width: a
+// cluster's inspector takes the wide column. It never lies over the workspace, whose trailing
+// columns and buttons it would hide.
+enum class DashboardPlacement { none, beside, besideWide };
 
 struct WorkspaceLayers {
     // The column, top to bottom.

@@ -221,6 +221,23 @@ private slots:
         QTRY_COMPARE(page->model()->rowCount(), 250);
         QTRY_COMPARE(workspace->size(), workspace->parentWidget()->size()); // it fills the workspace
         apptest::shoot(*view, "cluster-workspace-pods");
+
+        // The inspector column stands beside the cluster's workspace, never over its trailing
+        // columns and buttons; other tabs get the narrow column.
+        view->resize(1400, 800);
+        state.navigation().setDashboardVisible(true);
+        QCOMPARE(view->layers().dashboard, DashboardPlacement::besideWide);
+        auto *stack = view->findChild<QWidget *>(QStringLiteral("WorkspaceStack"));
+        QVERIFY(stack);
+        const auto rightEdge = [&] { return stack->mapTo(view.get(), QPoint(stack->width(), 0)).x(); };
+        QTRY_COMPARE(rightEdge() + 441, view->width());
+        QCOMPARE(workspace->width(), stack->width());
+        apptest::openTerminalTab(state, apptest::localSession("shell"));
+        QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
+        QTRY_COMPARE(rightEdge() + 241, view->width());
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        QTRY_VERIFY((workspace = view->findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        page = qobject_cast<K8sKindPage *>(workspace->currentPage());
         state.activateKubernetesCluster(cluster.id, K8sResource::nodes);
         QVERIFY(workspace->currentPage() != page);
 

@@ -296,6 +296,21 @@ private slots:
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));
 
+        // However narrow the workspace, the header's controls stand side by side: the palette
+        // button gives up its label first.
+        for (const int width : {1100, 640, 560}) {
+            view.resize(width, 600);
+            QTRY_COMPARE(header->width(), width);
+            QCoreApplication::processEvents();
+            const QRect palette = header->paletteButton()->geometry();
+            QVERIFY2(palette.right() < header->namespaceButton()->geometry().left(), qPrintable(QString::number(width)));
+            QVERIFY(header->namespaceButton()->geometry().right() < header->versionChip()->geometry().left());
+            const QFontMetrics metrics(header->paletteButton()->font());
+            QVERIFY(metrics.horizontalAdvance(header->paletteButton()->text()) < palette.width());
+            if (width == 1100)
+                QVERIFY(header->paletteButton()->text().startsWith(QStringLiteral("Search resources")));
+        }
+
         // Another cluster's navigation leaves this workspace on its overview.
         f.store.setNavSelection(KubernetesNavigationSelection{QUuid::createUuid(), K8sResource::pods});
         QCOMPARE(view.state().selectedResource(), K8sResource::overview);

@@ -1,4 +1,5 @@
 #include "app/ui/AppPalette.h"
+#include "app/ui/ScrollIndicatorStyle.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -8,9 +9,10 @@ namespace obre::AppPalette {
 
 void apply(QApplication &application)
 {
-    // Fusion draws every control from the palette, so menus, popups and scrollbars follow it.
+    // Fusion draws every control from the palette, so menus and popups follow it; scroll bars
+    // are thin indicators over it.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new ScrollIndicatorStyle(fusion));
 
     const QColor field(0x22, 0x23, 0x26);
     const QColor button(0x2A, 0x2B, 0x2E);

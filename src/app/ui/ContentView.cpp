@@ -135,27 +135,22 @@ private:
 
 namespace {
 
-// The workspace stack: every layer fills it, except the dashboard panel floating at its right.
+// The workspace stack: every layer fills it.
 class WorkspaceStack : public QWidget {
 public:
     using QWidget::QWidget;
-    QWidget *overlay = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        for (QObject *child : children()) {
-            auto *widget = qobject_cast<QWidget *>(child);
-            if (!widget || widget == overlay)
-                continue;
-            widget->setGeometry(rect());
-        }
-        if (overlay)
-            overlay->setGeometry(width() - 441, 0, 441, height());
+        for (QObject *child : children())
+            if (auto *widget = qobject_cast<QWidget *>(child))
+                widget->setGeometry(rect());
     }
 };
 
-QWidget *dashboardPanel(int width, QWidget *parent)
+// The right column: a hairline and the container; its width is set by setDashboardWidth.
+QWidget *dashboardPanel(QWidget *parent)
 {
     auto *panel = new QWidget(parent);
     auto *layout = new QHBoxLayout(panel);
@@ -163,12 +158,18 @@ QWidget *dashboardPanel(int width, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(hairline(Qt::Vertical, 1, panel));
     QWidget *container = ViewRegistry::builtIn().make(ViewKey::rightDashboardContainer, nullptr, panel);
-    container->setFixedWidth(width);
     layout->addWidget(container);
     panel->setAutoFillBackground(true);
     panel->setStyleSheet(QStringLiteral("background: #191A1B;"));
-    panel->setFixedWidth(width + 1);
     return panel;
+}
+
+void setDashboardWidth(QWidget *panel, int width)
+{
+    if (panel->maximumWidth() == width + 1)
+        return;
+    panel->layout()->itemAt(1)->widget()->setFixedWidth(width);
+    panel->setFixedWidth(width + 1);
 }
 
 } // namespace
@@ -340,19 +341,17 @@ void ContentView::buildChrome()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     column->addLayout(row, 1);
-    auto *stack = new WorkspaceStack(this);
-    m_workspaceStack = stack;
+    m_workspaceStack = new WorkspaceStack(this);
     m_workspaceStack->setObjectName(QStringLiteral("WorkspaceStack"));
     row->addWidget(m_workspaceStack, 1);
-    m_dashboardBeside = dashboardPanel(240, this);
+    m_dashboardBeside = dashboardPanel(this);
+    setDashboardWidth(m_dashboardBeside, 240);
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
     m_terminalStack->setSplitOverlay(new SplitOverlayView(*m_appState, m_terminalStack));
     for (TabPlacement placement : keptAlivePlacements)
         m_tabLayers.append(new TabLayer(placement, m_workspaceStack));
-    m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
-    stack->overlay = m_dashboardOverlay;
 
     m_consolePanel = new ConsolePanelView(*m_appState->services().logger, this);
     column->addWidget(m_consolePanel);
@@ -553,10 +552,9 @@ void ContentView::refreshWorkspace()
     const DashboardPlacement dashboard = ViewRegistry::builtIn().hasContent(ViewKey::rightDashboardContainer)
         ? m_layers.dashboard
         : DashboardPlacement::none;
-    m_dashboardBeside->setVisible(dashboard == DashboardPlacement::beside);
-    m_dashboardOverlay->setVisible(dashboard == DashboardPlacement::overlay);
-    if (dashboard == DashboardPlacement::overlay)
-        m_dashboardOverlay->raise();
+    if (dashboard != DashboardPlacement::none)
+        setDashboardWidth(m_dashboardBeside, dashboard == DashboardPlacement::besideWide ? 440 : 240);
+    m_dashboardBeside->setVisible(dashboard != DashboardPlacement::none);
 }
 
 const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
@@ -594,7 +592,6 @@ void ContentView::setSectionContent(SectionContent content)
         view->setGeometry(m_workspaceStack->rect());
         view->show();
         view->raise();
-        m_dashboardOverlay->raise();
     }
 }
 

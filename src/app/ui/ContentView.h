@@ -127,7 +127,6 @@ private:
     std::optional<SectionContent> m_sectionContentKind;
     std::optional<QUuid> m_sectionContentTabId; // the tab whose view the content is
     QWidget *m_dashboardBeside = nullptr;
-    QWidget *m_dashboardOverlay = nullptr;
     QWidget *m_consolePanel = nullptr;
 
     QWidget *m_sidebarFooter = nullptr;

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,9 @@
 namespace obre {
 
 namespace {
+
+const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+K"),
+                                 QStringLiteral("Search…  Ctrl+K"), QString()};
 
 QLabel *text(const QString &content, int pixelSize, const QColor &color, int weight = 400, QWidget *parent = nullptr)
 {
@@ -99,17 +103,20 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
 
     m_palette->setObjectName(QStringLiteral("K8sPaletteButton"));
     m_palette->setIcon(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary));
-    m_palette->setText(QStringLiteral("Search resources…        Ctrl+K"));
+    m_palette->setText(paletteLabels[0]);
     m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+K)"));
     m_palette->setMaximumWidth(240);
-    m_palette->setMinimumWidth(200);
+    m_palette->setMinimumWidth(36);
+    m_palette->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_palette->installEventFilter(this);
     m_palette->setFixedHeight(24);
     m_palette->setCursor(Qt::PointingHandCursor);
     m_palette->setStyleSheet(QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
                                             " padding: 5px 10px; background: #191A1B; border: 1px solid #34373F;"
                                             " border-radius: 6px; }"));
     connect(m_palette, &QPushButton::clicked, this, &K8sWorkspaceHeader::paletteRequested);
-    row->addWidget(m_palette);
+    // It takes its share of the row's room up to its maximum and gives it back first.
+    row->addWidget(m_palette, 4);
     row->addStretch(1);
     row->addSpacing(16);
 
@@ -179,6 +186,27 @@ void K8sWorkspaceHeader::update()
     m_version->setVisible(!version.isEmpty());
     m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
                                      clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));
+}
+
+bool K8sWorkspaceHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_palette && event->type() == QEvent::Resize)
+        fitPaletteLabel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void K8sWorkspaceHeader::fitPaletteLabel()
+{
+    // The room the text has inside the button: its width less the glass and the padding.
+    m_palette->ensurePolished();
+    const int room = m_palette->width() - m_palette->iconSize().width() - 26;
+    const QFontMetrics metrics(m_palette->font());
+    for (const QString &label : paletteLabels)
+        if (metrics.horizontalAdvance(label) <= room || label.isEmpty()) {
+            if (m_palette->text() != label)
+                m_palette->setText(label);
+            return;
+        }
 }
 
 } // namespace obre

@@ -35,7 +35,15 @@ signals:
     void paletteRequested();
     void namespacePickerRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The palette button's label for its width: the whole label, a shorter one, or the
+    // magnifying glass alone, so that a narrow workspace never lays the header's controls over
+    // each other.
+    void fitPaletteLabel();
+
     K8sWorkspaceState &m_state;
     QWidget *m_clusterPart;
     QLabel *m_badge;
