@@ -1,6 +1,7 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
 #include "ManualMainQueue.h"
+#include "ProbeFixtures.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "appstate/Inventory.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace obre;
 using namespace obre::test;
@@ -139,6 +141,21 @@ QStringList labelTexts(const QWidget &root)
         if (!label->isHidden() && !label->text().isEmpty())
             texts << label->text();
     return texts;
+}
+
+// A host as the probe scripts of a busy Linux machine with a GPU left it: the captured
+// reports parsed, and issues with long texts and section buttons.
+void seedProbedHost(MonitoringRig &rig, const Session &host)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    rig.harness.hostInventory.setInventory(host.id, HostInventory::parse(probeFixture(u"inventory-linux.txt"_s), host.id, now));
+    const auto metrics = parseMetrics(probeFixture(u"metrics-linux.txt"_s), host.id, now);
+    QVERIFY(metrics.has_value());
+    rig.metrics.seed(host.id, MetricsProbeState::available(*metrics), std::nullopt);
+    AppIssue disk = issueFor(host.id, IssueSeverity::warning, u"Root filesystem filling up on the build host"_s);
+    disk.message = u"The root filesystem has grown steadily over the last hour; at this rate it fills within a day."_s;
+    disk.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{host.id, DashboardSection::disk}};
+    rig.setIssues({disk, issueFor(host.id, IssueSeverity::critical, u"CPU saturated"_s)});
 }
 
 HealthCheckReport fixtureReport()
@@ -560,6 +577,85 @@ private slots:
         QVERIFY(std::any_of(
             rig.state->tabs().activeTabs().cbegin(), rig.state->tabs().activeTabs().cend(),
             [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
+    }
+
+    // Every page fits the content area of a small window (900×500 less the sidebar) and a
+    // narrower one: cards, charts, tabs and header texts reflow inside what shows, never cut
+    // at the right edge.
+    void pagesFitANarrowWidth_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("width");
+        for (const char *page : {"overview", "host", "tunnel", "rdp"})
+            for (int width : {620, 440})
+                QTest::addRow("%s at %d", page, width) << QString::fromLatin1(page) << width;
+    }
+    void pagesFitANarrowWidth()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, width);
+        MonitoringRig rig;
+        Session host = ssh(u"build-runner-eu-west-01"_s, u"build-runner-eu-west-01.internal.example"_s, 2222);
+        host.username = u"deploy"_s;
+        Session desk = makeSession(u"finance-desktop"_s, SessionType::rdp, u"finance-desktop.corp.example"_s);
+        desk.port = 3389;
+        TunnelConfig db = tunnel(u"postgres-primary"_s, u"15432"_s, false);
+        db.destinationAddress = u"postgres-primary.db.internal.example"_s;
+        rig.setSessions({host, ssh(u"calm"_s, u"calm.example"_s), desk});
+        rig.harness.tunnels.setTunnels({db, tunnel(QString(), u"9090"_s, false)});
+        seedProbedHost(rig, host);
+        // The window's content area holds the page at its own size, whatever the page asks for.
+        QWidget area;
+        area.resize(width, 420);
+        QWidget *shown = nullptr;
+        if (page == u"overview"_s) {
+            shown = new MonitoringGlobalView(*rig.state, rig.stores(), &area);
+        } else if (page == u"host"_s) {
+            shown = new MonitoringHostView(host, *rig.state, rig.stores(), &area);
+        } else if (page == u"tunnel"_s) {
+            rig.harness.tunnelManager.lifecycleStates.insert(db.id, TunnelLifecycleState::active());
+            shown = new MonitoringTunnelContentView(db, *rig.state, rig.stores(), &area);
+        } else {
+            shown = new MonitoringRDPContentView(desk, *rig.state, rig.stores(), &area);
+        }
+        shown->setGeometry(area.rect());
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        if (page == u"host"_s)
+            QTRY_VERIFY(shown->findChild<QWidget *>(u"hostChart-disk"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveShot(area, u"monitoring-%1-%2"_s.arg(page).arg(width));
+        auto *bar = shown->findChild<MonitoringTabBar *>();
+        const QStringList past = widgetsPastRightEdge(area, bar ? QList<const QWidget *>{bar} : QList<const QWidget *>{});
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(u", "_s)));
+        const QStringList clipped = clippedWidgets(area);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+
+        // The tabs stay on one line that scrolls sideways: the open tab is always in sight,
+        // choosing the last one brings it in, and the wheel moves along them.
+        const auto inSight = [bar](MonitoringSection section) {
+            const QPushButton *tab = bar->tab(section);
+            return bar->viewport()->rect().contains(QRect(tab->mapTo(bar->viewport(), QPoint()), tab->size()));
+        };
+        if (!bar)
+            return;
+        QVERIFY(inSight(bar->selected()));
+        MonitoringSection last = bar->selected();
+        for (MonitoringSection section : allMonitoringSections)
+            if (QPushButton *tab = bar->tab(section)) {
+                QCOMPARE(tab->y(), bar->tab(bar->selected())->y());
+                if (tab->x() > bar->tab(last)->x())
+                    last = section;
+            }
+        rig.navigation().setSelectedMonitoringSection(last);
+        QTRY_VERIFY(inSight(last));
+        if (!inSight(S::overview)) {
+            QWheelEvent wheel(QPointF(10, 10), bar->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            for (int turns = 0; turns < 20 && !inSight(S::overview); ++turns)
+                QCoreApplication::sendEvent(bar->viewport(), &wheel);
+            QVERIFY(inSight(S::overview));
+        }
     }
 
     // A Local session says what it cannot show instead of loading for ever.
