@@ -623,7 +623,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         if (page == u"host"_s)
             QTRY_VERIFY(shown->findChild<QWidget *>(u"hostChart-disk"_s));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settleLayouts();
         saveShot(area, u"monitoring-%1-%2"_s.arg(page).arg(width));
         auto *bar = shown->findChild<MonitoringTabBar *>();
         const QStringList past = widgetsPastRightEdge(area, bar ? QList<const QWidget *>{bar} : QList<const QWidget *>{});

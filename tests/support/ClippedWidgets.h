@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
@@ -43,6 +44,14 @@ inline QStringList clippedWidgets(const QWidget &root)
             clipped << name(field, QString());
     }
     return clipped;
+}
+
+// Carries out every pending layout, nested ones included: a layout done can ask its parent's
+// for another pass.
+inline void settleLayouts()
+{
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The shown widgets under `root` that reach past the right edge of a widget holding them (the

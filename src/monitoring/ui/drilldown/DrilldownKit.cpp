@@ -203,7 +203,8 @@ QSize DDElidedLabel::sizeHint() const
 
 QSize DDElidedLabel::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()};
+    return {std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3),
+            QLabel::minimumSizeHint().height()};
 }
 
 void DDElidedLabel::resizeEvent(QResizeEvent *event)
