@@ -33,6 +33,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -625,6 +628,14 @@ private slots:
             QTRY_VERIFY(shown->findChild<QWidget *>(u"hostChart-disk"_s));
         settleLayouts();
         saveShot(area, u"monitoring-%1-%2"_s.arg(page).arg(width));
+        // A page scrolls as far as its content reaches, no further.
+        for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>()) {
+            const QWidget *content = scroll->widget();
+            if (!content->layout() || !content->layout()->hasHeightForWidth())
+                continue;
+            QCOMPARE(scroll->verticalScrollBar()->maximum(),
+                     std::max(0, content->heightForWidth(content->width()) - scroll->viewport()->height()));
+        }
         auto *bar = shown->findChild<MonitoringTabBar *>();
         const QStringList past = widgetsPastRightEdge(area, bar ? QList<const QWidget *>{bar} : QList<const QWidget *>{});
         QVERIFY2(past.isEmpty(), qPrintable(past.join(u", "_s)));

@@ -120,9 +120,10 @@ QSize CardGridLayout::sizeHint() const
 
 QSize CardGridLayout::minimumSize() const
 {
+    // The height of one line: the height a width needs comes from heightForWidth. The height
+    // of one card per line here would hold a scroll area's page at that height however wide.
     const QMargins m = contentsMargins();
-    const int width = m_minCardWidth + m.left() + m.right();
-    return {width, heightForWidth(width)};
+    return {m_minCardWidth + m.left() + m.right(), sizeHint().height()};
 }
 
 int CardGridLayout::arrange(const QRect &rect, bool apply) const

@@ -115,6 +115,50 @@ private:
     QString m_full;
 };
 
+// Over a strip that scrolls sideways: the page colour fading in at an edge with more beyond it,
+// so a cut tab reads as "more this way". Clicks pass through.
+class EdgeFade : public QWidget {
+public:
+    explicit EdgeFade(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"monitoringTabFade"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setEdges(bool left, bool right)
+    {
+        m_left = left;
+        m_right = right;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr int width = 28;
+        QPainter painter(this);
+        const QColor solid(mc::panel);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        if (m_left) {
+            QLinearGradient fade(0, 0, width, 0);
+            fade.setColorAt(0, solid);
+            fade.setColorAt(1, clear);
+            painter.fillRect(QRect(0, 0, width, height()), fade);
+        }
+        if (m_right) {
+            QLinearGradient fade(this->width() - width, 0, this->width(), 0);
+            fade.setColorAt(0, clear);
+            fade.setColorAt(1, solid);
+            painter.fillRect(QRect(this->width() - width, 0, width, height()), fade);
+        }
+    }
+
+private:
+    bool m_left = false;
+    bool m_right = false;
+};
+
 } // namespace monitoringpageparts_detail
 
 using namespace monitoringpageparts_detail;
@@ -236,6 +280,9 @@ MonitoringTabBar::MonitoringTabBar(const QList<MonitoringSection> &sections, Mon
     setStyleSheet(u"QScrollArea#monitoringTabBar { background: %1; border: none; }"_s.arg(mc::panel));
     restyle();
     setFixedHeight(strip->sizeHint().height());
+    m_fade = new EdgeFade(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_fade, [this] { placeFade(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, m_fade, [this] { placeFade(); });
 }
 
 void MonitoringTabBar::setSelected(MonitoringSection section)
@@ -266,9 +313,18 @@ void MonitoringTabBar::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void MonitoringTabBar::placeFade()
+{
+    const QScrollBar *bar = horizontalScrollBar();
+    m_fade->setGeometry(rect());
+    static_cast<EdgeFade *>(m_fade)->setEdges(bar->value() > bar->minimum(), bar->value() < bar->maximum());
+    m_fade->raise();
+}
+
 void MonitoringTabBar::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
+    placeFade();
     // The tabs take their places once the strip has been laid out at the new width.
     QTimer::singleShot(0, this, &MonitoringTabBar::revealSelected);
 }

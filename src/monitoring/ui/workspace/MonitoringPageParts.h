@@ -35,7 +35,8 @@ QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth,
                             const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr);
 
 // The section tabs across a page: one per offered section, the shown one marked; a click
-// reports its section. Scrolls sideways when narrow, never wraps; the open tab stays in sight.
+// reports its section. Scrolls sideways when narrow, never wraps; the open tab stays in sight
+// and an edge with more tabs beyond it fades out.
 class MonitoringTabBar : public QScrollArea {
     Q_OBJECT
 public:
@@ -57,9 +58,12 @@ private:
     void restyle();
     // Scrolls the open tab into sight.
     void revealSelected();
+    // Fades the edges beyond which more tabs lie.
+    void placeFade();
 
     QList<std::pair<MonitoringSection, QPushButton *>> m_tabs;
     MonitoringSection m_selected;
+    QWidget *m_fade = nullptr;
 };
 
 class AppState;
