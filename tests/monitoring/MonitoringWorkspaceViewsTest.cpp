@@ -1,12 +1,17 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
+#include "FreePort.h"
+#include "KubectlStub.h"
 #include "ManualMainQueue.h"
 #include "ProbeFixtures.h"
 #include "SaveShot.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"
 #include "issues/IssuesStore.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
@@ -23,12 +28,14 @@
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
+#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -442,6 +449,65 @@ private slots:
         QCOMPARE(page.tabBar()->selected(), S::overview);
         page.tabBar()->tab(S::issues)->click();
         QCOMPARE(rig.navigation().selectedMonitoringSection(), S::issues);
+    }
+
+    // The page of a Kubernetes port forward follows the manager that runs kubectl: a forward
+    // that listens reads "Running" until it is stopped; one whose kubectl fails says why.
+    void portForwardPageFollowsItsKubectl_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("listens") << QByteArray("listen") << u"Running"_s;
+        QTest::newRow("kubectl fails") << QByteArray("fail") << u"Failed \u2014 "_s;
+    }
+    void portForwardPageFollowsItsKubectl()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, status);
+        QTemporaryDir folder;
+        const QString kubectl = folder.filePath(u"kubectl"_s);
+        QVERIFY(writeExecutable(kubectl, kubectlStub));
+        qputenv("OBRE_STUB_ARGS", folder.filePath(u"args"_s).toLocal8Bit());
+        qputenv("OBRE_STUB_KUBECTL", mode);
+        const auto restore = qScopeGuard([] {
+            qunsetenv("OBRE_STUB_ARGS");
+            qunsetenv("OBRE_STUB_KUBECTL");
+        });
+        MonitoringRig rig;
+        KubernetesStore clusters;
+        clusters.load(KubernetesStoreFile(folder.path()));
+        KubernetesClusterRecord cluster;
+        cluster.contextName = cluster.clusterName = u"shop-ctx"_s;
+        clusters.setClusters({cluster});
+        KubernetesPortForwardManager::Environment environment(
+            [](const QUuid &) { return std::optional<QString>(u"/snapshots/shop.yaml"_s); },
+            [kubectl] { return std::optional<QString>(kubectl); });
+        environment.killGrace = std::chrono::milliseconds(300);
+        KubernetesPortForwardManager forwards(clusters, environment);
+        const auto added = forwards.add(cluster, {u"web"_s, QString::number(freeLoopbackPort()), u"80"_s, u"shop"_s,
+                                                  u"Service"_s, u"frontend"_s});
+        QVERIFY(added.has_value());
+        MonitoringStores stores = rig.stores();
+        stores.kubernetes = &clusters;
+        stores.portForwards = &forwards;
+        MonitoringTunnelContentView page(*added, *rig.state, stores);
+        page.resize(620, 420);
+        page.show();
+        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
+        QCOMPARE(page.detailRows().at(3), (std::pair{u"Target"_s, u"Service/frontend"_s}));
+
+        QVERIFY(forwards.start(added->id, cluster.contextName));
+        QTRY_VERIFY_WITH_TIMEOUT(page.detailRows().last().second.startsWith(status), 60000);
+        saveShot(page, u"monitoring-port-forward-%1"_s.arg(QString::fromLatin1(mode)));
+        if (mode == "listen") {
+            QCOMPARE(page.header()->subtitle(), portForwardRouteLine(*added));
+            forwards.stop(added->id);
+            QTRY_COMPARE_WITH_TIMEOUT(page.detailRows().last().second, u"Stopped"_s, 60000);
+        } else {
+            QVERIFY(page.detailRows().last().second.contains(u"pod is not running"_s));
+        }
+        // kubectl has ended either way.
+        QTRY_VERIFY_WITH_TIMEOUT(forwards.findChildren<ProcessRunner *>().isEmpty(), 60000);
     }
 
     void rdpPageUsesRemoteDesktopWords()
