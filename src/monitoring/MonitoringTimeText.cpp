@@ -2,6 +2,7 @@
 
 #include "monitoring/HostMetricHistory.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -32,6 +33,18 @@ QString compactDurationText(double seconds)
 QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now)
 {
     return compactDurationText(double(date.msecsTo(now)) / 1000.0) + QStringLiteral(" ago");
+}
+
+QString monitoringAgeText(const QDateTime &since, const QDateTime &now)
+{
+    const qint64 s = std::max<qint64>(0, since.msecsTo(now) / 1000);
+    if (s < 60)
+        return QStringLiteral("%1s ago").arg(s);
+    if (s < 3600)
+        return QStringLiteral("%1m ago").arg(s / 60);
+    if (s < 86400)
+        return QStringLiteral("%1h ago").arg(s / 3600);
+    return QStringLiteral("%1d ago").arg(s / 86400);
 }
 
 std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, double>> &points)

@@ -19,6 +19,10 @@ QString compactDurationText(double seconds);
 // the future reads "0s ago".
 QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now);
 
+// How long ago a host's health changed: "59s ago", then whole minutes from 60 s ("1m ago"),
+// hours from an hour, days from a day. A moment in the future reads "0s ago".
+QString monitoringAgeText(const QDateTime &since, const QDateTime &now);
+
 // "30 samples · 14m"; nothing for fewer than two points.
 std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, double>> &points);
 

@@ -1,5 +1,6 @@
 #include "app/ui/ContentView.h"
 #include "AppTestSupport.h"
+#include "ClippedWidgets.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
@@ -12,6 +13,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "logging/AuditLogStore.h"
+#include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "model/TunnelsStore.h"
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
@@ -554,6 +556,25 @@ private slots:
         view->resize(900, 500);
         QCoreApplication::processEvents();
         apptest::shoot(*view, "monitoring-900x500");
+
+        // In the smallest window the overview and a host page keep within the workspace; only
+        // the section tabs scroll sideways.
+        QWidget *workspace = view->findChild<QWidget *>("MonitoringWorkspaceView");
+        const auto past = [workspace] {
+            test::settleLayouts();
+            QList<const QWidget *> sideways;
+            for (const QWidget *bar : workspace->findChildren<MonitoringTabBar *>())
+                sideways.append(bar);
+            return test::widgetsPastRightEdge(*workspace, sideways);
+        };
+        QCOMPARE(past(), QStringList{});
+        const auto host = std::find_if(state.inventory().sessions().cbegin(), state.inventory().sessions().cend(),
+                                       [](const Session &s) { return s.type == SessionType::local; });
+        QVERIFY(host != state.inventory().sessions().cend());
+        state.openMonitoring(MonitoringTarget::host(host->id), MonitoringSection::overview);
+        QTRY_VERIFY(shown("MonitoringHostView"));
+        QCOMPARE(past(), QStringList{});
+        apptest::shoot(*view, "monitoring-host-900x500");
     }
 };
 

@@ -217,6 +217,12 @@ private slots:
             QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(qint64(seconds * 1000))), text + " ago");
         }
         QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(900)), QStringLiteral("0s ago"));
+        // The ages of health changes turn to minutes at a minute.
+        const QList<std::pair<double, QString>> ages{{59.9, "59s ago"}, {60, "1m ago"},     {3599, "59m ago"},
+                                                     {3600, "1h ago"},  {86399, "23h ago"}, {86400, "1d ago"},
+                                                     {-5, "0s ago"}};
+        for (const auto &[seconds, text] : ages)
+            QCOMPARE(monitoringAgeText(t0, t0.addMSecs(qint64(seconds * 1000))), text);
 
         const auto points = [](QList<int> seconds) {
             QList<std::pair<QDateTime, double>> out;

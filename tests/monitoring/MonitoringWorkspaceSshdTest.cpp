@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "ClippedWidgets.h"
 #include "ManualMainQueue.h"
 #include "SaveShot.h"
 #include "SshAgentFixture.h"
@@ -103,6 +104,24 @@ private slots:
         m_second.stop();
     }
 
+    // The page, laid out in the content area of a 900×500 window, keeps within it; then back
+    // to the full size.
+    static void fitsNarrowArea(QWidget &page, const QString &shot)
+    {
+        const QSize full = page.size();
+        page.resize(620, 420);
+        settleLayouts();
+        QCOMPARE(page.width(), 620);
+        saveShot(page, shot);
+        QList<const QWidget *> sideways;
+        for (const QWidget *bar : page.findChildren<MonitoringTabBar *>())
+            sideways.append(bar);
+        const QStringList past = widgetsPastRightEdge(page, sideways);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(u", "_s)));
+        page.resize(full);
+        settleLayouts();
+    }
+
     // The refresh cycles probe every SSH host; the list, the overview and the host page show
     // what came back, and the host that does not answer reads as such.
     void refreshCyclesFillTheViews()
@@ -149,6 +168,7 @@ private slots:
         QTRY_COMPARE(overview->hostRows().at(2)->face().state, MonitoringHealthState::offline);
         QVERIFY(!overview->hostRows().at(0)->face().cells.isEmpty());
         saveShot(workspace, u"monitoring-overview-live"_s);
+        fitsNarrowArea(workspace, u"monitoring-overview-live-narrow"_s);
 
         // A second cycle after the interval probes again.
         const QDateTime firstReading = metrics.metrics(first.id)->collectedAt;
@@ -163,7 +183,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(inventory.inventories().contains(first.id), hang);
         QTRY_VERIFY(page->sectionWidget()->findChild<QWidget *>(u"hostSystemCard"_s));
         QTRY_VERIFY(!page->isProbing());
+        settleLayouts();
         saveShot(workspace, u"monitoring-host-page"_s);
+        saveShot(*page->sectionWidget()->findChild<QWidget *>(u"hostOverview"_s), u"monitoring-host-overview-whole"_s);
+        fitsNarrowArea(workspace, u"monitoring-host-page-narrow"_s);
         state.navigation().setSelectedMonitoringSection(MonitoringSection::processes);
         QTRY_VERIFY_WITH_TIMEOUT(page->sectionWidget()->findChild<QWidget *>(u"memoryProcessTable"_s), hang);
         QWidget *memory = page->sectionWidget()->findChild<QWidget *>(u"memoryProcessTable"_s);
@@ -207,7 +230,9 @@ private slots:
         QCOMPARE(page.header()->subtitle(),
                  u":%1 \u2192 127.0.0.1:%2"_s.arg(tunnel.localPort).arg(target.serverPort()));
         page.resize(760, 420);
+        page.show();
         saveShot(page, u"monitoring-tunnel-page"_s);
+        fitsNarrowArea(page, u"monitoring-tunnel-page-narrow"_s);
         manager.stop(tunnel.id, true);
         QTRY_COMPARE_WITH_TIMEOUT(page.detailRows().last().second, u"Stopped"_s, hang);
     }

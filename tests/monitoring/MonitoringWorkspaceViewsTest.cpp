@@ -1,11 +1,17 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
+#include "FreePort.h"
+#include "KubectlStub.h"
 #include "ManualMainQueue.h"
+#include "ProbeFixtures.h"
 #include "SaveShot.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"
 #include "issues/IssuesStore.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
@@ -22,15 +28,21 @@
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
+#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -139,6 +151,21 @@ QStringList labelTexts(const QWidget &root)
         if (!label->isHidden() && !label->text().isEmpty())
             texts << label->text();
     return texts;
+}
+
+// A host as the probe scripts of a busy Linux machine with a GPU left it: the captured
+// reports parsed, and issues with long texts and section buttons.
+void seedProbedHost(MonitoringRig &rig, const Session &host)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    rig.harness.hostInventory.setInventory(host.id, HostInventory::parse(probeFixture(u"inventory-linux.txt"_s), host.id, now));
+    const auto metrics = parseMetrics(probeFixture(u"metrics-linux.txt"_s), host.id, now);
+    QVERIFY(metrics.has_value());
+    rig.metrics.seed(host.id, MetricsProbeState::available(*metrics), std::nullopt);
+    AppIssue disk = issueFor(host.id, IssueSeverity::warning, u"Root filesystem filling up on the build host"_s);
+    disk.message = u"The root filesystem has grown steadily over the last hour; at this rate it fills within a day."_s;
+    disk.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{host.id, DashboardSection::disk}};
+    rig.setIssues({disk, issueFor(host.id, IssueSeverity::critical, u"CPU saturated"_s)});
 }
 
 HealthCheckReport fixtureReport()
@@ -424,6 +451,65 @@ private slots:
         QCOMPARE(rig.navigation().selectedMonitoringSection(), S::issues);
     }
 
+    // The page of a Kubernetes port forward follows the manager that runs kubectl: a forward
+    // that listens reads "Running" until it is stopped; one whose kubectl fails says why.
+    void portForwardPageFollowsItsKubectl_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("listens") << QByteArray("listen") << u"Running"_s;
+        QTest::newRow("kubectl fails") << QByteArray("fail") << u"Failed \u2014 "_s;
+    }
+    void portForwardPageFollowsItsKubectl()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, status);
+        QTemporaryDir folder;
+        const QString kubectl = folder.filePath(u"kubectl"_s);
+        QVERIFY(writeExecutable(kubectl, kubectlStub));
+        qputenv("OBRE_STUB_ARGS", folder.filePath(u"args"_s).toLocal8Bit());
+        qputenv("OBRE_STUB_KUBECTL", mode);
+        const auto restore = qScopeGuard([] {
+            qunsetenv("OBRE_STUB_ARGS");
+            qunsetenv("OBRE_STUB_KUBECTL");
+        });
+        MonitoringRig rig;
+        KubernetesStore clusters;
+        clusters.load(KubernetesStoreFile(folder.path()));
+        KubernetesClusterRecord cluster;
+        cluster.contextName = cluster.clusterName = u"shop-ctx"_s;
+        clusters.setClusters({cluster});
+        KubernetesPortForwardManager::Environment environment(
+            [](const QUuid &) { return std::optional<QString>(u"/snapshots/shop.yaml"_s); },
+            [kubectl] { return std::optional<QString>(kubectl); });
+        environment.killGrace = std::chrono::milliseconds(300);
+        KubernetesPortForwardManager forwards(clusters, environment);
+        const auto added = forwards.add(cluster, {u"web"_s, QString::number(freeLoopbackPort()), u"80"_s, u"shop"_s,
+                                                  u"Service"_s, u"frontend"_s});
+        QVERIFY(added.has_value());
+        MonitoringStores stores = rig.stores();
+        stores.kubernetes = &clusters;
+        stores.portForwards = &forwards;
+        MonitoringTunnelContentView page(*added, *rig.state, stores);
+        page.resize(620, 420);
+        page.show();
+        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
+        QCOMPARE(page.detailRows().at(3), (std::pair{u"Target"_s, u"Service/frontend"_s}));
+
+        QVERIFY(forwards.start(added->id, cluster.contextName));
+        QTRY_VERIFY_WITH_TIMEOUT(page.detailRows().last().second.startsWith(status), 60000);
+        saveShot(page, u"monitoring-port-forward-%1"_s.arg(QString::fromLatin1(mode)));
+        if (mode == "listen") {
+            QCOMPARE(page.header()->subtitle(), portForwardRouteLine(*added));
+            forwards.stop(added->id);
+            QTRY_COMPARE_WITH_TIMEOUT(page.detailRows().last().second, u"Stopped"_s, 60000);
+        } else {
+            QVERIFY(page.detailRows().last().second.contains(u"pod is not running"_s));
+        }
+        // kubectl has ended either way.
+        QTRY_VERIFY_WITH_TIMEOUT(forwards.findChildren<ProcessRunner *>().isEmpty(), 60000);
+    }
+
     void rdpPageUsesRemoteDesktopWords()
     {
         MonitoringRig rig;
@@ -560,6 +646,93 @@ private slots:
         QVERIFY(std::any_of(
             rig.state->tabs().activeTabs().cbegin(), rig.state->tabs().activeTabs().cend(),
             [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
+    }
+
+    // Every page fits the content area of a small window (900×500 less the sidebar) and a
+    // narrower one: cards, charts, tabs and header texts reflow inside what shows, never cut
+    // at the right edge.
+    void pagesFitANarrowWidth_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("width");
+        for (const char *page : {"overview", "host", "tunnel", "rdp"})
+            for (int width : {620, 440})
+                QTest::addRow("%s at %d", page, width) << QString::fromLatin1(page) << width;
+    }
+    void pagesFitANarrowWidth()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, width);
+        MonitoringRig rig;
+        Session host = ssh(u"build-runner-eu-west-01"_s, u"build-runner-eu-west-01.internal.example"_s, 2222);
+        host.username = u"deploy"_s;
+        Session desk = makeSession(u"finance-desktop"_s, SessionType::rdp, u"finance-desktop.corp.example"_s);
+        desk.port = 3389;
+        TunnelConfig db = tunnel(u"postgres-primary"_s, u"15432"_s, false);
+        db.destinationAddress = u"postgres-primary.db.internal.example"_s;
+        rig.setSessions({host, ssh(u"calm"_s, u"calm.example"_s), desk});
+        rig.harness.tunnels.setTunnels({db, tunnel(QString(), u"9090"_s, false)});
+        seedProbedHost(rig, host);
+        // The window's content area holds the page at its own size, whatever the page asks for.
+        QWidget area;
+        area.resize(width, 420);
+        QWidget *shown = nullptr;
+        if (page == u"overview"_s) {
+            shown = new MonitoringGlobalView(*rig.state, rig.stores(), &area);
+        } else if (page == u"host"_s) {
+            shown = new MonitoringHostView(host, *rig.state, rig.stores(), &area);
+        } else if (page == u"tunnel"_s) {
+            rig.harness.tunnelManager.lifecycleStates.insert(db.id, TunnelLifecycleState::active());
+            shown = new MonitoringTunnelContentView(db, *rig.state, rig.stores(), &area);
+        } else {
+            shown = new MonitoringRDPContentView(desk, *rig.state, rig.stores(), &area);
+        }
+        shown->setGeometry(area.rect());
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        if (page == u"host"_s)
+            QTRY_VERIFY(shown->findChild<QWidget *>(u"hostChart-disk"_s));
+        settleLayouts();
+        saveShot(area, u"monitoring-%1-%2"_s.arg(page).arg(width));
+        // A page scrolls as far as its content reaches, no further.
+        for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>()) {
+            const QWidget *content = scroll->widget();
+            if (!content->layout() || !content->layout()->hasHeightForWidth())
+                continue;
+            QCOMPARE(scroll->verticalScrollBar()->maximum(),
+                     std::max(0, content->heightForWidth(content->width()) - scroll->viewport()->height()));
+        }
+        auto *bar = shown->findChild<MonitoringTabBar *>();
+        const QStringList past = widgetsPastRightEdge(area, bar ? QList<const QWidget *>{bar} : QList<const QWidget *>{});
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(u", "_s)));
+        const QStringList clipped = clippedWidgets(area);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+
+        // The tabs stay on one line that scrolls sideways: the open tab is always in sight,
+        // choosing the last one brings it in, and the wheel moves along them.
+        const auto inSight = [bar](MonitoringSection section) {
+            const QPushButton *tab = bar->tab(section);
+            return bar->viewport()->rect().contains(QRect(tab->mapTo(bar->viewport(), QPoint()), tab->size()));
+        };
+        if (!bar)
+            return;
+        QVERIFY(inSight(bar->selected()));
+        MonitoringSection last = bar->selected();
+        for (MonitoringSection section : allMonitoringSections)
+            if (QPushButton *tab = bar->tab(section)) {
+                QCOMPARE(tab->y(), bar->tab(bar->selected())->y());
+                if (tab->x() > bar->tab(last)->x())
+                    last = section;
+            }
+        rig.navigation().setSelectedMonitoringSection(last);
+        QTRY_VERIFY(inSight(last));
+        if (!inSight(S::overview)) {
+            QWheelEvent wheel(QPointF(10, 10), bar->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            for (int turns = 0; turns < 20 && !inSight(S::overview); ++turns)
+                QCoreApplication::sendEvent(bar->viewport(), &wheel);
+            QVERIFY(inSight(S::overview));
+        }
     }
 
     // A Local session says what it cannot show instead of loading for ever.

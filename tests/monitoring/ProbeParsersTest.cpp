@@ -1,26 +1,19 @@
+#include "ProbeFixtures.h"
 #include "TestRegistry.h"
 #include "monitoring/DashboardDrilldown.h"
 #include "monitoring/HostInventory.h"
 #include "monitoring/HostRuntimeMetrics.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace obre;
+using obre::test::probeFixture;
 
 namespace {
 
 const QUuid parsedHostId = QUuid::fromString(QStringLiteral("{5d0c3a9e-1111-4222-8333-944455556666}"));
 const QDateTime parsedAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
-
-QString fixture(const QString &name)
-{
-    QFile file(QStringLiteral(OBRE_MONITORING_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
-}
 
 HostRuntimeMetrics metrics(const QString &output)
 {
@@ -73,7 +66,7 @@ private slots:
 
     void capturedInventory()
     {
-        const HostInventory inv = HostInventory::parse(fixture(QStringLiteral("inventory-linux.txt")), parsedHostId, parsedAt);
+        const HostInventory inv = HostInventory::parse(probeFixture(QStringLiteral("inventory-linux.txt")), parsedHostId, parsedAt);
         QCOMPARE(inv.osFamily, HostOSFamily::linux);
         QVERIFY(inv.kernel && inv.architecture && inv.cpuModel && inv.distro);
         QVERIFY(inv.cpuCores.value_or(0) > 0);
@@ -161,11 +154,11 @@ private slots:
     // C locale prints) never turns "0,5" into 5: such figures are dropped, not misread.
     void capturedMetrics()
     {
-        const HostRuntimeMetrics c = metrics(fixture(QStringLiteral("metrics-linux.txt")));
+        const HostRuntimeMetrics c = metrics(probeFixture(QStringLiteral("metrics-linux.txt")));
         QVERIFY(c.cpuUsagePercent && c.ramPercent() && c.diskPercent());
         QVERIFY(!c.topProcesses.isEmpty());
         QVERIFY(c.loadAverage && c.uptime);
-        const QString commaText = fixture(QStringLiteral("metrics-comma.txt"));
+        const QString commaText = probeFixture(QStringLiteral("metrics-comma.txt"));
         QVERIFY2(commaText.contains(QRegularExpression(QStringLiteral("\\|[0-9]+,[0-9];"))), "capture lacks decimal commas");
         const HostRuntimeMetrics comma = metrics(commaText);
         for (const TopProcess &p : comma.topProcesses)
@@ -191,11 +184,11 @@ private slots:
 
     void capturedDrilldowns()
     {
-        const DrilldownSections cpu = DrilldownSections::parse(fixture(QStringLiteral("drilldown-cpu.txt")));
+        const DrilldownSections cpu = DrilldownSections::parse(probeFixture(QStringLiteral("drilldown-cpu.txt")));
         QVERIFY(cpu.section(QStringLiteral("CPU_INFO")).value_or(QString()).contains(QStringLiteral("Architecture:")));
         QVERIFY(cpu.section(QStringLiteral("CPU_LOAD")));
         QVERIFY(cpu.section(QStringLiteral("CPU_PROCS")).value_or(QString()).startsWith(QStringLiteral("USER")));
-        const DrilldownSections thermals = DrilldownSections::parse(fixture(QStringLiteral("drilldown-thermals.txt")));
+        const DrilldownSections thermals = DrilldownSections::parse(probeFixture(QStringLiteral("drilldown-thermals.txt")));
         QVERIFY(thermals.section(QStringLiteral("THERM_NVIDIA")).value_or(QString()).contains(QStringLiteral("A100")));
         QVERIFY(thermals.section(QStringLiteral("THERM_SENSORS")).value_or(QString()).contains(QStringLiteral("°C")));
         QVERIFY(thermals.section(QStringLiteral("THERM_IPMI")));

@@ -20,11 +20,17 @@ QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight
                         QWidget *parent, double letterSpacing)
 {
     auto *label = new QLabel(text, parent);
+    styleMonitoringLabel(label, points, weight, color, letterSpacing);
+    return label;
+}
+
+void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QString &color,
+                          double letterSpacing)
+{
     label->setFont(monitoringFont(points, weight, letterSpacing));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(color));
     label->setPalette(palette);
-    return label;
 }
 
 QColor withOpacity(const QString &hex, double opacity)

@@ -13,6 +13,9 @@ namespace obre {
 QFont monitoringFont(double points, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
 QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QString &color,
                         QWidget *parent, double letterSpacing = 0);
+// Gives a label made elsewhere the same font and colour.
+void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QString &color,
+                          double letterSpacing = 0);
 QColor withOpacity(const QString &hex, double opacity);
 
 // A widget drawn as a rounded panel: fill, then a 1-point border inside the edge.

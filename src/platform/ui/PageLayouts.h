@@ -14,6 +14,7 @@ public:
     ~ArrangedLayout() override;
 
     void addItem(QLayoutItem *item) override { m_items.append(item); }
+    void insertWidget(int index, QWidget *widget);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;
@@ -45,7 +46,7 @@ protected:
 };
 
 // Equal cards in as many columns as fit at `minCardWidth` (at most all of them on one line);
-// the rest wrap onto further lines.
+// the rest wrap onto further lines. Every card is as tall as the tallest needs at the width.
 class CardGridLayout : public ArrangedLayout {
 public:
     CardGridLayout(QWidget *parent, int spacing, int minCardWidth);
@@ -57,6 +58,19 @@ protected:
 
 private:
     int m_minCardWidth;
+};
+
+// Items side by side at their preferred widths, centred on their line, the next line begun when
+// an item would pass the right edge. An item wider than a whole line gets the line, down to its
+// minimum width (an eliding label shortens its text).
+class FlowRowLayout : public ArrangedLayout {
+public:
+    using ArrangedLayout::ArrangedLayout;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+protected:
+    int arrange(const QRect &rect, bool apply) const override;
 };
 
 // Thin scroll bars for a dark page: a rounded handle of `handleColor` on no track, no arrows.

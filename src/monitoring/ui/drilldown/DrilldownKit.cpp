@@ -2,6 +2,7 @@
 
 #include "platform/ui/Symbols.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace obre {
 
@@ -179,9 +182,29 @@ DDElidedLabel::DDElidedLabel(const QString &text, QWidget *parent)
     relayout();
 }
 
+void DDElidedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    setToolTip(text);
+    relayout();
+    updateGeometry();
+}
+
+QSize DDElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    // Rounded up: a width rounded down makes the whole text read as too wide.
+    const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1;
+    return {text + m.left() + m.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+}
+
 QSize DDElidedLabel::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()};
+    return {std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3),
+            QLabel::minimumSizeHint().height()};
 }
 
 void DDElidedLabel::resizeEvent(QResizeEvent *event)

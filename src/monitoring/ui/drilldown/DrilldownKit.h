@@ -133,6 +133,9 @@ class DDElidedLabel : public QLabel {
 public:
     DDElidedLabel(const QString &text, QWidget *parent = nullptr);
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    // As wide as the whole text; it shortens when the layout gives it less.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -56,7 +56,7 @@ public:
         : MonitoringRowButton(parent)
         , m_record(record)
         , m_even(even)
-        , m_age(monitoringRelativeTime(record.at, now))
+        , m_age(monitoringAgeText(record.at, now))
     {
         m_horizontalInset = 0;
         m_radius = 0;
@@ -349,35 +349,28 @@ void MonitoringGlobalView::redraw()
         summaryKey << row.label + row.value;
     if (summaryKey != m_summaryKey) {
         m_summaryKey = summaryKey;
-        auto *summary = new QWidget;
-        auto *grid = new QGridLayout(summary);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(12);
         const int issueTotal = critical + warning + info;
         const std::optional<QString> selected =
             m_healthFilter ? std::optional(healthTitle(*m_healthFilter)) : std::nullopt;
-        grid->addWidget(new MonitoringSummaryPanel(u"Health"_s, QString::number(hosts.size()),
+        QList<QWidget *> panels;
+        panels.append(new MonitoringSummaryPanel(u"Health"_s, QString::number(hosts.size()),
                                                    hosts.size() == 1 ? u"monitored host"_s : u"monitored hosts"_s,
                                                    healthSummaryRows(counts), selected,
-                                                   [this](const QString &label) { selectHealthRow(label); }),
-                        0, 0);
-        grid->addWidget(new MonitoringSummaryPanel(
+                                                   [this](const QString &label) { selectHealthRow(label); }));
+        panels.append(new MonitoringSummaryPanel(
                             u"Connectivity"_s, QString::number(hosts.size() + remoteDesktops),
                             u"configured endpoints"_s,
                             connectivitySummaryRows(int(hosts.size()), remoteDesktops, running, int(tunnels.size())),
-                            std::nullopt, {}),
-                        0, 1);
-        grid->addWidget(new MonitoringSummaryPanel(u"Active Issues"_s, QString::number(issueTotal),
+                            std::nullopt, {}));
+        panels.append(new MonitoringSummaryPanel(u"Active Issues"_s, QString::number(issueTotal),
                                                    issueTotal == 1 ? u"active issue"_s : u"active issues"_s,
                                                    issueSummaryRows(critical, warning, info), std::nullopt,
                                                    [this](const QString &) {
                                                        if (m_state)
                                                            m_state->navigation().setSidebarSection(
                                                                SidebarSection::issues);
-                                                   }),
-                        0, 2);
-        for (int c = 0; c < 3; ++c)
-            grid->setColumnStretch(c, 1);
+                                                   }));
+        QWidget *summary = monitoringCardGrid(panels, 12, 10);
         m_body->replaceWidget(m_summary, summary);
         m_summary->deleteLater();
         m_summary = summary;
@@ -392,7 +385,7 @@ void MonitoringGlobalView::redraw()
     for (const HostChangeRecord &change : changes.mid(0, 5))
         recentKey << change.session.id.toString() + QString::number(int(change.from)) + QString::number(int(change.to))
                 + change.at.toString(Qt::ISODate) + monitoringHostName(change.session)
-                + monitoringRelativeTime(change.at, now);
+                + monitoringAgeText(change.at, now);
     if (recentKey != m_recentKey) {
         m_recentKey = recentKey;
         auto *recent = new QWidget;

@@ -5,6 +5,7 @@
 #include "monitoring/ui/MonitoringMetricRow.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/MonitoringProcessTable.h"
+#include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/Symbols.h"
 
@@ -22,6 +23,9 @@ using namespace Qt::StringLiterals;
 namespace mc = MonitoringColors;
 
 namespace monitoringhostoverview_detail {
+
+// The narrowest a metric card or history chart gets before the row wraps.
+constexpr int minCardWidth = 170;
 
 QPushButton *link(const QString &text, QWidget *parent)
 {
@@ -156,25 +160,21 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
     }
 
     column->addWidget(monitoringSectionTitle(u"Current Metrics"_s, body));
-    auto *metrics = new QGridLayout;
-    metrics->setHorizontalSpacing(12);
     const HostPageReadings &readings = inputs.readings;
     const std::array<std::tuple<MonitoringMetricKind, std::optional<QString>, MonitoringSection>, 3> rows{{
         {MonitoringMetricKind::cpu, cpuDetailText(readings), MonitoringSection::cpu},
         {MonitoringMetricKind::ram, ramDetailText(readings), MonitoringSection::ram},
         {MonitoringMetricKind::disk, diskDetailText(readings), MonitoringSection::disk},
     }};
-    int index = 0;
+    QList<QWidget *> metricCards;
     for (const auto &[kind, detail, section] : rows) {
         const std::optional<double> percent = readings.metrics ? metricPercent(*readings.metrics, kind) : std::nullopt;
         auto *row = new MonitoringMetricRow(kind, percent, detail, inputs.thresholds, inputs.history.points(kind),
                                             show(section), body);
         row->setObjectName(u"hostMetric-"_s + monitoringMetricKinds.toRaw(kind));
-        metrics->addWidget(row, 0, index);
-        metrics->setColumnStretch(index, 1);
-        ++index;
+        metricCards.append(row);
     }
-    column->addLayout(metrics);
+    column->addWidget(monitoringCardGrid(metricCards, 12, minCardWidth, body));
     if (hostHasGPU(readings)) {
         auto *gpu = new GpuCard(readings, body);
         QObject::connect(gpu, &QAbstractButton::clicked, gpu, show(MonitoringSection::gpu));
@@ -195,19 +195,15 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
                          });
         historyHeader->addWidget(picker);
         column->addLayout(historyHeader);
-        auto *charts = new QGridLayout;
-        charts->setHorizontalSpacing(12);
-        index = 0;
+        QList<QWidget *> charts;
         for (MonitoringMetricKind kind : allMonitoringMetricKinds) {
             const auto [points, range] = historyChartPoints(inputs.history, kind, inputs.range, inputs.now);
             auto *chart = new MonitoringMetricChart(
                 kind, points, QColor(historyChartTint(readings, kind, inputs.thresholds)), range, 44, body);
             chart->setObjectName(u"hostChart-"_s + monitoringMetricKinds.toRaw(kind));
-            charts->addWidget(chart, 0, index);
-            charts->setColumnStretch(index, 1);
-            ++index;
+            charts.append(chart);
         }
-        column->addLayout(charts);
+        column->addWidget(monitoringCardGrid(charts, 12, minCardWidth, body));
     }
 
     column->addWidget(monitoringSectionTitle(u"Active Issues"_s, body));

@@ -14,10 +14,12 @@
 #include "monitoring/ui/HostProbeSections.h"
 #include "monitoring/ui/MonitoringIndicators.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "monitoring/ui/drilldown/DrilldownKit.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
 #include "monitoring/ui/workspace/MonitoringHostOverview.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/store/RunbookProjectStore.h"
 
@@ -109,24 +111,28 @@ MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, 
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 12, 20, 12);
     headerRow->setSpacing(10);
+    // The title line and the connection line wrap in a narrow page rather than run past it.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_titleRow = new QHBoxLayout;
-    m_titleRow->setSpacing(8);
-    m_title = monitoringLabel({}, 15, QFont::DemiBold, mc::primaryText, header);
+    auto *titleLine = new QWidget(header);
+    m_titleRow = new FlowRowLayout(titleLine, 8);
+    m_title = new DDElidedLabel({}, titleLine);
     m_title->setObjectName(u"hostTitle"_s);
+    styleMonitoringLabel(m_title, 15, QFont::DemiBold, mc::primaryText);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_titleRow->addWidget(m_title);
-    m_titleRow->addStretch();
-    texts->addLayout(m_titleRow);
-    auto *connection = new QHBoxLayout;
-    connection->setSpacing(8);
-    m_connection = monitoringLabel({}, 12, QFont::Normal, mc::secondaryText, header);
+    texts->addWidget(titleLine);
+    auto *connectionLine = new QWidget(header);
+    auto *connection = new FlowRowLayout(connectionLine, 8);
+    m_connection = new DDElidedLabel({}, connectionLine);
+    m_connection->setObjectName(u"hostConnection"_s);
+    styleMonitoringLabel(m_connection, 12, QFont::Normal, mc::secondaryText);
+    m_connection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connection->addWidget(m_connection);
-    m_freshnessRow = new QHBoxLayout;
-    m_freshnessRow->setSpacing(6);
-    connection->addLayout(m_freshnessRow);
-    connection->addStretch();
-    texts->addLayout(connection);
+    auto *freshness = new QWidget(connectionLine);
+    m_freshnessRow = new FlowRowLayout(freshness, 6);
+    connection->addWidget(freshness);
+    texts->addWidget(connectionLine);
     headerRow->addLayout(texts, 1);
     m_refresh = headerButton(u"arrow.clockwise"_s, u"Refresh"_s, header);
     m_refresh->setToolTip(u"Refresh (Ctrl+R)"_s);
@@ -310,12 +316,11 @@ void MonitoringHostView::redrawHeader()
         snapshot = hostHealthSnapshot(m_session, now, *m_stores.metrics, issues, m_stores.currentThresholds());
     m_accent->setStyleSheet(u"background: %1;"_s.arg(
         withOpacity(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6).name(QColor::HexArgb)));
-    m_title->setText(m_session.name);
-    QWidget *header = m_title->parentWidget();
+    m_title->setFullText(m_session.name);
     const QString pillKey = m_session.sidebarGroupName() + m_session.environmentColorHex();
     if (!m_pill || m_pill->property("key").toString() != pillKey) {
         delete m_pill;
-        m_pill = envPill(m_session, header);
+        m_pill = envPill(m_session, m_title->parentWidget());
         m_pill->setProperty("key", pillKey);
         m_titleRow->insertWidget(1, m_pill);
         m_pill->show();
@@ -323,30 +328,36 @@ void MonitoringHostView::redrawHeader()
     const QString badgeKey = QString::number(int(snapshot.state)) + (snapshot.isStale ? u"s"_s : QString());
     if (!m_badge || m_badge->property("key").toString() != badgeKey) {
         delete m_badge;
-        m_badge = new MonitoringHealthBadge(snapshot.state, snapshot.isStale, header);
+        m_badge = new MonitoringHealthBadge(snapshot.state, snapshot.isStale, m_title->parentWidget());
         m_badge->setObjectName(u"hostHealthBadge"_s);
         m_badge->setProperty("key", badgeKey);
         m_titleRow->insertWidget(2, m_badge);
         m_badge->show();
     }
-    m_connection->setText(m_session.connectionLabel());
+    m_connection->setFullText(m_session.connectionLabel());
 
     const bool updating = m_stores.metrics && m_stores.metrics->inFlight().contains(m_session.id);
     if (!m_freshness) {
-        m_freshness = new MonitoringFreshnessLabel(snapshot, updating, 11, header);
+        QWidget *freshness = m_freshnessRow->parentWidget();
+        m_freshness = new MonitoringFreshnessLabel(snapshot, updating, 11, freshness);
         m_freshnessRow->addWidget(m_freshness);
-        m_freshnessDot = monitoringLabel(u"\u00B7"_s, 11, QFont::Normal, mc::hairline, header);
-        m_freshnessRow->addWidget(m_freshnessDot);
-        m_inventoryAge = monitoringLabel({}, 11, QFont::Normal, mc::mutedText, header);
+        // The dot goes with the inventory's age when the line wraps.
+        auto *inventory = new QWidget(freshness);
+        auto *inventoryRow = new QHBoxLayout(inventory);
+        inventoryRow->setContentsMargins(0, 0, 0, 0);
+        inventoryRow->setSpacing(6);
+        QLabel *dot = monitoringLabel(u"\u00B7"_s, 11, QFont::Normal, mc::hairline, inventory);
+        inventoryRow->addWidget(dot);
+        m_inventoryAge = monitoringLabel({}, 11, QFont::Normal, mc::mutedText, inventory);
         m_inventoryAge->setObjectName(u"hostInventoryAge"_s);
-        m_freshnessRow->addWidget(m_inventoryAge);
+        inventoryRow->addWidget(m_inventoryAge);
+        m_freshnessRow->addWidget(inventory);
     } else {
         static_cast<MonitoringFreshnessLabel *>(m_freshness)->setSnapshot(snapshot, updating);
     }
     const bool inventoryKnown =
         !updating && m_stores.inventory && m_stores.inventory->inventories().contains(m_session.id);
-    m_freshnessDot->setVisible(inventoryKnown);
-    m_inventoryAge->setVisible(inventoryKnown);
+    m_inventoryAge->parentWidget()->setVisible(inventoryKnown);
     if (inventoryKnown)
         m_inventoryAge->setText(u"Inventory "_s + m_stores.inventory->inventories().value(m_session.id).ageText(now));
     styleHeaderButton(m_refresh, isProbing());

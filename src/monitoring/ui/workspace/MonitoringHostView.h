@@ -18,6 +18,8 @@ class QVBoxLayout;
 namespace obre {
 
 class AppState;
+class DDElidedLabel;
+class FlowRowLayout;
 class HealthCheckSheet;
 class MonitoringRedraw;
 class MonitoringTabBar;
@@ -72,14 +74,13 @@ private:
     QPointer<HealthCheckSheet> m_sheet;
 
     QWidget *m_accent;
-    QLabel *m_title;
-    QHBoxLayout *m_titleRow;
+    DDElidedLabel *m_title;
+    FlowRowLayout *m_titleRow;
     QWidget *m_pill = nullptr;
     QWidget *m_badge = nullptr;
-    QLabel *m_connection;
-    QHBoxLayout *m_freshnessRow;
+    DDElidedLabel *m_connection;
+    FlowRowLayout *m_freshnessRow;
     QWidget *m_freshness = nullptr;
-    QLabel *m_freshnessDot = nullptr;
     QLabel *m_inventoryAge = nullptr;
     QPushButton *m_refresh;
     QPushButton *m_health;

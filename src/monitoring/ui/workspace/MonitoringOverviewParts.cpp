@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -31,13 +33,22 @@ public:
         , m_selected(selected)
     {
         setAccessibleName(row.label);
+        setToolTip(row.label + u": "_s + row.value);
         setObjectName(u"summaryRow-"_s + row.label);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setEnabled(clickable);
         if (clickable)
             setCursor(Qt::PointingHandCursor);
     }
     bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override { return {120, 20}; }
+    // Room for the dot, the whole label and the value; in a narrow panel the label shortens.
+    QSize sizeHint() const override
+    {
+        const double label = textWidth(m_row.label, monitoringFont(12, QFont::DemiBold));
+        const double value = textWidth(m_row.value, monitoringFont(12, QFont::Medium));
+        return {std::max(120, int(std::ceil(5 + 13 + label + 8 + value + 5))), 20};
+    }
+    QSize minimumSizeHint() const override { return {100, 20}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -128,6 +139,7 @@ MonitoringGlobalHostRow::MonitoringGlobalHostRow(const Session &session, QWidget
     m_horizontalInset = 0;
     m_radius = 0;
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(monitoringHostName(session));
 }
 
@@ -178,6 +190,11 @@ QSize MonitoringGlobalHostRow::sizeHint() const
     return {400, 36};
 }
 
+QSize MonitoringGlobalHostRow::minimumSizeHint() const
+{
+    return {260, 36};
+}
+
 void MonitoringGlobalHostRow::paintEvent(QPaintEvent *event)
 {
     {
@@ -218,10 +235,13 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
         const QFont valueFont = monitoringFont(11, QFont::Medium);
         const QFont labelFont = monitoringFont(10, QFont::DemiBold, 0.3);
         const double valueWidth = textWidth(cell.value, valueFont);
+        const double labelWidth = textWidth(cell.label, labelFont);
+        // The name keeps room for a few letters; figures that would cover it are left out.
+        if (right - valueWidth - 4 - labelWidth < x + 80)
+            break;
         drawText(painter, cell.value, valueFont, QColor(cell.color),
                  QRectF(right - valueWidth, inner.top(), valueWidth + 1, inner.height()));
         right -= valueWidth + 4;
-        const double labelWidth = textWidth(cell.label, labelFont);
         drawText(painter, cell.label, labelFont, QColor(mc::mutedText),
                  QRectF(right - labelWidth, inner.top(), labelWidth + 1, inner.height()));
         right -= labelWidth + 10;

@@ -60,6 +60,8 @@ public:
                  const MonitoringHealthState &state, bool isStale);
     const GlobalHostRowFace &face() const { return m_face; }
     QSize sizeHint() const override;
+    // Narrower than the figures need: they give way to the name in a narrow page.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,17 +5,24 @@
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace obre {
 
@@ -73,6 +80,85 @@ private:
     double m_radius;
 };
 
+// A text on at most two lines, the second shortened at its end when the rest does not fit.
+class TwoLineLabel : public QLabel {
+public:
+    TwoLineLabel(const QString &text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(text);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(twoLineText(m_full, font(), width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1, fontMetrics().lineSpacing()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(u"\u2026"_s) * 3, fontMetrics().lineSpacing()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(twoLineText(m_full, font(), width()).join(u'\n'));
+    }
+
+private:
+    QString m_full;
+};
+
+// Over a strip that scrolls sideways: the page colour fading in at an edge with more beyond it,
+// so a cut tab reads as "more this way". Clicks pass through.
+class EdgeFade : public QWidget {
+public:
+    explicit EdgeFade(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"monitoringTabFade"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setEdges(bool left, bool right)
+    {
+        m_left = left;
+        m_right = right;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr int width = 28;
+        QPainter painter(this);
+        const QColor solid(mc::panel);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        if (m_left) {
+            QLinearGradient fade(0, 0, width, 0);
+            fade.setColorAt(0, solid);
+            fade.setColorAt(1, clear);
+            painter.fillRect(QRect(0, 0, width, height()), fade);
+        }
+        if (m_right) {
+            QLinearGradient fade(this->width() - width, 0, this->width(), 0);
+            fade.setColorAt(0, clear);
+            fade.setColorAt(1, solid);
+            painter.fillRect(QRect(this->width() - width, 0, width, height()), fade);
+        }
+    }
+
+private:
+    bool m_left = false;
+    bool m_right = false;
+};
+
 } // namespace monitoringpageparts_detail
 
 using namespace monitoringpageparts_detail;
@@ -96,8 +182,20 @@ QScrollArea *monitoringScroll(QWidget *content, QWidget *parent)
     palette.setColor(QPalette::Window, QColor(mc::panel));
     content->setPalette(palette);
     scroll->setWidget(content);
-    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(mc::panel));
+    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(mc::panel)
+                          + thinScrollBarStyle(QLatin1StringView(mc::hairline.toLatin1())));
     return scroll;
+}
+
+QWidget *monitoringCardGrid(const QList<QWidget *> &cards, int spacing, int minWidth, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    for (const QWidget *card : cards)
+        minWidth = std::max(minWidth, card->minimumSizeHint().width());
+    auto *grid = new CardGridLayout(box, spacing, minWidth);
+    for (QWidget *card : cards)
+        grid->addWidget(card);
+    return box;
 }
 
 QWidget *monitoringDivider(double opacity, QWidget *parent)
@@ -182,6 +280,9 @@ MonitoringTabBar::MonitoringTabBar(const QList<MonitoringSection> &sections, Mon
     setStyleSheet(u"QScrollArea#monitoringTabBar { background: %1; border: none; }"_s.arg(mc::panel));
     restyle();
     setFixedHeight(strip->sizeHint().height());
+    m_fade = new EdgeFade(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_fade, [this] { placeFade(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, m_fade, [this] { placeFade(); });
 }
 
 void MonitoringTabBar::setSelected(MonitoringSection section)
@@ -190,6 +291,42 @@ void MonitoringTabBar::setSelected(MonitoringSection section)
         return;
     m_selected = section;
     restyle();
+    revealSelected();
+}
+
+void MonitoringTabBar::revealSelected()
+{
+    if (QPushButton *open = tab(m_selected))
+        ensureWidgetVisible(open, 12, 0);
+}
+
+void MonitoringTabBar::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const QPoint delta = event->angleDelta();
+    const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    if (bar->maximum() == 0 || step == 0) {
+        event->ignore();
+        return;
+    }
+    bar->setValue(bar->value() - step * bar->singleStep() / 40);
+    event->accept();
+}
+
+void MonitoringTabBar::placeFade()
+{
+    const QScrollBar *bar = horizontalScrollBar();
+    m_fade->setGeometry(rect());
+    static_cast<EdgeFade *>(m_fade)->setEdges(bar->value() > bar->minimum(), bar->value() < bar->maximum());
+    m_fade->raise();
+}
+
+void MonitoringTabBar::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeFade();
+    // The tabs take their places once the strip has been laid out at the new width.
+    QTimer::singleShot(0, this, &MonitoringTabBar::revealSelected);
 }
 
 QPushButton *MonitoringTabBar::tab(MonitoringSection section) const
@@ -331,11 +468,9 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
     QLabel *title = monitoringLabel(issue.title, 12, QFont::DemiBold, mc::primaryText, this);
     title->setWordWrap(true);
     texts->addWidget(title);
-    QLabel *message = monitoringLabel(issue.message, 10, QFont::Normal, mc::secondaryText, this);
-    message->setWordWrap(true);
-    // At most two lines of the message.
-    message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2 + 2);
-    message->setToolTip(issue.message);
+    auto *message = new TwoLineLabel(issue.message, this);
+    message->setObjectName(u"monitoringIssueMessage"_s);
+    styleMonitoringLabel(message, 10, QFont::Normal, mc::secondaryText);
     texts->addWidget(message);
     row->addLayout(texts, 1);
     if (issue.navigationTarget) {

@@ -20,8 +20,11 @@ namespace obre {
 
 // A block title: upper case, 10 pt bold, tertiary grey, spaced 0.6.
 QLabel *monitoringSectionTitle(const QString &text, QWidget *parent = nullptr);
-// A vertical scroll area over the page colour, with scroll bars when needed.
+// A vertical scroll area over the page colour, with thin scroll bars when needed.
 QScrollArea *monitoringScroll(QWidget *content, QWidget *parent = nullptr);
+// Cards side by side, equal and as tall as the tallest, while each gets at least `minWidth`
+// and the width its content needs; the rest wrap onto further lines.
+QWidget *monitoringCardGrid(const QList<QWidget *> &cards, int spacing, int minWidth, QWidget *parent = nullptr);
 // A hairline divider in the border colour at the given opacity.
 QWidget *monitoringDivider(double opacity, QWidget *parent = nullptr);
 // The centred "questionmark.circle" and message of a target that cannot be shown.
@@ -32,7 +35,8 @@ QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth,
                             const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr);
 
 // The section tabs across a page: one per offered section, the shown one marked; a click
-// reports its section. Scrolls sideways when narrow, never wraps.
+// reports its section. Scrolls sideways when narrow, never wraps; the open tab stays in sight
+// and an edge with more tabs beyond it fades out.
 class MonitoringTabBar : public QScrollArea {
     Q_OBJECT
 public:
@@ -45,11 +49,21 @@ public:
 signals:
     void sectionChosen(MonitoringSection section);
 
+protected:
+    // A mouse wheel turned over the tabs moves them sideways.
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void restyle();
+    // Scrolls the open tab into sight.
+    void revealSelected();
+    // Fades the edges beyond which more tabs lie.
+    void placeFade();
 
     QList<std::pair<MonitoringSection, QPushButton *>> m_tabs;
     MonitoringSection m_selected;
+    QWidget *m_fade = nullptr;
 };
 
 class AppState;
