@@ -23,6 +23,13 @@ QString dashRgba(const QString &hex, double opacity)
     return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
 }
 
+QColor dashColor(const QString &hex, double opacity)
+{
+    QColor color(hex);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
 QLabel *dashText(const QString &value, int px, const QString &color, QWidget *parent, QFont::Weight weight)
 {
     auto *label = new QLabel(value, parent);
@@ -176,12 +183,42 @@ void DashClickable::leaveEvent(QEvent *event)
 
 void DashClickable::setHovered(bool hovered)
 {
+    if (m_hovered == hovered)
+        return;
     m_hovered = hovered;
     setProperty("hovered", hovered);
     // The style sheet's [hovered="true"] rules follow the property.
     style()->unpolish(this);
     style()->polish(this);
     update();
+    emit hoveredChanged(hovered);
+}
+
+QLabel *dashHoverChevron(DashClickable *row, int px, const QColor &hoveredColor)
+{
+    auto *chevron = new QLabel(row);
+    chevron->setObjectName(u"HoverChevron"_s);
+    chevron->setStyleSheet(u"background: transparent;"_s);
+    chevron->setFixedSize(px, px);
+    const QPixmap shown = Symbols::icon(u"chevron.right"_s, hoveredColor).pixmap(px, px);
+    const auto follow = [chevron, shown](bool hovered) {
+        if (hovered)
+            chevron->setPixmap(shown);
+        else
+            chevron->clear();
+    };
+    follow(row->isHovered());
+    QObject::connect(row, &DashClickable::hoveredChanged, chevron, follow);
+    return chevron;
+}
+
+void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, const QString &hoveredColor)
+{
+    const auto follow = [label, color, hoveredColor](bool hovered) {
+        label->setStyleSheet(u"color: "_s + (hovered ? hoveredColor : color) + u"; background: transparent;"_s);
+    };
+    follow(row->isHovered());
+    QObject::connect(row, &DashClickable::hoveredChanged, label, follow);
 }
 
 QLabel *dashShrinking(QLabel *label)

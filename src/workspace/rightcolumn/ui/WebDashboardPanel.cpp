@@ -253,6 +253,7 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         QLabel *state = dashText(look.cardText, 9, cardColor, card);
         state->setObjectName(u"TunnelCardState"_s);
         first->addWidget(state);
+        first->addWidget(dashHoverChevron(card, 8, dashColor(tint, 0.7)));
         lines->addLayout(first);
         auto *second = new QHBoxLayout;
         second->setSpacing(4);
@@ -306,9 +307,13 @@ void WebDashboardPanel::addForwardingHost(QVBoxLayout *column, const WebColumnIn
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(6);
         row->addWidget(dashSymbol(u"terminal.fill"_s, 10, dashRgba(u"#34C759"_s, 0.8), hostRow));
-        row->addWidget(dashShrinking(dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold)), 1);
-        row->addStretch(1);
+        QLabel *name = dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold);
+        name->setObjectName(u"ForwardingHostName"_s);
+        dashHoverColor(hostRow, name, u"#E8E8E8"_s, tint);
+        row->addWidget(dashShrinking(name), 1);
+        row->addSpacing(4);
         row->addWidget(dashboardEnvPill(session->sidebarGroupName(), sessionEnvironmentHex(*session), hostRow));
+        row->addWidget(dashHoverChevron(hostRow, 8, dashColor(tint, 0.7)));
         AppState *state = m_services.appState;
         if (tunnel)
             connect(hostRow, &DashClickable::clicked, this, [state, id = tunnel->id] { state->navigateToTunnelHost(id); });
