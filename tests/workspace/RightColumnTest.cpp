@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace obre;
@@ -655,6 +656,35 @@ private slots:
         QCOMPARE(fits.valueFont().pixelSize(), 17);
         QCOMPARE(fits.shownValue(), u"37%"_s);
         QVERIFY(fits.cutTextTip().isEmpty());
+    }
+
+    // A one-line text too long for the column is shortened with an ellipsis, never clipped
+    // mid-character: at the end for rows, in the middle for info values; wrapped texts are left alone.
+    void narrowTextsEndInAnEllipsis()
+    {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        const QString row = u"Active \u00B7 Local :5432 \u2192 db.internal.example.com:5432"_s;
+        QLabel *shrinking = dashShrinking(dashText(row, 10, u"#34C759"_s, &column));
+        layout->addWidget(shrinking);
+        QWidget *info = dashInfoRow(u"Destination"_s, u"grafana.monitoring.svc.cluster.local:3000"_s, &column);
+        layout->addWidget(info);
+        QWidget *wrapped = dashInfoRow(u"URL"_s, u"http://127.0.0.1:3000/d/abc/overview?orgId=1"_s, &column);
+        auto *url = wrapped->findChild<QLabel *>(u"value"_s);
+        url->setWordWrap(true);
+        layout->addWidget(wrapped);
+        column.resize(160, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(shrinking->text().endsWith(u"\u2026"_s));
+        QVERIFY(shrinking->fontMetrics().horizontalAdvance(shrinking->text()) <= shrinking->contentsRect().width());
+        QCOMPARE(shrinking->toolTip(), row);
+        const QString value = info->findChild<QLabel *>(u"value"_s)->text();
+        QVERIFY2(value.contains(u"\u2026"_s) && value.endsWith(u":3000"_s), qPrintable(value));
+        QCOMPARE(url->text(), u"http://127.0.0.1:3000/d/abc/overview?orgId=1"_s);
+        // Wide enough again, the whole text is back.
+        column.resize(600, 200);
+        QTRY_COMPARE(shrinking->text(), row);
     }
 
     // While a probe runs the header turns a busy mark and the refresh button is dimmed and off.

@@ -108,9 +108,8 @@ QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent
     shown->setFont(valueFont);
     shown->setStyleSheet(u"color: "_s + dashRgba(u"#E8E8E8"_s, 0.85) + u';');
     shown->setText(value);
-    shown->setToolTip(value);
+    dashShrinking(shown, Qt::ElideMiddle);
     shown->setMinimumWidth(10);
-    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(shown, 1, Qt::AlignTop);
     return row;
@@ -221,12 +220,48 @@ void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, con
     QObject::connect(row, &DashClickable::hoveredChanged, label, follow);
 }
 
-QLabel *dashShrinking(QLabel *label)
+namespace {
+
+// Shows a one-line label's text shortened with an ellipsis whenever its width is too small;
+// a label that wraps is left alone.
+class ElidedText : public QObject {
+public:
+    ElidedText(QLabel *label, Qt::TextElideMode mode)
+        : QObject(label)
+        , m_full(label->text())
+        , m_mode(mode)
+    {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
+            auto *label = static_cast<QLabel *>(watched);
+            if (!label->wordWrap()) {
+                const QString shown =
+                    label->fontMetrics().elidedText(m_full, m_mode, label->contentsRect().width());
+                if (shown != label->text())
+                    label->setText(shown);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_full;
+    Qt::TextElideMode m_mode;
+};
+
+} // namespace
+
+QLabel *dashShrinking(QLabel *label, Qt::TextElideMode mode)
 {
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (label->toolTip().isEmpty())
         label->setToolTip(label->text());
+    new ElidedText(label, mode);
     return label;
 }
 

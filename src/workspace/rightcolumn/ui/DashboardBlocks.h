@@ -62,8 +62,9 @@ QLabel *dashHoverChevron(DashClickable *row, int px, const QColor &hoveredColor)
 // Gives a label of the row one text colour while the row is hovered and another otherwise.
 void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, const QString &hoveredColor);
 
-// A label that gives up width to its column instead of widening it; the full text is its tooltip.
-QLabel *dashShrinking(QLabel *label);
+// A label that gives up width to its column instead of widening it: its one line is shortened
+// with an ellipsis, and the full text is its tooltip.
+QLabel *dashShrinking(QLabel *label, Qt::TextElideMode mode = Qt::ElideRight);
 
 // What a dashboard panel's body is built on: rebuilt whole at every redraw.
 struct DashPanelFrame {
