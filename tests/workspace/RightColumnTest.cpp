@@ -374,6 +374,9 @@ private slots:
                 QApplication::sendEvent(row, &leave);
             }
         };
+        panel.resize(240, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         for (const QString &name : {u"TunnelCard"_s, u"ForwardingHostRow"_s}) {
             auto *row = panel.findChild<DashClickable *>(name);
             QVERIFY2(row, qPrintable(name));
@@ -381,8 +384,12 @@ private slots:
             QVERIFY(chevron);
             QVERIFY(chevron->pixmap().isNull());
             const QSize place = chevron->size();
+            // The background's tint shows away from the row's texts.
+            const QPoint spot(row->width() / 2, 2);
+            const QRgb before = row->grab().toImage().pixel(spot * row->devicePixelRatio());
             hover(row, QEvent::Enter);
             QVERIFY(!chevron->pixmap().isNull());
+            QVERIFY2(row->grab().toImage().pixel(spot * row->devicePixelRatio()) != before, qPrintable(name));
             hover(row, QEvent::Leave);
             QVERIFY(chevron->pixmap().isNull());
             QCOMPARE(chevron->size(), place);

@@ -398,8 +398,8 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
                                                              : u"#6E6E6E"_s;
             auto *row = new DashClickable(block);
             row->setObjectName(u"LinkedTunnelRow"_s);
-            row->setStyleSheet(u"DashClickable { background: transparent; border-radius: 4px; }"
-                               " DashClickable[hovered=\"true\"] { background: %1; }"_s.arg(dashRgba(color, 0.08)));
+            row->setStyleSheet(u"obre--DashClickable { background: transparent; border-radius: 4px; }"
+                               " obre--DashClickable[hovered=\"true\"] { background: %1; }"_s.arg(dashRgba(color, 0.08)));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(4, 2, 4, 2);
             line->setSpacing(5);
