@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -606,9 +608,12 @@ private slots:
         services.inventory = &inventories;
         services.metrics = &metrics;
         HostDashboardPanel panel(host, services);
-        panel.resize(240, 700);
+        // Short enough for the scroll bar to take its share of the width.
+        panel.resize(240, 320);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll && scroll->verticalScrollBar()->isVisible());
         const QList<DashUsageCard *> cards = panel.findChildren<DashUsageCard *>();
         QCOMPARE(cards.size(), 4);
         for (const DashUsageCard *card : cards) {

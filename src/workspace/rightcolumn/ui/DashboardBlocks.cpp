@@ -1,5 +1,6 @@
 #include "workspace/rightcolumn/ui/DashboardBlocks.h"
 
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -143,6 +145,8 @@ QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!showsIndicators)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin bar, so that the narrow column keeps its width for the cards.
+    scroll->verticalScrollBar()->setStyleSheet(thinScrollBarStyle(QLatin1StringView("#34373F")));
     auto *content = new QWidget(scroll);
     content->setObjectName(u"DashboardContent"_s);
     content->setStyleSheet(u"QWidget#DashboardContent { background: #191A1B; }"_s);
