@@ -4,6 +4,7 @@
 #include "app/TabKinds.h"
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"
+#include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/HealthCheckService.h"
@@ -14,6 +15,7 @@
 #include "workspace/rightcolumn/HostColumnRules.h"
 #include "workspace/rightcolumn/RightColumnChoice.h"
 #include "workspace/rightcolumn/WebColumnRules.h"
+#include "workspace/rightcolumn/ui/DashUsageCard.h"
 #include "workspace/rightcolumn/ui/DashboardBlocks.h"
 #include "workspace/rightcolumn/ui/HostDashboardPanel.h"
 #include "workspace/rightcolumn/ui/InspectorEscapeMonitor.h"
@@ -28,6 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace obre;
@@ -345,6 +350,60 @@ private slots:
         QVERIFY(!panel.findChild<QLabel *>(u"TunnelStatePill"_s));
         QVERIFY(!panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s));
     }
+
+    // The tunnel card and the host row show their chevron only while hovered, keeping its place;
+    // the host's name takes the tint.
+    void hoverShowsTheChevrons()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session host = makeSession(u"bastion"_s, SessionType::ssh);
+        state->inventory().setSessions({host});
+        TunnelConfig tunnel;
+        tunnel.label = u"grafana"_s;
+        tunnel.targetSessionId = host.id;
+        harness.tunnels.setTunnels({tunnel});
+        WorkspaceTab tab = webTab(QUrl(u"http://127.0.0.1:3000/"_s));
+        tab.web()->linkedTunnelId = tunnel.id;
+        state->tabs().addTab(tab);
+        WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+        const auto hover = [](QWidget *row, QEvent::Type type) {
+            if (type == QEvent::Enter) {
+                QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+                QApplication::sendEvent(row, &enter);
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(row, &leave);
+            }
+        };
+        panel.resize(240, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        for (const QString &name : {u"TunnelCard"_s, u"ForwardingHostRow"_s}) {
+            auto *row = panel.findChild<DashClickable *>(name);
+            QVERIFY2(row, qPrintable(name));
+            auto *chevron = row->findChild<QLabel *>(u"HoverChevron"_s);
+            QVERIFY(chevron);
+            QVERIFY(chevron->pixmap().isNull());
+            const QSize place = chevron->size();
+            // The background's tint shows away from the row's texts.
+            const QPoint spot(row->width() / 2, 2);
+            const QRgb before = row->grab().toImage().pixel(spot * row->devicePixelRatio());
+            hover(row, QEvent::Enter);
+            QVERIFY(!chevron->pixmap().isNull());
+            QVERIFY2(row->grab().toImage().pixel(spot * row->devicePixelRatio()) != before, qPrintable(name));
+            hover(row, QEvent::Leave);
+            QVERIFY(chevron->pixmap().isNull());
+            QCOMPARE(chevron->size(), place);
+        }
+        auto *hostRow = panel.findChild<DashClickable *>(u"ForwardingHostRow"_s);
+        auto *name = hostRow->findChild<QLabel *>(u"ForwardingHostName"_s);
+        QVERIFY(name->styleSheet().contains(u"#E8E8E8"_s));
+        hover(hostRow, QEvent::Enter);
+        QVERIFY(name->styleSheet().contains(u"#4ECDC4"_s));
+        hover(hostRow, QEvent::Leave);
+        QVERIFY(name->styleSheet().contains(u"#E8E8E8"_s));
+    }
 };
 
 // The host dashboard: its tunnels' order and words, and the audited health check.
@@ -477,6 +536,191 @@ private slots:
         QCOMPARE(events[1].targetId, host.id);
     }
 
+    // The column's grid order, and the disk's detail that names the root filesystem.
+    void usageCardsInGridOrder()
+    {
+        HostRuntimeMetrics reading;
+        reading.diskUsedGB = 1200;
+        reading.diskTotalGB = 2000;
+        QStringList labels;
+        const QList<DashboardCardData> cards = resourceUsageCards({std::nullopt, false, reading});
+        for (const DashboardCardData &card : cards)
+            labels.append(card.label);
+        QCOMPARE(labels, (QStringList{u"CPU"_s, u"RAM"_s, u"GPU"_s, u"Disk"_s}));
+        QCOMPARE(cards.last().valueText, u"1.2 TB"_s);
+        QCOMPARE(cards.last().detail, u"of 2.0 TB \u00B7 / root"_s);
+        // While probing the reading is not shown, nor its total.
+        HostInventory inventory;
+        inventory.diskSummary = u"1.8T total"_s;
+        const QList<DashboardCardData> probing = resourceUsageCards({inventory, true, std::nullopt});
+        QCOMPARE(probing.last().valueText, u"\u2014"_s);
+        QCOMPARE(probing.last().detail, u"1.8T total"_s);
+    }
+
+    // Realistic figures of big hosts fit the cards of the 240-pt column: no value and no detail
+    // is cut.
+    void usageCardsFitTheColumn_data()
+    {
+        QTest::addColumn<HostRuntimeMetrics>("reading");
+        QTest::addColumn<bool>("probing");
+        const auto reading = [](double cpu, double ramUsed, double ramTotal, double diskUsed, double diskTotal,
+                                GpuInfo gpu) {
+            HostRuntimeMetrics m;
+            m.cpuUsagePercent = cpu;
+            m.ramUsedGB = ramUsed;
+            m.ramTotalGB = ramTotal;
+            m.diskUsedGB = diskUsed;
+            m.diskTotalGB = diskTotal;
+            m.gpuInfo = gpu;
+            m.collectedAt = QDateTime::currentDateTimeUtc();
+            return m;
+        };
+        QTest::newRow("GPU server") << reading(100, 756.3, 1007.7, 252, 999, {GpuInfo::SmiAvailable{
+                                                   87, 10240, 81920, u"550.54.15"_s, u"NVIDIA H100"_s}})
+                                    << false;
+        QTest::newRow("storage host") << reading(7, 12.4, 64, 14800, 15360, {GpuInfo::DriverNoTools{
+                                                     u"GA102"_s, u"535.104"_s}})
+                                      << false;
+        QTest::newRow("cluster node") << reading(61, 0.5, 3.8, 0.4, 29.4, {GpuInfo::K8sOnly{u"8"_s}}) << false;
+        QTest::newRow("probing") << HostRuntimeMetrics{} << true;
+    }
+
+    void usageCardsFitTheColumn()
+    {
+        QFETCH(HostRuntimeMetrics, reading);
+        QFETCH(bool, probing);
+        const Session host = makeSession(u"gpu-node-07.prod-east"_s, SessionType::ssh);
+        HostInventory inventory;
+        inventory.cpuCores = 64;
+        inventory.ramGB = 1007.7;
+        inventory.gpuModel = u"NVIDIA H100 80GB HBM3"_s;
+        inventory.diskSummary = u"1.8T total, 1.2T free"_s;
+        inventory.probedAt = QDateTime::currentDateTimeUtc();
+        HostInventoryService inventories;
+        inventories.setInventory(host.id, inventory);
+        HostMetricsService metrics;
+        reading.sessionId = host.id;
+        metrics.seed(host.id,
+                     probing ? MetricsProbeState::plain(MetricsProbeState::Plain::probing)
+                             : MetricsProbeState::available(reading),
+                     std::nullopt);
+        HostDashboardPanel::Services services;
+        services.inventory = &inventories;
+        services.metrics = &metrics;
+        HostDashboardPanel panel(host, services);
+        // Short enough for the scroll bar to take its share of the width.
+        panel.resize(240, 320);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll && scroll->verticalScrollBar()->isVisible());
+        const QList<DashUsageCard *> cards = panel.findChildren<DashUsageCard *>();
+        QCOMPARE(cards.size(), 4);
+        for (const DashUsageCard *card : cards) {
+            const QString label = card->data().label;
+            // Two cards share the row: each takes half the column, less the insets.
+            QVERIFY2(card->width() >= 90, qPrintable(label));
+            const double room = card->width() - 20;
+            const QString value = card->data().valueText;
+            QVERIFY2(QFontMetricsF(card->valueFont()).horizontalAdvance(value) <= room,
+                     qPrintable(label + u": "_s + value));
+            QCOMPARE(card->shownValue(), value);
+            if (card->data().detail) {
+                const QStringList lines = card->detailLines();
+                QVERIFY2(lines.size() <= 2, qPrintable(label));
+                // Broken at spaces or after a slash, nothing left out.
+                QCOMPARE(lines.join(QString()).remove(u' '), QString(*card->data().detail).remove(u' '));
+                const QFont detailFont = [&] {
+                    QFont f = card->font();
+                    f.setPixelSize(10);
+                    return f;
+                }();
+                for (const QString &line : lines)
+                    QVERIFY2(QFontMetricsF(detailFont).horizontalAdvance(line) <= room, qPrintable(line));
+                // The card is tall enough for the lines it draws.
+                QVERIFY(card->height() >= card->heightForWidth(card->width()));
+            }
+        }
+        if (probing)
+            QVERIFY(panel.findChild<QWidget *>(u"ProbingIndicator"_s));
+    }
+
+    // A value too long even at 80 % is cut at its end, a detail after its second line, and the
+    // card's tooltip then holds both whole; a card without an action is plain.
+    void longTextsAreCut()
+    {
+        const QString driver = u"Driver 550.54.15-open-kernel-module (dkms build), no smi"_s;
+        DashboardCardData data{u"cpu"_s, u"CPU"_s, u"123456789 percent"_s, 0.5, u"#0A84FF"_s, driver, {}};
+        DashUsageCard card(data, {});
+        card.resize(104, card.heightForWidth(104));
+        QCOMPARE(card.valueFont().pixelSize(), 14); // 80 % of 17, rounded up
+        QVERIFY(card.shownValue().endsWith(u"\u2026"_s));
+        QCOMPARE(card.detailLines().size(), 2);
+        QVERIFY(card.detailLines().last().endsWith(u"\u2026"_s));
+        QVERIFY(card.cutTextTip().contains(u"123456789 percent"_s));
+        QVERIFY(card.cutTextTip().contains(driver));
+        QVERIFY(!card.isClickable());
+        QVERIFY(card.testAttribute(Qt::WA_TransparentForMouseEvents));
+        data.valueText = u"37%"_s;
+        data.detail = u"64 cores"_s;
+        DashUsageCard fits(data, [] {});
+        fits.resize(104, fits.heightForWidth(104));
+        QCOMPARE(fits.valueFont().pixelSize(), 17);
+        QCOMPARE(fits.shownValue(), u"37%"_s);
+        QVERIFY(fits.cutTextTip().isEmpty());
+    }
+
+    // A one-line text too long for the column is shortened with an ellipsis, never clipped
+    // mid-character: at the end for rows, in the middle for info values; wrapped texts are left alone.
+    void narrowTextsEndInAnEllipsis()
+    {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        const QString row = u"Active \u00B7 Local :5432 \u2192 db.internal.example.com:5432"_s;
+        QLabel *shrinking = dashShrinking(dashText(row, 10, u"#34C759"_s, &column));
+        layout->addWidget(shrinking);
+        QWidget *info = dashInfoRow(u"Destination"_s, u"grafana.monitoring.svc.cluster.local:3000"_s, &column);
+        layout->addWidget(info);
+        QWidget *wrapped = dashInfoRow(u"URL"_s, u"http://127.0.0.1:3000/d/abc/overview?orgId=1"_s, &column);
+        auto *url = wrapped->findChild<QLabel *>(u"value"_s);
+        url->setWordWrap(true);
+        layout->addWidget(wrapped);
+        column.resize(160, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(shrinking->text().endsWith(u"\u2026"_s));
+        QVERIFY(shrinking->fontMetrics().horizontalAdvance(shrinking->text()) <= shrinking->contentsRect().width());
+        QCOMPARE(shrinking->toolTip(), row);
+        const QString value = info->findChild<QLabel *>(u"value"_s)->text();
+        QVERIFY2(value.contains(u"\u2026"_s) && value.endsWith(u":3000"_s), qPrintable(value));
+        QCOMPARE(url->text(), u"http://127.0.0.1:3000/d/abc/overview?orgId=1"_s);
+        // Wide enough again, the whole text is back.
+        column.resize(600, 200);
+        QTRY_COMPARE(shrinking->text(), row);
+    }
+
+    // While a probe runs the header turns a busy mark and the refresh button is dimmed and off.
+    void probingHeader()
+    {
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostMetricsService metrics;
+        HostDashboardPanel::Services services;
+        services.metrics = &metrics;
+        HostDashboardPanel panel(host, services);
+        QVERIFY(!panel.findChild<QWidget *>(u"ProbingIndicator"_s));
+        QVERIFY(panel.findChild<QPushButton *>(u"RefreshMetrics"_s)->isEnabled());
+        metrics.seed(host.id, MetricsProbeState::plain(MetricsProbeState::Plain::probing), std::nullopt);
+        QTRY_VERIFY(panel.findChild<QWidget *>(u"ProbingIndicator"_s));
+        auto *refresh = panel.findChild<QPushButton *>(u"RefreshMetrics"_s);
+        QVERIFY(!refresh->isEnabled());
+        const QImage dimmed = refresh->icon().pixmap(10, 10, QIcon::Disabled).toImage();
+        int alpha = 0;
+        for (int y = 0; y < dimmed.height(); ++y)
+            for (int x = 0; x < dimmed.width(); ++x)
+                alpha = std::max(alpha, qAlpha(dimmed.pixel(x, y)));
+        QVERIFY2(alpha > 80 && alpha < 120, qPrintable(QString::number(alpha))); // 40 % of the grey
+    }
+
     void noWindowModelRunsNothing()
     {
         QTemporaryDir dir;
@@ -555,6 +799,22 @@ private slots:
         QVERIFY(!inspector.inspected());
         QCOMPARE(hidden, 1);
         QVERIFY(container.showsEmptyState());
+
+        // Shown, the column fades out before it is hidden; the inspector empties at once and a
+        // second close meanwhile hides it once.
+        inspector.inspect({cluster, K8sResource::pods, u"x"_s});
+        container.resize(240, 400);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        container.closeInspector();
+        QVERIFY(!inspector.inspected());
+        QVERIFY(container.isClosing());
+        QCOMPARE(hidden, 1);
+        container.closeInspector();
+        QTRY_COMPARE(hidden, 2);
+        QVERIFY(!container.isClosing());
+        QTest::qWait(KubernetesInspectorContainer::closeFadeMs);
+        QCOMPARE(hidden, 2);
 
         // Without a cluster only the empty state shows.
         KubernetesInspectorContainer unbound(std::nullopt, services);

@@ -45,7 +45,11 @@ RightDashboardContainer::Panels panels(AppState &state)
         if (!engine)
             return new DashboardPlaceholder(u"display"_s, 26, u"Not connected"_s,
                                             u"The connection's details show\nonce it starts."_s, parent);
-        return new RDPInfoPanel(choice.tab->session, *engine, {}, parent);
+        auto *info = new RDPInfoPanel(choice.tab->session, *engine, {}, parent);
+        // Beside the desktop the panel keeps its own width; here it fills the column.
+        info->setMinimumWidth(0);
+        info->setMaximumWidth(QWIDGETSIZE_MAX);
+        return info;
     };
     p[RightColumnContent::clusterInspector] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
         if (!guarded || !guarded->services().kubernetesInspector)

@@ -95,6 +95,23 @@ QString moreTunnelsText(int remaining)
     return u"+ "_s + QString::number(remaining) + u" more tunnel"_s + (remaining == 1 ? u""_s : u"s"_s);
 }
 
+QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs)
+{
+    QList<DashboardCardData> cards;
+    const QList<DashboardCardData> made = metricCards(inputs);
+    for (DashboardSection section :
+         {DashboardSection::cpu, DashboardSection::ram, DashboardSection::gpu, DashboardSection::disk}) {
+        const auto card = std::find_if(made.cbegin(), made.cend(),
+                                       [section](const DashboardCardData &c) { return c.section == section; });
+        if (card != made.cend())
+            cards.append(*card);
+    }
+    const bool probing = inputs.metricsProbing || !inputs.metrics;
+    if (!probing && inputs.metrics->diskTotalGB && !cards.isEmpty())
+        cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
+    return cards;
+}
+
 void recordHealthCheckStarted(AuditLogStore &audit, const Session &session)
 {
     audit.log(AuditCategory::healthCheck, u"health_check_started"_s, AuditSeverity::info, AuditTargetType::host,

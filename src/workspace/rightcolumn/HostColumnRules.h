@@ -3,6 +3,7 @@
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
 #include "monitoring/AppIssue.h"
+#include "monitoring/dashboard/HostDashboardRules.h"
 #include "tunnels/TunnelLifecycleState.h"
 #include "tunnels/UnifiedTunnel.h"
 
@@ -29,6 +30,10 @@ QList<TunnelConfig> sortedLinkedTunnels(const QUuid &sessionId, const QList<Tunn
 QString tunnelRowText(const TunnelConfig &tunnel, const std::optional<TunnelLifecycleState> &state);
 // "+ 1 more tunnel", "+ 3 more tunnels"; empty for none.
 QString moreTunnelsText(int remaining);
+
+// The column's four usage cards in the order of its grid: CPU and RAM, then GPU and Disk. The
+// disk's detail names the root filesystem in words: "of 2.0 TB · / root".
+QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs);
 
 // The audit records of the host dashboard's health check. A check that could not tell the
 // host's health is recorded as such: a warning whose result is not a success.

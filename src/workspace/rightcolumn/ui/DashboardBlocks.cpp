@@ -1,5 +1,6 @@
 #include "workspace/rightcolumn/ui/DashboardBlocks.h"
 
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -21,6 +23,13 @@ QString dashRgba(const QString &hex, double opacity)
 {
     const QColor color(hex);
     return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
+}
+
+QColor dashColor(const QString &hex, double opacity)
+{
+    QColor color(hex);
+    color.setAlphaF(float(opacity));
+    return color;
 }
 
 QLabel *dashText(const QString &value, int px, const QString &color, QWidget *parent, QFont::Weight weight)
@@ -101,9 +110,8 @@ QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent
     shown->setFont(valueFont);
     shown->setStyleSheet(u"color: "_s + dashRgba(u"#E8E8E8"_s, 0.85) + u';');
     shown->setText(value);
-    shown->setToolTip(value);
+    dashShrinking(shown, Qt::ElideMiddle);
     shown->setMinimumWidth(10);
-    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(shown, 1, Qt::AlignTop);
     return row;
@@ -137,6 +145,8 @@ QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!showsIndicators)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin bar, so that the narrow column keeps its width for the cards.
+    scroll->verticalScrollBar()->setStyleSheet(thinScrollBarStyle(QLatin1StringView("#34373F")));
     auto *content = new QWidget(scroll);
     content->setObjectName(u"DashboardContent"_s);
     content->setStyleSheet(u"QWidget#DashboardContent { background: #191A1B; }"_s);
@@ -176,20 +186,86 @@ void DashClickable::leaveEvent(QEvent *event)
 
 void DashClickable::setHovered(bool hovered)
 {
+    if (m_hovered == hovered)
+        return;
     m_hovered = hovered;
     setProperty("hovered", hovered);
     // The style sheet's [hovered="true"] rules follow the property.
     style()->unpolish(this);
     style()->polish(this);
     update();
+    emit hoveredChanged(hovered);
 }
 
-QLabel *dashShrinking(QLabel *label)
+QLabel *dashHoverChevron(DashClickable *row, int px, const QColor &hoveredColor)
+{
+    auto *chevron = new QLabel(row);
+    chevron->setObjectName(u"HoverChevron"_s);
+    chevron->setStyleSheet(u"background: transparent;"_s);
+    chevron->setFixedSize(px, px);
+    const QPixmap shown = Symbols::icon(u"chevron.right"_s, hoveredColor).pixmap(px, px);
+    const auto follow = [chevron, shown](bool hovered) {
+        if (hovered)
+            chevron->setPixmap(shown);
+        else
+            chevron->clear();
+    };
+    follow(row->isHovered());
+    QObject::connect(row, &DashClickable::hoveredChanged, chevron, follow);
+    return chevron;
+}
+
+void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, const QString &hoveredColor)
+{
+    const auto follow = [label, color, hoveredColor](bool hovered) {
+        label->setStyleSheet(u"color: "_s + (hovered ? hoveredColor : color) + u"; background: transparent;"_s);
+    };
+    follow(row->isHovered());
+    QObject::connect(row, &DashClickable::hoveredChanged, label, follow);
+}
+
+namespace {
+
+// Shows a one-line label's text shortened with an ellipsis whenever its width is too small;
+// a label that wraps is left alone.
+class ElidedText : public QObject {
+public:
+    ElidedText(QLabel *label, Qt::TextElideMode mode)
+        : QObject(label)
+        , m_full(label->text())
+        , m_mode(mode)
+    {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
+            auto *label = static_cast<QLabel *>(watched);
+            if (!label->wordWrap()) {
+                const QString shown =
+                    label->fontMetrics().elidedText(m_full, m_mode, label->contentsRect().width());
+                if (shown != label->text())
+                    label->setText(shown);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_full;
+    Qt::TextElideMode m_mode;
+};
+
+} // namespace
+
+QLabel *dashShrinking(QLabel *label, Qt::TextElideMode mode)
 {
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (label->toolTip().isEmpty())
         label->setToolTip(label->text());
+    new ElidedText(label, mode);
     return label;
 }
 

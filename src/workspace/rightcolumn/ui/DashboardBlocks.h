@@ -2,6 +2,7 @@
 
 #include "core/EnumTable.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QString>
@@ -29,6 +30,8 @@ QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget 
 QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent);
 // "rgba(r,g,b,a)" of a hexadecimal colour at an opacity, for style sheets.
 QString dashRgba(const QString &hex, double opacity);
+// A hexadecimal colour at an opacity.
+QColor dashColor(const QString &hex, double opacity);
 
 // A row or card whose whole rectangle is one click target, drawn without button chrome: the
 // pointing hand while the pointer is over it, and the "hovered" property for its style sheet.
@@ -41,6 +44,7 @@ public:
 
 signals:
     void clicked();
+    void hoveredChanged(bool hovered);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -52,8 +56,15 @@ private:
     bool m_hovered = false;
 };
 
-// A label that gives up width to its column instead of widening it; the full text is its tooltip.
-QLabel *dashShrinking(QLabel *label);
+// The "chevron.right" at the end of a clickable row: in the colour while the row is hovered,
+// fully transparent otherwise, so that it keeps its place.
+QLabel *dashHoverChevron(DashClickable *row, int px, const QColor &hoveredColor);
+// Gives a label of the row one text colour while the row is hovered and another otherwise.
+void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, const QString &hoveredColor);
+
+// A label that gives up width to its column instead of widening it: its one line is shortened
+// with an ellipsis, and the full text is its tooltip.
+QLabel *dashShrinking(QLabel *label, Qt::TextElideMode mode = Qt::ElideRight);
 
 // What a dashboard panel's body is built on: rebuilt whole at every redraw.
 struct DashPanelFrame {

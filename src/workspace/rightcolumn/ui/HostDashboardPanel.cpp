@@ -9,11 +9,12 @@
 #include "monitoring/dashboard/HostDashboardRules.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
-#include "monitoring/ui/dashboard/DashboardMetricCard.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 #include "workspace/rightcolumn/HostColumnRules.h"
+#include "workspace/rightcolumn/ui/DashUsageCard.h"
 #include "workspace/rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QApplication>
@@ -274,14 +275,20 @@ QWidget *HostDashboardPanel::makeHeader()
     row->addStretch(1);
     const bool probing = isProbing();
     if (probing) {
-        QLabel *spinner = dashText(u"\u2026"_s, 10, u"#6E6E6E"_s, header);
+        auto *spinner = new ProgressArc(16, 8, QColor(u"#A0A0A0"_s), 40, header);
         spinner->setObjectName(u"ProbingIndicator"_s);
         row->addWidget(spinner);
     }
     auto *refresh = new QPushButton(header);
     refresh->setObjectName(u"RefreshMetrics"_s);
     refresh->setFlat(true);
-    refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, QColor(probing ? u"#4D6E6E6E"_s : u"#6E6E6E"_s)));
+    // Dimmed while a probe runs, in the same grey whether the button is enabled or not.
+    const QPixmap arrow =
+        Symbols::icon(u"arrow.clockwise"_s, dashColor(u"#6E6E6E"_s, probing ? 0.4 : 1)).pixmap(10, 10);
+    QIcon icon;
+    icon.addPixmap(arrow, QIcon::Normal);
+    icon.addPixmap(arrow, QIcon::Disabled);
+    refresh->setIcon(icon);
     refresh->setIconSize({10, 10});
     refresh->setToolTip(u"Refresh metrics"_s);
     refresh->setEnabled(!probing);
@@ -391,16 +398,20 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
                                                              : u"#6E6E6E"_s;
             auto *row = new DashClickable(block);
             row->setObjectName(u"LinkedTunnelRow"_s);
-            row->setStyleSheet(u"DashClickable { background: transparent; border-radius: 4px; }"
-                               " DashClickable[hovered=\"true\"] { background: %1; }"_s.arg(dashRgba(color, 0.08)));
+            row->setStyleSheet(u"obre--DashClickable { background: transparent; border-radius: 4px; }"
+                               " obre--DashClickable[hovered=\"true\"] { background: %1; }"_s.arg(dashRgba(color, 0.08)));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(4, 2, 4, 2);
             line->setSpacing(5);
             line->addWidget(dashText(u"\u25CF"_s, 7, dashRgba(color, running ? 0.9 : 0.45), row));
-            QLabel *words = dashText(tunnelRowText(tunnel, state), 10,
-                                 running ? dashRgba(color, 0.85) : dashRgba(u"#A0A0A0"_s, 0.65), row);
+            QLabel *words = dashText(tunnelRowText(tunnel, state), 10, color, row);
             words->setObjectName(u"LinkedTunnelText"_s);
+            if (running)
+                dashHoverColor(row, words, dashRgba(color, 0.85), color);
+            else
+                dashHoverColor(row, words, dashRgba(u"#A0A0A0"_s, 0.65), dashRgba(u"#A0A0A0"_s, 0.9));
             line->addWidget(dashShrinking(words), 1);
+            line->addWidget(dashHoverChevron(row, 8, dashColor(color, 0.6)));
             connect(row, &DashClickable::clicked, this, [this, id = tunnel.id] {
                 if (m_services.appState)
                     m_services.appState->navigation().request(TunnelNavigation{id});
@@ -475,34 +486,16 @@ void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
         if (const HostRuntimeMetrics *reading = m_services.metrics->metrics(m_session.id))
             in.metrics = *reading;
     }
-    // CPU and RAM on the first row, GPU and Disk on the second.
-    QList<DashboardCardData> cards = metricCards(in);
-    const auto position = [](DashboardSection section) {
-        switch (section) {
-        case DashboardSection::cpu:
-            return 0;
-        case DashboardSection::ram:
-            return 1;
-        case DashboardSection::gpu:
-            return 2;
-        default:
-            return 3;
-        }
-    };
-    std::stable_sort(cards.begin(), cards.end(), [&](const DashboardCardData &a, const DashboardCardData &b) {
-        return position(a.section) < position(b.section);
-    });
+    const QList<DashboardCardData> cards = resourceUsageCards(in);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(12, 0, 12, 0);
     grid->setVerticalSpacing(8);
     grid->setHorizontalSpacing(8);
     for (int i = 0; i < cards.size(); ++i) {
-        auto *card = new DashboardMetricCard(cards[i], [this, section = cards[i].section] {
+        auto *card = new DashUsageCard(cards[i], [this, section = cards[i].section] {
             if (m_services.appState)
                 m_services.appState->openMonitoring(MonitoringTarget::host(m_session.id), monitoringSection(section));
         }, block);
-        // Two cards share the column's width, however narrow.
-        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
         grid->addWidget(card, i / 2, i % 2);
     }
     grid->setColumnStretch(0, 1);

@@ -6,6 +6,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -41,6 +43,32 @@ QWidget *emptyState(QWidget *parent)
     return view;
 }
 
+// The column's background laid over its content at a growing opacity.
+class ColumnVeil : public QWidget {
+public:
+    explicit ColumnVeil(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"ClosingVeil"_s);
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor color(u"#191A1B"_s);
+        color.setAlphaF(float(m_opacity));
+        QPainter(this).fillRect(rect(), color);
+    }
+
+private:
+    double m_opacity = 0;
+};
+
 } // namespace
 
 KubernetesInspectorContainer::KubernetesInspectorContainer(std::optional<QUuid> clusterId, Services services,
@@ -68,8 +96,33 @@ bool KubernetesInspectorContainer::showsEmptyState() const
 void KubernetesInspectorContainer::closeInspector()
 {
     m_services.inspector->clear();
-    if (m_services.hideColumn)
+    if (!m_services.hideColumn || m_closing)
+        return;
+    if (!isVisible()) {
         m_services.hideColumn();
+        return;
+    }
+    // The column fades out, ease-in-out, into its own background, and is hidden when the fade
+    // ends. A veil over the content rather than an opacity effect: the empty state's logo
+    // carries an effect of its own, and effects do not nest.
+    m_closing = true;
+    auto *veil = new ColumnVeil(this);
+    veil->setGeometry(rect());
+    veil->show();
+    veil->raise();
+    auto *animation = new QVariantAnimation(veil);
+    animation->setDuration(closeFadeMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QVariantAnimation::valueChanged, veil,
+            [veil](const QVariant &value) { veil->setOpacity(value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, veil] {
+        m_closing = false;
+        veil->deleteLater();
+        m_services.hideColumn();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void KubernetesInspectorContainer::update()

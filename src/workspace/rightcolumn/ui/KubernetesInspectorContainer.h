@@ -16,7 +16,7 @@ class K8sInspectorStore;
 
 // The column beside a cluster tab: the inspector of the object selected in the cluster's
 // workspace, or "Select a resource to inspect". Its close control and Escape empty the
-// inspector and hide the column.
+// inspector at once and hide the column after a short fade.
 class KubernetesInspectorContainer : public QWidget {
     Q_OBJECT
 public:
@@ -30,8 +30,11 @@ public:
 
     KubernetesInspectorContainer(std::optional<QUuid> clusterId, Services services, QWidget *parent = nullptr);
 
+    static constexpr int closeFadeMs = 120;
+
     void closeInspector();
     bool showsEmptyState() const;
+    bool isClosing() const { return m_closing; }
     QWidget *inspector() const { return m_inspector; }
     InspectorEscapeMonitor *escapeMonitor() const { return m_escape; }
 
@@ -44,6 +47,7 @@ private:
     QWidget *m_empty;
     QPointer<QWidget> m_inspector;
     InspectorEscapeMonitor *m_escape;
+    bool m_closing = false;
 };
 
 } // namespace obre

@@ -168,8 +168,10 @@ void WebDashboardPanel::render()
         QLabel *pill = dashText(u"\u25CF "_s + look.pillText, 9, look.colorHex, header, QFont::DemiBold);
         pill->setObjectName(u"TunnelStatePill"_s);
         pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                            " padding: 2px 6px; }"_s.arg(look.colorHex, dashRgba(look.colorHex, 0.1),
+                            " padding: 3px 6px; }"_s.arg(look.colorHex, dashRgba(look.colorHex, 0.1),
                                                          dashRgba(look.colorHex, 0.3)));
+        // A capsule around its text, not a box as tall as the header.
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(pill);
     }
     frame->addWidget(header);
@@ -239,8 +241,8 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         const WebTunnelLook look = webTunnelLook(tunnelState(tunnel->id));
         auto *card = new DashClickable(parent);
         card->setObjectName(u"TunnelCard"_s);
-        card->setStyleSheet(u"DashClickable#TunnelCard { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                            " DashClickable#TunnelCard[hovered=\"true\"] { background: %3; }"_s.arg(
+        card->setStyleSheet(u"obre--DashClickable#TunnelCard { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                            " obre--DashClickable#TunnelCard[hovered=\"true\"] { background: %3; }"_s.arg(
                                 dashRgba(tint, 0.07), dashRgba(tint, 0.25), dashRgba(tint, 0.12)));
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(8, 8, 8, 8);
@@ -253,6 +255,7 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         QLabel *state = dashText(look.cardText, 9, cardColor, card);
         state->setObjectName(u"TunnelCardState"_s);
         first->addWidget(state);
+        first->addWidget(dashHoverChevron(card, 8, dashColor(tint, 0.7)));
         lines->addLayout(first);
         auto *second = new QHBoxLayout;
         second->setSpacing(4);
@@ -299,16 +302,20 @@ void WebDashboardPanel::addForwardingHost(QVBoxLayout *column, const WebColumnIn
     if (session) {
         auto *hostRow = new DashClickable(parent);
         hostRow->setObjectName(u"ForwardingHostRow"_s);
-        hostRow->setStyleSheet(u"DashClickable#ForwardingHostRow { background: transparent; }"
-                               " DashClickable#ForwardingHostRow[hovered=\"true\"] { background: %1; }"_s.arg(
+        hostRow->setStyleSheet(u"obre--DashClickable#ForwardingHostRow { background: transparent; }"
+                               " obre--DashClickable#ForwardingHostRow[hovered=\"true\"] { background: %1; }"_s.arg(
                                    dashRgba(tint, 0.08)));
         auto *row = new QHBoxLayout(hostRow);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(6);
         row->addWidget(dashSymbol(u"terminal.fill"_s, 10, dashRgba(u"#34C759"_s, 0.8), hostRow));
-        row->addWidget(dashShrinking(dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold)), 1);
-        row->addStretch(1);
+        QLabel *name = dashText(session->name, 12, u"#E8E8E8"_s, hostRow, QFont::DemiBold);
+        name->setObjectName(u"ForwardingHostName"_s);
+        dashHoverColor(hostRow, name, u"#E8E8E8"_s, tint);
+        row->addWidget(dashShrinking(name), 1);
+        row->addSpacing(4);
         row->addWidget(dashboardEnvPill(session->sidebarGroupName(), sessionEnvironmentHex(*session), hostRow));
+        row->addWidget(dashHoverChevron(hostRow, 8, dashColor(tint, 0.7)));
         AppState *state = m_services.appState;
         if (tunnel)
             connect(hostRow, &DashClickable::clicked, this, [state, id = tunnel->id] { state->navigateToTunnelHost(id); });
@@ -345,7 +352,7 @@ void WebDashboardPanel::addActions(QVBoxLayout *column, const WebColumnInputs &i
         auto *button = new DashClickable(parent);
         button->setObjectName(name);
         const QString color = highlighted ? u"#34C759"_s : u"#A0A0A0"_s;
-        button->setStyleSheet(u"DashClickable#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }"_s.arg(
+        button->setStyleSheet(u"obre--DashClickable#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }"_s.arg(
             name, dashRgba(u"#191A1B"_s, 0.5), dashRgba(u"#34373F"_s, 0.35)));
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(10, 6, 10, 6);
