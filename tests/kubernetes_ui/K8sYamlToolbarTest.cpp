@@ -1,4 +1,5 @@
 #include "SaveShot.h"
+#include "EditorPageScript.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -75,25 +76,25 @@ private slots:
         view.resize(900, 500);
         view.show();
         K8sYamlPanel *panel = view.panel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().isEmpty(), hang);
-        const QString loaded = panel->editor()->toPlainText();
-        QVERIFY(panel->editor()->isReadOnly());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.isEmpty(), hang);
+        const QString loaded = panel->editor()->document().text;
+        QVERIFY(!panel->editor()->document().isEditable);
         QVERIFY(!panel->applyButton()->isVisible());
         QCOMPARE(panel->lineCount()->text(), K8sYamlPanel::lineCountText(loaded));
         QVERIFY(panel->openInTabButton()->isHidden()); // a tab offers no tab of itself
 
         QTest::mouseClick(panel->editButton(), Qt::LeftButton);
-        QVERIFY(!panel->editor()->isReadOnly());
+        QVERIFY(panel->editor()->document().isEditable);
         QVERIFY(panel->applyButton()->isVisible());
         QCOMPARE(panel->editButton()->text(), u"Cancel"_s);
-        panel->editor()->setPlainText(loaded + u"# mine\n"_s);
+        QVERIFY(typeInEditor(*panel->editor(), loaded + u"# mine\n"_s));
         panel->copyYAML();
         QCOMPARE(QGuiApplication::clipboard()->text(), loaded + u"# mine\n"_s);
         saveShot(view, u"yaml-toolbar-editing"_s);
 
         QTest::mouseClick(panel->editButton(), Qt::LeftButton);
-        QCOMPARE(panel->editor()->toPlainText(), loaded);
-        QVERIFY(panel->editor()->isReadOnly());
+        QCOMPARE(panel->editor()->document().text, loaded);
+        QVERIFY(!panel->editor()->document().isEditable);
         QCOMPARE(panel->editButton()->text(), u"Edit"_s);
         panel->copyYAML();
         QCOMPARE(QGuiApplication::clipboard()->text(), loaded);
@@ -110,11 +111,11 @@ private slots:
             &f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }, &cache};
         {
             KubernetesYAMLTabView first(tabOf(f.record.id, u"db-0"_s), services);
-            QTRY_VERIFY_WITH_TIMEOUT(!first.panel()->editor()->toPlainText().isEmpty(), hang);
+            QTRY_VERIFY_WITH_TIMEOUT(!first.panel()->editor()->document().text.isEmpty(), hang);
         }
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
         KubernetesYAMLTabView second(tabOf(f.record.id, u"db-0"_s), services);
-        QVERIFY(second.panel()->editor()->toPlainText().contains(u"db-0"_s));
+        QVERIFY(second.panel()->editor()->document().text.contains(u"db-0"_s));
         QCOMPARE(second.panel()->content()->currentIndex(), 0);
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
 
@@ -160,14 +161,14 @@ private slots:
         f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
         f.view->openYamlOfInspected();
         K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().isEmpty(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.isEmpty(), hang);
         f.view->show();
         QVERIFY(panel->openInTabButton()->isVisible());
         saveShot(*f.view->drawer(), u"drawer-yaml-toolbar"_s);
         panel->setEditing(true);
-        panel->editor()->setPlainText(u"kind: Pod\n# mine\n"_s);
+        QVERIFY(typeInEditor(*panel->editor(), u"kind: Pod\n# mine\n"_s));
         QTest::mouseClick(panel->openInTabButton(), Qt::LeftButton);
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
         QCOMPARE(opened.first().first.path, u"/api/v1/namespaces/shop/pods/db-0"_s);
         QCOMPARE(opened.first().second, u"kind: Pod\n# mine\n"_s);
     }

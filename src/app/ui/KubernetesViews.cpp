@@ -61,7 +61,7 @@ ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObj
                               std::function<void()> onConfirm) {
             requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
         };
-        return new KubernetesYAMLTabView(*yaml, std::move(services), parent);
+        return new KubernetesYAMLTabView(*yaml, std::move(services), tab->id, parent);
     };
 }
 

@@ -92,6 +92,9 @@ public:
     KubernetesExecPanel *execPanel() const { return m_execPanel; }
     QPlainTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
+    // Closes the YAML shown (the YAML panel's Close, or its text handed to a tab): the panel
+    // forgets it and the drawer goes back to the tab it showed before.
+    void endYamlSession();
     QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
     // Starts following the inspected pod's log (nothing without a pod or a connection).
@@ -120,6 +123,7 @@ private:
     KubernetesExecPanel *m_execPanel;
     QStackedWidget *m_execPage;
     K8sYamlPanel *m_yaml;
+    K8sDrawerTab m_beforeYaml = K8sDrawerTab::activity;
     std::optional<double> m_anchorHeight;
     QString m_lastPod;
 };

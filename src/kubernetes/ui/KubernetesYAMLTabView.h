@@ -28,7 +28,9 @@ public:
         YAMLDocumentCache *yamlDocuments = nullptr;
     };
 
-    KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, QWidget *parent = nullptr);
+    // `tabId`: the workspace tab's id, naming the text of a new object in the editor.
+    KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, const QUuid &tabId = {},
+                          QWidget *parent = nullptr);
 
     K8sYamlPanel *panel() const { return m_panel; }
 
