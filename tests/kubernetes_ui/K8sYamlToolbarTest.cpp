@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,6 +64,92 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(K8sYamlPanel::lineCountText(text), shown);
+    }
+
+    void documentIds_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("withTabId");
+        QTest::addColumn<QString>("expected");
+        const QString pod = u"/api/v1/namespaces/shop/pods/db-0"_s;
+        QTest::newRow("tab with a path") << true << pod << true
+                                         << u"yaml-res-0A1B2C3D-0000-4000-8000-00000000000A"_s + pod;
+        QTest::newRow("new object's tab") << true << QString() << true
+                                          << u"yaml-create-5E6F7A8B-0000-4000-8000-00000000000B"_s;
+        QTest::newRow("tab without path or id") << true << QString() << false << u"drawer-yaml"_s;
+        QTest::newRow("drawer, whatever it shows") << false << pod << true << u"drawer-yaml"_s;
+    }
+    void documentIds()
+    {
+        QFETCH(bool, tab);
+        QFETCH(QString, path);
+        QFETCH(bool, withTabId);
+        QFETCH(QString, expected);
+        const QUuid cluster(u"{0a1b2c3d-0000-4000-8000-00000000000a}"_s);
+        const QUuid tabId = withTabId ? QUuid(u"{5e6f7a8b-0000-4000-8000-00000000000b}"_s) : QUuid();
+        QCOMPARE(K8sYamlPanel::documentId(tab, cluster, path, tabId), expected);
+    }
+
+    // A tab's editor holds YAML under the tab's own address; a new object's tab under its id.
+    void tabsNameTheirDocument()
+    {
+        WorkspaceFixture f;
+        const QUuid tabId = QUuid::createUuid();
+        KubernetesYAMLTabData tab = tabOf(f.record.id, u"db-0"_s);
+        tab.initialText = u"kind: Pod\n"_s;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }}, tabId);
+        const EditorDocument &shown = view.panel()->editor()->document();
+        QCOMPARE(shown.uri, u"obre-monaco://yaml-res-"_s + f.record.id.toString(QUuid::WithoutBraces).toUpper() +
+                                u"/api/v1/namespaces/shop/pods/db-0"_s);
+        QCOMPARE(shown.language, EditorLanguage::yaml);
+        QCOMPARE(shown.text, u"kind: Pod\n"_s);
+
+        KubernetesYAMLTabData create;
+        create.cluster.id = f.record.id;
+        create.path = u"/api/v1/namespaces/shop/configmaps"_s;
+        create.isCreate = true;
+        create.templateText = u"kind: ConfigMap\n"_s;
+        KubernetesYAMLTabView creating(create, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }}, tabId);
+        QCOMPARE(creating.panel()->editor()->document().uri,
+                 u"obre-monaco://yaml-create-"_s + tabId.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(creating.panel()->editor()->document().isEditable);
+    }
+
+    // Apply sends what the editor holds at that moment, even an edit the editor has not yet
+    // reported (it reports a moment after typing stops).
+    void applyTakesTheEditorsLiveText()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        KubernetesYAMLTabView view(tabOf(f.record.id, u"db-0"_s),
+                                   {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
+        view.resize(900, 500);
+        view.show();
+        K8sYamlPanel *panel = view.panel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isEditing() || !panel->yaml().isEmpty(), hang);
+        panel->setEditing(true);
+        QVERIFY(typeInEditor(*panel->editor(), panel->yaml() + u"# first\n"_s));
+        QString live = panel->yaml();
+        live.replace(u"labels:"_s, u"labels:\n    typed: \"late\""_s);
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        QString heardWhenApplied;
+        // Applied as soon as the page has the text, before it reports the edit.
+        panel->editor()->host().webView()->page()->runJavaScript(
+            u"monaco.editor.getEditors()[0].getModel().setValue(%1[0]); true"_s.arg(
+                QString::fromUtf8(QJsonDocument(QJsonArray{live}).toJson(QJsonDocument::Compact))),
+            [&](const QVariant &) {
+                heardWhenApplied = panel->editedYAML();
+                panel->apply();
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(heardWhenApplied.contains(u"# first"_s));
+        QVERIFY(applied.first().first().toBool());
+        QCOMPARE(served.server.writes.size(), 1);
+        const QJsonObject sent = served.server.writes.first().body;
+        QCOMPARE(sent["metadata"]["labels"]["typed"].toString(), u"late"_s);
+        QCOMPARE(panel->editedYAML(), live);
     }
 
     // Read-only until Edit; Copy takes the working copy while editing; Cancel puts the loaded
@@ -171,6 +259,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
         QCOMPARE(opened.first().first.path, u"/api/v1/namespaces/shop/pods/db-0"_s);
         QCOMPARE(opened.first().second, u"kind: Pod\n# mine\n"_s);
+        // The text goes on in the tab; the drawer's YAML session ends.
+        QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::activity);
+        QVERIFY(panel->yaml().isEmpty());
+    }
+
+    // The drawer's Close ends its YAML session: the drawer goes back to the tab it showed, the
+    // panel forgets the object (a load still under way lands nowhere), and the YAML tab shows
+    // the inspected object afresh.
+    void drawerCloseEndsTheSession()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->resize(1200, 760);
+        f.view->show();
+        f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = f.view->drawer();
+        drawer->selectTab(K8sDrawerTab::logs);
+        f.view->openYamlOfInspected();
+        K8sYamlPanel *panel = drawer->yamlPanel();
+        QCOMPARE(panel->editor()->document().uri, u"obre-monaco://drawer-yaml"_s);
+        QVERIFY(panel->closeButton()->isVisibleTo(drawer));
+        QCOMPARE(panel->closeButton()->toolTip(), u"Close YAML panel"_s);
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton); // while the text is loading
+        QCOMPARE(drawer->tab(), K8sDrawerTab::logs);
+        QVERIFY(!panel->isBusy());
+        QTest::qWait(200);
+        QVERIFY(panel->yaml().isEmpty());
+        QCOMPARE(panel->editor()->document().text, QString());
+
+        drawer->selectTab(K8sDrawerTab::yaml);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->yaml().contains(u"db-0"_s), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(u"db-0"_s), hang);
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QCOMPARE(drawer->tab(), K8sDrawerTab::logs);
+        QVERIFY(panel->yaml().isEmpty());
+        f.view.reset();
+        f.store.setDrawerOpen(false);
     }
 };
 
