@@ -57,6 +57,7 @@ ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObj
         services.store = model->services().kubernetesStore;
         services.actions = model->services().kubernetesActions;
         services.yamlDocuments = model->services().yamlDocuments;
+        services.editorHosts = model->services().editorHosts;
         services.confirm = [](const QString &title, const QString &message, const QString &expected,
                               std::function<void()> onConfirm) {
             requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));

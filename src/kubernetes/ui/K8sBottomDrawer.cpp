@@ -74,7 +74,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_logsPage(new QStackedWidget)
     , m_execPanel(new KubernetesExecPanel(clusterId, {m_services.actions, m_services.openTerminal}))
     , m_execPage(new QStackedWidget)
-    , m_yaml(new K8sYamlPanel(m_services.confirm))
+    , m_yaml(new K8sYamlPanel(m_services.confirm, nullptr, m_services.editorHosts))
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
     setAttribute(Qt::WA_StyledBackground);

@@ -25,6 +25,7 @@ class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
+class MonacoHostStore;
 class YAMLDocumentCache;
 
 // The strip over the drawer that resizes it.
@@ -75,6 +76,8 @@ public:
         std::function<void(const QString &title, TerminalProgram program)> openTerminal;
         // The fetched YAML texts shared with the YAML tabs; none kept when null.
         YAMLDocumentCache *yamlDocuments = nullptr;
+        // Keeps the YAML editor's page for the run; a page of the drawer's own when null.
+        MonacoHostStore *editorHosts = nullptr;
         // Opens the shown YAML in a workspace tab with the given text; no button without it.
         std::function<void(const K8sWrite &object, const QString &text)> openYamlTab;
         // Opens an address in the user's browser; the desktop's handler when empty.

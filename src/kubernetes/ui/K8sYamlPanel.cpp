@@ -53,11 +53,14 @@ QFrame *toolbarDivider(QWidget *parent)
 
 } // namespace
 
-K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
+K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHostStore *editorHosts,
+                           const QString &documentId)
     : QWidget(parent)
+    , m_documentId(documentId)
     , m_confirm(std::move(confirm))
     , m_title(new QLabel(this))
-    , m_editor(new OBRECodeEditor(this))
+    , m_editor(editorHosts ? static_cast<EditorHostView *>(new PersistentMonacoView(documentId, *editorHosts, this))
+                           : new OBRECodeEditor(this))
     , m_status(new QLabel(this))
     , m_toast(new QLabel(this))
     , m_apply(new QPushButton(QStringLiteral("Apply"), this))
@@ -202,12 +205,6 @@ QString K8sYamlPanel::documentId(bool tab, const QUuid &clusterId, const QString
     if (tab && !tabId.isNull())
         return u"yaml-create-"_s + tabId.toString(QUuid::WithoutBraces).toUpper();
     return u"drawer-yaml"_s;
-}
-
-void K8sYamlPanel::setDocumentId(const QString &id)
-{
-    m_documentId = id;
-    showInEditor();
 }
 
 void K8sYamlPanel::showInEditor()

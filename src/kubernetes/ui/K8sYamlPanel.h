@@ -17,6 +17,7 @@ class QVariantAnimation;
 namespace obre {
 
 class EditorHostView;
+class MonacoHostStore;
 class YAMLDocumentCache;
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
@@ -39,7 +40,11 @@ public:
     using TypedConfirmation = std::function<void(const QString &title, const QString &message, const QString &expected,
                                                  std::function<void()> onConfirm)>;
 
-    K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr);
+    // The editor keeps the text under `documentId` (see documentId()); with `editorHosts`, its
+    // page is the store's under that name (kept until the store releases it, taken from the
+    // store's spare page when it keeps one), else a page of the panel's own.
+    K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr, MonacoHostStore *editorHosts = nullptr,
+                 const QString &documentId = QStringLiteral("drawer-yaml"));
 
     // Applies go through `actions` for the cluster from now on.
     void setActions(KubernetesActionService *actions, const QUuid &clusterId);
@@ -52,8 +57,6 @@ public:
                   bool isProduction);
     // The toolbar's object title (a tab names the object in its chip instead).
     void setTitleVisible(bool visible);
-    // The name under which the editor keeps the text (see documentId); "drawer-yaml" until set.
-    void setDocumentId(const QString &id);
     QString documentId() const { return m_documentId; }
     // A YAML tab's text is kept as "yaml-res-<CLUSTER UUID><path>", a new object's tab as
     // "yaml-create-<TAB UUID>"; anything else (the drawer) as "drawer-yaml".
@@ -124,7 +127,7 @@ private:
     YAMLDocumentCache *m_cache = nullptr;
     std::function<void(const K8sWrite &, const QString &)> m_openInTabHandler;
     std::function<void()> m_closeHandler;
-    QString m_documentId = QStringLiteral("drawer-yaml");
+    QString m_documentId;
     QString m_editedText;
     bool m_applyAsked = false;
     QToolButton *m_reload;

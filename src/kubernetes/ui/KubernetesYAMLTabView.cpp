@@ -12,12 +12,20 @@ K8sWrite KubernetesYAMLTabView::object(const KubernetesYAMLTabData &tab)
             tab.resourceName.value_or(QString())};
 }
 
+QString KubernetesYAMLTabView::documentId(const KubernetesYAMLTabData &tab, const QUuid &tabId)
+{
+    // A new object's text is the tab's own, even when the tab names a path.
+    const bool creating = tab.isCreate && tab.templateText;
+    return K8sYamlPanel::documentId(true, tab.cluster.id.value_or(QUuid()),
+                                    creating ? QString() : tab.path.value_or(QString()), tabId);
+}
+
 KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, const QUuid &tabId,
                                              QWidget *parent)
     : QWidget(parent)
     , m_tab(tab)
     , m_services(std::move(services))
-    , m_panel(new K8sYamlPanel(m_services.confirm, this))
+    , m_panel(new K8sYamlPanel(m_services.confirm, this, m_services.editorHosts, documentId(tab, tabId)))
 {
     setObjectName(QStringLiteral("KubernetesYAMLTabView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -26,10 +34,6 @@ KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, S
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_panel);
     m_panel->setTitleVisible(false);
-    // A new object's text is the tab's own, even when the tab names a path.
-    const bool creating = m_tab.isCreate && m_tab.templateText;
-    m_panel->setDocumentId(K8sYamlPanel::documentId(true, m_tab.cluster.id.value_or(QUuid()),
-                                                    creating ? QString() : m_tab.path.value_or(QString()), tabId));
     m_panel->setActions(m_services.actions, m_tab.cluster.id.value_or(QUuid()));
     m_panel->setDocumentCache(m_services.yamlDocuments);
     showObject();
