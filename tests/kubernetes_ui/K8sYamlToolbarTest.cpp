@@ -264,6 +264,38 @@ private slots:
         QVERIFY(panel->yaml().isEmpty());
     }
 
+    // The code editor paints the YAML of a tab and of the drawer (pictures with OBRE_SHOTS_DIR).
+    void editorPaintsTheYAML()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        YAMLDocumentCache cache;
+        KubernetesYAMLTabView view(tabOf(f.record.id, u"db-0"_s),
+                                   {&f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }, &cache});
+        view.resize(900, 460);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.panel()->yaml().isEmpty(), hang);
+        QVERIFY(waitForPaintedEditor(*view.panel()->editor(), u"db-0"_s));
+        QTest::qWait(300); // the compositor's next frame
+        saveShot(view, u"yaml-tab-editor"_s);
+
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->resize(1200, 760);
+        f.view->show();
+        f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+        f.store.setDrawerOpen(true);
+        f.view->openYamlOfInspected();
+        K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->yaml().isEmpty(), hang);
+        QVERIFY(waitForPaintedEditor(*panel->editor(), u"db-0"_s));
+        QTest::qWait(300);
+        saveShot(*f.view, u"drawer-yaml-editor"_s);
+        f.view.reset();
+        f.store.setDrawerOpen(false);
+    }
+
     // The drawer's Close ends its YAML session: the drawer goes back to the tab it showed, the
     // panel forgets the object (a load still under way lands nowhere), and the YAML tab shows
     // the inspected object afresh.

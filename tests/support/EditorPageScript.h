@@ -28,6 +28,19 @@ inline QVariant runEditorScript(QWebEnginePage *page, const QString &script)
     return *result;
 }
 
+// True once the editor has painted a line holding `fragment` and coloured its tokens.
+inline bool waitForPaintedEditor(EditorHostView &editor, const QString &fragment)
+{
+    if (!QTest::qWaitFor([&] { return editor.host().webView() != nullptr; }, editorPageDeadline))
+        return false;
+    QWebEnginePage *page = editor.host().webView()->page();
+    const QString probe = QStringLiteral("(function(){var v=document.querySelector('.view-lines');"
+                                         "return !!v && v.textContent.indexOf('%1') >= 0"
+                                         " && !!v.querySelector('span span:not(.mtk1)');})()")
+                              .arg(fragment);
+    return QTest::qWaitFor([&] { return runEditorScript(page, probe).toBool(); }, editorPageDeadline);
+}
+
 // Replaces the editor's text as typing would, once the page shows what its host last gave it,
 // and waits until the host has heard of the edit. False on a hang.
 inline bool typeInEditor(EditorHostView &editor, const QString &text)

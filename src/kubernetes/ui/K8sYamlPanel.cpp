@@ -139,6 +139,10 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_content = new QStackedWidget(this);
     // The toast lies over the editor's top-leading corner.
     auto *editorLayer = new QWidget(m_content);
+    // The view is dark whatever the desktop's colours: the editor takes its dark theme.
+    QPalette canvas = m_editor->palette();
+    canvas.setColor(QPalette::Window, QColor(0x0D, 0x11, 0x17));
+    m_editor->setPalette(canvas);
     auto *editorColumn = new QVBoxLayout(editorLayer);
     editorColumn->setContentsMargins(0, 0, 0, 0);
     editorColumn->addWidget(m_editor);
@@ -216,6 +220,7 @@ void K8sYamlPanel::showInEditor()
 void K8sYamlPanel::setClose(std::function<void()> close)
 {
     m_closeHandler = std::move(close);
+    m_tabDivider->setVisible(m_openInTabHandler || m_closeHandler);
     m_close->setVisible(bool(m_closeHandler));
 }
 
@@ -265,7 +270,7 @@ void K8sYamlPanel::setDocumentCache(YAMLDocumentCache *cache)
 void K8sYamlPanel::setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open)
 {
     m_openInTabHandler = std::move(open);
-    m_tabDivider->setVisible(bool(m_openInTabHandler));
+    m_tabDivider->setVisible(m_openInTabHandler || m_closeHandler);
     m_openInTab->setVisible(bool(m_openInTabHandler));
 }
 
