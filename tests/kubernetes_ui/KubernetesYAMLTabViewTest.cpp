@@ -5,6 +5,7 @@
 
 #include "kubernetes/ui/KubernetesYAMLTabView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,13 +65,16 @@ private slots:
         served.server.failResource.insert(u"pods"_s, 403);
         view.activateWindow();
         panel->editor()->setFocus();
-        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        // The key reaches the editor's page, which leaves it to the shortcut.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && panel->editor()->isAncestorOf(QApplication::focusWidget()),
+                                 hang);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(u"Reload failed: "_s), hang);
         QCOMPARE(panel->editor()->document().text, edited);
         saveShot(view, u"yaml-tab-reload-failed"_s);
 
         served.server.failResource.clear();
-        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.contains(u"# mine"_s), hang);
         QCOMPARE(yamlReads(served.server), 3);
     }
