@@ -72,6 +72,9 @@ bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &
 {
     TurnMeter turns;
     QElapsedTimer clock;
+    double fetchedMs = 0;
+    const QMetaObject::Connection fetched =
+        QObject::connect(&panel, &K8sYamlPanel::loaded, [&] { fetchedMs = double(clock.nsecsElapsed()) / 1e6; });
     turns.start();
     clock.start();
     panel.show(&client, object, false);
@@ -80,10 +83,11 @@ bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &
         return false;
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    QObject::disconnect(fetched);
     figures.slowest = std::max(figures.slowest, ms);
     figures.longestTurn = std::max(figures.longestTurn, turns.stopMs());
     figures.longestCpu = std::max(figures.longestCpu, turns.longestCpuMs());
-    std::printf("%s run %d: shown in %.1f ms\n", label, run, ms);
+    std::printf("%s run %d: shown in %.1f ms (text fetched at %.1f ms)\n", label, run, ms, fetchedMs);
     return true;
 }
 

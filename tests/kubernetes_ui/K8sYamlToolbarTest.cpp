@@ -44,6 +44,18 @@ int reads(KubernetesTestServer &server, const QString &pod)
     return count;
 }
 
+// The workspace over the served cluster, shown, inspecting db-0 with its drawer open.
+void showWorkspaceWithDrawer(WorkspaceFixture &f, ServedCluster &served)
+{
+    auto services = f.services();
+    services.client = [&](const QUuid &) { return served.client.get(); };
+    f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+    f.view->resize(1200, 760);
+    f.view->show();
+    f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+    f.store.setDrawerOpen(true);
+}
+
 } // namespace
 
 // The YAML viewer's toolbar and covers: Edit/Cancel, Copy, the line count, reload through
@@ -279,13 +291,7 @@ private slots:
         QTest::qWait(300); // the compositor's next frame
         saveShot(view, u"yaml-tab-editor"_s);
 
-        auto services = f.services();
-        services.client = [&](const QUuid &) { return served.client.get(); };
-        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
-        f.view->resize(1200, 760);
-        f.view->show();
-        f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
-        f.store.setDrawerOpen(true);
+        showWorkspaceWithDrawer(f, served);
         f.view->openYamlOfInspected();
         K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->yaml().isEmpty(), hang);
@@ -303,13 +309,7 @@ private slots:
     {
         ServedCluster served;
         WorkspaceFixture f;
-        auto services = f.services();
-        services.client = [&](const QUuid &) { return served.client.get(); };
-        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
-        f.view->resize(1200, 760);
-        f.view->show();
-        f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
-        f.store.setDrawerOpen(true);
+        showWorkspaceWithDrawer(f, served);
         K8sBottomDrawer *drawer = f.view->drawer();
         drawer->selectTab(K8sDrawerTab::logs);
         f.view->openYamlOfInspected();
