@@ -230,7 +230,7 @@ void K8sYamlPanel::clear()
     m_client = nullptr;
     m_object = {};
     m_create = false;
-    m_applyAsked = false;
+    m_applyAskedAt.reset();
     m_loadedText.clear();
     m_editedText.clear();
     m_error.clear();
@@ -428,12 +428,12 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 
 void K8sYamlPanel::apply()
 {
-    if (m_busy || m_applyAsked)
+    if (m_busy || m_applyAskedAt == m_generation)
         return;
-    m_applyAsked = true;
+    m_applyAskedAt = m_generation;
     withLiveText([this] { return m_editedText; },
                  [this](const QString &text) {
-                     m_applyAsked = false;
+                     m_applyAskedAt.reset();
                      m_editedText = text;
                      applyText(text);
                  });

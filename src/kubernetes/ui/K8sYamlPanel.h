@@ -129,7 +129,8 @@ private:
     std::function<void()> m_closeHandler;
     QString m_documentId;
     QString m_editedText;
-    bool m_applyAsked = false;
+    // The load generation an Apply waits for the editor's text in; a later load frees Apply.
+    std::optional<quint64> m_applyAskedAt;
     QToolButton *m_reload;
     QVariantAnimation *m_turn;
     QToolButton *m_edit;
