@@ -1,26 +1,104 @@
 // A 1 MB manifest (a ConfigMap of 4,500 keys) opened in the YAML viewer against the test API
-// server on a thread of its own: the time from opening it to its text painted, and the longest
-// UI turn meanwhile. Prints the figures; not run as a test.
+// server on a thread of its own: the time from opening it until the code editor holds the whole
+// text and has painted its first lines, and the longest UI turn meanwhile.
+// - "tab": a new viewer each time whose editor page comes from the host store's spare page, as
+//   the program keeps one (a YAML tab opened a few seconds after the previous one);
+// - "drawer": the same viewer showing it again;
+// - "cold": a new viewer that starts its own editor page (no spare), for reference.
+// Prints the figures; not run as a test.
 #include "BenchMeters.h"
 #include "BenchServerThread.h"
 #include "KubernetesTestServer.h"
+#include "files/editor/EditorBridge.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/K8sYamlPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QWebEnginePage>
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 using namespace obre;
 using namespace obre::bench;
 
+namespace {
+
+struct Figures {
+    double slowest = 0;
+    double longestTurn = 0;
+    double longestCpu = 0;
+};
+
+// Asks the page again as soon as it answers, until the editor holds `lines` lines and shows
+// the first key: the wait adds at most one round trip to the page.
+bool waitUntilShown(K8sYamlPanel &panel, int lines)
+{
+    bool shown = false;
+    bool asking = false;
+    const QString probe = QStringLiteral(
+        "(function(){ if (typeof monaco === 'undefined') return false;"
+        " var e = monaco.editor.getEditors()[0]; var m = e && e.getModel();"
+        " var v = document.querySelector('.view-lines');"
+        " return !!m && m.getLineCount() === %1 && !!v && v.textContent.indexOf('key-00000') >= 0; })()")
+                              .arg(lines);
+    return waitFor(
+        [&] {
+            if (shown)
+                return true;
+            EditorWebView *view = panel.editor()->host().webView();
+            if (!asking && view) {
+                asking = true;
+                view->page()->runJavaScript(probe, [&](const QVariant &answer) {
+                    shown = answer.toBool();
+                    asking = false;
+                });
+            }
+            return false;
+        },
+        60'000);
+}
+
+bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &object, int lines, Figures &figures,
+              const char *label, int run)
+{
+    TurnMeter turns;
+    QElapsedTimer clock;
+    double fetchedMs = 0;
+    const QMetaObject::Connection fetched =
+        QObject::connect(&panel, &K8sYamlPanel::loaded, [&] { fetchedMs = double(clock.nsecsElapsed()) / 1e6; });
+    turns.start();
+    clock.start();
+    panel.show(&client, object, false);
+    if (!waitUntilShown(panel, lines)) {
+        std::printf("the YAML was not shown: %s\n", qPrintable(panel.status()->text()));
+        return false;
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    QObject::disconnect(fetched);
+    figures.slowest = std::max(figures.slowest, ms);
+    figures.longestTurn = std::max(figures.longestTurn, turns.stopMs());
+    figures.longestCpu = std::max(figures.longestCpu, turns.longestCpuMs());
+    std::printf("%s run %d: shown in %.1f ms (text fetched at %.1f ms)\n", label, run, ms, fetchedMs);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    EditorWebView::prepareEngine();
     QApplication app(argc, argv);
     BenchServerThread serverThread;
     test::KubernetesTestServer *server = serverThread.server();
@@ -37,40 +115,67 @@ int main(int argc, char **argv)
         server->listen();
     });
     KubernetesAPIClient client(benchConnection(serverThread));
-    K8sYamlPanel panel([](const QString &, const QString &, const QString &, std::function<void()>) {});
-    panel.resize(1000, 700);
-    panel.QWidget::show();
     const K8sWrite object{QStringLiteral("/api/v1/namespaces/shop/configmaps/big"), QStringLiteral("ConfigMap"),
                           QStringLiteral("shop"), QStringLiteral("big")};
-
-    const int runs = 5;
-    double slowest = 0;
-    double longestTurn = 0;
-    double longestCpu = 0;
+    // The size of the text, from one load.
     qsizetype bytes = 0;
     int lines = 0;
-    for (int run = 0; run < runs; ++run) {
-        QSignalSpy loaded(&panel, &K8sYamlPanel::loaded);
-        TurnMeter turns;
-        QElapsedTimer clock;
-        turns.start();
-        clock.start();
-        panel.show(&client, object, false);
-        if (!waitFor([&] { return !loaded.isEmpty(); }, 30'000)) {
-            std::printf("the YAML did not load: %s\n", qPrintable(panel.status()->text()));
+    {
+        auto text = QCoro::waitFor(client.getYAML(object.path));
+        if (!text) {
+            std::printf("the YAML did not load: %s\n", qPrintable(text.error().description()));
             return 1;
         }
-        panel.repaint(); // the first painting of the text counts
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        slowest = std::max(slowest, ms);
-        longestTurn = std::max(longestTurn, turns.stopMs());
-        longestCpu = std::max(longestCpu, turns.longestCpuMs());
-        bytes = panel.editor()->toPlainText().toUtf8().size();
-        lines = panel.editor()->document()->blockCount();
-        std::printf("run %d: shown in %.1f ms\n", run + 1, ms);
+        bytes = text->toUtf8().size();
+        lines = int(text->count(u'\n')) + 1;
     }
-    std::printf("1 MB YAML (%lld bytes, %d lines) opened %d times: slowest %.1f ms to shown (target 500 ms); "
-                "longest UI turn %.1f ms (CPU %.1f ms)\n",
-                qlonglong(bytes), lines, runs, slowest, longestTurn, longestCpu);
+    const auto confirm = [](const QString &, const QString &, const QString &, std::function<void()>) {};
+
+    const int runs = 5;
+    MonacoHostStore hosts;
+    MonacoHost::keepSpare(hosts, std::chrono::milliseconds(0));
+    const auto spareReady = [&] {
+        const auto spare = std::static_pointer_cast<MonacoHost>(hosts.spare);
+        return spare && spare->webView() && spare->webView()->bridge().isReady();
+    };
+    Figures tabs;
+    for (int run = 0; run < runs; ++run) {
+        if (!waitFor(spareReady, 60'000)) {
+            std::printf("no spare editor page\n");
+            return 1;
+        }
+        auto panel = std::make_unique<K8sYamlPanel>(confirm, nullptr, &hosts, QStringLiteral("yaml-res-%1").arg(run));
+        panel->resize(1000, 700);
+        panel->QWidget::show();
+        if (!openOnce(*panel, client, object, lines, tabs, "tab", run + 1))
+            return 1;
+    }
+    Figures drawer;
+    {
+        K8sYamlPanel panel(confirm, nullptr, &hosts);
+        panel.resize(1000, 700);
+        panel.QWidget::show();
+        if (!openOnce(panel, client, object, lines, drawer, "drawer (first)", 0))
+            return 1;
+        drawer = {};
+        for (int run = 0; run < runs; ++run)
+            if (!openOnce(panel, client, object, lines, drawer, "drawer", run + 1))
+                return 1;
+    }
+    Figures cold;
+    for (int run = 0; run < 3; ++run) {
+        auto panel = std::make_unique<K8sYamlPanel>(confirm);
+        panel->resize(1000, 700);
+        panel->QWidget::show();
+        if (!openOnce(*panel, client, object, lines, cold, "cold", run + 1))
+            return 1;
+    }
+    hosts.releaseAll();
+    std::printf("1 MB YAML (%lld bytes, %d lines), target 500 ms to shown:\n"
+                "  tab (spare editor page): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n"
+                "  drawer (same viewer again): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n"
+                "  cold (editor page starting): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n",
+                qlonglong(bytes), lines, tabs.slowest, tabs.longestTurn, tabs.longestCpu, drawer.slowest,
+                drawer.longestTurn, drawer.longestCpu, cold.slowest, cold.longestTurn, cold.longestCpu);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "SaveShot.h"
+#include "EditorPageScript.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +44,18 @@ int reads(KubernetesTestServer &server, const QString &pod)
     return count;
 }
 
+// The workspace over the served cluster, shown, inspecting db-0 with its drawer open.
+void showWorkspaceWithDrawer(WorkspaceFixture &f, ServedCluster &served)
+{
+    auto services = f.services();
+    services.client = [&](const QUuid &) { return served.client.get(); };
+    f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+    f.view->resize(1200, 760);
+    f.view->show();
+    f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+    f.store.setDrawerOpen(true);
+}
+
 } // namespace
 
 // The YAML viewer's toolbar and covers: Edit/Cancel, Copy, the line count, reload through
@@ -63,6 +78,92 @@ private slots:
         QCOMPARE(K8sYamlPanel::lineCountText(text), shown);
     }
 
+    void documentIds_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("withTabId");
+        QTest::addColumn<QString>("expected");
+        const QString pod = u"/api/v1/namespaces/shop/pods/db-0"_s;
+        QTest::newRow("tab with a path") << true << pod << true
+                                         << u"yaml-res-0A1B2C3D-0000-4000-8000-00000000000A"_s + pod;
+        QTest::newRow("new object's tab") << true << QString() << true
+                                          << u"yaml-create-5E6F7A8B-0000-4000-8000-00000000000B"_s;
+        QTest::newRow("tab without path or id") << true << QString() << false << u"drawer-yaml"_s;
+        QTest::newRow("drawer, whatever it shows") << false << pod << true << u"drawer-yaml"_s;
+    }
+    void documentIds()
+    {
+        QFETCH(bool, tab);
+        QFETCH(QString, path);
+        QFETCH(bool, withTabId);
+        QFETCH(QString, expected);
+        const QUuid cluster(u"{0a1b2c3d-0000-4000-8000-00000000000a}"_s);
+        const QUuid tabId = withTabId ? QUuid(u"{5e6f7a8b-0000-4000-8000-00000000000b}"_s) : QUuid();
+        QCOMPARE(K8sYamlPanel::documentId(tab, cluster, path, tabId), expected);
+    }
+
+    // A tab's editor holds YAML under the tab's own address; a new object's tab under its id.
+    void tabsNameTheirDocument()
+    {
+        WorkspaceFixture f;
+        const QUuid tabId = QUuid::createUuid();
+        KubernetesYAMLTabData tab = tabOf(f.record.id, u"db-0"_s);
+        tab.initialText = u"kind: Pod\n"_s;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }}, tabId);
+        const EditorDocument &shown = view.panel()->editor()->document();
+        QCOMPARE(shown.uri, u"obre-monaco://yaml-res-"_s + f.record.id.toString(QUuid::WithoutBraces).toUpper() +
+                                u"/api/v1/namespaces/shop/pods/db-0"_s);
+        QCOMPARE(shown.language, EditorLanguage::yaml);
+        QCOMPARE(shown.text, u"kind: Pod\n"_s);
+
+        KubernetesYAMLTabData create;
+        create.cluster.id = f.record.id;
+        create.path = u"/api/v1/namespaces/shop/configmaps"_s;
+        create.isCreate = true;
+        create.templateText = u"kind: ConfigMap\n"_s;
+        KubernetesYAMLTabView creating(create, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }}, tabId);
+        QCOMPARE(creating.panel()->editor()->document().uri,
+                 u"obre-monaco://yaml-create-"_s + tabId.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(creating.panel()->editor()->document().isEditable);
+    }
+
+    // Apply sends what the editor holds at that moment, even an edit the editor has not yet
+    // reported (it reports a moment after typing stops).
+    void applyTakesTheEditorsLiveText()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        KubernetesYAMLTabView view(tabOf(f.record.id, u"db-0"_s),
+                                   {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
+        view.resize(900, 500);
+        view.show();
+        K8sYamlPanel *panel = view.panel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isEditing() || !panel->yaml().isEmpty(), hang);
+        panel->setEditing(true);
+        QVERIFY(typeInEditor(*panel->editor(), panel->yaml() + u"# first\n"_s));
+        QString live = panel->yaml();
+        live.replace(u"labels:"_s, u"labels:\n    typed: \"late\""_s);
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        QString heardWhenApplied;
+        // Applied as soon as the page has the text, before it reports the edit.
+        panel->editor()->host().webView()->page()->runJavaScript(
+            u"monaco.editor.getEditors()[0].getModel().setValue(%1[0]); true"_s.arg(
+                QString::fromUtf8(QJsonDocument(QJsonArray{live}).toJson(QJsonDocument::Compact))),
+            [&](const QVariant &) {
+                heardWhenApplied = panel->editedYAML();
+                panel->apply();
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(heardWhenApplied.contains(u"# first"_s));
+        QVERIFY(applied.first().first().toBool());
+        QCOMPARE(served.server.writes.size(), 1);
+        const QJsonObject sent = served.server.writes.first().body;
+        QCOMPARE(sent["metadata"]["labels"]["typed"].toString(), u"late"_s);
+        QCOMPARE(panel->editedYAML(), live);
+    }
+
     // Read-only until Edit; Copy takes the working copy while editing; Cancel puts the loaded
     // text back.
     void editCopyAndCancel()
@@ -75,25 +176,25 @@ private slots:
         view.resize(900, 500);
         view.show();
         K8sYamlPanel *panel = view.panel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().isEmpty(), hang);
-        const QString loaded = panel->editor()->toPlainText();
-        QVERIFY(panel->editor()->isReadOnly());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.isEmpty(), hang);
+        const QString loaded = panel->editor()->document().text;
+        QVERIFY(!panel->editor()->document().isEditable);
         QVERIFY(!panel->applyButton()->isVisible());
         QCOMPARE(panel->lineCount()->text(), K8sYamlPanel::lineCountText(loaded));
         QVERIFY(panel->openInTabButton()->isHidden()); // a tab offers no tab of itself
 
         QTest::mouseClick(panel->editButton(), Qt::LeftButton);
-        QVERIFY(!panel->editor()->isReadOnly());
+        QVERIFY(panel->editor()->document().isEditable);
         QVERIFY(panel->applyButton()->isVisible());
         QCOMPARE(panel->editButton()->text(), u"Cancel"_s);
-        panel->editor()->setPlainText(loaded + u"# mine\n"_s);
+        QVERIFY(typeInEditor(*panel->editor(), loaded + u"# mine\n"_s));
         panel->copyYAML();
         QCOMPARE(QGuiApplication::clipboard()->text(), loaded + u"# mine\n"_s);
         saveShot(view, u"yaml-toolbar-editing"_s);
 
         QTest::mouseClick(panel->editButton(), Qt::LeftButton);
-        QCOMPARE(panel->editor()->toPlainText(), loaded);
-        QVERIFY(panel->editor()->isReadOnly());
+        QCOMPARE(panel->editor()->document().text, loaded);
+        QVERIFY(!panel->editor()->document().isEditable);
         QCOMPARE(panel->editButton()->text(), u"Edit"_s);
         panel->copyYAML();
         QCOMPARE(QGuiApplication::clipboard()->text(), loaded);
@@ -110,11 +211,11 @@ private slots:
             &f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }, &cache};
         {
             KubernetesYAMLTabView first(tabOf(f.record.id, u"db-0"_s), services);
-            QTRY_VERIFY_WITH_TIMEOUT(!first.panel()->editor()->toPlainText().isEmpty(), hang);
+            QTRY_VERIFY_WITH_TIMEOUT(!first.panel()->editor()->document().text.isEmpty(), hang);
         }
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
         KubernetesYAMLTabView second(tabOf(f.record.id, u"db-0"_s), services);
-        QVERIFY(second.panel()->editor()->toPlainText().contains(u"db-0"_s));
+        QVERIFY(second.panel()->editor()->document().text.contains(u"db-0"_s));
         QCOMPARE(second.panel()->content()->currentIndex(), 0);
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
 
@@ -160,16 +261,77 @@ private slots:
         f.view->openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
         f.view->openYamlOfInspected();
         K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().isEmpty(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.isEmpty(), hang);
         f.view->show();
         QVERIFY(panel->openInTabButton()->isVisible());
         saveShot(*f.view->drawer(), u"drawer-yaml-toolbar"_s);
         panel->setEditing(true);
-        panel->editor()->setPlainText(u"kind: Pod\n# mine\n"_s);
+        QVERIFY(typeInEditor(*panel->editor(), u"kind: Pod\n# mine\n"_s));
         QTest::mouseClick(panel->openInTabButton(), Qt::LeftButton);
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
         QCOMPARE(opened.first().first.path, u"/api/v1/namespaces/shop/pods/db-0"_s);
         QCOMPARE(opened.first().second, u"kind: Pod\n# mine\n"_s);
+        // The text goes on in the tab; the drawer's YAML session ends.
+        QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::activity);
+        QVERIFY(panel->yaml().isEmpty());
+    }
+
+    // The code editor paints the YAML of a tab and of the drawer (pictures with OBRE_SHOTS_DIR).
+    void editorPaintsTheYAML()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        YAMLDocumentCache cache;
+        KubernetesYAMLTabView view(tabOf(f.record.id, u"db-0"_s),
+                                   {&f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }, &cache});
+        view.resize(900, 460);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.panel()->yaml().isEmpty(), hang);
+        QVERIFY(waitForPaintedEditor(*view.panel()->editor(), u"db-0"_s));
+        QTest::qWait(300); // the compositor's next frame
+        saveShot(view, u"yaml-tab-editor"_s);
+
+        showWorkspaceWithDrawer(f, served);
+        f.view->openYamlOfInspected();
+        K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->yaml().isEmpty(), hang);
+        QVERIFY(waitForPaintedEditor(*panel->editor(), u"db-0"_s));
+        QTest::qWait(300);
+        saveShot(*f.view, u"drawer-yaml-editor"_s);
+        f.view.reset();
+        f.store.setDrawerOpen(false);
+    }
+
+    // The drawer's Close ends its YAML session: the drawer goes back to the tab it showed, the
+    // panel forgets the object (a load still under way lands nowhere), and the YAML tab shows
+    // the inspected object afresh.
+    void drawerCloseEndsTheSession()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        showWorkspaceWithDrawer(f, served);
+        K8sBottomDrawer *drawer = f.view->drawer();
+        drawer->selectTab(K8sDrawerTab::logs);
+        f.view->openYamlOfInspected();
+        K8sYamlPanel *panel = drawer->yamlPanel();
+        QCOMPARE(panel->editor()->document().uri, u"obre-monaco://drawer-yaml"_s);
+        QVERIFY(panel->closeButton()->isVisibleTo(drawer));
+        QCOMPARE(panel->closeButton()->toolTip(), u"Close YAML panel"_s);
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton); // while the text is loading
+        QCOMPARE(drawer->tab(), K8sDrawerTab::logs);
+        QVERIFY(!panel->isBusy());
+        QTest::qWait(200);
+        QVERIFY(panel->yaml().isEmpty());
+        QCOMPARE(panel->editor()->document().text, QString());
+
+        drawer->selectTab(K8sDrawerTab::yaml);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->yaml().contains(u"db-0"_s), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(u"db-0"_s), hang);
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QCOMPARE(drawer->tab(), K8sDrawerTab::logs);
+        QVERIFY(panel->yaml().isEmpty());
+        f.view.reset();
+        f.store.setDrawerOpen(false);
     }
 };
 

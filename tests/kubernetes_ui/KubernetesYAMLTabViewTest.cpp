@@ -1,9 +1,11 @@
 #include "SaveShot.h"
+#include "EditorPageScript.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
 #include "kubernetes/ui/KubernetesYAMLTabView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,21 +58,24 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sYamlPanel *panel = view.panel();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->toPlainText().contains(u"name: \"db-0\""_s), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(u"name: \"db-0\""_s), hang);
         QVERIFY(panel->applyButton()->isEnabled());
-        const QString edited = panel->editor()->toPlainText() + u"# mine\n"_s;
-        panel->editor()->setPlainText(edited);
+        const QString edited = panel->editor()->document().text + u"# mine\n"_s;
+        QVERIFY(typeInEditor(*panel->editor(), edited));
         served.server.failResource.insert(u"pods"_s, 403);
         view.activateWindow();
         panel->editor()->setFocus();
-        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        // The key reaches the editor's page, which leaves it to the shortcut.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && panel->editor()->isAncestorOf(QApplication::focusWidget()),
+                                 hang);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(u"Reload failed: "_s), hang);
-        QCOMPARE(panel->editor()->toPlainText(), edited);
+        QCOMPARE(panel->editor()->document().text, edited);
         saveShot(view, u"yaml-tab-reload-failed"_s);
 
         served.server.failResource.clear();
-        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().contains(u"# mine"_s), hang);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.contains(u"# mine"_s), hang);
         QCOMPARE(yamlReads(served.server), 3);
     }
 
@@ -85,11 +90,11 @@ private slots:
         QString text = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-0\n  namespace: shop\n  labels:\n    app: db\n"_s;
         tab.initialText = text;
         KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
-        QCOMPARE(view.panel()->editor()->toPlainText(), text);
+        QCOMPARE(view.panel()->editor()->document().text, text);
         QCOMPARE(view.panel()->applyButton()->text(), u"Apply"_s);
         QCOMPARE(yamlReads(served.server), 0);
 
-        view.panel()->editor()->setPlainText(text + u"    tier: data\n"_s);
+        QVERIFY(typeInEditor(*view.panel()->editor(), text + u"    tier: data\n"_s));
         QSignalSpy applied(view.panel(), &K8sYamlPanel::applied);
         view.panel()->apply();
         QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
@@ -109,10 +114,10 @@ private slots:
         tab.isCreate = true;
         tab.templateText = u"apiVersion: v1\nkind: ConfigMap\nmetadata:\n  name: new\n"_s;
         KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
-        QCOMPARE(view.panel()->editor()->toPlainText(), *tab.templateText);
+        QCOMPARE(view.panel()->editor()->document().text, *tab.templateText);
         QCOMPARE(view.panel()->applyButton()->text(), u"Create"_s);
         view.panel()->reload();
-        QCOMPARE(view.panel()->editor()->toPlainText(), *tab.templateText);
+        QCOMPARE(view.panel()->editor()->document().text, *tab.templateText);
     }
 
     // Opened before its cluster connected: it says so, and loads once the cluster is there.
@@ -127,7 +132,7 @@ private slots:
         f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &s) {
             s.connectionStatus = ClusterConnectionStatus::connected(u"v1.30"_s);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(view.panel()->editor()->toPlainText().contains(u"name: \"db-0\""_s), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(view.panel()->editor()->document().text.contains(u"name: \"db-0\""_s), hang);
     }
 };
 

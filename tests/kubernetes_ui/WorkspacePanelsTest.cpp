@@ -1,6 +1,7 @@
 #include "FreePort.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
+#include "EditorPageScript.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
@@ -308,13 +309,13 @@ private slots:
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
-        QVERIFY(panel->editor()->toPlainText().contains(QStringLiteral("db-0")));
-        QString edited = panel->editor()->toPlainText();
+        QVERIFY(panel->editor()->document().text.contains(QStringLiteral("db-0")));
+        QString edited = panel->editor()->document().text;
         edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
-        panel->editor()->setPlainText(edited);
+        QVERIFY(typeInEditor(*panel->editor(), edited));
 
         panel->apply(); // declined
-        QCOMPARE(f.confirmations.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.confirmations.size(), 1, hang);
         QTest::qWait(50);
         QVERIFY(served.server.writes.isEmpty());
 
@@ -348,9 +349,9 @@ private slots:
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
-        QString edited = panel->editor()->toPlainText();
+        QString edited = panel->editor()->document().text;
         edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
-        panel->editor()->setPlainText(edited);
+        QVERIFY(typeInEditor(*panel->editor(), edited));
 
         QSignalSpy applied(panel, &K8sYamlPanel::applied);
         panel->apply();
@@ -367,8 +368,8 @@ private slots:
         QCOMPARE(actions.audit.recentEvents().last().action, QStringLiteral("yaml_applied"));
         QVERIFY(actions.audit.recentEvents().last().message.startsWith(QStringLiteral("Edited db-0 — metadata.labels")));
 
-        edited = panel->editor()->toPlainText() + QStringLiteral("# not yet applied\n");
-        panel->editor()->setPlainText(edited);
+        edited = panel->editor()->document().text + QStringLiteral("# not yet applied\n");
+        QVERIFY(typeInEditor(*panel->editor(), edited));
         served.server.failResource.insert(QStringLiteral("pods"), 403);
         f.view->show();
         f.view->activateWindow();
@@ -377,13 +378,13 @@ private slots:
         QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(QStringLiteral("Reload failed: ")), hang);
         saveShot(*f.view, QStringLiteral("yaml-panel-reload-failed"));
-        QCOMPARE(panel->editor()->toPlainText(), edited);
+        QCOMPARE(panel->editor()->document().text, edited);
         QVERIFY(panel->applyButton()->isEnabled());
 
         served.server.failResource.clear();
         QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().contains(QStringLiteral("# not yet applied")), hang);
-        QVERIFY(panel->editor()->toPlainText().contains(QStringLiteral("edited:")));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->document().text.contains(QStringLiteral("# not yet applied")), hang);
+        QVERIFY(panel->editor()->document().text.contains(QStringLiteral("edited:")));
         f.store.setDrawerOpen(false);
     }
 

@@ -57,11 +57,12 @@ ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObj
         services.store = model->services().kubernetesStore;
         services.actions = model->services().kubernetesActions;
         services.yamlDocuments = model->services().yamlDocuments;
+        services.editorHosts = model->services().editorHosts;
         services.confirm = [](const QString &title, const QString &message, const QString &expected,
                               std::function<void()> onConfirm) {
             requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
         };
-        return new KubernetesYAMLTabView(*yaml, std::move(services), parent);
+        return new KubernetesYAMLTabView(*yaml, std::move(services), tab->id, parent);
     };
 }
 

@@ -74,7 +74,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_logsPage(new QStackedWidget)
     , m_execPanel(new KubernetesExecPanel(clusterId, {m_services.actions, m_services.openTerminal}))
     , m_execPage(new QStackedWidget)
-    , m_yaml(new K8sYamlPanel(m_services.confirm))
+    , m_yaml(new K8sYamlPanel(m_services.confirm, nullptr, m_services.editorHosts))
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -129,8 +129,13 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_pages->addWidget(m_execPage);
     m_yaml->setActions(m_services.actions, m_clusterId);
     m_yaml->setDocumentCache(m_services.yamlDocuments);
+    // The text goes on in the tab: the drawer's session ends, as it does with Close.
     if (m_services.openYamlTab)
-        m_yaml->setOpenInTab(m_services.openYamlTab);
+        m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {
+            m_services.openYamlTab(object, text);
+            endYamlSession();
+        });
+    m_yaml->setClose([this] { endYamlSession(); });
     m_pages->addWidget(m_yaml);
     if (m_services.store)
         m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
@@ -177,9 +182,18 @@ K8sDrawerTab K8sBottomDrawer::tab() const
     return K8sDrawerTab(m_tabs->checkedId());
 }
 
+void K8sBottomDrawer::endYamlSession()
+{
+    m_yaml->clear();
+    if (tab() == K8sDrawerTab::yaml)
+        selectTab(m_beforeYaml);
+}
+
 void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
 {
     const bool changed = m_tabs->checkedId() != int(tab);
+    if (changed && tab == K8sDrawerTab::yaml && m_tabs->checkedId() >= 0)
+        m_beforeYaml = this->tab();
     m_state.tab = tab;
     m_tabs->button(int(tab))->setChecked(true);
     m_pages->setCurrentIndex(int(tab));

@@ -25,6 +25,7 @@ class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
+class MonacoHostStore;
 class YAMLDocumentCache;
 
 // The strip over the drawer that resizes it.
@@ -75,6 +76,8 @@ public:
         std::function<void(const QString &title, TerminalProgram program)> openTerminal;
         // The fetched YAML texts shared with the YAML tabs; none kept when null.
         YAMLDocumentCache *yamlDocuments = nullptr;
+        // Keeps the YAML editor's page for the run; a page of the drawer's own when null.
+        MonacoHostStore *editorHosts = nullptr;
         // Opens the shown YAML in a workspace tab with the given text; no button without it.
         std::function<void(const K8sWrite &object, const QString &text)> openYamlTab;
         // Opens an address in the user's browser; the desktop's handler when empty.
@@ -92,6 +95,9 @@ public:
     KubernetesExecPanel *execPanel() const { return m_execPanel; }
     QPlainTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
+    // Closes the YAML shown (the YAML panel's Close, or its text handed to a tab): the panel
+    // forgets it and the drawer goes back to the tab it showed before.
+    void endYamlSession();
     QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
     // Starts following the inspected pod's log (nothing without a pod or a connection).
@@ -120,6 +126,7 @@ private:
     KubernetesExecPanel *m_execPanel;
     QStackedWidget *m_execPage;
     K8sYamlPanel *m_yaml;
+    K8sDrawerTab m_beforeYaml = K8sDrawerTab::activity;
     std::optional<double> m_anchorHeight;
     QString m_lastPod;
 };

@@ -1,11 +1,11 @@
 #include "kubernetes/ui/K8sYamlPanel.h"
 
+#include "files/editor/ui/EditorHostView.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +15,6 @@
 #include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -54,13 +53,16 @@ QFrame *toolbarDivider(QWidget *parent)
 
 } // namespace
 
-K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
+K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHostStore *editorHosts,
+                           const QString &documentId)
     : QWidget(parent)
+    , m_documentId(documentId)
     , m_confirm(std::move(confirm))
     , m_title(new QLabel(this))
-    , m_editor(new QPlainTextEdit(this))
+    , m_editor(editorHosts ? static_cast<EditorHostView *>(new PersistentMonacoView(documentId, *editorHosts, this))
+                           : new OBRECodeEditor(this))
     , m_status(new QLabel(this))
-    , m_toast(new QLabel(m_editor))
+    , m_toast(new QLabel(this))
     , m_apply(new QPushButton(QStringLiteral("Apply"), this))
 {
     auto *column = new QVBoxLayout(this);
@@ -127,17 +129,29 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     bar->addWidget(m_tabDivider);
     m_openInTab = toolButton(u"arrow.up.left.and.arrow.down.right"_s, toolGrey, u"Open in workspace tab"_s, toolbar);
     bar->addWidget(m_openInTab);
+    m_close = toolButton(u"xmark"_s, toolGrey, u"Close YAML panel"_s, toolbar);
+    bar->addWidget(m_close);
     m_tabDivider->hide();
     m_openInTab->hide();
+    m_close->hide();
     column->addWidget(toolbar);
 
     m_content = new QStackedWidget(this);
-    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #0D1117; color: #E8E8E8; border: none;"
-                                           " font-size: 11px; }"));
-    m_editor->setPlaceholderText(QStringLiteral("Select an object to see its YAML"));
-    m_editor->setReadOnly(true);
-    m_content->addWidget(m_editor);
+    // The toast lies over the editor's top-leading corner.
+    auto *editorLayer = new QWidget(m_content);
+    // The view is dark whatever the desktop's colours: the editor takes its dark theme.
+    QPalette canvas = m_editor->palette();
+    canvas.setColor(QPalette::Window, QColor(0x0D, 0x11, 0x17));
+    m_editor->setPalette(canvas);
+    auto *editorColumn = new QVBoxLayout(editorLayer);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->addWidget(m_editor);
+    m_toast->setParent(editorLayer);
+    connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &text) {
+        m_editedText = text;
+        updateCover();
+    });
+    m_content->addWidget(editorLayer);
     auto *spinner = new QProgressBar(this);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -164,8 +178,17 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     connect(m_edit, &QToolButton::clicked, this, [this] { setEditing(!m_editing); });
     connect(m_copy, &QToolButton::clicked, this, &K8sYamlPanel::copyYAML);
     connect(m_openInTab, &QToolButton::clicked, this, [this] {
-        if (m_openInTabHandler)
-            m_openInTabHandler(m_object, m_editor->toPlainText());
+        if (!m_openInTabHandler)
+            return;
+        withLiveText([this] { return m_editing ? m_editedText : m_loadedText; },
+                     [this](const QString &text) {
+                         if (m_openInTabHandler)
+                             m_openInTabHandler(m_object, text);
+                     });
+    });
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (m_closeHandler)
+            m_closeHandler();
     });
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_client && !m_busy && !m_object.path.isEmpty())
@@ -175,7 +198,61 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     reloading->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reloading, &QShortcut::activated, this, &K8sYamlPanel::reload);
     setEditing(false);
+    showInEditor();
     updateCover();
+}
+
+QString K8sYamlPanel::documentId(bool tab, const QUuid &clusterId, const QString &path, const QUuid &tabId)
+{
+    if (tab && !path.isEmpty())
+        return u"yaml-res-"_s + clusterId.toString(QUuid::WithoutBraces).toUpper() + path;
+    if (tab && !tabId.isNull())
+        return u"yaml-create-"_s + tabId.toString(QUuid::WithoutBraces).toUpper();
+    return u"drawer-yaml"_s;
+}
+
+void K8sYamlPanel::showInEditor()
+{
+    m_editor->setDocument({m_editing ? m_editedText : m_loadedText, EditorLanguage::yaml, m_editing,
+                           u"obre-monaco://"_s + m_documentId});
+}
+
+void K8sYamlPanel::setClose(std::function<void()> close)
+{
+    m_closeHandler = std::move(close);
+    m_tabDivider->setVisible(m_openInTabHandler || m_closeHandler);
+    m_close->setVisible(bool(m_closeHandler));
+}
+
+void K8sYamlPanel::clear()
+{
+    ++m_generation;
+    m_client = nullptr;
+    m_object = {};
+    m_create = false;
+    m_applyAskedAt.reset();
+    m_loadedText.clear();
+    m_editedText.clear();
+    m_error.clear();
+    m_title->clear();
+    m_toast->hide();
+    setStatus({}, false);
+    setLoading(false);
+    m_editing = false;
+    setEditing(false);
+}
+
+void K8sYamlPanel::withLiveText(std::function<QString()> fallback, std::function<void(const QString &)> then)
+{
+    QPointer<K8sYamlPanel> self = this;
+    const quint64 generation = m_generation;
+    m_editor->currentText([self, generation, fallback = std::move(fallback),
+                           then = std::move(then)](const EditorTextResult &live) {
+        if (!self || generation != self->m_generation)
+            return;
+        const QString text = live && !live->isEmpty() ? *live : fallback();
+        then(text);
+    });
 }
 
 QString K8sYamlPanel::lineCountText(const QString &text)
@@ -193,7 +270,7 @@ void K8sYamlPanel::setDocumentCache(YAMLDocumentCache *cache)
 void K8sYamlPanel::setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open)
 {
     m_openInTabHandler = std::move(open);
-    m_tabDivider->setVisible(bool(m_openInTabHandler));
+    m_tabDivider->setVisible(m_openInTabHandler || m_closeHandler);
     m_openInTab->setVisible(bool(m_openInTabHandler));
 }
 
@@ -201,20 +278,22 @@ void K8sYamlPanel::setEditing(bool editing)
 {
     // A new object's template is always being edited.
     editing = editing || m_create;
-    const bool cancelled = m_editing && !editing;
+    // Entering starts from the loaded text; leaving throws the working copy away.
+    if (editing != m_editing)
+        m_editedText = m_loadedText;
     m_editing = editing;
-    m_editor->setReadOnly(!editing);
     m_apply->setVisible(editing);
     m_edit->setVisible(!m_create);
     m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
     m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, toolGrey));
-    if (cancelled && m_editor->toPlainText() != m_loadedText)
-        m_editor->setPlainText(m_loadedText);
+    m_close->setToolTip(m_create ? u"Cancel"_s : u"Close YAML panel"_s);
+    showInEditor();
+    updateCover();
 }
 
 void K8sYamlPanel::copyYAML()
 {
-    QGuiApplication::clipboard()->setText(m_editing ? m_editor->toPlainText() : m_loadedText);
+    QGuiApplication::clipboard()->setText(m_editing ? m_editedText : m_loadedText);
 }
 
 void K8sYamlPanel::setLoading(bool loading)
@@ -231,7 +310,7 @@ void K8sYamlPanel::setLoading(bool loading)
 
 void K8sYamlPanel::updateCover()
 {
-    const bool nothingShown = m_editor->toPlainText().isEmpty();
+    const bool nothingShown = (m_editing ? m_editedText : m_loadedText).isEmpty();
     if (nothingShown && m_busy && m_error.isEmpty())
         m_content->setCurrentIndex(1);
     else if (nothingShown && !m_error.isEmpty())
@@ -246,7 +325,8 @@ void K8sYamlPanel::updateCover()
 void K8sYamlPanel::showLoaded(const QString &text)
 {
     m_loadedText = text;
-    m_editor->setPlainText(text);
+    m_editedText = text;
+    showInEditor();
     m_apply->setEnabled(true);
     m_error.clear();
     setStatus({}, false);
@@ -278,11 +358,9 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     ++m_generation;
     m_title->setText(create ? u"New "_s + object.kind : object.kind + QLatin1Char('/') + object.name);
     m_apply->setText(create ? u"Create"_s : u"Apply"_s);
-    m_editing = false;
-    showLoaded(create ? QString() : text);
-    m_editor->setPlainText(text);
+    m_editing = create;
+    showLoaded(text);
     setEditing(create);
-    updateCover();
 }
 
 void K8sYamlPanel::setTitleVisible(bool visible)
@@ -299,9 +377,9 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_apply->setText(u"Apply"_s);
     m_title->setText(object.kind + QLatin1Char('/') + object.name);
     m_editing = false;
-    setEditing(false);
     m_loadedText.clear();
-    m_editor->clear();
+    m_editedText.clear();
+    setEditing(false);
     m_apply->setEnabled(false);
     m_error.clear();
     ++m_generation;
@@ -334,7 +412,7 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
     setLoading(false);
     if (!text) {
         // What is on screen stays: it may hold the user's edits.
-        const bool reloading = !m_editor->toPlainText().isEmpty();
+        const bool reloading = !(m_editing ? m_editedText : m_loadedText).isEmpty();
         m_error = text.error().description();
         // With nothing shown, the cover tells it.
         setStatus(reloading ? u"Reload failed: "_s + m_error : QString(), true);
@@ -350,20 +428,33 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 
 void K8sYamlPanel::apply()
 {
+    if (m_busy || m_applyAskedAt == m_generation)
+        return;
+    m_applyAskedAt = m_generation;
+    withLiveText([this] { return m_editedText; },
+                 [this](const QString &text) {
+                     m_applyAskedAt.reset();
+                     m_editedText = text;
+                     applyText(text);
+                 });
+}
+
+void K8sYamlPanel::applyText(const QString &text)
+{
     if (m_busy)
         return;
     // A create goes through kubectl, which the service refuses itself when disconnected.
     if (m_create && m_actions) {
-        applyThroughActions(m_editor->toPlainText(), m_generation);
+        applyThroughActions(text, m_generation);
         return;
     }
     if (!m_client || m_create)
         return;
     if (m_actions) {
-        applyThroughActions(m_editor->toPlainText(), m_generation);
+        applyThroughActions(text, m_generation);
         return;
     }
-    QByteArray body = m_editor->toPlainText().toUtf8();
+    QByteArray body = text.toUtf8();
     const quint64 generation = m_generation;
     auto run = [this, body, generation] { write(body, generation); };
     if (!m_production) {
@@ -407,7 +498,7 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
     setStatus(u"Applying…"_s, false);
     const QPointer<KubernetesActionService> actions = m_actions;
     QCoro::Task<K8sYamlApplyResult> applying =
-        actions->applyYAML({m_clusterId, m_object, m_loadedText, text, m_create});
+        actions->applyYAML({m_clusterId, m_object, m_create ? QString() : m_loadedText, text, m_create});
     const K8sYamlApplyResult result = co_await applying;
     if (!self || generation != m_generation)
         co_return;

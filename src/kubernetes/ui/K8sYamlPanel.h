@@ -9,7 +9,6 @@
 #include <functional>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -17,6 +16,8 @@ class QVariantAnimation;
 
 namespace obre {
 
+class EditorHostView;
+class MonacoHostStore;
 class YAMLDocumentCache;
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
@@ -28,6 +29,10 @@ class YAMLDocumentCache;
 // until Edit; Cancel puts the loaded text back), Apply while editing, the title, Copy, the
 // line count and, where the host offers it, "Open in workspace tab". While nothing is shown
 // yet a cover says "Loading YAML…", or shows the error with "Retry".
+//
+// The text shows in the code editor (YAML, editable only while editing). Apply and "Open in
+// workspace tab" take the editor's live text; when the editor has none to give (its page not
+// loaded, no answer), the last text it reported.
 class K8sYamlPanel : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +40,11 @@ public:
     using TypedConfirmation = std::function<void(const QString &title, const QString &message, const QString &expected,
                                                  std::function<void()> onConfirm)>;
 
-    K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr);
+    // The editor keeps the text under `documentId` (see documentId()); with `editorHosts`, its
+    // page is the store's under that name (kept until the store releases it, taken from the
+    // store's spare page when it keeps one), else a page of the panel's own.
+    K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr, MonacoHostStore *editorHosts = nullptr,
+                 const QString &documentId = QStringLiteral("drawer-yaml"));
 
     // Applies go through `actions` for the cluster from now on.
     void setActions(KubernetesActionService *actions, const QUuid &clusterId);
@@ -48,9 +57,18 @@ public:
                   bool isProduction);
     // The toolbar's object title (a tab names the object in its chip instead).
     void setTitleVisible(bool visible);
+    QString documentId() const { return m_documentId; }
+    // A YAML tab's text is kept as "yaml-res-<CLUSTER UUID><path>", a new object's tab as
+    // "yaml-create-<TAB UUID>"; anything else (the drawer) as "drawer-yaml".
+    static QString documentId(bool tab, const QUuid &clusterId, const QString &path, const QUuid &tabId);
+    // Offers the Close button ("Cancel" for a new object): `close` ends the host's YAML session.
+    void setClose(std::function<void()> close);
+    // Forgets the object and its text, and stops any load: nothing is shown.
+    void clear();
     // Texts fetched are kept here and shown again without a request; reload drops the entry.
     void setDocumentCache(YAMLDocumentCache *cache);
-    // Offers "Open in workspace tab": hands the shown text (the working copy while editing).
+    // Offers "Open in workspace tab": hands the editor's live text (else the working copy while
+    // editing, else the loaded text).
     void setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open);
     // Edit on: the text accepts input and Apply shows. Off (Cancel): the loaded text returns.
     void setEditing(bool editing);
@@ -63,7 +81,10 @@ public:
     // Loads the shown object's text again, keeping the current one until the new one arrives.
     void reload();
 
-    QPlainTextEdit *editor() const { return m_editor; }
+    EditorHostView *editor() const { return m_editor; }
+    // The loaded text and the working copy the editor last reported.
+    const QString &yaml() const { return m_loadedText; }
+    const QString &editedYAML() const { return m_editedText; }
     QLabel *status() const { return m_status; }
     // The last apply's result, shown over the editor's top-leading corner for a few seconds.
     QLabel *toast() const { return m_toast; }
@@ -71,6 +92,7 @@ public:
     QToolButton *reloadButton() const { return m_reload; }
     QToolButton *editButton() const { return m_edit; }
     QToolButton *openInTabButton() const { return m_openInTab; }
+    QToolButton *closeButton() const { return m_close; }
     QLabel *lineCount() const { return m_lines; }
     // The editor, the loading cover or the error cover.
     QStackedWidget *content() const { return m_content; }
@@ -91,6 +113,12 @@ private:
     void setLoading(bool loading);
     void showLoaded(const QString &text);
     void updateCover();
+    // The text the editor shows: the working copy while editing, else the loaded text.
+    void showInEditor();
+    // The editor's live text, or `fallback` when it has none, handed to `then` unless the panel
+    // moved on to another object meanwhile.
+    void withLiveText(std::function<QString()> fallback, std::function<void(const QString &)> then);
+    void applyText(const QString &text);
 
     enum class Cover { none, loading, error };
     Cover m_cover = Cover::none;
@@ -98,6 +126,11 @@ private:
     bool m_editing = false;
     YAMLDocumentCache *m_cache = nullptr;
     std::function<void(const K8sWrite &, const QString &)> m_openInTabHandler;
+    std::function<void()> m_closeHandler;
+    QString m_documentId;
+    QString m_editedText;
+    // The load generation an Apply waits for the editor's text in; a later load frees Apply.
+    std::optional<quint64> m_applyAskedAt;
     QToolButton *m_reload;
     QVariantAnimation *m_turn;
     QToolButton *m_edit;
@@ -105,6 +138,7 @@ private:
     QLabel *m_lines;
     QWidget *m_tabDivider;
     QToolButton *m_openInTab;
+    QToolButton *m_close;
     QStackedWidget *m_content;
     QLabel *m_coverError;
     QPushButton *m_retry;
@@ -120,7 +154,7 @@ private:
     bool m_busy = false;
     quint64 m_generation = 0;
     QLabel *m_title;
-    QPlainTextEdit *m_editor;
+    EditorHostView *m_editor;
     QLabel *m_status;
     QLabel *m_toast;
     QPushButton *m_apply;

@@ -508,6 +508,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     services.debugLog = m_services.debugLog;
     services.openTerminal = m_services.openTerminal;
     services.yamlDocuments = m_services.yamlDocuments;
+    services.editorHosts = m_services.editorHosts;
     if (m_services.openYamlTab)
         services.openYamlTab = [open = m_services.openYamlTab, id = m_state->clusterId()](const K8sWrite &object,
                                                                                           const QString &text) {

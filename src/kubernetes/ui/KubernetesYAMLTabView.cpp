@@ -12,11 +12,20 @@ K8sWrite KubernetesYAMLTabView::object(const KubernetesYAMLTabData &tab)
             tab.resourceName.value_or(QString())};
 }
 
-KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, QWidget *parent)
+QString KubernetesYAMLTabView::documentId(const KubernetesYAMLTabData &tab, const QUuid &tabId)
+{
+    // A new object's text is the tab's own, even when the tab names a path.
+    const bool creating = tab.isCreate && tab.templateText;
+    return K8sYamlPanel::documentId(true, tab.cluster.id.value_or(QUuid()),
+                                    creating ? QString() : tab.path.value_or(QString()), tabId);
+}
+
+KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, const QUuid &tabId,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_tab(tab)
     , m_services(std::move(services))
-    , m_panel(new K8sYamlPanel(m_services.confirm, this))
+    , m_panel(new K8sYamlPanel(m_services.confirm, this, m_services.editorHosts, documentId(tab, tabId)))
 {
     setObjectName(QStringLiteral("KubernetesYAMLTabView"));
     setAttribute(Qt::WA_StyledBackground);

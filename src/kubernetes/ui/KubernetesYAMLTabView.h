@@ -9,6 +9,7 @@ namespace obre {
 
 class KubernetesStore;
 class KubernetesActionService;
+class MonacoHostStore;
 class YAMLDocumentCache;
 
 // A YAML workspace tab: the same viewer as the workspace drawer's, filling the tab. It shows
@@ -26,14 +27,20 @@ public:
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // The YAML texts shared with the drawer; none kept when null.
         YAMLDocumentCache *yamlDocuments = nullptr;
+        // Keeps the editor pages of the open tabs; a page of the tab's own when null.
+        MonacoHostStore *editorHosts = nullptr;
     };
 
-    KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, QWidget *parent = nullptr);
+    // `tabId`: the workspace tab's id, naming the text of a new object in the editor.
+    KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, Services services, const QUuid &tabId = {},
+                          QWidget *parent = nullptr);
 
     K8sYamlPanel *panel() const { return m_panel; }
 
     // The object a tab names: its path, kind, namespace and name.
     static K8sWrite object(const KubernetesYAMLTabData &tab);
+    // The name the tab's editor keeps its text under.
+    static QString documentId(const KubernetesYAMLTabData &tab, const QUuid &tabId);
 
 private:
     void showObject();
