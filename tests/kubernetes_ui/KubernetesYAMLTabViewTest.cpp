@@ -59,9 +59,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sYamlPanel *panel = view.panel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(u"name: \"db-0\""_s), hang);
-        QVERIFY(panel->applyButton()->isEnabled());
+        QVERIFY(!panel->applyButton()->isEnabled()); // nothing changed yet
         const QString edited = panel->editor()->document().text + u"# mine\n"_s;
         QVERIFY(typeInEditor(*panel->editor(), edited));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
         served.server.failResource.insert(u"pods"_s, 403);
         view.activateWindow();
         panel->editor()->setFocus();

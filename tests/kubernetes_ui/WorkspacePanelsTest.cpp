@@ -308,11 +308,12 @@ private slots:
         K8sBottomDrawer *drawer = f.view->drawer();
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
-        QVERIFY(panel->editor()->document().text.contains(QStringLiteral("db-0")));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(QStringLiteral("db-0")), hang);
+        QVERIFY(!panel->applyButton()->isEnabled()); // nothing changed yet
         QString edited = panel->editor()->document().text;
         edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
         QVERIFY(typeInEditor(*panel->editor(), edited));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
 
         panel->apply(); // declined
         QTRY_COMPARE_WITH_TIMEOUT(f.confirmations.size(), 1, hang);
@@ -348,15 +349,22 @@ private slots:
         K8sBottomDrawer *drawer = f.view->drawer();
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(QStringLiteral("db-0")), hang);
+        panel->setEditing(true);
         QString edited = panel->editor()->document().text;
         edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
         QVERIFY(typeInEditor(*panel->editor(), edited));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
 
         QSignalSpy applied(panel, &K8sYamlPanel::applied);
         panel->apply();
         QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
         QVERIFY(applied.first().first().toBool());
+        // Replaced: the object is shown as it now stands, out of edit mode.
+        QVERIFY(!panel->applyButton()->isVisibleTo(panel));
+        QCOMPARE(panel->editButton()->text(), QStringLiteral("Edit"));
+        QCOMPARE(panel->editor()->document().text, edited);
+        panel->setEditing(true);
         QCOMPARE(actions.asked, QStringList{QStringLiteral("Apply Pod \"db-0\"? / PROD")});
         QCOMPARE(actions.gate.reasons.size(), 1);
         QCOMPARE(panel->toast()->text(), QStringLiteral("✓ Applied successfully"));

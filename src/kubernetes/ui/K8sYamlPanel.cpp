@@ -149,6 +149,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_toast->setParent(editorLayer);
     connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &text) {
         m_editedText = text;
+        updateApplyEnabled();
         updateCover();
     });
     m_content->addWidget(editorLayer);
@@ -283,12 +284,19 @@ void K8sYamlPanel::setEditing(bool editing)
         m_editedText = m_loadedText;
     m_editing = editing;
     m_apply->setVisible(editing);
+    updateApplyEnabled();
     m_edit->setVisible(!m_create);
     m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
     m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, toolGrey));
     m_close->setToolTip(m_create ? u"Cancel"_s : u"Close YAML panel"_s);
     showInEditor();
     updateCover();
+}
+
+void K8sYamlPanel::updateApplyEnabled()
+{
+    // Nothing to replace until the working copy differs; a new object's template may go as it is.
+    m_apply->setEnabled(!m_busy && (m_create || (!m_loadedText.isEmpty() && m_editedText != m_loadedText)));
 }
 
 void K8sYamlPanel::copyYAML()
@@ -327,7 +335,7 @@ void K8sYamlPanel::showLoaded(const QString &text)
     m_loadedText = text;
     m_editedText = text;
     showInEditor();
-    m_apply->setEnabled(true);
+    updateApplyEnabled();
     m_error.clear();
     setStatus({}, false);
     updateCover();
@@ -416,7 +424,7 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
         m_error = text.error().description();
         // With nothing shown, the cover tells it.
         setStatus(reloading ? u"Reload failed: "_s + m_error : QString(), true);
-        m_apply->setEnabled(reloading);
+        updateApplyEnabled();
         updateCover();
         co_return;
     }
@@ -486,6 +494,9 @@ QCoro::Task<> K8sYamlPanel::write(QByteArray body, quint64 generation)
         if (m_cache)
             m_cache->invalidate(m_clusterId, m_object.path);
     }
+    // A replaced object is shown as it now stands, out of edit mode.
+    if (result)
+        setEditing(false);
     finishApply(result ? std::expected<QString, QString>(u"Applied successfully"_s)
                        : std::expected<QString, QString>(std::unexpect, result.error().description()));
 }
@@ -510,6 +521,9 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
         if (m_create && !m_object.path.isEmpty()) {
             m_create = false;
             m_apply->setText(u"Apply"_s);
+        } else if (!m_create) {
+            // A replaced object is shown as it now stands, out of edit mode.
+            setEditing(false);
         }
     }
     finishApply(result ? std::expected<QString, QString>(*result)
@@ -519,7 +533,7 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
 void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
 {
     m_busy = false;
-    m_apply->setEnabled(true);
+    updateApplyEnabled();
     const QString status = outcome ? u"✓ "_s + *outcome : u"✗ "_s + outcome.error();
     setStatus({}, false);
     QFont toastFont = m_toast->font();

@@ -113,6 +113,7 @@ private:
     void setLoading(bool loading);
     void showLoaded(const QString &text);
     void updateCover();
+    void updateApplyEnabled();
     // The text the editor shows: the working copy while editing, else the loaded text.
     void showInEditor();
     // The editor's live text, or `fallback` when it has none, handed to `then` unless the panel
