@@ -264,7 +264,9 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
     auto *session =
         new ExecSession(responder, protocol == kV5, flag("stdout"), flag("stderr") && !flag("tty"), execFrameBytes);
     const QString program = command.first();
-    if (program == "echo") {
+    if (missingPrograms.contains(program)) {
+        session->finish(notFoundStatus(program));
+    } else if (program == "echo") {
         session->write(Stdout, command.mid(1).join(' ').toUtf8() + '\n');
         session->finish(exitStatus(command, 0));
     } else if (program == "cat") {
