@@ -4,12 +4,14 @@
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,6 +119,12 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     connect(&m_vm, &PodExecViewModel::outputReset, this, &KubernetesExecPanel::refreshOutput);
     connect(&m_vm, &PodExecViewModel::outputAppended, this, [this](const QString &text) {
         m_appended += text;
+        if (!m_drawTimer.isActive())
+            m_drawTimer.start();
+    });
+    connect(&m_vm, &PodExecViewModel::outputTrimmed, this, [this] {
+        m_redrawAll = true;
+        m_appended.clear();
         if (!m_drawTimer.isActive())
             m_drawTimer.start();
     });
@@ -273,6 +281,7 @@ void KubernetesExecPanel::refreshOutput()
 {
     m_drawTimer.stop();
     m_appended.clear();
+    m_redrawAll = false;
     const QString &output = m_vm.output();
     const bool empty = output.isEmpty();
     m_output->setStyleSheet(
@@ -285,18 +294,23 @@ void KubernetesExecPanel::refreshOutput()
 
 void KubernetesExecPanel::flushAppended()
 {
-    if (m_appended.isEmpty())
+    if (m_appended.isEmpty() && !m_redrawAll)
         return;
-    // The first output replaces the placeholder text.
-    if (m_vm.output().size() == m_appended.size()) {
+    QElapsedTimer drawing;
+    drawing.start();
+    // The first output replaces the placeholder text, and the capped text replaces all.
+    if (m_redrawAll || m_vm.output().size() == m_appended.size()) {
         refreshOutput();
-        return;
+    } else {
+        QTextCursor end(m_output->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(std::exchange(m_appended, {}));
+        m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
+        refreshControls();
     }
-    QTextCursor end(m_output->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(std::exchange(m_appended, {}));
-    m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
-    refreshControls();
+    // Under a flood the text is drawn less often, so that drawing takes at most a quarter of
+    // the time and the window stays responsive.
+    m_drawTimer.setInterval(std::max<int>(drawIntervalMs, int(drawing.elapsed() * 3)));
 }
 
 void KubernetesExecPanel::refreshControls()

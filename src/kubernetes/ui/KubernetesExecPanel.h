@@ -85,6 +85,7 @@ private:
     bool m_inAutoShellMode = false;
     bool m_admitting = false;
     QString m_appended; // output not yet drawn
+    bool m_redrawAll = false; // the cap dropped text that is on show
     QTimer m_drawTimer;
     QComboBox *m_containers;
     QLineEdit *m_command;

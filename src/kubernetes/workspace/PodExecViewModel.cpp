@@ -104,18 +104,18 @@ void PodExecViewModel::append(const QString &text)
     if (text.isEmpty())
         return;
     m_output += text;
-    if (m_output.size() <= maxOutputChars) {
-        emit outputAppended(text);
+    if (m_output.size() > maxOutputChars) {
+        // Drop the oldest quarter at once (from a line start where there is one), so that a
+        // steady stream trims rarely.
+        qsizetype cut = m_output.size() - maxOutputChars * 3 / 4;
+        const qsizetype lineStart = m_output.indexOf(u'\n', cut);
+        if (lineStart >= 0 && lineStart < m_output.size() - 1)
+            cut = lineStart + 1;
+        m_output.remove(0, cut);
+        emit outputTrimmed();
         return;
     }
-    // Drop the oldest quarter at once (from a line start where there is one), so that a
-    // steady stream trims rarely.
-    qsizetype cut = m_output.size() - maxOutputChars * 3 / 4;
-    const qsizetype lineStart = m_output.indexOf(u'\n', cut);
-    if (lineStart >= 0 && lineStart < m_output.size() - 1)
-        cut = lineStart + 1;
-    m_output.remove(0, cut);
-    emit outputReset();
+    emit outputAppended(text);
 }
 
 void PodExecViewModel::setRunning(bool running)

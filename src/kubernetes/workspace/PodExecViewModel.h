@@ -57,9 +57,11 @@ public:
     const std::optional<KubernetesError> &endError() const { return m_endError; }
 
 signals:
-    // The whole output changed (a start, a clear, the cap); `outputAppended` otherwise.
+    // The whole output changed (a start, a clear); new text at its end; new text at its end
+    // while the cap dropped the oldest.
     void outputReset();
     void outputAppended(const QString &text);
+    void outputTrimmed();
     void runningChanged(bool running);
 
 private:
