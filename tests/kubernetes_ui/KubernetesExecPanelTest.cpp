@@ -79,6 +79,9 @@ struct ExecFixture {
         actions.setEnvironment(std::move(env));
     }
 
+    // The view (and a shell still running in its drawer) goes before the services it uses.
+    ~ExecFixture() { f.view.reset(); }
+
     KubernetesClusterWorkspaceView &open()
     {
         auto services = f.services();

@@ -29,7 +29,9 @@ KubernetesExecSession::KubernetesExecSession(KubernetesAPIClient *client, QStrin
     , m_namespace(std::move(namespaceName))
     , m_container(std::move(containerName))
     , m_command(std::move(command))
-    , m_services(services)
+    , m_actions(services.actions)
+    , m_debugLog(services.debugLog)
+    , m_sharedDebugLog(!services.debugLog)
 {
 }
 
@@ -201,14 +203,15 @@ void KubernetesExecSession::close(const std::optional<KubernetesError> &error)
 
 void KubernetesExecSession::log(const QString &line, bool warning) const
 {
-    K8sDebugLog &debug = m_services.debugLog ? *m_services.debugLog : K8sDebugLog::shared();
-    debug.log(line, warning ? K8sDebugLog::Level::warn : K8sDebugLog::Level::info);
+    K8sDebugLog *debug = m_sharedDebugLog ? &K8sDebugLog::shared() : m_debugLog.data();
+    if (debug)
+        debug->log(line, warning ? K8sDebugLog::Level::warn : K8sDebugLog::Level::info);
 }
 
 void KubernetesExecSession::audit(const QString &action, bool failed, const QString &message,
                                   const std::optional<QString> &error, bool withCommand) const
 {
-    if (!m_services.actions || !m_client)
+    if (!m_actions || !m_client)
         return;
     QMap<QString, QString> details{{u"container"_s, m_container}};
     if (withCommand)
@@ -216,7 +219,7 @@ void KubernetesExecSession::audit(const QString &action, bool failed, const QStr
     AuditResult result = failed ? AuditResult::failure : AuditResult::success;
     if (!failed && action == u"kubectl_exec_started"_s)
         result = AuditResult::started;
-    m_services.actions->auditExec(action, {m_client->params().recordId, u"Pod"_s, m_namespace, m_pod}, result, message,
+    m_actions->auditExec(action, {m_client->params().recordId, u"Pod"_s, m_namespace, m_pod}, result, message,
                                   error, std::move(details));
 }
 

@@ -91,7 +91,10 @@ private:
     QString m_namespace;
     QString m_container;
     QStringList m_command;
-    Services m_services;
+    // Either may go before a session that is still closing.
+    QPointer<KubernetesActionService> m_actions;
+    QPointer<K8sDebugLog> m_debugLog;
+    bool m_sharedDebugLog = false; // none given: the shared one
     std::weak_ptr<KubernetesExecDelegate> m_delegate;
     QWebSocket *m_socket = nullptr;
     QList<QByteArray> m_pending; // input written before the handshake finished
