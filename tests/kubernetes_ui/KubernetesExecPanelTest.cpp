@@ -267,6 +267,14 @@ private slots:
         panel.inputField()->setText(u"for db"_s);
         panel.sendInput();
         QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"for db\n"_s, hang);
+
+        // The next Connect, from another pod, replaces the session.
+        x.execTabOf(u"web-7d4b9c6f5-2xkqp"_s);
+        panel.connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(x.server.execCommands.size(), 2, hang);
+        QVERIFY(x.vm().running());
+        QCOMPARE(x.vm().target(), u"shop/web-7d4b9c6f5-2xkqp"_s);
+        QVERIFY(panel.inputField()->isEnabled());
     }
 
     // A container's shell button in the inspector opens kubectl exec on a terminal tab; a

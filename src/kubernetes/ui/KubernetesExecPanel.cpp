@@ -206,6 +206,10 @@ QCoro::Task<> KubernetesExecPanel::admitAndStart()
         emit connectFinished(false);
         co_return;
     }
+    // A shell still running (of this or another pod) ends first; its end starts nothing.
+    m_inAutoShellMode = false;
+    m_pendingFallbackShells.clear();
+    m_vm.stop();
     if (m_command->text().isEmpty()) {
         m_inAutoShellMode = true;
         m_pendingFallbackShells = k8sFallbackShells();
