@@ -109,6 +109,7 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     m_input->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 10.5px; }"_s);
     inputLine->addWidget(m_input, 1);
     column->addWidget(inputRow);
+    setFocusProxy(m_input); // the tab shown: type into the shell
 
     m_drawTimer.setSingleShot(true);
     m_drawTimer.setInterval(drawIntervalMs);
@@ -232,6 +233,8 @@ void KubernetesExecPanel::start(const QStringList &command)
 void KubernetesExecPanel::handleRunningChange(bool running)
 {
     refreshControls();
+    if (running && isVisible() && m_input->isEnabled())
+        m_input->setFocus(Qt::OtherFocusReason);
     if (running || !m_inAutoShellMode)
         return;
     // Only a shell that could not start at all moves on to the next: one that ran and printed
