@@ -4,23 +4,24 @@
 #include "WorkspaceFixture.h"
 #include "WrittenAudit.h"
 
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/KubernetesExecPanel.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/PodExecViewModel.h"
 #include "logging/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 
 #include <QComboBox>
-#include <QCoroTask>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace obre;
 using namespace obre::test;
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// kubectl standing in for the cluster: every shell is present.
+// kubectl standing in for the cluster on the terminal-tab path: every shell is present.
 constexpr const char *presentKubectl = "#!/bin/sh\nexit 0\n";
 
 struct OpenedTerminal {
@@ -36,15 +37,18 @@ struct OpenedTerminal {
     TerminalProgram program;
 };
 
-// The workspace fixture with an action service whose kubectl is the stub and whose PROD gate
-// asks `gate`; terminal tabs it opens are collected in `opened`.
+// The workspace over the small cluster, with the same cluster served on loopback for the exec
+// sessions, an action service writing its audit to a file (kubectl: the stub) whose PROD gate
+// asks `gate`, and the terminal tabs it opens collected in `opened`.
 struct ExecFixture {
     WorkspaceFixture f;
+    KubernetesTestServer server;
     QTemporaryDir folder;
     WrittenAudit written;
     std::unique_ptr<KubernetesAPIClient> client;
     K8sOperations operations;
     AppLogger logger;
+    K8sDebugLog debugLog;
     SecurityPolicy policy{written.defaults};
     FakeLocalAuthenticator gate{LocalAuthResult::Allowed};
     KubernetesActionService actions;
@@ -53,11 +57,15 @@ struct ExecFixture {
     explicit ExecFixture(EnvironmentID environment = EnvironmentID::dev)
         : f(environment)
     {
+        server.bearerTokens << u"token"_s;
+        if (!server.loadFixture(u"small-cluster"_s) || !server.listen())
+            qFatal("Kubernetes test server did not start");
         if (!writeExecutable(folder.filePath(u"kubectl"_s), presentKubectl))
             qFatal("stub kubectl not written");
         KubernetesConnectionParams params;
         params.recordId = f.record.id;
-        params.serverURL = QUrl(u"http://127.0.0.1:9"_s);
+        params.serverURL = server.baseUrl();
+        params.auth = {KubernetesAuth::BearerToken{u"token"_s}};
         client = std::make_unique<KubernetesAPIClient>(params);
         KubernetesActionService::Environment env;
         env.store = &f.store;
@@ -71,11 +79,15 @@ struct ExecFixture {
         actions.setEnvironment(std::move(env));
     }
 
+    // The view (and a shell still running in its drawer) goes before the services it uses.
+    ~ExecFixture() { f.view.reset(); }
+
     KubernetesClusterWorkspaceView &open()
     {
         auto services = f.services();
         services.actions = &actions;
         services.client = [this](const QUuid &) { return client.get(); };
+        services.debugLog = &debugLog;
         services.openTerminal = [this](const QString &title, TerminalProgram program) {
             opened << OpenedTerminal{title, std::move(program)};
         };
@@ -83,106 +95,208 @@ struct ExecFixture {
         f.view->resize(1200, 760);
         return *f.view;
     }
+
+    // The workspace with `pod` inspected and the drawer on its Exec tab.
+    KubernetesExecPanel &execTabOf(const QString &pod = u"db-0"_s)
+    {
+        KubernetesClusterWorkspaceView &view = f.view ? *f.view : open();
+        view.openInInspector(K8sResource::pods, f.pod(pod)->id());
+        view.openExecOfInspected();
+        return *view.drawer()->execPanel();
+    }
+    PodExecViewModel &vm() { return *f.view->drawer()->execViewModel(); }
+
+    QStringList auditLines()
+    {
+        QStringList lines;
+        for (const AuditEvent &event : written.events())
+            lines << event.action + u' ' + toRaw(event.result);
+        return lines;
+    }
 };
 
-QString afterDashes(const QStringList &arguments)
+QString shown(const KubernetesExecPanel &panel)
 {
-    return arguments.mid(arguments.indexOf(u"--"_s) + 1).join(u' ');
+    return panel.outputView()->toPlainText();
 }
 
 } // namespace
 
-// The drawer's Exec tab and the pod's shell entries open kubectl exec on a terminal tab.
+// The drawer's Exec tab: a line shell in the inspected pod over the exec WebSocket; the pod's
+// container shell buttons open kubectl exec on a terminal tab.
 class KubernetesExecPanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void rowMenuOpensTheExecTabAndConnectOpensATerminal()
+    // From the pod's row menu to a running `cat`: a typed line reaches the container and comes
+    // back; Kill ends it.
+    void rowMenuToALiveShell()
     {
         ExecFixture x;
         KubernetesClusterWorkspaceView &view = x.open();
-        const QString id = x.f.pod(u"db-0"_s)->id();
-        // Before a pod is inspected the tab says so.
         x.f.store.setDrawerOpen(true);
         view.drawer()->selectTab(K8sDrawerTab::exec);
         auto *page = qobject_cast<QStackedWidget *>(view.drawer()->page(K8sDrawerTab::exec));
-        QCOMPARE(page->currentIndex(), 0);
-
-        for (const K8sMenuDef &entry : view.rowMenu(K8sResource::pods, id))
+        QCOMPARE(page->currentIndex(), 0); // "Select a pod to open a shell"
+        for (const K8sMenuDef &entry : view.rowMenu(K8sResource::pods, x.f.pod(u"db-0"_s)->id()))
             if (entry.title == u"Shell / Exec"_s)
                 entry.handler();
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::exec);
         QCOMPARE(page->currentIndex(), 1);
-        KubernetesExecPanel *panel = view.drawer()->execPanel();
-        QCOMPARE(panel->containerPicker()->currentText(), u"postgres"_s);
-        QCOMPARE(panel->commandField()->text(), u"/bin/sh"_s);
-        QCOMPARE(panel->commandField()->placeholderText(), u"auto"_s);
-        QCOMPARE(panel->statusLabel()->text(), u"Not connected"_s);
+        KubernetesExecPanel &panel = *view.drawer()->execPanel();
+        QCOMPARE(panel.containerPicker()->currentText(), u"postgres"_s);
+        QCOMPARE(panel.commandField()->text(), u"/bin/sh"_s);
+        QCOMPARE(panel.commandField()->placeholderText(), u"auto"_s);
+        QCOMPARE(shown(panel), u"Not connected"_s);
+        QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
+        QVERIFY(!panel.inputField()->isEnabled());
+        QVERIFY(panel.trashButton()->isHidden());
 
-        QSignalSpy finished(panel, &KubernetesExecPanel::openFinished);
-        panel->commandField()->setText(u"/bin/bash  -l"_s); // two spaces: no empty argument
-        QTest::mouseClick(panel->connectButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
-        QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(x.opened.size(), 1);
-        QCOMPARE(x.opened.first().title, u"exec: db-0/postgres"_s);
-        const TerminalCommand &command = x.opened.first().program.command;
-        QCOMPARE(command.program, x.folder.filePath(u"kubectl"_s));
-        QVERIFY(command.arguments.contains(u"-it"_s));
-        QVERIFY(command.arguments.contains(u"--container=postgres"_s));
-        QCOMPARE(afterDashes(command.arguments), u"/bin/bash -l"_s);
-        QCOMPARE(command.environment.value(u"TERM"_s), u"xterm-256color"_s);
-        QVERIFY(panel->statusLabel()->text().startsWith(u"Shell opened in a terminal tab"_s));
+        panel.commandField()->setText(u"cat"_s);
+        QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(x.vm().running(), hang);
+        QCOMPARE(panel.connectButton()->text(), u"Kill"_s);
+        QCOMPARE(shown(panel), u"Connected — type below\n"_s);
+        QVERIFY(panel.inputField()->isEnabled());
+        panel.inputField()->setText(u"héllo wörld"_s);
+        QTest::keyClick(panel.inputField(), Qt::Key_Return);
+        QCOMPARE(panel.inputField()->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"héllo wörld\n"_s, hang);
+        QCOMPARE(x.server.execCommands, QList<QStringList>{{u"cat"_s}});
+        QVERIFY(!panel.trashButton()->isHidden());
+        QVERIFY(panel.outputView()->styleSheet().contains(u"#34c759"_s));
         view.show();
         saveShot(*view.drawer(), u"drawer-exec"_s);
 
-        // Reconnecting the tab runs the same shell again only after the same checks.
-        QVERIFY(QCoro::waitFor(x.opened.first().program.admitRerun()));
-        QCOMPARE(x.written.events().last().action, u"kubectl_exec_started"_s);
-
-        // The tab's kubectl ends: its end is audited.
-        x.opened.first().program.onExit(0);
-        QCOMPARE(x.written.events().last().action, u"kubectl_exec_closed"_s);
-        QCOMPARE(x.written.events().last().result, AuditResult::success);
+        QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
+        QVERIFY(!x.vm().running());
+        QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"héllo wörld\n\n[session closed]\n"_s, hang);
+        QCOMPARE(x.auditLines(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed success"_s}));
+        QTest::mouseClick(panel.trashButton(), Qt::LeftButton);
+        QCOMPARE(shown(panel), u"Not connected"_s);
     }
 
-    // A container's shell button in the inspector opens that container's shell at once.
-    void containerShellOpensAtOnce()
+    // With the command field empty the shells are tried in turn, each only after the one
+    // before could not start at all; when none starts the output says so and that is audited
+    // under its own action.
+    void automaticShell_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("no bash: sh") << QStringList{u"/bin/bash"_s} << 2 << true;
+        QTest::newRow("no shell at all") << QStringList{u"/bin/bash"_s, u"/bin/sh"_s, u"/bin/ash"_s, u"busybox"_s}
+                                         << 4 << false;
+    }
+    void automaticShell()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(int, attempts);
+        QFETCH(bool, runs);
+        ExecFixture x;
+        x.server.missingPrograms = QSet<QString>(missing.begin(), missing.end());
+        KubernetesExecPanel &panel = x.execTabOf();
+        panel.commandField()->clear();
+        panel.connectExec();
+        const QList<QStringList> order = k8sFallbackShells().mid(0, attempts);
+        QTRY_COMPARE_WITH_TIMEOUT(x.server.execCommands, order, hang);
+        if (runs) {
+            QTRY_VERIFY_WITH_TIMEOUT(x.vm().running() && x.vm().session(), hang);
+            QVERIFY(panel.inAutoShellMode());
+            QCOMPARE(shown(panel), u"Connected — type below\n"_s);
+            // Kill during an automatic attempt tries nothing further.
+            panel.toggleConnection();
+            QVERIFY(!panel.inAutoShellMode());
+            QTRY_VERIFY_WITH_TIMEOUT(shown(panel).endsWith(u"[session closed]\n"_s), hang);
+            QCOMPARE(x.server.execCommands.size(), attempts);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"[No interactive shell found in container]\n"_s, hang);
+        QVERIFY(!panel.inAutoShellMode());
+        QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
+        const QList<AuditEvent> events = x.written.events();
+        QCOMPARE(events.last().action, u"kubectl_exec_no_shell"_s);
+        QCOMPARE(events.last().result, AuditResult::failure);
+        QCOMPARE(events.last().message, u"Exec failed — no interactive shell found in shop/db-0"_s);
+        QCOMPARE(events.last().details.value(u"container"_s), u"postgres"_s);
+        QCOMPARE(x.auditLines().count(u"kubectl_exec_started failure"_s), 4);
+    }
+
+    // A shell in a pod of a PROD cluster passes the PROD gate first; a refusal opens nothing.
+    void prodShellPassesTheGate()
+    {
+        ExecFixture x(EnvironmentID::prod);
+        x.gate.result = LocalAuthResult::Refused;
+        KubernetesExecPanel &panel = x.execTabOf();
+        QSignalSpy finished(&panel, &KubernetesExecPanel::connectFinished);
+        panel.connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(shown(panel), u"[error: PROD authentication was not approved.]\n"_s);
+        QVERIFY(x.server.execCommands.isEmpty());
+        QCOMPARE(x.auditLines(), QStringList{u"kubectl_exec_started denied"_s});
+        x.f.view->show();
+        saveShot(*x.f.view->drawer(), u"drawer-exec-refused"_s);
+
+        x.gate.result = LocalAuthResult::Allowed;
+        panel.connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(x.server.execCommands, QList<QStringList>{{u"/bin/sh"_s}}, hang);
+        QCOMPARE(x.gate.reasons.size(), 2);
+        QVERIFY(x.gate.reasons.last().contains(u"shop/db-0"_s));
+    }
+
+    // A shell keeps running while another pod is inspected, but typed input never goes into it
+    // under the other pod's name.
+    void inputReachesOnlyThePodOnShow()
+    {
+        ExecFixture x;
+        KubernetesExecPanel &panel = x.execTabOf();
+        panel.commandField()->setText(u"cat"_s);
+        panel.connectExec();
+        QTRY_VERIFY_WITH_TIMEOUT(x.vm().running(), hang);
+        x.execTabOf(u"web-7d4b9c6f5-2xkqp"_s);
+        QVERIFY(x.vm().running());
+        QVERIFY(!panel.inputField()->isEnabled());
+        QVERIFY(panel.inputField()->placeholderText().contains(u"shop/db-0"_s));
+        panel.inputField()->setText(u"meant for web"_s);
+        panel.sendInput();
+        QCOMPARE(panel.inputField()->text(), u"meant for web"_s);
+
+        x.execTabOf(u"db-0"_s);
+        QVERIFY(panel.inputField()->isEnabled());
+        panel.inputField()->setText(u"for db"_s);
+        panel.sendInput();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"for db\n"_s, hang);
+
+        // The next Connect, from another pod, replaces the session.
+        x.execTabOf(u"web-7d4b9c6f5-2xkqp"_s);
+        panel.connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(x.server.execCommands.size(), 2, hang);
+        QVERIFY(x.vm().running());
+        QCOMPARE(x.vm().target(), u"shop/web-7d4b9c6f5-2xkqp"_s);
+        QVERIFY(panel.inputField()->isEnabled());
+    }
+
+    // A container's shell button in the inspector opens kubectl exec on a terminal tab; a
+    // refusal shows in the Exec tab.
+    void containerShellOpensATerminal()
     {
         ExecFixture x;
         KubernetesClusterWorkspaceView &view = x.open();
         view.openInInspector(K8sResource::pods, x.f.pod(u"db-0"_s)->id());
         view.openExecOfInspected(u"postgres"_s);
         QTRY_COMPARE_WITH_TIMEOUT(x.opened.size(), 1, hang);
+        QCOMPARE(x.opened.first().title, u"exec: db-0/postgres"_s);
         QVERIFY(x.opened.first().program.command.arguments.contains(u"--container=postgres"_s));
-    }
+        // A reconnect of the tab passes the same checks again; its end is audited.
+        QVERIFY(QCoro::waitFor(x.opened.first().program.admitRerun()));
+        x.opened.first().program.onExit(0);
+        QCOMPARE(x.written.events().last().action, u"kubectl_exec_closed"_s);
 
-    void refusalsShowInTheStatusLine()
-    {
-        ExecFixture x(EnvironmentID::prod);
-        x.gate.result = LocalAuthResult::Refused;
-        KubernetesClusterWorkspaceView &view = x.open();
-        view.openInInspector(K8sResource::pods, x.f.pod(u"db-0"_s)->id());
-        view.openExecOfInspected();
-        KubernetesExecPanel *panel = view.drawer()->execPanel();
-        QSignalSpy finished(panel, &KubernetesExecPanel::openFinished);
-        panel->connectExec();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
-        QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(x.opened.isEmpty());
-        QCOMPARE(panel->statusLabel()->text(), u"PROD authentication was not approved."_s);
-        QVERIFY(panel->statusLabel()->styleSheet().contains(u"#f87171"_s));
-        QVERIFY(panel->connectButton()->isEnabled());
-        QCOMPARE(panel->connectButton()->text(), u"Connect"_s);
-        view.show();
-        saveShot(*view.drawer(), u"drawer-exec-refused"_s);
-
-        // A reconnect of an exec tab opened earlier passes the gate again.
-        x.gate.result = LocalAuthResult::Allowed;
-        panel->connectExec();
-        QTRY_COMPARE_WITH_TIMEOUT(x.opened.size(), 1, hang);
-        x.gate.result = LocalAuthResult::Refused;
-        QVERIFY(!QCoro::waitFor(x.opened.first().program.admitRerun()));
-        QCOMPARE(x.gate.reasons.size(), 3);
+        x.f.store.setClusters({}); // the kubeconfig is gone
+        view.openExecOfInspected(u"postgres"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(*view.drawer()->execPanel()).startsWith(u"[error: "_s), hang);
+        QCOMPARE(x.opened.size(), 1);
     }
 };
 

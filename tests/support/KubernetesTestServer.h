@@ -151,6 +151,7 @@ public:
     // Output goes out in frames of at most `execFrameBytes` (0: each write whole), so a
     // multi-byte character can be split between two frames.
     int execFrameBytes = 0;
+    QSet<QString> missingPrograms; // commands the stand-in container lacks, as for any other command
     QList<QStringList> execCommands; // each command started, in order
 
     QList<Write> writes;

@@ -82,6 +82,7 @@ private:
             if (m_buffer.size() < 2)
                 return;
             const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData());
+            const bool final = data[0] & 0x80;
             const quint8 opcode = data[0] & 0x0f;
             const bool masked = data[1] & 0x80;
             quint64 length = data[1] & 0x7f;
@@ -107,7 +108,17 @@ private:
                 for (qsizetype i = 0; i < payload.size(); ++i)
                     payload[i] = char(payload[i] ^ m_buffer[maskAt + i % 4]);
             m_buffer.remove(0, at + qsizetype(length));
-            message(opcode, payload);
+            // A message may come in fragments (a client cuts long input into frames): the
+            // pieces of data join; control frames may come between them.
+            if (opcode >= CloseFrame) {
+                message(opcode, payload);
+                continue;
+            }
+            if (opcode != Continuation)
+                m_messageOpcode = opcode;
+            m_message += payload;
+            if (final)
+                message(m_messageOpcode, std::exchange(m_message, {}));
         }
     }
 
@@ -146,6 +157,8 @@ private:
     int m_frameBytes;
     bool m_finished = false;
     QByteArray m_buffer;
+    QByteArray m_message; // the fragments of a data message so far
+    quint8 m_messageOpcode = Binary;
 };
 
 QJsonObject exitStatus(const QStringList &command, int code)
@@ -251,7 +264,9 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
     auto *session =
         new ExecSession(responder, protocol == kV5, flag("stdout"), flag("stderr") && !flag("tty"), execFrameBytes);
     const QString program = command.first();
-    if (program == "echo") {
+    if (missingPrograms.contains(program)) {
+        session->finish(notFoundStatus(program));
+    } else if (program == "echo") {
         session->write(Stdout, command.mid(1).join(' ').toUtf8() + '\n');
         session->finish(exitStatus(command, 0));
     } else if (program == "cat") {

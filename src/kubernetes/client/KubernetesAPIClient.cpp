@@ -342,6 +342,14 @@ QNetworkRequest KubernetesAPIClient::makeRequest(const QUrl &url, const QByteArr
     return request;
 }
 
+QNetworkRequest KubernetesAPIClient::webSocketRequest(const QUrl &url, const K8sToken &token) const
+{
+    QNetworkRequest request = makeRequest(url, "*/*", token, 0);
+    if (url.scheme() == QStringLiteral("wss"))
+        request.setSslConfiguration(m_ssl);
+    return request;
+}
+
 void KubernetesAPIClient::watchReply(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {

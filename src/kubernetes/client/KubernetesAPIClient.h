@@ -95,6 +95,10 @@ public:
 
     QUrl url(const QString &path, const K8sQuery &query = {}) const;
     std::optional<QUrl> webSocketURL(const QString &path, const K8sQuery &query = {}) const;
+    // The opening request of a WebSocket (exec) at `url` from webSocketURL(): the client's TLS
+    // settings, and its credentials in the Authorization header, as every request sends them;
+    // the address never carries them.
+    QNetworkRequest webSocketRequest(const QUrl &url, const K8sToken &token) const;
     QString authKindDescription() const;
 
     // The token cache.

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/KubernetesExecPanel.h"
+#include "kubernetes/workspace/PodExecViewModel.h"
 #include "kubernetes/ui/KubernetesLogsPanel.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -72,7 +73,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_pages(new QStackedWidget(this))
     , m_logsPanel(new KubernetesLogsPanel(*m_logs, [this] { startLogStream(); }))
     , m_logsPage(new QStackedWidget)
-    , m_execPanel(new KubernetesExecPanel(clusterId, {m_services.actions, m_services.openTerminal}))
+    , m_execVM(new PodExecViewModel({m_services.actions, m_services.debugLog}, this))
+    , m_execPanel(new KubernetesExecPanel(clusterId, *m_execVM, {m_services.actions, m_services.client}))
     , m_execPage(new QStackedWidget)
     , m_yaml(new K8sYamlPanel(m_services.confirm, nullptr, m_services.editorHosts))
 {

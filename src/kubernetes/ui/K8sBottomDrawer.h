@@ -2,7 +2,6 @@
 
 #include "kubernetes/ui/K8sYamlPanel.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
-#include "terminal/TerminalProgram.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -21,6 +20,7 @@ class K8sInspectorStore;
 class K8sOperations;
 class K8sLogStreamer;
 class KubernetesExecPanel;
+class PodExecViewModel;
 class KubernetesLogsPanel;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
@@ -50,7 +50,7 @@ private:
 
 // The dock under the workspace's content: Activity, Logs, Exec, YAML, Events, Port Forwards
 // and Debug. It owns the log stream of the inspected pod: closing the drawer (or the tab)
-// ends it.
+// ends it, and so does the Exec tab's shell.
 class K8sBottomDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -72,8 +72,6 @@ public:
         // empty log of the drawer's own when null.
         K8sOperations *operations = nullptr;
         K8sDebugLog *debugLog = nullptr;
-        // Opens a terminal tab running a program (the Exec tab's shells); Exec is disabled without it.
-        std::function<void(const QString &title, TerminalProgram program)> openTerminal;
         // The fetched YAML texts shared with the YAML tabs; none kept when null.
         YAMLDocumentCache *yamlDocuments = nullptr;
         // Keeps the YAML editor's page for the run; a page of the drawer's own when null.
@@ -93,6 +91,7 @@ public:
     K8sLogStreamer *logStreamer() const { return m_logs; }
     KubernetesLogsPanel *logsPanel() const { return m_logsPanel; }
     KubernetesExecPanel *execPanel() const { return m_execPanel; }
+    PodExecViewModel *execViewModel() const { return m_execVM; }
     QPlainTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
     // Closes the YAML shown (the YAML panel's Close, or its text handed to a tab): the panel
@@ -123,6 +122,7 @@ private:
     QStackedWidget *m_pages;
     KubernetesLogsPanel *m_logsPanel;
     QStackedWidget *m_logsPage;
+    PodExecViewModel *m_execVM; // the Exec tab's shell lives as long as the drawer
     KubernetesExecPanel *m_execPanel;
     QStackedWidget *m_execPage;
     K8sYamlPanel *m_yaml;

@@ -3,6 +3,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/models/StatefulSet.h"
@@ -12,6 +13,7 @@
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sTerminalShell.h"
 #include "kubernetes/ui/KubernetesExecPanel.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
@@ -427,12 +429,20 @@ void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &containe
     if (!m_drawer)
         return;
     m_drawer->selectTab(K8sDrawerTab::exec);
-    if (container.isEmpty())
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    if (container.isEmpty() || !pod)
         return;
-    // A container's shell button opens the shell at once, through the same gate.
-    KubernetesExecPanel *panel = m_drawer->execPanel();
-    panel->containerPicker()->setCurrentText(container);
-    panel->connectExec();
+    // The shell picks the first shell the container has.
+    K8sExecRequest request{m_state->clusterId(), kube::namespaceOrDefault(pod->metadata),
+                           kube::nameOrEmpty(pod->metadata), container, {}};
+    [](QPointer<KubernetesClusterWorkspaceView> self, QPointer<KubernetesActionService> actions,
+       K8sOpenTerminal openTerminal, K8sExecRequest request) -> QCoro::Task<> {
+        QCoro::Task<std::optional<K8sActionError>> opening =
+            openShellInTerminal(actions, std::move(openTerminal), std::move(request));
+        const std::optional<K8sActionError> refused = co_await opening;
+        if (refused && self && self->m_drawer)
+            self->m_drawer->execPanel()->showError(refused->description());
+    }(this, m_services.actions, m_services.openTerminal, std::move(request));
 }
 
 void KubernetesClusterWorkspaceView::openYamlOfInspected()
@@ -506,7 +516,6 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     services.operations = m_services.operations;
     services.debugLog = m_services.debugLog;
-    services.openTerminal = m_services.openTerminal;
     services.yamlDocuments = m_services.yamlDocuments;
     services.editorHosts = m_services.editorHosts;
     if (m_services.openYamlTab)

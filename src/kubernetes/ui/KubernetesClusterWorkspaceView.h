@@ -151,8 +151,9 @@ public:
     K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
-    // Opens the bottom drawer on the inspected pod's Exec tab; with a container, its shell
-    // opens at once.
+    // Opens the bottom drawer on the inspected pod's Exec tab; with a container, that
+    // container's shell opens at once as kubectl exec on a terminal tab (a refusal shows in
+    // the Exec tab).
     void openExecOfInspected(const QString &container = {});
     // The port-forward form, prefilled when given.
     void openAddPortForward(const std::optional<PortForwardForm> &prefill = std::nullopt);

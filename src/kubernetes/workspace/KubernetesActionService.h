@@ -162,6 +162,15 @@ public:
     // The tab's kubectl ended: audited as "kubectl_exec_closed", a failure unless it exited 0.
     void execEnded(const K8sExecRequest &request, const K8sExecLaunch &launch, std::optional<int> exitCode);
 
+    // Whether a shell may be opened in the pod: the cluster must be connected, and on PROD the
+    // PROD gate approves, as for a PROD SSH shell. Nothing when it may; a refusal is logged
+    // and audited ("kubectl_exec_started", denied or failed).
+    QCoro::Task<std::optional<K8sActionError>> admitShell(K8sActionTarget pod);
+    // One audit event of a pod shell (`pod.kind` is "Pod"), with the cluster's name and
+    // environment; severity info for a success or a start, warning otherwise.
+    void auditExec(const QString &action, const K8sActionTarget &pod, AuditResult result, const QString &message,
+                   const std::optional<QString> &error, QMap<QString, QString> details);
+
     const K8sDrainStats &lastDrain() const { return m_lastDrain; }
 
     // The API path of an object of a kind word (the collection without a name).
@@ -188,6 +197,8 @@ private:
         EnvironmentID environment = EnvironmentID::dev;
     };
 
+    // Opening a shell in a pod: its gate and its audit action.
+    static Request shellRequest(K8sActionTarget pod);
     QCoro::Task<K8sActionResult> perform(Request request);
     // Nothing when the request may go ahead; else why not (already reported).
     QCoro::Task<std::optional<K8sActionError>> admit(Request request);

@@ -70,13 +70,36 @@ QCoro::Task<std::expected<QStringList, K8sActionError>> KubernetesActionService:
     co_return Outcome(std::unexpect, K8sActionError{K8sActionError::Kind::noShell, {}});
 }
 
-QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec)
+KubernetesActionService::Request KubernetesActionService::shellRequest(K8sActionTarget pod)
+{
+    KubernetesActionService::Request request;
+    request.title = u"Exec into Pod %1"_s.arg(pod.name);
+    request.target = std::move(pod);
+    request.verb = u"Open a shell in"_s;
+    request.auditAction = u"kubectl_exec_started"_s;
+    return request;
+}
+
+QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admitShell(K8sActionTarget pod)
+{
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(shellRequest(std::move(pod)));
+    const std::optional<K8sActionError> refused = co_await admitting;
+    co_return refused;
+}
+
+void KubernetesActionService::auditExec(const QString &action, const K8sActionTarget &pod, AuditResult result,
+                                        const QString &message, const std::optional<QString> &error,
+                                        QMap<QString, QString> details)
 {
     Request request;
-    request.target = {exec.clusterId, u"Pod"_s, exec.namespaceName, exec.pod};
-    request.verb = u"Open a shell in"_s;
-    request.title = u"Exec into Pod %1"_s.arg(exec.pod);
-    request.auditAction = u"kubectl_exec_started"_s;
+    request.target = pod;
+    request.auditAction = action;
+    audit(request, result, message, error, std::move(details));
+}
+
+QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec)
+{
+    Request request = shellRequest({exec.clusterId, u"Pod"_s, exec.namespaceName, exec.pod});
     QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
     if (const std::optional<K8sActionError> refused = co_await admitting)
         co_return K8sExecResult(std::unexpect, *refused);

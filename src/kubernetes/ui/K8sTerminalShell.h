@@ -1,0 +1,20 @@
+#pragma once
+
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "terminal/TerminalProgram.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace obre {
+
+using K8sOpenTerminal = std::function<void(const QString &title, TerminalProgram program)>;
+
+// Opens a pod's shell as `kubectl exec -it` on a terminal tab of its own, after the action
+// service's checks; a reconnect of the tab passes them again, and the tab's end is audited.
+// The error when the shell was refused or could not be prepared.
+QCoro::Task<std::optional<K8sActionError>> openShellInTerminal(QPointer<KubernetesActionService> actions,
+                                                               K8sOpenTerminal openTerminal, K8sExecRequest request);
+
+} // namespace obre

@@ -1,0 +1,242 @@
+#include "../kubernetes_client/KubernetesClientFixture.h"
+#include "TestRegistry.h"
+#include "WrittenAudit.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/PodExecViewModel.h"
+#include "logging/AppLogger.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int sessionHang = 60'000; // only catches hangs
+
+// The small cluster on TLS, a saved cluster naming it, a client with the given credentials,
+// and a view model whose sessions audit through an action service into a file of their own.
+struct ExecSessionWorld {
+    K8sServerFixture tls;
+    KubernetesStore store;
+    KubernetesClusterRecord record;
+    WrittenAudit written;
+    AppLogger logger;
+    K8sDebugLog debugLog;
+    KubernetesActionService actions;
+    std::unique_ptr<KubernetesAPIClient> client;
+    PodExecViewModel vm{{&actions, &debugLog}};
+
+    explicit ExecSessionWorld(KubernetesAuth auth = {KubernetesAuth::BearerToken{u"static-token"_s}},
+                       TestCertificates::ClientCertificateMode mode = TestCertificates::NoClientCertificate)
+        : tls(mode)
+    {
+        record.contextName = u"shop-east"_s;
+        record.clusterName = u"shop-east"_s;
+        store.setClusters({record});
+        KubernetesConnectionParams params = tls.params(std::move(auth));
+        params.recordId = record.id;
+        client = std::make_unique<KubernetesAPIClient>(params);
+        KubernetesActionService::Environment env;
+        env.store = &store;
+        env.client = [this](const QUuid &) { return client.get(); };
+        env.audit = &written.audit;
+        env.logger = &logger;
+        actions.setEnvironment(std::move(env));
+    }
+
+    void start(const QStringList &command, const QString &pod = u"db-0"_s)
+    {
+        vm.start(client.get(), pod, u"shop"_s, u"postgres"_s, command);
+    }
+    bool ended() { return QTest::qWaitFor([this] { return !vm.running(); }, sessionHang); }
+
+    QStringList actionsWritten()
+    {
+        QStringList found;
+        for (const AuditEvent &event : written.events())
+            found << event.action + u' ' + toRaw(event.result);
+        return found;
+    }
+};
+
+KubernetesAuth execClientCertificate()
+{
+    return {KubernetesAuth::ClientCert{readBytes(k8sCertificates().clientCertificatePath()),
+                                       readBytes(k8sCertificates().clientKeyPath())}};
+}
+
+} // namespace
+
+// The exec session over a real WebSocket to the test API server, and the view model over it.
+class KubernetesExecSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A shell session over TLS, once with a bearer token and once with a client certificate:
+    // a typed line reaches the command and comes back; the token travels in the handshake's
+    // header, never in the address; the start and the close are audited.
+    void interactiveSessionOverTls_data()
+    {
+        QTest::addColumn<bool>("certificate");
+        QTest::newRow("bearer token") << false;
+        QTest::newRow("client certificate") << true;
+    }
+    void interactiveSessionOverTls()
+    {
+        QFETCH(bool, certificate);
+        ExecSessionWorld w(certificate ? execClientCertificate() : KubernetesAuth{KubernetesAuth::BearerToken{u"static-token"_s}},
+                    certificate ? TestCertificates::RequireClientCertificate : TestCertificates::NoClientCertificate);
+        w.start({u"cat"_s});
+        QVERIFY(w.vm.running());
+        QVERIFY(w.vm.session());
+        w.vm.session()->send("héllo wörld\n"_ba);
+        QTRY_COMPARE_WITH_TIMEOUT(w.vm.output(), u"héllo wörld\n"_s, sessionHang);
+        QCOMPARE(w.tls.server.execCommands, QList<QStringList>{{u"cat"_s}});
+
+        const QList<HttpRequest> requests = w.tls.server.http().requests();
+        QCOMPARE(requests.size(), 1);
+        const HttpRequest &handshake = requests.first();
+        QCOMPARE(handshake.path, u"/api/v1/namespaces/shop/pods/db-0/exec"_s);
+        QCOMPARE(handshake.query.queryItemValue(u"container"_s), u"postgres"_s);
+        QVERIFY2(!handshake.target.contains("token"), handshake.target.constData());
+        QCOMPARE(handshake.header("Authorization"), certificate ? QByteArray() : "Bearer static-token"_ba);
+        QCOMPARE(handshake.header("Sec-WebSocket-Protocol"), "v4.channel.k8s.io"_ba);
+        for (const K8sDebugLog::Entry &entry : w.debugLog.entries())
+            QVERIFY2(!entry.message.contains(u"static-token"_s), qPrintable(entry.message));
+
+        w.vm.stop();
+        QVERIFY(!w.vm.running());
+        QTRY_VERIFY_WITH_TIMEOUT(w.vm.output().endsWith(u"\n[session closed]\n"_s), sessionHang);
+        QCOMPARE(w.actionsWritten(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed success"_s}));
+        const AuditEvent started = w.written.events().first();
+        QCOMPARE(started.message, u"Exec shell established in shop/db-0 [postgres]"_s);
+        QCOMPARE(started.details.value(u"cluster"_s), u"shop-east"_s);
+        QCOMPARE(started.details.value(u"command"_s), u"cat"_s);
+    }
+
+    // How a command ends comes from its status on the error channel; a start that fails
+    // before the command prints anything is audited as a failed start.
+    void endOfTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("pod");
+        QTest::addColumn<QString>("outputStart");
+        QTest::addColumn<QString>("outputHas");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QStringList>("audited");
+        QTest::newRow("success") << QStringList{u"echo"_s, u"hi"_s} << u"db-0"_s << u"hi\n\n[session closed]\n"_s
+                                 << QString() << true
+                                 << QStringList{u"kubectl_exec_started started"_s, u"kubectl_exec_closed success"_s};
+        QTest::newRow("exit code") << QStringList{u"sh"_s, u"-c"_s, u"exit 3"_s} << u"db-0"_s << u"\n[closed: "_s
+                                   << u"exit code 3]"_s << false
+                                   << QStringList{u"kubectl_exec_started failure"_s};
+        QTest::newRow("missing program") << QStringList{u"/bin/bash"_s} << u"db-0"_s << u"\n[closed: "_s
+                                         << u"executable file not found"_s << false
+                                         << QStringList{u"kubectl_exec_started failure"_s};
+        QTest::newRow("no such pod") << QStringList{u"cat"_s} << u"ghost"_s << u"\n[closed: "_s << QString() << false
+                                     << QStringList{u"kubectl_exec_started failure"_s};
+    }
+    void endOfTheCommand()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, pod);
+        QFETCH(QString, outputStart);
+        QFETCH(QString, outputHas);
+        QFETCH(bool, printed);
+        QFETCH(QStringList, audited);
+        ExecSessionWorld w;
+        w.start(command, pod);
+        QVERIFY(w.ended());
+        QVERIFY2(w.vm.output().startsWith(outputStart), qPrintable(w.vm.output()));
+        QVERIFY2(w.vm.output().contains(outputHas), qPrintable(w.vm.output()));
+        QCOMPARE(w.vm.printedOutput(), printed);
+        QCOMPARE(w.vm.endError().has_value(), outputStart.startsWith(u"\n[closed"_s));
+        QVERIFY(!w.vm.session());
+        QCOMPARE(w.actionsWritten(), audited);
+        const bool closedLine = std::ranges::any_of(w.debugLog.entries(), [](const K8sDebugLog::Entry &entry) {
+            return entry.message.startsWith(u"Exec[shop/"_s) && entry.message.contains(u"] closed"_s);
+        });
+        QVERIFY(closedLine);
+    }
+
+    // The server cuts the output every 1, 2 or 3 bytes, inside multi-byte characters; each
+    // character arrives whole and none is lost.
+    void splitCharactersArriveWhole_data()
+    {
+        QTest::addColumn<int>("frameBytes");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+    void splitCharactersArriveWhole()
+    {
+        QFETCH(int, frameBytes);
+        ExecSessionWorld w;
+        w.tls.server.execFrameBytes = frameBytes;
+        w.start({u"echo"_s, u"grüße"_s, u"✓"_s, u"😀"_s});
+        QVERIFY(w.ended());
+        QCOMPARE(w.vm.output(), u"grüße ✓ 😀\n\n[session closed]\n"_s);
+    }
+
+    // A new start while a session runs: the old session's close notice arrives after the new
+    // session is set up and changes nothing of it; the new session's own output gets through.
+    void lateCloseOfAReplacedSessionChangesNothing()
+    {
+        ExecSessionWorld w;
+        w.start({u"cat"_s});
+        w.vm.session()->send("first\n"_ba);
+        QTRY_COMPARE_WITH_TIMEOUT(w.vm.output(), u"first\n"_s, sessionHang);
+        QSignalSpy running(&w.vm, &PodExecViewModel::runningChanged);
+        w.start({u"cat"_s});
+        KubernetesExecSession *second = w.vm.session();
+        QVERIFY(second);
+        QCOMPARE(w.vm.output(), QString());
+        // The first session's notice is delivered on this turn.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(w.vm.running());
+        QCOMPARE(w.vm.session(), second);
+        QCOMPARE(w.vm.output(), QString());
+        second->send("second\n"_ba);
+        QTRY_COMPARE_WITH_TIMEOUT(w.vm.output(), u"second\n"_s, sessionHang);
+        QVERIFY(w.vm.running());
+        // running went false (the stop of the first) and true again, nothing after.
+        QCOMPARE(running.size(), 2);
+    }
+
+    // A long-running command keeps only the newest output, cut at a line start.
+    void outputIsCapped()
+    {
+        ExecSessionWorld w;
+        w.start({u"cat"_s});
+        const QByteArray line = QByteArray(99, 'x') + '\n';
+        const int lines = int(PodExecViewModel::maxOutputChars / 100) + 2000;
+        QByteArray input;
+        for (int i = 0; i < lines; ++i)
+            input += line;
+        input += "last\n";
+        w.vm.session()->send(input);
+        QTRY_VERIFY_WITH_TIMEOUT(w.vm.output().endsWith(u"last\n"_s), sessionHang);
+        QVERIFY(w.vm.output().size() <= PodExecViewModel::maxOutputChars);
+        QVERIFY(w.vm.output().size() > PodExecViewModel::maxOutputChars / 2);
+        QVERIFY(w.vm.output().startsWith(QString(99, u'x') + u'\n'));
+    }
+
+    // No client to open with: the start fails at once and says why.
+    void noClientFailsAtOnce()
+    {
+        ExecSessionWorld w;
+        w.vm.start(nullptr, u"db-0"_s, u"shop"_s, u"postgres"_s, {u"cat"_s});
+        QVERIFY(w.ended());
+        QCOMPARE(w.vm.output(), u"[error: No connection to cluster]\n"_s);
+        QVERIFY(!w.vm.session());
+        QVERIFY(w.tls.server.execCommands.isEmpty());
+    }
+};
+
+OBRE_TEST(KubernetesExecSessionTest)
+#include "KubernetesExecSessionTest.moc"
