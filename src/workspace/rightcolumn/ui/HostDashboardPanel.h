@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,6 +21,7 @@ class QVBoxLayout;
 namespace obre {
 
 class AppState;
+class DashUsageCard;
 class AuditLogStore;
 class ConnectivityRegistry;
 class HealthCheckService;
@@ -78,6 +80,7 @@ private:
     QWidget *makeOverview(QWidget *parent);
     void addIdentity(QVBoxLayout *column);
     void addResourceUsage(QVBoxLayout *column);
+    void updateResourceUsage();
     void addIssues(QVBoxLayout *column);
     void startProbes();
     void updateHealthSheet();
@@ -93,6 +96,14 @@ private:
     QPointer<HealthCheckSheet> m_sheet;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_body;
+    // The resource-usage block, kept across redraws.
+    struct UsageBlock {
+        QWidget *block = nullptr;
+        QWidget *notice = nullptr;
+        QWidget *cardArea = nullptr;
+        QGridLayout *grid = nullptr;
+        QList<DashUsageCard *> cards;
+    } m_usage;
     bool m_probesStarted = false;
 };
 
