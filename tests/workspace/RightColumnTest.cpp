@@ -585,10 +585,12 @@ private slots:
         QCOMPARE(before.size(), 4);
         DashUsageCard *cpu = panel.findChild<DashUsageCard *>(u"usageCard-CPU"_s);
         const QString oldValue = cpu->data().valueText;
+        const auto *check = panel.findChild<DashboardHealthCheckButton *>();
 
         reading.cpuUsagePercent = 87;
         metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
         QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
+        QCOMPARE(panel.findChild<DashboardHealthCheckButton *>(), check);
         QVERIFY(cpu->data().valueText != oldValue);
         QCOMPARE(cpu->shownValue(), cpu->data().valueText);
         QVERIFY(cpu->valueProgress() < 1);

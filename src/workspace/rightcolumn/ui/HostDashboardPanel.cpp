@@ -201,9 +201,12 @@ void HostDashboardPanel::updateHealthSheet()
 
 void HostDashboardPanel::render()
 {
-    if (m_usage.block) {
-        m_usage.block->hide();
-        m_usage.block->setParent(this);
+    // Kept parts leave the old body before it goes.
+    for (QWidget *kept : {m_healthBar, m_usage.block}) {
+        if (kept) {
+            kept->hide();
+            kept->setParent(this);
+        }
     }
     const DashPanelFrame made = dashNewBody(m_body, m_root, this);
     m_body = made.body;
@@ -215,7 +218,7 @@ void HostDashboardPanel::render()
         QTimer::singleShot(0, this, [this, tab] { selectTab(tab); });
     });
     frame->addWidget(bar);
-    frame->addWidget(makeHealthBar());
+    frame->addWidget(healthBar());
 
     if (m_dashboardTab == DashboardViewTab::runbooks && m_services.appState && m_services.makeRunbooks) {
         if (QWidget *runbooks = m_services.makeRunbooks(m_session, m_body)) {
@@ -306,23 +309,28 @@ QWidget *HostDashboardPanel::makeHeader()
     return header;
 }
 
-QWidget *HostDashboardPanel::makeHealthBar()
+QWidget *HostDashboardPanel::healthBar()
 {
-    auto *bar = new QWidget(m_body);
-    bar->setObjectName(u"HealthCheckBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(30);
-    bar->setStyleSheet(u"QWidget#HealthCheckBar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        dashRgba(u"#191A1B"_s, 0.3), dashRgba(u"#34373F"_s, 0.3)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
-    auto *button = new DashboardHealthCheckButton(bar);
-    button->setState(m_isRunningHealthCheck, m_lastHealthStatus);
-    connect(button, &QAbstractButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { runHealthCheck(); }); });
-    row->addWidget(button);
-    row->addStretch(1);
-    return bar;
+    // Kept across redraws, so the button keeps its hover while readings come in.
+    if (!m_healthBar) {
+        m_healthBar = new QWidget(this);
+        m_healthBar->setObjectName(u"HealthCheckBar"_s);
+        m_healthBar->setAttribute(Qt::WA_StyledBackground);
+        m_healthBar->setFixedHeight(30);
+        m_healthBar->setStyleSheet(u"QWidget#HealthCheckBar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
+            dashRgba(u"#191A1B"_s, 0.3), dashRgba(u"#34373F"_s, 0.3)));
+        auto *row = new QHBoxLayout(m_healthBar);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(8);
+        m_healthButton = new DashboardHealthCheckButton(m_healthBar);
+        connect(m_healthButton, &QAbstractButton::clicked, this,
+                [this] { QTimer::singleShot(0, this, [this] { runHealthCheck(); }); });
+        row->addWidget(m_healthButton);
+        row->addStretch(1);
+    }
+    m_healthButton->setState(m_isRunningHealthCheck, m_lastHealthStatus);
+    m_healthBar->show();
+    return m_healthBar;
 }
 
 QWidget *HostDashboardPanel::makeOverview(QWidget *parent)

@@ -22,6 +22,7 @@ namespace obre {
 
 class AppState;
 class DashUsageCard;
+class DashboardHealthCheckButton;
 class AuditLogStore;
 class ConnectivityRegistry;
 class HealthCheckService;
@@ -76,7 +77,7 @@ private:
     void render();
     QWidget *makeHeader();
     QWidget *makeLinked(QWidget *parent);
-    QWidget *makeHealthBar();
+    QWidget *healthBar();
     QWidget *makeOverview(QWidget *parent);
     void addIdentity(QVBoxLayout *column);
     void addResourceUsage(QVBoxLayout *column);
@@ -96,6 +97,8 @@ private:
     QPointer<HealthCheckSheet> m_sheet;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_body;
+    QWidget *m_healthBar = nullptr;
+    DashboardHealthCheckButton *m_healthButton = nullptr;
     // The resource-usage block, kept across redraws.
     struct UsageBlock {
         QWidget *block = nullptr;
