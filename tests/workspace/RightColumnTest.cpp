@@ -611,6 +611,59 @@ private slots:
         QVERIFY(!cpu->isHidden());
     }
 
+    // New readings redraw the panel without moving the reader: the overview stays scrolled
+    // where it was and the Runbooks sub-tab keeps its one list.
+    void redrawKeepsScrollAndRunbooks()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostMetricsService metrics;
+        HostRuntimeMetrics reading;
+        reading.sessionId = host.id;
+        reading.cpuUsagePercent = 12;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        int made = 0;
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.metrics = &metrics;
+        services.makeRunbooks = [&made](const Session &, QWidget *parent) -> QWidget * {
+            ++made;
+            auto *list = new QLabel(u"runbooks"_s, parent);
+            list->setObjectName(u"RunbookList"_s);
+            return list;
+        };
+        HostDashboardPanel panel(host, services);
+        panel.resize(240, 260);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QScrollBar *bar = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 40);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        reading.cpuUsagePercent = 55;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QScrollBar *redrawn = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QVERIFY(redrawn != bar);
+        QTRY_COMPARE(redrawn->value(), scrolled);
+
+        panel.selectTab(DashboardViewTab::runbooks);
+        auto *list = panel.findChild<QLabel *>(u"RunbookList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        reading.cpuUsagePercent = 70;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QCOMPARE(made, 1);
+        QCOMPARE(panel.findChild<QLabel *>(u"RunbookList"_s), list);
+        QTRY_VERIFY(list->isVisible());
+        // Another sub-tab starts at its top.
+        panel.selectTab(DashboardViewTab::overview);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(panel.findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
+    }
+
     // The title carries the session's own icon, which turns to the distribution's logo once
     // the inventory names one.
     void titleShowsTheSessionIcon()

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,8 +202,14 @@ void HostDashboardPanel::updateHealthSheet()
 
 void HostDashboardPanel::render()
 {
+    // A redraw of the same sub-tab keeps where the reader had scrolled to.
+    int scrolled = 0;
+    if (m_body && m_scrolledTab == m_dashboardTab)
+        if (auto *old = m_body->findChild<QScrollArea *>())
+            scrolled = old->verticalScrollBar()->value();
+    m_scrolledTab = m_dashboardTab;
     // Kept parts leave the old body before it goes.
-    for (QWidget *kept : {m_healthBar, m_usage.block}) {
+    for (QWidget *kept : {m_healthBar, m_usage.block, m_runbooks.data()}) {
         if (kept) {
             kept->hide();
             kept->setParent(this);
@@ -221,8 +228,12 @@ void HostDashboardPanel::render()
     frame->addWidget(healthBar());
 
     if (m_dashboardTab == DashboardViewTab::runbooks && m_services.appState && m_services.makeRunbooks) {
-        if (QWidget *runbooks = m_services.makeRunbooks(m_session, m_body)) {
-            frame->addWidget(runbooks, 1);
+        // Made once: the runbook list keeps its own state while readings come in.
+        if (!m_runbooks)
+            m_runbooks = m_services.makeRunbooks(m_session, this);
+        if (m_runbooks) {
+            frame->addWidget(m_runbooks, 1);
+            m_runbooks->show();
             return;
         }
     }
@@ -235,6 +246,8 @@ void HostDashboardPanel::render()
         column->addWidget(makeLinked(content));
     column->addStretch(1);
     frame->addWidget(scroll, 1);
+    if (scrolled > 0)
+        dashRestoreScroll(scroll, scrolled);
 }
 
 QWidget *HostDashboardPanel::makeLinked(QWidget *parent)

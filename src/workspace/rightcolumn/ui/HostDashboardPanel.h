@@ -97,6 +97,8 @@ private:
     QPointer<HealthCheckSheet> m_sheet;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_body;
+    DashboardViewTab m_scrolledTab = DashboardViewTab::overview;
+    QPointer<QWidget> m_runbooks;
     QWidget *m_healthBar = nullptr;
     DashboardHealthCheckButton *m_healthButton = nullptr;
     // The resource-usage block, kept across redraws.
