@@ -22,6 +22,8 @@
 #include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "workspace/rightcolumn/ui/RightDashboardContainer.h"
 #include "workspace/rightcolumn/ui/WebDashboardPanel.h"
+#include "workspace/ui/SessionIconView.h"
+#include "monitoring/ui/DashboardHealthCheckButton.h"
 
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
@@ -517,10 +519,18 @@ private slots:
         services.health = &health;
         services.audit = audit.get();
         HostDashboardPanel panel(host, services);
-        panel.findChild<QPushButton *>(u"HealthCheckButton"_s)->click();
+        auto *button = panel.findChild<DashboardHealthCheckButton *>();
+        QCOMPARE(button->text(), u"Check Health"_s);
+        QCOMPARE(button->iconName(), u"stethoscope"_s);
+        button->click();
         QTRY_VERIFY(panel.isRunningHealthCheck());
         QVERIFY(panel.isShowingHealthCheck());
+        // While the check runs the bar's button spins and cannot start a second one.
+        button = panel.findChild<DashboardHealthCheckButton *>();
+        QVERIFY(button->isRunning());
+        QVERIFY(!button->isEnabled());
         QTRY_VERIFY(!panel.isRunningHealthCheck());
+        QTRY_VERIFY(!panel.findChild<DashboardHealthCheckButton *>()->isRunning());
         QCOMPARE(panel.healthReport()->overallStatus, HealthStatus::unknown);
         QCOMPARE(panel.lastHealthStatus(), HealthStatus::unknown);
         audit.reset(); // everything written
@@ -555,6 +565,122 @@ private slots:
         const QList<DashboardCardData> probing = resourceUsageCards({inventory, true, std::nullopt});
         QCOMPARE(probing.last().valueText, u"\u2014"_s);
         QCOMPARE(probing.last().detail, u"1.8T total"_s);
+    }
+
+    // A new reading updates the cards in place: the same widgets show the new value, which
+    // fades in; a PROD gate swaps them for the notice and back without losing them.
+    void usageUpdateKeepsTheCards()
+    {
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostMetricsService metrics;
+        HostRuntimeMetrics reading;
+        reading.sessionId = host.id;
+        reading.cpuUsagePercent = 12;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        HostDashboardPanel::Services services;
+        services.metrics = &metrics;
+        HostDashboardPanel panel(host, services);
+        panel.resize(240, 600);
+        const QList<DashUsageCard *> before = panel.findChildren<DashUsageCard *>();
+        QCOMPARE(before.size(), 4);
+        DashUsageCard *cpu = panel.findChild<DashUsageCard *>(u"usageCard-CPU"_s);
+        const QString oldValue = cpu->data().valueText;
+        const auto *check = panel.findChild<DashboardHealthCheckButton *>();
+
+        reading.cpuUsagePercent = 87;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
+        QCOMPARE(panel.findChild<DashboardHealthCheckButton *>(), check);
+        QVERIFY(cpu->data().valueText != oldValue);
+        QCOMPARE(cpu->shownValue(), cpu->data().valueText);
+        QVERIFY(cpu->valueProgress() < 1);
+        QTRY_COMPARE(cpu->valueProgress(), 1.0);
+        // A card whose value did not change does not fade.
+        QCOMPARE(panel.findChild<DashUsageCard *>(u"usageCard-RAM"_s)->valueProgress(), 1.0);
+
+        metrics.seed(host.id, MetricsProbeState::plain(MetricsProbeState::Plain::blockedProdAuth), std::nullopt);
+        QVERIFY(!panel.findChild<QWidget *>(u"ProdAuthNotice"_s)->isHidden());
+        QVERIFY(cpu->parentWidget()->isHidden());
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QVERIFY(panel.findChild<QWidget *>(u"ProdAuthNotice"_s)->isHidden());
+        QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
+        // Leaving the overview and coming back keeps them as well.
+        panel.selectTab(DashboardViewTab::linked);
+        panel.selectTab(DashboardViewTab::overview);
+        QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
+        QVERIFY(!cpu->isHidden());
+    }
+
+    // New readings redraw the panel without moving the reader: the overview stays scrolled
+    // where it was and the Runbooks sub-tab keeps its one list.
+    void redrawKeepsScrollAndRunbooks()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostMetricsService metrics;
+        HostRuntimeMetrics reading;
+        reading.sessionId = host.id;
+        reading.cpuUsagePercent = 12;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        int made = 0;
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.metrics = &metrics;
+        services.makeRunbooks = [&made](const Session &, QWidget *parent) -> QWidget * {
+            ++made;
+            auto *list = new QLabel(u"runbooks"_s, parent);
+            list->setObjectName(u"RunbookList"_s);
+            return list;
+        };
+        HostDashboardPanel panel(host, services);
+        panel.resize(240, 260);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QScrollBar *bar = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 40);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        reading.cpuUsagePercent = 55;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QScrollBar *redrawn = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QVERIFY(redrawn != bar);
+        QTRY_COMPARE(redrawn->value(), scrolled);
+
+        panel.selectTab(DashboardViewTab::runbooks);
+        auto *list = panel.findChild<QLabel *>(u"RunbookList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        reading.cpuUsagePercent = 70;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        QCOMPARE(made, 1);
+        QCOMPARE(panel.findChild<QLabel *>(u"RunbookList"_s), list);
+        QTRY_VERIFY(list->isVisible());
+        // Another sub-tab starts at its top.
+        panel.selectTab(DashboardViewTab::overview);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(panel.findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
+    }
+
+    // The title carries the session's own icon, which turns to the distribution's logo once
+    // the inventory names one.
+    void titleShowsTheSessionIcon()
+    {
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostInventoryService inventories;
+        HostDashboardPanel::Services services;
+        services.inventory = &inventories;
+        HostDashboardPanel panel(host, services);
+        QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().kind, SessionIconLook::Kind::symbol);
+        HostInventory inventory;
+        inventory.distro = u"Ubuntu 22.04.4 LTS"_s;
+        inventory.probedAt = QDateTime::currentDateTimeUtc();
+        inventories.setInventory(host.id, inventory);
+        const SessionIconLook look = panel.findChild<SessionIconView *>(u"HostIcon"_s)->look();
+        QCOMPARE(look.kind, SessionIconLook::Kind::distroAsset);
+        QCOMPARE(look.name, u"distro_ubuntu"_s);
     }
 
     // Realistic figures of big hosts fit the cards of the 240-pt column: no value and no detail

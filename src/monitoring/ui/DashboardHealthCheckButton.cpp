@@ -45,9 +45,10 @@ void DashboardHealthCheckButton::setState(bool isRunning, std::optional<HealthSt
     m_running = isRunning;
     m_lastStatus = lastStatus;
     setEnabled(!isRunning);
-    if (isRunning)
+    // A spinner that already turns goes on from where it is.
+    if (isRunning && m_spinner->state() != QAbstractAnimation::Running)
         m_spinner->start();
-    else
+    else if (!isRunning)
         m_spinner->stop();
     update();
 }

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -79,12 +80,44 @@ DashUsageCard::DashUsageCard(DashboardCardData data, std::function<void()> actio
     }
 }
 
-QFont DashUsageCard::valueFontFor(double width) const
+void DashUsageCard::setData(DashboardCardData data)
+{
+    if (data == m_data)
+        return;
+    const bool valueChanged = data.valueText != m_data.valueText;
+    const bool heightMayChange = data.detail != m_data.detail;
+    if (valueChanged)
+        m_previousValue = m_data.valueText;
+    m_data = std::move(data);
+    setObjectName(u"usageCard-"_s + m_data.label);
+    setAccessibleName(m_data.label + u" "_s + m_data.valueText);
+    if (heightMayChange)
+        updateGeometry();
+    if (valueChanged) {
+        if (!m_valueFade) {
+            m_valueFade = new QVariantAnimation(this);
+            m_valueFade->setStartValue(0.0);
+            m_valueFade->setEndValue(1.0);
+            m_valueFade->setDuration(200);
+            m_valueFade->setEasingCurve(QEasingCurve::InOutQuad);
+            connect(m_valueFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                m_valueProgress = value.toDouble();
+                update();
+            });
+        }
+        m_valueFade->stop();
+        m_valueProgress = 0;
+        m_valueFade->start();
+    }
+    update();
+}
+
+QFont DashUsageCard::valueFontFor(const QString &valueText, double width) const
 {
     QFont value = sized(font(), valuePx, QFont::DemiBold);
     for (int px = valuePx; px >= int(std::ceil(valuePx * smallestValueScale)); --px) {
         value.setPixelSize(px);
-        if (QFontMetricsF(value).horizontalAdvance(m_data.valueText) <= width)
+        if (QFontMetricsF(value).horizontalAdvance(valueText) <= width)
             break;
     }
     return value;
@@ -92,8 +125,13 @@ QFont DashUsageCard::valueFontFor(double width) const
 
 QString DashUsageCard::shownValue() const
 {
+    return shownValueFor(m_data.valueText);
+}
+
+QString DashUsageCard::shownValueFor(const QString &value) const
+{
     const double width = innerWidth(this->width());
-    return QFontMetricsF(valueFontFor(width)).elidedText(m_data.valueText, Qt::ElideRight, width);
+    return QFontMetricsF(valueFontFor(value, width)).elidedText(value, Qt::ElideRight, width);
 }
 
 QStringList DashUsageCard::detailLinesFor(double width) const
@@ -196,9 +234,17 @@ void DashUsageCard::paintEvent(QPaintEvent *)
     y += headerHeight + spacing;
 
     const double valueHeight = QFontMetricsF(sized(font(), valuePx, QFont::DemiBold)).height();
-    p.setFont(valueFontFor(width));
+    const QRectF valueRect(left, y, width, valueHeight);
     p.setPen(QColor(m_data.fraction ? c::primary : c::tertiary));
-    p.drawText(QRectF(left, y, width, valueHeight), Qt::AlignLeft | Qt::AlignVCenter, shownValue());
+    if (m_valueProgress < 1) {
+        p.setOpacity(1 - m_valueProgress);
+        p.setFont(valueFontFor(m_previousValue, width));
+        p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter, shownValueFor(m_previousValue));
+        p.setOpacity(m_valueProgress);
+    }
+    p.setFont(valueFontFor(width));
+    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter, shownValue());
+    p.setOpacity(1);
     y += valueHeight + spacing;
 
     const QRectF track(left, y, width, barHeight);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 namespace obre {
 
 // One of the column's usage cards: symbol and name, a large value, a fill bar and a detail of
@@ -19,6 +21,10 @@ public:
     DashUsageCard(DashboardCardData data, std::function<void()> action, QWidget *parent = nullptr);
 
     const DashboardCardData &data() const { return m_data; }
+    // A new reading for the same card; a changed value fades in over the previous one.
+    void setData(DashboardCardData data);
+    // 0 … 1 while a changed value fades in; 1 when it is settled.
+    double valueProgress() const { return m_valueProgress; }
     bool isClickable() const { return bool(m_action); }
     bool isHovered() const { return m_hovered; }
 
@@ -44,7 +50,9 @@ protected:
 
 private:
     static double innerWidth(int width) { return width - 2 * padding; }
-    QFont valueFontFor(double width) const;
+    QFont valueFontFor(double width) const { return valueFontFor(m_data.valueText, width); }
+    QFont valueFontFor(const QString &value, double width) const;
+    QString shownValueFor(const QString &value) const;
     QStringList detailLinesFor(double width) const;
 
     static constexpr int padding = 10;
@@ -54,6 +62,9 @@ private:
     DashboardCardData m_data;
     std::function<void()> m_action;
     bool m_hovered = false;
+    QString m_previousValue;
+    double m_valueProgress = 1;
+    QVariantAnimation *m_valueFade = nullptr;
 };
 
 } // namespace obre

@@ -137,6 +137,19 @@ QWidget *dashDivider(QWidget *parent)
     return divider;
 }
 
+void dashRestoreScroll(QScrollArea *scroll, int value)
+{
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // The content's height is known only once it is laid out; the helper object ends the wait.
+    auto *waiting = new QObject(bar);
+    QObject::connect(bar, &QScrollBar::rangeChanged, waiting, [bar, value, waiting](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value)
+            waiting->deleteLater();
+    });
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, waiting, [waiting] { waiting->deleteLater(); });
+}
+
 QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column)
 {
     auto *scroll = new QScrollArea(parent);

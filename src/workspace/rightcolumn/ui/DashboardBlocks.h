@@ -77,6 +77,9 @@ DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner)
 QWidget *dashDivider(QWidget *parent);
 // A borderless vertical scroll area over a dark column; `column` receives the column's layout.
 QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column);
+// Scrolls a freshly built column to `value` as soon as its content is tall enough, unless the
+// reader scrolls first.
+void dashRestoreScroll(QScrollArea *scroll, int value);
 
 // The sub-tabs of a dashboard panel, in the order of its tab bar.
 enum class DashboardViewTab { overview, linked, runbooks };

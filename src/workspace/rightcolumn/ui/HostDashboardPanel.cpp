@@ -8,6 +8,7 @@
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/dashboard/HostDashboardRules.h"
 #include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -16,6 +17,8 @@
 #include "workspace/rightcolumn/HostColumnRules.h"
 #include "workspace/rightcolumn/ui/DashUsageCard.h"
 #include "workspace/rightcolumn/ui/LinkedResourcesView.h"
+#include "workspace/SessionIconLook.h"
+#include "workspace/ui/SessionIconView.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,21 +35,6 @@ namespace obre {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString statusColor(HealthStatus status)
-{
-    switch (status) {
-    case HealthStatus::healthy:
-        return u"#34C759"_s;
-    case HealthStatus::warning:
-        return u"#F59E0B"_s;
-    case HealthStatus::critical:
-        return u"#F87171"_s;
-    case HealthStatus::unknown:
-        break;
-    }
-    return u"#6E6E6E"_s;
-}
 
 MonitoringSection monitoringSection(DashboardSection section)
 {
@@ -213,6 +202,19 @@ void HostDashboardPanel::updateHealthSheet()
 
 void HostDashboardPanel::render()
 {
+    // A redraw of the same sub-tab keeps where the reader had scrolled to.
+    int scrolled = 0;
+    if (m_body && m_scrolledTab == m_dashboardTab)
+        if (auto *old = m_body->findChild<QScrollArea *>())
+            scrolled = old->verticalScrollBar()->value();
+    m_scrolledTab = m_dashboardTab;
+    // Kept parts leave the old body before it goes.
+    for (QWidget *kept : {m_healthBar, m_usage.block, m_runbooks.data()}) {
+        if (kept) {
+            kept->hide();
+            kept->setParent(this);
+        }
+    }
     const DashPanelFrame made = dashNewBody(m_body, m_root, this);
     m_body = made.body;
     QVBoxLayout *frame = made.frame;
@@ -223,11 +225,15 @@ void HostDashboardPanel::render()
         QTimer::singleShot(0, this, [this, tab] { selectTab(tab); });
     });
     frame->addWidget(bar);
-    frame->addWidget(makeHealthBar());
+    frame->addWidget(healthBar());
 
     if (m_dashboardTab == DashboardViewTab::runbooks && m_services.appState && m_services.makeRunbooks) {
-        if (QWidget *runbooks = m_services.makeRunbooks(m_session, m_body)) {
-            frame->addWidget(runbooks, 1);
+        // Made once: the runbook list keeps its own state while readings come in.
+        if (!m_runbooks)
+            m_runbooks = m_services.makeRunbooks(m_session, this);
+        if (m_runbooks) {
+            frame->addWidget(m_runbooks, 1);
+            m_runbooks->show();
             return;
         }
     }
@@ -240,6 +246,8 @@ void HostDashboardPanel::render()
         column->addWidget(makeLinked(content));
     column->addStretch(1);
     frame->addWidget(scroll, 1);
+    if (scrolled > 0)
+        dashRestoreScroll(scroll, scrolled);
 }
 
 QWidget *HostDashboardPanel::makeLinked(QWidget *parent)
@@ -314,39 +322,28 @@ QWidget *HostDashboardPanel::makeHeader()
     return header;
 }
 
-QWidget *HostDashboardPanel::makeHealthBar()
+QWidget *HostDashboardPanel::healthBar()
 {
-    auto *bar = new QWidget(m_body);
-    bar->setObjectName(u"HealthCheckBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(30);
-    bar->setStyleSheet(u"QWidget#HealthCheckBar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        dashRgba(u"#191A1B"_s, 0.3), dashRgba(u"#34373F"_s, 0.3)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
-    QString title = u"Health Check"_s;
-    QString color = u"#A0A0A0"_s;
-    if (m_isRunningHealthCheck) {
-        title = u"Checking\u2026"_s;
-    } else if (m_lastHealthStatus) {
-        title += u" \u00B7 "_s + healthStatuses.displayName(*m_lastHealthStatus);
-        color = statusColor(*m_lastHealthStatus);
+    // Kept across redraws, so the button keeps its hover while readings come in.
+    if (!m_healthBar) {
+        m_healthBar = new QWidget(this);
+        m_healthBar->setObjectName(u"HealthCheckBar"_s);
+        m_healthBar->setAttribute(Qt::WA_StyledBackground);
+        m_healthBar->setFixedHeight(30);
+        m_healthBar->setStyleSheet(u"QWidget#HealthCheckBar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
+            dashRgba(u"#191A1B"_s, 0.3), dashRgba(u"#34373F"_s, 0.3)));
+        auto *row = new QHBoxLayout(m_healthBar);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(8);
+        m_healthButton = new DashboardHealthCheckButton(m_healthBar);
+        connect(m_healthButton, &QAbstractButton::clicked, this,
+                [this] { QTimer::singleShot(0, this, [this] { runHealthCheck(); }); });
+        row->addWidget(m_healthButton);
+        row->addStretch(1);
     }
-    auto *button = new QPushButton(Symbols::icon(u"stethoscope"_s, QColor(color)), title, bar);
-    button->setObjectName(u"HealthCheckButton"_s);
-    button->setIconSize({11, 11});
-    button->setCursor(Qt::PointingHandCursor);
-    button->setEnabled(!m_isRunningHealthCheck);
-    QFont font = button->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    button->setFont(font);
-    button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; }"_s.arg(color));
-    connect(button, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { runHealthCheck(); }); });
-    row->addWidget(button);
-    row->addStretch(1);
-    return bar;
+    m_healthButton->setState(m_isRunningHealthCheck, m_lastHealthStatus);
+    m_healthBar->show();
+    return m_healthBar;
 }
 
 QWidget *HostDashboardPanel::makeOverview(QWidget *parent)
@@ -371,7 +368,15 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
     stack->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(dashSymbol(u"server.rack"_s, 11, m_session.environmentColorHex(), block));
+    const HostInventory *known = nullptr;
+    if (m_services.inventory) {
+        const auto found = m_services.inventory->inventories().constFind(m_session.id);
+        if (found != m_services.inventory->inventories().constEnd())
+            known = &found.value();
+    }
+    auto *icon = new SessionIconView(sessionIconLook(m_session, nullptr, known), 11, block);
+    icon->setObjectName(u"HostIcon"_s);
+    titleRow->addWidget(icon);
     QLabel *name = dashText(m_session.name, 13, u"#E8E8E8"_s, block, QFont::DemiBold);
     name->setObjectName(u"HostName"_s);
     titleRow->addWidget(dashShrinking(name), 1);
@@ -455,16 +460,15 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
 
 void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
 {
-    QWidget *parent = column->parentWidget();
-    auto *block = new QWidget(parent);
-    auto *stack = new QVBoxLayout(block);
-    stack->setContentsMargins(0, 10, 0, 10);
-    stack->setSpacing(8);
-    QLabel *title = dashSectionLabel(u"Resource Usage"_s, block);
-    stack->addWidget(title);
-    const bool blocked =
-        m_services.metrics && m_services.metrics->state(m_session.id).is(MetricsProbeState::Plain::blockedProdAuth);
-    if (blocked) {
+    // The block outlives redraws: its cards take new readings in place, so a changed value can
+    // fade in rather than appear on a new card.
+    if (!m_usage.block) {
+        auto *block = new QWidget(this);
+        block->setObjectName(u"ResourceUsage"_s);
+        auto *stack = new QVBoxLayout(block);
+        stack->setContentsMargins(0, 10, 0, 10);
+        stack->setSpacing(8);
+        stack->addWidget(dashSectionLabel(u"Resource Usage"_s, block));
         auto *notice = new QWidget(block);
         notice->setObjectName(u"ProdAuthNotice"_s);
         auto *row = new QHBoxLayout(notice);
@@ -475,9 +479,29 @@ void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
         words->setWordWrap(true);
         row->addWidget(words, 1);
         stack->addWidget(notice);
-        column->addWidget(block);
-        return;
+        auto *cards = new QWidget(block);
+        auto *grid = new QGridLayout(cards);
+        grid->setContentsMargins(12, 0, 12, 0);
+        grid->setVerticalSpacing(8);
+        grid->setHorizontalSpacing(8);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        stack->addWidget(cards);
+        m_usage = {block, notice, cards, grid, {}};
     }
+    column->addWidget(m_usage.block);
+    m_usage.block->show();
+    updateResourceUsage();
+}
+
+void HostDashboardPanel::updateResourceUsage()
+{
+    const bool blocked =
+        m_services.metrics && m_services.metrics->state(m_session.id).is(MetricsProbeState::Plain::blockedProdAuth);
+    m_usage.notice->setVisible(blocked);
+    m_usage.cardArea->setVisible(!blocked);
+    if (blocked)
+        return;
     HostDashboardInputs in;
     if (m_services.inventory && m_services.inventory->inventories().contains(m_session.id))
         in.inventory = m_services.inventory->inventories().value(m_session.id);
@@ -487,21 +511,29 @@ void HostDashboardPanel::addResourceUsage(QVBoxLayout *column)
             in.metrics = *reading;
     }
     const QList<DashboardCardData> cards = resourceUsageCards(in);
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(12, 0, 12, 0);
-    grid->setVerticalSpacing(8);
-    grid->setHorizontalSpacing(8);
+    const auto sameSections = [&] {
+        if (cards.size() != m_usage.cards.size())
+            return false;
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            if (cards[i].section != m_usage.cards[i]->data().section)
+                return false;
+        return true;
+    };
+    if (sameSections()) {
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            m_usage.cards[i]->setData(cards[i]);
+        return;
+    }
+    qDeleteAll(m_usage.cards);
+    m_usage.cards.clear();
     for (int i = 0; i < cards.size(); ++i) {
         auto *card = new DashUsageCard(cards[i], [this, section = cards[i].section] {
             if (m_services.appState)
                 m_services.appState->openMonitoring(MonitoringTarget::host(m_session.id), monitoringSection(section));
-        }, block);
-        grid->addWidget(card, i / 2, i % 2);
+        }, m_usage.cardArea);
+        m_usage.grid->addWidget(card, i / 2, i % 2);
+        m_usage.cards.append(card);
     }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    stack->addLayout(grid);
-    column->addWidget(block);
 }
 
 void HostDashboardPanel::addIssues(QVBoxLayout *column)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,6 +21,8 @@ class QVBoxLayout;
 namespace obre {
 
 class AppState;
+class DashUsageCard;
+class DashboardHealthCheckButton;
 class AuditLogStore;
 class ConnectivityRegistry;
 class HealthCheckService;
@@ -74,10 +77,11 @@ private:
     void render();
     QWidget *makeHeader();
     QWidget *makeLinked(QWidget *parent);
-    QWidget *makeHealthBar();
+    QWidget *healthBar();
     QWidget *makeOverview(QWidget *parent);
     void addIdentity(QVBoxLayout *column);
     void addResourceUsage(QVBoxLayout *column);
+    void updateResourceUsage();
     void addIssues(QVBoxLayout *column);
     void startProbes();
     void updateHealthSheet();
@@ -93,6 +97,18 @@ private:
     QPointer<HealthCheckSheet> m_sheet;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_body;
+    DashboardViewTab m_scrolledTab = DashboardViewTab::overview;
+    QPointer<QWidget> m_runbooks;
+    QWidget *m_healthBar = nullptr;
+    DashboardHealthCheckButton *m_healthButton = nullptr;
+    // The resource-usage block, kept across redraws.
+    struct UsageBlock {
+        QWidget *block = nullptr;
+        QWidget *notice = nullptr;
+        QWidget *cardArea = nullptr;
+        QGridLayout *grid = nullptr;
+        QList<DashUsageCard *> cards;
+    } m_usage;
     bool m_probesStarted = false;
 };
 
