@@ -9,7 +9,8 @@
 //  - resident memory before, once published, and every 30 s of churn;
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
-// default) [--events] (the longest turns until the table is whole, event by event). Not run as a test.
+// default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
+// (the window once the table is whole). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "EventProbe.h"
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
                 mb(rssPublished), mb(rssPublished - rssBefore));
     if (events)
         app.printLongest(12);
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--shot")); at > 0)
+        view.grab().save(app.arguments().value(at + 1));
     std::fflush(stdout);
 
     // Churn: memory every 30 s, and the longest UI turn over each interval.
