@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,9 @@ public:
     }
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // Other threads (the network's) deliver events too; only the UI thread's are probed.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (!m_probing || m_depth > 0) {
             ++m_depth;
             const bool handled = QApplication::notify(receiver, event);
