@@ -60,6 +60,8 @@ public:
         m_timer.stop();
         return double(m_longest) / 1e6;
     }
+    // The timer whose runs end the turns.
+    const QObject *timer() const { return &m_timer; }
     // The most CPU the thread spent between two runs of the timer, once stopped.
     double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 

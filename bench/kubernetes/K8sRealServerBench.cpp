@@ -9,9 +9,11 @@
 //  - resident memory before, once published, and every 30 s of churn;
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
-// default). Not run as a test.
+// default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
+// (the window once the table is whole). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
+#include "EventProbe.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -98,7 +100,9 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serve(argc, argv);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    EventProbeApplication app(argc, argv);
+    // --events: list the longest turns from connect until the table is whole, and their events.
+    const bool events = app.arguments().contains(QStringLiteral("--events"));
     int minutes = 2;
     if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--minutes")); at > 0)
         minutes = app.arguments().value(at + 1).toInt();
@@ -132,6 +136,8 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     turns.start();
+    if (events)
+        app.startProbe(turns.timer(), 10);
     store.connectCluster(record.id, false);
     K8sKindPage *page = view.kindPage(K8sResource::pods);
     if (!waitFor([&] { return store.state(record.id).lastRefreshed.has_value() && !store.isRefreshing(record.id); })) {
@@ -143,6 +149,7 @@ int main(int argc, char **argv)
     waitFor([&] { return page->model()->rowCount() >= store.state(record.id).list<kube::Pod>().size(); });
     const double tableMs = double(clock.nsecsElapsed()) / 1e6;
     const double longestTurn = turns.stopMs();
+    app.stopProbe();
     const qint64 rssPublished = residentBytes();
 
     QElapsedTimer keystroke;
@@ -164,6 +171,10 @@ int main(int argc, char **argv)
                 qPrintable(store.state(record.id).load(K8sResource::pvs).displayText()));
     std::printf("memory: before %.0f MB, published %.0f MB (+%.0f MB, target < +400)\n", mb(rssBefore),
                 mb(rssPublished), mb(rssPublished - rssBefore));
+    if (events)
+        app.printLongest(12);
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--shot")); at > 0)
+        view.grab().save(app.arguments().value(at + 1));
     std::fflush(stdout);
 
     // Churn: memory every 30 s, and the longest UI turn over each interval.

@@ -225,6 +225,27 @@ private slots:
         QCOMPARE(followed({}, told), QStringList({"new0", "new1", "new2"}));
     }
 
+    // After a listing of several slices, what it lacks is removed in a turn of its own; a newer
+    // listing landing just before that turn stops it, so the newer one's objects stay.
+    void newerListingBeforeTheRemovalsKeepsItsObjects()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("gone", "gone")});
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.mergeRelisted<kube::Pod>(id, pods("old", 40)); // a chunk of 32 now, 8 in the next turn
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.wait(60000));
+        QCOMPARE(store.state(id).list<kube::Pod>().size(), 41); // all listed, nothing removed yet
+        store.mergeRelisted<kube::Pod>(id, pods("new", 3));
+        const auto &list = store.state(id).list<kube::Pod>();
+        QTest::qWait(200);
+        QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"new0", "new1", "new2"}));
+        QVERIFY(!list.find("gone"));
+        QCOMPARE(followed({"gone"}, told), idsOf(list));
+    }
+
     void removingMovesTheLastRowAndKeepsTheIndex()
     {
         K8sObjectList<kube::Pod> list;

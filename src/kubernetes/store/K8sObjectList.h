@@ -159,6 +159,16 @@ public:
         return true;
     }
 
+    // Room for `count` objects, so that growing to them reallocates nothing.
+    void reserve(qsizetype count)
+    {
+        if (count <= m_items.capacity())
+            return;
+        m_items.reserve(count);
+        m_ids.reserve(count);
+        m_index.reserve(count);
+    }
+
     // The list as `items` gives it; of objects sharing an id the last one stays.
     void assign(QList<T> items)
     {

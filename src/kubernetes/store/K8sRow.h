@@ -77,3 +77,6 @@ struct K8sRow {
 };
 
 } // namespace obre
+
+// Every member moves as its bytes, so lists of rows grow by reallocating, not row by row.
+Q_DECLARE_TYPEINFO(obre::K8sRow, Q_RELOCATABLE_TYPE);

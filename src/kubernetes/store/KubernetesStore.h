@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace obre {
@@ -121,7 +122,8 @@ public:
     // A whole listing a watch made (its start, or a recovery), merged in slices.
     template<typename T>
     void mergeRelisted(const QUuid &clusterId, QList<T> items);
-    // How long one slice of a listing may work (8 ms; tests may make slices as small as can be).
+    // How long the UI thread may work on one slice of a listing, what the slice leads to (the
+    // tables painting its rows) counted in (12 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
 
     // Queues one object change; applied and told with the next batch.
@@ -269,6 +271,8 @@ private:
     // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
     // turn of the window may.
     static void releaseInBackground(std::shared_ptr<void> garbage);
+    // The CPU time the calling thread has used so far.
+    static qint64 threadCpuNs();
     template<typename T>
     void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
                     QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
@@ -306,7 +310,7 @@ private:
     };
     QList<QueuedChange> m_queue;
     QTimer m_batchTimer;
-    std::chrono::nanoseconds m_sliceTime{8'000'000};
+    std::chrono::nanoseconds m_sliceTime{12'000'000};
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
@@ -398,11 +402,23 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
     // What the listeners (tables, feeds) spend on each merged object, learnt from the slice
     // before: a slice's turn is its merge and their work together. The first slice is one chunk.
     std::optional<double> listenersPerItem;
+    // What the UI thread did from the end of one slice to the start of the next (mostly the
+    // tables painting what the slice changed, in the turn of the slice) comes out of the next
+    // slice's time.
+    std::optional<qint64> sliceEndCpuNs;
+    // What the listing no longer holds is looked for with the last slice when the listing is
+    // one slice; after several, in a turn of its own, as looking through a large list costs
+    // about as much as a slice.
+    bool removed = false;
     while (true) {
         if (stale())
             co_return false;
         KubernetesClusterRuntimeState &state = mutableState(clusterId);
+        if (next == 0)
+            state.template mutableList<T>().reserve(items.size());
         K8sRowChangeSet changes;
+        const std::chrono::nanoseconds aftermath(sliceEndCpuNs ? threadCpuNs() - *sliceEndCpuNs : 0);
+        const std::chrono::nanoseconds budget = std::max(m_sliceTime - aftermath, m_sliceTime / 4);
         QElapsedTimer slice;
         slice.start();
         const qsizetype from = next;
@@ -414,21 +430,35 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             const qsizetype to = std::min(items.size(), next + 32);
             mergeItems<T>(state, items, next, to, listed, keep, changes, rows.isEmpty() ? nullptr : &rows);
             next = to;
-        } while (next < items.size() && listenersPerItem && expected() < m_sliceTime);
+        } while (next < items.size() && listenersPerItem && expected() < budget);
         const bool last = next == items.size();
-        if (last)
+        if (last && from == 0) {
             removeUnlisted<T>(state, listed, keep, changes);
+            removed = true;
+        }
         const qint64 merged = slice.nsecsElapsed();
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
         if (next > from)
             listenersPerItem = double(slice.nsecsElapsed() - merged) / double(next - from);
-        if (last) {
-            releaseInBackground(std::make_shared<std::pair<QList<T>, QList<K8sRow>>>(std::move(items), std::move(rows)));
-            co_return true;
-        }
+        sliceEndCpuNs = threadCpuNs();
+        if (removed)
+            break;
         co_await nextTurn();
+        if (last)
+            break;
     }
+    if (!removed) {
+        if (stale())
+            co_return false;
+        K8sRowChangeSet changes;
+        removeUnlisted<T>(mutableState(clusterId), listed, keep, changes);
+        if (!changes.isEmpty())
+            emit kindRowsChanged(clusterId, kind, changes.take());
+    }
+    releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
+        std::move(items), std::move(rows), std::move(listed)));
+    co_return true;
 }
 
 template<typename T>

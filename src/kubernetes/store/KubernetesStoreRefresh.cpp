@@ -68,14 +68,6 @@ K8sKindLoad failedLoad(const KubernetesError &error)
     return {K8sKindLoad::State::failed, error.description()};
 }
 
-// The CPU time the calling thread has used so far.
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // What one refresh listed, published at its end.
 struct Listing {
     const K8sKindDescriptor *kind;
@@ -174,6 +166,13 @@ void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage)
 {
     if (garbage.use_count() == 1)
         QThreadPool::globalInstance()->start([garbage = std::move(garbage)]() mutable { garbage.reset(); });
+}
+
+qint64 KubernetesStore::threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 QCoro::Task<> KubernetesStore::nextTurn()
@@ -365,13 +364,25 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                 co_return;
         }
     }
+    // The counts look at every pod, so they are made off the UI thread, on the lists as they
+    // are now (copies share the objects).
+    const KubernetesClusterRuntimeState &counted = state(clusterId);
+    QFuture<kube::ClusterSummary> summarizing = QtConcurrent::run(
+        [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>(),
+         namespaces = counted.list<kube::KubeNamespace>().size(), services = counted.list<kube::Service>().size(),
+         ingresses = counted.list<kube::Ingress>().size(),
+         pvcs = counted.list<kube::PersistentVolumeClaim>().size(), finished] {
+            return kube::ClusterSummary::summarize(nodes, pods, namespaces, services, ingresses, pvcs, {}, finished);
+        });
+    co_await summarizing;
+    if (superseded())
+        co_return;
+    kube::ClusterSummary summary = summarizing.takeResult();
     for (const auto &[kind, load] : std::as_const(loads))
         mutableState(clusterId).m_loads.insert(kind, load);
     updateState(clusterId, [&](KubernetesClusterRuntimeState &s) {
-        s.summary = kube::ClusterSummary::summarize(
-            s.list<kube::Node>(), s.list<kube::Pod>(), s.list<kube::KubeNamespace>().size(),
-            s.list<kube::Service>().size(), s.list<kube::Ingress>().size(),
-            s.list<kube::PersistentVolumeClaim>().size(), s.summary.serverVersion, finished);
+        summary.serverVersion = s.summary.serverVersion;
+        s.summary = std::move(summary);
         s.isLoading = false;
         s.lastRefreshed = finished;
         s.lastError.reset();

@@ -172,6 +172,10 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
         connect(m_proxy, signal, this, &K8sResourceTableView::updateEmptyState);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &K8sResourceTableView::updateEmptyState);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &K8sResourceTableView::updateEmptyState);
+    // Rows coming in leave the view's layout (scroll range, header) to be done when it next
+    // paints, where the geometry it changes asks for a second paint. Done as each batch of
+    // rows lands, its changes are drawn in the one paint.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { executeDelayedItemsLayout(); });
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (isLinkCell(index)) {
             emit namespaceActivated(m_rows->rowAt(m_proxy->mapToSource(index).row()).namespaceName);

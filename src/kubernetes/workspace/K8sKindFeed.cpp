@@ -50,7 +50,7 @@ void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &c
     if (!changes.removed.isEmpty())
         m_model.removeUids(changes.removed);
     if (!rows.isEmpty())
-        m_model.upsertRows(rows);
+        m_model.upsertRows(std::move(rows));
 }
 
 } // namespace obre

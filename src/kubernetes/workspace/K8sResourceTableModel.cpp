@@ -84,17 +84,17 @@ void K8sResourceTableModel::setRows(QList<K8sRow> rows)
     endResetModel();
 }
 
-void K8sResourceTableModel::upsertRows(const QList<K8sRow> &rows)
+void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 {
-    QList<const K8sRow *> fresh;
+    QList<K8sRow *> fresh;
     auto &monitor = K8sPerfMonitor::shared();
-    for (const K8sRow &row : rows) {
+    for (K8sRow &row : rows) {
         const int at = m_index.value(row.uid, -1);
         if (at < 0) {
             fresh.append(&row);
             continue;
         }
-        m_rows[at] = row;
+        m_rows[at] = std::move(row);
         ++monitor.modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
@@ -102,9 +102,9 @@ void K8sResourceTableModel::upsertRows(const QList<K8sRow> &rows)
         return;
     const int first = m_rows.size();
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
-    for (const K8sRow *row : fresh) {
+    for (K8sRow *row : fresh) {
         m_index.insert(row->uid, int(m_rows.size()));
-        m_rows.append(*row);
+        m_rows.append(std::move(*row));
     }
     monitor.modelInserts += fresh.size();
     endInsertRows();

@@ -57,7 +57,7 @@ public:
     // The first fill (and the refill after a relist): the one place that resets.
     void setRows(QList<K8sRow> rows);
     // New uids are appended, known ones replaced.
-    void upsertRows(const QList<K8sRow> &rows);
+    void upsertRows(QList<K8sRow> rows);
     void removeUids(const QStringList &uids);
 
     int rowCount(const QModelIndex &parent = {}) const override;

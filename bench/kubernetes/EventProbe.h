@@ -1,0 +1,125 @@
+#pragma once
+
+#include "BenchMeters.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace obre::bench {
+
+// An application that, when asked, times every event it delivers from the event loop (not the
+// ones sent from within another) and groups them into turns, a turn ending each time a marker
+// object (a TurnMeter's timer) gets its timer event. It keeps the turns that took long: when
+// (CLOCK_MONOTONIC, as `perf record -k CLOCK_MONOTONIC` stamps its samples), the UI thread's
+// CPU time in them, and which object got which event in them.
+class EventProbeApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    struct Event {
+        qint64 startNs = 0;
+        double wallMs = 0;
+        double cpuMs = 0;
+        QByteArray receiver;
+        int type = 0;
+    };
+    struct Turn {
+        qint64 startNs = 0;
+        double wallMs = 0;
+        double cpuMs = 0;
+        std::vector<Event> events;
+    };
+    // Keeps the turns over `thresholdMs` of wall or UI-thread CPU time.
+    void startProbe(const QObject *marker, double thresholdMs)
+    {
+        m_marker = marker;
+        m_threshold = thresholdMs;
+        m_turns.clear();
+        beginTurn();
+        m_probing = true;
+    }
+    void stopProbe() { m_probing = false; }
+    // The longest turns by CPU, most first, with the events that took over 0.1 ms in them.
+    void printLongest(int count) const
+    {
+        std::vector<Turn> turns = m_turns;
+        std::sort(turns.begin(), turns.end(), [](const Turn &a, const Turn &b) { return a.cpuMs > b.cpuMs; });
+        std::printf("longest turns (%zu over %.1f ms):\n", turns.size(), m_threshold);
+        for (std::size_t i = 0; i < turns.size() && int(i) < count; ++i) {
+            const Turn &turn = turns[i];
+            std::printf("  at %.3f s: %6.1f ms wall, %6.1f ms CPU\n", double(turn.startNs) / 1e9, turn.wallMs,
+                        turn.cpuMs);
+            for (const Event &event : turn.events)
+                std::printf("    at %.3f s: %6.1f ms wall, %6.1f ms CPU, event %d to %s\n",
+                            double(event.startNs) / 1e9, event.wallMs, event.cpuMs, event.type,
+                            event.receiver.constData());
+        }
+    }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // Other threads (the network's) deliver events too; only the UI thread's are probed.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        if (!m_probing || m_depth > 0) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const int type = event->type();
+        if (receiver == m_marker && type == QEvent::Timer)
+            endTurn();
+        // Named before: the event may delete its receiver.
+        const char *className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
+        const qint64 start = monotonicNs();
+        const qint64 cpu = threadCpuNs();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+        if (cpuMs > 0.003) {
+            QByteArray name = className;
+            if (!objectName.isEmpty())
+                name += " " + objectName.toUtf8();
+            m_current.events.push_back({start, double(monotonicNs() - start) / 1e6, cpuMs, std::move(name), type});
+        }
+        return handled;
+    }
+
+private:
+    static qint64 monotonicNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    void beginTurn()
+    {
+        m_current = {};
+        m_current.startNs = monotonicNs();
+        m_turnCpuNs = threadCpuNs();
+    }
+    void endTurn()
+    {
+        m_current.wallMs = double(monotonicNs() - m_current.startNs) / 1e6;
+        m_current.cpuMs = double(threadCpuNs() - m_turnCpuNs) / 1e6;
+        if (m_current.wallMs > m_threshold || m_current.cpuMs > m_threshold)
+            m_turns.push_back(std::move(m_current));
+        beginTurn();
+    }
+    std::vector<Turn> m_turns;
+    Turn m_current;
+    qint64 m_turnCpuNs = 0;
+    const QObject *m_marker = nullptr;
+    double m_threshold = 0;
+    int m_depth = 0;
+    bool m_probing = false;
+};
+
+} // namespace obre::bench
