@@ -12,27 +12,18 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 
+#include "../common/QuitOnSignal.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
-int signalPipe[2];
-
-void onSignal(int)
-{
-    const char byte = 1;
-    (void)::write(signalPipe[1], &byte, 1);
-}
-
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
@@ -130,11 +121,6 @@ int main(int argc, char **argv)
                 qPrintable(server.anonKey));
     std::fflush(stdout);
 
-    if (::pipe(signalPipe) == 0) {
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    }
+    obre::tools::quitOnSignal(app);
     return app.exec();
 }

@@ -11,28 +11,19 @@
 
 #include <QFileInfo>
 
+#include "../common/QuitOnSignal.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
-int signalPipe[2];
-
-void onSignal(int)
-{
-    const char byte = 1;
-    (void)::write(signalPipe[1], &byte, 1);
-}
-
 QString randomToken()
 {
     QByteArray bytes(24, Qt::Uninitialized);
@@ -115,11 +106,6 @@ int main(int argc, char **argv)
     std::printf("serving %s\nkubeconfig %s\n", qPrintable(server.baseUrl().toString()), qPrintable(path));
     std::fflush(stdout);
 
-    if (::pipe(signalPipe) == 0) {
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    }
+    obre::tools::quitOnSignal(app);
     return app.exec();
 }
