@@ -251,6 +251,43 @@ private slots:
         }
     }
 
+    // Rows stack without gaps or overlaps whatever a search hides; the scroll range follows
+    // the shown rows, and a row that grows pushes the ones under it down.
+    void sidebarStacksTheShownRows()
+    {
+        MonitoringRig rig;
+        QList<Session> hosts;
+        for (int i = 0; i < 30; ++i)
+            hosts.append(ssh(u"host-%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"h%1.example"_s.arg(i)));
+        rig.setSessions(hosts);
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        sidebar.resize(260, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto *scroll = sidebar.findChild<QScrollArea *>(u"monitoringSidebarScroll"_s);
+        const auto rowAt = [&](int i) { return sidebar.rowFor(MonitoringTarget::host(hosts[i].id)); };
+        const auto stacked = [&](const QList<int> &shown) {
+            for (qsizetype k = 1; k < shown.size(); ++k)
+                if (rowAt(shown[k])->y() != rowAt(shown[k - 1])->geometry().bottom() + 1 + 3)
+                    return false;
+            return rowAt(shown.first())->width() == scroll->viewport()->width();
+        };
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(stacked({0, 1, 2, 3}));
+
+        sidebar.setSearchText(u"host-2"_s); // host-20…29
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QTRY_VERIFY(stacked({20, 21, 22, 23}));
+        QVERIFY(rowAt(2)->isHidden());
+
+        sidebar.setSearchText(QString());
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const int below = rowAt(1)->y();
+        rig.seedReading(hosts[0], 40, 50);
+        QTRY_VERIFY(rowAt(1)->y() > below);
+        QVERIFY(stacked({0, 1, 2, 3}));
+    }
+
     void emptySidebarOffersTheOverviewAndAHint()
     {
         MonitoringRig rig;
