@@ -1,6 +1,7 @@
 // The monitoring section with 200 monitored hosts: the time of one search keystroke in the
 // list (filter, layout and paint) and the longest UI turn while a refresh cycle's readings
-// arrive one by one and the list and overview follow them.
+// arrive one by one and the list and overview follow them (once with both views repainted
+// whole each turn, once with only the dirty parts, as the window does).
 #include "AppStateHarness.h"
 
 #include "appstate/Inventory.h"
@@ -111,5 +112,17 @@ int main(int argc, char **argv)
             turns.append(millis(timer));
         }
     report("UI turn per reading during a refresh cycle", turns);
+
+    // The same cycle with only what the readings made dirty repainted, as the window does.
+    QList<double> dirtyTurns;
+    for (int round = 4; round <= 6; ++round)
+        for (int i = 0; i < hostCount; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            seed(i, round);
+            QApplication::processEvents();
+            dirtyTurns.append(millis(timer));
+        }
+    report("the same, repainting only what changed", dirtyTurns);
     return 0;
 }
