@@ -1,7 +1,8 @@
 // The monitoring section with 200 monitored hosts: the time of one search keystroke in the
 // list (filter, layout and paint) and the longest UI turn while a refresh cycle's readings
 // arrive one by one and the list and overview follow them (once with both views repainted
-// whole each turn, once with only the dirty parts, as the window does).
+// whole each turn, once with only the dirty parts, as the window does); and the overview's
+// health filter set and cleared.
 #include "AppStateHarness.h"
 
 #include "appstate/Inventory.h"
@@ -124,5 +125,22 @@ int main(int argc, char **argv)
             dirtyTurns.append(millis(timer));
         }
     report("the same, repainting only what changed", dirtyTurns);
+
+    // Narrowing the overview's host table to one health state and back.
+    QList<double> clicks;
+    for (int round = 0; round < 5; ++round)
+        for (const QString &label : {QStringLiteral("Healthy"), QStringLiteral("Warning"), QStringLiteral("Critical")})
+            for (bool narrow : {true, false}) {
+                QElapsedTimer timer;
+                timer.start();
+                if (narrow)
+                    overview.selectHealthRow(label);
+                else
+                    overview.clearHealthFilter();
+                QApplication::processEvents();
+                overview.repaint();
+                clicks.append(millis(timer));
+            }
+    report("overview health filter set or cleared", clicks);
     return 0;
 }

@@ -437,6 +437,23 @@ private slots:
         QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
         saveShot(overview, u"monitoring-overview"_s);
 
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        // The shown rows of the table sit edge to edge from its top, whatever the filter hides.
+        const auto tableStacked = [&overview] {
+            const QList<MonitoringGlobalHostRow *> rows = overview.hostRows();
+            for (qsizetype k = 0; k < rows.size(); ++k)
+                if (rows[k]->y() != (k == 0 ? 0 : rows[k - 1]->geometry().bottom() + 1) || rows[k]->width() < 400)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(tableStacked());
+        overview.selectHealthRow(u"Healthy"_s);
+        QCOMPARE(overview.hostRows().size(), 1); // calm, second in the table
+        QTRY_VERIFY(tableStacked());
+        overview.clearHealthFilter();
+        QTRY_VERIFY(tableStacked());
+
         overview.selectHealthRow(u"Critical"_s);
         QCOMPARE(overview.hostRows().size(), 1);
         QVERIFY(overview.findChild<QPushButton *>(u"monitoringHealthFilterChip"_s));
@@ -449,7 +466,6 @@ private slots:
         overview.hostRows().at(1)->click();
         QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(calm.id));
         QVERIFY(!overview.isShowingThresholds());
-        overview.show();
         overview.toggleThresholds();
         QVERIFY(overview.isShowingThresholds());
     }

@@ -8,7 +8,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
-#include "monitoring/ui/workspace/MonitoringSidebarColumn.h"
+#include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "monitoring/ui/workspace/MonitoringSidebarRows.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
@@ -80,7 +80,7 @@ MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores s
     divider->setStyleSheet(u"background: %1;"_s.arg(withOpacity(mc::hairline, 0.3).name(QColor::HexArgb)));
     outer->addWidget(divider);
 
-    auto *list = new MonitoringSidebarColumn;
+    auto *list = new MonitoringRowStack(4, 3);
     list->setObjectName(u"monitoringSidebarList"_s);
     m_column = list;
     auto *scroll = new QScrollArea(this);

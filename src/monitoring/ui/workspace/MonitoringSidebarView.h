@@ -20,7 +20,7 @@ class MonitoringHostRow;
 class MonitoringNavRow;
 class MonitoringRDPRow;
 class MonitoringRedraw;
-class MonitoringSidebarColumn;
+class MonitoringRowStack;
 
 // The monitoring section's list: the search field, "Global Overview", then the hosts (SSH
 // and Local sessions), remote desktops, tunnels and port forwards, each a row with its live
@@ -50,7 +50,7 @@ private:
     MonitoringStores m_stores;
     QLineEdit *m_search;
     QToolButton *m_clear;
-    MonitoringSidebarColumn *m_column;
+    MonitoringRowStack *m_column;
     MonitoringNavRow *m_global;
     QWidget *m_emptyState;
     QLabel *m_hostsHeader;

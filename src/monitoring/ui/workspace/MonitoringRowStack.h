@@ -5,15 +5,16 @@
 
 namespace obre {
 
-// The monitoring list's entries stacked top to bottom at their own heights and the full
-// width, hidden ones taking no room. It places them itself rather than through a layout:
-// showing a child of a widget with a layout re-runs that layout on the spot, so a search
-// that brings back a hundred rows would lay out the whole list a hundred times. Here all
-// the shows and hides of one turn cost a single pass.
-class MonitoringSidebarColumn : public QWidget {
+// Rows stacked top to bottom at their own heights and the full width, hidden ones taking no
+// room. It places them itself rather than through a layout: showing a child of a widget
+// with a layout re-runs that layout on the spot, so a search or filter that brings back a
+// hundred rows would lay out the whole list a hundred times. Here all the shows and hides
+// of one turn cost a single pass.
+class MonitoringRowStack : public QWidget {
     Q_OBJECT
 public:
-    explicit MonitoringSidebarColumn(QWidget *parent = nullptr);
+    // `margin` above the first row and below the last, `spacing` between rows.
+    MonitoringRowStack(int margin, int spacing, QWidget *parent = nullptr);
 
     // Takes `entries` as the column's content in this order; widgets no longer listed are
     // left to their owner.
@@ -32,6 +33,8 @@ private:
     int contentHeight(int width) const;
     void place();
 
+    int m_margin;
+    int m_spacing;
     QList<QWidget *> m_entries;
     int m_placedHeight = -1;
 };

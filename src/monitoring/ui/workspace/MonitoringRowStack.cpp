@@ -1,24 +1,18 @@
-#include "monitoring/ui/workspace/MonitoringSidebarColumn.h"
+#include "monitoring/ui/workspace/MonitoringRowStack.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 namespace obre {
 
-namespace monitoringsidebarcolumn_detail {
-constexpr int topMargin = 4;
-constexpr int bottomMargin = 4;
-constexpr int spacing = 3;
-} // namespace monitoringsidebarcolumn_detail
-
-using namespace monitoringsidebarcolumn_detail;
-
-MonitoringSidebarColumn::MonitoringSidebarColumn(QWidget *parent)
+MonitoringRowStack::MonitoringRowStack(int margin, int spacing, QWidget *parent)
     : QWidget(parent)
+    , m_margin(margin)
+    , m_spacing(spacing)
 {
 }
 
-void MonitoringSidebarColumn::setEntries(QList<QWidget *> entries)
+void MonitoringRowStack::setEntries(QList<QWidget *> entries)
 {
     m_entries = std::move(entries);
     for (QWidget *entry : std::as_const(m_entries))
@@ -28,25 +22,25 @@ void MonitoringSidebarColumn::setEntries(QList<QWidget *> entries)
     updateGeometry();
 }
 
-int MonitoringSidebarColumn::entryHeight(QWidget *entry, int width) const
+int MonitoringRowStack::entryHeight(QWidget *entry, int width) const
 {
     const int height = entry->hasHeightForWidth() ? entry->heightForWidth(width) : entry->sizeHint().height();
     return std::clamp(height, entry->minimumHeight(), entry->maximumHeight());
 }
 
-int MonitoringSidebarColumn::contentHeight(int width) const
+int MonitoringRowStack::contentHeight(int width) const
 {
     int height = 0;
     bool first = true;
     for (QWidget *entry : m_entries)
         if (!entry->isHidden()) {
-            height += entryHeight(entry, width) + (first ? 0 : spacing);
+            height += entryHeight(entry, width) + (first ? 0 : m_spacing);
             first = false;
         }
-    return topMargin + height + bottomMargin;
+    return m_margin + height + m_margin;
 }
 
-QSize MonitoringSidebarColumn::sizeHint() const
+QSize MonitoringRowStack::sizeHint() const
 {
     int width = 0;
     for (QWidget *entry : m_entries)
@@ -55,12 +49,12 @@ QSize MonitoringSidebarColumn::sizeHint() const
     return {width, contentHeight(this->width())};
 }
 
-QSize MonitoringSidebarColumn::minimumSizeHint() const
+QSize MonitoringRowStack::minimumSizeHint() const
 {
     return {0, contentHeight(width())};
 }
 
-bool MonitoringSidebarColumn::event(QEvent *event)
+bool MonitoringRowStack::event(QEvent *event)
 {
     // Posted (and merged into one) whenever an entry is shown, hidden or changes its size.
     if (event->type() == QEvent::LayoutRequest)
@@ -68,35 +62,35 @@ bool MonitoringSidebarColumn::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void MonitoringSidebarColumn::resizeEvent(QResizeEvent *event)
+void MonitoringRowStack::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
 }
 
-void MonitoringSidebarColumn::place()
+void MonitoringRowStack::place()
 {
     const int width = this->width();
-    int y = topMargin;
+    int y = m_margin;
     bool first = true;
     for (QWidget *entry : std::as_const(m_entries)) {
         if (entry->isHidden())
             continue;
         if (!first)
-            y += spacing;
+            y += m_spacing;
         first = false;
         const int height = entryHeight(entry, width);
         entry->setGeometry(0, y, width, height);
         y += height;
     }
-    const int total = y + bottomMargin;
+    const int total = y + m_margin;
     if (total != m_placedHeight) {
         m_placedHeight = total;
-        // The scroll area sizes the column from its hints.
+        // Whoever holds the stack sizes it from its hints.
         updateGeometry();
     }
 }
 
 } // namespace obre
 
-#include "moc_MonitoringSidebarColumn.cpp"
+#include "moc_MonitoringRowStack.cpp"
