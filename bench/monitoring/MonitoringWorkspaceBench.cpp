@@ -100,31 +100,27 @@ int main(int argc, char **argv)
         }
     report("search keystroke, 200 hosts (filter+paint)", keystrokes);
 
-    // A refresh cycle: each reading lands in its own turn, as probe results do.
-    QList<double> turns;
-    for (int round = 1; round <= 3; ++round)
-        for (int i = 0; i < hostCount; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            seed(i, round);
-            QApplication::processEvents();
-            sidebar.repaint();
-            overview.repaint();
-            turns.append(millis(timer));
-        }
-    report("UI turn per reading during a refresh cycle", turns);
-
-    // The same cycle with only what the readings made dirty repainted, as the window does.
-    QList<double> dirtyTurns;
-    for (int round = 4; round <= 6; ++round)
-        for (int i = 0; i < hostCount; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            seed(i, round);
-            QApplication::processEvents();
-            dirtyTurns.append(millis(timer));
-        }
-    report("the same, repainting only what changed", dirtyTurns);
+    // A refresh cycle: each reading lands in its own turn, as probe results do. Once with both
+    // views repainted whole each turn, once with only what the readings made dirty, as the
+    // window does.
+    const auto cycle = [&](int firstRound, bool repaintWhole) {
+        QList<double> turns;
+        for (int round = firstRound; round < firstRound + 3; ++round)
+            for (int i = 0; i < hostCount; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                seed(i, round);
+                QApplication::processEvents();
+                if (repaintWhole) {
+                    sidebar.repaint();
+                    overview.repaint();
+                }
+                turns.append(millis(timer));
+            }
+        return turns;
+    };
+    report("UI turn per reading during a refresh cycle", cycle(1, true));
+    report("the same, repainting only what changed", cycle(4, false));
 
     // Narrowing the overview's host table to one health state and back.
     QList<double> clicks;
