@@ -1,6 +1,8 @@
 // The monitoring section with 200 monitored hosts: the time of one search keystroke in the
 // list (filter, layout and paint) and the longest UI turn while a refresh cycle's readings
-// arrive one by one and the list and overview follow them.
+// arrive one by one and the list and overview follow them (once with both views repainted
+// whole each turn, once with only the dirty parts, as the window does); and the overview's
+// health filter set and cleared.
 #include "AppStateHarness.h"
 
 #include "appstate/Inventory.h"
@@ -98,18 +100,43 @@ int main(int argc, char **argv)
         }
     report("search keystroke, 200 hosts (filter+paint)", keystrokes);
 
-    // A refresh cycle: each reading lands in its own turn, as probe results do.
-    QList<double> turns;
-    for (int round = 1; round <= 3; ++round)
-        for (int i = 0; i < hostCount; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            seed(i, round);
-            QApplication::processEvents();
-            sidebar.repaint();
-            overview.repaint();
-            turns.append(millis(timer));
-        }
-    report("UI turn per reading during a refresh cycle", turns);
+    // A refresh cycle: each reading lands in its own turn, as probe results do. Once with both
+    // views repainted whole each turn, once with only what the readings made dirty, as the
+    // window does.
+    const auto cycle = [&](int firstRound, bool repaintWhole) {
+        QList<double> turns;
+        for (int round = firstRound; round < firstRound + 3; ++round)
+            for (int i = 0; i < hostCount; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                seed(i, round);
+                QApplication::processEvents();
+                if (repaintWhole) {
+                    sidebar.repaint();
+                    overview.repaint();
+                }
+                turns.append(millis(timer));
+            }
+        return turns;
+    };
+    report("UI turn per reading during a refresh cycle", cycle(1, true));
+    report("the same, repainting only what changed", cycle(4, false));
+
+    // Narrowing the overview's host table to one health state and back.
+    QList<double> clicks;
+    for (int round = 0; round < 5; ++round)
+        for (const QString &label : {QStringLiteral("Healthy"), QStringLiteral("Warning"), QStringLiteral("Critical")})
+            for (bool narrow : {true, false}) {
+                QElapsedTimer timer;
+                timer.start();
+                if (narrow)
+                    overview.selectHealthRow(label);
+                else
+                    overview.clearHealthFilter();
+                QApplication::processEvents();
+                overview.repaint();
+                clicks.append(millis(timer));
+            }
+    report("overview health filter set or cleared", clicks);
     return 0;
 }

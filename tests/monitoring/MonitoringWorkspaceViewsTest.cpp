@@ -251,6 +251,43 @@ private slots:
         }
     }
 
+    // Rows stack without gaps or overlaps whatever a search hides; the scroll range follows
+    // the shown rows, and a row that grows pushes the ones under it down.
+    void sidebarStacksTheShownRows()
+    {
+        MonitoringRig rig;
+        QList<Session> hosts;
+        for (int i = 0; i < 30; ++i)
+            hosts.append(ssh(u"host-%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"h%1.example"_s.arg(i)));
+        rig.setSessions(hosts);
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        sidebar.resize(260, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto *scroll = sidebar.findChild<QScrollArea *>(u"monitoringSidebarScroll"_s);
+        const auto rowAt = [&](int i) { return sidebar.rowFor(MonitoringTarget::host(hosts[i].id)); };
+        const auto stacked = [&](const QList<int> &shown) {
+            for (qsizetype k = 1; k < shown.size(); ++k)
+                if (rowAt(shown[k])->y() != rowAt(shown[k - 1])->geometry().bottom() + 1 + 3)
+                    return false;
+            return rowAt(shown.first())->width() == scroll->viewport()->width();
+        };
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(stacked({0, 1, 2, 3}));
+
+        sidebar.setSearchText(u"host-2"_s); // host-20…29
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QTRY_VERIFY(stacked({20, 21, 22, 23}));
+        QVERIFY(rowAt(2)->isHidden());
+
+        sidebar.setSearchText(QString());
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const int below = rowAt(1)->y();
+        rig.seedReading(hosts[0], 40, 50);
+        QTRY_VERIFY(rowAt(1)->y() > below);
+        QVERIFY(stacked({0, 1, 2, 3}));
+    }
+
     void emptySidebarOffersTheOverviewAndAHint()
     {
         MonitoringRig rig;
@@ -400,6 +437,23 @@ private slots:
         QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
         saveShot(overview, u"monitoring-overview"_s);
 
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        // The shown rows of the table sit edge to edge from its top, whatever the filter hides.
+        const auto tableStacked = [&overview] {
+            const QList<MonitoringGlobalHostRow *> rows = overview.hostRows();
+            for (qsizetype k = 0; k < rows.size(); ++k)
+                if (rows[k]->y() != (k == 0 ? 0 : rows[k - 1]->geometry().bottom() + 1) || rows[k]->width() < 400)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(tableStacked());
+        overview.selectHealthRow(u"Healthy"_s);
+        QCOMPARE(overview.hostRows().size(), 1); // calm, second in the table
+        QTRY_VERIFY(tableStacked());
+        overview.clearHealthFilter();
+        QTRY_VERIFY(tableStacked());
+
         overview.selectHealthRow(u"Critical"_s);
         QCOMPARE(overview.hostRows().size(), 1);
         QVERIFY(overview.findChild<QPushButton *>(u"monitoringHealthFilterChip"_s));
@@ -412,7 +466,6 @@ private slots:
         overview.hostRows().at(1)->click();
         QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(calm.id));
         QVERIFY(!overview.isShowingThresholds());
-        overview.show();
         overview.toggleThresholds();
         QVERIFY(overview.isShowingThresholds());
     }

@@ -14,6 +14,7 @@
 #include "monitoring/ui/MonitoringThresholdEditor.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
+#include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
@@ -186,11 +187,12 @@ MonitoringGlobalView::MonitoringGlobalView(AppState &state, MonitoringStores sto
     hostsHeader->addWidget(monitoringSectionTitle(u"Hosts"_s, m_hostsSection));
     hostsHeader->addStretch();
     hosts->addLayout(hostsHeader);
-    m_tableFrame = new RoundedList(m_hostsSection);
-    m_table = new QVBoxLayout(m_tableFrame);
-    m_table->setContentsMargins(0, 0, 0, 0);
-    m_table->setSpacing(0);
-    hosts->addWidget(m_tableFrame);
+    auto *tableFrame = new RoundedList(m_hostsSection);
+    auto *tableFrameLayout = new QVBoxLayout(tableFrame);
+    tableFrameLayout->setContentsMargins(0, 0, 0, 0);
+    m_table = new MonitoringRowStack(0, 0, tableFrame);
+    tableFrameLayout->addWidget(m_table);
+    hosts->addWidget(tableFrame);
     m_noHosts = monitoringLabel(u"No hosts in this state."_s, 12, QFont::Normal, mc::mutedText, m_hostsSection);
     m_noHosts->setContentsMargins(0, 8, 0, 8);
     hosts->addWidget(m_noHosts);
@@ -448,7 +450,7 @@ void MonitoringGlobalView::redraw()
         MonitoringGlobalHostRow *row = m_rows.value(session.id);
         if (!row || row->session() != session) {
             delete row;
-            row = new MonitoringGlobalHostRow(session, m_tableFrame);
+            row = new MonitoringGlobalHostRow(session, m_table);
             connect(row, &QAbstractButton::clicked, this, [this, id = session.id] {
                 if (m_state)
                     m_state->openMonitoring(MonitoringTarget::host(id), MonitoringSection::overview);
@@ -474,10 +476,7 @@ void MonitoringGlobalView::redraw()
         }
     }
     if (order != m_order) {
-        for (MonitoringGlobalHostRow *row : order)
-            m_table->removeWidget(row);
-        for (MonitoringGlobalHostRow *row : order)
-            m_table->addWidget(row);
+        m_table->setEntries({order.begin(), order.end()});
         m_order = order;
     }
     m_noHosts->setVisible(position == 0);

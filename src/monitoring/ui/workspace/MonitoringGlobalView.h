@@ -20,6 +20,7 @@ namespace obre {
 class AppState;
 class MonitoringGlobalHostRow;
 class MonitoringRedraw;
+class MonitoringRowStack;
 
 // The whole infrastructure on one page: the newest reading's time, refresh and the alert
 // thresholds; health, connectivity and issue panels; the hosts that changed state last; and
@@ -64,8 +65,7 @@ private:
     std::optional<MonitoringHealthState> m_chipFilter;
     QStringList m_summaryKey;
     QStringList m_recentKey;
-    QVBoxLayout *m_table;
-    QWidget *m_tableFrame;
+    MonitoringRowStack *m_table; // the host table's rows
     QLabel *m_noHosts;
     QHash<QUuid, MonitoringGlobalHostRow *> m_rows;
     QList<MonitoringGlobalHostRow *> m_order;

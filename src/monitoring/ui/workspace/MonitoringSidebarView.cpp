@@ -8,6 +8,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "monitoring/ui/workspace/MonitoringSidebarRows.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
@@ -20,6 +21,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -77,11 +80,9 @@ MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores s
     divider->setStyleSheet(u"background: %1;"_s.arg(withOpacity(mc::hairline, 0.3).name(QColor::HexArgb)));
     outer->addWidget(divider);
 
-    auto *list = new QWidget;
+    auto *list = new MonitoringRowStack(4, 3);
     list->setObjectName(u"monitoringSidebarList"_s);
-    m_column = new QVBoxLayout(list);
-    m_column->setContentsMargins(0, 4, 0, 4);
-    m_column->setSpacing(3);
+    m_column = list;
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"monitoringSidebarScroll"_s);
     scroll->setWidgetResizable(true);
@@ -140,7 +141,9 @@ void MonitoringSidebarView::rebuild()
 {
     if (!m_state)
         return;
-    QWidget *list = m_global->parentWidget();
+    QWidget *list = m_column;
+    // Gone from the column before they are deleted.
+    m_column->setEntries({});
     for (MonitoringHostRow *row : std::as_const(m_hostRows))
         delete row;
     for (MonitoringRDPRow *row : std::as_const(m_rdpRows))
@@ -153,10 +156,10 @@ void MonitoringSidebarView::rebuild()
     m_rdpRows.clear();
     m_tunnelRows.clear();
     m_forwardRows.clear();
+    m_hostSearch.clear();
+    m_rdpSearch.clear();
     m_tunnelSearch.clear();
     m_forwardSearch.clear();
-    while (QLayoutItem *item = m_column->takeAt(0))
-        delete item;
 
     const auto open = [this](const MonitoringTarget &target) {
         return [this, target] {
@@ -164,48 +167,48 @@ void MonitoringSidebarView::rebuild()
                 m_state->openMonitoring(target, MonitoringSection::overview);
         };
     };
-    const auto addRow = [this](QWidget *row) {
+    QList<QWidget *> entries{m_global, m_hostsHeader};
+    const auto addRow = [&entries](QWidget *row) {
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_column->addWidget(row);
+        entries.append(row);
     };
-    m_column->addWidget(m_global);
-    m_column->addWidget(m_hostsHeader);
     for (const Session &session : m_state->inventory().sessions())
         if (isMonitoredHost(session)) {
             auto *row = new MonitoringHostRow(session, list);
             connect(row, &QAbstractButton::clicked, this, open(MonitoringTarget::host(session.id)));
             m_hostRows.append(row);
+            m_hostSearch.append({session.name, session.connectionLabel()});
             addRow(row);
         }
-    m_column->addWidget(m_desktopsHeader);
+    entries.append(m_desktopsHeader);
     for (const Session &session : m_state->inventory().sessions())
         if (isRemoteDesktop(session)) {
             auto *row = new MonitoringRDPRow(session, list);
             connect(row, &QAbstractButton::clicked, this, open(MonitoringTarget::rdp(session.id)));
             m_rdpRows.append(row);
+            m_rdpSearch.append({session.name, session.host});
             addRow(row);
         }
-    m_column->addWidget(m_tunnelsHeader);
+    entries.append(m_tunnelsHeader);
     if (m_stores.tunnels)
         for (const TunnelConfig &tunnel : m_stores.tunnels->tunnels()) {
             auto *row = new MonitoringForwardRow(monitoringTunnelTitle(tunnel), u":"_s + tunnel.localPort, list);
             connect(row, &QAbstractButton::clicked, this, open(MonitoringTarget::tunnel(tunnel.id)));
             m_tunnelRows.append({tunnel.id, row});
-            m_tunnelSearch.append(tunnel.label + u'\n' + tunnel.localPort);
+            m_tunnelSearch.append({tunnel.label, tunnel.localPort});
             addRow(row);
         }
-    m_column->addWidget(m_forwardsHeader);
+    entries.append(m_forwardsHeader);
     if (m_stores.kubernetes)
         for (const kube::KubernetesPortForward &forward : m_stores.kubernetes->portForwards()) {
             auto *row = new MonitoringForwardRow(portForwardTitle(forward), u":%1"_s.arg(forward.localPort), list);
             connect(row, &QAbstractButton::clicked, this, open(MonitoringTarget::kubernetesPortForward(forward.id)));
             m_forwardRows.append({forward.id, row});
-            m_forwardSearch.append(forward.label + u'\n' + QString::number(forward.localPort) + u'\n'
-                                   + forward.targetName);
+            m_forwardSearch.append({forward.label, QString::number(forward.localPort), forward.targetName});
             addRow(row);
         }
-    m_column->addWidget(m_emptyState);
-    m_column->addStretch(1);
+    entries.append(m_emptyState);
+    m_column->setEntries(std::move(entries));
     refreshRows();
     markSelection();
     applySearch();
@@ -214,45 +217,27 @@ void MonitoringSidebarView::rebuild()
 void MonitoringSidebarView::applySearch()
 {
     const QString search = m_search->text();
-    const auto matchesAny = [&search](const QString &joined) {
-        for (const QString &part : joined.split(u'\n'))
-            if (matchesMonitoringSearch(part, search))
-                return true;
-        return false;
+    const auto matchesAny = [&search](const QStringList &texts) {
+        return std::ranges::any_of(texts, [&search](const QString &text) { return matchesMonitoringSearch(text, search); });
     };
-    m_global->setVisible(matchesMonitoringSearch(u"Global Overview"_s, search)
-                         || matchesMonitoringSearch(u"Overview"_s, search));
-    bool any = false;
-    for (MonitoringHostRow *row : std::as_const(m_hostRows)) {
-        const Session &s = row->session();
-        const bool shown =
-            matchesMonitoringSearch(s.name, search) || matchesMonitoringSearch(s.connectionLabel(), search);
-        row->setVisible(shown);
-        any = any || shown;
-    }
-    m_hostsHeader->setVisible(any);
-    any = false;
-    for (MonitoringRDPRow *row : std::as_const(m_rdpRows)) {
-        const bool shown = matchesMonitoringSearch(row->session().name, search)
-            || matchesMonitoringSearch(row->session().host, search);
-        row->setVisible(shown);
-        any = any || shown;
-    }
-    m_desktopsHeader->setVisible(any);
-    any = false;
-    for (qsizetype i = 0; i < m_tunnelRows.size(); ++i) {
-        const bool shown = matchesAny(m_tunnelSearch.at(i));
-        m_tunnelRows.at(i).second->setVisible(shown);
-        any = any || shown;
-    }
-    m_tunnelsHeader->setVisible(any);
-    any = false;
-    for (qsizetype i = 0; i < m_forwardRows.size(); ++i) {
-        const bool shown = matchesAny(m_forwardSearch.at(i));
-        m_forwardRows.at(i).second->setVisible(shown);
-        any = any || shown;
-    }
-    m_forwardsHeader->setVisible(any);
+    // Rows show and hide only where the answer changed; the column places them once
+    // afterwards.
+    const auto filter = [&matchesAny](const auto &rows, const QList<QStringList> &texts, const auto &widgetOf) {
+        bool any = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const bool shown = matchesAny(texts.at(i));
+            widgetOf(rows.at(i))->setVisible(shown);
+            any = any || shown;
+        }
+        return any;
+    };
+    const auto itself = [](QWidget *row) { return row; };
+    const auto second = [](const auto &pair) { return pair.second; };
+    m_global->setVisible(matchesAny({u"Global Overview"_s, u"Overview"_s}));
+    m_hostsHeader->setVisible(filter(m_hostRows, m_hostSearch, itself));
+    m_desktopsHeader->setVisible(filter(m_rdpRows, m_rdpSearch, itself));
+    m_tunnelsHeader->setVisible(filter(m_tunnelRows, m_tunnelSearch, second));
+    m_forwardsHeader->setVisible(filter(m_forwardRows, m_forwardSearch, second));
     m_emptyState->setVisible(m_hostRows.isEmpty() && m_rdpRows.isEmpty() && m_tunnelRows.isEmpty()
                              && m_forwardRows.isEmpty());
 }
@@ -295,9 +280,8 @@ void MonitoringSidebarView::setSearchText(const QString &text)
 QStringList MonitoringSidebarView::visibleEntries() const
 {
     QStringList entries;
-    for (int i = 0; i < m_column->count(); ++i) {
-        QWidget *widget = m_column->itemAt(i)->widget();
-        if (!widget || widget->isHidden() || widget == m_emptyState)
+    for (QWidget *widget : m_column->entries()) {
+        if (widget->isHidden() || widget == m_emptyState)
             continue;
         if (auto *label = qobject_cast<QLabel *>(widget))
             entries << label->text();

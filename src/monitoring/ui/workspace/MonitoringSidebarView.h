@@ -11,7 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class QVBoxLayout;
 
 namespace obre {
 
@@ -21,6 +20,7 @@ class MonitoringHostRow;
 class MonitoringNavRow;
 class MonitoringRDPRow;
 class MonitoringRedraw;
+class MonitoringRowStack;
 
 // The monitoring section's list: the search field, "Global Overview", then the hosts (SSH
 // and Local sessions), remote desktops, tunnels and port forwards, each a row with its live
@@ -50,7 +50,7 @@ private:
     MonitoringStores m_stores;
     QLineEdit *m_search;
     QToolButton *m_clear;
-    QVBoxLayout *m_column;
+    MonitoringRowStack *m_column;
     MonitoringNavRow *m_global;
     QWidget *m_emptyState;
     QLabel *m_hostsHeader;
@@ -61,8 +61,11 @@ private:
     QList<MonitoringRDPRow *> m_rdpRows;
     QList<std::pair<QUuid, MonitoringForwardRow *>> m_tunnelRows;
     QList<std::pair<QUuid, MonitoringForwardRow *>> m_forwardRows;
-    QList<QString> m_tunnelSearch;  // label and port of each tunnel row
-    QList<QString> m_forwardSearch; // of each port-forward row
+    // What a search looks in, for each row of the lists above.
+    QList<QStringList> m_hostSearch;    // name and connection label
+    QList<QStringList> m_rdpSearch;     // name and host
+    QList<QStringList> m_tunnelSearch;  // label and port
+    QList<QStringList> m_forwardSearch; // label, port and target
     MonitoringRedraw *m_rowRefresh;
     MonitoringRedraw *m_rebuild;
 };
