@@ -20,33 +20,37 @@ QImage blank()
     return image;
 }
 
+template<class Draw>
+QImage drawn(Draw draw)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.translate(origin);
+    draw(painter);
+    return image;
+}
+
 // A cell's text as the painter draws it from scratch: measured, elided when it does not fit,
 // placed in the rectangle.
 QImage drawnByThePainter(const K8sCellPainter &cells, const QRect &rect, const QString &text, const K8sCellStyle &style,
                          Qt::Alignment alignment)
 {
-    QImage image = blank();
-    QPainter painter(&image);
-    painter.translate(origin);
-    const auto &type = cells.type(style.size, style.weight);
-    painter.setFont(type.font);
-    painter.setPen(QColor::fromRgba(style.color));
-    const bool fits = type.metrics.horizontalAdvance(text) <= rect.width();
-    painter.drawText(rect, int(alignment),
-                     fits ? text
-                          : type.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
-                                                    rect.width()));
-    return image;
+    return drawn([&](QPainter &painter) {
+        const auto &type = cells.type(style.size, style.weight);
+        painter.setFont(type.font);
+        painter.setPen(QColor::fromRgba(style.color));
+        const bool fits = type.metrics.horizontalAdvance(text) <= rect.width();
+        painter.drawText(rect, int(alignment),
+                         fits ? text
+                              : type.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                        rect.width()));
+    });
 }
 
 QImage drawnByTheCells(const K8sCellPainter &cells, const QRect &rect, const QString &text, const K8sCellStyle &style,
                        Qt::Alignment alignment)
 {
-    QImage image = blank();
-    QPainter painter(&image);
-    painter.translate(origin);
-    cells.drawText(painter, rect, text, style, alignment);
-    return image;
+    return drawn([&](QPainter &painter) { cells.drawText(painter, rect, text, style, alignment); });
 }
 
 } // namespace
