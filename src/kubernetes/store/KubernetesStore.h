@@ -123,7 +123,7 @@ public:
     template<typename T>
     void mergeRelisted(const QUuid &clusterId, QList<T> items);
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
-    // tables painting its rows) counted in (12 ms; tests may make slices as small as can be).
+    // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
 
     // Queues one object change; applied and told with the next batch.
@@ -310,7 +310,7 @@ private:
     };
     QList<QueuedChange> m_queue;
     QTimer m_batchTimer;
-    std::chrono::nanoseconds m_sliceTime{12'000'000};
+    std::chrono::nanoseconds m_sliceTime{9'000'000};
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;

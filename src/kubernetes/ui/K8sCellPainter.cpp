@@ -7,9 +7,11 @@
 #include <QPen>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace obre {
 
@@ -41,6 +43,19 @@ QFont::Weight qtWeight(K8sCellStyle::Weight weight)
     return QFont::Bold;
 }
 
+int typeKey(int sizeTenths, K8sCellStyle::Weight weight)
+{
+    return sizeTenths * 8 + int(weight);
+}
+
+// Texts a single laid-out line does not draw as the painter's own text drawing does.
+bool breaksLines(const QString &text)
+{
+    return std::ranges::any_of(text, [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
 } // namespace
 
 K8sCellPainter::K8sCellPainter(QFont base)
@@ -50,7 +65,7 @@ K8sCellPainter::K8sCellPainter(QFont base)
 
 const K8sCellPainter::Type &K8sCellPainter::type(int sizeTenths, K8sCellStyle::Weight weight) const
 {
-    const int key = sizeTenths * 8 + int(weight);
+    const int key = typeKey(sizeTenths, weight);
     auto found = m_types.find(key);
     if (found == m_types.end()) {
         QFont font = m_base;
@@ -68,11 +83,65 @@ void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QStrin
     const Type &used = type(style.size, style.weight);
     painter.setFont(used.font);
     painter.setPen(colorOf(style.color, style.opacity));
-    const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
-    painter.drawText(rect, int(alignment),
-                     fits ? text
-                          : used.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
-                                                    rect.width()));
+    if (breaksLines(text) || rect.isEmpty()) {
+        const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
+        painter.drawText(rect, int(alignment),
+                         fits ? text
+                              : used.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                        rect.width()));
+        return;
+    }
+    const Shaped &cell = shaped(text, rect.size(), typeKey(style.size, style.weight), used, alignment, style.elideMiddle);
+    if (cell.clipped) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.drawStaticText(rect.topLeft() + cell.offset, cell.text);
+        painter.restore();
+        return;
+    }
+    painter.drawStaticText(rect.topLeft() + cell.offset, cell.text);
+}
+
+const K8sCellPainter::Shaped &K8sCellPainter::shaped(const QString &text, const QSize &size, int typeKey,
+                                                     const Type &used, Qt::Alignment alignment, bool elideMiddle) const
+{
+    ShapedKey key{text, size, typeKey, int(alignment), elideMiddle};
+    if (auto found = m_shaped.constFind(key); found != m_shaped.cend())
+        return *found;
+    if (m_shaped.size() >= shapedLimit)
+        m_shaped.clear();
+    const QString shown = used.metrics.horizontalAdvance(text) <= size.width()
+                              ? text
+                              : used.metrics.elidedText(text, elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                        size.width());
+    // Placed as the painter places a single line in a rectangle.
+    QTextLayout layout(shown, used.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 256.0);
+    layout.endLayout();
+    const qreal width = line.naturalTextWidth();
+    const qreal height = line.height();
+    qreal x = 0;
+    int y = 0;
+    if (alignment & Qt::AlignRight)
+        x = size.width() - line.horizontalAdvance();
+    else if (alignment & Qt::AlignHCenter)
+        x = (size.width() - line.horizontalAdvance()) / 2;
+    if (alignment & Qt::AlignBottom)
+        y = int(size.height() - height);
+    else if (alignment & Qt::AlignVCenter)
+        y = int((size.height() - height) / 2);
+    Shaped cell;
+    cell.text = QStaticText(shown);
+    cell.text.setTextFormat(Qt::PlainText);
+    cell.text.prepare(QTransform(), used.font);
+    cell.offset = QPointF(x, y);
+    cell.clipped = x < 0 || y < 0 || x + width > size.width() || y + height > size.height();
+    return *m_shaped.insert(std::move(key), std::move(cell));
 }
 
 void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs,

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QStaticText>
 
 class QPainter;
 
@@ -32,9 +33,39 @@ public:
     const Type &type(int sizeTenths, K8sCellStyle::Weight weight) const;
     const QFont &font(int sizeTenths, K8sCellStyle::Weight weight) const { return type(sizeTenths, weight).font; }
 
+    // How many laid-out cell texts are kept; past it the cache starts over.
+    static constexpr qsizetype shapedLimit = 4096;
+    qsizetype shapedCount() const { return m_shaped.size(); }
+
 private:
+    // A cell text laid out once for its font, cell size and alignment: what a paint draws
+    // is then a few glyph runs, not a measure, an elide and a fresh layout per cell.
+    struct ShapedKey {
+        QString text;
+        QSize size;
+        int type;
+        int alignment;
+        bool elideMiddle;
+        bool operator==(const ShapedKey &) const = default;
+        friend size_t qHash(const ShapedKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.type, key.alignment,
+                              key.elideMiddle);
+        }
+    };
+    struct Shaped {
+        QStaticText text;
+        // Where its top-left sits from the cell's.
+        QPointF offset;
+        // Whether it reaches past the cell, which then clips it.
+        bool clipped = false;
+    };
+    const Shaped &shaped(const QString &text, const QSize &size, int typeKey, const Type &used,
+                         Qt::Alignment alignment, bool elideMiddle) const;
+
     QFont m_base;
     mutable QHash<int, Type> m_types;
+    mutable QHash<ShapedKey, Shaped> m_shaped;
 };
 
 // The look every row shares.

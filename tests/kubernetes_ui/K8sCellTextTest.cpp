@@ -1,0 +1,154 @@
+#include "TestRegistry.h"
+#include "kubernetes/ui/K8sCellPainter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+// Where the cells are drawn in the test images; a fractional offset as a scrolled view has.
+const QPointF origin(3, 17.5);
+
+QImage blank()
+{
+    QImage image(420, 72, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x25, 0x25, 0x25));
+    return image;
+}
+
+template<class Draw>
+QImage drawn(Draw draw)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.translate(origin);
+    draw(painter);
+    return image;
+}
+
+// A cell's text as the painter draws it from scratch: measured, elided when it does not fit,
+// placed in the rectangle.
+QImage drawnByThePainter(const K8sCellPainter &cells, const QRect &rect, const QString &text, const K8sCellStyle &style,
+                         Qt::Alignment alignment)
+{
+    return drawn([&](QPainter &painter) {
+        const auto &type = cells.type(style.size, style.weight);
+        painter.setFont(type.font);
+        painter.setPen(QColor::fromRgba(style.color));
+        const bool fits = type.metrics.horizontalAdvance(text) <= rect.width();
+        painter.drawText(rect, int(alignment),
+                         fits ? text
+                              : type.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                        rect.width()));
+    });
+}
+
+QImage drawnByTheCells(const K8sCellPainter &cells, const QRect &rect, const QString &text, const K8sCellStyle &style,
+                       Qt::Alignment alignment)
+{
+    return drawn([&](QPainter &painter) { cells.drawText(painter, rect, text, style, alignment); });
+}
+
+} // namespace
+
+// The table cells keep their texts laid out between paints; what they draw must not change
+// for it.
+class K8sCellTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawsWhatThePainterDraws_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("elideMiddle");
+        QTest::addColumn<int>("alignment");
+        const int left = Qt::AlignLeft | Qt::AlignVCenter;
+        const int right = Qt::AlignRight | Qt::AlignVCenter;
+        const int centre = Qt::AlignCenter;
+        const QString pod = QStringLiteral("checkout-api-7d9f8b6c5d-x2k4p");
+        QTest::newRow("fits, left") << pod << 300 << 110 << int(K8sCellStyle::medium) << false << left;
+        QTest::newRow("fits, right") << QStringLiteral("3d 4h") << 81 << 100 << int(K8sCellStyle::regular) << false
+                                     << right;
+        QTest::newRow("fits, centred") << QStringLiteral("1/1") << 57 << 100 << int(K8sCellStyle::semibold) << false
+                                       << centre;
+        QTest::newRow("elided at the end") << pod << 97 << 110 << int(K8sCellStyle::medium) << false << left;
+        QTest::newRow("elided in the middle") << pod << 133 << 100 << int(K8sCellStyle::regular) << true << left;
+        QTest::newRow("elided, right") << pod << 71 << 95 << int(K8sCellStyle::bold) << false << right;
+        QTest::newRow("elided, centred") << pod << 88 << 120 << int(K8sCellStyle::semibold) << false << centre;
+        QTest::newRow("markup is text") << QStringLiteral("<b>none</b>") << 200 << 100 << int(K8sCellStyle::regular)
+                                        << false << left;
+        QTest::newRow("ampersand") << QStringLiteral("R&D && ops") << 200 << 100 << int(K8sCellStyle::regular) << false
+                                   << left;
+        QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD pod") << 200 << 100
+                                       << int(K8sCellStyle::regular) << false << right;
+        QTest::newRow("spaces at the end") << QStringLiteral("web   ") << 120 << 100 << int(K8sCellStyle::regular)
+                                           << false << right;
+        QTest::newRow("lines") << QStringLiteral("first\nsecond") << 200 << 100 << int(K8sCellStyle::regular) << false
+                               << left;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 200 << 100 << int(K8sCellStyle::regular) << false << left;
+        QTest::newRow("empty") << QString() << 200 << 100 << int(K8sCellStyle::regular) << false << left;
+        QTest::newRow("no room") << pod << 0 << 100 << int(K8sCellStyle::regular) << false << left;
+        QTest::newRow("a few pixels") << pod << 6 << 100 << int(K8sCellStyle::regular) << false << left;
+    }
+
+    void drawsWhatThePainterDraws()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, size);
+        QFETCH(int, weight);
+        QFETCH(bool, elideMiddle);
+        QFETCH(int, alignment);
+        const K8sCellPainter cells(QApplication::font());
+        const K8sCellStyle style{0xFFE8E8E8, 100, quint8(size), K8sCellStyle::Weight(weight), false, elideMiddle};
+        const QRect rect(6, 0, width, 36);
+        const QImage expected = drawnByThePainter(cells, rect, text, style, Qt::Alignment(alignment));
+        // Laid out on the first paint, reused on the second.
+        QCOMPARE(drawnByTheCells(cells, rect, text, style, Qt::Alignment(alignment)), expected);
+        QCOMPARE(drawnByTheCells(cells, rect, text, style, Qt::Alignment(alignment)), expected);
+    }
+
+    // A cell whose text, width or look changes draws the new one, not what it kept.
+    void changedCellsDrawAfresh()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        const K8sCellStyle style{0xFFE8E8E8, 100, 100, K8sCellStyle::regular, false, false};
+        const QRect rect(6, 0, 200, 36);
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        QVERIFY(drawnByTheCells(cells, rect, QStringLiteral("Pending"), style, left)
+                == drawnByThePainter(cells, rect, QStringLiteral("Pending"), style, left));
+        QCOMPARE(drawnByTheCells(cells, rect, QStringLiteral("Running"), style, left),
+                 drawnByThePainter(cells, rect, QStringLiteral("Running"), style, left));
+        const QRect narrow(6, 0, 40, 36);
+        QCOMPARE(drawnByTheCells(cells, narrow, QStringLiteral("Running"), style, left),
+                 drawnByThePainter(cells, narrow, QStringLiteral("Running"), style, left));
+        K8sCellStyle bold = style;
+        bold.weight = K8sCellStyle::bold;
+        bold.color = 0xFFEF4444;
+        QCOMPARE(drawnByTheCells(cells, rect, QStringLiteral("Running"), bold, left),
+                 drawnByThePainter(cells, rect, QStringLiteral("Running"), bold, left));
+    }
+
+    // Churning rows leave texts behind; what is kept stays bounded.
+    void keptTextsStayBounded()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        const K8sCellStyle style{0xFFE8E8E8, 100, 100, K8sCellStyle::regular, false, false};
+        QImage image = blank();
+        QPainter painter(&image);
+        for (int i = 0; i < K8sCellPainter::shapedLimit + 10; ++i)
+            cells.drawText(painter, QRect(0, 0, 200, 36), QStringLiteral("pod-%1").arg(i), style, Qt::AlignLeft);
+        QVERIFY(cells.shapedCount() <= K8sCellPainter::shapedLimit);
+        QVERIFY(cells.shapedCount() > 0);
+    }
+};
+
+OBRE_TEST(K8sCellTextTest)
+#include "K8sCellTextTest.moc"
