@@ -159,11 +159,12 @@ private slots:
     }
 
     // Watched kinds are listed once, by the first refresh, and their watches start from that
-    // list's version; the periodic refresh lists only the others. Lists come in pages of 500.
+    // list's version; the periodic refresh lists only the others. Lists come in pages.
     void watchedKindsAreListedOnceInPages()
     {
         K8sServerFixture server;
-        for (int i = 0; i < 1100; ++i)
+        // Enough for three pages beside the fixture's own pods.
+        for (int i = 0; i < 2 * KubernetesStore::listPageSize + 100; ++i)
             server.server.upsert(podJson(QStringLiteral("bulk-%1").arg(i), QStringLiteral("uid-bulk-%1").arg(i)));
         StoreFixture f(server.params());
         QSignalSpy told(&f.store, &KubernetesStore::kindRowsChanged);
@@ -198,12 +199,13 @@ private slots:
             }
         }
         QCOMPARE(ready, serverPods);
-        // Three pages, each asked for with limit=500; the watch listed nothing of its own.
+        // Three pages, each asked for with the page limit; the watch listed nothing of its own.
         QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 3);
         QString watchedFrom;
         for (const HttpRequest &request : server.server.http().requests()) {
             if (request.path == QStringLiteral("/api/v1/pods") && !request.query.hasQueryItem(QStringLiteral("watch")))
-                QCOMPARE(request.query.queryItemValue(QStringLiteral("limit")), QStringLiteral("500"));
+                QCOMPARE(request.query.queryItemValue(QStringLiteral("limit")),
+                         QString::number(KubernetesStore::listPageSize));
             if (request.path == QStringLiteral("/api/v1/pods") && request.query.hasQueryItem(QStringLiteral("watch")))
                 watchedFrom = request.query.queryItemValue(QStringLiteral("resourceVersion"));
         }

@@ -110,7 +110,7 @@ public:
     static constexpr std::chrono::milliseconds maxRetryDelay{30'000};
     // Lines handed to the consumer in one turn at most.
     static constexpr qsizetype maxBatchLines = 500;
-    static constexpr int listPageSize = 500;
+    static constexpr int listPageSize = 2000;
 
     using Timing = K8sWatchTiming;
 

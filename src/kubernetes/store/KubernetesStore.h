@@ -188,8 +188,9 @@ public:
     // periodic refresh). A refresh asked for while one of the same cluster runs waits for that
     // one instead of starting a second.
     QCoro::Task<> refresh(QUuid clusterId, K8sRefreshScope scope = K8sRefreshScope::everything);
-    // Lists are read in pages of this many objects.
-    static constexpr int listPageSize = 500;
+    // Lists are read in pages of this many objects: few enough round trips that a 20,000-pod
+    // list is not bound by them, small enough (a few MB a page) that memory stays bounded.
+    static constexpr int listPageSize = 2000;
     bool isRefreshing(const QUuid &clusterId) const { return m_refreshes.contains(clusterId); }
 
     // Adds a saved cluster for each context of a kubeconfig text (the current context when none
