@@ -327,13 +327,22 @@ private slots:
             ++publications;
             podsWhenPublished = f.state().list<kube::Pod>().size();
         });
+        // The first notice of the listing tells its size, so a table makes room once.
         int podNotices = 0;
+        QList<qsizetype> listingSizes;
         QObject::connect(&f.store, &KubernetesStore::kindRowsChanged, &f.store,
-                         [&](const QUuid &, K8sResource kind) { podNotices += kind == K8sResource::pods; });
+                         [&](const QUuid &, K8sResource kind, const K8sRowChanges &changes) {
+            if (kind != K8sResource::pods)
+                return;
+            ++podNotices;
+            listingSizes << changes.listingSize;
+        });
         f.connect();
         QVERIFY(f.waitForRefresh());
         QCOMPARE(podsWhenPublished, serverPods);
         QVERIFY(podNotices > 1);
+        QCOMPARE(listingSizes.first(), serverPods);
+        QCOMPARE(listingSizes.count(0), podNotices - 1);
         QVERIFY(!f.state().isLoading);
         QCOMPARE(f.state().summary.podCount, serverPods);
         QCOMPARE(f.state().load(K8sResource::pods).state, K8sKindLoad::State::loaded);

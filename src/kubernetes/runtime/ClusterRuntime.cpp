@@ -116,8 +116,9 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     if (!self || generation != m_connectGeneration)
         co_return;
 
-    if (params.serverURL.scheme() == QStringLiteral("https") && !params.skipTLSVerify && !k8sSystemRootsRead()) {
-        // The client's TLS settings need the system roots; reading them would hold the window.
+    if (!k8sSystemRootsRead()) {
+        // The client's TLS settings need the system roots, and even a plain-http client starts
+        // TLS once per run; either would hold the window. Reading the roots starts TLS too.
         QFuture<void> reading = QtConcurrent::run([] { k8sSystemRoots(); });
         co_await reading;
         if (!self || generation != m_connectGeneration)

@@ -1,5 +1,7 @@
 #include "kubernetes/store/K8sRowChanges.h"
 
+#include <utility>
+
 namespace obre {
 
 void K8sRowChangeSet::inserted(const QString &id)
@@ -33,6 +35,7 @@ K8sRowChanges K8sRowChangeSet::take()
 {
     K8sRowChanges changes;
     changes.reset = m_reset;
+    changes.listingSize = std::exchange(m_listingSize, 0);
     if (!m_reset) {
         for (auto it = m_ops.cbegin(); it != m_ops.cend(); ++it) {
             switch (it.value()) {

@@ -20,6 +20,9 @@ struct K8sRowChanges {
     // Table rows of inserted and changed objects, built off the UI thread with the listing;
     // a reader builds the rows of the others itself.
     QHash<QString, K8sRow> rows;
+    // The number of objects of the listing these changes begin, so a reader makes room once
+    // rather than growing with every slice; 0 when not a listing's start.
+    qsizetype listingSize = 0;
 
     bool isEmpty() const { return !reset && inserted.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
     bool operator==(const K8sRowChanges &) const = default;
@@ -34,6 +37,7 @@ public:
     void changed(const QString &id);
     void removed(const QString &id);
     void reset() { m_reset = true; }
+    void listingOf(qsizetype size) { m_listingSize = size; }
     // The table row of an inserted or changed object, ready made.
     void ready(const QString &id, K8sRow row) { m_rows.emplace(id, std::move(row)); }
 
@@ -45,6 +49,7 @@ private:
     QHash<QString, Op> m_ops;
     QHash<QString, K8sRow> m_rows;
     bool m_reset = false;
+    qsizetype m_listingSize = 0;
 };
 
 } // namespace obre

@@ -415,9 +415,11 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         if (stale())
             co_return false;
         KubernetesClusterRuntimeState &state = mutableState(clusterId);
-        if (next == 0)
-            state.template mutableList<T>().reserve(items.size());
         K8sRowChangeSet changes;
+        if (next == 0) {
+            state.template mutableList<T>().reserve(items.size());
+            changes.listingOf(items.size());
+        }
         const std::chrono::nanoseconds aftermath(sliceEndCpuNs ? threadCpuNs() - *sliceEndCpuNs : 0);
         const std::chrono::nanoseconds budget = std::max(m_sliceTime - aftermath, m_sliceTime / 4);
         QElapsedTimer slice;

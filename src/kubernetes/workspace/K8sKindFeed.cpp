@@ -36,6 +36,8 @@ void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &c
         reload();
         return;
     }
+    if (changes.listingSize > 0)
+        m_model.reserve(changes.listingSize);
     const KubernetesClusterRuntimeState &state = m_store.state(m_clusterId);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<K8sRow> rows;

@@ -84,6 +84,14 @@ void K8sResourceTableModel::setRows(QList<K8sRow> rows)
     endResetModel();
 }
 
+void K8sResourceTableModel::reserve(qsizetype rows)
+{
+    if (rows <= m_rows.capacity())
+        return;
+    m_rows.reserve(rows);
+    m_index.reserve(rows);
+}
+
 void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 {
     QList<K8sRow *> fresh;

@@ -58,6 +58,8 @@ public:
     void setRows(QList<K8sRow> rows);
     // New uids are appended, known ones replaced.
     void upsertRows(QList<K8sRow> rows);
+    // Room for `rows` rows, made at once (growing by doubling copies a large table's rows).
+    void reserve(qsizetype rows);
     void removeUids(const QStringList &uids);
 
     int rowCount(const QModelIndex &parent = {}) const override;
