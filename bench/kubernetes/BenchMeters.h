@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 
 namespace obre::bench {
 
@@ -17,6 +18,14 @@ inline qint64 residentBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+// What the program's allocations hold now, in every heap; resident memory above it is what
+// the allocator keeps of freed memory.
+inline qint64 heapInUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 // The UI thread's CPU time so far.

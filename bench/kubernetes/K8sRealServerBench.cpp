@@ -187,8 +187,10 @@ int main(int argc, char **argv)
         const qint64 rss = residentBytes();
         peak = std::max(peak, rss);
         const double longest = turns.stopMs();
-        std::printf("churn %4d s: memory %.0f MB, longest UI turn %.1f ms (CPU %.1f ms), pods %lld\n", half * 30,
-                    mb(rss), longest, turns.longestCpuMs(), qlonglong(store.state(record.id).list<kube::Pod>().size()));
+        std::printf("churn %4d s: memory %.0f MB (heap in use %.0f MB), longest UI turn %.1f ms (CPU %.1f ms), "
+                    "pods %lld\n",
+                    half * 30, mb(rss), mb(heapInUseBytes()), longest, turns.longestCpuMs(),
+                    qlonglong(store.state(record.id).list<kube::Pod>().size()));
         std::fflush(stdout);
     }
     std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),
