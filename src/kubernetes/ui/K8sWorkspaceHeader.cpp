@@ -60,7 +60,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     , m_clusterPart(new QWidget(this))
     , m_badge(new QLabel(m_clusterPart))
     , m_dot(new ClusterStatusDot(m_clusterPart))
-    , m_context(text({}, 10, k8sstyle::primary, 600, m_clusterPart))
+    , m_context(new ElidedLabel(m_clusterPart))
     , m_kindIcon(new QLabel(this))
     , m_kind(text({}, 10, k8sstyle::primary, 600, this))
     , m_palette(new QPushButton(this))
@@ -84,6 +84,12 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     mark->addWidget(text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this));
     row->addLayout(mark);
 
+    // In a narrow workspace the cluster's name gives way, ending in "…"; the chips and buttons
+    // keep their whole texts.
+    m_context->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: 600; background: transparent;")
+                                 .arg(k8sstyle::primary.name()));
+    for (QWidget *chip : std::initializer_list<QWidget *>{m_badge, m_namespace, m_version})
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *cluster = new QHBoxLayout(m_clusterPart);
     cluster->setContentsMargins(0, 0, 0, 0);
     cluster->setSpacing(0);
@@ -167,7 +173,7 @@ void K8sWorkspaceHeader::update()
         const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
         m_badge->setText(displayName(record->environmentId));
         m_badge->setStyleSheet(badgeStyle(badgeColor));
-        m_context->setText(record->contextName);
+        m_context->setFullText(record->contextName);
     }
     const auto &clusterState = m_state.clusterState();
     const auto visual = visualState(clusterState.connectionStatus);

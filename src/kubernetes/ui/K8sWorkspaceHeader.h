@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -48,7 +49,7 @@ private:
     QWidget *m_clusterPart;
     QLabel *m_badge;
     ClusterStatusDot *m_dot;
-    QLabel *m_context;
+    ElidedLabel *m_context;
     QLabel *m_kindIcon;
     QLabel *m_kind;
     QPushButton *m_palette;

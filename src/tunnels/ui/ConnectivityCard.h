@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ElidedLabel.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QLabel>
@@ -12,23 +13,6 @@
 class QToolButton;
 
 namespace obre {
-
-// One line that gives way to the card's width, ending in "…" when it must.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString &text);
-    const QString &fullText() const { return m_full; }
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void elide();
-    QString m_full;
-};
 
 // The status tile of a card: its symbol on a tinted square, or a spinner while the forward
 // changes. The spinner's timer runs only while it shows.
