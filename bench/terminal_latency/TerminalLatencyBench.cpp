@@ -7,6 +7,7 @@
 //
 // The OBRE subjects run as children of this program (`--subject tab|view`), so the prober never
 // shares an event loop with what it measures.
+#include "BenchSummary.h"
 #include "model/Session.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "security/KeychainCredentialStore.h"
@@ -259,8 +260,20 @@ int runProber(int argc, char **argv)
                     percentile(s.samples, 0.9), samples - int(s.samples.size()));
     const auto median = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.5); };
     const auto p90 = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.9); };
-    std::printf("tab median / xterm median: %.2f (goal <= 1)\n", median(0) / std::max(0.001, median(2)));
-    std::printf("tab p90 / alacritty p90:   %.2f (goal < 1)\n", p90(0) / std::max(0.001, p90(3)));
+    int failed = 0;
+    for (size_t i = 2; i < subjects.size(); ++i) {
+        if (subjects[i].samples.size() < size_t(samples) / 2) {
+            bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
+            failed = 1;
+        }
+    }
+    if (!failed) {
+        bench::printSummary({"key-to-echo median, ms (tab)", median(0), "xterm", median(2), "<= 1.0",
+                             median(0) <= median(2)});
+        bench::printSummary({"key-to-echo p90, ms (tab)", p90(0), "alacritty", p90(3), "< 1.0", p90(0) < p90(3)});
+        bench::printSummary({"key-to-echo median, ms (bare view)", median(1), "xterm", median(2), "<= 1.0",
+                             median(1) <= median(2)});
+    }
 
     for (Subject &s : subjects) {
         s.process->terminate();
@@ -274,7 +287,7 @@ int runProber(int argc, char **argv)
         xvfb->terminate();
         xvfb->waitForFinished(3000);
     }
-    return 0;
+    return failed;
 }
 
 } // namespace
