@@ -1,7 +1,7 @@
 // Key-to-echo latency, measured from outside as a user sees it: a real key press through XTEST
 // into an idle bash prompt, then the window's pixels read until they change. The OBRE terminal
 // tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
-// same font and grid, and take turns sample by sample. Prints the median and p90 of each.
+// same font and grid, and take turns sample by sample; a tab in a split pane beside another too. Prints the median and p90 of each.
 //
 //   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
 //
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -76,18 +77,33 @@ int runSubject(int argc, char **argv, const QString &kind)
             return 1;
         window = std::move(view);
     } else {
-        Session session;
-        session.id = QUuid::createUuid();
-        session.name = "latency";
-        session.type = SessionType::local;
-        TerminalTabView::Inputs inputs;
-        inputs.isActive = true;
-        inputs.fontSize = 11;
-        auto tab = std::make_unique<TerminalTabView>(
-            session, TerminalServices{&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}}, inputs,
-            [](TerminalTabView::Sender) {});
-        tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
-        window = std::move(tab);
+        const auto makeTab = [](bool active) {
+            Session session;
+            session.id = QUuid::createUuid();
+            session.name = "latency";
+            session.type = SessionType::local;
+            TerminalTabView::Inputs inputs;
+            inputs.isActive = active;
+            inputs.fontSize = 11;
+            return new TerminalTabView(
+                session, TerminalServices{&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
+                inputs, [](TerminalTabView::Sender) {});
+        };
+        if (kind == "split") {
+            // Two tabs side by side, as split view shows them; the key goes to the left one.
+            auto splitter = std::make_unique<QSplitter>();
+            TerminalTabView *left = makeTab(true);
+            splitter->addWidget(left);
+            splitter->addWidget(makeTab(false));
+            const QSize cells = left->terminalView()->sizeForGrid(kColumns, kRows);
+            splitter->resize(2 * cells.width() + splitter->handleWidth(), cells.height());
+            left->setFocus();
+            window = std::move(splitter);
+        } else {
+            TerminalTabView *tab = makeTab(true);
+            tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
+            window.reset(tab);
+        }
     }
     window->setWindowTitle(title);
     window->move(argc > 3 ? QString(argv[3]).toInt() : 0, argc > 4 ? QString(argv[4]).toInt() : 0);
@@ -174,7 +190,7 @@ int runProber(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
         const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x1000x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x1500x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
@@ -214,6 +230,7 @@ int runProber(int argc, char **argv)
     const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
     add("tab", self, {"--subject", "tab", "0", "0"});
     add("view", self, {"--subject", "view", "1000", "0"});
+    add("split", self, {"--subject", "split", "0", "1000"});
     add("xterm", "/usr/bin/xterm",
         QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+0+500", "-T", "obre-latency-xterm", "-e"} + bash);
     add("alacritty", "/usr/bin/alacritty",
@@ -236,7 +253,8 @@ int runProber(int argc, char **argv)
         }
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, s.window, &attributes);
-        s.width = attributes.width;
+        // The same area read for every subject: the left pane of the split, where the key goes.
+        s.width = s.name == "split" ? attributes.width / 2 : attributes.width;
         s.height = attributes.height;
     }
     QThread::msleep(2500); // every shell at its prompt
@@ -261,18 +279,20 @@ int runProber(int argc, char **argv)
     const auto median = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.5); };
     const auto p90 = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.9); };
     int failed = 0;
-    for (size_t i = 2; i < subjects.size(); ++i) {
+    for (size_t i = 3; i < subjects.size(); ++i) {
         if (subjects[i].samples.size() < size_t(samples) / 2) {
             bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
             failed = 1;
         }
     }
     if (!failed) {
-        bench::printSummary({"key-to-echo median, ms (tab)", median(0), "xterm", median(2), "<= 1.0",
-                             median(0) <= median(2)});
-        bench::printSummary({"key-to-echo p90, ms (tab)", p90(0), "alacritty", p90(3), "< 1.0", p90(0) < p90(3)});
-        bench::printSummary({"key-to-echo median, ms (bare view)", median(1), "xterm", median(2), "<= 1.0",
-                             median(1) <= median(2)});
+        bench::printSummary({"key-to-echo median, ms (tab)", median(0), "xterm", median(3), "<= 1.0",
+                             median(0) <= median(3)});
+        bench::printSummary({"key-to-echo p90, ms (tab)", p90(0), "alacritty", p90(4), "< 1.0", p90(0) < p90(4)});
+        bench::printSummary({"key-to-echo median, ms (split pane)", median(2), "xterm", median(3), "<= 1.0",
+                             median(2) <= median(3)});
+        bench::printSummary({"key-to-echo p90, ms (split pane)", p90(2), "alacritty", p90(4), "< 1.0",
+                             p90(2) < p90(4)});
     }
 
     for (Subject &s : subjects) {

@@ -396,14 +396,14 @@ void TerminalView::restartBlink()
         m_blinkTimer.start(kBlinkMs, this);
     else
         m_blinkTimer.stop();
-    viewport()->update();
+    viewport()->update(cursorRowRect());
 }
 
 void TerminalView::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_blinkOn = !m_blinkOn;
-        viewport()->update();
+        viewport()->update(cursorRowRect());
         return;
     }
     QAbstractScrollArea::timerEvent(event);
@@ -564,7 +564,15 @@ void TerminalView::takeFrame()
         m_frame.lines[size_t(r)] = s.line(m_frame.top + r, m_scratchLine);
 }
 
-void TerminalView::paintEvent(QPaintEvent *)
+QRect TerminalView::cursorRowRect() const
+{
+    const qint64 row = m_frame.cursorLine - m_frame.top;
+    if (row < 0 || row >= qint64(m_frame.lines.size()))
+        return viewport()->rect();
+    return QRect(0, int(std::floor(qreal(row) * m_cellHeight)), viewport()->width(), int(std::ceil(m_cellHeight)) + 1);
+}
+
+void TerminalView::paintEvent(QPaintEvent *event)
 {
     QElapsedTimer paintClock;
     paintClock.start();
@@ -574,8 +582,12 @@ void TerminalView::paintEvent(QPaintEvent *)
     takeFrame();
     m_session->resumeParsing();
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), m_frame.reverse ? m_foreground : m_background);
-    for (size_t r = 0; r < m_frame.lines.size(); ++r)
+    // Only the rows the paint asks for: a blink or a keystroke repaints the cursor's row alone.
+    const QRect area = event->rect();
+    p.fillRect(area, m_frame.reverse ? m_foreground : m_background);
+    const size_t first = size_t(std::max(0, int(std::floor(area.top() / m_cellHeight))));
+    const size_t last = std::min(m_frame.lines.size(), size_t(std::max(0, int(std::ceil((area.bottom() + 1) / m_cellHeight)))));
+    for (size_t r = first; r < last; ++r)
         paintLine(p, m_frame.lines[r], m_frame.top + qint64(r), qreal(r) * m_cellHeight);
     drawCursor(p);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;

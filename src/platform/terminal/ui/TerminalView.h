@@ -210,6 +210,8 @@ private:
     void scheduleRepaint();
     // Typed input went to the child: its echo is painted in the next frame.
     void noteTypedInput();
+    // The row of the cursor as last painted, across the view (all of it when none is shown).
+    QRect cursorRowRect() const;
     void syncScrollBar();
     QRgb resolve(TerminalColor color, bool background) const;
     TerminalPoint pointAt(QPointF pos) const;
