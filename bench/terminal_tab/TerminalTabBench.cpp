@@ -1,11 +1,13 @@
 // End to end: `cat` of a generated 50 MB log (256-colour and 24-bit runs, CJK, emoji, combining
-// marks, wrapped lines) and of the same file with everything outside ASCII removed, in a local
-// shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived,
-// been parsed and been painted;
-// side by side with the emulator's bare view, alacritty and xterm on the same display, best of
+// marks, wrapped lines) and of the same file with everything outside ASCII removed, in a
+// terminal tab of 200 by 50 cells under X running `sh -c "cat FILE"`, until it has ended and its
+// output has been parsed and painted;
+// side by side with the emulator's bare view, alacritty and xterm (same font, same command) on
+// the same display, best of
 // OBRE_BENCH_RUNS (3) with the tab, alacritty and the bare view taking turns, start-up
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
+#include "BenchSummary.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/SudoPromptDetector.h"
@@ -44,6 +46,8 @@ namespace {
 constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
 constexpr int kColumns = 200;
 constexpr int kRows = 50;
+// Every terminal is given this font at 11 pt, so all paint the same number of glyphs.
+const QString kFontFamily = QStringLiteral("DejaVu Sans Mono");
 
 const char *const kWords[] = {"request",      "handled", "upstream",   "timeout", "connection",  "pool",   "retry",
                               "pod/api-7f9c", "GET",     "/v1/orders", "200",     "latency_ms=", "user=",  "bytes=",
@@ -174,60 +178,39 @@ Session localSession()
     return session;
 }
 
-// What the shell prints after cat (the command line holds "$((1+1))", not the "2").
-const QByteArray kDoneMarker("OBRE_2_DONE");
-// What the shell prints once it takes commands, before the clock starts.
-const QByteArray kReadyMarker("OBRE_1_READY");
-const QByteArray kReadyCommand("echo OBRE_$((0+1))_READY\r");
-
-// Whether the marker is in the chunk or across its junction with the one before; only the
-// chunk's end is looked at, as the marker comes last.
-bool sawMarker(QByteArray &tail, QByteArrayView chunk, const QByteArray &marker)
-{
-    const QByteArray window = tail + chunk.last(std::min<qsizetype>(chunk.size(), 512)).toByteArray();
-    tail = window.right(marker.size());
-    return window.contains(marker);
-}
-
-// After the marker has arrived: the rest of the output parsed, and the screen it leaves painted.
+// After the program has ended: the rest of its output parsed, and the screen it leaves painted.
 void parsedAndPainted(TerminalView &view, PtySession &session)
 {
     session.settle();
     view.viewport()->repaint();
 }
 
-// From typing the command until the marker the shell prints after cat has arrived, been
-// parsed and been painted.
+// Every terminal runs the same program the same way: `sh -c "cat FILE"` in place of a shell,
+// timed from the start until the program has ended and its last output has been parsed and
+// painted; `true` started the same way gives the start-up to subtract.
+QStringList catCommand(const QString &file)
+{
+    return file.isEmpty() ? QStringList{"/bin/true"} : QStringList{"/bin/sh", "-c", "cat '" + file + "'"};
+}
+
 Run catInTab(const QString &file)
 {
-    TerminalTabView::Sender sender;
-    bool prompted = false;
+    bool ended = false;
     TerminalTabView::Inputs inputs;
     inputs.isActive = true;
     inputs.fontSize = 11;
-    // The shell reports its directory at each prompt: the first report means it has started.
-    inputs.onPwdChange = [&](const QString &) { prompted = true; };
+    const QStringList command = catCommand(file);
+    TerminalProgram program;
+    program.command = {command.first(), command.mid(1), QProcessEnvironment::systemEnvironment(), {}};
+    program.onExit = [&](std::optional<int>) { ended = true; };
+    inputs.program = program;
+    const RunClock clock;
     TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
-                        inputs, [&](TerminalTabView::Sender s) { sender = s; });
+                        inputs, [](TerminalTabView::Sender) {});
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
     tab.show();
-    waitFor([&] { return prompted; }, 30000);
-    // The clock starts once the shell has answered a command: its start-up is over.
-    QByteArray tail;
-    const QByteArray *marker = &kReadyMarker;
-    bool seen = false;
-    view->terminalSession()->setOnPtyBytesObserved(
-        [&](QByteArrayView bytes) { seen = seen || sawMarker(tail, bytes, *marker); });
-    sender(QString::fromLatin1(kReadyCommand));
-    waitFor([&] { return seen; }, 30000);
-    pump(200);
-    tail.clear();
-    marker = &kDoneMarker;
-    seen = false;
-    const RunClock clock;
-    sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    waitFor([&] { return seen; }, 600000);
+    waitFor([&] { return ended; }, 600000);
     parsedAndPainted(*view, *view->terminalSession());
     const Run run = clock.stop();
     if (view->columns() != kColumns || view->rows() != kRows)
@@ -236,67 +219,33 @@ Run catInTab(const QString &file)
 }
 
 // The same in the emulator's bare view (no tab, no output taps), for the taps' share.
-class MarkerSession : public PtySession {
-public:
-    bool done = false;
-    void expect(const QByteArray &marker)
-    {
-        m_marker = marker;
-        m_tail.clear();
-        done = false;
-    }
-
-protected:
-    void dataReceived(QByteArrayView bytes) override
-    {
-        PtySession::dataReceived(bytes);
-        done = done || sawMarker(m_tail, bytes, m_marker);
-    }
-
-private:
-    QByteArray m_marker = kDoneMarker;
-    QByteArray m_tail;
-};
-
-class MarkerView : public TerminalView {
-public:
-    MarkerView()
-        : MarkerView(new MarkerSession)
-    {
-    }
-    bool done() const { return m_session->done; }
-    MarkerSession &markerSession() { return *m_session; }
-
-private:
-    explicit MarkerView(MarkerSession *session)
-        : TerminalView(session, nullptr)
-        , m_session(session)
-    {
-    }
-    MarkerSession *m_session;
-};
-
 Run catInBareView(const QString &file)
 {
-    MarkerView view;
+    const RunClock clock;
+    TerminalView view;
     applyFont(view, 11, TerminalPreferences::shared().fontFamily()); // the tab's font, so both paint the same area
     view.resize(view.sizeForGrid(kColumns, kRows));
     view.show();
-    pump(300);
+    bool ended = false;
+    QObject::connect(&view, &TerminalView::processFinished, [&] { ended = true; });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TERM", "xterm-256color");
-    if (!view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, environment))
+    const QStringList command = catCommand(file);
+    if (!view.startProcess(command.first(), command.mid(1), environment))
         return {};
-    view.markerSession().expect(kReadyMarker);
-    view.sendText(QString::fromLatin1(kReadyCommand));
-    waitFor([&] { return view.done(); }, 30000);
-    pump(200);
-    view.markerSession().expect(kDoneMarker);
-    const RunClock clock;
-    view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    waitFor([&] { return view.done(); }, 600000);
-    parsedAndPainted(view, view.markerSession());
+    waitFor([&] { return ended; }, 600000);
+    view.engine(); // settles: the rest of the output parsed
+    view.viewport()->repaint();
     return clock.stop();
+}
+
+// Best of `runs` of an OBRE subject, start-up (the same with `true`) subtracted.
+template<typename Subject>
+Run bestOf(Subject subject, const QString &file, Run &startup)
+{
+    const Run empty = subject(QString());
+    startup.seconds = std::min(startup.seconds, empty.seconds);
+    return subject(file);
 }
 
 // Wall time of a terminal program that runs the command and exits with it.
@@ -448,6 +397,7 @@ int main(int argc, char **argv)
         // take longer than the cat itself) out of both.
         QDir().mkpath(dir.filePath("home"));
         qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+        TerminalPreferences::shared().setFontFamily(kFontFamily);
         TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
                                                 .configurationDirectory = dir.filePath("shell"),
                                                 .shell = "/bin/bash"};
@@ -489,6 +439,7 @@ int main(int argc, char **argv)
             if (onlyTab) {
                 for (int i = 0; i < runs; ++i) {
                     const Run run = only == "tab" ? catInTab(input.file) : catInBareView(input.file);
+                    // (start-up not subtracted here: a profile wants the whole run)
                     std::printf("%-8s %s %7.2f s   CPU: process %6.2f s, UI thread %6.2f s\n", input.name,
                                 only.constData(), run.seconds, run.processCpu, run.uiCpu);
                     std::fflush(stdout);
@@ -498,19 +449,23 @@ int main(int argc, char **argv)
             // Interleaved, so that a change in the machine's load weighs on all alike.
             double tab = 1e9, bare = 1e9;
             Run tabCpu{1e9, 1e9, 1e9}, bareCpu{1e9, 1e9, 1e9};
+            Run tabStartup{1e9, 0, 0}, bareStartup{1e9, 0, 0};
             const auto best = [](Run &kept, const Run &run) {
                 kept.processCpu = std::min(kept.processCpu, run.processCpu);
                 kept.uiCpu = std::min(kept.uiCpu, run.uiCpu);
                 return run.seconds;
             };
             OtherTerminal alacrittyRuns{"alacritty",
-                                        {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"}};
+                                        {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50", "-o",
+                                         "font.normal.family=\"" + kFontFamily + "\"", "-o", "font.size=11"}};
             for (int i = 0; i < runs; ++i) {
-                tab = std::min(tab, best(tabCpu, catInTab(input.file)));
+                tab = std::min(tab, best(tabCpu, bestOf(catInTab, input.file, tabStartup)));
                 alacrittyRuns.run(input.file);
-                bare = std::min(bare, best(bareCpu, catInBareView(input.file)));
+                bare = std::min(bare, best(bareCpu, bestOf(catInBareView, input.file, bareStartup)));
             }
-            OtherTerminal xtermRuns{"xterm", {"-geometry", "200x50"}};
+            tab -= tabStartup.seconds;
+            bare -= bareStartup.seconds;
+            OtherTerminal xtermRuns{"xterm", {"-fa", kFontFamily, "-fs", "11", "-geometry", "200x50"}};
             for (int i = 0; i < xtermRunCount; ++i)
                 xtermRuns.run(input.file);
             const auto alacritty = alacrittyRuns.seconds();
@@ -520,6 +475,17 @@ int main(int argc, char **argv)
                         qPrintable(seconds(xterm)), qPrintable(ratio(tab, alacritty)));
             std::printf("%-8s CPU, best: tab %.2f s (UI thread %.2f s), bare view %.2f s (UI thread %.2f s)\n", "",
                         tabCpu.processCpu, tabCpu.uiCpu, bareCpu.processCpu, bareCpu.uiCpu);
+            const QString figure = QString("cat of 50 MB %1, s (tab)").arg(input.name);
+            if (alacritty)
+                bench::printSummary({figure, tab, "alacritty", *alacritty, "<= 0.8", tab <= 0.8 * *alacritty});
+            else
+                bench::printPeerFailure(figure, "alacritty", "it did not run");
+            if (xterm)
+                bench::printSummary({figure, tab, "xterm", *xterm, "(none)", true});
+            else
+                bench::printPeerFailure(figure, "xterm", "it did not run");
+            if (!alacritty || !xterm)
+                result = 1;
             std::fflush(stdout);
         }
         if (only.isEmpty())

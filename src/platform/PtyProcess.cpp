@@ -314,6 +314,7 @@ std::expected<void, PtyError> PtyProcess::start(const QString &program, const QS
     m_exitCode = -1;
     m_exitSignal = 0;
     m_otherSideClosed = false;
+    m_readingPaused = false;
     m_pendingWrite.clear();
 
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
@@ -332,6 +333,13 @@ std::expected<void, PtyError> PtyProcess::start(const QString &program, const QS
         m_exitPoll->start(kExitPollMs);
     }
     return {};
+}
+
+void PtyProcess::setReadingPaused(bool paused)
+{
+    m_readingPaused = paused;
+    if (m_readNotifier && !m_otherSideClosed)
+        m_readNotifier->setEnabled(!paused);
 }
 
 void PtyProcess::write(const QByteArray &data)

@@ -41,6 +41,9 @@ public:
 
     // Queues bytes for the child's input; what the terminal can't take yet is sent later.
     void write(const QByteArray &data);
+    // Stops reading the child's output while paused: the terminal's buffer fills and the child
+    // waits, as it would for a slow terminal. What it wrote is read once reading resumes.
+    void setReadingPaused(bool paused);
     // Tells the terminal (and the child, by SIGWINCH) its new size in columns and rows.
     bool resize(QSize size);
     QSize size() const { return m_size; }
@@ -79,6 +82,7 @@ private:
     pid_t m_pid = 0;
     pid_t m_group = 0; // outlives m_pid, so stop() can still end what the child left behind
     bool m_otherSideClosed = false;
+    bool m_readingPaused = false;
     QSize m_size;
     int m_exitCode = -1;
     int m_exitSignal = 0;

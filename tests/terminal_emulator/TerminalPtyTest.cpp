@@ -89,6 +89,27 @@ private slots:
         QVERIFY(!view.isProcessRunning());
     }
 
+    // Under a flood the keys still reach the program at once: Ctrl+C ends it and the prompt
+    // comes back, with everything printed before it on the screen.
+    void ctrlCStopsAFloodAndThePromptReturns()
+    {
+        TerminalView view;
+        view.resize(view.sizeForGrid(120, 40));
+        view.show();
+        view.setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
+        QTest::keyClicks(&view, "yes 'flood flood flood flood flood flood flood flood'");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(view.engine().screen().scrollback().count() > 5000, 20000);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClicks(&view, "echo stopped-$?");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\nstopped-130\n$"), 20000);
+        QVERIFY(view.isProcessRunning());
+    }
+
     void hiddenViewKeepsReadingAndSignalledEndHasNoCode()
     {
         TerminalView view;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
@@ -135,6 +136,39 @@ private slots:
         QVERIFY(counter.paints >= 1);
         QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId() - 1),
                  "line " + QString::number(chunks - 1));
+    }
+
+    // Right after a frame, output is paced as a flood would be; the answer to a keystroke is
+    // not: it is painted without waiting for any timer.
+    void theEchoOfAKeyIsPaintedInTheNextFrame()
+    {
+        auto view = makeView();
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
+        // Output paced as a stream, each frame taken the moment it is painted.
+        QDeadlineTimer deadline(20000);
+        for (int i = 0; i < 3; ++i) {
+            const int before = counter.paints;
+            view->receive("line\r\n");
+            while (counter.paints == before && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        QVERIFY(!deadline.hasExpired());
+        view->sent.clear();
+        const int beforeKey = counter.paints;
+        QTest::keyClick(view.get(), Qt::Key_A);
+        QCOMPARE(view->sent, QByteArray("a"));
+        // The key itself repaints the cursor; the echo comes back from the child after that.
+        while (counter.paints == beforeKey && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const int before = counter.paints;
+        view->receive("a");
+        // Only what is already due runs: no time passes between these turns.
+        for (int i = 0; i < 10 && counter.paints == before; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(counter.paints > before);
+        const TerminalScreen &screen = view->engine().screen();
+        QCOMPARE(screen.lineText(screen.screenTopId() + view->engine().cursor().row), "a");
     }
 
     void hooksSeeChildOutputBeforeTheParserAndEveryByteForTheChild()

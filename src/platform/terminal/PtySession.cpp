@@ -173,7 +173,16 @@ void PtySession::parse(QByteArrayView bytes)
             m_queuedBytes += bytes.size();
             if (!m_parsing)
                 startWorker();
-            m_parseChanged.wait(lock, [this] { return m_queuedBytes < kQueueLimit; });
+            if (m_queuedBytes >= kQueueLimit) {
+                if (isRunning()) {
+                    // A flood: stop reading until the worker catches up, rather than holding
+                    // this thread (and the keys, the window) while it does.
+                    m_readingPaused = true;
+                    m_process->setReadingPaused(true);
+                } else {
+                    m_parseChanged.wait(lock, [this] { return m_queuedBytes < kQueueLimit; });
+                }
+            }
             lock.unlock();
             m_outputUnshown = true;
             emit outputArrived();
@@ -221,10 +230,34 @@ void PtySession::parseOnWorker()
             batch = std::move(m_parseQueue.front());
             m_parseQueue.pop_front();
             m_queuedBytes -= batch.size();
+            if (m_readingPaused && m_queuedBytes < kQueueLimit / 2)
+                resumeReadingSoon();
             m_parseChanged.notify_all();
         }
         m_engine.feed(batch);
     }
+}
+
+void PtySession::resumeReadingSoon() const
+{
+    if (m_resumePosted)
+        return;
+    m_resumePosted = true;
+    QMetaObject::invokeMethod(
+        const_cast<PtySession *>(this),
+        [this] {
+            bool resume = false;
+            {
+                std::lock_guard lock(m_parseMutex);
+                m_resumePosted = false;
+                resume = m_readingPaused && m_queuedBytes < kQueueLimit;
+                if (resume)
+                    m_readingPaused = false;
+            }
+            if (resume && m_process)
+                m_process->setReadingPaused(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void PtySession::afterParse(std::function<void()> effect)
@@ -259,6 +292,8 @@ void PtySession::settle() const
         std::lock_guard lock(m_parseMutex);
         rest.swap(m_parseQueue);
         m_queuedBytes = 0;
+        if (m_readingPaused)
+            resumeReadingSoon();
         m_parseChanged.notify_all();
     }
     for (const QByteArray &chunk : rest)

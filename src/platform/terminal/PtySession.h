@@ -114,6 +114,8 @@ private:
     // Waits for the worker to stop, then hands out what the engine said; with `pause` the
     // worker stops after its current chunk rather than when the queue is empty.
     std::vector<std::function<void()>> stopWorker(bool pause) const;
+    // Reading the child's output resumes once the worker has caught up; the parse mutex is held.
+    void resumeReadingSoon() const;
     // Runs an effect of something the engine signalled: at once on this thread, else (from the
     // worker) at the next settle.
     void afterParse(std::function<void()> effect);
@@ -132,6 +134,8 @@ private:
     mutable bool m_parsing = false;                          // the worker owns the engine
     mutable bool m_pauseRequested = false;                   // the worker stops after its chunk
     mutable bool m_settlePosted = false;                     // a settle is queued on this thread
+    mutable bool m_readingPaused = false;                    // the queue is full: the child waits
+    mutable bool m_resumePosted = false;                     // a resume of reading is queued
     mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
 };
 

@@ -30,6 +30,8 @@ constexpr int kFrameMs = 16;
 // eighth of the time: the parser gets the rest, as a terminal's jump scroll does.
 constexpr int kStreamingFrameMs = 40;
 constexpr int kBlinkMs = 530;
+// Output within this long of a keystroke is its answer (an echo, a redrawn line, a prompt).
+constexpr int kEchoWindowMs = 250;
 
 const QRgb kDefaultAnsi[16] = {
     0x000000, 0xcd3131, 0x0dbc79, 0xe5e510, 0x2472c8, 0xbc3fbc, 0x11a8cd, 0xe5e5e5,
@@ -361,6 +363,7 @@ TerminalView::CursorStyle TerminalView::cursorStyle() const
 
 std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor() const
 {
+    settle();
     return effectiveCursor(m_engine->cursor());
 }
 
@@ -388,18 +391,19 @@ std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor(const Termina
 void TerminalView::restartBlink()
 {
     m_blinkOn = true;
-    if (effectiveCursor().second && hasFocus())
+    // The cursor as last painted: a keystroke does not wait for the parser to restart the blink.
+    if (effectiveCursor(m_frame.cursor).second && hasFocus())
         m_blinkTimer.start(kBlinkMs, this);
     else
         m_blinkTimer.stop();
-    viewport()->update();
+    viewport()->update(cursorRowRect());
 }
 
 void TerminalView::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_blinkOn = !m_blinkOn;
-        viewport()->update();
+        viewport()->update(cursorRowRect());
         return;
     }
     QAbstractScrollArea::timerEvent(event);
@@ -443,8 +447,22 @@ void TerminalView::resizeEvent(QResizeEvent *event)
 
 // ---- painting ----
 
+void TerminalView::noteTypedInput()
+{
+    m_echoDue = true;
+    m_sinceInput.restart();
+}
+
 void TerminalView::scheduleRepaint()
 {
+    // The answer to a keystroke is never held back by the pacing meant for floods.
+    if (m_echoDue && m_sinceInput.isValid() && m_sinceInput.elapsed() < kEchoWindowMs) {
+        m_echoDue = false;
+        m_repaintPending = true;
+        m_frameTimer.start(0);
+        return;
+    }
+    m_echoDue = false;
     if (m_repaintPending)
         return;
     m_repaintPending = true;
@@ -491,9 +509,9 @@ int TerminalView::scrollbackOffset() const
 
 void TerminalView::scrollToBottom()
 {
-    settle();
     if (!m_scrolledTop)
         return;
+    settle();
     m_scrolledTop.reset();
     syncScrollBar();
     viewport()->update();
@@ -546,7 +564,15 @@ void TerminalView::takeFrame()
         m_frame.lines[size_t(r)] = s.line(m_frame.top + r, m_scratchLine);
 }
 
-void TerminalView::paintEvent(QPaintEvent *)
+QRect TerminalView::cursorRowRect() const
+{
+    const qint64 row = m_frame.cursorLine - m_frame.top;
+    if (row < 0 || row >= qint64(m_frame.lines.size()))
+        return viewport()->rect();
+    return QRect(0, int(std::floor(qreal(row) * m_cellHeight)), viewport()->width(), int(std::ceil(m_cellHeight)) + 1);
+}
+
+void TerminalView::paintEvent(QPaintEvent *event)
 {
     QElapsedTimer paintClock;
     paintClock.start();
@@ -556,8 +582,12 @@ void TerminalView::paintEvent(QPaintEvent *)
     takeFrame();
     m_session->resumeParsing();
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), m_frame.reverse ? m_foreground : m_background);
-    for (size_t r = 0; r < m_frame.lines.size(); ++r)
+    // Only the rows the paint asks for: a blink or a keystroke repaints the cursor's row alone.
+    const QRect area = event->rect();
+    p.fillRect(area, m_frame.reverse ? m_foreground : m_background);
+    const size_t first = size_t(std::max(0, int(std::floor(area.top() / m_cellHeight))));
+    const size_t last = std::min(m_frame.lines.size(), size_t(std::max(0, int(std::ceil((area.bottom() + 1) / m_cellHeight)))));
+    for (size_t r = first; r < last; ++r)
         paintLine(p, m_frame.lines[r], m_frame.top + qint64(r), qreal(r) * m_cellHeight);
     drawCursor(p);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
@@ -795,7 +825,12 @@ bool TerminalView::viewportEvent(QEvent *event)
 
 bool TerminalView::event(QEvent *event)
 {
-    settle();
+    // A key press waits for the parser only where its encoding reads the terminal's modes
+    // (keyPressEvent settles then): typed text and Ctrl keys reach the child at once, also
+    // under a flood of output.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        settle();
     // Plain and Ctrl keys belong to the child, not to the window's shortcuts; the window's own
     // shortcuts use Ctrl+Shift, Ctrl+Alt and Alt+digit.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -830,6 +865,10 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
         paste();
         return;
     }
+    if (qtMods == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home
+                                        || key == Qt::Key_End)) {
+        settle();
+    }
     if (qtMods == Qt::ShiftModifier && !m_engine->isAlternateScreen()) {
         switch (key) {
         case Qt::Key_PageUp:
@@ -857,6 +896,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
     if (const auto special = terminalKeyFor(key)) {
         if (key == Qt::Key_Backtab)
             mods |= TerminalModShift;
+        settle(); // the encoding of arrows and keypad keys follows the terminal's modes
         m_engine->sendKey(*special, mods);
     } else if ((mods & TerminalModCtrl) && key > 0 && key < 0x7f) {
         m_engine->sendCharacter(char32_t(QChar::toLower(char32_t(key))), mods, m_altAsMeta);
@@ -868,9 +908,11 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
         else
             m_engine->sendText(text);
     } else {
+        settle();
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    noteTypedInput();
     event->accept();
     scrollToBottom();
     restartBlink();
@@ -880,6 +922,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty()) {
         sendText(event->commitString());
+        noteTypedInput();
         scrollToBottom();
     }
     event->accept();

@@ -208,6 +208,10 @@ private:
     void updateMetrics();
     void updateGrid();
     void scheduleRepaint();
+    // Typed input went to the child: its echo is painted in the next frame.
+    void noteTypedInput();
+    // The row of the cursor as last painted, across the view (all of it when none is shown).
+    QRect cursorRowRect() const;
     void syncScrollBar();
     QRgb resolve(TerminalColor color, bool background) const;
     TerminalPoint pointAt(QPointF pos) const;
@@ -286,6 +290,10 @@ private:
     QElapsedTimer m_sinceLastFrame;
     qint64 m_lastPaintUs = 0;
     bool m_repaintPending = false;
+    // The user typed and the answer (an echo, a prompt) has not been shown yet: it goes in the
+    // next frame, whatever the pacing of a flood would say.
+    bool m_echoDue = false;
+    QElapsedTimer m_sinceInput;
 
     // Top row when scrolled back; absent while following the live screen.
     std::optional<qint64> m_scrolledTop;

@@ -1,0 +1,321 @@
+// Key-to-echo latency, measured from outside as a user sees it: a real key press through XTEST
+// into an idle bash prompt, then the window's pixels read until they change. The OBRE terminal
+// tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
+// same font and grid, and take turns sample by sample; a tab in a split pane beside another too. Prints the median and p90 of each.
+//
+//   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
+//
+// The OBRE subjects run as children of this program (`--subject tab|view`), so the prober never
+// shares an event loop with what it measures.
+#include "BenchSummary.h"
+#include "model/Session.h"
+#include "platform/terminal/ui/TerminalView.h"
+#include "security/KeychainCredentialStore.h"
+#include "terminal/TerminalPreferences.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAppearance.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace obre;
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+constexpr int kFontPixels = 15; // 11 pt at 96 dpi, the size every subject is given
+const char *const kFamily = "DejaVu Sans Mono";
+
+QProcessEnvironment shellEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TERM", "xterm-256color");
+    environment.insert("PS1", "$ ");
+    return environment;
+}
+
+// ---- the OBRE subjects ----
+
+int runSubject(int argc, char **argv, const QString &kind)
+{
+    // Settings of a throwaway home: a steady cursor, so only the echo changes the pixels.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    TerminalPreferences::shared().setFontFamily(kFamily);
+    TerminalPreferences::shared().setCursorBlink(false);
+    const QString title = "obre-latency-" + kind;
+    std::unique_ptr<QWidget> window;
+    if (kind == "view") {
+        auto view = std::make_unique<TerminalView>();
+        applyFont(*view, 11, kFamily);
+        view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
+        view->resize(view->sizeForGrid(kColumns, kRows));
+        if (!view->startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, shellEnvironment()))
+            return 1;
+        window = std::move(view);
+    } else {
+        const auto makeTab = [](bool active) {
+            Session session;
+            session.id = QUuid::createUuid();
+            session.name = "latency";
+            session.type = SessionType::local;
+            TerminalTabView::Inputs inputs;
+            inputs.isActive = active;
+            inputs.fontSize = 11;
+            return new TerminalTabView(
+                session, TerminalServices{&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
+                inputs, [](TerminalTabView::Sender) {});
+        };
+        if (kind == "split") {
+            // Two tabs side by side, as split view shows them; the key goes to the left one.
+            auto splitter = std::make_unique<QSplitter>();
+            TerminalTabView *left = makeTab(true);
+            splitter->addWidget(left);
+            splitter->addWidget(makeTab(false));
+            const QSize cells = left->terminalView()->sizeForGrid(kColumns, kRows);
+            splitter->resize(2 * cells.width() + splitter->handleWidth(), cells.height());
+            left->setFocus();
+            window = std::move(splitter);
+        } else {
+            TerminalTabView *tab = makeTab(true);
+            tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
+            window.reset(tab);
+        }
+    }
+    window->setWindowTitle(title);
+    window->move(argc > 3 ? QString(argv[3]).toInt() : 0, argc > 4 ? QString(argv[4]).toInt() : 0);
+    window->show();
+    return app.exec();
+}
+
+// ---- the prober ----
+
+Window findWindow(Display *display, Window parent, const char *title)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = findWindow(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+struct Subject {
+    QString name;
+    QString title;
+    std::unique_ptr<QProcess> process;
+    Window window = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<double> samples;
+};
+
+QByteArray capture(Display *display, const Subject &s)
+{
+    XImage *image = XGetImage(display, s.window, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QByteArray bytes(image->data, image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
+// Presses and releases a key in the subject's window; with `timed`, returns the milliseconds
+// until its pixels change (negative when they never do within two seconds).
+double press(Display *display, const Subject &s, KeySym key, bool timed)
+{
+    XSetInputFocus(display, s.window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const QByteArray before = capture(display, s);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000) {
+        if (capture(display, s) != before)
+            return timed ? clock.nsecsElapsed() / 1e6 : 0;
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+int runProber(int argc, char **argv)
+{
+    const int samples = argc > 1 ? std::max(5, QString(argv[1]).toInt()) : 40;
+    std::unique_ptr<QProcess> xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        xvfb = std::make_unique<QProcess>();
+        const QString display = ":" + QString::number(90 + getpid() % 50);
+        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x1500x24", "-nolisten", "tcp"});
+        if (!xvfb->waitForStarted(5000)) {
+            std::fprintf(stderr, "no X display and no Xvfb\n");
+            return 1;
+        }
+        qputenv("DISPLAY", display.toLatin1());
+        QThread::msleep(800);
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the X display\n");
+        return 1;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        std::fprintf(stderr, "the X server has no XTEST\n");
+        return 1;
+    }
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString size = QString::number(kFontPixels);
+    std::vector<Subject> subjects;
+    auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
+        Subject s;
+        s.name = name;
+        s.title = "obre-latency-" + name;
+        s.process = std::make_unique<QProcess>();
+        s.process->setProcessEnvironment(shellEnvironment());
+        s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s.process->setStandardOutputFile(QProcess::nullDevice());
+        s.process->start(program, arguments);
+        if (!s.process->waitForStarted(10000)) {
+            std::fprintf(stderr, "%s did not start\n", qPrintable(name));
+            std::exit(1);
+        }
+        subjects.push_back(std::move(s));
+    };
+    const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
+    add("tab", self, {"--subject", "tab", "0", "0"});
+    add("view", self, {"--subject", "view", "1000", "0"});
+    add("split", self, {"--subject", "split", "0", "1000"});
+    add("xterm", "/usr/bin/xterm",
+        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+0+500", "-T", "obre-latency-xterm", "-e"} + bash);
+    add("alacritty", "/usr/bin/alacritty",
+        QStringList{"--title", "obre-latency-alacritty", "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o",
+                    "font.size=11", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
+                    "window.position.x=1000", "-o", "window.position.y=500", "-e"}
+            + bash);
+
+    QElapsedTimer waited;
+    waited.start();
+    for (Subject &s : subjects) {
+        while (!s.window && waited.elapsed() < 30000) {
+            s.window = findWindow(display, DefaultRootWindow(display), qPrintable(s.title));
+            if (!s.window)
+                QThread::msleep(100);
+        }
+        if (!s.window) {
+            std::fprintf(stderr, "%s: no window appeared\n", qPrintable(s.name));
+            return 1;
+        }
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, s.window, &attributes);
+        // The same area read for every subject: the left pane of the split, where the key goes.
+        s.width = s.name == "split" ? attributes.width / 2 : attributes.width;
+        s.height = attributes.height;
+    }
+    QThread::msleep(2500); // every shell at its prompt
+
+    std::mt19937 rng(7);
+    for (int i = 0; i < samples + 2; ++i) {
+        for (Subject &s : subjects) {
+            const double ms = press(display, s, XK_a, true);
+            press(display, s, XK_BackSpace, false);
+            if (i >= 2 && ms >= 0) // the first rounds warm every path up
+                s.samples.push_back(ms);
+            QThread::msleep(40 + rng() % 60);
+        }
+    }
+
+    std::printf("key-to-echo at an idle bash prompt, %dx%d cells, %s 11 pt, %d samples each\n", kColumns, kRows,
+                kFamily, samples);
+    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
+    for (const Subject &s : subjects)
+        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), percentile(s.samples, 0.5),
+                    percentile(s.samples, 0.9), samples - int(s.samples.size()));
+    const auto median = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.5); };
+    const auto p90 = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.9); };
+    int failed = 0;
+    for (size_t i = 3; i < subjects.size(); ++i) {
+        if (subjects[i].samples.size() < size_t(samples) / 2) {
+            bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
+            failed = 1;
+        }
+    }
+    if (!failed) {
+        bench::printSummary({"key-to-echo median, ms (tab)", median(0), "xterm", median(3), "<= 1.0",
+                             median(0) <= median(3)});
+        bench::printSummary({"key-to-echo p90, ms (tab)", p90(0), "alacritty", p90(4), "< 1.0", p90(0) < p90(4)});
+        bench::printSummary({"key-to-echo median, ms (split pane)", median(2), "xterm", median(3), "<= 1.0",
+                             median(2) <= median(3)});
+        bench::printSummary({"key-to-echo p90, ms (split pane)", p90(2), "alacritty", p90(4), "< 1.0",
+                             p90(2) < p90(4)});
+    }
+
+    for (Subject &s : subjects) {
+        s.process->terminate();
+        if (!s.process->waitForFinished(3000)) {
+            s.process->kill();
+            s.process->waitForFinished(3000);
+        }
+    }
+    XCloseDisplay(display);
+    if (xvfb) {
+        xvfb->terminate();
+        xvfb->waitForFinished(3000);
+    }
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], "--subject") == 0)
+        return runSubject(argc, argv, QString::fromLatin1(argv[2]));
+    QCoreApplication app(argc, argv);
+    return runProber(argc, argv);
+}
