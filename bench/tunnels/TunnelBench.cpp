@@ -1,5 +1,7 @@
 // What a tunnel costs: bytes through the manager's ssh -L against a plain ssh -L to the same
 // sink on the same loopback sshd, and the time from start() to a listening forward.
+#include "BenchRuns.h"
+#include "BenchSummary.h"
 #include "RunProgram.h"
 #include "SshAgentFixture.h"
 #include "SshdFixture.h"
@@ -264,9 +266,22 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     w.agent.stop();
     w.sshd.stop();
-    return 0;
+    // Bytes a second through the manager's forward beside a plain `ssh -L` of the same options.
+    const auto ours = reporter.counter("BM_ManagerLocalForward", "bytes_per_second");
+    const auto theirs = reporter.counter("BM_PlainSshLocalForward", "bytes_per_second");
+    if (!theirs) {
+        bench::printPeerFailure("1 GB through a local forward, MB/s", "ssh -L", "it did not run");
+        return 1;
+    }
+    if (ours) {
+        // As seconds per 10^9 bytes, so that lower is better as in every other row.
+        bench::printSummary({"10^9 bytes through a local forward, s", 1e9 / *ours, "ssh -L", 1e9 / *theirs,
+                             "<= 1.1", *theirs / *ours <= 1.1});
+    }
+    return ours ? 0 : 1;
 }
