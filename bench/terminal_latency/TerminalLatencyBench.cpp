@@ -26,9 +26,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XProber.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -113,75 +112,13 @@ int runSubject(int argc, char **argv, const QString &kind)
 
 // ---- the prober ----
 
-Window findWindow(Display *display, Window parent, const char *title)
-{
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char *name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::strcmp(name, title) == 0)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found)
-            found = findWindow(display, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 struct Subject {
     QString name;
     QString title;
     std::unique_ptr<QProcess> process;
-    Window window = 0;
-    int width = 0;
-    int height = 0;
+    bench::Watched watched;
     std::vector<double> samples;
 };
-
-QByteArray capture(Display *display, const Subject &s)
-{
-    XImage *image = XGetImage(display, s.window, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    QByteArray bytes(image->data, image->bytes_per_line * image->height);
-    XDestroyImage(image);
-    return bytes;
-}
-
-// Presses and releases a key in the subject's window; with `timed`, returns the milliseconds
-// until its pixels change (negative when they never do within two seconds).
-double press(Display *display, const Subject &s, KeySym key, bool timed)
-{
-    XSetInputFocus(display, s.window, RevertToParent, CurrentTime);
-    XSync(display, False);
-    const QByteArray before = capture(display, s);
-    const KeyCode code = XKeysymToKeycode(display, key);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 2000) {
-        if (capture(display, s) != before)
-            return timed ? clock.nsecsElapsed() / 1e6 : 0;
-    }
-    return -1;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 int runProber(int argc, char **argv)
 {
@@ -242,28 +179,28 @@ int runProber(int argc, char **argv)
     QElapsedTimer waited;
     waited.start();
     for (Subject &s : subjects) {
-        while (!s.window && waited.elapsed() < 30000) {
-            s.window = findWindow(display, DefaultRootWindow(display), qPrintable(s.title));
-            if (!s.window)
+        while (!s.watched.window && waited.elapsed() < 30000) {
+            s.watched.window = bench::findWindow(display, DefaultRootWindow(display), qPrintable(s.title));
+            if (!s.watched.window)
                 QThread::msleep(100);
         }
-        if (!s.window) {
+        if (!s.watched.window) {
             std::fprintf(stderr, "%s: no window appeared\n", qPrintable(s.name));
             return 1;
         }
         XWindowAttributes attributes{};
-        XGetWindowAttributes(display, s.window, &attributes);
+        XGetWindowAttributes(display, s.watched.window, &attributes);
         // The same area read for every subject: the left pane of the split, where the key goes.
-        s.width = s.name == "split" ? attributes.width / 2 : attributes.width;
-        s.height = attributes.height;
+        s.watched.width = s.name == "split" ? attributes.width / 2 : attributes.width;
+        s.watched.height = attributes.height;
     }
     QThread::msleep(2500); // every shell at its prompt
 
     std::mt19937 rng(7);
     for (int i = 0; i < samples + 2; ++i) {
         for (Subject &s : subjects) {
-            const double ms = press(display, s, XK_a, true);
-            press(display, s, XK_BackSpace, false);
+            const double ms = bench::pressAndTime(display, s.watched, XK_a);
+            bench::pressAndTime(display, s.watched, XK_BackSpace);
             if (i >= 2 && ms >= 0) // the first rounds warm every path up
                 s.samples.push_back(ms);
             QThread::msleep(40 + rng() % 60);
@@ -274,10 +211,10 @@ int runProber(int argc, char **argv)
                 kFamily, samples);
     std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
     for (const Subject &s : subjects)
-        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), percentile(s.samples, 0.5),
-                    percentile(s.samples, 0.9), samples - int(s.samples.size()));
-    const auto median = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.5); };
-    const auto p90 = [&](int i) { return percentile(subjects[size_t(i)].samples, 0.9); };
+        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
+                    bench::percentile(s.samples, 0.9), samples - int(s.samples.size()));
+    const auto median = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.5); };
+    const auto p90 = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.9); };
     int failed = 0;
     for (size_t i = 3; i < subjects.size(); ++i) {
         if (subjects[i].samples.size() < size_t(samples) / 2) {

@@ -1,0 +1,91 @@
+#pragma once
+
+// Key-to-picture timing from outside a program, as a user sees it: a real key press through
+// XTEST into a window, then the window's pixels read until they change. Used by benchmarks
+// that measure OBRE beside another program on the same X display.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace obre::bench {
+
+// The first window below `parent` whose name is `title`; 0 when there is none.
+inline Window findWindow(Display *display, Window parent, const char *title)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = findWindow(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A rectangle of a window whose picture is watched.
+struct Watched {
+    Window window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+inline QByteArray capture(Display *display, const Watched &w)
+{
+    XImage *image = XGetImage(display, w.window, w.x, w.y, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QByteArray bytes(image->data, image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
+// Presses and releases `key` in the window; the milliseconds until the watched pixels change,
+// negative when they do not within `limitMs`.
+inline double pressAndTime(Display *display, const Watched &w, KeySym key, int limitMs = 2000)
+{
+    XSetInputFocus(display, w.window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const QByteArray before = capture(display, w);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        if (capture(display, w) != before)
+            return clock.nsecsElapsed() / 1e6;
+    }
+    return -1;
+}
+
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+} // namespace obre::bench
