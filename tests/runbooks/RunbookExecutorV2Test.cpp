@@ -356,7 +356,8 @@ private slots:
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());
         QCOMPARE(m_runs->started.size(), 2);
-        QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo 'green'"_s);
+        QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo \"${OBRE_V_1}\""_s);
+        QCOMPARE(m_runs->started.at(1)->request.scriptVariables, (QMap<QString, QString>{{u"OBRE_V_1"_s, u"green"_s}}));
         const auto steps = m_result->targetResults.first().stepResults;
         QCOMPARE(steps.at(2).status, RunbookStepStatus::skipped);
         QCOMPARE(m_result->status, RunbookRunStatus::completed);
@@ -610,7 +611,9 @@ private slots:
         pipeline.steps << step(QStringLiteral("use"), QStringLiteral("echo {{input.region}} {{input.ticket}}"));
         start(pipeline, localTargets(1), {{u"ticket"_s, u"OPS-1"_s}});
         QVERIFY(waitForResult());
-        QCOMPARE(m_runs->started.first()->request.scriptBody, u"echo 'eu west' 'OPS-1'"_s);
+        QCOMPARE(m_runs->started.first()->request.scriptBody, u"echo \"${OBRE_V_1}\" \"${OBRE_V_2}\""_s);
+        QCOMPARE(m_runs->started.first()->request.scriptVariables,
+                 (QMap<QString, QString>{{u"OBRE_V_1"_s, u"eu west"_s}, {u"OBRE_V_2"_s, u"OPS-1"_s}}));
 
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());

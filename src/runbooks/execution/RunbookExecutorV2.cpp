@@ -706,14 +706,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     driverRequest.step = step;
     driverRequest.target = target;
     driverRequest.correlationId = QUuid::createUuid();
-    auto script = substituteTargetPlaceholders(step.script, target, request.inputValues, outputs);
+    auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
     if (!script)
-        co_return fail(QStringLiteral("the target's %1 is refused: %2")
-                           .arg(script.error().field, script.error().description()));
-    driverRequest.scriptBody = *script;
+        co_return fail(script.error().description());
+    driverRequest.scriptBody = script->script;
+    driverRequest.scriptVariables = script->variables;
     for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
-        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs,
-                                                  PlaceholderUse::variableValue);
+        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
         if (!value)
             co_return fail(value.error().description());
         driverRequest.interpolatedEnvVars.insert(it.key(), *value);
