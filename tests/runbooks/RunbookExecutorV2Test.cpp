@@ -268,18 +268,23 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("stderr");
         QTest::addColumn<int>("attempts");
-        QTest::newRow("124") << 124 << QByteArray() << 3;
-        QTest::newRow("137") << 137 << QByteArray() << 3;
-        QTest::newRow("143") << 143 << QByteArray() << 3;
-        QTest::newRow("255") << 255 << QByteArray() << 3;
-        QTest::newRow("1") << 1 << QByteArray() << 1;
-        QTest::newRow("255 timed out") << 255 << QByteArray("ssh: connect timed out\n") << 1;
+        QTest::addColumn<QString>("why"); // the end event's error message
+        QTest::newRow("124") << 124 << QByteArray() << 3 << u"exit code 124"_s;
+        QTest::newRow("137") << 137 << QByteArray() << 3 << u"exit code 137"_s;
+        QTest::newRow("143") << 143 << QByteArray() << 3 << u"exit code 143"_s;
+        QTest::newRow("255") << 255 << QByteArray() << 3 << u"exit code 255"_s;
+        QTest::newRow("1") << 1 << QByteArray() << 1 << u"exit code 1"_s;
+        QTest::newRow("1, said why") << 1 << QByteArray("df: disk full\nPASSWORD=hunter2\n") << 1
+                                     << u"df: disk full\n[redacted]"_s;
+        QTest::newRow("255 timed out") << 255 << QByteArray("ssh: connect timed out\n") << 1
+                                       << u"ssh: connect timed out"_s;
     }
     void retriesOnlyForTransientExitCodes()
     {
         QFETCH(int, code);
         QFETCH(QByteArray, stderr);
         QFETCH(int, attempts);
+        QFETCH(QString, why);
         m_runs->behaviour = [&](FakeRun &run) {
             if (!stderr.isEmpty())
                 run.err(stderr);
@@ -297,6 +302,7 @@ private slots:
         const auto startedEvents = audited(u"runbook_step_started"_s);
         QCOMPARE(startedEvents.size(), attempts);
         QCOMPARE(audited(u"runbook_step_completed"_s).size(), attempts);
+        QCOMPARE(audited(u"runbook_step_completed"_s).last().errorMessage, std::optional(why));
         QSet<QUuid> correlations;
         for (const auto &e : startedEvents)
             correlations << e.correlationId;
