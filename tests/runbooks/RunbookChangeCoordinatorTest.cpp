@@ -315,6 +315,21 @@ private slots:
         QCOMPARE(open.approval->decision, RunbookChangeApproval::Decision::notRequired);
         QCOMPARE(open.transitions.last().note, std::optional(u"no envs required approval"_s));
 
+        // Taken up after a restart when its runbook is gone: no metadata to weigh it by, and
+        // nothing is computed or saved.
+        RunbookChangeCoordinator::Options noProject = options();
+        noProject.findProject = [](const QUuid &) { return std::optional<RunbookProject>(); };
+        RunbookChangeCoordinator restarted(noProject);
+        QVERIFY(restarted.restoreOpenChanges() >= 1);
+        const RunbookChange before = restarted.liveChanges().value(open.id);
+        QCOMPARE(restarted.computeBlastRadius(open.id, [](const QUuid &) { return QList<RunbookExecution>{}; })
+                     .error()
+                     .description(),
+                 u"Runbook metadata for change %1 is unavailable."_s.arg(upper(open.id)));
+        QCOMPARE(restarted.liveChanges().value(open.id), before);
+        QCOMPARE(stored(open.id), before);
+        QCOMPARE(before.blastRadius, std::nullopt);
+
         // A change whose first write fails is never published.
         const QString blocked = makeTestFolder(u"rb-changes-blocked"_s);
         QVERIFY(QFile(blocked + u"/changes"_s).open(QIODevice::WriteOnly));

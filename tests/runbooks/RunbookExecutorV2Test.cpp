@@ -15,6 +15,8 @@ using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(obre::RunbookCondition)
+
 namespace {
 
 // One run handed to the fake driver, ended by the test (or at once by its behaviour).
@@ -381,6 +383,50 @@ private slots:
         using S = RunbookStreamLine::Stream;
         QCOMPARE(lines, (QList<std::pair<S, QString>>{{S::echo, u"fake"_s}, {S::stdOut, u"checking"_s},
                                                       {S::stdOut, u"green"_s}}));
+    }
+
+    // A condition on the previous step reads the last step that was not skipped: step A ends
+    // as given, step B is always skipped, step C carries the condition.
+    void conditionsLookPastSkippedSteps_data()
+    {
+        QTest::addColumn<int>("exitOfA"); // -1: no step A
+        QTest::addColumn<RunbookCondition>("condition");
+        QTest::addColumn<bool>("runs");
+        using K = RunbookCondition::Kind;
+        using S = RunbookStepStatus;
+        const auto when = [](K kind) { return RunbookCondition{kind, {}, {}, {}}; };
+        QTest::newRow("failed, skipped: only if failed") << 1 << when(K::onlyIfPreviousFailed) << true;
+        QTest::newRow("succeeded, skipped: only if failed") << 0 << when(K::onlyIfPreviousFailed) << false;
+        QTest::newRow("succeeded, skipped: only if succeeded") << 0 << when(K::onlyIfPreviousSucceeded) << true;
+        QTest::newRow("failed, skipped: only if succeeded") << 1 << when(K::onlyIfPreviousSucceeded) << false;
+        QTest::newRow("failed, skipped: status in failed")
+            << 1 << RunbookCondition::previousStatusIn({S::failed}) << true;
+        QTest::newRow("succeeded, skipped: status in skipped")
+            << 0 << RunbookCondition::previousStatusIn({S::skipped}) << false;
+        QTest::newRow("only skipped before: only if failed") << -1 << when(K::onlyIfPreviousFailed) << false;
+        QTest::newRow("only skipped before: status in skipped")
+            << -1 << RunbookCondition::previousStatusIn({S::skipped}) << false;
+    }
+    void conditionsLookPastSkippedSteps()
+    {
+        QFETCH(int, exitOfA);
+        QFETCH(RunbookCondition, condition);
+        QFETCH(bool, runs);
+        m_runs->behaviour = [exitOfA](FakeRun &run) { run.exit(run.request.step.title == u"A" ? exitOfA : 0); };
+        RunbookPipeline pipeline;
+        if (exitOfA >= 0)
+            pipeline.steps << step(u"A"_s);
+        pipeline.steps << step(u"B"_s) << step(u"C"_s);
+        for (RunbookPipelineStep &s : pipeline.steps)
+            s.stopOnFailure = false;
+        pipeline.steps[pipeline.steps.size() - 2].condition =
+            RunbookCondition{RunbookCondition::Kind::whenOutputEquals, {}, u"nothing"_s, u"x"_s};
+        pipeline.steps.last().condition = condition;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const auto steps = m_result->targetResults.first().stepResults;
+        QCOMPARE(steps.at(steps.size() - 2).status, RunbookStepStatus::skipped);
+        QCOMPARE(steps.last().status, runs ? RunbookStepStatus::success : RunbookStepStatus::skipped);
     }
 
     // A prompt on the terminal marks the target as waiting; its next output (not the
