@@ -165,11 +165,8 @@ std::expected<RunbookFilledScript, RunbookPlaceholderError>
 fillScriptPlaceholders(const QString &text, const RunbookResolvedTarget &target, const QMap<QString, QString> &inputs,
                        const QMap<QString, QString> &outputs)
 {
-    RunbookFilledScript filled;
-    if (!text.contains(QStringLiteral("{{"))) {
-        filled.script = text;
-        return filled;
-    }
+    if (!text.contains(QStringLiteral("{{")))
+        return RunbookFilledScript{text, {}};
     auto fromTarget = targetValues(target);
     if (!fromTarget)
         return std::unexpected(
@@ -186,6 +183,13 @@ fillScriptPlaceholders(const QString &text, const RunbookResolvedTarget &target,
         }
         return std::nullopt;
     };
+    return fillScriptPlaceholders(text, valueOf);
+}
+
+std::expected<RunbookFilledScript, RunbookPlaceholderError>
+fillScriptPlaceholders(const QString &text, const std::function<std::optional<QString>(const QString &name)> &valueOf)
+{
+    RunbookFilledScript filled;
     QHash<QString, QString> variableOf; // placeholder name → variable name
 
     QString &out = filled.script;

@@ -51,6 +51,11 @@ std::expected<RunbookFilledScript, RunbookPlaceholderError>
 fillScriptPlaceholders(const QString &script, const RunbookResolvedTarget &target, const QMap<QString, QString> &inputs,
                        const QMap<QString, QString> &outputs);
 
+// The same for any placeholder names: `valueOf` answers a name's value, or nothing for a name
+// that stays as it is.
+std::expected<RunbookFilledScript, RunbookPlaceholderError>
+fillScriptPlaceholders(const QString &script, const std::function<std::optional<QString>(const QString &name)> &valueOf);
+
 // "export NAME=value" lines for the variables, values quoted so that bash reads them back as
 // they are and a terminal that shows the lines gets no control characters.
 QString exportLines(const QMap<QString, QString> &variables);
