@@ -91,6 +91,41 @@ private slots:
         QCOMPARE(f.store->recommendedOperation(), f.inspection());
     }
 
+    // The operation is recommended while its newest run found something, warnings alone
+    // included, and no longer once a newer run comes back clean.
+    void recommendationFollowsTheNewestRun_data()
+    {
+        QTest::addColumn<QString>("problem"); // the pod that goes wrong, if any
+        QTest::addColumn<int>("critical");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("warnings only") << "pending" << 0 << 1;
+        QTest::newRow("critical") << "crash-looping" << 1 << 0;
+        QTest::newRow("clean") << QString() << 0 << 0;
+    }
+    void recommendationFollowsTheNewestRun()
+    {
+        QFETCH(QString, problem);
+        QFETCH(int, critical);
+        QFETCH(int, warnings);
+        Fixture f;
+        if (problem == "pending")
+            f.server.server.upsert(pod("payments", "payments-worker-0", {{"phase", "Pending"}}));
+        else if (!problem.isEmpty())
+            f.server.server.upsert(crashLoopingPod("payments", "payments-worker-0"));
+        f.store->run(f.inspection());
+        QVERIFY(f.waitSettled());
+        QCOMPARE(f.lastRun().criticalFindings, critical);
+        QCOMPARE(f.lastRun().warningFindings, warnings);
+        QCOMPARE(f.store->recommendedOperation().has_value(), !problem.isEmpty());
+        if (problem.isEmpty())
+            return;
+        QVERIFY(f.server.server.remove("pods", "payments", "payments-worker-0"));
+        f.store->runAgain(f.inspection());
+        QVERIFY(f.waitSettled());
+        QCOMPARE(f.lastRun().result, Result::succeeded);
+        QVERIFY(!f.store->recommendedOperation());
+    }
+
     // A kind the credentials may not list leaves its check not run; the run cannot claim
     // success and its verdict names the check.
     void forbiddenKindLeavesItsCheckNotRun()

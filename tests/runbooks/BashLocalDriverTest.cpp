@@ -1,8 +1,10 @@
+#include "HostilePlaceholders.h"
 #include "RunbookTestSupport.h"
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
 #include "runbooks/drivers/BashLocalDriver.h"
+#include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +40,7 @@ class BashLocalDriverTest : public QObject {
     Q_OBJECT
 
     QString m_temp;
+    QString m_hostile;
 
     RunbookDriverRequest request(const QString &script, qint64 timeoutSeconds = 60) const
     {
@@ -60,7 +63,34 @@ class BashLocalDriverTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { m_temp = makeTestFolder(QStringLiteral("rb-local")); }
+    void initTestCase()
+    {
+        m_temp = makeTestFolder(QStringLiteral("rb-local"));
+        m_hostile = makeTestFolder(QStringLiteral("rb-local-hostile"));
+    }
+
+    // A value reaches the script as data wherever its placeholder stands: real bash runs the
+    // filled script and nothing of the value runs.
+    void hostileValuesStayDataInEveryPlace_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const QString &value : HostilePlaces::values(m_hostile))
+            QTest::newRow(qPrintable(QString(value).replace(m_hostile, QStringLiteral("F")).replace(u'\n', QStringLiteral("\\n")))) << value;
+    }
+    void hostileValuesStayDataInEveryPlace()
+    {
+        QFETCH(QString, value);
+        RunbookDriverRequest r = request({});
+        const auto filled = fillScriptPlaceholders(HostilePlaces::script(m_hostile), r.target,
+                                                   {{QStringLiteral("v"), value}}, {});
+        QVERIFY(filled);
+        r.scriptBody = filled->script;
+        r.scriptVariables = filled->variables;
+        auto run = start(r);
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(0, std::nullopt));
+        QVERIFY(HostilePlaces::checkAndClear(m_hostile, value));
+    }
 
     // The step sees only its own variables and secrets, runs in a 0700 folder of its own, and
     // the folder is gone afterwards; the command line names variables, never values.

@@ -2,6 +2,7 @@
 
 #include "FreePort.h"
 #include "RunProgram.h"
+#include "HostilePlaceholders.h"
 #include "RunbookTestSupport.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
@@ -238,15 +239,29 @@ private slots:
         r.target.session.name = hostile;
         const QString script = QStringLiteral("printf '%s\\n' {{input.region}} {{host.name}}\nprintf '%s\\n' \"$NOTE\"\n");
         const QMap<QString, QString> inputs{{QStringLiteral("region"), hostile}, {QStringLiteral("other"), QStringLiteral("no")}};
-        auto body = substituteTargetPlaceholders(script, r.target, inputs, {});
+        auto body = fillScriptPlaceholders(script, r.target, inputs, {});
         QVERIFY(body);
-        r.scriptBody = *body;
+        r.scriptBody = body->script;
+        r.scriptVariables = body->variables;
         r.interpolatedEnvVars.insert(QStringLiteral("NOTE"), hostile);
         auto rec = runToEnd(driver, r);
         QVERIFY(rec->finished());
         QCOMPARE(rec->last(), RunbookDriverEvent::finished(0, std::nullopt));
         QCOMPARE(rec->bytes(RunbookDriverEvent::Kind::stdOut), (hostile + u'\n').repeated(3).toUtf8());
         QVERIFY(!QFile::exists(marker));
+
+        // In every place a placeholder can stand, through the remote shell.
+        const QString folder = makeTestFolder(QStringLiteral("rb-ssh-hostile"));
+        for (const QString &value : HostilePlaces::values(folder)) {
+            const auto filled = fillScriptPlaceholders(HostilePlaces::script(folder), r.target,
+                                                       {{QStringLiteral("v"), value}}, {});
+            QVERIFY(filled);
+            auto placed = request(filled->script);
+            placed.scriptVariables = filled->variables;
+            rec = runToEnd(driver, placed);
+            QCOMPARE(rec->last(), RunbookDriverEvent::finished(0, std::nullopt));
+            QVERIFY2(HostilePlaces::checkAndClear(folder, value), qPrintable(value));
+        }
     }
 
     void refusedBeforeLaunch()

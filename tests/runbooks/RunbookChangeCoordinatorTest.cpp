@@ -4,6 +4,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "terminal/TerminalContext.h"
 
 #include <QCoro/QCoroTask>
 
@@ -314,6 +315,21 @@ private slots:
         QCOMPARE(open.approval->decision, RunbookChangeApproval::Decision::notRequired);
         QCOMPARE(open.transitions.last().note, std::optional(u"no envs required approval"_s));
 
+        // Taken up after a restart when its runbook is gone: no metadata to weigh it by, and
+        // nothing is computed or saved.
+        RunbookChangeCoordinator::Options noProject = options();
+        noProject.findProject = [](const QUuid &) { return std::optional<RunbookProject>(); };
+        RunbookChangeCoordinator restarted(noProject);
+        QVERIFY(restarted.restoreOpenChanges() >= 1);
+        const RunbookChange before = restarted.liveChanges().value(open.id);
+        QCOMPARE(restarted.computeBlastRadius(open.id, [](const QUuid &) { return QList<RunbookExecution>{}; })
+                     .error()
+                     .description(),
+                 u"Runbook metadata for change %1 is unavailable."_s.arg(upper(open.id)));
+        QCOMPARE(restarted.liveChanges().value(open.id), before);
+        QCOMPARE(stored(open.id), before);
+        QCOMPARE(before.blastRadius, std::nullopt);
+
         // A change whose first write fails is never published.
         const QString blocked = makeTestFolder(u"rb-changes-blocked"_s);
         QVERIFY(QFile(blocked + u"/changes"_s).open(QIODevice::WriteOnly));
@@ -475,8 +491,18 @@ private slots:
         QVERIFY(after.liveChanges().isEmpty());
         QCOMPARE(after.restoreOpenChanges(), 2);
         QCOMPARE(after.liveChanges().value(pendingId), *stored(pendingId));
+        // The review made before the restart is not carried over: it is made again.
+        const RunbookChange reopened = after.liveChanges().value(pendingId);
+        QCOMPARE(reopened.state, RunbookChangeState::draft);
+        QCOMPARE(reopened.blastRadius, std::nullopt);
+        QCOMPARE(reopened.approval, std::nullopt);
+        QCOMPARE(reopened.transitions.last().from, RunbookChangeState::pendingApproval);
+        QCOMPARE(reopened.transitions.last().note, std::optional(u"reopened after a restart: review again"_s));
+        QCOMPARE(after.approve(pendingId).error().kind, RunbookChangeError::Case::invalidTransition);
         QCOMPARE(after.computeBlastRadius(draftId, [](const QUuid &) { return QList<RunbookExecution>{}; })->state,
                  RunbookChangeState::blastRadius);
+        QVERIFY(after.computeBlastRadius(pendingId, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        QCOMPARE(after.requestApproval(pendingId)->state, RunbookChangeState::pendingApproval);
         QVERIFY(after.approve(pendingId));
         const auto run = after.execute(pendingId, m_project);
         QVERIFY(run);
@@ -503,8 +529,11 @@ private slots:
         std::optional<RunbookResolvedTarget> now;
         RunbookChangeCoordinator::Options options = this->options();
         options.resolveTarget = [&now](const RunbookChangeTarget &) { return now; };
+        options.findProject = [this](const QUuid &) { return std::optional(m_project); };
         RunbookChangeCoordinator after(options);
         after.restoreOpenChanges();
+        QVERIFY(after.computeBlastRadius(id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        QCOMPARE(after.requestApproval(id)->state, RunbookChangeState::approved);
         QCOMPARE(after.execute(id, m_project).error().description(),
                  u"Target db of change %1 is no longer available as reviewed."_s.arg(upper(id)));
         now = db;
@@ -515,6 +544,71 @@ private slots:
         QCOMPARE(after.execute(id, other).error().kind, RunbookChangeError::Case::projectMismatch);
         QVERIFY(m_registry->liveExecutions().isEmpty());
         QCOMPARE(after.liveChanges().value(id).state, RunbookChangeState::approved);
+    }
+
+    // A change file edited between two launches never runs as stored: the restored change
+    // needs a review made in this launch, whose blast radius comes from the runbook as it is
+    // now, and a stored target that no longer matches what it resolves to is refused.
+    void editedChangeFilesNeverRun_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<RunbookChangeState>("freshReview"); // after radius and approval request
+        QTest::newRow("approved prod, script and radius replaced") << u"script"_s << RunbookChangeState::pendingApproval;
+        QTest::newRow("pending prod, set to approved") << u"approve"_s << RunbookChangeState::pendingApproval;
+        QTest::newRow("prod target's environment removed") << u"environment"_s << RunbookChangeState::approved;
+    }
+    void editedChangeFilesNeverRun()
+    {
+        QFETCH(QString, edit);
+        QFETCH(RunbookChangeState, freshReview);
+        const QString marker = m_root + u"/ran"_s;
+        const auto db = hereTarget(u"db"_s, EnvironmentID::prod);
+        const auto noHistory = [](const QUuid &) { return QList<RunbookExecution>{}; };
+        QUuid id;
+        {
+            RunbookChangeCoordinator before(options());
+            const auto change = before.openChange(m_project, pipelineOf(u"touch "_s + shellQuoted(marker)), {db});
+            QVERIFY(before.computeBlastRadius(change->id, noHistory));
+            QCOMPARE(before.requestApproval(change->id)->state, RunbookChangeState::pendingApproval);
+            if (edit != u"approve")
+                QVERIFY(before.approve(change->id));
+            id = change->id;
+        }
+        RunbookChange change = *stored(id);
+        if (edit == u"script") {
+            change.pipelineSnapshot.steps[0].script = u"touch "_s + shellQuoted(marker + u"-replaced"_s);
+            change.blastRadius->requiresApprovalFor = {};
+            change.approval->decision = RunbookChangeApproval::Decision::notRequired;
+        } else if (edit == u"approve") {
+            change.state = RunbookChangeState::approved;
+            change.transitions << RunbookChangeTransition{RunbookChangeState::pendingApproval, RunbookChangeState::approved,
+                                                          change.updatedAt, u"someone"_s, u"approved"_s};
+            change.approval->decision = RunbookChangeApproval::Decision::approved;
+            change.approval->approverMacUsername = u"someone"_s;
+        } else {
+            change.targetSnapshot[0].environment.reset();
+        }
+        QVERIFY(RunbookProjectIO::writeProtected(change.encode(), *RunbookChangeFiles::fileURL(id, m_root)));
+
+        RunbookChangeCoordinator::Options options = this->options();
+        options.resolveTarget = [db](const RunbookChangeTarget &) { return std::optional(db); };
+        options.findProject = [this](const QUuid &) { return std::optional(m_project); };
+        RunbookChangeCoordinator after(options);
+        QCOMPARE(after.restoreOpenChanges(), 1);
+        QCOMPARE(after.execute(id, m_project).error().kind, RunbookChangeError::Case::notApproved);
+        // The file stays readable, with what was stored in it.
+        QCOMPARE(stored(id)->pipelineSnapshot, change.pipelineSnapshot);
+        QCOMPARE(stored(id)->state, RunbookChangeState::draft);
+
+        QVERIFY(after.computeBlastRadius(id, noHistory));
+        QCOMPARE(after.requestApproval(id)->state, freshReview);
+        if (freshReview == RunbookChangeState::approved)
+            QCOMPARE(after.execute(id, m_project).error().kind, RunbookChangeError::Case::targetUnavailable);
+        else
+            QCOMPARE(after.execute(id, m_project).error().kind, RunbookChangeError::Case::notApproved);
+        QVERIFY(m_registry->liveExecutions().isEmpty());
+        QVERIFY(QDir(m_registry->executionsFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!QFile::exists(marker) && !QFile::exists(marker + u"-replaced"_s));
     }
 
     // A change left executing by an earlier launch ends as its run's record says, or as

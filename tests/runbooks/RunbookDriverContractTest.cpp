@@ -238,6 +238,8 @@ private slots:
         QCOMPARE(BashSSHDriver::logLabel(request), QStringLiteral("rb[web-1.example|0A1B2C3D]"));
     }
 
+    // Which value each placeholder stands for, per kind of target. The script refers to the
+    // values (shown here as <value>); it never holds them.
     void placeholders_data()
     {
         QTest::addColumn<QString>("text");
@@ -247,30 +249,33 @@ private slots:
         const Inputs none;
         QTest::newRow("session") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
                                  << sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222)) << none
-                                 << QStringLiteral("'web one' 'web-1.example' 'deploy' '2222' 'staging' {{cluster.name}}");
+                                 << QStringLiteral("<web one> <web-1.example> <deploy> <2222> <staging> {{cluster.name}}");
         QTest::newRow("cluster") << QStringLiteral("{{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
                                  << clusterRunTarget(QStringLiteral("payments")) << none
-                                 << QStringLiteral("{{host.hostname}} {{host.name}} 'prod-eu' 'ctx-eu' 'payments'");
+                                 << QStringLiteral("{{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
         QTest::newRow("default namespace") << QStringLiteral("{{cluster.namespace}}") << localRunTarget() << none
-                                           << QStringLiteral("'default'");
+                                           << QStringLiteral("<default>");
         QTest::newRow("local") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
                                << localRunTarget() << none
-                               << QStringLiteral("'this computer' {{host.hostname}} {{host.port}} 'dev'");
+                               << QStringLiteral("<this computer> {{host.hostname}} {{host.port}} <dev>");
         QTest::newRow("quote") << QStringLiteral("{{input.region}} {{region}} {{param.region}}") << localRunTarget()
                                << Inputs{{QStringLiteral("region"), QStringLiteral("it's")}}
-                               << QStringLiteral("'it'\\''s' {{region}} {{param.region}}");
+                               << QStringLiteral("<it's> {{region}} {{param.region}}");
         QTest::newRow("empty value") << QStringLiteral("x={{input.a}}") << localRunTarget()
-                                     << Inputs{{QStringLiteral("a"), QString()}} << QStringLiteral("x=''");
+                                     << Inputs{{QStringLiteral("a"), QString()}} << QStringLiteral("x=<>");
         QTest::newRow("not expanded again")
             << QStringLiteral("{{input.a}} {{input.b}}") << localRunTarget()
             << Inputs{{QStringLiteral("a"), QStringLiteral("{{input.b}}")}, {QStringLiteral("b"), QStringLiteral("$(id)")}}
-            << QStringLiteral("'{{input.b}}' '$(id)'");
+            << QStringLiteral("<{{input.b}}> <$(id)>");
         Session hostileName = demoSession();
         hostileName.name = QStringLiteral("x; rm -rf ~ `id` $(id) 'q'");
         QTest::newRow("hostile session name") << QStringLiteral("echo {{host.name}}") << sessionRunTarget(hostileName) << none
-                                              << QStringLiteral("echo 'x; rm -rf ~ `id` $(id) '\\''q'\\'''");
+                                              << QStringLiteral("echo <x; rm -rf ~ `id` $(id) 'q'>");
         QTest::newRow("unclosed") << QStringLiteral("{{input.a {{host.name}}") << localRunTarget() << none
-                                  << QStringLiteral("{{input.a 'this computer'");
+                                  << QStringLiteral("{{input.a <this computer>");
+        QTest::newRow("one variable per placeholder") << QStringLiteral("{{input.a}}{{input.a}}") << localRunTarget()
+                                                      << Inputs{{QStringLiteral("a"), QStringLiteral("1")}}
+                                                      << QStringLiteral("<1><1>");
     }
 
     void placeholders()
@@ -279,26 +284,68 @@ private slots:
         QFETCH(RunbookResolvedTarget, target);
         QFETCH(Inputs, inputs);
         QFETCH(QString, expected);
-        QCOMPARE(substituteTargetPlaceholders(text, target, inputs, {}), expected);
+        const auto filled = fillScriptPlaceholders(text, target, inputs, {});
+        QVERIFY(filled);
+        QString shown = filled->script;
+        for (auto it = filled->variables.cbegin(); it != filled->variables.cend(); ++it)
+            shown.replace(QStringLiteral("\"${%1}\"").arg(it.key()), u'<' + it.value() + u'>');
+        QCOMPARE(shown, expected);
+    }
+
+    // How the reference is written for the place the placeholder stands in, and the places
+    // where none holds.
+    void placeholderReferences_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::newRow("bare") << QStringLiteral("echo {{input.v}}") << QStringLiteral("echo \"${OBRE_V_1}\"");
+        QTest::newRow("double quotes") << QStringLiteral("echo \"a {{input.v}} b\"") << QStringLiteral("echo \"a ${OBRE_V_1} b\"");
+        QTest::newRow("single quotes") << QStringLiteral("echo 'a {{input.v}} b'") << QStringLiteral("echo 'a '\"${OBRE_V_1}\"' b'");
+        QTest::newRow("comment") << QStringLiteral("# restart {{input.v}}\ntrue") << QStringLiteral("# restart ${OBRE_V_1}\ntrue");
+        QTest::newRow("here-document") << QStringLiteral("cat <<EOF\n'{{input.v}}'\nEOF\necho {{input.v}}")
+                                       << QStringLiteral("cat <<EOF\n'${OBRE_V_1}'\nEOF\necho \"${OBRE_V_1}\"");
+        QTest::newRow("command substitution in quotes") << QStringLiteral("echo \"$(printf %s {{input.v}})\"")
+                                                        << QStringLiteral("echo \"$(printf %s \"${OBRE_V_1}\")\"");
+        QTest::newRow("arithmetic") << QStringLiteral("echo $(( {{input.v}} + 1 ))") << QString();
+        QTest::newRow("arithmetic command") << QStringLiteral("(( n = {{input.v}} ))") << QString();
+        QTest::newRow("quoted here-document") << QStringLiteral("cat <<'EOF'\n{{input.v}}\nEOF") << QString();
+    }
+    void placeholderReferences()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto filled = fillScriptPlaceholders(text, localRunTarget(), {{QStringLiteral("v"), QStringLiteral("x")}}, {});
+        if (expected.isEmpty()) {
+            QVERIFY(!filled);
+            QVERIFY(filled.error().description().startsWith(QStringLiteral("{{input.v}} stands in ")));
+            return;
+        }
+        QVERIFY(filled);
+        QCOMPARE(filled->script, expected);
+        QCOMPARE(filled->variables, (QMap<QString, QString>{{QStringLiteral("OBRE_V_1"), QStringLiteral("x")}}));
     }
 
     void placeholdersRefuseWhatTheValidatorRefuses()
     {
         for (const QString &host : {QStringLiteral("x; rm -rf ~"), QStringLiteral("-oProxyCommand=id"), QString()}) {
-            const auto filled = substituteTargetPlaceholders(QStringLiteral("ping {{host.hostname}}"),
-                                                             sessionRunTarget(demoSession(host)), {}, {});
+            const auto filled = fillScriptPlaceholders(QStringLiteral("ping {{host.hostname}}"),
+                                                       sessionRunTarget(demoSession(host)), {}, {});
             QVERIFY2(!filled, qPrintable(host));
-            QCOMPARE(filled.error().field, QStringLiteral("host"));
+            QCOMPARE(filled.error().problem.field, QStringLiteral("host"));
+            QVERIFY(filled.error().description().startsWith(QStringLiteral("the target's host is refused: ")));
         }
         Session badUser = demoSession();
         badUser.username = QStringLiteral("root -i");
+        QVERIFY(!fillScriptPlaceholders(QStringLiteral("{{input.a}}"), sessionRunTarget(badUser), {}, {}));
         QVERIFY(!substituteTargetPlaceholders(QStringLiteral("{{input.a}}"), sessionRunTarget(badUser), {}, {}));
         // Text without a placeholder needs no target value.
+        QCOMPARE(fillScriptPlaceholders(QStringLiteral("uptime"), sessionRunTarget(badUser), {}, {})->script,
+                 QStringLiteral("uptime"));
         QCOMPARE(substituteTargetPlaceholders(QStringLiteral("uptime"), sessionRunTarget(badUser), {}, {}),
                  QStringLiteral("uptime"));
         // A variable's value takes target values as they are (the value is handed over whole).
         QCOMPARE(substituteTargetPlaceholders(QStringLiteral("{{host.hostname}}:{{input.a}}"), sessionRunTarget(), {{QStringLiteral("a"), QStringLiteral("b")}},
-                                              {}, PlaceholderUse::variableValue),
+                                              {}),
                  QStringLiteral("web-1.example:'b'"));
     }
 };

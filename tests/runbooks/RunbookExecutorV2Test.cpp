@@ -15,6 +15,8 @@ using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(obre::RunbookCondition)
+
 namespace {
 
 // One run handed to the fake driver, ended by the test (or at once by its behaviour).
@@ -268,18 +270,23 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("stderr");
         QTest::addColumn<int>("attempts");
-        QTest::newRow("124") << 124 << QByteArray() << 3;
-        QTest::newRow("137") << 137 << QByteArray() << 3;
-        QTest::newRow("143") << 143 << QByteArray() << 3;
-        QTest::newRow("255") << 255 << QByteArray() << 3;
-        QTest::newRow("1") << 1 << QByteArray() << 1;
-        QTest::newRow("255 timed out") << 255 << QByteArray("ssh: connect timed out\n") << 1;
+        QTest::addColumn<QString>("why"); // the end event's error message
+        QTest::newRow("124") << 124 << QByteArray() << 3 << u"exit code 124"_s;
+        QTest::newRow("137") << 137 << QByteArray() << 3 << u"exit code 137"_s;
+        QTest::newRow("143") << 143 << QByteArray() << 3 << u"exit code 143"_s;
+        QTest::newRow("255") << 255 << QByteArray() << 3 << u"exit code 255"_s;
+        QTest::newRow("1") << 1 << QByteArray() << 1 << u"exit code 1"_s;
+        QTest::newRow("1, said why") << 1 << QByteArray("df: disk full\nPASSWORD=hunter2\n") << 1
+                                     << u"df: disk full\n[redacted]"_s;
+        QTest::newRow("255 timed out") << 255 << QByteArray("ssh: connect timed out\n") << 1
+                                       << u"ssh: connect timed out"_s;
     }
     void retriesOnlyForTransientExitCodes()
     {
         QFETCH(int, code);
         QFETCH(QByteArray, stderr);
         QFETCH(int, attempts);
+        QFETCH(QString, why);
         m_runs->behaviour = [&](FakeRun &run) {
             if (!stderr.isEmpty())
                 run.err(stderr);
@@ -297,6 +304,7 @@ private slots:
         const auto startedEvents = audited(u"runbook_step_started"_s);
         QCOMPARE(startedEvents.size(), attempts);
         QCOMPARE(audited(u"runbook_step_completed"_s).size(), attempts);
+        QCOMPARE(audited(u"runbook_step_completed"_s).last().errorMessage, std::optional(why));
         QSet<QUuid> correlations;
         for (const auto &e : startedEvents)
             correlations << e.correlationId;
@@ -356,7 +364,8 @@ private slots:
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());
         QCOMPARE(m_runs->started.size(), 2);
-        QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo 'green'"_s);
+        QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo \"${OBRE_V_1}\""_s);
+        QCOMPARE(m_runs->started.at(1)->request.scriptVariables, (QMap<QString, QString>{{u"OBRE_V_1"_s, u"green"_s}}));
         const auto steps = m_result->targetResults.first().stepResults;
         QCOMPARE(steps.at(2).status, RunbookStepStatus::skipped);
         QCOMPARE(m_result->status, RunbookRunStatus::completed);
@@ -374,6 +383,50 @@ private slots:
         using S = RunbookStreamLine::Stream;
         QCOMPARE(lines, (QList<std::pair<S, QString>>{{S::echo, u"fake"_s}, {S::stdOut, u"checking"_s},
                                                       {S::stdOut, u"green"_s}}));
+    }
+
+    // A condition on the previous step reads the last step that was not skipped: step A ends
+    // as given, step B is always skipped, step C carries the condition.
+    void conditionsLookPastSkippedSteps_data()
+    {
+        QTest::addColumn<int>("exitOfA"); // -1: no step A
+        QTest::addColumn<RunbookCondition>("condition");
+        QTest::addColumn<bool>("runs");
+        using K = RunbookCondition::Kind;
+        using S = RunbookStepStatus;
+        const auto when = [](K kind) { return RunbookCondition{kind, {}, {}, {}}; };
+        QTest::newRow("failed, skipped: only if failed") << 1 << when(K::onlyIfPreviousFailed) << true;
+        QTest::newRow("succeeded, skipped: only if failed") << 0 << when(K::onlyIfPreviousFailed) << false;
+        QTest::newRow("succeeded, skipped: only if succeeded") << 0 << when(K::onlyIfPreviousSucceeded) << true;
+        QTest::newRow("failed, skipped: only if succeeded") << 1 << when(K::onlyIfPreviousSucceeded) << false;
+        QTest::newRow("failed, skipped: status in failed")
+            << 1 << RunbookCondition::previousStatusIn({S::failed}) << true;
+        QTest::newRow("succeeded, skipped: status in skipped")
+            << 0 << RunbookCondition::previousStatusIn({S::skipped}) << false;
+        QTest::newRow("only skipped before: only if failed") << -1 << when(K::onlyIfPreviousFailed) << false;
+        QTest::newRow("only skipped before: status in skipped")
+            << -1 << RunbookCondition::previousStatusIn({S::skipped}) << false;
+    }
+    void conditionsLookPastSkippedSteps()
+    {
+        QFETCH(int, exitOfA);
+        QFETCH(RunbookCondition, condition);
+        QFETCH(bool, runs);
+        m_runs->behaviour = [exitOfA](FakeRun &run) { run.exit(run.request.step.title == u"A" ? exitOfA : 0); };
+        RunbookPipeline pipeline;
+        if (exitOfA >= 0)
+            pipeline.steps << step(u"A"_s);
+        pipeline.steps << step(u"B"_s) << step(u"C"_s);
+        for (RunbookPipelineStep &s : pipeline.steps)
+            s.stopOnFailure = false;
+        pipeline.steps[pipeline.steps.size() - 2].condition =
+            RunbookCondition{RunbookCondition::Kind::whenOutputEquals, {}, u"nothing"_s, u"x"_s};
+        pipeline.steps.last().condition = condition;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const auto steps = m_result->targetResults.first().stepResults;
+        QCOMPARE(steps.at(steps.size() - 2).status, RunbookStepStatus::skipped);
+        QCOMPARE(steps.last().status, runs ? RunbookStepStatus::success : RunbookStepStatus::skipped);
     }
 
     // A prompt on the terminal marks the target as waiting; its next output (not the
@@ -610,7 +663,9 @@ private slots:
         pipeline.steps << step(QStringLiteral("use"), QStringLiteral("echo {{input.region}} {{input.ticket}}"));
         start(pipeline, localTargets(1), {{u"ticket"_s, u"OPS-1"_s}});
         QVERIFY(waitForResult());
-        QCOMPARE(m_runs->started.first()->request.scriptBody, u"echo 'eu west' 'OPS-1'"_s);
+        QCOMPARE(m_runs->started.first()->request.scriptBody, u"echo \"${OBRE_V_1}\" \"${OBRE_V_2}\""_s);
+        QCOMPARE(m_runs->started.first()->request.scriptVariables,
+                 (QMap<QString, QString>{{u"OBRE_V_1"_s, u"eu west"_s}, {u"OBRE_V_2"_s, u"OPS-1"_s}}));
 
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());

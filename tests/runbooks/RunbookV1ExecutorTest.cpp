@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "HostilePlaceholders.h"
 
 #include "RunProgram.h"
 #include "RunbookTestSupport.h"
@@ -389,6 +390,20 @@ private slots:
         QCOMPARE(commands[1].stdErr, std::optional<QString>(u"Timed out after 3 s"_s));
         QVERIFY(!commands[1].exitCode);
         QCOMPARE(run.stepResults[1].status, S::warning);
+    }
+
+    // A parameter reaches a first-generation command as data wherever it stands.
+    void hostileParametersStayDataOverSsh()
+    {
+        ExecutorFixture f(std::make_shared<RunbookSSHCommandTransport>(sshOptions(m_sshd->knownHostsPath())));
+        const QString folder = makeTestFolder(u"rb1-hostile"_s);
+        const Runbook runbook = runbookOf({command(u"Places"_s, HostilePlaces::script(folder).replace(u"input.v"_s, u"param.v"_s))});
+        for (const QString &value : HostilePlaces::values(folder)) {
+            const RunbookRun run = f.runToEnd(runbook, RunbookExecutionTarget::host(fixtureSession()),
+                                              RunbookTrigger::manual, {{u"v"_s, value}});
+            QCOMPARE(run.stepResults[0].status, S::success);
+            QVERIFY2(HostilePlaces::checkAndClear(folder, value), qPrintable(value));
+        }
     }
 
     void sshFailuresAreNotExitCodes()

@@ -180,14 +180,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("host values") << QStringLiteral("p={{host.port}} e={{host.environment}} n={{host.name}}")
-                                     << QStringLiteral("p='2222' e='staging' n='web '\\''1'\\'''");
+                                     << QStringLiteral("export OBRE_V_1='2222'\nexport OBRE_V_2='staging'\n"
+                                                       "export OBRE_V_3='web '\\''1'\\'''\n"
+                                                       "p=\"${OBRE_V_1}\" e=\"${OBRE_V_2}\" n=\"${OBRE_V_3}\"");
         QTest::newRow("both parameter forms") << QStringLiteral("{{param.note}} {{note}} {{ note}}")
-                                              << QStringLiteral("'it'\\''s' 'it'\\''s' {{ note}}");
+                                              << QStringLiteral("export OBRE_V_1='it'\\''s'\nexport OBRE_V_2='it'\\''s'\n"
+                                                                "\"${OBRE_V_1}\" \"${OBRE_V_2}\" {{ note}}");
         QTest::newRow("other target and unknown") << QStringLiteral("{{tunnel.label}} {{nope}}")
                                                   << QStringLiteral("{{tunnel.label}} {{nope}}");
         QTest::newRow("values are not expanded again") << QStringLiteral("{{param.evil}}")
-                                                       << QStringLiteral("'{{note}} $(touch x)'");
-        QTest::newRow("empty value") << QStringLiteral("[{{empty}}]") << QStringLiteral("['']");
+                                                       << QStringLiteral("export OBRE_V_1='{{note}} $(touch x)'\n"
+                                                                         "\"${OBRE_V_1}\"");
+        QTest::newRow("empty value") << QStringLiteral("[{{empty}}]")
+                                     << QStringLiteral("export OBRE_V_1=''\n[\"${OBRE_V_1}\"]");
+        QTest::newRow("quoted and in a comment") << QStringLiteral("echo '{{note}}' # {{note}}")
+                                                 << QStringLiteral("export OBRE_V_1='it'\\''s'\n"
+                                                                   "echo ''\"${OBRE_V_1}\"'' # ${OBRE_V_1}");
     }
 
     void substitution()
@@ -218,7 +226,7 @@ private slots:
         QCOMPARE(substituteVariables(RunbookExecutionTarget::tunnel(tunnel),
                                      QStringLiteral("{{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
                      .value(),
-                 QStringLiteral("'cam':'8554' {{host.name}}"));
+                 QStringLiteral("export OBRE_V_1='cam'\nexport OBRE_V_2='8554'\n\"${OBRE_V_1}\":\"${OBRE_V_2}\" {{host.name}}"));
     }
 
     void redaction_data()
@@ -274,7 +282,8 @@ private slots:
                                      {{QStringLiteral("depth"), QStringLiteral("1")},
                                       {QStringLiteral("path"), QStringLiteral("/srv/it's")}})
                      .value(),
-                 QStringLiteral("du -xhd'1' '/srv/it'\\''s' 2>/dev/null | sort -rh | head -20"));
+                 QStringLiteral("export OBRE_V_1='1'\nexport OBRE_V_2='/srv/it'\\''s'\n"
+                                "du -xhd\"${OBRE_V_1}\" \"${OBRE_V_2}\" 2>/dev/null | sort -rh | head -20"));
     }
 
     void scriptIcons_data()

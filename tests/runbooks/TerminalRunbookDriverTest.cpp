@@ -1,3 +1,4 @@
+#include "HostilePlaceholders.h"
 #include "PtyTerminal.h"
 #include "RunbookTestSupport.h"
 #include "RunProgram.h"
@@ -144,6 +145,36 @@ private slots:
                      QString::number(pipeline.steps.first().script.toUtf8().size())));
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"step-42"_s); }, runDeadlineMs));
         QVERIFY(!m_terminal->runbookDriving());
+    }
+
+    // The placeholders' values reach a step in the terminal as data, wherever they stand.
+    void hostileValuesStayDataInTheTerminal()
+    {
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, lookup());
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        const QString folder = makeTestFolder(u"rb-terminal-hostile"_s);
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"places"_s, RunbookRuntime::bash,
+                                                    u"#!/bin/bash\n"_s + HostilePlaces::script(folder));
+        RunbookInputVar v;
+        v.key = u"v"_s;
+        v.label = u"V"_s;
+        pipeline.inputs << v;
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-terminal"_s), {}};
+        for (const QString &value : HostilePlaces::values(folder)) {
+            RunbookExecutorV2 executor(drivers, {});
+            auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, u"Terminal"_s,
+                                                                 QDateTime::currentDateTimeUtc());
+            std::optional<RunbookExecution> result;
+            auto task = collectRun(executor,
+                                   {project, pipeline, {target}, {{u"v"_s, value}}, RunbookInitiator::current(), nullptr},
+                                   state, result);
+            QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 180000));
+            const RunbookStepResultV2 step = result->targetResults.first().stepResults.first();
+            QCOMPARE(step.exitCode, std::optional<qint64>(0));
+            QVERIFY2(HostilePlaces::checkAndClear(folder, value), qPrintable(value));
+        }
     }
 
     // Given up by its consumer, a step ends once, as cancelled (not as a launch failure), and

@@ -31,6 +31,8 @@ QProcessEnvironment stepEnvironment(const RunbookDriverRequest &request, const s
         if (credential.delivery == Credential::DeliveryMode::envVar)
             environment.insert(credential.key, credential.value);
     }
+    for (auto it = request.scriptVariables.cbegin(); it != request.scriptVariables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     return environment;
 }
 

@@ -45,6 +45,8 @@ QMap<QString, QString> stepVariables(const RunbookDriverRequest &request)
         if (credential.delivery == Credential::DeliveryMode::envVar)
             variables.insert(credential.key, credential.value);
     }
+    for (auto it = request.scriptVariables.cbegin(); it != request.scriptVariables.cend(); ++it)
+        variables.insert(it.key(), it.value());
     return variables;
 }
 

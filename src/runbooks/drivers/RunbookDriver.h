@@ -35,6 +35,9 @@ struct RunbookDriverRequest {
     RunbookResolvedTarget target;
     QMap<QString, ResolvedCredential> resolvedSecrets;
     QMap<QString, QString> interpolatedEnvVars;
+    // The values the script's placeholders refer to (fillScriptPlaceholders): every driver hands
+    // them to the script as variables, never inside its text.
+    QMap<QString, QString> scriptVariables;
     QUuid correlationId = QUuid::createUuid();
 };
 

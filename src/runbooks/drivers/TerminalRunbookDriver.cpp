@@ -1,5 +1,7 @@
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 
+#include "runbooks/drivers/RunbookPlaceholders.h"
+
 #include "security/InteractiveSSHRegistry.h"
 #include "terminal/TerminalPTYDriver.h"
 #include "terminal/TerminalSession.h"
@@ -12,7 +14,19 @@ namespace {
 TerminalStepRequest stepRequest(const RunbookDriverRequest &request)
 {
     TerminalStepRequest step;
-    step.scriptBody = request.scriptBody.toUtf8();
+    // The placeholders' values go first (after an interpreter line, which the terminal drops):
+    // the script refers to them and never holds them in its text.
+    QString body = request.scriptBody;
+    if (!request.scriptVariables.isEmpty()) {
+        qsizetype at = 0;
+        if (body.startsWith(QStringLiteral("#!"))) {
+            if (body.indexOf(u'\n') < 0)
+                body += u'\n';
+            at = body.indexOf(u'\n') + 1;
+        }
+        body.insert(at, exportLines(request.scriptVariables));
+    }
+    step.scriptBody = body.toUtf8();
     step.interpolatedEnvVars = request.interpolatedEnvVars;
     // The names of the secrets the step would get as variables: listed, never sent.
     for (const ResolvedCredential &secret : request.resolvedSecrets) {

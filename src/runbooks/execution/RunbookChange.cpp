@@ -163,6 +163,20 @@ bool RunbookChange::moveTo(RunbookChangeState next, QDateTime at, std::optional<
     return true;
 }
 
+bool RunbookChange::reopen(QDateTime at, QString note)
+{
+    using S = RunbookChangeState;
+    if (state == S::executing || state == S::completed || state == S::failed || state == S::cancelled)
+        return false;
+    at = runbookjson::wholeSeconds(at);
+    transitions << RunbookChangeTransition{state, S::draft, at, std::nullopt, std::move(note)};
+    state = S::draft;
+    blastRadius.reset();
+    approval.reset();
+    updatedAt = at;
+    return true;
+}
+
 QJsonObject RunbookChange::toJson() const
 {
     QJsonArray targets;

@@ -103,6 +103,11 @@ struct RunbookChange {
     // answers false.
     bool moveTo(RunbookChangeState next, QDateTime at, std::optional<QString> actor = std::nullopt,
                 std::optional<QString> note = std::nullopt);
+    // Sends a change back to the start of its review: its blast radius and approval are
+    // dropped and the trail gets a record from its state to "draft" with the note (the one move
+    // outside the table, like the opening record). A change that has ended or is executing is
+    // left as it is and answers false.
+    bool reopen(QDateTime at, QString note);
 
     bool operator==(const RunbookChange &) const = default;
     QJsonObject toJson() const;

@@ -209,16 +209,31 @@ int RunbookChangeCoordinator::restoreOpenChanges()
         return RunbookProjectStore::shared().project(id);
     };
     QList<RunbookChange> interrupted;
-    for (const RunbookChange &change : *changes) {
-        if (isTerminal(change.state) || m_live.contains(change.id))
+    for (const RunbookChange &stored : *changes) {
+        if (isTerminal(stored.state) || m_live.contains(stored.id))
             continue;
-        if (!m_lastMetadataById.contains(change.id)) {
-            if (const auto project = findProject(change.projectId))
-                m_lastMetadataById.insert(change.id, project->metadata);
+        if (!m_lastMetadataById.contains(stored.id)) {
+            if (const auto project = findProject(stored.projectId))
+                m_lastMetadataById.insert(stored.id, project->metadata);
         }
-        m_live.insert(change.id, change);
-        if (change.state == RunbookChangeState::executing)
-            interrupted << change;
+        if (stored.state == RunbookChangeState::executing) {
+            m_live.insert(stored.id, stored);
+            interrupted << stored;
+            continue;
+        }
+        // A file can be edited between two launches, so nothing a review decided before the
+        // restart is taken on trust: the change comes back to the start of its review, its
+        // frozen pipeline and targets kept (and shown) as stored, its blast radius computed
+        // again from the runbook as it is now and its approval asked for again.
+        RunbookChange change = stored;
+        if (change.state != RunbookChangeState::draft)
+            change.reopen(now(), QStringLiteral("reopened after a restart: review again"));
+        change.blastRadius.reset();
+        change.approval.reset();
+        if (change == stored)
+            m_live.insert(change.id, change);
+        else
+            (void)persist(change); // a change that can't be saved back stays out
     }
     emit liveChangesChanged();
     for (const RunbookChange &change : std::as_const(interrupted))
@@ -265,7 +280,7 @@ RunbookChangeResult<QList<RunbookResolvedTarget>> RunbookChangeCoordinator::froz
         // A target that now stands elsewhere (another kind, another environment) is not the
         // one that was reviewed.
         if (!target || RunbookChangeTarget::of(*target).targetKind != frozen.targetKind
-            || target->environment != frozen.environment.value_or(target->environment))
+            || std::optional(target->environment) != frozen.environment)
             return std::unexpected(RunbookChangeError::missingTarget(change.id, frozen.displayName));
         targets << *target;
     }

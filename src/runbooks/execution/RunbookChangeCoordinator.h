@@ -126,7 +126,9 @@ public:
 
     // Takes up the changes an earlier launch left open. A change that was executing has lost
     // its run with that launch: it ends as its run's record says, or as failed ("interrupted").
-    // Answers how many changes are live again.
+    // Any other comes back in "draft" without its blast radius and approval (a record of the
+    // reopening in its trail), so it runs only after a review made in this launch: a stored
+    // approval or radius is never trusted. Answers how many changes are live again.
     int restoreOpenChanges();
 
     RunbookChangeResult<RunbookChange> openChange(const RunbookProject &project, const RunbookPipeline &pipeline,

@@ -4,6 +4,7 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/execution/RunbookDryRunPlanner.h"
 #include "runbooks/execution/RunbookGitRevisionProbe.h"
+#include "runbooks/legacy/RunbookTemplateText.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -656,8 +657,12 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
         event.outcome = result.status;
         event.exitCode = result.exitCode;
         event.durationMs = result.durationMs;
-        if (result.status == RunbookStepStatus::failed)
-            event.errorMessage = result.failure.value_or(result.stderrHead);
+        // Why it failed, as the step said it on its standard error (redacted); a step that said
+        // nothing there is described by how it ended ("exit code 3", "timed out").
+        if (result.status == RunbookStepStatus::failed) {
+            const QString said = redactSensitiveOutput(result.stderrHead).trimmed();
+            event.errorMessage = said.isEmpty() ? redactSensitiveOutput(result.failure.value_or(QString())) : said;
+        }
         report(event);
         const bool retry = result.status == RunbookStepStatus::failed && attempt < maxAttempts && result.exitCode
                            && isRetriedExitCode(*result.exitCode) && !result.stderrHead.contains(u"timed out")
@@ -706,14 +711,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     driverRequest.step = step;
     driverRequest.target = target;
     driverRequest.correlationId = QUuid::createUuid();
-    auto script = substituteTargetPlaceholders(step.script, target, request.inputValues, outputs);
+    auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
     if (!script)
-        co_return fail(QStringLiteral("the target's %1 is refused: %2")
-                           .arg(script.error().field, script.error().description()));
-    driverRequest.scriptBody = *script;
+        co_return fail(script.error().description());
+    driverRequest.scriptBody = script->script;
+    driverRequest.scriptVariables = script->variables;
     for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
-        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs,
-                                                  PlaceholderUse::variableValue);
+        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
         if (!value)
             co_return fail(value.error().description());
         driverRequest.interpolatedEnvVars.insert(it.key(), *value);

@@ -512,7 +512,7 @@ void RunbookExecutor::runRemoteCommand(const RunbookStep &step, StepDone done)
     const auto filled = substituteVariables(m_current->target, *step.command, m_current->parameters);
     if (!filled) {
         RunbookStepResult r = resultFor(step, step.optional ? RunbookStepStatus::warning : RunbookStepStatus::failed);
-        r.error = QStringLiteral("Refused: ") + filled.error().description();
+        r.error = QStringLiteral("Refused: ") + refusalText(filled.error());
         done(std::move(r));
         return;
     }
@@ -593,7 +593,7 @@ void RunbookExecutor::runPipelineCommand(std::shared_ptr<PipelineState> state)
         return;
     }
     if (!filled) {
-        result.stdErr = QStringLiteral("Refused: ") + filled.error().description();
+        result.stdErr = QStringLiteral("Refused: ") + refusalText(filled.error());
         if (judged(result, false))
             end();
         else

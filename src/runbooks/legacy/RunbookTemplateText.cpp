@@ -9,22 +9,26 @@
 
 namespace obre {
 
-std::expected<QString, ArgumentProblem> substituteVariables(const RunbookExecutionTarget &target, const QString &text,
-                                                            const QMap<QString, QString> &parameterValues)
+std::expected<QString, RunbookPlaceholderError> substituteVariables(const RunbookExecutionTarget &target,
+                                                                   const QString &text,
+                                                                   const QMap<QString, QString> &parameterValues)
 {
     if (!text.contains(QStringLiteral("{{")))
         return text;
+    const auto refused = [](const ArgumentProblem &problem) {
+        return std::unexpected(RunbookPlaceholderError{RunbookPlaceholderError::Case::targetValueRefused, {}, problem});
+    };
     QHash<QString, QString> values;
     if (const Session *session = target.session()) {
         auto host = ArgumentValidator::host(session->host);
         if (!host)
-            return std::unexpected(host.error());
+            return refused(host.error());
         auto user = ArgumentValidator::user(session->username);
         if (!user)
-            return std::unexpected(user.error());
+            return refused(user.error());
         auto port = ArgumentValidator::sessionPort(*session);
         if (!port)
-            return std::unexpected(port.error());
+            return refused(port.error());
         values.insert(QStringLiteral("host.name"), session->name);
         values.insert(QStringLiteral("host.hostname"), *host);
         values.insert(QStringLiteral("host.username"), *user);
@@ -42,12 +46,21 @@ std::expected<QString, ArgumentProblem> substituteVariables(const RunbookExecuti
         if (!values.contains(it.key()))
             values.insert(it.key(), it.value());
     }
-    return fillPlaceholders(text, [&](QStringView name) -> std::optional<QString> {
-        const auto it = values.constFind(name.toString());
+    const auto filled = fillScriptPlaceholders(text, [&](const QString &name) -> std::optional<QString> {
+        const auto it = values.constFind(name);
         if (it == values.cend())
             return std::nullopt;
-        return shellQuoted(*it);
+        return *it;
     });
+    if (!filled)
+        return std::unexpected(filled.error());
+    return exportLines(filled->variables) + filled->script;
+}
+
+QString refusalText(const RunbookPlaceholderError &error)
+{
+    return error.kind == RunbookPlaceholderError::Case::targetValueRefused ? error.problem.description()
+                                                                           : error.description();
 }
 
 QString redactSensitiveOutput(const QString &text)
