@@ -117,6 +117,40 @@ private slots:
         QCOMPARE(state.imageName(), QStringLiteral("second.png"));
     }
 
+    // The port follows the session type while it is empty or the former type's default; a
+    // port the user typed stays.
+    void portFollowsTheSessionType_data()
+    {
+        QTest::addColumn<bool>("fromRdp");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("toRdp");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("SSH default to RDP") << false << "22" << true << "3389";
+        QTest::newRow("RDP default to SSH") << true << "3389" << false << "22";
+        QTest::newRow("empty") << false << "" << true << "3389";
+        QTest::newRow("blanks") << true << "  " << false << "22";
+        QTest::newRow("default with blanks") << false << " 22 " << true << "3389";
+        QTest::newRow("typed port stays") << false << "2222" << true << "2222";
+        QTest::newRow("the new type's default stays") << false << "3389" << true << "3389";
+        QTest::newRow("typed RDP port stays") << true << "22" << false << "22";
+        QTest::newRow("same type") << true << "" << true << "";
+    }
+    void portFollowsTheSessionType()
+    {
+        QFETCH(bool, fromRdp);
+        QFETCH(QString, port);
+        QFETCH(bool, toRdp);
+        QFETCH(QString, expected);
+        SSHImageImportState state;
+        state.selectSessionType(fromRdp ? SessionType::rdp : SessionType::ssh);
+        SSHImageImportState::Details details = state.details();
+        details.port = port;
+        state.setDetails(details);
+        state.selectSessionType(toRdp ? SessionType::rdp : SessionType::ssh);
+        QCOMPARE(state.details().port, expected);
+        QCOMPARE(state.defaultPortForSessionType(), toRdp ? QStringLiteral("3389") : QStringLiteral("22"));
+    }
+
     void unreadableImageAndFailureKeepHosts()
     {
         SSHImageImportState state;
