@@ -23,7 +23,9 @@ program: configure
 run: program
 	@scripts/run-obre $(BUILD_DIR)
 
+# The files the branch changes must compile outside their unity batches too.
 test: build
+	@scripts/check-includes $(BUILD_DIR) -j$(JOBS)
 	@scripts/run-tests $(BUILD_DIR)
 
 bench: build

@@ -1,11 +1,13 @@
 // What the loopback TLS proxy costs: a page and its 200 sub-resources fetched the way a browser
 // does (six connections per host) through the proxy and directly from the same HTTPS server,
-// and the throughput of a 100 MB download both ways.
+// and the throughput of a 100 MB download both ways; and the request framing of a head of almost
+// 1 MB that arrives in small pieces.
 #include "TestCertificates.h"
 #include "TestHome.h"
 #include "TestHttpServer.h"
 
 #include "web/OBRETLSProxyManager.h"
+#include "web/ProxyRequestStream.h"
 #include "web/TrustedCertificateStore.h"
 
 #include <QCoreApplication>
@@ -114,11 +116,30 @@ void download(benchmark::State &state, bool viaProxy)
     state.SetBytesProcessed(state.iterations() * downloadBytes);
 }
 
+// Each piece costs its own bytes only, however much of the head is pending.
+void BM_HeadOf1MBInPieces(benchmark::State &state)
+{
+    const QByteArray head = "GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(999'000, 'p') + "\r\n\r\n";
+    const qsizetype piece = state.range(0);
+    for (auto _ : state) {
+        ProxyRequestStream stream;
+        qsizetype heads = 0;
+        for (qsizetype at = 0; at < head.size(); at += piece)
+            heads += stream.feed(head.mid(at, piece)).size();
+        if (heads != 1) {
+            state.SkipWithError("the head was not found once");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * head.size());
+}
+
 void BM_PageWith200SubResourcesDirect(benchmark::State &state) { pageLoad(state, false); }
 void BM_PageWith200SubResourcesThroughProxy(benchmark::State &state) { pageLoad(state, true); }
 void BM_Download100MBDirect(benchmark::State &state) { download(state, false); }
 void BM_Download100MBThroughProxy(benchmark::State &state) { download(state, true); }
 
+BENCHMARK(BM_HeadOf1MBInPieces)->Arg(64)->Arg(1460)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageWith200SubResourcesDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PageWith200SubResourcesThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Download100MBDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -2,6 +2,7 @@
 
 #include "monitoring/HostInventory.h"
 #include "monitoring/KeyValueOutput.h"
+#include "monitoring/ProbeFigures.h"
 
 #include <QHash>
 
@@ -13,7 +14,16 @@ std::optional<double> percentOf(const std::optional<double> &used, const std::op
 {
     if (!used || !total || *total <= 0)
         return std::nullopt;
-    return *used / *total * 100.0;
+    return probefigures::percent(*used / *total * 100.0);
+}
+
+// Used out of total: only when 0 ≤ used ≤ total (a used figure alone when there is no total).
+std::optional<double> usedPart(std::optional<double> used, std::optional<double> total)
+{
+    used = probefigures::nonNegative(used);
+    if (used && total && *used > *total)
+        return std::nullopt;
+    return used;
 }
 
 std::optional<double> gib(const std::optional<double> &kib)
@@ -53,7 +63,7 @@ QList<TopProcess> topProcesses(const std::optional<QString> &text)
         start = end + 1;
         if (count != 2)
             continue;
-        const auto cpu = KeyValueOutput::parseNumber(parts[1]);
+        const auto cpu = probefigures::nonNegative(KeyValueOutput::parseNumber(parts[1]));
         if (!cpu)
             continue;
         const QStringView name = parts[0].sliced(parts[0].lastIndexOf(u'/') + 1);
@@ -105,22 +115,23 @@ std::expected<HostRuntimeMetrics, UnsupportedHost> parseMetrics(QStringView outp
     HostRuntimeMetrics m;
     m.sessionId = sessionId;
     m.collectedAt = now;
-    m.cpuUsagePercent = v.number(QStringLiteral("CPU_USAGE_PCT"));
-    const auto total = v.number(QStringLiteral("RAM_TOTAL_KB"));
-    const auto available = v.number(QStringLiteral("RAM_AVAIL_KB"));
+    m.cpuUsagePercent = probefigures::percent(v.number(QStringLiteral("CPU_USAGE_PCT")));
+    const auto total = probefigures::nonNegative(v.number(QStringLiteral("RAM_TOTAL_KB")));
+    const auto available = probefigures::nonNegative(v.number(QStringLiteral("RAM_AVAIL_KB")));
     m.ramTotalGB = gib(total);
-    if (total && available)
+    if (total && available && *available <= *total)
         m.ramUsedGB = (*total - *available) / 1048576.0;
-    m.diskTotalGB = gib(v.number(QStringLiteral("DISK_ROOT_TOTAL_KB")));
-    m.diskUsedGB = gib(v.number(QStringLiteral("DISK_ROOT_USED_KB")));
+    m.diskTotalGB = gib(probefigures::nonNegative(v.number(QStringLiteral("DISK_ROOT_TOTAL_KB"))));
+    m.diskUsedGB = usedPart(gib(v.number(QStringLiteral("DISK_ROOT_USED_KB"))), m.diskTotalGB);
     m.diskPhysicalCount = v.integer(QStringLiteral("DISK_PHYS_COUNT")).value_or(0);
     m.diskContainerCount = v.integer(QStringLiteral("DISK_CONTAINER_COUNT")).value_or(0);
 
     const auto nvidiaPci = v.text(QStringLiteral("GPU_NVIDIA_PCI"));
     const auto nvidiaDriver = v.text(QStringLiteral("GPU_NVIDIA_DRV"));
     if (v.raw(QStringLiteral("GPU_SMI_OK")) == QStringLiteral("1")) {
-        GpuInfo::SmiAvailable smi{v.number(QStringLiteral("GPU_SMI_UTIL")), v.number(QStringLiteral("GPU_SMI_MEM_USED")),
-                                  v.number(QStringLiteral("GPU_SMI_MEM_TOTAL")),
+        const auto memTotal = probefigures::nonNegative(v.number(QStringLiteral("GPU_SMI_MEM_TOTAL")));
+        GpuInfo::SmiAvailable smi{probefigures::percent(v.number(QStringLiteral("GPU_SMI_UTIL"))),
+                                  usedPart(v.number(QStringLiteral("GPU_SMI_MEM_USED")), memTotal), memTotal,
                                   v.text(QStringLiteral("GPU_SMI_DRIVER")), nvidiaPci};
         if (!smi.driverVersion)
             smi.driverVersion = nvidiaDriver;

@@ -29,11 +29,18 @@ std::expected<QString, ArgumentProblem> value(const QString &text, const QString
         return std::unexpected(ArgumentProblem{ArgumentError::Empty, field});
     if (text.startsWith(QLatin1Char('-')))
         return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
-    for (const QChar c : text) {
-        const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format || c.unicode() == 0x7f)
+    // Code points, not UTF-16 units: the tag characters (U+E0000…) and other format characters
+    // beyond the BMP are invisible too. A lone surrogate is no character at all.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const auto category = QChar::category(c); // a lone surrogate stays Other_Surrogate
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate)
             return std::unexpected(ArgumentProblem{ArgumentError::ControlCharacter, field});
-        if (c.isSpace())
+        if (QChar::isSpace(c))
             return std::unexpected(ArgumentProblem{ArgumentError::WhiteSpace, field});
     }
     return text;

@@ -3,18 +3,32 @@
 #include "core/BlankText.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace obre {
 
 QStringList uniqueHeaderNames(const QStringList &names)
 {
+    // Every name as written is taken first, so a repeat's "_n" skips a name that stands
+    // anywhere in the line ("host,host_1,host" gives host, host_1, host_2).
+    QSet<QString> taken(names.cbegin(), names.cend());
     QHash<QString, int> seen;
     QStringList unique;
     unique.reserve(names.size());
     for (const QString &name : names) {
-        const int count = seen.value(name);
-        seen.insert(name, count + 1);
-        unique << (count == 0 ? name : name + u'_' + QString::number(count));
+        int count = seen.value(name);
+        if (count == 0) {
+            seen.insert(name, 1);
+            unique << name;
+            continue;
+        }
+        QString candidate;
+        do
+            candidate = name + u'_' + QString::number(count++);
+        while (taken.contains(candidate));
+        seen.insert(name, count);
+        taken.insert(candidate);
+        unique << candidate;
     }
     return unique;
 }

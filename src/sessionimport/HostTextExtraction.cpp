@@ -150,7 +150,6 @@ HostCandidates extractHostCandidates(const QString &text)
             const QString token = trimWhite(piece);
             if (token.isEmpty())
                 continue;
-            const qsizetype length = characterCount(token);
             qsizetype begin = 0;
             qsizetype end = token.size();
             while (begin < end && isSeparator(token[begin]))
@@ -158,6 +157,7 @@ HostCandidates extractHostCandidates(const QString &text)
             while (end > begin && isSeparator(token[end - 1]))
                 --end;
             const QString candidate = token.mid(begin, end - begin);
+            const qsizetype length = characterCount(candidate);
             const QList<uint> scalars = candidate.toUcs4();
             const char32_t first = scalars.isEmpty() ? U'\0' : scalars.first();
             const char32_t last = scalars.isEmpty() ? U'\0' : scalars.last();

@@ -1,5 +1,7 @@
 #include "web/ProxyRequestStream.h"
 
+#include "web/ProxyHeaderRewrite.h"
+
 #include <QByteArrayView>
 
 #include <optional>
@@ -66,16 +68,43 @@ void ProxyRequestStream::startBody(const QByteArray &head)
     m_state = m_remaining > 0 ? State::body : State::head;
 }
 
+qsizetype ProxyRequestStream::nextLineEnd()
+{
+    const char *bytes = m_pending.constData();
+    const qsizetype size = m_pending.size();
+    for (qsizetype i = m_scanned; i < size; ++i) {
+        if (bytes[i] == '\n') {
+            m_error = Error::bareLineBreak;
+            return -1;
+        }
+        if (bytes[i] != '\r')
+            continue;
+        if (i + 1 == size) { // its LF may be in the next piece
+            m_scanned = i;
+            return -1;
+        }
+        if (bytes[i + 1] != '\n') {
+            m_error = Error::bareLineBreak;
+            return -1;
+        }
+        m_scanned = i + 2;
+        return i + 2;
+    }
+    m_scanned = size;
+    return -1;
+}
+
 bool ProxyRequestStream::takeLine(QByteArray &line)
 {
-    const qsizetype end = m_pending.indexOf("\r\n");
+    const qsizetype end = nextLineEnd();
     if (end < 0) {
-        if (m_pending.size() > 4096)
+        if (m_error == Error::none && m_pending.size() > 4096)
             m_error = Error::ambiguousLength;
         return false;
     }
-    line = m_pending.left(end + 2);
-    m_pending.remove(0, end + 2);
+    line = m_pending.left(end);
+    m_pending.remove(0, end);
+    m_scanned = 0;
     return true;
 }
 
@@ -99,18 +128,28 @@ QList<ProxyRequestStream::Piece> ProxyRequestStream::feed(const QByteArray &data
             passBody(std::exchange(m_pending, {}));
             break;
         case State::head: {
-            const qsizetype end = m_pending.indexOf("\r\n\r\n");
+            // The head ends with the first CR LF CR LF; every line break before it is a CR LF.
+            qsizetype end = -1;
+            for (qsizetype lineEnd; (lineEnd = nextLineEnd()) >= 0;)
+                if (lineEnd >= 4 && m_pending[lineEnd - 4] == '\r' && m_pending[lineEnd - 3] == '\n') {
+                    end = lineEnd;
+                    break;
+                }
             if (end < 0) {
-                if (m_pending.size() > maxHeadBytes)
+                if (m_error == Error::none && m_pending.size() > maxHeadBytes)
                     m_error = Error::headTooLarge;
                 return m_error == Error::none ? m_out : QList<Piece>{};
             }
-            const QByteArray head = m_pending.left(end + 4);
-            m_pending.remove(0, end + 4);
+            const QByteArray head = m_pending.left(end);
+            m_pending.remove(0, end);
+            m_scanned = 0;
             startBody(head);
             if (m_error != Error::none)
                 return {};
             m_out.append({true, head});
+            // What follows a WebSocket upgrade is frames, never read as heads.
+            if (ProxyHeaderRewrite::isWebSocketUpgrade(QString::fromUtf8(head)))
+                m_state = State::raw;
             break;
         }
         case State::body:

@@ -119,6 +119,9 @@ bool ProxySession::take(const QByteArray &chunk)
     case ProxyRequestStream::Error::ambiguousLength:
         reject("400 Bad Request", QStringLiteral("request body length is ambiguous — refused"));
         return false;
+    case ProxyRequestStream::Error::bareLineBreak:
+        reject("400 Bad Request", QStringLiteral("bare CR or LF in the request — refused"));
+        return false;
     }
     for (const ProxyRequestStream::Piece &piece : pieces) {
         if (!piece.isHead) {

@@ -271,6 +271,60 @@ private slots:
         QVERIFY(!pieces(bytes, 5, &error).contains(u"H:POST"_s) || error != ProxyRequestStream::Error::none);
         QCOMPARE(error, ProxyRequestStream::Error::ambiguousLength);
     }
+
+    // A CR or LF outside a CR LF pair ends a line for a lenient upstream but not here: such a
+    // head is refused before any of it goes on, fed whole or byte by byte. Only a complete
+    // earlier head (`passes`) and its body bytes may have gone on before the refusal.
+    void bareLineBreaksAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("passes");
+        QTest::newRow("token after a bare LF")
+            << QByteArray("GET / HTTP/1.1\r\nX-OBRE-Proxy-Token: t\r\nX-A: 1\nX-OBRE-Proxy-Token: t\r\n\r\n")
+            << QStringList{};
+        QTest::newRow("LF LF: one head here, two upstream")
+            << QByteArray("GET /a HTTP/1.1\r\nX-OBRE-Proxy-Token: t\n\nGET /b HTTP/1.1\r\nHost: y\r\n\r\n")
+            << QStringList{};
+        QTest::newRow("Host after a bare CR") << QByteArray("GET / HTTP/1.1\r\nX-A: 1\rHost: evil\r\n\r\n")
+                                              << QStringList{};
+        QTest::newRow("bare LF after the request line") << QByteArray("GET / HTTP/1.1\nHost: x\r\n\r\n") << QStringList{};
+        QTest::newRow("CR CR LF") << QByteArray("GET / HTTP/1.1\r\r\n\r\n") << QStringList{};
+        QTest::newRow("CR at the very end of the blank line") << QByteArray("GET / HTTP/1.1\r\n\r\rX") << QStringList{};
+        QTest::newRow("second head on the connection")
+            << QByteArray("GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\nX: 1\nHost: z\r\n\r\n") << QStringList{u"H:GET"_s};
+        QTest::newRow("bare LF in a chunk size")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\nGET /\r\n0\r\n\r\n")
+            << QStringList{u"H:POST"_s};
+        QTest::newRow("bare LF ends the trailers upstream")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: 1\n\r\nGET /admin HTTP/1.1\r\n\r\n")
+            << QStringList{u"H:POST"_s};
+    }
+    void bareLineBreaksAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, passes);
+        for (int step : {1, 3, int(bytes.size())}) {
+            ProxyRequestStream::Error error{};
+            const QStringList out = pieces(bytes, step, &error);
+            QCOMPARE(error, ProxyRequestStream::Error::bareLineBreak);
+            if (passes.isEmpty())
+                QCOMPARE(out, QStringList{});
+            for (const QString &piece : out)
+                QVERIFY2(passes.contains(piece) || piece.startsWith(u"B:"), qPrintable(piece));
+        }
+    }
+
+    // What follows a WebSocket upgrade head is frames: their bytes are never read as a head.
+    void framesAfterAnUpgradePassAsTheyAre()
+    {
+        const QByteArray frames("\x81\x02\n\r\x82\x01\n", 9);
+        const QByteArray bytes = "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + frames;
+        for (int step : {1, int(bytes.size())}) {
+            ProxyRequestStream::Error error{};
+            QCOMPARE(pieces(bytes, step, &error), (QStringList{u"H:GET"_s, QStringLiteral("B:") + QString::fromLatin1(frames)}));
+            QCOMPARE(error, ProxyRequestStream::Error::none);
+        }
+    }
 };
 
 // The proxy between a real client socket and a real HTTPS server on 127.0.0.1, and the manager
@@ -368,6 +422,7 @@ private slots:
         QTest::newRow("no token") << QByteArray("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
         QTest::newRow("smuggled length")
             << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n");
+        QTest::newRow("bare LF") << QByteArray("GET /x HTTP/1.1\r\nX: 1\nHost: x\r\n\r\n");
     }
     void laterRequestsAreCheckedToo()
     {
@@ -376,7 +431,7 @@ private slots:
         RawClient client(*proxy);
         client.send(get("/first", proxy->token(), "Connection: keep-alive\r\n"));
         QVERIFY(waitUntil([&] { return client.received.endsWith("body=0"); }));
-        if (second.contains("Transfer-Encoding"))
+        if (second.contains("Transfer-Encoding") || second.contains("X: 1"))
             second.insert(second.indexOf("\r\n") + 2, "X-OBRE-Proxy-Token: " + proxy->token() + "\r\n");
         client.send(second);
         QVERIFY(client.closedByPeer());
@@ -397,21 +452,28 @@ private slots:
     }
 
     // Another local user without the secret gets 403 and nothing reaches the upstream.
+    // So does a head with a bare LF, token or not ("TOKEN" stands for the proxy's token).
     void requestsWithoutTheTokenAreRefused_data()
     {
         QTest::addColumn<QByteArray>("request");
-        QTest::newRow("no token") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTest::newRow("wrong token") << get("/", QByteArray(64, 'a'));
-        QTest::newRow("token in a query") << QByteArray("GET /?X-OBRE-Proxy-Token=x HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("no token") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("403 Forbidden");
+        QTest::newRow("wrong token") << get("/", QByteArray(64, 'a')) << QByteArray("403 Forbidden");
+        QTest::newRow("token in a query") << QByteArray("GET /?X-OBRE-Proxy-Token=x HTTP/1.1\r\nHost: x\r\n\r\n")
+                                          << QByteArray("403 Forbidden");
+        QTest::newRow("token again after a bare LF")
+            << QByteArray("GET / HTTP/1.1\r\nX-OBRE-Proxy-Token: TOKEN\r\nX-A: 1\nX-OBRE-Proxy-Token: TOKEN\r\n\r\n")
+            << QByteArray("400 Bad Request");
     }
     void requestsWithoutTheTokenAreRefused()
     {
         QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
         OBRETLSProxy *proxy = acquire(m_upstream->port());
         RawClient client(*proxy);
-        client.send(request);
+        client.send(request.replace("TOKEN", proxy->token()));
         QVERIFY(client.closedByPeer());
-        QVERIFY(client.received.startsWith("HTTP/1.1 403 Forbidden\r\n"));
+        QVERIFY2(client.received.startsWith("HTTP/1.1 " + status + "\r\n"), client.received.constData());
         QCOMPARE(m_upstream->connectionsAccepted(), 0);
     }
 

@@ -117,6 +117,28 @@ private slots:
         QCOMPARE(zeta.versions[2].version, u"3.0.0"_s);
     }
 
+    // Only a stored "true" (any case) deprecates a version.
+    void deprecatedFlag_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("deprecated"); // -1: absent
+        QTest::newRow("true") << u"    deprecated: true\n"_s << 1;
+        QTest::newRow("quoted TRUE") << u"    deprecated: \"TRUE\"\n"_s << 1;
+        QTest::newRow("false") << u"    deprecated: false\n"_s << 0;
+        QTest::newRow("yes") << u"    deprecated: yes\n"_s << 0;
+        QTest::newRow("1") << u"    deprecated: 1\n"_s << 0;
+        QTest::newRow("absent") << QString() << -1;
+    }
+    void deprecatedFlag()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, deprecated);
+        const auto read = HelmIndexParser::parse(u"entries:\n  web:\n  - version: 1.0.0\n"_s + line, u"bitnami"_s);
+        QCOMPARE(read.size(), 1);
+        const std::optional<bool> flag = read[0].versions.value(0).deprecated;
+        QCOMPARE(flag ? int(*flag) : -1, deprecated);
+    }
+
     // CRLF files read like LF ones; a tab-indented line ends the block; no entries, no charts.
     void lineEnds_data()
     {
@@ -128,12 +150,20 @@ private slots:
         QTest::newRow("tab indented") << QByteArray("entries:\n\tweb:\n  - version: 1.0.0\n") << QStringList{};
         QTest::newRow("no entries") << QByteArray("apiVersion: v1\n") << QStringList{};
         QTest::newRow("empty") << QByteArray() << QStringList{};
+        // A name holding a control character is skipped with its versions; the next chart reads.
+        const QByteArray web = "  web:\n  - version: 1.0.0\n    urls:\n    - https://e.org/web.tgz\n";
+        QTest::newRow("NUL in a name")
+            << QByteArray("entries:\n  we\0b:\n  - version: 2.0.0\n", 36) + web << QStringList{u"bitnami/web"_s};
+        QTest::newRow("lone CR in a name") << "entries:\n  a\rb:\n  - version: 2.0.0\n" + web << QStringList{u"bitnami/web"_s};
+        QTest::newRow("CR before a CR LF") << "entries:\n  ab\r\r\n  - version: 2.0.0\n" + web << QStringList{u"bitnami/web"_s};
+        QTest::newRow("escape in a name") << "entries:\n  a\x1b[2Jb:\n  - version: 2.0.0\n" + web
+                                          << QStringList{u"bitnami/web"_s};
     }
     void lineEnds()
     {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, charts);
-        const auto read = parse(text.constData());
+        const auto read = HelmIndexParser::parse(QString::fromUtf8(text), u"bitnami"_s);
         QCOMPARE(ids(read), charts);
         if (!read.isEmpty())
             QCOMPARE(read[0].versions[0].urls, QStringList{u"https://e.org/web.tgz"_s});

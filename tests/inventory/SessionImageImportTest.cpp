@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2;
         QTest::newRow("lengths") << "a " + QString(63, u'b') + " " + QString(64, u'c') << QStringList{QString(63, u'b')}
                                  << 0 << 2;
+        QTest::newRow("lengths without the separators")
+            << "S. -x- " + QString(63, u'b') + "." << QStringList{QString(63, u'b')} << 0 << 2;
         QTest::newRow("a tab does not split") << "web01\tweb02" << QStringList{} << 0 << 1;
         QTest::newRow("noise words by case") << "File FILE file SSH ssh PROD prod" << QStringList{"ssh", "prod"} << 0
                                              << 5;
@@ -113,6 +115,40 @@ private slots:
         QVERIFY2(hosts.contains(QStringLiteral("bravo-02.example.net")), qPrintable(hosts.join(u' ')));
         QVERIFY2(!hosts.contains(QStringLiteral("alpha-01.example.net")), qPrintable(hosts.join(u' ')));
         QCOMPARE(state.imageName(), QStringLiteral("second.png"));
+    }
+
+    // The port follows the session type while it is empty or the former type's default; a
+    // port the user typed stays.
+    void portFollowsTheSessionType_data()
+    {
+        QTest::addColumn<bool>("fromRdp");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("toRdp");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("SSH default to RDP") << false << "22" << true << "3389";
+        QTest::newRow("RDP default to SSH") << true << "3389" << false << "22";
+        QTest::newRow("empty") << false << "" << true << "3389";
+        QTest::newRow("blanks") << true << "  " << false << "22";
+        QTest::newRow("default with blanks") << false << " 22 " << true << "3389";
+        QTest::newRow("typed port stays") << false << "2222" << true << "2222";
+        QTest::newRow("the new type's default stays") << false << "3389" << true << "3389";
+        QTest::newRow("typed RDP port stays") << true << "22" << false << "22";
+        QTest::newRow("same type") << true << "" << true << "";
+    }
+    void portFollowsTheSessionType()
+    {
+        QFETCH(bool, fromRdp);
+        QFETCH(QString, port);
+        QFETCH(bool, toRdp);
+        QFETCH(QString, expected);
+        SSHImageImportState state;
+        state.selectSessionType(fromRdp ? SessionType::rdp : SessionType::ssh);
+        SSHImageImportState::Details details = state.details();
+        details.port = port;
+        state.setDetails(details);
+        state.selectSessionType(toRdp ? SessionType::rdp : SessionType::ssh);
+        QCOMPARE(state.details().port, expected);
+        QCOMPARE(state.defaultPortForSessionType(), toRdp ? QStringLiteral("3389") : QStringLiteral("22"));
     }
 
     void unreadableImageAndFailureKeepHosts()

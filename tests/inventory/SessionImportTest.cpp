@@ -76,6 +76,11 @@ private slots:
                                                    << CSVParser::noColumnsMessage;
         QTest::newRow("repeated headers") << "host,host,host,Host\n1,2,3,4" << QStringList{"host", "host_1", "host_2", "Host"}
                                           << Rows{row({"host", "host_1", "host_2", "Host"}, {"1", "2", "3", "4"})} << "";
+        QTest::newRow("a repeat's suffix skips a name of the line")
+            << "host,host_1,host,host_2,host\n1,2,3,4,5" << QStringList{"host", "host_1", "host_3", "host_2", "host_4"}
+            << Rows{row({"host", "host_1", "host_3", "host_2", "host_4"}, {"1", "2", "3", "4", "5"})} << "";
+        QTest::newRow("a later name keeps its place") << "host,host,host_1\n1,2,3" << QStringList{"host", "host_2", "host_1"}
+                                                      << Rows{row({"host", "host_2", "host_1"}, {"1", "2", "3"})} << "";
         QTest::newRow("header keeps its blanks, values are trimmed")
             << " host\n  a  " << QStringList{" host"} << Rows{row({" host"}, {"a"})} << "";
         QTest::newRow("short and long rows") << "host,port\na\nb,1,extra" << hp

@@ -60,6 +60,15 @@ private slots:
         QTest::newRow("scan keeps duplicates and a later empty current")
             << QStringLiteral("current-context: a\ncontexts:\n- name: a\n- name: a\ncurrent-context:\n: {\n")
             << QStringList{"a", "a"} << QString();
+        // Only a top-level line that is exactly "contexts:" (blanks aside) opens the list.
+        QTest::newRow("scan: contexts: [] opens nothing")
+            << QStringLiteral("contexts: []\n- name: a\n  name: b\n\t: [\n") << QStringList{} << QString();
+        QTest::newRow("scan: an indented contexts: opens nothing")
+            << QStringLiteral("clusters:\n  contexts:\n  - name: a\n\t: [\n") << QStringList{} << QString();
+        QTest::newRow("scan: a CR keeps contexts: from opening")
+            << QStringLiteral("contexts:\r\n- name: a\r\n\t: [\n") << QStringList{} << QString();
+        QTest::newRow("scan: trailing blanks still open")
+            << QStringLiteral("contexts: \t\n- name: a\n\t: [\n") << QStringList{"a"} << QString();
     }
     void detection()
     {

@@ -185,6 +185,21 @@ private slots:
         QCOMPARE(chart.cpuAllocatable, chart.cpuCapacity - 0.5);
     }
 
+    // A start for a cluster without an API client (not connected) searches nothing and says why.
+    void startWithoutAnApiClientDoesNothing()
+    {
+        MetricsFixture f(1, false);
+        f.cluster().servePrometheusAt(kService);
+        f.prometheus.start(f.id());
+        QVERIFY(f.logged(QStringLiteral("] start — apiClient nil, aborting")));
+        QVERIFY(!f.prometheus.hasContext(f.id()));
+        QVERIFY(!f.prometheus.isConnected(f.id()));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "Not connected");
+        QCoreApplication::processEvents();
+        QVERIFY(f.cluster().server.server.proxiedRequests(QStringLiteral("/api/v1/namespaces/")).isEmpty());
+        QVERIFY(!f.logged(QStringLiteral("apiClient ready")));
+    }
+
     // Without any Prometheus every candidate is tried once and the cluster says so.
     void noPrometheusIsNotFound()
     {

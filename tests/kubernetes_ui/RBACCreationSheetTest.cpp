@@ -8,7 +8,9 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/workspace/K8sOperations.h"
 
+#include <QCoroFuture>
 #include <QComboBox>
+#include <QPromise>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,8 +127,15 @@ private slots:
         RBACSheetServices services;
         services.store = &w.store;
         services.operations = &operations;
+        // While `holding`, an apply waits for `release` (a Create still running).
+        bool holding = false;
+        QPromise<void> release;
         services.apply = [&](QString yaml) -> QCoro::Task<QString> {
             applied << yaml;
+            if (holding) {
+                QFuture<void> released = release.future();
+                co_await released;
+            }
             const QString reply = answer;
             co_return reply;
         };
@@ -171,8 +180,15 @@ private slots:
         QCOMPARE(relists, 0);
         saveShot(sheet, QStringLiteral("rbac-binding-sheet-failed"));
 
+        // A new Create hides the former failure while it runs.
         answer.clear();
+        holding = true;
+        release.start();
         sheet.createButton()->click();
+        QTRY_COMPARE(applied.size(), 2);
+        QCOMPARE(sheet.failureText(), QString());
+        QVERIFY(sheet.isVisible());
+        release.finish();
         QTRY_VERIFY(!sheet.isVisible());
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QCOMPARE(relists, 1);

@@ -434,6 +434,35 @@ private slots:
                                << "/apis/autoscaling/v2/namespaces/web/horizontalpodautoscalers/api";
         QTest::newRow("ingress class") << "IngressClass" << "" << "nginx"
                                        << "/apis/networking.k8s.io/v1/ingressclasses/nginx";
+        // Every kind of the table, asked with a namespace: its base, plural and scope.
+        QTest::newRow("Pod") << "Pod" << "ops" << "x" << "/api/v1/namespaces/ops/pods/x";
+        QTest::newRow("Deployment") << "Deployment" << "ops" << "x" << "/apis/apps/v1/namespaces/ops/deployments/x";
+        QTest::newRow("StatefulSet") << "StatefulSet" << "ops" << "x" << "/apis/apps/v1/namespaces/ops/statefulsets/x";
+        QTest::newRow("DaemonSet") << "DaemonSet" << "ops" << "x" << "/apis/apps/v1/namespaces/ops/daemonsets/x";
+        QTest::newRow("ReplicaSet") << "ReplicaSet" << "ops" << "x" << "/apis/apps/v1/namespaces/ops/replicasets/x";
+        QTest::newRow("Job") << "Job" << "ops" << "x" << "/apis/batch/v1/namespaces/ops/jobs/x";
+        QTest::newRow("CronJob") << "CronJob" << "ops" << "x" << "/apis/batch/v1/namespaces/ops/cronjobs/x";
+        QTest::newRow("Service") << "Service" << "ops" << "x" << "/api/v1/namespaces/ops/services/x";
+        QTest::newRow("Ingress") << "Ingress" << "ops" << "x" << "/apis/networking.k8s.io/v1/namespaces/ops/ingresses/x";
+        QTest::newRow("NetworkPolicy") << "NetworkPolicy" << "ops" << "x" << "/apis/networking.k8s.io/v1/namespaces/ops/networkpolicies/x";
+        QTest::newRow("ConfigMap") << "ConfigMap" << "ops" << "x" << "/api/v1/namespaces/ops/configmaps/x";
+        QTest::newRow("Secret") << "Secret" << "ops" << "x" << "/api/v1/namespaces/ops/secrets/x";
+        QTest::newRow("PersistentVolumeClaim") << "PersistentVolumeClaim" << "ops" << "x" << "/api/v1/namespaces/ops/persistentvolumeclaims/x";
+        QTest::newRow("PVC") << "PVC" << "ops" << "x" << "/api/v1/namespaces/ops/persistentvolumeclaims/x";
+        QTest::newRow("PersistentVolume") << "PersistentVolume" << "ops" << "x" << "/api/v1/persistentvolumes/x";
+        QTest::newRow("Node") << "Node" << "ops" << "x" << "/api/v1/nodes/x";
+        QTest::newRow("Namespace") << "Namespace" << "ops" << "x" << "/api/v1/namespaces/x";
+        QTest::newRow("Role") << "Role" << "ops" << "x" << "/apis/rbac.authorization.k8s.io/v1/namespaces/ops/roles/x";
+        QTest::newRow("RoleBinding") << "RoleBinding" << "ops" << "x" << "/apis/rbac.authorization.k8s.io/v1/namespaces/ops/rolebindings/x";
+        QTest::newRow("ClusterRole") << "ClusterRole" << "ops" << "x" << "/apis/rbac.authorization.k8s.io/v1/clusterroles/x";
+        QTest::newRow("ClusterRoleBinding") << "ClusterRoleBinding" << "ops" << "x" << "/apis/rbac.authorization.k8s.io/v1/clusterrolebindings/x";
+        QTest::newRow("PodDisruptionBudget") << "PodDisruptionBudget" << "ops" << "x" << "/apis/policy/v1/namespaces/ops/poddisruptionbudgets/x";
+        QTest::newRow("PriorityClass") << "PriorityClass" << "ops" << "x" << "/apis/scheduling.k8s.io/v1/priorityclasses/x";
+        QTest::newRow("RuntimeClass") << "RuntimeClass" << "ops" << "x" << "/apis/node.k8s.io/v1/runtimeclasses/x";
+        QTest::newRow("StorageClass") << "StorageClass" << "ops" << "x" << "/apis/storage.k8s.io/v1/storageclasses/x";
+        QTest::newRow("MutatingWebhookConfiguration") << "MutatingWebhookConfiguration" << "ops" << "x" << "/apis/admissionregistration.k8s.io/v1/mutatingwebhookconfigurations/x";
+        QTest::newRow("ValidatingWebhookConfiguration") << "ValidatingWebhookConfiguration" << "ops" << "x" << "/apis/admissionregistration.k8s.io/v1/validatingwebhookconfigurations/x";
+        QTest::newRow("Lease") << "Lease" << "ops" << "x" << "/apis/coordination.k8s.io/v1/namespaces/ops/leases/x";
     }
     void apiPaths()
     {

@@ -139,6 +139,10 @@ private slots:
                                          << QStringList{u"kubectl_exec_started failure"_s};
         QTest::newRow("no such pod") << QStringList{u"cat"_s} << u"ghost"_s << u"\n[closed: "_s << QString() << false
                                      << QStringList{u"kubectl_exec_started failure"_s};
+        // A message on stderr alone is no sign that the shell started: only stdout is.
+        QTest::newRow("stderr alone") << QStringList{u"sh"_s, u"-c"_s, u"exit 3"_s} << u"db-0"_s
+                                      << u"warning: x\n\n[closed: "_s << u"exit code 3]"_s << true
+                                      << QStringList{u"kubectl_exec_started failure"_s};
     }
     void endOfTheCommand()
     {
@@ -149,12 +153,14 @@ private slots:
         QFETCH(bool, printed);
         QFETCH(QStringList, audited);
         ExecSessionWorld w;
+        if (outputStart.startsWith(u"warning: "_s))
+            w.tls.server.execStderrFirst = outputStart.section(u'\n', 0, 0).toUtf8() + '\n';
         w.start(command, pod);
         QVERIFY(w.ended());
         QVERIFY2(w.vm.output().startsWith(outputStart), qPrintable(w.vm.output()));
         QVERIFY2(w.vm.output().contains(outputHas), qPrintable(w.vm.output()));
         QCOMPARE(w.vm.printedOutput(), printed);
-        QCOMPARE(w.vm.endError().has_value(), outputStart.startsWith(u"\n[closed"_s));
+        QCOMPARE(w.vm.endError().has_value(), outputStart.contains(u"\n[closed"_s));
         QVERIFY(!w.vm.session());
         QCOMPARE(w.actionsWritten(), audited);
         const bool closedLine = std::ranges::any_of(w.debugLog.entries(), [](const K8sDebugLog::Entry &entry) {

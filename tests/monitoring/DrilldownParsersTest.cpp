@@ -94,6 +94,40 @@ private slots:
         QCOMPARE(t.totalText(), QStringLiteral("1024 MB"));
     }
 
+    // Sizes outside their range are not available, and so is what would be computed from them:
+    // no "-4 MB" used, no overflow of total − available. -1 stands for not available.
+    void meminfoFiguresOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<qint64>("swapUsed");
+        QTest::newRow("available above total") << "MemTotal: 2000 kB\nMemAvailable: 6096 kB" << qint64(2000)
+                                               << qint64(-1) << qint64(-1);
+        QTest::newRow("overflow of total - available")
+            << "MemTotal: 9223372036854775807 kB\nMemAvailable: -1 kB" << qint64(9223372036854775807) << qint64(-1)
+            << qint64(-1);
+        QTest::newRow("negative total") << "MemTotal: -2000 kB\nMemAvailable: -3000 kB" << qint64(-1) << qint64(-1)
+                                        << qint64(-1);
+        QTest::newRow("swap free above total") << "SwapTotal: 10 kB\nSwapFree: 11 kB" << qint64(-1) << qint64(-1)
+                                               << qint64(-1);
+        QTest::newRow("all in use") << "MemTotal: 2000 kB\nMemAvailable: 0 kB\nSwapTotal: 10 kB\nSwapFree: 0 kB"
+                                    << qint64(2000) << qint64(2000) << qint64(10);
+    }
+    void meminfoFiguresOutsideTheirRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, total);
+        QFETCH(qint64, used);
+        QFETCH(qint64, swapUsed);
+        const MeminfoSummary m = parseMeminfo(text);
+        QCOMPARE(m.memTotalKB.value_or(-1), total);
+        QCOMPARE(m.memUsedKB.value_or(-1), used);
+        QCOMPARE(m.swapUsedKB.value_or(-1), swapUsed);
+        QVERIFY(!m.memAvailableKB || *m.memAvailableKB >= 0);
+        QVERIFY(!m.usedText().startsWith(u'-'));
+    }
+
     void mpstatListsEachCpuOnce()
     {
         // The averages and their header are no rows; each CPU appears once, in order.

@@ -141,10 +141,14 @@ private slots:
         service.probe(session);
         QVERIFY(!service.isProbing(id));
 
+        // Another host's RDP session (its own id, so this host's state keeps its inventory and
+        // the boundary below is judged by the week rule).
         Session rdp = session;
+        rdp.id = QUuid::createUuid();
         rdp.type = SessionType::rdp;
         service.probe(rdp);
-        QVERIFY(service.state(id).is(InventoryProbeState::Plain::unavailable));
+        QVERIFY(service.state(rdp.id).is(InventoryProbeState::Plain::unavailable));
+        QVERIFY(service.state(id).inventory());
 
         service.setClock([] { return cachedAt.addSecs(HostInventoryService::maxAgeSeconds); });
         service.probe(session);

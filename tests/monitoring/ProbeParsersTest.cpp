@@ -117,6 +117,59 @@ private slots:
         QVERIFY(metrics(QString()).hasNoFigures());
     }
 
+    // A figure outside its range is not available (-1 here), never a negative or infinite one.
+    void metricsFiguresOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<double>("cpu");
+        QTest::addColumn<double>("ramUsedGB");
+        QTest::addColumn<double>("ramPercent");
+        QTest::addColumn<double>("diskPercent");
+        QTest::newRow("bounds stay") << "CPU_USAGE_PCT:100\nRAM_TOTAL_KB:1048576\nRAM_AVAIL_KB:0\n"
+                                        "DISK_ROOT_TOTAL_KB:1048576\nDISK_ROOT_USED_KB:0"
+                                     << 100.0 << 1.0 << 100.0 << 0.0;
+        QTest::newRow("CPU -5 %") << "CPU_USAGE_PCT:-5" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("CPU 101 %") << "CPU_USAGE_PCT:101" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("available above total: RAM -400 %")
+            << "RAM_TOTAL_KB:1048576\nRAM_AVAIL_KB:5242880" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("negative available: RAM 200 %")
+            << "RAM_TOTAL_KB:1048576\nRAM_AVAIL_KB:-1048576" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("infinite percent") << "RAM_TOTAL_KB:1e-300\nRAM_AVAIL_KB:-1e300" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("difference beyond a double")
+            << "RAM_TOTAL_KB:1e308\nRAM_AVAIL_KB:-1e308" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("negative total") << "RAM_TOTAL_KB:-1048576\nRAM_AVAIL_KB:-2097152" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("disk used above its size")
+            << "DISK_ROOT_TOTAL_KB:1048576\nDISK_ROOT_USED_KB:2097152" << -1.0 << -1.0 << -1.0 << -1.0;
+        QTest::newRow("negative disk used")
+            << "DISK_ROOT_TOTAL_KB:1048576\nDISK_ROOT_USED_KB:-4096" << -1.0 << -1.0 << -1.0 << -1.0;
+    }
+    void metricsFiguresOutsideTheirRange()
+    {
+        QFETCH(QString, output);
+        QFETCH(double, cpu);
+        QFETCH(double, ramUsedGB);
+        QFETCH(double, ramPercent);
+        QFETCH(double, diskPercent);
+        const HostRuntimeMetrics m = metrics(output);
+        QCOMPARE(m.cpuUsagePercent.value_or(-1), cpu);
+        QCOMPARE(m.ramUsedGB.value_or(-1), ramUsedGB);
+        QCOMPARE(m.ramPercent().value_or(-1), ramPercent);
+        QCOMPARE(m.diskPercent().value_or(-1), diskPercent);
+        QVERIFY(m.ramTotalGB.value_or(0) >= 0 && m.diskTotalGB.value_or(0) >= 0 && m.diskUsedGB.value_or(0) >= 0);
+    }
+
+    // The GPU's and the processes' figures follow the same rule.
+    void gpuAndProcessFiguresOutsideTheirRange()
+    {
+        const HostRuntimeMetrics m = metrics(QStringLiteral("GPU_SMI_OK:1\nGPU_SMI_UTIL:-3\nGPU_SMI_MEM_USED:-4\n"
+                                                            "GPU_SMI_MEM_TOTAL:8192\nTOP_PROCS:a|-5;b|250"));
+        QVERIFY(!m.gpuUsagePercent);
+        const auto &smi = std::get<GpuInfo::SmiAvailable>(m.gpuInfo.value);
+        QVERIFY(!smi.utilPct && !smi.memUsedMB);
+        QCOMPARE(smi.memTotalMB.value_or(-1), 8192.0);
+        QCOMPARE(m.topProcesses, (QList<TopProcess>{{"b", 250}})); // several cores: above 100 is a figure
+    }
+
     void metricsGpu_data()
     {
         QTest::addColumn<QString>("output");

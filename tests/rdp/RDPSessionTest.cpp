@@ -336,6 +336,27 @@ private slots:
             QCOMPARE(rdpSessionEventFromBridge(code, 0, 0, std::nullopt), std::nullopt);
     }
 
+    // The monitor layout sent for a wanted size: each side within 200…8192, the width even.
+    void resizeLayouts_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("sent");
+        QTest::newRow("150 by 9000") << QSize(150, 9000) << QSize(200, 8192);
+        QTest::newRow("odd width") << QSize(1001, 700) << QSize(1000, 700);
+        QTest::newRow("just below the floor") << QSize(199, 199) << QSize(200, 200);
+        QTest::newRow("the floor") << QSize(200, 200) << QSize(200, 200);
+        QTest::newRow("far below the floor") << QSize(1, 100) << QSize(200, 200);
+        QTest::newRow("just above the ceiling") << QSize(8193, 8193) << QSize(8192, 8192);
+    }
+    void resizeLayouts()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, sent);
+        uint32_t width = 0, height = 0;
+        rdp_bridge_monitor_layout_size(uint32_t(wanted.width()), uint32_t(wanted.height()), &width, &height);
+        QCOMPARE(QSize(int(width), int(height)), sent);
+    }
+
     void fingerprintsNormalise()
     {
         char out[300];

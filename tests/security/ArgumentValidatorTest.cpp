@@ -29,6 +29,14 @@ private slots:
         QTest::newRow("delete") << QString("host") + QChar(0x7f) << int(ArgumentError::ControlCharacter);
         QTest::newRow("no-break space") << QString("host") + QChar(0x00a0) + "x" << int(ArgumentError::WhiteSpace);
         QTest::newRow("bidi override") << QString("host") + QChar(0x202e) << int(ArgumentError::ControlCharacter);
+        // Beyond the BMP: checked by code point, not by UTF-16 unit.
+        QTest::newRow("tag space") << "host" + QString::fromUcs4(U"\U000E0020") + "x" << int(ArgumentError::ControlCharacter);
+        QTest::newRow("tag letter") << "db" + QString::fromUcs4(U"\U000E0041") << int(ArgumentError::ControlCharacter);
+        QTest::newRow("language tag") << QString::fromUcs4(U"\U000E0001") + "h" << int(ArgumentError::ControlCharacter);
+        QTest::newRow("shorthand format control")
+            << "h" + QString::fromUcs4(U"\U0001BCA0") << int(ArgumentError::ControlCharacter);
+        QTest::newRow("lone surrogate") << QString("ho") + QChar(0xd800) + "st" << int(ArgumentError::ControlCharacter);
+        QTest::newRow("emoji beyond the BMP") << "web" + QString::fromUcs4(U"\U0001F680") << -1;
     }
     void host()
     {
@@ -72,6 +80,8 @@ private slots:
 
     void userRefusesOptions()
     {
+        QCOMPARE(ArgumentValidator::user("deploy" + QString::fromUcs4(U"\U000E0041")).error().error,
+                 ArgumentError::ControlCharacter);
         QVERIFY(ArgumentValidator::user("deploy").has_value());
         QVERIFY(ArgumentValidator::user("first.last@corp").has_value());
         QCOMPARE(ArgumentValidator::user("-l").error().error, ArgumentError::LeadingDash);

@@ -153,6 +153,9 @@ public:
     int execFrameBytes = 0;
     QSet<QString> missingPrograms; // commands the stand-in container lacks, as for any other command
     QList<QStringList> execCommands; // each command started, in order
+    // Sent on the stderr channel before the command runs, with or without a terminal (a
+    // server or proxy that warns there); empty: nothing.
+    QByteArray execStderrFirst;
 
     QList<Write> writes;
 

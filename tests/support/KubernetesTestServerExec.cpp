@@ -263,6 +263,8 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
     const auto flag = [&request](const char *name) { return request.query.queryItemValue(name) == "true"; };
     auto *session =
         new ExecSession(responder, protocol == kV5, flag("stdout"), flag("stderr") && !flag("tty"), execFrameBytes);
+    if (!execStderrFirst.isEmpty())
+        responder->writeRaw(serverFrame(Binary, char(Stderr) + execStderrFirst));
     const QString program = command.first();
     if (missingPrograms.contains(program)) {
         session->finish(notFoundStatus(program));

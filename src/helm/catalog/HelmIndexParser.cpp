@@ -15,9 +15,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using helmtext::trimBlanks;
 
-// A tab or any Unicode space separator; line breaks are no blanks.
-
-
 struct Reader {
     bool inEntries = false;
     std::optional<QString> currentChart;
@@ -131,7 +128,12 @@ struct Reader {
                 flushVersion();
                 currentChart.reset();
                 const QStringView name = trimmed.endsWith(QLatin1Char(':')) ? trimmed.chopped(1) : trimmed;
-                if (!name.isEmpty())
+                // A name with a control character (a NUL, a lone CR) is no chart name: its
+                // block is skipped.
+                const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
+                    return c.category() == QChar::Other_Control;
+                });
+                if (!name.isEmpty() && !control)
                     currentChart = name.toString();
             }
             return;

@@ -1,5 +1,6 @@
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 
+#include "monitoring/ProbeFigures.h"
 #include "monitoring/drilldown/DrilldownText.h"
 
 #include <QSet>
@@ -54,9 +55,9 @@ QList<ProcessUsageInfo> parsePsAux(QStringView text)
         ProcessUsageInfo p;
         p.user = f[0].toString();
         p.pid = f[1].toString();
-        p.cpuPercent = number(f[2]);
-        p.memPercent = number(f[3]);
-        p.rssKB = integer(f[5]);
+        p.cpuPercent = probefigures::nonNegative(number(f[2])); // above 100 on several cores
+        p.memPercent = probefigures::percent(number(f[3]));
+        p.rssKB = probefigures::nonNegative(integer(f[5]));
         QStringList words;
         for (qsizetype w = 10; w < f.size(); ++w)
             words.append(f[w].toString());
@@ -147,7 +148,7 @@ MeminfoSummary parseMeminfo(QStringView text)
         const QStringView key = trimBlanks(line.left(colon));
         const QStringView rest = trimBlanks(line.mid(colon + 1));
         const qsizetype space = rest.indexOf(u' ');
-        const std::optional<qint64> value = integer(space < 0 ? rest : rest.left(space));
+        const std::optional<qint64> value = probefigures::nonNegative(integer(space < 0 ? rest : rest.left(space)));
         if (key == u"MemTotal")
             m.memTotalKB = value;
         else if (key == u"MemAvailable")
@@ -167,10 +168,8 @@ MeminfoSummary parseMeminfo(QStringView text)
         else if (key == u"Dirty")
             m.dirtyKB = value;
     }
-    if (m.memTotalKB && m.memAvailableKB)
-        m.memUsedKB = *m.memTotalKB - *m.memAvailableKB;
-    if (m.swapTotalKB && m.swapFreeKB)
-        m.swapUsedKB = *m.swapTotalKB - *m.swapFreeKB;
+    m.memUsedKB = probefigures::remainder(m.memTotalKB, m.memAvailableKB);
+    m.swapUsedKB = probefigures::remainder(m.swapTotalKB, m.swapFreeKB);
     return m;
 }
 

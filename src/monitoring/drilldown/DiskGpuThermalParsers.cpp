@@ -1,5 +1,6 @@
 #include "monitoring/drilldown/DiskGpuThermalParsers.h"
 
+#include "monitoring/ProbeFigures.h"
 #include "monitoring/drilldown/DrilldownText.h"
 
 #include <QStringList>
@@ -58,10 +59,10 @@ QList<DiskMountInfo> parseDfMounts(QStringView text)
         m.filesystem = f[0].toString();
         if (typed)
             m.fsType = f[1].toString();
-        m.sizeKB = integer(f[1 + shift]);
-        m.usedKB = integer(f[2 + shift]);
-        m.availKB = integer(f[3 + shift]);
-        m.usePercent = number(f[4 + shift].toString().remove(u'%'));
+        m.sizeKB = probefigures::nonNegative(integer(f[1 + shift]));
+        m.usedKB = probefigures::nonNegative(integer(f[2 + shift]));
+        m.availKB = probefigures::nonNegative(integer(f[3 + shift]));
+        m.usePercent = probefigures::percent(number(f[4 + shift].toString().remove(u'%')));
         m.mountpoint = f[5 + shift].toString();
         m.category = classifyMount(m.mountpoint, m.filesystem, m.fsType);
         out.append(std::move(m));
@@ -181,10 +182,10 @@ QList<NvidiaGPUInfo> parseNvidiaSmiCsv(QStringView text)
         const auto at = [&](qsizetype i) { return i < p.size() ? number(p[i]) : std::nullopt; };
         NvidiaGPUInfo g;
         g.name = p[0];
-        g.utilizationGPU = at(1);
-        g.utilizationMem = at(2);
-        g.memUsedMB = at(3);
-        g.memTotalMB = at(4);
+        g.utilizationGPU = probefigures::percent(at(1));
+        g.utilizationMem = probefigures::percent(at(2));
+        g.memUsedMB = probefigures::nonNegative(at(3));
+        g.memTotalMB = probefigures::nonNegative(at(4));
         g.temperatureC = at(5);
         g.powerW = at(6);
         if (p.size() >= 8)

@@ -95,6 +95,8 @@ uint64_t rdp_bridge_send_focus_in(rdp_bridge_session *session);
 int32_t rdp_bridge_input_outcome(rdp_bridge_session *session, uint64_t first, uint64_t last);
 
 void rdp_bridge_request_resize(rdp_bridge_session *session, uint32_t width, uint32_t height);
+// The monitor layout a wanted size is sent as: each side within 200…8192, the width even.
+void rdp_bridge_monitor_layout_size(uint32_t wanted_width, uint32_t wanted_height, uint32_t *width, uint32_t *height);
 int rdp_bridge_get_desktop_size(rdp_bridge_session *session, uint32_t *width, uint32_t *height);
 
 // Frames. The frame callback is called once per batch of paints: after it, the bridge calls it

@@ -361,9 +361,8 @@ void sendResize(rdp_bridge_session *s)
     DispClientContext *disp = s->disp.load();
     if (!disp || !s->resizePending.exchange(false) || !disp->SendMonitorLayout)
         return;
-    uint32_t width = std::clamp<uint32_t>(s->wantedWidth.load(), 200, 8192);
-    const uint32_t height = std::clamp<uint32_t>(s->wantedHeight.load(), 200, 8192);
-    width &= ~1u;
+    uint32_t width = 0, height = 0;
+    rdp_bridge_monitor_layout_size(s->wantedWidth.load(), s->wantedHeight.load(), &width, &height);
     DISPLAY_CONTROL_MONITOR_LAYOUT layout{};
     layout.Flags = DISPLAY_CONTROL_MONITOR_PRIMARY;
     layout.Width = width;
@@ -743,6 +742,12 @@ void rdp_bridge_request_resize(rdp_bridge_session *s, uint32_t width, uint32_t h
     s->wantedHeight.store(height);
     s->resizePending.store(true);
     SetEvent(s->wake);
+}
+
+void rdp_bridge_monitor_layout_size(uint32_t wanted_width, uint32_t wanted_height, uint32_t *width, uint32_t *height)
+{
+    *width = std::clamp<uint32_t>(wanted_width, 200, 8192) & ~1u;
+    *height = std::clamp<uint32_t>(wanted_height, 200, 8192);
 }
 
 int rdp_bridge_get_desktop_size(rdp_bridge_session *s, uint32_t *width, uint32_t *height)

@@ -1,5 +1,6 @@
 #include "runbooks/execution/RunbookChange.h"
 
+#include "runbooks/drivers/RunbookDriver.h"
 #include "runbooks/model/RunbookCoding.h"
 
 #include <QDir>
