@@ -1,13 +1,12 @@
 #include "activity/ActivitySource.h"
 
+#include "core/ParallelMap.h"
 #include "logging/AuditLogStore.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <QThreadPool>
 
 #include <algorithm>
@@ -161,8 +160,8 @@ std::shared_ptr<const AuditLogFileIndex> AuditLogFileIndex::build(int fd, qint64
         }
         return out;
     };
-    const QList<std::vector<ActivityEntry>> parts = QtConcurrent::blockingMapped<QList<std::vector<ActivityEntry>>>(
-        pool ? pool : QThreadPool::globalInstance(), ranges, std::function<std::vector<ActivityEntry>(const std::pair<qint64, qint64> &)>(decodeRange));
+    // Runs on a task of `pool` itself: its idle threads help, none is waited for.
+    const std::vector<std::vector<ActivityEntry>> parts = mapOnIdleThreads(ranges, decodeRange, pool);
     if (isCancelled(cancelled))
         return nullptr;
     size_t total = 0;
@@ -263,10 +262,8 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
             }
             return kept;
         };
-        const QList<std::vector<ActivityEntry>> parts =
-            QtConcurrent::blockingMapped<QList<std::vector<ActivityEntry>>>(
-                pieces(qsizetype(passing.size()), kChunk),
-                std::function<std::vector<ActivityEntry>(const std::pair<qsizetype, qsizetype> &)>(searchRange));
+        const std::vector<std::vector<ActivityEntry>> parts =
+            mapOnIdleThreads(pieces(qsizetype(passing.size()), kChunk), searchRange);
         passing.clear();
         for (const auto &part : parts)
             passing.insert(passing.end(), part.begin(), part.end());
@@ -311,10 +308,8 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
             }
             return keys;
         };
-        const QList<std::vector<QCollatorSortKey>> parts =
-            QtConcurrent::blockingMapped<QList<std::vector<QCollatorSortKey>>>(
-                pieces(qsizetype(passing.size()), kChunk),
-                std::function<std::vector<QCollatorSortKey>(const std::pair<qsizetype, qsizetype> &)>(keyRange));
+        const std::vector<std::vector<QCollatorSortKey>> parts =
+            mapOnIdleThreads(pieces(qsizetype(passing.size()), kChunk), keyRange);
         std::vector<const QCollatorSortKey *> keys;
         keys.reserve(passing.size());
         for (const auto &part : parts)
@@ -447,8 +442,7 @@ bool formatAll(const ActivitySource &source, ActivityExportFormat format, const 
         std::vector<std::pair<qsizetype, qsizetype>> ranges;
         for (qsizetype at = done; at < end; at += 4096)
             ranges.emplace_back(at, std::min(end, at + 4096));
-        const QList<QByteArray> parts = QtConcurrent::blockingMapped<QList<QByteArray>>(
-            ranges, std::function<QByteArray(const std::pair<qsizetype, qsizetype> &)>(formatRange));
+        const std::vector<QByteArray> parts = mapOnIdleThreads(ranges, formatRange);
         for (const QByteArray &part : parts) {
             if (part.isEmpty())
                 continue;

@@ -6,12 +6,16 @@
 #include "platform/UserDefaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -115,6 +119,25 @@ private slots:
         QCOMPARE(lines.size(), 1 + 1501);
         QVERIFY(lines[1].contains("\"prod_unlocked\""));
         QVERIFY(lines.last().contains("\"Opened 0\""));
+    }
+
+    // On a machine of two or three cores the index pool has a single thread, and the indexing
+    // task runs on it: decoding its pieces must not wait for tasks queued behind it.
+    void indexingFinishesOnAPoolOfOneThread()
+    {
+        Fixture f;
+        f.writeLog(300);
+        auto *pool = new QThreadPool; // left behind if the indexing hangs
+        pool->setMaxThreadCount(1);
+        const int fd = ::open(QFile::encodeName(f.logPath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const qint64 size = QFileInfo(f.logPath).size();
+        QFuture<std::shared_ptr<const AuditLogFileIndex>> indexing =
+            QtConcurrent::run(pool, [fd, size, pool] { return AuditLogFileIndex::build(fd, size, nullptr, pool); });
+        QVERIFY(QTest::qWaitFor([&] { return indexing.isFinished(); }, 20000));
+        QVERIFY(indexing.result());
+        QCOMPARE(indexing.result()->entries().size(), size_t(300));
+        delete pool;
     }
 
     void clearingStartsAfreshWithTheClearingEvent()

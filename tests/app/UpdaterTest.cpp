@@ -357,10 +357,15 @@ private slots:
         server.route("GET", "/appcast", [&](const HttpRequest &) { return HttpResponse::text(feed({}), 200); });
         QVERIFY(server.listenTls(m_certs->serverConfiguration()));
         Updater updater({QString::fromLatin1(m_key.publicKey.toBase64()), server.url("/appcast").toString()}, env);
+        // Each status as it is set: the answer's lives 50 ms, shorter than a loaded machine may
+        // take to look.
+        QStringList statuses;
+        connect(&updater, &Updater::lastStatusChanged, this, [&] { statuses << updater.lastStatus(); });
         updater.checkForUpdates();
         QCOMPARE(updater.lastStatus(), "Checking for updates…");
-        QTRY_COMPARE_WITH_TIMEOUT(updater.lastStatus(), "OBRE is up to date.", 120000);
-        QTRY_COMPARE_WITH_TIMEOUT(updater.lastStatus(), QString(), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 3, 120000);
+        QCOMPARE(statuses, (QStringList{"Checking for updates…", "OBRE is up to date.", QString()}));
+        QCOMPARE(updater.lastStatus(), QString());
     }
 };
 

@@ -203,12 +203,21 @@ private slots:
     void readinessNeedsAnAnswer()
     {
         qputenv("OBRE_STUB_KUBECTL", "silent");
-        auto w = world(std::nullopt, 1500ms);
-        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        // The window runs from kubectl's launch; it leaves a slow start on a loaded machine
+        // time to say it forwards. Every state is noted as it is set: probing may be short.
+        auto w = world(std::nullopt, 5s);
+        QList<R> states;
+        std::optional<QUuid> tab;
+        connect(w->service.get(), &KubernetesWebUISessions::changed, this, [&] {
+            if (tab && w->service->readinessByTabId().contains(*tab)
+                && (states.isEmpty() || states.last() != readiness(*w, *tab).state))
+                states.append(readiness(*w, *tab).state);
+        });
+        tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
         QVERIFY(tab);
-        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::probing, hang);
         const int port = *w->service->session(*tab)->localPort;
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::failed, hang);
+        QCOMPARE(states.mid(states.indexOf(R::probing)), (QList<R>{R::probing, R::failed}));
         QCOMPARE(readiness(*w, *tab).reason,
                  QStringLiteral("Readiness probe timed out (port %1 not accepting connections)").arg(port));
         QVERIFY(w->service->session(*tab)); // the child keeps running

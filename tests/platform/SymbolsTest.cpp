@@ -6,13 +6,20 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace obre;
 
 namespace {
 
-// Pixels the icon actually paints, and whether they are all of one colour.
+// Pixels the icon actually paints, and whether they are painted in one colour. A fully covered
+// pixel is the colour itself; an anti-aliased edge pixel is stored premultiplied, so its colour
+// comes back only to within a rounding of the rasteriser (one unit of 255 in the premultiplied
+// value, 255 / alpha after dividing it out).
 struct Painted {
-    int count = 0;
+    int count = 0;   // alpha of at least half
+    int covered = 0; // fully opaque
     int offColour = 0;
 };
 
@@ -23,10 +30,15 @@ Painted paintedPixels(const QIcon &icon, QColor expected)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < 128)
+            if (pixel.alpha() == 0)
                 continue;
-            ++painted.count;
-            if (pixel.red() != expected.red() || pixel.green() != expected.green() || pixel.blue() != expected.blue())
+            painted.count += pixel.alpha() >= 128;
+            painted.covered += pixel.alpha() == 255;
+            const int tolerance = pixel.alpha() == 255 ? 0 : 255 / pixel.alpha() + 1;
+            const int off = std::max({std::abs(pixel.red() - expected.red()), std::abs(pixel.green() - expected.green()),
+                                      std::abs(pixel.blue() - expected.blue())});
+            // Faint edge pixels carry almost no colour to compare.
+            if (pixel.alpha() >= 32 && off > tolerance)
                 ++painted.offColour;
         }
     }
@@ -74,7 +86,7 @@ private slots:
     {
         const QColor amber("#F59E0B");
         const Painted painted = paintedPixels(Symbols::icon("server.rack", amber), amber);
-        QVERIFY(painted.count > 20);
+        QVERIFY(painted.covered > 20);
         QCOMPARE(painted.offColour, 0);
     }
 

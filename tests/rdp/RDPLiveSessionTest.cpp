@@ -229,8 +229,12 @@ private slots:
         QCOMPARE(attempt.state(), RDPConnectionState::Case::connected);
         const auto connectedAt = attempt.session->connectedAt();
 
+        const qsizetype before = attempt.states.size();
         server.stopServer();
-        QTRY_COMPARE_WITH_TIMEOUT(attempt.session->state(), RDPConnectionState::reconnecting(1, 5), connectDeadlineMs);
+        // The first attempt may be over by the time this thread looks (a stop that takes a
+        // while on a loaded machine): the states as they were set tell it started at one.
+        QTRY_COMPARE_WITH_TIMEOUT(attempt.state(), RDPConnectionState::Case::reconnecting, connectDeadlineMs);
+        QCOMPARE(attempt.states.value(before), RDPConnectionState::reconnecting(1, 5));
         QVERIFY(!attempt.session->metricsRunning());
         started = server.start();
         QVERIFY2(started, errorText(started).constData());

@@ -29,7 +29,7 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, c
     if (!options.environment.isEmpty())
         process.setProcessEnvironment(options.environment);
     process.start(program, arguments);
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(options.timeoutMs)) {
         result.failedToStart = true;
         return result;
     }

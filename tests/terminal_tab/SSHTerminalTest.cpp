@@ -43,7 +43,7 @@ int connectionsTo(quint16 port)
 {
     QProcess ss;
     ss.start("/usr/bin/ss", {"-Htn", "state", "established", QString("( dport = :%1 )").arg(port)});
-    ss.waitForFinished(5000);
+    ss.waitForFinished(60000); // a deadline for hangs only: ss is slow on a loaded machine
     const QString out = QString::fromUtf8(ss.readAllStandardOutput()).trimmed();
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
@@ -65,7 +65,7 @@ private:
         ssh.start("/usr/bin/ssh",
                   {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o", "ControlMaster=no", "-o",
                    "BatchMode=yes", "-p", QString::number(m_sshd->port()), "--", m_sshd->host(), command});
-        if (!ssh.waitForFinished(10000)) {
+        if (!ssh.waitForFinished(60000)) {
             ssh.kill();
             ssh.waitForFinished();
             return {};
@@ -119,7 +119,7 @@ private slots:
         first->show();
         PasswordAwareTerminalView *view = first->terminalView();
         QVERIFY(sshScreenText(*view).contains("Verifying reachability of " + m_session.host));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isProcessRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isProcessRunning(), 60000);
         QVERIFY(view->terminalSession()->remoteSessionId());
         const QString folder = "$HOME/.obre/sessions/" + *view->terminalSession()->remoteSessionId();
         QVERIFY(waitUntil([&] { return remoteFileExists(folder + "/ready"); }, 60000));
@@ -130,7 +130,7 @@ private slots:
         // The interactive bash is the operator's shell: typed text runs there.
         firstSender("echo sid=$_OBRE_SID pid=$$\r");
         QTRY_VERIFY_WITH_TIMEOUT(
-            sshScreenText(*view).contains("sid=" + *view->terminalSession()->remoteSessionId() + " pid=" + pid), 10000);
+            sshScreenText(*view).contains("sid=" + *view->terminalSession()->remoteSessionId() + " pid=" + pid), 60000);
 
         // The master is up on the shared socket.
         const QString socket = TerminalLaunch::controlSocketPath(m_session);
@@ -147,7 +147,7 @@ private slots:
         second->resize(900, 400);
         second->show();
         PasswordAwareTerminalView *secondView = second->terminalView();
-        QTRY_VERIFY_WITH_TIMEOUT(secondView->isProcessRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(secondView->isProcessRunning(), 60000);
         QVERIFY(secondView->terminalSession()->remoteSessionId()
                 && *secondView->terminalSession()->remoteSessionId() != *view->terminalSession()->remoteSessionId());
         const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->terminalSession()->remoteSessionId();

@@ -1,12 +1,12 @@
 #include "runbooks/workbench/RunbookRunRows.h"
 
+#include "core/ParallelMap.h"
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/execution/RunbookExecutionState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,9 +116,10 @@ QList<RunbookRunRow> loadSavedRunRows(const QString &executionsFolder, const QUu
     for (const QFileInfo &entry : entries)
         if (entry.suffix().toLower() == u"json")
             paths << entry.filePath();
-    // Thousands of records: decode them on all cores, keeping the listing's order.
-    const QList<std::optional<RunbookRunRow>> decoded =
-        QtConcurrent::blockingMapped(paths, [projectId](const QString &path) -> std::optional<RunbookRunRow> {
+    // Thousands of records: decode them on the idle cores, keeping the listing's order. Called
+    // from a task of the global pool, so it must not wait for tasks queued there.
+    const std::vector<std::optional<RunbookRunRow>> decoded =
+        mapOnIdleThreads(paths, [projectId](const QString &path) -> std::optional<RunbookRunRow> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
