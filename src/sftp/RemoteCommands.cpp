@@ -229,8 +229,24 @@ QString folderArchiveCommand(const QString &folder)
 QString stagingPath(const QString &target, const QString &stagingSuffix)
 {
     // A name stays within the usual 255-byte limit with the suffix added.
-    return childPath(parentPath(target), QLatin1Char('.') + lastComponent(target).left(120) + QStringLiteral(".obre-")
-                                             + stagingSuffix + QStringLiteral(".part"));
+    return childPath(parentPath(target), hiddenPartName(lastComponent(target), stagingSuffix));
+}
+
+QString hiddenPartName(const QString &name, const QString &suffix)
+{
+    constexpr qsizetype budget = 120;
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const bool pair = name.at(end).isHighSurrogate() && end + 1 < name.size() && name.at(end + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(name.at(end), name.at(end + 1)) : name.at(end).unicode();
+        const qsizetype width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + width > budget)
+            break;
+        bytes += width;
+        end += pair ? 2 : 1;
+    }
+    return QLatin1Char('.') + name.left(end) + QStringLiteral(".obre-") + suffix + QStringLiteral(".part");
 }
 
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix)

@@ -62,6 +62,10 @@ QString folderArchiveCommand(const QString &folder);
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix);
 // The hidden name used above for `target`.
 QString stagingPath(const QString &target, const QString &stagingSuffix);
+// "." + name + ".obre-" + suffix + ".part", the name cut to at most 120 bytes of UTF-8 (at a
+// character's boundary), so that the hidden name stays within a file system's 255 bytes
+// whatever the name is.
+QString hiddenPartName(const QString &name, const QString &suffix);
 
 // Sudo mode. sudo reads the password from standard input (-S) and prints no prompt; the
 // password never stands in a command.

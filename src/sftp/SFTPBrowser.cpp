@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -105,8 +107,19 @@ QString shortId(const QUuid &id)
 QString partialPathFor(const QString &localPath, const QUuid &id)
 {
     const QFileInfo destination(localPath);
-    return destination.absolutePath() + QStringLiteral("/.") + destination.fileName() + QStringLiteral(".obre-")
-        + shortId(id) + QStringLiteral(".part");
+    return destination.absolutePath() + QLatin1Char('/') + remote::hiddenPartName(destination.fileName(), shortId(id));
+}
+
+// Makes the partial file (only this user may read it); why not, in the user's words.
+std::optional<QString> createPartial(const QString &partial, const QString &localPath)
+{
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return QStringLiteral("Could not write the local file '") + localPath + QStringLiteral("': ")
+        + QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -305,7 +318,12 @@ std::optional<SFTPError> SFTPBrowser::judge(const ProcessResult &result, const Q
                                   + (stderrText.isEmpty() ? QStringLiteral("<empty>") : stderrText.left(512))
                                   + QStringLiteral("' stdout-bytes=%1").arg(result.standardOutput.size()),
                               LogSource::files);
-    return SFTPError::commandFailed(status, stderrText.isEmpty() ? command : stderrText);
+    // The command is for the log alone: it tells the user nothing, and a staging script is long.
+    AppLogger::shared().info(QStringLiteral("[sftp-exec-fail] command=") + command.left(2048), LogSource::files);
+    // ssh ends with 255 (or is killed) without a word when the connection goes away under it.
+    if (stderrText.isEmpty() && (result.exit == ProcessExit::crashed || status == 255))
+        return SFTPError::connectionLost(m_session.host);
+    return SFTPError::commandFailed(status, stderrText);
 }
 
 namespace {
@@ -964,18 +982,25 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     const QString partial = partialPathFor(localPath, id);
     m_transfers[id].localPath = partial;
     m_transfers[id].finalPath = localPath;
-    m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
-    m_progressTimer->start();
-    const QString command = item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
-    const Outcome outcome = co_await runProcess(id, command, {}, partial, false);
-    if (!self) {
-        QFile::remove(partial);
-        co_return;
+    std::optional<QString> failure = createPartial(partial, localPath);
+    // A partial file that could not be made is not ours to remove: the name may be taken.
+    const bool made = !failure;
+    Outcome outcome;
+    if (made) {
+        m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const QString command =
+            item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
+        outcome = co_await runProcess(id, command, {}, partial, false);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
     }
-    std::optional<QString> failure;
-    if (outcome.error) {
+    if (!made) {
+    } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : userMessage(*outcome.error, QStringLiteral("ssh download failed"));
+                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
     } else if (item.isDirectory) {
         failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
         if (!self) {
@@ -987,7 +1012,8 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
                       std::strerror(errno));
     }
     if (failure) {
-        QFile::remove(partial);
+        if (made)
+            QFile::remove(partial);
         setLastError(QStringLiteral("Download failed: ") + *failure);
         if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
             setPermissionDeniedItem(item);
@@ -1188,7 +1214,7 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
             co_return;
         if (outcome.error)
             failure = m_stalled.contains(id) ? QStringLiteral("No data moved for too long; the transfer was stopped.")
-                                             : userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+                                             : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
     }
     if (failure) {
         setLastError(QStringLiteral("Upload failed: ") + *failure);

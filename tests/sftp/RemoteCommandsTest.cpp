@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(remote::parseListing({}, "/")->size(), 0);
     }
 
+    // A hidden partial name stays within 255 bytes whatever the name, and is cut at a
+    // character's boundary.
+    void partialNamesFitTheFileSystem()
+    {
+        const QString ascii(255, QLatin1Char('a'));
+        const QString twoByte = QString(127, QChar(0xE9)) + QLatin1Char('x');
+        QString fourByte;
+        for (int i = 0; i < 63; ++i)
+            fourByte += QString::fromUcs4(U"\U0001F600", 1);
+        for (const QString &name : {ascii, twoByte, fourByte}) {
+            const QString part = remote::hiddenPartName(name, "1234abcd");
+            QVERIFY2(part.toUtf8().size() <= 255, qPrintable(QString::number(part.toUtf8().size())));
+            QVERIFY(part.startsWith(QLatin1Char('.')) && part.endsWith(".obre-1234abcd.part"));
+            QCOMPARE(QString::fromUtf8(part.toUtf8()), part); // no half character
+            QVERIFY(name.startsWith(part.mid(1, part.size() - 20)));
+        }
+        QCOMPARE(remote::hiddenPartName("a.txt", "x"), QStringLiteral(".a.txt.obre-x.part"));
+        QVERIFY(remote::stagingPath("/d/" + twoByte, "1234abcd").toUtf8().size() <= 255 + 3);
+    }
+
     void searchResultsStayBelowTheRoot()
     {
         QByteArray out("/var/log/a\0/var/log/b c\nd\0/etc/passwd\0relative\0", 48);
@@ -286,9 +306,13 @@ private slots:
     {
         QCOMPARE(SFTPError::commandFailed(2, "No such file").description(),
                  QStringLiteral("SSH command failed (exit 2): No such file"));
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"),
-                 QStringLiteral("SSH command failed (exit 1):   \n"));
+        // No error output: the fallback, never a bare "(exit 1):" nor the command.
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("fallback"));
+        QCOMPARE(SFTPError::commandFailed(1, "").description(), QStringLiteral("SSH command failed (exit 1)."));
         QCOMPARE(userMessage(SFTPError::commandFailed(1, " denied\n"), "fallback"), QStringLiteral("denied"));
+        QCOMPARE(transferFailureMessage(SFTPError::connectionLost("db1"), "fallback"),
+                 QStringLiteral("The connection to db1 was lost; nothing was saved."));
+        QCOMPARE(SFTPError::connectionLost("db1").description(), QStringLiteral("The connection to db1 was lost."));
     }
 };
 
