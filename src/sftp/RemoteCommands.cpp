@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace obre::remote {
 
 namespace {
@@ -25,9 +28,12 @@ QString modifiedText(const QByteArray &epoch)
 {
     bool ok = false;
     const double seconds = epoch.toDouble(&ok);
-    if (!ok)
+    if (!ok || std::isnan(seconds))
         return {};
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
+    // Any time a host can print stays a date: about 275,000 years either side of 1970.
+    constexpr double limit = 8.64e12;
+    const double clamped = std::clamp(seconds, -limit, limit);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(clamped * 1000.0));
     return QLocale::c().toString(when, QStringLiteral("MMM d"));
 }
 
@@ -102,12 +108,14 @@ std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QStr
             type = type.mid(1);
             item.name = lastComponent(folder);
             item.path = folder;
+            if (!isPlainName(item.name))
+                continue;
         }
         item.isDirectory = type == "d";
         item.isSymlink = type == "l";
         bool ok = false;
         item.size = fields[i + 1].toLongLong(&ok);
-        if (!ok)
+        if (!ok || item.size < 0)
             item.size = 0;
         item.permissions = QString::fromUtf8(fields[i + 2]);
         item.modified = modifiedText(fields[i + 3]);
@@ -170,9 +178,17 @@ QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root
         const QString path = QString::fromUtf8(record);
         if (path != root && !path.startsWith(prefix))
             continue;
+        // "<root>/.." lies above the root however it starts; "." and ".." are never entries.
+        const QStringList below = path.mid(prefix.size()).split(QLatin1Char('/'));
+        if (path != root
+            && std::any_of(below.cbegin(), below.cend(),
+                           [](const QString &part) { return part == QLatin1StringView(".") || part == QLatin1StringView(".."); }))
+            continue;
         SFTPItem item;
         item.path = path;
         item.name = lastComponent(path);
+        if (!isPlainName(item.name))
+            continue;
         items.append(item);
     }
     return items;

@@ -117,6 +117,61 @@ private slots:
         QCOMPARE(remote::parseListing({}, "/")->size(), 0);
     }
 
+    // Figures and names no real host prints, which a hostile one can: times beyond any date,
+    // negative or oversized sizes, entries named "", "." or "..", search results above the root.
+    void hostileRecordsStayInRange_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QStringList>("expected"); // "name size"
+        const QString h = QStringLiteral("/h");
+        QTest::newRow("far future time") << record("f", "7", "-", "1e300", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("far past time") << record("f", "7", "-", "-1e300", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("infinite time") << record("f", "7", "-", "inf", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("negative size") << record("f", "-5", "-", "0", {}, "a") << h << false << QStringList{"a 0"};
+        QTest::newRow("size beyond 64 bits") << record("f", "99999999999999999999", "-", "0", {}, "a") << h << false
+                                             << QStringList{"a 0"};
+        QTest::newRow("a record for the root") << record("Ff", "1", "-", "0", {}, "x") << "/" << false << QStringList{};
+        QTest::newRow("a record for a dot-dot path") << record("Ff", "1", "-", "0", {}, "x") << "/h/.." << false
+                                                     << QStringList{};
+        QTest::newRow("empty, dot and dot-dot names")
+            << record("f", "1", "-", "0", {}, "") + record("d", "1", "-", "0", {}, ".") + record("d", "1", "-", "0", {}, "..")
+            << h << false << QStringList{};
+        QTest::newRow("search: root/..") << QByteArray("/srv/..\0", 8) << "/srv" << true << QStringList{};
+        QTest::newRow("search: up and out") << QByteArray("/srv/a/../../etc/passwd\0", 24) << "/srv" << true
+                                            << QStringList{};
+        QTest::newRow("search: a dot component") << QByteArray("/srv/./x\0", 9) << "/srv" << true << QStringList{};
+        QTest::newRow("search: the root '/' itself") << QByteArray("/\0", 2) << "/" << true << QStringList{};
+        QTest::newRow("search: kept") << QByteArray("/srv/ok\0/srv/a..b\0", 18) << "/srv" << true
+                                      << QStringList{"ok 0", "a..b 0"};
+    }
+    void hostileRecordsStayInRange()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, folder);
+        QFETCH(bool, search);
+        QFETCH(QStringList, expected);
+        const QList<SFTPItem> items =
+            search ? remote::parseSearchResults(output, folder) : remote::parseListing(output, folder).value();
+        QStringList got;
+        for (const SFTPItem &item : items) {
+            got << item.name + QLatin1Char(' ') + QString::number(item.size);
+            QVERIFY(item.size >= 0);
+            QVERIFY2(item.path == folder || item.path.startsWith(folder == "/" ? folder : folder + "/"), qPrintable(item.path));
+        }
+        QCOMPARE(got, expected);
+    }
+    void outOfRangeTimesAreClamped()
+    {
+        const auto at = [](const char *time) {
+            return remote::parseListing(record("f", "1", "-", time, {}, "a"), "/")->first().modified;
+        };
+        QCOMPARE(at("1e300"), at("1e20"));
+        QCOMPARE(at("-1e300"), at("-1e20"));
+        QCOMPARE(at("nan"), QString());
+    }
+
     // A hidden partial name stays within 255 bytes whatever the name, and is cut at a
     // character's boundary.
     void partialNamesFitTheFileSystem()
