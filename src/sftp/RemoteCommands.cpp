@@ -276,6 +276,46 @@ QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &s
               "the original was left unchanged.' >&2; exit 1");
 }
 
+QString batchUploadCommand(const QString &folder, qint64 bytes, const QString &stagingSuffix)
+{
+    const QString prefix = shellQuoted(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    const QString entries = QStringLiteral("for n in * .[!.]* ..?*; do [ -e \"$n\" ] || [ -L \"$n\" ] || continue; ");
+    // The files move over in one mv (a rename each); only those left behind are tried again
+    // one by one, for the reason.
+    return QStringLiteral("d=$(mktemp -d -- ")
+        + shellQuoted(childPath(folder, QStringLiteral(".obre-") + stagingSuffix + QStringLiteral(".batch-XXXXXX")))
+        + QStringLiteral(") || exit 1; trap 'rm -rf -- \"$d\"' EXIT; trap 'exit 1' HUP INT TERM PIPE; "
+                         "if ! { cat > \"$d/a\" && [ $(wc -c < \"$d/a\") -eq %1 ] && mkdir -- \"$d/x\""
+                         " && LC_ALL=C tar -x --no-same-owner -f \"$d/a\" -C \"$d/x\"; }; then"
+                         " echo 'The files did not arrive whole; nothing was changed.' >&2; exit 1; fi; "
+                         "rm -f -- \"$d/a\"; cd -- \"$d/x\" || exit 1; t=")
+              .arg(bytes)
+        + prefix + QStringLiteral("; ") + entries
+        + QStringLiteral("if [ -e \"$t$n\" ]; then chmod --reference=\"$t$n\" -- \"$n\" 2>/dev/null; fi; done; "
+                         "LC_ALL=C find . -mindepth 1 -maxdepth 1 -print0 | xargs -0 -r mv -f -t \"$t\" -- 2>/dev/null; "
+                         "s=0; ")
+        + entries
+        + QStringLiteral("if ! r=$(LC_ALL=C mv -fT -- \"$n\" \"$t$n\" 2>&1); then printf 'no\\0%s\\0%s\\0' \"$n\" \"$r\";"
+                         " s=1; fi; done; printf 'done\\0'; exit $s");
+}
+
+BatchUploadResult parseBatchUploadResult(const QByteArray &output)
+{
+    BatchUploadResult result;
+    const QList<QByteArray> fields = records(output);
+    for (qsizetype i = 0; i < fields.size();) {
+        if (fields[i] == "done" && i + 1 == fields.size()) {
+            result.complete = true;
+            break;
+        }
+        if (fields[i] != "no" || i + 2 >= fields.size())
+            break; // torn: what follows is not trusted
+        result.refused.insert(QString::fromUtf8(fields[i + 1]), QString::fromUtf8(fields[i + 2]).trimmed());
+        i += 3;
+    }
+    return result;
+}
+
 namespace {
 
 const QString sudoPrefix = QStringLiteral("sudo -S -p '' ");

@@ -175,6 +175,7 @@ SFTPBrowser::~SFTPBrowser()
 void SFTPBrowser::close()
 {
     m_closed = true;
+    m_queue.clear();
     m_runner->cancelAll();
 }
 
@@ -940,28 +941,180 @@ QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
     Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
-                      item.isSymlink || item.isDirectory ? -1 : item.size};
+                      item.isSymlink || item.isDirectory ? -1 : item.size, id};
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
-    runDownload(id, item, localPath);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, item, localPath] { return runDownload(id, item, localPath); });
     return id;
 }
 
 QUuid SFTPBrowser::uploadFile(const QString &localPath)
 {
-    const QUuid id = QUuid::createUuid();
+    return uploadFiles({localPath}).value(0);
+}
+
+QList<QUuid> SFTPBrowser::uploadFiles(const QStringList &localPaths)
+{
     setLastError(std::nullopt);
-    const QString target = remote::childPath(m_currentPath, QFileInfo(localPath).fileName());
-    Transfer transfer{id, Transfer::Direction::upload, target, localPath, {}, 0, QFileInfo(localPath).size()};
-    m_transfers.insert(id, transfer);
-    changeTransferCount(+1);
-    runUpload(id, localPath, target);
-    return id;
+    const QString folder = m_currentPath;
+    QList<QUuid> ids;
+    QHash<QString, QUuid> seen;
+    // Small files by their folder, in the order given; each batch also keeps that order.
+    QStringList folders;
+    QHash<QString, QList<BatchFile>> small;
+    QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs;
+    for (const QString &path : localPaths) {
+        const QFileInfo info(path);
+        const QString key = info.absoluteFilePath();
+        if (const auto found = seen.constFind(key); found != seen.cend()) {
+            ids << *found;
+            continue;
+        }
+        const QUuid id = QUuid::createUuid();
+        seen.insert(key, id);
+        ids << id;
+        const QString name = info.fileName();
+        const QString target = remote::childPath(folder, name);
+        m_transfers.insert(id, Transfer{id, Transfer::Direction::upload, target, path, {}, 0, info.size(), id});
+        changeTransferCount(+1);
+        if (info.isFile() && info.size() <= batchFileLimit) {
+            if (!small.contains(info.absolutePath()))
+                folders << info.absolutePath();
+            small[info.absolutePath()].append({id, path, name});
+            continue;
+        }
+        m_jobTransfers.insert(id, {id});
+        jobs.append({id, [this, id, path, target] { return runUpload(id, path, target); }});
+    }
+    for (const QString &from : std::as_const(folders)) {
+        const QList<BatchFile> &files = small[from];
+        if (files.size() == 1) {
+            const BatchFile file = files.first();
+            const QString target = remote::childPath(folder, file.name);
+            m_jobTransfers.insert(file.id, {file.id});
+            jobs.append({file.id, [this, file, target] { return runUpload(file.id, file.path, target); }});
+            continue;
+        }
+        QList<BatchFile> batch;
+        qint64 bytes = 0;
+        const auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            const QUuid job = QUuid::createUuid();
+            QList<QUuid> members;
+            for (const BatchFile &file : std::as_const(batch)) {
+                m_transfers[file.id].job = job;
+                members << file.id;
+            }
+            m_jobTransfers.insert(job, members);
+            jobs.append({job, [this, job, batch, folder] { return runUploadBatch(job, batch, folder); }});
+            batch.clear();
+            bytes = 0;
+        };
+        for (const BatchFile &file : files) {
+            const qint64 size = m_transfers.value(file.id).bytesTotal;
+            if (!batch.isEmpty() && bytes + size > batchByteLimit)
+                flush();
+            batch.append(file);
+            bytes += size;
+        }
+        flush();
+    }
+    gateUploads(std::move(jobs));
+    return ids;
+}
+
+QCoro::Task<> SFTPBrowser::gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs)
+{
+    QPointer<SFTPBrowser> self(this);
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    if (allowed) {
+        for (auto &[job, work] : jobs)
+            enqueue(job, std::move(work));
+        co_return;
+    }
+    const QString host = m_session.host;
+    for (const auto &[job, work] : std::as_const(jobs)) {
+        for (const QUuid &id : m_jobTransfers.take(job)) {
+            if (!m_transfers.contains(id))
+                continue;
+            const Transfer transfer = m_transfers.value(id);
+            const QString name = QFileInfo(transfer.localPath).fileName();
+            audit(QStringLiteral("file_uploaded"), AuditOutcome::denied, name,
+                  QStringLiteral("Upload failed for '") + transfer.remotePath + QStringLiteral("' on ") + host,
+                  transfer.remotePath, prodRefusal);
+            failUpload(id, name, transfer.remotePath, prodRefusal, false);
+        }
+    }
+}
+
+int SFTPBrowser::queuedTransferCount() const
+{
+    int count = 0;
+    for (const QueuedJob &queued : m_queue)
+        count += int(m_jobTransfers.value(queued.job).size());
+    return count;
+}
+
+void SFTPBrowser::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work)
+{
+    m_queue.push_back({job, std::move(work)});
+    pumpQueue();
+}
+
+void SFTPBrowser::pumpQueue()
+{
+    while (!m_closed && m_runningJobs.size() < transfersInFlight && !m_queue.empty()) {
+        QueuedJob next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_runningJobs.insert(next.job);
+        runJob(next.job, std::move(next.work));
+    }
+    // One listing after a run of uploads, not one per file.
+    if (!m_closed && m_runningJobs.isEmpty() && m_queue.empty() && std::exchange(m_reloadWhenIdle, false))
+        reloadAfterTransfers();
+}
+
+QCoro::Task<> SFTPBrowser::reloadAfterTransfers()
+{
+    QPointer<SFTPBrowser> self(this);
+    // The listing starts by clearing the banner; a transfer's failure is what the user must see.
+    const std::optional<QString> failure = m_lastError;
+    co_await navigate(m_currentPath);
+    if (self && failure && !m_lastError)
+        setLastError(failure);
+}
+
+QCoro::Task<> SFTPBrowser::runJob(QUuid job, std::function<QCoro::Task<>()> work)
+{
+    QPointer<SFTPBrowser> self(this);
+    QCoro::Task<> running = work();
+    co_await running;
+    if (!self)
+        co_return;
+    m_runningJobs.remove(job);
+    m_jobTransfers.remove(job);
+    m_batchBytes.remove(job);
+    m_lastProgressAt.remove(job);
+    m_stalled.remove(job);
+    QTimer::singleShot(0, this, &SFTPBrowser::pumpQueue);
 }
 
 void SFTPBrowser::cancelTransfer(const QUuid &id)
 {
-    m_runner->cancel(id);
+    const QUuid job = m_transfers.contains(id) ? m_transfers.value(id).job : id;
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&job](const QueuedJob &q) { return q.job == job; });
+    if (queued == m_queue.end()) {
+        m_runner->cancel(job);
+        return;
+    }
+    m_queue.erase(queued);
+    for (const QUuid &member : m_jobTransfers.take(job))
+        if (m_transfers.contains(member))
+            finishTransfer(member, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
 }
 
 QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPath)
@@ -1045,9 +1198,10 @@ QUuid SFTPBrowser::copyFromHost(const RemoteSource &source, const QString &folde
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
     const QString target = remote::childPath(folder, remote::lastComponent(source.path));
-    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1});
+    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1, id});
     changeTransferCount(+1);
-    runCopy(id, source, folder);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, source, folder] { return runCopy(id, source, folder); });
     return id;
 }
 
@@ -1150,7 +1304,7 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
               + target + QStringLiteral("' on ") + host,
           target);
     finishTransfer(id, true, {});
-    co_await navigate(m_currentPath);
+    m_reloadWhenIdle = true;
 }
 
 QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString archive, QString name,
@@ -1196,13 +1350,8 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
     QPointer<SFTPBrowser> self(this);
     const QString host = m_session.host;
     const QString name = QFileInfo(localPath).fileName();
-    const bool allowed = co_await passProdGate();
-    if (!self)
-        co_return;
     std::optional<QString> failure;
-    if (!allowed) {
-        failure = prodRefusal;
-    } else if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
+    if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
         failure = QStringLiteral("The file '") + localPath + QStringLiteral("' cannot be read.");
     } else {
         m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
@@ -1217,12 +1366,9 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
                                              : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
     }
     if (failure) {
-        setLastError(QStringLiteral("Upload failed: ") + *failure);
-        AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + *failure,
-                                  LogSource::files);
-        audit(QStringLiteral("file_uploaded"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, name,
               QStringLiteral("Upload failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
-        finishTransfer(id, false, *failure);
+        failUpload(id, name, target, *failure, false);
         co_return;
     }
     AppLogger::shared().activity(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host
@@ -1231,25 +1377,177 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
     audit(QStringLiteral("file_uploaded"), AuditOutcome::success, name,
           QStringLiteral("Uploaded '") + target + QStringLiteral("' to ") + host, target);
     finishTransfer(id, true, {});
-    co_await navigate(m_currentPath);
+    m_reloadWhenIdle = true;
+}
+
+void SFTPBrowser::failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                             bool batch)
+{
+    Q_UNUSED(target);
+    // Among many files the banner names the one that failed.
+    setLastError(QStringLiteral("Upload failed: ") + (batch ? QLatin1Char('\'') + name + QStringLiteral("': ") : QString())
+                 + failure);
+    AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + failure,
+                              LogSource::files);
+    finishTransfer(id, false, batch ? QLatin1Char('\'') + name + QStringLiteral("': ") + failure : failure);
+}
+
+QCoro::Task<> SFTPBrowser::runUploadBatch(QUuid job, QList<BatchFile> files, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    QList<BatchFile> readable;
+    for (const BatchFile &file : std::as_const(files)) {
+        const QFileInfo info(file.path);
+        if (info.isFile() && info.isReadable())
+            readable << file;
+        else
+            failUpload(file.id, file.name, remote::childPath(folder, file.name),
+                       QStringLiteral("The file '") + file.path + QStringLiteral("' cannot be read."), true);
+    }
+    if (readable.isEmpty())
+        co_return;
+
+    // The archive is made here first: its size is what the remote side checks, and its
+    // read position is the progress.
+    const QString stage = stagingFolder();
+    const QString archive = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".tar");
+    const QString list = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".names");
+    std::optional<QString> batchFailure;
+    {
+        QByteArray names;
+        for (const BatchFile &file : std::as_const(readable))
+            names += QFile::encodeName(file.name) + '\0';
+        QFile listFile(list);
+        if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || listFile.write(names) != names.size()
+            || !listFile.flush())
+            batchFailure = QStringLiteral("The list of files could not be written: ") + listFile.errorString();
+    }
+    remote::BatchUploadResult result;
+    if (!batchFailure) {
+        ProcessSpec pack;
+        pack.program = QStringLiteral("tar");
+        pack.arguments = {QStringLiteral("-c"), QStringLiteral("-f"), archive, QStringLiteral("--format=gnu"),
+                          QStringLiteral("--dereference"), QStringLiteral("--no-recursion"), QStringLiteral("-C"),
+                          QFileInfo(readable.first().path).absolutePath(), QStringLiteral("--null"),
+                          QStringLiteral("--verbatim-files-from"), QStringLiteral("-T"), list};
+        pack.timeout = m_environment.commandTimeout * 10;
+        QFuture<ProcessResult> packing = m_runner->start(pack, AskpassSetup{}, label(), job);
+        const ProcessResult packed = co_await packing;
+        QFile::remove(list);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        if (packed.exit == ProcessExit::cancelled)
+            batchFailure = SFTPError{SFTPError::Kind::cancelled, -1, {}}.description();
+        else if (!packed.succeeded())
+            batchFailure = QStringLiteral("The files could not be packed: ")
+                + QString::fromLocal8Bit(packed.standardError).trimmed();
+    }
+    if (!batchFailure) {
+        const qint64 bytes = QFileInfo(archive).size();
+        m_batchBytes.insert(job, bytes);
+        m_lastProgressAt.insert(job, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const Outcome outcome =
+            co_await runProcess(job, remote::batchUploadCommand(folder, bytes, shortId(job)), archive, {}, false);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        result = remote::parseBatchUploadResult(outcome.output);
+        if (outcome.error)
+            batchFailure = m_stalled.contains(job)
+                ? QStringLiteral("No data moved for too long; the transfer was stopped.")
+                : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+    }
+    QFile::remove(list);
+    QFile::remove(archive);
+    int failed = 0;
+    QString firstFailure;
+    for (const BatchFile &file : std::as_const(readable)) {
+        if (!m_transfers.contains(file.id))
+            continue;
+        if (result.complete && !result.refused.contains(file.name)) {
+            finishTransfer(file.id, true, {});
+            continue;
+        }
+        const QString reason = result.refused.value(
+            file.name, batchFailure.value_or(QStringLiteral("The file did not arrive.")));
+        if (failed++ == 0)
+            firstFailure = QLatin1Char('\'') + file.name + QStringLiteral("': ") + reason;
+        failUpload(file.id, file.name, remote::childPath(folder, file.name), reason, true);
+    }
+    if (failed > 1)
+        setLastError(QStringLiteral("Upload failed for %1 of %2 files; ").arg(failed).arg(readable.size()) + firstFailure);
+    const qsizetype arrived = readable.size() - failed;
+    if (arrived > 0) {
+        AppLogger::shared().activity(QStringLiteral("Uploaded %1 files to ").arg(arrived) + host + QStringLiteral(" [")
+                                         + environmentLabel() + QLatin1Char(']'),
+                                     LogSource::files);
+        m_reloadWhenIdle = true;
+    }
+    // One action, one record: the folder and how many of the files arrived.
+    const QString what = QStringLiteral("%1 of %2 files to '").arg(arrived).arg(readable.size()) + folder
+        + QStringLiteral("' on ") + host;
+    if (failed == 0)
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::success, remote::lastComponent(folder),
+              QStringLiteral("Uploaded ") + what, folder);
+    else
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, remote::lastComponent(folder),
+              QStringLiteral("Upload failed for ") + what, folder, firstFailure);
 }
 
 void SFTPBrowser::pollTransfers()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
-        Transfer &transfer = it.value();
-        const qint64 done = transfer.direction == Transfer::Direction::download
-            ? QFileInfo(transfer.localPath).size()
-            : inputPosition(m_runner->pid(transfer.id));
-        if (done > transfer.bytesDone) {
-            transfer.bytesDone = done;
-            m_lastProgressAt.insert(transfer.id, now);
-            emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
-        } else if (m_lastProgressAt.contains(transfer.id)
-                   && m_lastProgressAt.value(transfer.id).msecsTo(now) > m_environment.transferStallTimeout.count()) {
-            m_stalled.insert(transfer.id);
-            m_runner->cancel(transfer.id);
+    for (const QUuid &job : std::as_const(m_runningJobs)) {
+        const QList<QUuid> members = m_jobTransfers.value(job);
+        bool moved = false;
+        if (const auto archive = m_batchBytes.constFind(job); archive != m_batchBytes.cend()) {
+            // A batch's files count as arrived in their order, by how far the archive was read.
+            const qint64 position = inputPosition(m_runner->pid(job));
+            qint64 sum = 0;
+            for (const QUuid &id : members)
+                sum += std::max<qint64>(0, m_transfers.value(id).bytesTotal);
+            qint64 left = *archive > 0 && position > 0
+                ? qint64(double(sum) * double(std::min(position, *archive)) / double(*archive))
+                : 0;
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                const qint64 done = std::min(left, std::max<qint64>(0, it->bytesTotal));
+                left -= done;
+                if (done > it->bytesDone) {
+                    it->bytesDone = done;
+                    moved = true;
+                    emit transferProgress(id, done, it->bytesTotal);
+                }
+            }
+        } else {
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                Transfer &transfer = it.value();
+                const qint64 done = transfer.direction == Transfer::Direction::download
+                    ? QFileInfo(transfer.localPath).size()
+                    : inputPosition(m_runner->pid(job));
+                if (done > transfer.bytesDone) {
+                    transfer.bytesDone = done;
+                    moved = true;
+                    emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
+                }
+            }
+        }
+        if (moved) {
+            m_lastProgressAt.insert(job, now);
+        } else if (m_lastProgressAt.contains(job)
+                   && m_lastProgressAt.value(job).msecsTo(now) > m_environment.transferStallTimeout.count()) {
+            m_stalled.insert(job);
+            m_runner->cancel(job);
         }
     }
 }

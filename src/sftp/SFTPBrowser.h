@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -68,7 +69,15 @@ public:
         QString finalPath; // a download's destination
         qint64 bytesDone = 0;
         qint64 bytesTotal = -1; // unknown
+        QUuid job;              // the queued work it is part of (a batch holds several files)
     };
+
+    // Transfers wait in one queue; this many run at once, each one ssh session over the
+    // host's control connection (sshd allows 10 by default).
+    static constexpr int transfersInFlight = 4;
+    // Files up to this size from one folder travel together, as one tar stream.
+    static constexpr qint64 batchFileLimit = qint64(1) << 20;
+    static constexpr qint64 batchByteLimit = qint64(64) << 20;
 
     SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment = {},
                 QObject *parent = nullptr);
@@ -109,6 +118,12 @@ public:
     QUuid downloadItem(const SFTPItem &item, const QString &localPath);
     // Streams a local file into the current folder under its own name.
     QUuid uploadFile(const QString &localPath);
+    // The same for many files, with one PROD check for all: small files of one folder go as
+    // one tar stream, the others one by one; each file's transfer ends on its own, with its
+    // name in any failure. The ids in the order of the paths (a path given twice counts once).
+    QList<QUuid> uploadFiles(const QStringList &localPaths);
+    // Transfers not started yet.
+    int queuedTransferCount() const;
     void cancelTransfer(const QUuid &id);
 
     // An item on some host (this one or another) to copy into a folder here.
@@ -200,6 +215,20 @@ private:
     QCoro::Task<> calculateFolderSizes(quint64 generation);
     QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    struct BatchFile {
+        QUuid id;
+        QString path;
+        QString name;
+    };
+    QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
+    QCoro::Task<> gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs);
+    void failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                    bool batch);
+    // The queue: work starts in order, at most transfersInFlight at once.
+    void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work);
+    void pumpQueue();
+    QCoro::Task<> reloadAfterTransfers();
+    QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
     // One scp child under the transfer's key; the reason when it failed.
     QCoro::Task<std::optional<QString>> runScp(QUuid id, QStringList arguments);
@@ -253,8 +282,17 @@ private:
     std::optional<SFTPItem> m_permissionDeniedItem;
     std::optional<QString> m_lastError;
     QHash<QUuid, Transfer> m_transfers;
-    QHash<QUuid, QDateTime> m_lastProgressAt;
-    QSet<QUuid> m_stalled;
+    QHash<QUuid, QDateTime> m_lastProgressAt; // by job
+    QSet<QUuid> m_stalled;                    // by job
+    struct QueuedJob {
+        QUuid job;
+        std::function<QCoro::Task<>()> work;
+    };
+    std::deque<QueuedJob> m_queue;
+    QHash<QUuid, QList<QUuid>> m_jobTransfers; // the files of each queued or running job
+    QSet<QUuid> m_runningJobs;
+    QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
+    bool m_reloadWhenIdle = false;
 
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;

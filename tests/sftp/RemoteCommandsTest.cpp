@@ -245,6 +245,62 @@ private slots:
         QCOMPARE(QFileInfo(fresh).size(), 3);
     }
 
+    // A batch of files as one tar stream, run by the local /bin/sh: every hostile name lands
+    // as itself, a replaced file keeps its mode, a file whose target is a folder is refused by
+    // name while the others land, and a short stream changes nothing and leaves nothing.
+    void batchUploadLandsEachFile()
+    {
+        QTemporaryDir source;
+        QTemporaryDir folder;
+        QStringList names = hostileFileNames();
+        names << QStringLiteral(".hidden") << QStringLiteral("taken") << QStringLiteral("kept mode");
+        QByteArray list;
+        for (const QString &name : std::as_const(names)) {
+            QFile file(source.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            list += QFile::encodeName(name) + '\0';
+        }
+        QVERIFY(QDir().mkpath(folder.filePath("taken")));
+        QFile old(folder.filePath("kept mode"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        ::chmod(QFile::encodeName(old.fileName()).constData(), 0600);
+        ProgramOptions packing;
+        packing.standardInput = list;
+        const ProgramResult packed = runProgram("/usr/bin/tar", {"-c", "-f", "-", "--format=gnu", "-C", source.path(),
+                                                                 "--null", "--verbatim-files-from", "-T", "-"},
+                                                packing);
+        QVERIFY2(packed.ok(), packed.standardError.constData());
+        const QByteArray archive = packed.standardOutput;
+
+        ProgramResult run = shell(remote::batchUploadCommand(folder.path(), archive.size() + 1, "b0"), folder.path(),
+                                  archive);
+        QVERIFY(!run.ok());
+        QCOMPARE(remote::parseBatchUploadResult(run.standardOutput).complete, false);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"kept mode", "taken"}));
+
+        run = shell(remote::batchUploadCommand(folder.path(), archive.size(), "b1"), folder.path(), archive);
+        QVERIFY(!run.ok()); // one file was refused
+        const remote::BatchUploadResult result = remote::parseBatchUploadResult(run.standardOutput);
+        QVERIFY(result.complete);
+        QCOMPARE(result.refused.keys(), QStringList{"taken"});
+        QVERIFY2(result.refused.value("taken").contains("directory"), qPrintable(result.refused.value("taken")));
+        for (const QString &name : std::as_const(names)) {
+            if (name == "taken")
+                continue;
+            QFile landed(folder.filePath(name));
+            QVERIFY2(landed.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(landed.readAll(), name.toUtf8());
+        }
+        QCOMPARE(QFileInfo(folder.filePath("kept mode")).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(QFileInfo(folder.filePath("taken")).isDir());
+        QCOMPARE(QDir(folder.path()).entryList({".obre-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(folder.filePath("pwned")) && !QFileInfo::exists(source.filePath("pwned")));
+    }
+
     // The staging copy of a save as sudo: private, never over an existing file, only whole.
     void privateStagingWrite()
     {

@@ -599,6 +599,72 @@ private slots:
         releaseReaders(pipe);
     }
 
+    // Many files go through the queue, never more than a few ssh children at once: 2,000
+    // small files of one folder as one tar stream, where a file whose target is a folder fails
+    // with its own name and the others arrive; then 200 uploads started one by one.
+    void manyFilesUploadThroughTheQueue()
+    {
+        const QString source = f.m_folder.filePath("many");
+        QVERIFY(QDir().mkpath(source));
+        QStringList paths;
+        for (int i = 0; i < 2000; ++i) {
+            const QString path = source + QStringLiteral("/file %1.txt").arg(i);
+            QVERIFY(writeFile(path, QByteArray::number(i).repeated(i % 50 + 1)));
+            paths << path;
+        }
+        const QString dir = f.folder("many up");
+        QVERIFY(QDir().mkpath(dir + "/file 7.txt"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QList<QUuid> ids = browser->uploadFiles(paths);
+        QCOMPARE(ids.size(), paths.size());
+        qsizetype most = 0;
+        QVERIFY(waitUntil([&] {
+            most = std::max(most, processesMentioning(dir).size());
+            return finished.size() == paths.size();
+        }));
+        QVERIFY2(most <= SFTPBrowser::transfersInFlight, qPrintable(QString::number(most)));
+        QHash<QUuid, std::pair<bool, QString>> outcomes;
+        for (const QList<QVariant> &signal : std::as_const(finished))
+            outcomes.insert(signal[0].toUuid(), {signal[1].toBool(), signal[2].toString()});
+        for (int i = 0; i < paths.size(); ++i) {
+            const auto outcome = outcomes.value(ids[i]);
+            if (i == 7) {
+                QVERIFY(!outcome.first);
+                QVERIFY2(outcome.second.startsWith("'file 7.txt': "), qPrintable(outcome.second));
+                continue;
+            }
+            QVERIFY2(outcome.first, qPrintable(outcome.second));
+            QCOMPARE(readFile(dir + QStringLiteral("/file %1.txt").arg(i)), QByteArray::number(i).repeated(i % 50 + 1));
+        }
+        QVERIFY(QFileInfo(dir + "/file 7.txt").isDir());
+        QCOMPARE(entries(dir).size(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->items().size(), 2000, hang);
+        // The listing after the uploads keeps the failure in the banner.
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading(), hang);
+        QVERIFY2(browser->lastError().value_or("").startsWith("Upload failed: 'file 7.txt': "),
+                 qPrintable(browser->lastError().value_or("<none>")));
+
+        const QString single = f.folder("one by one");
+        QCoro::waitFor(browser->navigate(single));
+        finished.clear();
+        QList<QUuid> started;
+        for (int i = 0; i < 200; ++i)
+            started << browser->uploadFile(paths[i]);
+        QVERIFY(browser->queuedTransferCount() > 0);
+        most = 0;
+        QVERIFY(waitUntil([&] {
+            most = std::max(most, processesMentioning(single).size());
+            return finished.size() == started.size();
+        }));
+        QVERIFY2(most <= SFTPBrowser::transfersInFlight, qPrintable(QString::number(most)));
+        for (const QList<QVariant> &signal : std::as_const(finished))
+            QVERIFY2(signal[1].toBool(), qPrintable(signal[2].toString()));
+        QCOMPARE(entries(single).size(), 200);
+        QVERIFY(!browser->isTransferring());
+    }
+
     // A remote command that never ends is stopped by its time-out and reported.
     void hangingCommandEndsByItsTimeOut()
     {

@@ -135,7 +135,18 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     });
     connect(m_browser, &SFTPBrowser::loadingChanged, this, &SFTPBrowserView::refreshBusy);
     connect(m_browser, &SFTPBrowser::transferringChanged, this, &SFTPBrowserView::refreshBusy);
-    connect(m_browser, &SFTPBrowser::transferProgress, this, &SFTPBrowserView::refreshBusy);
+    // Progress comes per file, thousands at once for a batch: one refresh per turn of the loop.
+    connect(m_browser, &SFTPBrowser::transferProgress, this, [this] {
+        if (std::exchange(m_busyRefreshQueued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_busyRefreshQueued = false;
+                refreshBusy();
+            },
+            Qt::QueuedConnection);
+    });
     connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
     connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
     connect(m_browser, &SFTPBrowser::permissionDeniedItemChanged, this, &SFTPBrowserView::refreshBanner);
@@ -689,8 +700,7 @@ void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origi
     QPointer<SFTPBrowser> browser = m_browser;
     requestTransfer(request, origin, [browser, readable] {
         if (browser)
-            for (const QString &file : readable)
-                browser->uploadFile(file);
+            browser->uploadFiles(readable);
     });
 }
 

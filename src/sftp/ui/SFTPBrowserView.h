@@ -158,6 +158,7 @@ private:
     RemoteFileEditorView *m_editor = nullptr;
     QList<QPointer<SFTPDragStaging>> m_stagings;
     bool m_shown = false;
+    bool m_busyRefreshQueued = false;
 };
 
 } // namespace obre
