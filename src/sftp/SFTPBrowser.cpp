@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -406,6 +407,8 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
         co_return;
     }
     const quint64 generation = ++m_listingGeneration;
+    m_requestedPath = path;
+    m_searching = false;
     setLastError(std::nullopt);
     setLoading(true);
     // The sizes of the listing being left are of no use any more; du on a large tree is costly.
@@ -479,16 +482,19 @@ QCoro::Task<> SFTPBrowser::deepSearch(QString text)
     QPointer<SFTPBrowser> self(this);
     const quint64 generation = ++m_listingGeneration;
     const QString root = m_currentPath;
+    m_searching = true;
     setLastError(std::nullopt);
     setLoading(true);
     const Outcome outcome = co_await runRemote(remote::searchCommand(root, text), true);
     if (!self || generation != m_listingGeneration)
         co_return;
     if (outcome.error) {
+        m_searching = false;
         setLastError(QStringLiteral("Search failed: ") + outcome.error->description());
         setLoading(false);
         co_return;
     }
+    m_searching = false;
     m_items = remote::parseSearchResults(outcome.output, root);
     emit itemsChanged();
     setLoading(false);
@@ -954,34 +960,102 @@ QUuid SFTPBrowser::uploadFile(const QString &localPath)
     return uploadFiles({localPath}).value(0);
 }
 
+namespace {
+
+// Random (version 4) ids in one draw: thousands of files must not cost a system call each.
+QList<QUuid> freshIds(qsizetype count)
+{
+    QList<quint32> words(count * 4);
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray bytes(reinterpret_cast<const char *>(words.constData() + i * 4), 16);
+        bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+        ids << QUuid::fromRfc4122(bytes);
+    }
+    return ids;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// What an upload needs to know of each local file, read on a worker thread.
+struct LocalFileFacts {
+    QString folder; // absolute
+    qint64 size = -1;
+    bool isFile = false;
+};
+
+} // namespace
+
 QList<QUuid> SFTPBrowser::uploadFiles(const QStringList &localPaths)
 {
     setLastError(std::nullopt);
     const QString folder = m_currentPath;
+    QStringList unique;
+    QHash<QString, qsizetype> position;
+    QList<qsizetype> order;
+    for (const QString &path : localPaths) {
+        const auto found = position.constFind(path);
+        if (found != position.cend()) {
+            order << *found;
+            continue;
+        }
+        position.insert(path, unique.size());
+        order << unique.size();
+        unique << path;
+    }
+    const QList<QUuid> fresh = freshIds(unique.size());
+    m_transfers.reserve(m_transfers.size() + unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        m_transfers.insert(fresh[i], Transfer{fresh[i], Transfer::Direction::upload,
+                                              remote::childPath(folder, fileNameOf(unique[i])), unique[i], {}, 0, -1,
+                                              fresh[i]});
+    changeTransferCount(int(unique.size()));
+    planUploads(fresh, unique, folder);
     QList<QUuid> ids;
-    QHash<QString, QUuid> seen;
-    // Small files by their folder, in the order given; each batch also keeps that order.
+    ids.reserve(order.size());
+    for (const qsizetype index : std::as_const(order))
+        ids << fresh[index];
+    return ids;
+}
+
+QCoro::Task<> SFTPBrowser::planUploads(QList<QUuid> ids, QStringList paths, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    // The file system is asked off the UI thread: thousands of files are thousands of stats.
+    QFuture<QList<LocalFileFacts>> reading = QtConcurrent::run([paths] {
+        QList<LocalFileFacts> facts;
+        facts.reserve(paths.size());
+        for (const QString &path : paths) {
+            const QFileInfo info(path);
+            facts.append({info.absolutePath(), info.size(), info.isFile()});
+        }
+        return facts;
+    });
+    const QList<LocalFileFacts> facts = co_await reading;
+    if (!self || m_closed)
+        co_return;
+    // Small files by their folder, in the order given; each batch keeps that order.
     QStringList folders;
     QHash<QString, QList<BatchFile>> small;
     QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs;
-    for (const QString &path : localPaths) {
-        const QFileInfo info(path);
-        const QString key = info.absoluteFilePath();
-        if (const auto found = seen.constFind(key); found != seen.cend()) {
-            ids << *found;
-            continue;
-        }
-        const QUuid id = QUuid::createUuid();
-        seen.insert(key, id);
-        ids << id;
-        const QString name = info.fileName();
-        const QString target = remote::childPath(folder, name);
-        m_transfers.insert(id, Transfer{id, Transfer::Direction::upload, target, path, {}, 0, info.size(), id});
-        changeTransferCount(+1);
-        if (info.isFile() && info.size() <= batchFileLimit) {
-            if (!small.contains(info.absolutePath()))
-                folders << info.absolutePath();
-            small[info.absolutePath()].append({id, path, name});
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QUuid id = ids[i];
+        auto transfer = m_transfers.find(id);
+        if (transfer == m_transfers.end())
+            continue; // cancelled already
+        transfer->bytesTotal = facts[i].size;
+        const QString path = paths[i];
+        const QString target = transfer->remotePath;
+        if (facts[i].isFile && facts[i].size <= batchFileLimit) {
+            if (!small.contains(facts[i].folder))
+                folders << facts[i].folder;
+            small[facts[i].folder].append({id, path, fileNameOf(path)});
             continue;
         }
         m_jobTransfers.insert(id, {id});
@@ -1021,8 +1095,7 @@ QList<QUuid> SFTPBrowser::uploadFiles(const QStringList &localPaths)
         }
         flush();
     }
-    gateUploads(std::move(jobs));
-    return ids;
+    co_await gateUploads(std::move(jobs));
 }
 
 QCoro::Task<> SFTPBrowser::gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs)
@@ -1083,7 +1156,11 @@ QCoro::Task<> SFTPBrowser::reloadAfterTransfers()
     QPointer<SFTPBrowser> self(this);
     // The listing starts by clearing the banner; a transfer's failure is what the user must see.
     const std::optional<QString> failure = m_lastError;
-    co_await navigate(m_currentPath);
+    // The folder last asked for, which a listing still on its way may not have shown yet; search
+    // results stay.
+    if (m_isShowingSearchResults || m_searching)
+        co_return;
+    co_await navigate(m_requestedPath);
     if (self && failure && !m_lastError)
         setLastError(failure);
 }
@@ -1106,6 +1183,11 @@ QCoro::Task<> SFTPBrowser::runJob(QUuid job, std::function<QCoro::Task<>()> work
 void SFTPBrowser::cancelTransfer(const QUuid &id)
 {
     const QUuid job = m_transfers.contains(id) ? m_transfers.value(id).job : id;
+    if (m_transfers.contains(id) && !m_jobTransfers.contains(job)) {
+        // Still being planned (its files are being looked at): it never starts.
+        finishTransfer(id, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
+        return;
+    }
     const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&job](const QueuedJob &q) { return q.job == job; });
     if (queued == m_queue.end()) {
         m_runner->cancel(job);
@@ -1396,33 +1478,51 @@ QCoro::Task<> SFTPBrowser::runUploadBatch(QUuid job, QList<BatchFile> files, QSt
 {
     QPointer<SFTPBrowser> self(this);
     const QString host = m_session.host;
-    QList<BatchFile> readable;
-    for (const BatchFile &file : std::as_const(files)) {
-        const QFileInfo info(file.path);
-        if (info.isFile() && info.isReadable())
-            readable << file;
-        else
-            failUpload(file.id, file.name, remote::childPath(folder, file.name),
-                       QStringLiteral("The file '") + file.path + QStringLiteral("' cannot be read."), true);
-    }
-    if (readable.isEmpty())
-        co_return;
-
     // The archive is made here first: its size is what the remote side checks, and its
     // read position is the progress.
     const QString stage = stagingFolder();
     const QString archive = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".tar");
     const QString list = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".names");
-    std::optional<QString> batchFailure;
-    {
+    struct Listed {
+        QList<bool> readable;
+        QString failure;
+    };
+    // Off the UI thread: a stat per file, and the list tar reads.
+    QFuture<Listed> listing = QtConcurrent::run([files, list] {
+        Listed listed;
         QByteArray names;
-        for (const BatchFile &file : std::as_const(readable))
-            names += QFile::encodeName(file.name) + '\0';
+        for (const BatchFile &file : files) {
+            const QFileInfo info(file.path);
+            listed.readable << (info.isFile() && info.isReadable());
+            if (listed.readable.last())
+                names += QFile::encodeName(file.name) + '\0';
+        }
         QFile listFile(list);
         if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || listFile.write(names) != names.size()
             || !listFile.flush())
-            batchFailure = QStringLiteral("The list of files could not be written: ") + listFile.errorString();
+            listed.failure = QStringLiteral("The list of files could not be written: ") + listFile.errorString();
+        return listed;
+    });
+    const Listed listed = co_await listing;
+    if (!self) {
+        QFile::remove(list);
+        co_return;
     }
+    QList<BatchFile> readable;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (listed.readable[i])
+            readable << files[i];
+        else
+            failUpload(files[i].id, files[i].name, remote::childPath(folder, files[i].name),
+                       QStringLiteral("The file '") + files[i].path + QStringLiteral("' cannot be read."), true);
+    }
+    if (readable.isEmpty()) {
+        QFile::remove(list);
+        co_return;
+    }
+    std::optional<QString> batchFailure;
+    if (!listed.failure.isEmpty())
+        batchFailure = listed.failure;
     remote::BatchUploadResult result;
     if (!batchFailure) {
         ProcessSpec pack;

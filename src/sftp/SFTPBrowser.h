@@ -221,6 +221,7 @@ private:
         QString name;
     };
     QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
+    QCoro::Task<> planUploads(QList<QUuid> ids, QStringList paths, QString folder);
     QCoro::Task<> gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs);
     void failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
                     bool batch);
@@ -271,6 +272,8 @@ private:
     QHash<QString, FolderSizeState> m_folderSizes;
     QString m_currentPath = QStringLiteral("/");
     QString m_startPath = QStringLiteral("/");
+    QString m_requestedPath = QStringLiteral("/"); // of the newest listing asked for
+    bool m_searching = false;                      // the newest listing asked for is a search
     bool m_isLoading = false;
     bool m_isShowingSearchResults = false;
     int m_activeTransferCount = 0;

@@ -652,7 +652,7 @@ private slots:
         QList<QUuid> started;
         for (int i = 0; i < 200; ++i)
             started << browser->uploadFile(paths[i]);
-        QVERIFY(browser->queuedTransferCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->queuedTransferCount() > 0, hang);
         most = 0;
         QVERIFY(waitUntil([&] {
             most = std::max(most, processesMentioning(single).size());
