@@ -1287,7 +1287,49 @@ QUuid SFTPBrowser::copyFromHost(const RemoteSource &source, const QString &folde
     return id;
 }
 
-QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
+void SFTPBrowser::copyFromHosts(const QList<RemoteSource> &sources, const QString &folder)
+{
+    if (sources.isEmpty())
+        return;
+    auto run = std::make_shared<CopyRun>();
+    run->summary = QString::number(sources.size()) + QStringLiteral(" item") + (sources.size() == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" \u00b7 ") + sources.first().host + QStringLiteral(" \u2192 ") + m_session.host + QLatin1Char(':')
+        + folder;
+    run->lines.resize(sources.size());
+    run->remaining = int(sources.size());
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer start: ") + run->summary, LogSource::files);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QUuid id = copyFromHost(sources[i], folder);
+        m_copyRuns.insert(id, {run, int(i)});
+    }
+}
+
+void SFTPBrowser::copyEnded(const QUuid &id, const QString &line)
+{
+    const auto found = m_copyRuns.constFind(id);
+    if (found == m_copyRuns.cend())
+        return;
+    const auto [run, index] = *found;
+    m_copyRuns.erase(found);
+    run->lines[index] = line;
+    if (--run->remaining > 0)
+        return;
+    QStringList lines;
+    for (const QString &text : std::as_const(run->lines))
+        if (!text.isEmpty())
+            lines << text;
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer ")
+                                     + (lines.isEmpty() ? QStringLiteral("completed") : QStringLiteral("completed with errors"))
+                                     + QStringLiteral(": ") + run->summary,
+                                 LogSource::files);
+    if (lines.isEmpty())
+        return;
+    const QString joined = lines.join(QLatin1Char('\n'));
+    AppLogger::shared().error(QStringLiteral("R\u2192R transfer errors: ") + joined, LogSource::files);
+    setLastError(joined);
+}
+
+QCoro::Task<std::optional<SFTPBrowser::ScpFailure>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
 {
     ProcessSpec spec;
     spec.program = QStringLiteral("/usr/bin/scp");
@@ -1296,11 +1338,14 @@ QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList ar
     spec.environment = auth.processEnvironment();
     QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), id);
     const ProcessResult result = co_await future;
-    std::optional<QString> failure;
+    std::optional<ScpFailure> failure;
     if (result.exit == ProcessExit::cancelled)
-        failure = QStringLiteral("The copy was cancelled.");
+        failure = ScpFailure{-1, QStringLiteral("The copy was cancelled.")};
+    else if (result.exit == ProcessExit::failedToStart)
+        failure = ScpFailure{-1, QStringLiteral("Process.run failed: ") + result.errorText};
     else if (!result.succeeded())
-        failure = QStringLiteral("scp exit %1: ").arg(result.exitCode) + QString::fromUtf8(result.standardError).trimmed();
+        failure = ScpFailure{result.exit == ProcessExit::exited ? result.exitCode : -1,
+                             QString::fromUtf8(result.standardError).trimmed()};
     co_return failure;
 }
 
@@ -1311,6 +1356,8 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
     const QString name = remote::lastComponent(source.path);
     const QString target = remote::childPath(folder, name);
     std::optional<QString> failure;
+    QString phase = QStringLiteral("pull");
+    QString detail; // what the collected line of a run says
     const bool allowed = co_await passProdGate();
     if (!self)
         co_return;
@@ -1335,6 +1382,8 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
         if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
             failure = QStringLiteral("The staging folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
     }
+    if (failure)
+        detail = *failure;
     if (!failure) {
         const SshHop &hop = transport.chain.first();
         const auto options = [&](const QString &strict) {
@@ -1351,31 +1400,46 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
         QStringList pull = options(hostKeyPolicyOf(source.sessionId));
         pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
              << scpTarget(*sourceUser, *sourceHost, source.path) << local;
-        failure = co_await runScp(id, pull);
+        std::optional<ScpFailure> scp = co_await runScp(id, pull);
         if (!self)
             co_return;
-        if (failure) {
-            *failure = QStringLiteral("copying from ") + *sourceHost + QStringLiteral(" failed: ") + *failure;
+        if (scp) {
+            AppLogger::shared().error(QStringLiteral("R\u2192R pull failed [") + *sourceHost + QLatin1Char(':') + source.path
+                                          + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                      LogSource::files);
         } else {
+            phase = QStringLiteral("push");
             QStringList push = options(m_hostStrictChecking);
             push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
                  << scpTarget(hop.user.value_or(QString()), hop.host, target);
-            failure = co_await runScp(id, push);
+            scp = co_await runScp(id, push);
             if (!self)
                 co_return;
-            if (failure)
-                *failure = QStringLiteral("copying to ") + host + QStringLiteral(" failed: ") + *failure;
+            if (scp)
+                AppLogger::shared().error(QStringLiteral("R\u2192R push failed [") + host + QLatin1Char(':') + target
+                                              + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                          LogSource::files);
+        }
+        if (scp) {
+            detail = scp->text.isEmpty() ? QStringLiteral("scp exit %1").arg(scp->status) : scp->text;
+            failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + *sourceHost
+                                                          : QStringLiteral("copying to ") + host)
+                + QStringLiteral(" failed: ") + detail;
         }
     }
     if (!stage.isEmpty())
         QDir(stage).removeRecursively();
+    const bool inRun = m_copyRuns.contains(id);
     if (failure) {
-        setLastError(QStringLiteral("Copy failed: ") + *failure);
+        // A run tells its failures together when its last item ends.
+        if (!inRun)
+            setLastError(QStringLiteral("Copy failed: ") + *failure);
         AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
                                   LogSource::files);
         audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
               QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
         finishTransfer(id, false, *failure);
+        copyEnded(id, QLatin1Char('\'') + name + QStringLiteral("' (") + phase + QStringLiteral("): ") + detail);
         co_return;
     }
     AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
@@ -1386,6 +1450,7 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
               + target + QStringLiteral("' on ") + host,
           target);
     finishTransfer(id, true, {});
+    copyEnded(id, {});
     m_reloadWhenIdle = true;
 }
 

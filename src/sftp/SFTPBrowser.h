@@ -20,6 +20,7 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QProcessEnvironment;
@@ -139,6 +140,9 @@ public:
     // folder and goes up with scp, keys and the agent only. Each host is checked as its own
     // browser checks it (the source strictly when no browser of its session is open).
     QUuid copyFromHost(const RemoteSource &source, const QString &folder);
+    // Several items as one run: a start line, the items through the queue, an end line, and
+    // when some failed the collected lines ("'name' (pull): why") as the error.
+    void copyFromHosts(const QList<RemoteSource> &sources, const QString &folder);
     // The host-key mode of an open browser of the session; "yes" when none is open.
     static QString hostKeyPolicyOf(const QUuid &sessionId);
     QList<Transfer> transfers() const { return m_transfers.values(); }
@@ -168,6 +172,8 @@ public:
     // The editor was closed.
     void clearViewingFile();
     void clearLastError() { setLastError(std::nullopt); }
+    // A refusal found by the view (a dropped folder), in the same banner.
+    void showError(const QString &text) { setLastError(text); }
     void clearPermissionDeniedItem() { setPermissionDeniedItem(std::nullopt); }
 
     // The hop trust is pinned to when no transport is given: the session's own, riding the
@@ -232,7 +238,18 @@ private:
     QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
     // One scp child under the transfer's key; the reason when it failed.
-    QCoro::Task<std::optional<QString>> runScp(QUuid id, QStringList arguments);
+    struct ScpFailure {
+        int status = -1;
+        QString text; // its error output, trimmed
+    };
+    QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments);
+    struct CopyRun {
+        QString summary;
+        QStringList lines; // by item, empty for an item that arrived
+        int remaining = 0;
+    };
+    // A copied item of a run ended; `line` is empty when it arrived.
+    void copyEnded(const QUuid &id, const QString &line);
     // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
     QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
     struct Change {
@@ -296,6 +313,7 @@ private:
     QSet<QUuid> m_runningJobs;
     QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
     bool m_reloadWhenIdle = false;
+    QHash<QUuid, std::pair<std::shared_ptr<CopyRun>, int>> m_copyRuns; // item → its run and place
 
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;
