@@ -1667,7 +1667,9 @@ QCoro::Task<> SFTPBrowser::runUploadBatch(QUuid job, QList<BatchFile> files, QSt
 void SFTPBrowser::pollTransfers()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QUuid &job : std::as_const(m_runningJobs)) {
+    // A copy: a receiver of the progress may cancel.
+    const QSet<QUuid> running = m_runningJobs;
+    for (const QUuid &job : running) {
         const QList<QUuid> members = m_jobTransfers.value(job);
         bool moved = false;
         if (const auto archive = m_batchBytes.constFind(job); archive != m_batchBytes.cend()) {
@@ -1719,6 +1721,8 @@ void SFTPBrowser::pollTransfers()
 
 void SFTPBrowser::finishTransfer(const QUuid &id, bool succeeded, const QString &error)
 {
+    if (!m_transfers.contains(id))
+        return; // ended already (cancelled while it waited)
     if (succeeded && m_transfers.contains(id)) {
         // The last figure is what arrived, which the polls may not have seen yet.
         Transfer &transfer = m_transfers[id];

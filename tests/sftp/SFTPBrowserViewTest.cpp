@@ -381,6 +381,7 @@ private slots:
             QVERIFY(view->dropHighlight()->isVisible());
             highlight = view->dropHighlight()->findChild<QLabel *>("sftpDropTitle")->text() + " "
                 + view->dropHighlight()->findChild<QLabel *>("sftpDropPath")->text();
+            saveShot(*view, "sftp-drop-highlight-1000x650");
         });
         QCOMPARE(taken, Qt::CopyAction);
         QCOMPARE(highlight, "Drop to upload to DEV " + target);
