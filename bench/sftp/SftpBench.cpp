@@ -1,5 +1,6 @@
 // What the remote file browser costs against a loopback sshd: listing a folder of 10,000
-// entries through one control master, and streaming 1 GiB each way next to plain scp.
+// entries through one control master, streaming 1 GiB each way next to plain scp, and
+// uploading 5,000 small files next to `rsync -a` and `scp -r` on the same sshd.
 #include "RunProgram.h"
 #include "SshAgentFixture.h"
 #include "SshdFixture.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace obre;
@@ -38,6 +41,8 @@ struct World {
     QString folder;    // 10,000 entries
     QString remoteBig; // 1 GiB
     QString local;     // downloads land here
+    QString manySource; // 5,000 small files
+    QStringList manyPaths;
     QString error;
 };
 
@@ -119,27 +124,143 @@ void BM_BrowserUpload1GiB(benchmark::State &state)
 }
 BENCHMARK(BM_BrowserUpload1GiB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void plainScp(benchmark::State &state, bool download)
+// The fixture's ssh options (its port, known hosts and key) for scp, which names the port -P.
+QStringList scpOptions()
 {
-    if (!world->error.isEmpty())
-        return state.SkipWithError(qPrintable(world->error));
     QStringList options;
-    const QStringList ssh = world->sshd.sshKeyArguments();
+    const QStringList ssh = world->sshd.sshBaseArguments() + world->sshd.sshKeyArguments();
     for (qsizetype i = 0; i < ssh.size(); ++i) {
-        if (ssh[i] == "-p") // scp names the port -P
+        if (ssh[i] == "-p")
             options << "-P" << ssh[++i];
         else
             options << ssh[i];
     }
-    const QString remote = world->sshd.userName() + "@" + world->sshd.host() + ":";
+    return options;
+}
+
+QString remotePrefix()
+{
+    return world->sshd.userName() + "@" + world->sshd.host() + ":";
+}
+
+void plainScp(benchmark::State &state, bool download)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    const QStringList options = scpOptions();
+    const QString remote = remotePrefix();
     for (auto _ : state) {
         const QStringList ends = download ? QStringList{remote + world->remoteBig, world->local + "/scp-down.bin"}
                                           : QStringList{world->remoteBig, remote + world->local + "/up/scp-up.bin"};
-        if (!test::runProgram("/usr/bin/scp", options + ends, {{}, {}, 600000}).ok())
-            return state.SkipWithError("scp failed");
+        const test::ProgramResult run = test::runProgram("/usr/bin/scp", options + ends, {{}, {}, 600000});
+        if (!run.ok())
+            return state.SkipWithError(qPrintable("scp failed: " + QString::fromUtf8(run.standardError).trimmed()));
     }
     state.SetBytesProcessed(state.iterations() * gigabyte);
 }
+
+constexpr int manyFiles = 5000;
+
+// A fresh empty folder for one run's copy of the 5,000 files.
+QString freshTarget(const char *kind)
+{
+    static int runs = 0;
+    const QString target = world->local + QStringLiteral("/many-%1-%2").arg(QLatin1StringView(kind)).arg(++runs);
+    QDir().mkpath(target);
+    return target;
+}
+
+bool landedWhole(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == manyFiles;
+}
+
+// The browser's upload of 5,000 files as the view starts it: one call from the UI thread
+// ("enqueue_ms"), then the longest turn of the event loop while they go ("ui_turn_ms").
+void BM_BrowserUpload5000Files(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    double longestTurn = 0;
+    double enqueueTurn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshTarget("browser");
+        QCoro::waitFor(world->browser->navigate(target));
+        // The last run's listing may still be on its way: uploads go to the folder shown.
+        waitFor([&] { return world->browser->currentPath() == target && !world->browser->isLoading(); });
+        int finished = 0;
+        int failed = 0;
+        QString why;
+        const auto connection = QObject::connect(world->browser.get(), &SFTPBrowser::transferFinished,
+                                                 [&](const QUuid &, bool succeeded, const QString &error) {
+                                                     ++finished;
+                                                     failed += succeeded ? 0 : 1;
+                                                     if (!succeeded && why.isEmpty())
+                                                         why = error;
+                                                 });
+        state.ResumeTiming();
+        QElapsedTimer turn;
+        turn.start();
+        world->browser->uploadFiles(world->manyPaths);
+        enqueueTurn = std::max(enqueueTurn, double(turn.nsecsElapsed()) / 1e6);
+        const QDeadlineTimer deadline(600000);
+        while (finished < manyFiles && !deadline.hasExpired()) {
+            turn.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        state.PauseTiming();
+        QObject::disconnect(connection);
+        if (failed > 0 || !landedWhole(target))
+            return state.SkipWithError(qPrintable(QStringLiteral("upload failed (%1 of %2 finished): ").arg(finished).arg(manyFiles) + why));
+        state.ResumeTiming();
+    }
+    state.counters["ui_turn_ms"] = longestTurn;
+    state.counters["enqueue_ms"] = enqueueTurn;
+    state.counters["files"] = manyFiles;
+}
+BENCHMARK(BM_BrowserUpload5000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_RsyncUpload5000Files(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    if (!QFileInfo::exists("/usr/bin/rsync"))
+        return state.SkipWithError("rsync is not installed");
+    const QString ssh = QStringLiteral("/usr/bin/ssh ")
+        + (world->sshd.sshBaseArguments() + world->sshd.sshKeyArguments()).join(QLatin1Char(' '));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshTarget("rsync");
+        state.ResumeTiming();
+        const test::ProgramResult run = test::runProgram(
+            "/usr/bin/rsync", {"-a", "-e", ssh, world->manySource + "/", remotePrefix() + target + "/"}, {{}, {}, 600000});
+        if (!run.ok() || !landedWhole(target))
+            return state.SkipWithError(qPrintable("rsync failed: " + QString::fromUtf8(run.standardError).trimmed()));
+    }
+    state.counters["files"] = manyFiles;
+}
+BENCHMARK(BM_RsyncUpload5000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ScpUpload5000Files(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshTarget("scp");
+        state.ResumeTiming();
+        // scp -r copies the folder itself into the target.
+        const test::ProgramResult run = test::runProgram(
+            "/usr/bin/scp", scpOptions() + QStringList{"-r", "-q", world->manySource, remotePrefix() + target},
+            {{}, {}, 600000});
+        if (!run.ok() || !landedWhole(target + "/" + QFileInfo(world->manySource).fileName()))
+            return state.SkipWithError(qPrintable("scp failed: " + QString::fromUtf8(run.standardError).trimmed()));
+    }
+    state.counters["files"] = manyFiles;
+}
+BENCHMARK(BM_ScpUpload5000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PlainScpDownload1GiB(benchmark::State &state)
 {
@@ -172,6 +293,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10000; ++i) {
         QFile file(w.folder + QStringLiteral("/entry number %1.txt").arg(i));
         file.open(QIODevice::WriteOnly);
+    }
+    w.manySource = home.root() + "/many-source";
+    QDir().mkpath(w.manySource);
+    for (int i = 0; i < manyFiles; ++i) {
+        const QString path = w.manySource + QStringLiteral("/small file %1.txt").arg(i);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::number(i).repeated(1 + i % 400)); // up to a few KB
+        w.manyPaths << path;
     }
     w.local = home.root() + "/local";
     QDir().mkpath(w.local + "/up");

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace obre::remote {
 
 namespace {
@@ -25,9 +28,12 @@ QString modifiedText(const QByteArray &epoch)
 {
     bool ok = false;
     const double seconds = epoch.toDouble(&ok);
-    if (!ok)
+    if (!ok || std::isnan(seconds))
         return {};
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
+    // Any time a host can print stays a date: about 275,000 years either side of 1970.
+    constexpr double limit = 8.64e12;
+    const double clamped = std::clamp(seconds, -limit, limit);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(clamped * 1000.0));
     return QLocale::c().toString(when, QStringLiteral("MMM d"));
 }
 
@@ -102,12 +108,14 @@ std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QStr
             type = type.mid(1);
             item.name = lastComponent(folder);
             item.path = folder;
+            if (!isPlainName(item.name))
+                continue;
         }
         item.isDirectory = type == "d";
         item.isSymlink = type == "l";
         bool ok = false;
         item.size = fields[i + 1].toLongLong(&ok);
-        if (!ok)
+        if (!ok || item.size < 0)
             item.size = 0;
         item.permissions = QString::fromUtf8(fields[i + 2]);
         item.modified = modifiedText(fields[i + 3]);
@@ -170,9 +178,17 @@ QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root
         const QString path = QString::fromUtf8(record);
         if (path != root && !path.startsWith(prefix))
             continue;
+        // "<root>/.." lies above the root however it starts; "." and ".." are never entries.
+        const QStringList below = path.mid(prefix.size()).split(QLatin1Char('/'));
+        if (path != root
+            && std::any_of(below.cbegin(), below.cend(),
+                           [](const QString &part) { return part == QLatin1StringView(".") || part == QLatin1StringView(".."); }))
+            continue;
         SFTPItem item;
         item.path = path;
         item.name = lastComponent(path);
+        if (!isPlainName(item.name))
+            continue;
         items.append(item);
     }
     return items;
@@ -229,8 +245,24 @@ QString folderArchiveCommand(const QString &folder)
 QString stagingPath(const QString &target, const QString &stagingSuffix)
 {
     // A name stays within the usual 255-byte limit with the suffix added.
-    return childPath(parentPath(target), QLatin1Char('.') + lastComponent(target).left(120) + QStringLiteral(".obre-")
-                                             + stagingSuffix + QStringLiteral(".part"));
+    return childPath(parentPath(target), hiddenPartName(lastComponent(target), stagingSuffix));
+}
+
+QString hiddenPartName(const QString &name, const QString &suffix)
+{
+    constexpr qsizetype budget = 120;
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const bool pair = name.at(end).isHighSurrogate() && end + 1 < name.size() && name.at(end + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(name.at(end), name.at(end + 1)) : name.at(end).unicode();
+        const qsizetype width = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + width > budget)
+            break;
+        bytes += width;
+        end += pair ? 2 : 1;
+    }
+    return QLatin1Char('.') + name.left(end) + QStringLiteral(".obre-") + suffix + QStringLiteral(".part");
 }
 
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix)
@@ -242,6 +274,46 @@ QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &s
         + QStringLiteral(" -- \"$s\"; } && mv -f -- \"$s\" ") + t
         + QStringLiteral("; then exit 0; fi; rm -f -- \"$s\"; echo 'The file did not arrive whole; ") + QStringLiteral(
               "the original was left unchanged.' >&2; exit 1");
+}
+
+QString batchUploadCommand(const QString &folder, qint64 bytes, const QString &stagingSuffix)
+{
+    const QString prefix = shellQuoted(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    const QString entries = QStringLiteral("for n in * .[!.]* ..?*; do [ -e \"$n\" ] || [ -L \"$n\" ] || continue; ");
+    // The files move over in one mv (a rename each); only those left behind are tried again
+    // one by one, for the reason.
+    return QStringLiteral("d=$(mktemp -d -- ")
+        + shellQuoted(childPath(folder, QStringLiteral(".obre-") + stagingSuffix + QStringLiteral(".batch-XXXXXX")))
+        + QStringLiteral(") || exit 1; trap 'rm -rf -- \"$d\"' EXIT; trap 'exit 1' HUP INT TERM PIPE; "
+                         "if ! { cat > \"$d/a\" && [ $(wc -c < \"$d/a\") -eq %1 ] && mkdir -- \"$d/x\""
+                         " && LC_ALL=C tar -x --no-same-owner -f \"$d/a\" -C \"$d/x\"; }; then"
+                         " echo 'The files did not arrive whole; nothing was changed.' >&2; exit 1; fi; "
+                         "rm -f -- \"$d/a\"; cd -- \"$d/x\" || exit 1; t=")
+              .arg(bytes)
+        + prefix + QStringLiteral("; ") + entries
+        + QStringLiteral("if [ -e \"$t$n\" ]; then chmod --reference=\"$t$n\" -- \"$n\" 2>/dev/null; fi; done; "
+                         "LC_ALL=C find . -mindepth 1 -maxdepth 1 -print0 | xargs -0 -r mv -f -t \"$t\" -- 2>/dev/null; "
+                         "s=0; ")
+        + entries
+        + QStringLiteral("if ! r=$(LC_ALL=C mv -fT -- \"$n\" \"$t$n\" 2>&1); then printf 'no\\0%s\\0%s\\0' \"$n\" \"$r\";"
+                         " s=1; fi; done; printf 'done\\0'; exit $s");
+}
+
+BatchUploadResult parseBatchUploadResult(const QByteArray &output)
+{
+    BatchUploadResult result;
+    const QList<QByteArray> fields = records(output);
+    for (qsizetype i = 0; i < fields.size();) {
+        if (fields[i] == "done" && i + 1 == fields.size()) {
+            result.complete = true;
+            break;
+        }
+        if (fields[i] != "no" || i + 2 >= fields.size())
+            break; // torn: what follows is not trusted
+        result.refused.insert(QString::fromUtf8(fields[i + 1]), QString::fromUtf8(fields[i + 2]).trimmed());
+        i += 3;
+    }
+    return result;
 }
 
 namespace {

@@ -62,6 +62,22 @@ QString folderArchiveCommand(const QString &folder);
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix);
 // The hidden name used above for `target`.
 QString stagingPath(const QString &target, const QString &stagingSuffix);
+// "." + name + ".obre-" + suffix + ".part", the name cut to at most 120 bytes of UTF-8 (at a
+// character's boundary), so that the hidden name stays within a file system's 255 bytes
+// whatever the name is.
+QString hiddenPartName(const QString &name, const QString &suffix);
+
+// Standard input is a tar archive of plain files (names without "/") that becomes those
+// files in `folder` only when exactly `bytes` arrived: unpacked into a hidden folder beside
+// them, then moved over their targets (a file replaced keeps its target's mode). Prints a NUL
+// record "no", name, reason for each file that could not be put in place, then "done"; a
+// short stream changes nothing.
+QString batchUploadCommand(const QString &folder, qint64 bytes, const QString &stagingSuffix);
+struct BatchUploadResult {
+    bool complete = false;           // the script reached its end: every file not refused is there
+    QHash<QString, QString> refused; // name → reason
+};
+BatchUploadResult parseBatchUploadResult(const QByteArray &output);
 
 // Sudo mode. sudo reads the password from standard input (-S) and prints no prompt; the
 // password never stands in a command.

@@ -18,10 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -105,8 +108,19 @@ QString shortId(const QUuid &id)
 QString partialPathFor(const QString &localPath, const QUuid &id)
 {
     const QFileInfo destination(localPath);
-    return destination.absolutePath() + QStringLiteral("/.") + destination.fileName() + QStringLiteral(".obre-")
-        + shortId(id) + QStringLiteral(".part");
+    return destination.absolutePath() + QLatin1Char('/') + remote::hiddenPartName(destination.fileName(), shortId(id));
+}
+
+// Makes the partial file (only this user may read it); why not, in the user's words.
+std::optional<QString> createPartial(const QString &partial, const QString &localPath)
+{
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return QStringLiteral("Could not write the local file '") + localPath + QStringLiteral("': ")
+        + QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -162,6 +176,7 @@ SFTPBrowser::~SFTPBrowser()
 void SFTPBrowser::close()
 {
     m_closed = true;
+    m_queue.clear();
     m_runner->cancelAll();
 }
 
@@ -305,7 +320,12 @@ std::optional<SFTPError> SFTPBrowser::judge(const ProcessResult &result, const Q
                                   + (stderrText.isEmpty() ? QStringLiteral("<empty>") : stderrText.left(512))
                                   + QStringLiteral("' stdout-bytes=%1").arg(result.standardOutput.size()),
                               LogSource::files);
-    return SFTPError::commandFailed(status, stderrText.isEmpty() ? command : stderrText);
+    // The command is for the log alone: it tells the user nothing, and a staging script is long.
+    AppLogger::shared().info(QStringLiteral("[sftp-exec-fail] command=") + command.left(2048), LogSource::files);
+    // ssh ends with 255 (or is killed) without a word when the connection goes away under it.
+    if (stderrText.isEmpty() && (result.exit == ProcessExit::crashed || status == 255))
+        return SFTPError::connectionLost(m_session.host);
+    return SFTPError::commandFailed(status, stderrText);
 }
 
 namespace {
@@ -387,6 +407,8 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
         co_return;
     }
     const quint64 generation = ++m_listingGeneration;
+    m_requestedPath = path;
+    m_searching = false;
     setLastError(std::nullopt);
     setLoading(true);
     // The sizes of the listing being left are of no use any more; du on a large tree is costly.
@@ -460,16 +482,19 @@ QCoro::Task<> SFTPBrowser::deepSearch(QString text)
     QPointer<SFTPBrowser> self(this);
     const quint64 generation = ++m_listingGeneration;
     const QString root = m_currentPath;
+    m_searching = true;
     setLastError(std::nullopt);
     setLoading(true);
     const Outcome outcome = co_await runRemote(remote::searchCommand(root, text), true);
     if (!self || generation != m_listingGeneration)
         co_return;
     if (outcome.error) {
+        m_searching = false;
         setLastError(QStringLiteral("Search failed: ") + outcome.error->description());
         setLoading(false);
         co_return;
     }
+    m_searching = false;
     m_items = remote::parseSearchResults(outcome.output, root);
     emit itemsChanged();
     setLoading(false);
@@ -922,28 +947,256 @@ QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
     Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
-                      item.isSymlink || item.isDirectory ? -1 : item.size};
+                      item.isSymlink || item.isDirectory ? -1 : item.size, id};
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
-    runDownload(id, item, localPath);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, item, localPath] { return runDownload(id, item, localPath); });
     return id;
 }
 
 QUuid SFTPBrowser::uploadFile(const QString &localPath)
 {
-    const QUuid id = QUuid::createUuid();
+    return uploadFiles({localPath}).value(0);
+}
+
+namespace {
+
+// Random (version 4) ids in one draw: thousands of files must not cost a system call each.
+QList<QUuid> freshIds(qsizetype count)
+{
+    QList<quint32> words(count * 4);
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray bytes(reinterpret_cast<const char *>(words.constData() + i * 4), 16);
+        bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+        ids << QUuid::fromRfc4122(bytes);
+    }
+    return ids;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// What an upload needs to know of each local file, read on a worker thread.
+struct LocalFileFacts {
+    QString folder; // absolute
+    qint64 size = -1;
+    bool isFile = false;
+};
+
+} // namespace
+
+QList<QUuid> SFTPBrowser::uploadFiles(const QStringList &localPaths)
+{
     setLastError(std::nullopt);
-    const QString target = remote::childPath(m_currentPath, QFileInfo(localPath).fileName());
-    Transfer transfer{id, Transfer::Direction::upload, target, localPath, {}, 0, QFileInfo(localPath).size()};
-    m_transfers.insert(id, transfer);
-    changeTransferCount(+1);
-    runUpload(id, localPath, target);
-    return id;
+    const QString folder = m_currentPath;
+    QStringList unique;
+    QHash<QString, qsizetype> position;
+    QList<qsizetype> order;
+    for (const QString &path : localPaths) {
+        const auto found = position.constFind(path);
+        if (found != position.cend()) {
+            order << *found;
+            continue;
+        }
+        position.insert(path, unique.size());
+        order << unique.size();
+        unique << path;
+    }
+    const QList<QUuid> fresh = freshIds(unique.size());
+    m_transfers.reserve(m_transfers.size() + unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        m_transfers.insert(fresh[i], Transfer{fresh[i], Transfer::Direction::upload,
+                                              remote::childPath(folder, fileNameOf(unique[i])), unique[i], {}, 0, -1,
+                                              fresh[i]});
+    changeTransferCount(int(unique.size()));
+    planUploads(fresh, unique, folder);
+    QList<QUuid> ids;
+    ids.reserve(order.size());
+    for (const qsizetype index : std::as_const(order))
+        ids << fresh[index];
+    return ids;
+}
+
+QCoro::Task<> SFTPBrowser::planUploads(QList<QUuid> ids, QStringList paths, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    // The file system is asked off the UI thread: thousands of files are thousands of stats.
+    QFuture<QList<LocalFileFacts>> reading = QtConcurrent::run([paths] {
+        QList<LocalFileFacts> facts;
+        facts.reserve(paths.size());
+        for (const QString &path : paths) {
+            const QFileInfo info(path);
+            facts.append({info.absolutePath(), info.size(), info.isFile()});
+        }
+        return facts;
+    });
+    const QList<LocalFileFacts> facts = co_await reading;
+    if (!self || m_closed)
+        co_return;
+    // Small files by their folder, in the order given; each batch keeps that order.
+    QStringList folders;
+    QHash<QString, QList<BatchFile>> small;
+    QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QUuid id = ids[i];
+        auto transfer = m_transfers.find(id);
+        if (transfer == m_transfers.end())
+            continue; // cancelled already
+        transfer->bytesTotal = facts[i].size;
+        const QString path = paths[i];
+        const QString target = transfer->remotePath;
+        if (facts[i].isFile && facts[i].size <= batchFileLimit) {
+            if (!small.contains(facts[i].folder))
+                folders << facts[i].folder;
+            small[facts[i].folder].append({id, path, fileNameOf(path)});
+            continue;
+        }
+        m_jobTransfers.insert(id, {id});
+        jobs.append({id, [this, id, path, target] { return runUpload(id, path, target); }});
+    }
+    for (const QString &from : std::as_const(folders)) {
+        const QList<BatchFile> &files = small[from];
+        if (files.size() == 1) {
+            const BatchFile file = files.first();
+            const QString target = remote::childPath(folder, file.name);
+            m_jobTransfers.insert(file.id, {file.id});
+            jobs.append({file.id, [this, file, target] { return runUpload(file.id, file.path, target); }});
+            continue;
+        }
+        QList<BatchFile> batch;
+        qint64 bytes = 0;
+        const auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            const QUuid job = QUuid::createUuid();
+            QList<QUuid> members;
+            for (const BatchFile &file : std::as_const(batch)) {
+                m_transfers[file.id].job = job;
+                members << file.id;
+            }
+            m_jobTransfers.insert(job, members);
+            jobs.append({job, [this, job, batch, folder] { return runUploadBatch(job, batch, folder); }});
+            batch.clear();
+            bytes = 0;
+        };
+        for (const BatchFile &file : files) {
+            const qint64 size = m_transfers.value(file.id).bytesTotal;
+            if (!batch.isEmpty() && bytes + size > batchByteLimit)
+                flush();
+            batch.append(file);
+            bytes += size;
+        }
+        flush();
+    }
+    co_await gateUploads(std::move(jobs));
+}
+
+QCoro::Task<> SFTPBrowser::gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs)
+{
+    QPointer<SFTPBrowser> self(this);
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    if (allowed) {
+        for (auto &[job, work] : jobs)
+            enqueue(job, std::move(work));
+        co_return;
+    }
+    const QString host = m_session.host;
+    for (const auto &[job, work] : std::as_const(jobs)) {
+        for (const QUuid &id : m_jobTransfers.take(job)) {
+            if (!m_transfers.contains(id))
+                continue;
+            const Transfer transfer = m_transfers.value(id);
+            const QString name = QFileInfo(transfer.localPath).fileName();
+            audit(QStringLiteral("file_uploaded"), AuditOutcome::denied, name,
+                  QStringLiteral("Upload failed for '") + transfer.remotePath + QStringLiteral("' on ") + host,
+                  transfer.remotePath, prodRefusal);
+            failUpload(id, name, transfer.remotePath, prodRefusal, false);
+        }
+    }
+}
+
+int SFTPBrowser::queuedTransferCount() const
+{
+    int count = 0;
+    for (const QueuedJob &queued : m_queue)
+        count += int(m_jobTransfers.value(queued.job).size());
+    return count;
+}
+
+void SFTPBrowser::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work)
+{
+    m_queue.push_back({job, std::move(work)});
+    pumpQueue();
+}
+
+void SFTPBrowser::pumpQueue()
+{
+    while (!m_closed && m_runningJobs.size() < transfersInFlight && !m_queue.empty()) {
+        QueuedJob next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_runningJobs.insert(next.job);
+        runJob(next.job, std::move(next.work));
+    }
+    // One listing after a run of uploads, not one per file.
+    if (!m_closed && m_runningJobs.isEmpty() && m_queue.empty() && std::exchange(m_reloadWhenIdle, false))
+        reloadAfterTransfers();
+}
+
+QCoro::Task<> SFTPBrowser::reloadAfterTransfers()
+{
+    QPointer<SFTPBrowser> self(this);
+    // The listing starts by clearing the banner; a transfer's failure is what the user must see.
+    const std::optional<QString> failure = m_lastError;
+    // The folder last asked for, which a listing still on its way may not have shown yet; search
+    // results stay.
+    if (m_isShowingSearchResults || m_searching)
+        co_return;
+    co_await navigate(m_requestedPath);
+    if (self && failure && !m_lastError)
+        setLastError(failure);
+}
+
+QCoro::Task<> SFTPBrowser::runJob(QUuid job, std::function<QCoro::Task<>()> work)
+{
+    QPointer<SFTPBrowser> self(this);
+    QCoro::Task<> running = work();
+    co_await running;
+    if (!self)
+        co_return;
+    m_runningJobs.remove(job);
+    m_jobTransfers.remove(job);
+    m_batchBytes.remove(job);
+    m_lastProgressAt.remove(job);
+    m_stalled.remove(job);
+    QTimer::singleShot(0, this, &SFTPBrowser::pumpQueue);
 }
 
 void SFTPBrowser::cancelTransfer(const QUuid &id)
 {
-    m_runner->cancel(id);
+    const QUuid job = m_transfers.contains(id) ? m_transfers.value(id).job : id;
+    if (m_transfers.contains(id) && !m_jobTransfers.contains(job)) {
+        // Still being planned (its files are being looked at): it never starts.
+        finishTransfer(id, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
+        return;
+    }
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&job](const QueuedJob &q) { return q.job == job; });
+    if (queued == m_queue.end()) {
+        m_runner->cancel(job);
+        return;
+    }
+    m_queue.erase(queued);
+    for (const QUuid &member : m_jobTransfers.take(job))
+        if (m_transfers.contains(member))
+            finishTransfer(member, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
 }
 
 QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPath)
@@ -964,18 +1217,25 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     const QString partial = partialPathFor(localPath, id);
     m_transfers[id].localPath = partial;
     m_transfers[id].finalPath = localPath;
-    m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
-    m_progressTimer->start();
-    const QString command = item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
-    const Outcome outcome = co_await runProcess(id, command, {}, partial, false);
-    if (!self) {
-        QFile::remove(partial);
-        co_return;
+    std::optional<QString> failure = createPartial(partial, localPath);
+    // A partial file that could not be made is not ours to remove: the name may be taken.
+    const bool made = !failure;
+    Outcome outcome;
+    if (made) {
+        m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const QString command =
+            item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
+        outcome = co_await runProcess(id, command, {}, partial, false);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
     }
-    std::optional<QString> failure;
-    if (outcome.error) {
+    if (!made) {
+    } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : userMessage(*outcome.error, QStringLiteral("ssh download failed"));
+                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
     } else if (item.isDirectory) {
         failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
         if (!self) {
@@ -987,7 +1247,8 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
                       std::strerror(errno));
     }
     if (failure) {
-        QFile::remove(partial);
+        if (made)
+            QFile::remove(partial);
         setLastError(QStringLiteral("Download failed: ") + *failure);
         if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
             setPermissionDeniedItem(item);
@@ -1019,13 +1280,56 @@ QUuid SFTPBrowser::copyFromHost(const RemoteSource &source, const QString &folde
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
     const QString target = remote::childPath(folder, remote::lastComponent(source.path));
-    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1});
+    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1, id});
     changeTransferCount(+1);
-    runCopy(id, source, folder);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, source, folder] { return runCopy(id, source, folder); });
     return id;
 }
 
-QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
+void SFTPBrowser::copyFromHosts(const QList<RemoteSource> &sources, const QString &folder)
+{
+    if (sources.isEmpty())
+        return;
+    auto run = std::make_shared<CopyRun>();
+    run->summary = QString::number(sources.size()) + QStringLiteral(" item") + (sources.size() == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" \u00b7 ") + sources.first().host + QStringLiteral(" \u2192 ") + m_session.host + QLatin1Char(':')
+        + folder;
+    run->lines.resize(sources.size());
+    run->remaining = int(sources.size());
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer start: ") + run->summary, LogSource::files);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QUuid id = copyFromHost(sources[i], folder);
+        m_copyRuns.insert(id, {run, int(i)});
+    }
+}
+
+void SFTPBrowser::copyEnded(const QUuid &id, const QString &line)
+{
+    const auto found = m_copyRuns.constFind(id);
+    if (found == m_copyRuns.cend())
+        return;
+    const auto [run, index] = *found;
+    m_copyRuns.erase(found);
+    run->lines[index] = line;
+    if (--run->remaining > 0)
+        return;
+    QStringList lines;
+    for (const QString &text : std::as_const(run->lines))
+        if (!text.isEmpty())
+            lines << text;
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer ")
+                                     + (lines.isEmpty() ? QStringLiteral("completed") : QStringLiteral("completed with errors"))
+                                     + QStringLiteral(": ") + run->summary,
+                                 LogSource::files);
+    if (lines.isEmpty())
+        return;
+    const QString joined = lines.join(QLatin1Char('\n'));
+    AppLogger::shared().error(QStringLiteral("R\u2192R transfer errors: ") + joined, LogSource::files);
+    setLastError(joined);
+}
+
+QCoro::Task<std::optional<SFTPBrowser::ScpFailure>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
 {
     ProcessSpec spec;
     spec.program = QStringLiteral("/usr/bin/scp");
@@ -1034,11 +1338,14 @@ QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList ar
     spec.environment = auth.processEnvironment();
     QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), id);
     const ProcessResult result = co_await future;
-    std::optional<QString> failure;
+    std::optional<ScpFailure> failure;
     if (result.exit == ProcessExit::cancelled)
-        failure = QStringLiteral("The copy was cancelled.");
+        failure = ScpFailure{-1, QStringLiteral("The copy was cancelled.")};
+    else if (result.exit == ProcessExit::failedToStart)
+        failure = ScpFailure{-1, QStringLiteral("Process.run failed: ") + result.errorText};
     else if (!result.succeeded())
-        failure = QStringLiteral("scp exit %1: ").arg(result.exitCode) + QString::fromUtf8(result.standardError).trimmed();
+        failure = ScpFailure{result.exit == ProcessExit::exited ? result.exitCode : -1,
+                             QString::fromUtf8(result.standardError).trimmed()};
     co_return failure;
 }
 
@@ -1049,6 +1356,8 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
     const QString name = remote::lastComponent(source.path);
     const QString target = remote::childPath(folder, name);
     std::optional<QString> failure;
+    QString phase = QStringLiteral("pull");
+    QString detail; // what the collected line of a run says
     const bool allowed = co_await passProdGate();
     if (!self)
         co_return;
@@ -1073,6 +1382,8 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
         if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
             failure = QStringLiteral("The staging folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
     }
+    if (failure)
+        detail = *failure;
     if (!failure) {
         const SshHop &hop = transport.chain.first();
         const auto options = [&](const QString &strict) {
@@ -1089,31 +1400,46 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
         QStringList pull = options(hostKeyPolicyOf(source.sessionId));
         pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
              << scpTarget(*sourceUser, *sourceHost, source.path) << local;
-        failure = co_await runScp(id, pull);
+        std::optional<ScpFailure> scp = co_await runScp(id, pull);
         if (!self)
             co_return;
-        if (failure) {
-            *failure = QStringLiteral("copying from ") + *sourceHost + QStringLiteral(" failed: ") + *failure;
+        if (scp) {
+            AppLogger::shared().error(QStringLiteral("R\u2192R pull failed [") + *sourceHost + QLatin1Char(':') + source.path
+                                          + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                      LogSource::files);
         } else {
+            phase = QStringLiteral("push");
             QStringList push = options(m_hostStrictChecking);
             push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
                  << scpTarget(hop.user.value_or(QString()), hop.host, target);
-            failure = co_await runScp(id, push);
+            scp = co_await runScp(id, push);
             if (!self)
                 co_return;
-            if (failure)
-                *failure = QStringLiteral("copying to ") + host + QStringLiteral(" failed: ") + *failure;
+            if (scp)
+                AppLogger::shared().error(QStringLiteral("R\u2192R push failed [") + host + QLatin1Char(':') + target
+                                              + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                          LogSource::files);
+        }
+        if (scp) {
+            detail = scp->text.isEmpty() ? QStringLiteral("scp exit %1").arg(scp->status) : scp->text;
+            failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + *sourceHost
+                                                          : QStringLiteral("copying to ") + host)
+                + QStringLiteral(" failed: ") + detail;
         }
     }
     if (!stage.isEmpty())
         QDir(stage).removeRecursively();
+    const bool inRun = m_copyRuns.contains(id);
     if (failure) {
-        setLastError(QStringLiteral("Copy failed: ") + *failure);
+        // A run tells its failures together when its last item ends.
+        if (!inRun)
+            setLastError(QStringLiteral("Copy failed: ") + *failure);
         AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
                                   LogSource::files);
         audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
               QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
         finishTransfer(id, false, *failure);
+        copyEnded(id, QLatin1Char('\'') + name + QStringLiteral("' (") + phase + QStringLiteral("): ") + detail);
         co_return;
     }
     AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
@@ -1124,7 +1450,8 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
               + target + QStringLiteral("' on ") + host,
           target);
     finishTransfer(id, true, {});
-    co_await navigate(m_currentPath);
+    copyEnded(id, {});
+    m_reloadWhenIdle = true;
 }
 
 QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString archive, QString name,
@@ -1170,13 +1497,8 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
     QPointer<SFTPBrowser> self(this);
     const QString host = m_session.host;
     const QString name = QFileInfo(localPath).fileName();
-    const bool allowed = co_await passProdGate();
-    if (!self)
-        co_return;
     std::optional<QString> failure;
-    if (!allowed) {
-        failure = prodRefusal;
-    } else if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
+    if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
         failure = QStringLiteral("The file '") + localPath + QStringLiteral("' cannot be read.");
     } else {
         m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
@@ -1188,15 +1510,12 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
             co_return;
         if (outcome.error)
             failure = m_stalled.contains(id) ? QStringLiteral("No data moved for too long; the transfer was stopped.")
-                                             : userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+                                             : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
     }
     if (failure) {
-        setLastError(QStringLiteral("Upload failed: ") + *failure);
-        AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + *failure,
-                                  LogSource::files);
-        audit(QStringLiteral("file_uploaded"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, name,
               QStringLiteral("Upload failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
-        finishTransfer(id, false, *failure);
+        failUpload(id, name, target, *failure, false);
         co_return;
     }
     AppLogger::shared().activity(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host
@@ -1205,31 +1524,205 @@ QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target
     audit(QStringLiteral("file_uploaded"), AuditOutcome::success, name,
           QStringLiteral("Uploaded '") + target + QStringLiteral("' to ") + host, target);
     finishTransfer(id, true, {});
-    co_await navigate(m_currentPath);
+    m_reloadWhenIdle = true;
+}
+
+void SFTPBrowser::failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                             bool batch)
+{
+    Q_UNUSED(target);
+    // Among many files the banner names the one that failed.
+    setLastError(QStringLiteral("Upload failed: ") + (batch ? QLatin1Char('\'') + name + QStringLiteral("': ") : QString())
+                 + failure);
+    AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + failure,
+                              LogSource::files);
+    finishTransfer(id, false, batch ? QLatin1Char('\'') + name + QStringLiteral("': ") + failure : failure);
+}
+
+QCoro::Task<> SFTPBrowser::runUploadBatch(QUuid job, QList<BatchFile> files, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    // The archive is made here first: its size is what the remote side checks, and its
+    // read position is the progress.
+    const QString stage = stagingFolder();
+    const QString archive = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".tar");
+    const QString list = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".names");
+    struct Listed {
+        QList<bool> readable;
+        QString failure;
+    };
+    // Off the UI thread: a stat per file, and the list tar reads.
+    QFuture<Listed> listing = QtConcurrent::run([files, list] {
+        Listed listed;
+        QByteArray names;
+        for (const BatchFile &file : files) {
+            const QFileInfo info(file.path);
+            listed.readable << (info.isFile() && info.isReadable());
+            if (listed.readable.last())
+                names += QFile::encodeName(file.name) + '\0';
+        }
+        QFile listFile(list);
+        if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || listFile.write(names) != names.size()
+            || !listFile.flush())
+            listed.failure = QStringLiteral("The list of files could not be written: ") + listFile.errorString();
+        return listed;
+    });
+    const Listed listed = co_await listing;
+    if (!self) {
+        QFile::remove(list);
+        co_return;
+    }
+    QList<BatchFile> readable;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (listed.readable[i])
+            readable << files[i];
+        else
+            failUpload(files[i].id, files[i].name, remote::childPath(folder, files[i].name),
+                       QStringLiteral("The file '") + files[i].path + QStringLiteral("' cannot be read."), true);
+    }
+    if (readable.isEmpty()) {
+        QFile::remove(list);
+        co_return;
+    }
+    std::optional<QString> batchFailure;
+    if (!listed.failure.isEmpty())
+        batchFailure = listed.failure;
+    remote::BatchUploadResult result;
+    if (!batchFailure) {
+        ProcessSpec pack;
+        pack.program = QStringLiteral("tar");
+        pack.arguments = {QStringLiteral("-c"), QStringLiteral("-f"), archive, QStringLiteral("--format=gnu"),
+                          QStringLiteral("--dereference"), QStringLiteral("--no-recursion"), QStringLiteral("-C"),
+                          QFileInfo(readable.first().path).absolutePath(), QStringLiteral("--null"),
+                          QStringLiteral("--verbatim-files-from"), QStringLiteral("-T"), list};
+        pack.timeout = m_environment.commandTimeout * 10;
+        QFuture<ProcessResult> packing = m_runner->start(pack, AskpassSetup{}, label(), job);
+        const ProcessResult packed = co_await packing;
+        QFile::remove(list);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        if (packed.exit == ProcessExit::cancelled)
+            batchFailure = SFTPError{SFTPError::Kind::cancelled, -1, {}}.description();
+        else if (!packed.succeeded())
+            batchFailure = QStringLiteral("The files could not be packed: ")
+                + QString::fromLocal8Bit(packed.standardError).trimmed();
+    }
+    if (!batchFailure) {
+        const qint64 bytes = QFileInfo(archive).size();
+        m_batchBytes.insert(job, bytes);
+        m_lastProgressAt.insert(job, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const Outcome outcome =
+            co_await runProcess(job, remote::batchUploadCommand(folder, bytes, shortId(job)), archive, {}, false);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        result = remote::parseBatchUploadResult(outcome.output);
+        if (outcome.error)
+            batchFailure = m_stalled.contains(job)
+                ? QStringLiteral("No data moved for too long; the transfer was stopped.")
+                : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+    }
+    QFile::remove(list);
+    QFile::remove(archive);
+    int failed = 0;
+    QString firstFailure;
+    for (const BatchFile &file : std::as_const(readable)) {
+        if (!m_transfers.contains(file.id))
+            continue;
+        if (result.complete && !result.refused.contains(file.name)) {
+            finishTransfer(file.id, true, {});
+            continue;
+        }
+        const QString reason = result.refused.value(
+            file.name, batchFailure.value_or(QStringLiteral("The file did not arrive.")));
+        if (failed++ == 0)
+            firstFailure = QLatin1Char('\'') + file.name + QStringLiteral("': ") + reason;
+        failUpload(file.id, file.name, remote::childPath(folder, file.name), reason, true);
+    }
+    if (failed > 1)
+        setLastError(QStringLiteral("Upload failed for %1 of %2 files; ").arg(failed).arg(readable.size()) + firstFailure);
+    const qsizetype arrived = readable.size() - failed;
+    if (arrived > 0) {
+        AppLogger::shared().activity(QStringLiteral("Uploaded %1 files to ").arg(arrived) + host + QStringLiteral(" [")
+                                         + environmentLabel() + QLatin1Char(']'),
+                                     LogSource::files);
+        m_reloadWhenIdle = true;
+    }
+    // One action, one record: the folder and how many of the files arrived.
+    const QString what = QStringLiteral("%1 of %2 files to '").arg(arrived).arg(readable.size()) + folder
+        + QStringLiteral("' on ") + host;
+    if (failed == 0)
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::success, remote::lastComponent(folder),
+              QStringLiteral("Uploaded ") + what, folder);
+    else
+        audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, remote::lastComponent(folder),
+              QStringLiteral("Upload failed for ") + what, folder, firstFailure);
 }
 
 void SFTPBrowser::pollTransfers()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
-        Transfer &transfer = it.value();
-        const qint64 done = transfer.direction == Transfer::Direction::download
-            ? QFileInfo(transfer.localPath).size()
-            : inputPosition(m_runner->pid(transfer.id));
-        if (done > transfer.bytesDone) {
-            transfer.bytesDone = done;
-            m_lastProgressAt.insert(transfer.id, now);
-            emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
-        } else if (m_lastProgressAt.contains(transfer.id)
-                   && m_lastProgressAt.value(transfer.id).msecsTo(now) > m_environment.transferStallTimeout.count()) {
-            m_stalled.insert(transfer.id);
-            m_runner->cancel(transfer.id);
+    // A copy: a receiver of the progress may cancel.
+    const QSet<QUuid> running = m_runningJobs;
+    for (const QUuid &job : running) {
+        const QList<QUuid> members = m_jobTransfers.value(job);
+        bool moved = false;
+        if (const auto archive = m_batchBytes.constFind(job); archive != m_batchBytes.cend()) {
+            // A batch's files count as arrived in their order, by how far the archive was read.
+            const qint64 position = inputPosition(m_runner->pid(job));
+            qint64 sum = 0;
+            for (const QUuid &id : members)
+                sum += std::max<qint64>(0, m_transfers.value(id).bytesTotal);
+            qint64 left = *archive > 0 && position > 0
+                ? qint64(double(sum) * double(std::min(position, *archive)) / double(*archive))
+                : 0;
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                const qint64 done = std::min(left, std::max<qint64>(0, it->bytesTotal));
+                left -= done;
+                if (done > it->bytesDone) {
+                    it->bytesDone = done;
+                    moved = true;
+                    emit transferProgress(id, done, it->bytesTotal);
+                }
+            }
+        } else {
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                Transfer &transfer = it.value();
+                const qint64 done = transfer.direction == Transfer::Direction::download
+                    ? QFileInfo(transfer.localPath).size()
+                    : inputPosition(m_runner->pid(job));
+                if (done > transfer.bytesDone) {
+                    transfer.bytesDone = done;
+                    moved = true;
+                    emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
+                }
+            }
+        }
+        if (moved) {
+            m_lastProgressAt.insert(job, now);
+        } else if (m_lastProgressAt.contains(job)
+                   && m_lastProgressAt.value(job).msecsTo(now) > m_environment.transferStallTimeout.count()) {
+            m_stalled.insert(job);
+            m_runner->cancel(job);
         }
     }
 }
 
 void SFTPBrowser::finishTransfer(const QUuid &id, bool succeeded, const QString &error)
 {
+    if (!m_transfers.contains(id))
+        return; // ended already (cancelled while it waited)
     if (succeeded && m_transfers.contains(id)) {
         // The last figure is what arrived, which the polls may not have seen yet.
         Transfer &transfer = m_transfers[id];

@@ -17,8 +17,10 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <deque>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QProcessEnvironment;
@@ -68,7 +70,15 @@ public:
         QString finalPath; // a download's destination
         qint64 bytesDone = 0;
         qint64 bytesTotal = -1; // unknown
+        QUuid job;              // the queued work it is part of (a batch holds several files)
     };
+
+    // Transfers wait in one queue; this many run at once, each one ssh session over the
+    // host's control connection (sshd allows 10 by default).
+    static constexpr int transfersInFlight = 4;
+    // Files up to this size from one folder travel together, as one tar stream.
+    static constexpr qint64 batchFileLimit = qint64(1) << 20;
+    static constexpr qint64 batchByteLimit = qint64(64) << 20;
 
     SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment = {},
                 QObject *parent = nullptr);
@@ -109,6 +119,12 @@ public:
     QUuid downloadItem(const SFTPItem &item, const QString &localPath);
     // Streams a local file into the current folder under its own name.
     QUuid uploadFile(const QString &localPath);
+    // The same for many files, with one PROD check for all: small files of one folder go as
+    // one tar stream, the others one by one; each file's transfer ends on its own, with its
+    // name in any failure. The ids in the order of the paths (a path given twice counts once).
+    QList<QUuid> uploadFiles(const QStringList &localPaths);
+    // Transfers not started yet.
+    int queuedTransferCount() const;
     void cancelTransfer(const QUuid &id);
 
     // An item on some host (this one or another) to copy into a folder here.
@@ -124,6 +140,9 @@ public:
     // folder and goes up with scp, keys and the agent only. Each host is checked as its own
     // browser checks it (the source strictly when no browser of its session is open).
     QUuid copyFromHost(const RemoteSource &source, const QString &folder);
+    // Several items as one run: a start line, the items through the queue, an end line, and
+    // when some failed the collected lines ("'name' (pull): why") as the error.
+    void copyFromHosts(const QList<RemoteSource> &sources, const QString &folder);
     // The host-key mode of an open browser of the session; "yes" when none is open.
     static QString hostKeyPolicyOf(const QUuid &sessionId);
     QList<Transfer> transfers() const { return m_transfers.values(); }
@@ -153,6 +172,8 @@ public:
     // The editor was closed.
     void clearViewingFile();
     void clearLastError() { setLastError(std::nullopt); }
+    // A refusal found by the view (a dropped folder), in the same banner.
+    void showError(const QString &text) { setLastError(text); }
     void clearPermissionDeniedItem() { setPermissionDeniedItem(std::nullopt); }
 
     // The hop trust is pinned to when no transport is given: the session's own, riding the
@@ -200,9 +221,35 @@ private:
     QCoro::Task<> calculateFolderSizes(quint64 generation);
     QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    struct BatchFile {
+        QUuid id;
+        QString path;
+        QString name;
+    };
+    QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
+    QCoro::Task<> planUploads(QList<QUuid> ids, QStringList paths, QString folder);
+    QCoro::Task<> gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs);
+    void failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                    bool batch);
+    // The queue: work starts in order, at most transfersInFlight at once.
+    void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work);
+    void pumpQueue();
+    QCoro::Task<> reloadAfterTransfers();
+    QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
     // One scp child under the transfer's key; the reason when it failed.
-    QCoro::Task<std::optional<QString>> runScp(QUuid id, QStringList arguments);
+    struct ScpFailure {
+        int status = -1;
+        QString text; // its error output, trimmed
+    };
+    QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments);
+    struct CopyRun {
+        QString summary;
+        QStringList lines; // by item, empty for an item that arrived
+        int remaining = 0;
+    };
+    // A copied item of a run ended; `line` is empty when it arrived.
+    void copyEnded(const QUuid &id, const QString &line);
     // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
     QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
     struct Change {
@@ -242,6 +289,8 @@ private:
     QHash<QString, FolderSizeState> m_folderSizes;
     QString m_currentPath = QStringLiteral("/");
     QString m_startPath = QStringLiteral("/");
+    QString m_requestedPath = QStringLiteral("/"); // of the newest listing asked for
+    bool m_searching = false;                      // the newest listing asked for is a search
     bool m_isLoading = false;
     bool m_isShowingSearchResults = false;
     int m_activeTransferCount = 0;
@@ -253,8 +302,18 @@ private:
     std::optional<SFTPItem> m_permissionDeniedItem;
     std::optional<QString> m_lastError;
     QHash<QUuid, Transfer> m_transfers;
-    QHash<QUuid, QDateTime> m_lastProgressAt;
-    QSet<QUuid> m_stalled;
+    QHash<QUuid, QDateTime> m_lastProgressAt; // by job
+    QSet<QUuid> m_stalled;                    // by job
+    struct QueuedJob {
+        QUuid job;
+        std::function<QCoro::Task<>()> work;
+    };
+    std::deque<QueuedJob> m_queue;
+    QHash<QUuid, QList<QUuid>> m_jobTransfers; // the files of each queued or running job
+    QSet<QUuid> m_runningJobs;
+    QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
+    bool m_reloadWhenIdle = false;
+    QHash<QUuid, std::pair<std::shared_ptr<CopyRun>, int>> m_copyRuns; // item → its run and place
 
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;

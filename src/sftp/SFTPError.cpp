@@ -6,7 +6,11 @@ QString SFTPError::description() const
 {
     switch (kind) {
     case Kind::commandFailed:
+        if (message.trimmed().isEmpty())
+            return QStringLiteral("SSH command failed (exit %1).").arg(exitStatus);
         return QStringLiteral("SSH command failed (exit %1): ").arg(exitStatus) + message;
+    case Kind::connectionLost:
+        return QStringLiteral("The connection to ") + message + QStringLiteral(" was lost.");
     case Kind::timedOut:
         return QStringLiteral("The remote command did not finish in time and was stopped.");
     case Kind::cancelled:
@@ -23,11 +27,17 @@ QString userMessage(const SFTPError &error, const QString &fallback)
 {
     if (error.kind == SFTPError::Kind::commandFailed) {
         const QString trimmed = error.message.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
+        return trimmed.isEmpty() ? fallback : trimmed;
     }
     const QString text = error.description();
     return text.isEmpty() ? fallback : text;
+}
+
+QString transferFailureMessage(const SFTPError &error, const QString &fallback)
+{
+    if (error.kind == SFTPError::Kind::connectionLost)
+        return QStringLiteral("The connection to ") + error.message + QStringLiteral(" was lost; nothing was saved.");
+    return userMessage(error, fallback);
 }
 
 QString sudoFailureMessage(const SFTPError &error, const QString &path)

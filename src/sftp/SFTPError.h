@@ -12,6 +12,7 @@ struct SFTPError {
         cancelled,     // ended by the user or by closing the browser
         launchFailed,  // ssh could not be started
         refused,       // a host, user, port or path the checks refuse; nothing ran
+        connectionLost, // ssh died or gave up without a word: the connection to `message` (the host) went
     };
 
     Kind kind = Kind::commandFailed;
@@ -19,13 +20,15 @@ struct SFTPError {
     QString message;
 
     static SFTPError commandFailed(int status, QString message) { return {Kind::commandFailed, status, message}; }
+    static SFTPError connectionLost(QString host) { return {Kind::connectionLost, -1, host}; }
 
     // "SSH command failed (exit 2): …"; the other kinds say what happened in their own words.
     QString description() const;
     bool operator==(const SFTPError &) const = default;
 };
 
-// The message of a failed command when it has one, else its description, else the fallback.
+// The message of a failed command when it has one, else the fallback; for the other kinds
+// their description.
 QString userMessage(const SFTPError &error, const QString &fallback);
 
 // What the user is told when a command under sudo failed: a wrong password, no sudo rights, a
@@ -33,5 +36,9 @@ QString userMessage(const SFTPError &error, const QString &fallback);
 // otherwise the exit status and the complaint. An error that is not a failed command names
 // the path.
 QString sudoFailureMessage(const SFTPError &error, const QString &path);
+
+// What a transfer that ended with `error` tells the user: a lost connection says that nothing
+// was saved (the target is only replaced once every byte arrived).
+QString transferFailureMessage(const SFTPError &error, const QString &fallback);
 
 } // namespace obre

@@ -117,6 +117,81 @@ private slots:
         QCOMPARE(remote::parseListing({}, "/")->size(), 0);
     }
 
+    // Figures and names no real host prints, which a hostile one can: times beyond any date,
+    // negative or oversized sizes, entries named "", "." or "..", search results above the root.
+    void hostileRecordsStayInRange_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QStringList>("expected"); // "name size"
+        const QString h = QStringLiteral("/h");
+        QTest::newRow("far future time") << record("f", "7", "-", "1e300", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("far past time") << record("f", "7", "-", "-1e300", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("infinite time") << record("f", "7", "-", "inf", {}, "a") << h << false << QStringList{"a 7"};
+        QTest::newRow("negative size") << record("f", "-5", "-", "0", {}, "a") << h << false << QStringList{"a 0"};
+        QTest::newRow("size beyond 64 bits") << record("f", "99999999999999999999", "-", "0", {}, "a") << h << false
+                                             << QStringList{"a 0"};
+        QTest::newRow("a record for the root") << record("Ff", "1", "-", "0", {}, "x") << "/" << false << QStringList{};
+        QTest::newRow("a record for a dot-dot path") << record("Ff", "1", "-", "0", {}, "x") << "/h/.." << false
+                                                     << QStringList{};
+        QTest::newRow("empty, dot and dot-dot names")
+            << record("f", "1", "-", "0", {}, "") + record("d", "1", "-", "0", {}, ".") + record("d", "1", "-", "0", {}, "..")
+            << h << false << QStringList{};
+        QTest::newRow("search: root/..") << QByteArray("/srv/..\0", 8) << "/srv" << true << QStringList{};
+        QTest::newRow("search: up and out") << QByteArray("/srv/a/../../etc/passwd\0", 24) << "/srv" << true
+                                            << QStringList{};
+        QTest::newRow("search: a dot component") << QByteArray("/srv/./x\0", 9) << "/srv" << true << QStringList{};
+        QTest::newRow("search: the root '/' itself") << QByteArray("/\0", 2) << "/" << true << QStringList{};
+        QTest::newRow("search: kept") << QByteArray("/srv/ok\0/srv/a..b\0", 18) << "/srv" << true
+                                      << QStringList{"ok 0", "a..b 0"};
+    }
+    void hostileRecordsStayInRange()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, folder);
+        QFETCH(bool, search);
+        QFETCH(QStringList, expected);
+        const QList<SFTPItem> items =
+            search ? remote::parseSearchResults(output, folder) : remote::parseListing(output, folder).value();
+        QStringList got;
+        for (const SFTPItem &item : items) {
+            got << item.name + QLatin1Char(' ') + QString::number(item.size);
+            QVERIFY(item.size >= 0);
+            QVERIFY2(item.path == folder || item.path.startsWith(folder == "/" ? folder : folder + "/"), qPrintable(item.path));
+        }
+        QCOMPARE(got, expected);
+    }
+    void outOfRangeTimesAreClamped()
+    {
+        const auto at = [](const char *time) {
+            return remote::parseListing(record("f", "1", "-", time, {}, "a"), "/")->first().modified;
+        };
+        QCOMPARE(at("1e300"), at("1e20"));
+        QCOMPARE(at("-1e300"), at("-1e20"));
+        QCOMPARE(at("nan"), QString());
+    }
+
+    // A hidden partial name stays within 255 bytes whatever the name, and is cut at a
+    // character's boundary.
+    void partialNamesFitTheFileSystem()
+    {
+        const QString ascii(255, QLatin1Char('a'));
+        const QString twoByte = QString(127, QChar(0xE9)) + QLatin1Char('x');
+        QString fourByte;
+        for (int i = 0; i < 63; ++i)
+            fourByte += QString::fromUcs4(U"\U0001F600", 1);
+        for (const QString &name : {ascii, twoByte, fourByte}) {
+            const QString part = remote::hiddenPartName(name, "1234abcd");
+            QVERIFY2(part.toUtf8().size() <= 255, qPrintable(QString::number(part.toUtf8().size())));
+            QVERIFY(part.startsWith(QLatin1Char('.')) && part.endsWith(".obre-1234abcd.part"));
+            QCOMPARE(QString::fromUtf8(part.toUtf8()), part); // no half character
+            QVERIFY(name.startsWith(part.mid(1, part.size() - 20)));
+        }
+        QCOMPARE(remote::hiddenPartName("a.txt", "x"), QStringLiteral(".a.txt.obre-x.part"));
+        QVERIFY(remote::stagingPath("/d/" + twoByte, "1234abcd").toUtf8().size() <= 255 + 3);
+    }
+
     void searchResultsStayBelowTheRoot()
     {
         QByteArray out("/var/log/a\0/var/log/b c\nd\0/etc/passwd\0relative\0", 48);
@@ -168,6 +243,62 @@ private slots:
         const QString fresh = folder.filePath(QStringLiteral("-new"));
         QVERIFY(shell(remote::atomicWriteCommand(fresh, 3, "s3"), folder.path(), "abc").ok());
         QCOMPARE(QFileInfo(fresh).size(), 3);
+    }
+
+    // A batch of files as one tar stream, run by the local /bin/sh: every hostile name lands
+    // as itself, a replaced file keeps its mode, a file whose target is a folder is refused by
+    // name while the others land, and a short stream changes nothing and leaves nothing.
+    void batchUploadLandsEachFile()
+    {
+        QTemporaryDir source;
+        QTemporaryDir folder;
+        QStringList names = hostileFileNames();
+        names << QStringLiteral(".hidden") << QStringLiteral("taken") << QStringLiteral("kept mode");
+        QByteArray list;
+        for (const QString &name : std::as_const(names)) {
+            QFile file(source.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            list += QFile::encodeName(name) + '\0';
+        }
+        QVERIFY(QDir().mkpath(folder.filePath("taken")));
+        QFile old(folder.filePath("kept mode"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        ::chmod(QFile::encodeName(old.fileName()).constData(), 0600);
+        ProgramOptions packing;
+        packing.standardInput = list;
+        const ProgramResult packed = runProgram("/usr/bin/tar", {"-c", "-f", "-", "--format=gnu", "-C", source.path(),
+                                                                 "--null", "--verbatim-files-from", "-T", "-"},
+                                                packing);
+        QVERIFY2(packed.ok(), packed.standardError.constData());
+        const QByteArray archive = packed.standardOutput;
+
+        ProgramResult run = shell(remote::batchUploadCommand(folder.path(), archive.size() + 1, "b0"), folder.path(),
+                                  archive);
+        QVERIFY(!run.ok());
+        QCOMPARE(remote::parseBatchUploadResult(run.standardOutput).complete, false);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"kept mode", "taken"}));
+
+        run = shell(remote::batchUploadCommand(folder.path(), archive.size(), "b1"), folder.path(), archive);
+        QVERIFY(!run.ok()); // one file was refused
+        const remote::BatchUploadResult result = remote::parseBatchUploadResult(run.standardOutput);
+        QVERIFY(result.complete);
+        QCOMPARE(result.refused.keys(), QStringList{"taken"});
+        QVERIFY2(result.refused.value("taken").contains("directory"), qPrintable(result.refused.value("taken")));
+        for (const QString &name : std::as_const(names)) {
+            if (name == "taken")
+                continue;
+            QFile landed(folder.filePath(name));
+            QVERIFY2(landed.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(landed.readAll(), name.toUtf8());
+        }
+        QCOMPARE(QFileInfo(folder.filePath("kept mode")).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(QFileInfo(folder.filePath("taken")).isDir());
+        QCOMPARE(QDir(folder.path()).entryList({".obre-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(folder.filePath("pwned")) && !QFileInfo::exists(source.filePath("pwned")));
     }
 
     // The staging copy of a save as sudo: private, never over an existing file, only whole.
@@ -286,9 +417,13 @@ private slots:
     {
         QCOMPARE(SFTPError::commandFailed(2, "No such file").description(),
                  QStringLiteral("SSH command failed (exit 2): No such file"));
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"),
-                 QStringLiteral("SSH command failed (exit 1):   \n"));
+        // No error output: the fallback, never a bare "(exit 1):" nor the command.
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("fallback"));
+        QCOMPARE(SFTPError::commandFailed(1, "").description(), QStringLiteral("SSH command failed (exit 1)."));
         QCOMPARE(userMessage(SFTPError::commandFailed(1, " denied\n"), "fallback"), QStringLiteral("denied"));
+        QCOMPARE(transferFailureMessage(SFTPError::connectionLost("db1"), "fallback"),
+                 QStringLiteral("The connection to db1 was lost; nothing was saved."));
+        QCOMPARE(SFTPError::connectionLost("db1").description(), QStringLiteral("The connection to db1 was lost."));
     }
 };
 

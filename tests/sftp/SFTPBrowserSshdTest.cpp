@@ -511,6 +511,160 @@ private slots:
         QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Names of 255 bytes (the most a file system takes), one byte or two per character, go
+    // both ways: the hidden partial names beside them stay within the limit. A destination
+    // that cannot be written is told as a local write failure.
+    void longestNamesTransfer()
+    {
+        const QString dir = f.folder("long names");
+        const QString back = f.folder("long names back");
+        const QStringList names{QString(251, QLatin1Char('n')) + ".bin", QString(127, QChar(0xE9)) + "x"};
+        SFTPBrowser *browser = &f.browser();
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString local = f.m_folder.filePath("long");
+        QVERIFY(QDir().mkpath(local));
+        for (const QString &name : names) {
+            QCOMPARE(name.toUtf8().size(), 255);
+            QVERIFY(writeFile(dir + "/" + name, name.toUtf8()));
+            browser->downloadItem(itemFor(dir + "/" + name), local + "/" + name);
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), hang);
+            QVERIFY2(finished.last()[1].toBool(), qPrintable(finished.last()[2].toString()));
+            QCOMPARE(readFile(local + "/" + name), name.toUtf8());
+            finished.clear();
+        }
+        QCoro::waitFor(browser->navigate(back));
+        for (const QString &name : names) {
+            browser->uploadFile(local + "/" + name);
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), hang);
+            QVERIFY2(finished.last()[1].toBool(), qPrintable(finished.last()[2].toString()));
+            QCOMPARE(readFile(back + "/" + name), name.toUtf8());
+            finished.clear();
+        }
+        QCOMPARE(entries(local).size(), 2);
+        QCOMPARE(entries(back).size(), 2);
+
+        const QString nowhere = f.m_folder.filePath("no such folder/" + names[0]);
+        browser->downloadItem(itemFor(dir + "/" + names[0]), nowhere);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), hang);
+        QVERIFY(!finished.last()[1].toBool());
+        QCOMPARE(*browser->lastError(), "Download failed: Could not write the local file '" + nowhere
+                                            + "': No such file or directory");
+    }
+
+    // The transfer's ssh dies mid-way without a word: the user is told the connection was
+    // lost and nothing saved, never the remote command; the targets stay as they were.
+    void interruptedTransferSaysTheConnectionWasLost()
+    {
+        const QString dir = f.folder("interrupted");
+        const QString pipe = dir + "/stream";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        SFTPBrowser *browser = &f.browser();
+        QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString target = f.m_folder.filePath("interrupted.bin");
+        QVERIFY(writeFile(target, "keep me"));
+        browser->downloadItem(itemFor(pipe), target);
+        PipeWriter writer;
+        QVERIFY(writer.open(pipe));
+        QVERIFY(writer.write(randomBytes(64 * 1024)));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), hang);
+        const QList<qint64> downloading = processesMentioning(pipe);
+        QCOMPARE(downloading.size(), 1);
+        QCOMPARE(::kill(pid_t(downloading.first()), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        const QString lost = "The connection to " + f.m_sshd.host() + " was lost; nothing was saved.";
+        QCOMPARE(*browser->lastError(), "Download failed: " + lost);
+        QCOMPARE(finished[0][2].toString(), lost);
+        QCOMPARE(readFile(target), QByteArray("keep me"));
+        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+
+        const QString big = f.m_folder.filePath("interrupted-big.bin");
+        QFile sparse(big);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(4) << 30));
+        sparse.close();
+        QVERIFY(writeFile(dir + "/interrupted-big.bin", "original"));
+        QCoro::waitFor(browser->navigate(dir));
+        progress.clear();
+        browser->uploadFile(big);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), hang);
+        const QList<qint64> uploading = processesMentioning("interrupted-big.bin");
+        QCOMPARE(uploading.size(), 1);
+        QCOMPARE(::kill(pid_t(uploading.first()), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QVERIFY(!finished[1][1].toBool());
+        QCOMPARE(*browser->lastError(), "Upload failed: " + lost);
+        QCOMPARE(readFile(dir + "/interrupted-big.bin"), QByteArray("original"));
+        QFile::remove(big);
+        releaseReaders(pipe);
+    }
+
+    // Many files go through the queue, never more than a few ssh children at once: 2,000
+    // small files of one folder as one tar stream, where a file whose target is a folder fails
+    // with its own name and the others arrive; then 200 uploads started one by one.
+    void manyFilesUploadThroughTheQueue()
+    {
+        const QString source = f.m_folder.filePath("many");
+        QVERIFY(QDir().mkpath(source));
+        QStringList paths;
+        for (int i = 0; i < 2000; ++i) {
+            const QString path = source + QStringLiteral("/file %1.txt").arg(i);
+            QVERIFY(writeFile(path, QByteArray::number(i).repeated(i % 50 + 1)));
+            paths << path;
+        }
+        const QString dir = f.folder("many up");
+        QVERIFY(QDir().mkpath(dir + "/file 7.txt"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QList<QUuid> ids = browser->uploadFiles(paths);
+        QCOMPARE(ids.size(), paths.size());
+        qsizetype most = 0;
+        QVERIFY(waitUntil([&] {
+            most = std::max(most, processesMentioning(dir).size());
+            return finished.size() == paths.size();
+        }));
+        QVERIFY2(most <= SFTPBrowser::transfersInFlight, qPrintable(QString::number(most)));
+        QHash<QUuid, std::pair<bool, QString>> outcomes;
+        for (const QList<QVariant> &signal : std::as_const(finished))
+            outcomes.insert(signal[0].toUuid(), {signal[1].toBool(), signal[2].toString()});
+        for (int i = 0; i < paths.size(); ++i) {
+            const auto outcome = outcomes.value(ids[i]);
+            if (i == 7) {
+                QVERIFY(!outcome.first);
+                QVERIFY2(outcome.second.startsWith("'file 7.txt': "), qPrintable(outcome.second));
+                continue;
+            }
+            QVERIFY2(outcome.first, qPrintable(outcome.second));
+            QCOMPARE(readFile(dir + QStringLiteral("/file %1.txt").arg(i)), QByteArray::number(i).repeated(i % 50 + 1));
+        }
+        QVERIFY(QFileInfo(dir + "/file 7.txt").isDir());
+        QCOMPARE(entries(dir).size(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->items().size(), 2000, hang);
+        // The listing after the uploads keeps the failure in the banner.
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading(), hang);
+        QVERIFY2(browser->lastError().value_or("").startsWith("Upload failed: 'file 7.txt': "),
+                 qPrintable(browser->lastError().value_or("<none>")));
+
+        const QString single = f.folder("one by one");
+        QCoro::waitFor(browser->navigate(single));
+        finished.clear();
+        QList<QUuid> started;
+        for (int i = 0; i < 200; ++i)
+            started << browser->uploadFile(paths[i]);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->queuedTransferCount() > 0, hang);
+        most = 0;
+        QVERIFY(waitUntil([&] {
+            most = std::max(most, processesMentioning(single).size());
+            return finished.size() == started.size();
+        }));
+        QVERIFY2(most <= SFTPBrowser::transfersInFlight, qPrintable(QString::number(most)));
+        for (const QList<QVariant> &signal : std::as_const(finished))
+            QVERIFY2(signal[1].toBool(), qPrintable(signal[2].toString()));
+        QCOMPARE(entries(single).size(), 200);
+        QVERIFY(!browser->isTransferring());
+    }
+
     // A remote command that never ends is stopped by its time-out and reported.
     void hangingCommandEndsByItsTimeOut()
     {

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "SaveShot.h"
 #include "SftpFixture.h"
 
@@ -6,6 +7,7 @@
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPRemoteDragPayload.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "terminal/SFTPTransferRequest.h"
 #include "sftp/SFTPDisplayOrder.h"
 #include "sftp/ui/RemoteFileEditorView.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QPainter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +155,34 @@ class SFTPBrowserViewTest : public QObject {
         view->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(view.get())); }();
         return view;
+    }
+
+    // A drag as the window system delivers it: enter, move and drop on the listing. The action
+    // the drop was taken with, IgnoreAction when it was refused.
+    static Qt::DropAction dragOnto(SFTPBrowserView &view, const QMimeData *data, Qt::DropActions offered,
+                                   const std::function<void()> &whileOver = {})
+    {
+        QWidget *viewport = view.tableView()->viewport();
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        if (whileOver)
+            whileOver();
+        QDropEvent dropped(QPointF(at), offered, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &dropped);
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    }
+
+    static SFTPTransferConfirmationSheet *shownSheet(QWidget &view)
+    {
+        for (auto *sheet : view.findChildren<SFTPTransferConfirmationSheet *>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
     }
 
     static bool waitListed(SFTPBrowserView &view, const QString &path)
@@ -326,6 +358,78 @@ private slots:
         QCOMPARE(view->browser().lastError(), std::nullopt);
     }
 
+    // Files dragged from the desktop's file manager (text/uri-list, offered as copy or move)
+    // are taken as a copy: the highlight names the environment and the folder, a folder among
+    // them is refused in the banner, the rest waits in the confirmation sheet and goes up when
+    // its Upload button is clicked. A drop of folders only asks nothing.
+    void fileManagerDropGoesThroughTheSheet()
+    {
+        const QString target = f.folder("file manager drops");
+        auto view = makeView(target);
+        view->resize(1000, 650);
+        QVERIFY(waitListed(*view, target));
+        const QString local = f.m_folder.filePath("dropped from files.txt");
+        QVERIFY(writeFile(local, "from the file manager"));
+        const QString folder = f.m_folder.filePath("a folder");
+        QVERIFY(QDir().mkpath(folder));
+        QMimeData uris;
+        uris.setUrls({QUrl::fromLocalFile(local), QUrl::fromLocalFile(folder)});
+        QVERIFY(uris.hasFormat("text/uri-list"));
+
+        QString highlight;
+        const Qt::DropAction taken = dragOnto(*view, &uris, Qt::CopyAction | Qt::MoveAction, [&] {
+            QVERIFY(view->dropHighlight()->isVisible());
+            highlight = view->dropHighlight()->findChild<QLabel *>("sftpDropTitle")->text() + " "
+                + view->dropHighlight()->findChild<QLabel *>("sftpDropPath")->text();
+            saveShot(*view, "sftp-drop-highlight-1000x650");
+        });
+        QCOMPARE(taken, Qt::CopyAction);
+        QCOMPARE(highlight, "Drop to upload to DEV " + target);
+        QVERIFY(!view->dropHighlight()->isVisible());
+        QCOMPARE(*view->browser().lastError(),
+                 QStringLiteral("Directory 'a folder' cannot be uploaded \u2014 only individual files are supported."));
+        QVERIFY(test::consoleMentions(QStringLiteral("SFTP drop: directory 'a folder' rejected \u2014 only files supported.")));
+        QVERIFY(m_coordinator->pendingRequest());
+        QCOMPARE(m_coordinator->pendingRequest()->kind, SFTPTransferKind::localToRemote);
+        QCOMPARE(m_coordinator->pendingRequest()->sources.size(), 1);
+        QCOMPARE(m_coordinator->pendingRequest()->estimatedBytes, qint64(21));
+        SFTPTransferConfirmationSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownSheet(*view)) != nullptr, hang);
+        {
+            // The sheet over its window, as the user sees it.
+            QImage shot = view->grab().toImage();
+            QPainter painter(&shot);
+            const QPixmap over = sheet->grab();
+            painter.drawPixmap((shot.width() - over.width()) / 2, 60, over);
+            painter.end();
+            const QString folderOfShots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+            if (!folderOfShots.isEmpty()) {
+                QDir().mkpath(folderOfShots);
+                shot.save(folderOfShots + "/sftp-drop-confirmation-1000x650.png");
+            }
+        }
+        QPushButton *upload = nullptr;
+        for (QPushButton *button : sheet->findChildren<QPushButton *>())
+            if (button->text() == "Upload")
+                upload = button;
+        QVERIFY(upload);
+        QTest::mouseClick(upload, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return readFile(target + "/dropped from files.txt") == "from the file manager"; }));
+        QVERIFY(test::consoleMentions("Drop-upload started: dropped from files.txt \u2192 " + target + " on "
+                                      + f.m_sshd.host()));
+        QTRY_VERIFY_WITH_TIMEOUT(view->table().items().size() == 1 && !view->browser().isTransferring(), hang);
+
+        QMimeData folders;
+        folders.setUrls({QUrl::fromLocalFile(folder)});
+        view->browser().clearLastError();
+        QCOMPARE(dragOnto(*view, &folders, Qt::CopyAction), Qt::CopyAction);
+        QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+        QVERIFY(view->browser().lastError()->startsWith("Directory 'a folder' cannot be uploaded"));
+        // A drag that cannot be a copy is not taken.
+        QCOMPARE(dragOnto(*view, &uris, Qt::MoveAction), Qt::IgnoreAction);
+        QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+    }
+
     // Items dragged from one SFTP tab onto another are copied host to host after the
     // confirmation: a file with a hostile name and a folder whole. Dropped where they lie
     // already, nothing happens.
@@ -341,23 +445,43 @@ private slots:
         auto to = makeView(destination);
         QVERIFY(waitListed(*to, destination));
 
-        std::unique_ptr<QMimeData> same(from->dragData(from->table().items()));
-        QVERIFY(!from->table().dropMimeData(same.get(), Qt::CopyAction, -1, -1, {}));
+        // The drag's data as the source table makes it when a drag of its rows starts.
+        QModelIndexList rows;
+        for (int row = 0; row < from->table().rowCount(); ++row)
+            rows << from->table().index(row, 0);
+        std::unique_ptr<QMimeData> same(from->table().mimeData(rows));
+        QVERIFY(same->hasFormat(QString(remoteItemMimeType)));
+        dragOnto(*from, same.get(), Qt::CopyAction | Qt::MoveAction);
         QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+        QVERIFY(test::consoleMentions(QStringLiteral("R\u2192R drop suppressed: source and destination identical.")));
 
-        std::unique_ptr<QMimeData> data(from->dragData(from->table().items()));
-        QVERIFY(to->table().dropMimeData(data.get(), Qt::CopyAction, -1, -1, {}));
+        std::unique_ptr<QMimeData> data(from->table().mimeData(rows));
+        QCOMPARE(dragOnto(*to, data.get(), Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
         QVERIFY(m_coordinator->pendingRequest());
         QCOMPARE(m_coordinator->pendingRequest()->kind, SFTPTransferKind::remoteToRemote);
+        QCOMPARE(m_coordinator->pendingRequest()->sources.size(), 2);
         m_coordinator->confirm();
         QVERIFY(waitUntil([&] {
             return readFile(destination + "/-it's $(x).txt") == "copied bytes"
                 && readFile(destination + "/conf dir/sub/a.conf") == "a=1" && !to->browser().isTransferring();
         }));
         QCOMPARE(to->browser().lastError(), std::nullopt);
+        const QString summary = "2 items \u00b7 " + f.m_sshd.host() + " \u2192 " + f.m_sshd.host() + ":" + destination;
+        QVERIFY(test::consoleMentions("R\u2192R transfer start: " + summary));
+        QTRY_VERIFY_WITH_TIMEOUT(test::consoleMentions("R\u2192R transfer completed: " + summary), hang);
         QTRY_COMPARE_WITH_TIMEOUT(to->table().items().size(), 2, hang);
         QVERIFY(!QFileInfo::exists(source + "/x"));
         QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);
+
+        // An item that is not there: the run ends with errors, told by item and phase.
+        const Session origin = from->browser().session();
+        SFTPRemoteDragMimeData missing({{origin.id, origin.host, int(origin.port), origin.username, origin.environment,
+                                         source + QStringLiteral("/gone.txt"), false}});
+        QCOMPARE(dragOnto(*to, &missing, Qt::CopyAction), Qt::CopyAction);
+        m_coordinator->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(to->browser().lastError().has_value() && !to->browser().isTransferring(), hang);
+        QVERIFY2(to->browser().lastError()->startsWith("'gone.txt' (pull): "), qPrintable(*to->browser().lastError()));
+        QVERIFY(test::consoleMentions("R\u2192R transfer completed with errors: 1 item \u00b7 "));
     }
 
     // On a PROD host a download and a drag out wait for the confirmation; refused, nothing

@@ -7,6 +7,7 @@
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/ui/StyledBox.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "logging/AppLogger.h"
 #include "platform/ui/Symbols.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -135,7 +137,18 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     });
     connect(m_browser, &SFTPBrowser::loadingChanged, this, &SFTPBrowserView::refreshBusy);
     connect(m_browser, &SFTPBrowser::transferringChanged, this, &SFTPBrowserView::refreshBusy);
-    connect(m_browser, &SFTPBrowser::transferProgress, this, &SFTPBrowserView::refreshBusy);
+    // Progress comes per file, thousands at once for a batch: one refresh per turn of the loop.
+    connect(m_browser, &SFTPBrowser::transferProgress, this, [this] {
+        if (std::exchange(m_busyRefreshQueued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_busyRefreshQueued = false;
+                refreshBusy();
+            },
+            Qt::QueuedConnection);
+    });
     connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
     connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
     connect(m_browser, &SFTPBrowser::permissionDeniedItemChanged, this, &SFTPBrowserView::refreshBanner);
@@ -411,8 +424,30 @@ QWidget *SFTPBrowserView::makeListing()
     m_dropHighlight->setObjectName(u"sftpDropHighlight"_s);
     m_dropHighlight->setAttribute(Qt::WA_StyledBackground);
     m_dropHighlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropHighlight->setStyleSheet(u"#sftpDropHighlight { background: rgba(100, 181, 246, 0.08); border: 2px dashed #64B5F6;"
-                                   " border-radius: 8px; }"_s);
+    m_dropHighlight->setStyleSheet(u"#sftpDropHighlight { background: rgba(245, 158, 11, 0.06); border: 2px solid #F59E0B;"
+                                   " border-radius: 6px; }"
+                                   "#sftpDropTitle { color: #F59E0B; font-size: 13px; font-weight: 600; background: transparent; border: none; }"
+                                   "#sftpDropPath { color: #A0A0A0; font-size: 11px; background: transparent; border: none; }"
+                                   "#sftpDropSymbol { background: transparent; border: none; }"_s);
+    {
+        auto *column = new QVBoxLayout(m_dropHighlight);
+        column->setSpacing(6);
+        column->addStretch();
+        auto *symbol = new QLabel(m_dropHighlight);
+        symbol->setObjectName(u"sftpDropSymbol"_s);
+        symbol->setPixmap(Symbols::icon(u"arrow.up.to.line.circle.fill"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(28, 28));
+        symbol->setAlignment(Qt::AlignCenter);
+        m_dropTitle = new QLabel(u"Drop to upload to "_s + m_session.sidebarGroupName(), m_dropHighlight);
+        m_dropTitle->setObjectName(u"sftpDropTitle"_s);
+        m_dropTitle->setAlignment(Qt::AlignCenter);
+        m_dropPath = new QLabel(m_dropHighlight);
+        m_dropPath->setObjectName(u"sftpDropPath"_s);
+        m_dropPath->setAlignment(Qt::AlignCenter);
+        column->addWidget(symbol);
+        column->addWidget(m_dropTitle);
+        column->addWidget(m_dropPath);
+        column->addStretch();
+    }
     m_dropHighlight->hide();
 
     const BusyCard busy = makeBusyCard(u"sftpBusy"_s,
@@ -681,16 +716,25 @@ void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origi
         bytes += info.size();
     }
     if (readable.isEmpty()) {
-        QMessageBox::warning(this, u"Upload"_s, u"Only files can be uploaded; folders are not supported."_s);
+        m_browser->showError(u"Only files can be uploaded; folders are not supported."_s);
         return;
     }
     if (bytes > 0)
         request.estimatedBytes = bytes;
     QPointer<SFTPBrowser> browser = m_browser;
-    requestTransfer(request, origin, [browser, readable] {
-        if (browser)
-            for (const QString &file : readable)
-                browser->uploadFile(file);
+    const QString host = m_session.host;
+    requestTransfer(request, origin, [browser, readable, origin, host] {
+        if (!browser)
+            return;
+        browser->uploadFiles(readable);
+        if (origin != TransferOrigin::drop)
+            return;
+        QStringList names;
+        for (const QString &file : readable)
+            names << QFileInfo(file).fileName();
+        AppLogger::shared().activity(u"Drop-upload started: "_s + names.join(u", "_s) + u" \u2192 "_s
+                                         + browser->currentPath() + u" on "_s + host,
+                                     LogSource::files);
     });
 }
 
@@ -911,8 +955,10 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         const bool allHere = std::all_of(remoteItems->cbegin(), remoteItems->cend(), [this](const SFTPRemoteDragPayload &p) {
             return p.sessionId == m_session.id && remote::parentPath(p.path) == m_browser->currentPath();
         });
-        if (allHere)
+        if (allHere) {
+            AppLogger::shared().info(u"R\u2192R drop suppressed: source and destination identical."_s, LogSource::files);
             return false;
+        }
         const QString folder = m_browser->currentPath();
         SFTPTransferRequest request;
         request.kind = SFTPTransferKind::remoteToRemote;
@@ -923,21 +969,34 @@ bool SFTPBrowserView::drop(const QMimeData *data)
             sources.append({p.sessionId, p.host, p.port, p.username, p.path, p.isDirectory});
         }
         QPointer<SFTPBrowser> browser = m_browser;
-        requestTransfer(request, TransferOrigin::drop, [browser, sources, folder] {
+        requestTransfer(request, TransferOrigin::drop, [browser, sources] {
+            // The folder shown when the user confirms.
             if (browser)
-                for (const SFTPBrowser::RemoteSource &source : sources)
-                    browser->copyFromHost(source, folder);
+                browser->copyFromHosts(sources, browser->currentPath());
         });
         return true;
     }
     if (!data || !data->hasUrls())
         return false;
     QStringList files;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+    bool refused = false;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir()) {
+            refused = true;
+            m_browser->showError(u"Directory '"_s + info.fileName()
+                                 + u"' cannot be uploaded \u2014 only individual files are supported."_s);
+            AppLogger::shared().warning(u"SFTP drop: directory '"_s + info.fileName()
+                                            + u"' rejected \u2014 only files supported."_s,
+                                        LogSource::files);
+            continue;
+        }
+        files << url.toLocalFile();
+    }
     if (files.isEmpty())
-        return false;
+        return refused;
     uploadFiles(files, TransferOrigin::drop);
     return true;
 }
@@ -982,14 +1041,38 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         case QEvent::DragEnter:
-            m_dropHighlight->setGeometry(m_area->rect().adjusted(4, 4, -4, -4));
-            m_dropHighlight->show();
-            m_dropHighlight->raise();
-            break;
+        case QEvent::DragMove: {
+            // Always a copy: a file manager that offers a move would delete what it sent.
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (!(drag->possibleActions() & Qt::CopyAction) || !m_model->acceptsDrop(drag->mimeData())) {
+                drag->ignore();
+                return true;
+            }
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            if (event->type() == QEvent::DragEnter) {
+                m_dropPath->setText(m_browser->currentPath());
+                m_dropHighlight->setGeometry(m_area->rect().adjusted(4, 4, -4, -4));
+                m_dropHighlight->show();
+                m_dropHighlight->raise();
+            }
+            return true;
+        }
         case QEvent::DragLeave:
-        case QEvent::Drop:
             m_dropHighlight->hide();
             break;
+        case QEvent::Drop: {
+            auto *dropEvent = static_cast<QDropEvent *>(event);
+            m_dropHighlight->hide();
+            if (!(dropEvent->possibleActions() & Qt::CopyAction) || !m_model->acceptsDrop(dropEvent->mimeData())) {
+                dropEvent->ignore();
+                return true;
+            }
+            drop(dropEvent->mimeData());
+            dropEvent->setDropAction(Qt::CopyAction);
+            dropEvent->accept();
+            return true;
+        }
         case QEvent::Resize:
             fitFileNameColumn(m_table, nameMinimumWidth);
             break;

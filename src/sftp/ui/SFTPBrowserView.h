@@ -61,6 +61,7 @@ public:
     SFTPBrowser &browser() { return *m_browser; }
     SFTPTableModel &table() { return *m_model; }
     QTableView *tableView() const { return m_table; }
+    QWidget *dropHighlight() const { return m_dropHighlight; }
     RemoteFileEditorView *editor() const { return m_editor; }
     SFTPTransferCoordinator &coordinator() const { return *m_coordinator; }
     QString filterText() const;
@@ -155,9 +156,12 @@ private:
     QProgressBar *m_progress = nullptr;
     QToolButton *m_cancelButton = nullptr;
     QWidget *m_dropHighlight = nullptr;
+    QLabel *m_dropTitle = nullptr;
+    QLabel *m_dropPath = nullptr;
     RemoteFileEditorView *m_editor = nullptr;
     QList<QPointer<SFTPDragStaging>> m_stagings;
     bool m_shown = false;
+    bool m_busyRefreshQueued = false;
 };
 
 } // namespace obre
