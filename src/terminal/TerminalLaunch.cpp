@@ -183,6 +183,9 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
                       << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
                       << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
                       << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
+                      // A key it accepts is written by name, as the trust lookup and its
+                      // other readers expect (Debian's ssh_config hashes names).
+                      << QStringLiteral("HashKnownHosts=no") << QStringLiteral("-o")
                       << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
                       << QStringLiteral("ControlPath=") + socket << QStringLiteral("-o")
                       << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(login->port)

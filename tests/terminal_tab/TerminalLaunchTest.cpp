@@ -51,6 +51,8 @@ private slots:
                                       "-o",
                                       "UserKnownHostsFile=/kh",
                                       "-o",
+                                      "HashKnownHosts=no",
+                                      "-o",
                                       "ControlMaster=auto",
                                       "-o",
                                       "ControlPath=" + socket,
