@@ -38,6 +38,8 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/OrphanedForwards.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "issues/IssueFeeds.h"
@@ -75,6 +77,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QInputDialog>
+#include <QThreadPool>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -289,6 +292,12 @@ int main(int argc, char **argv)
         tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
         tunnels.askPassword = askTunnelPassword;
         obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
+        // A killed earlier run may have left an ssh holding a saved tunnel's port.
+        QList<int> tunnelPorts;
+        for (const obre::TunnelConfig &tunnel : obre::TunnelsStore::shared().tunnels())
+            if (tunnel.type != obre::TunnelForwardingType::remote)
+                tunnelPorts << obre::portFromText(tunnel.localPort);
+        QThreadPool::globalInstance()->start([tunnelPorts] { obre::endOrphanedForwardHolders(tunnelPorts); });
     }
     std::set_terminate(&logUncaughtException);
 

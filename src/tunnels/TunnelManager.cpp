@@ -7,9 +7,11 @@
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
 #include "terminal/ConnectivityFailureCause.h"
+#include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
 #include "tunnels/ListeningPorts.h"
 #include "tunnels/LocalPortAllocator.h"
+#include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 
 #include <QFileInfo>
@@ -271,7 +273,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     // ssh listens on every address "localhost" has, and with one of them free it neither
     // fails nor says so: a local port taken on 127.0.0.1 is refused here.
     if (tunnel.type != TunnelForwardingType::remote && !isReachableFromNetwork(tunnel)
-        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort))) {
+        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort)) && !reclaimPort(tunnel)) {
         failStart(id, label, QStringLiteral("Local port %1 is already in use.").arg(tunnel.localPort));
         return;
     }
@@ -318,6 +320,23 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
         becomeActive(id, child); // the listening side is the server's; ssh ends the child when it fails
     else
         watchForListening(id, child, portFromText(tunnel.localPort));
+}
+
+bool TunnelManager::reclaimPort(const TunnelConfig &tunnel)
+{
+    const int port = portFromText(tunnel.localPort);
+    QStringList live = SSHControlMasters::shared().sockets();
+    for (const MasterForward &forward : std::as_const(m_masterForwards))
+        live << forward.socket;
+    const QList<qint64> ended = endOrphanedForwardHolders({port}, live);
+    for (qint64 pid : ended)
+        AppLogger::shared().warning(
+            QStringLiteral("Tunnel '%1': ended ssh process %2, left behind by an earlier run, which held local port %3.")
+                .arg(tunnel.label)
+                .arg(pid)
+                .arg(port),
+            LogSource::tunnels);
+    return !ended.isEmpty() && LocalPortAllocator::canBind(port);
 }
 
 void TunnelManager::watchForListening(const QUuid &id, ProcessRunner *child, int port)

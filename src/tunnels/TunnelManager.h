@@ -113,6 +113,9 @@ private:
     void cancelMasterForward(const QUuid &id);
     QCoro::Task<> retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
                                     quint64 generation);
+    // Ends an ssh of an earlier run that still holds the tunnel's local port; whether the
+    // port is free then.
+    bool reclaimPort(const TunnelConfig &tunnel);
     void watchForListening(const QUuid &id, ProcessRunner *child, int port);
     void becomeActive(const QUuid &id, ProcessRunner *child);
     void announceActive(const QUuid &id, const TunnelConfig &tunnel);

@@ -14,7 +14,10 @@
 #include "security/SecurityPolicy.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
+#include "tunnels/ListeningPorts.h"
 #include "tunnels/LocalPortAllocator.h"
+#include "tunnels/OrphanedForwards.h"
+#include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
 #include "tunnels/ui/TunnelDetailsView.h"
@@ -22,6 +25,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPromise>
 #include <QQueue>
 #include <QRandomGenerator>
@@ -34,6 +38,8 @@
 #include <QCoroFuture>
 
 #include <memory>
+
+#include <csignal>
 
 using namespace obre;
 using namespace obre::test;
@@ -118,6 +124,17 @@ QCoro::Task<HostTrustDecision> awaitDecision(QFuture<HostTrustDecision> future, 
     const HostTrustDecision decision = co_await future;
     *answered = true;
     co_return decision;
+}
+
+// A zombie has let go of everything already.
+bool processAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) != "Z";
 }
 
 int freePort()
@@ -388,6 +405,68 @@ private slots:
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
         QVERIFY(!details.runtimeRows().contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
+    }
+
+    // The program killed outright (no destructor runs): the tunnel's ssh, started through
+    // the process runner, ends with it and lets go of the port.
+    void killedProgramTakesItsSshAlong()
+    {
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
+                                                  m_sshd.knownHostsPath());
+        QVERIFY(arguments);
+        QProcess program;
+        program.start(QStringLiteral(OBRE_PROCESS_RUNNER_HELPER), QStringList{"/usr/bin/ssh"} + *arguments);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), hang);
+        const qint64 ssh = program.readLine().trimmed().toLongLong();
+        QVERIFY(ssh > 0);
+        const int port = tunnel.localPort.toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(ssh).contains(port), hang);
+
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(hang));
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(ssh), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang);
+    }
+
+    // An ssh an earlier run left holding a tunnel's port (not our child) is recognised by its
+    // command line and ended when the tunnel starts; another program's ssh on a port is left
+    // alone and the start fails as before.
+    void orphanHoldingThePortIsEnded()
+    {
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
+                                                  m_sshd.knownHostsPath());
+        QVERIFY(arguments);
+        qint64 orphan = 0;
+        QVERIFY(QProcess::startDetached("/usr/bin/ssh", *arguments, {}, &orphan));
+        const int port = tunnel.localPort.toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(orphan).contains(port), hang);
+
+        const TunnelConfig other = saved(TunnelForwardingType::local, freePort(), 9);
+        QStringList foreign = m_sshd.sshBaseArguments() + m_sshd.sshKeyArguments();
+        foreign += {"-N", "-L", other.localPort + ":127.0.0.1:9", "-l", m_sshd.userName(), m_sshd.host()};
+        qint64 stranger = 0;
+        QVERIFY(QProcess::startDetached("/usr/bin/ssh", foreign, {}, &stranger));
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(stranger).contains(other.localPort.toInt()), hang);
+        QVERIFY(!isOurForwardHolder(QStringList{"/usr/bin/ssh"} + foreign, other.localPort.toInt()));
+
+        TunnelManager manager(m_store, environment());
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QVERIFY(listeningPorts(orphan).isEmpty());
+        const QByteArray payload("after the orphan");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(port), payload), payload, hang);
+
+        manager.start(other, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(other.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(manager.state(other.id).reason, QStringLiteral("Local port %1 is already in use.").arg(other.localPort));
+        QVERIFY(listeningPorts(stranger).contains(other.localPort.toInt()));
+        ::kill(pid_t(stranger), SIGTERM);
+        manager.stop(tunnel.id, true);
     }
 
     // A direct target that is no saved session runs only in the environment the user names:
