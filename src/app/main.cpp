@@ -38,6 +38,8 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/OrphanedForwards.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "issues/IssueFeeds.h"
@@ -74,6 +76,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QInputDialog>
+#include <QThreadPool>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +155,20 @@ QCoro::Task<std::optional<obre::EnvironmentID>> askDirectTargetEnvironment(QStri
     const std::optional<obre::EnvironmentID> result =
         chosen == choices.constEnd() ? std::nullopt : std::optional<obre::EnvironmentID>(*chosen);
     co_return result;
+}
+
+// The password of a tunnel's own login, when the server refused every key and no terminal to
+// the host is open; it goes to ssh through askpass and is not kept.
+QCoro::Task<std::optional<QString>> askTunnelPassword(QString label, QString destination)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Password for Tunnel '%1'").arg(label));
+    dialog.setLabelText(QStringLiteral("The server did not accept your SSH keys. Password for %1:").arg(destination));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("Connect"));
+    const bool given = dialog.exec() == QDialog::Accepted && !dialog.textValue().isEmpty();
+    const std::optional<QString> password = given ? std::optional<QString>(dialog.textValue()) : std::nullopt;
+    co_return password;
 }
 
 // The last word of an exception nobody caught: its type, text and call stack, on standard
@@ -271,7 +290,14 @@ int main(int argc, char **argv)
         obre::TunnelManager::Environment tunnels;
         tunnels.confirmNetworkExposure = confirmNetworkExposure;
         tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
+        tunnels.askPassword = askTunnelPassword;
         obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
+        // A killed earlier run may have left an ssh holding a saved tunnel's port.
+        QList<int> tunnelPorts;
+        for (const obre::TunnelConfig &tunnel : obre::TunnelsStore::shared().tunnels())
+            if (tunnel.type != obre::TunnelForwardingType::remote)
+                tunnelPorts << obre::portFromText(tunnel.localPort);
+        QThreadPool::globalInstance()->start([tunnelPorts] { obre::endOrphanedForwardHolders(tunnelPorts); });
     }
     std::set_terminate(&logUncaughtException);
 

@@ -23,6 +23,7 @@ constexpr std::array consoleTags{
     ConsoleTag{"SFTP-DIAG-ENTRY", LogSource::files},
     ConsoleTag{"SFTP-DIAG-ENTRY-RESULT", LogSource::files},
     ConsoleTag{"SUDO-AUTH", LogSource::security},
+    ConsoleTag{"editor.copy", LogSource::files},
 };
 
 LogCategory categoryOf(QtMsgType level)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace obre {
@@ -24,8 +25,17 @@ void configure(QProcess &process, const ProcessSpec &spec)
         process.setProcessEnvironment(*spec.environment);
     if (!spec.workingDirectory.isEmpty())
         process.setWorkingDirectory(spec.workingDirectory);
-    // A group of its own, so ending it also ends whatever the child started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A group of its own, so ending it also ends whatever the child started. It also ends
+    // when this program does, even by SIGKILL, where no destructor runs: a tunnel's ssh
+    // would otherwise go on holding its port. The signal follows the thread that started
+    // the child, which outlives it (the UI thread, or a worker blocked in runBlocking).
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) // this program ended before the call
+            ::_exit(127);
+    });
     if (!spec.inputFile.isEmpty())
         process.setStandardInputFile(spec.inputFile);
     else if (!spec.input)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -123,6 +124,18 @@ bool HostTrustManager::knownHostsLineMatches(const QString &line, const QString 
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
         return false;
     const QString hostField = trimmed.section(QLatin1Char(' '), 0, 0);
+    // OpenSSH writes "|1|salt|HMAC-SHA1(salt, name)" where HashKnownHosts is on (Debian's
+    // default), also for the keys a terminal's ssh accepted into this file.
+    if (hostField.startsWith(QLatin1String("|1|"))) {
+        const QStringList parts = hostField.split(QLatin1Char('|'));
+        if (parts.size() != 4)
+            return false;
+        const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!salt || !hash || salt.decoded.isEmpty())
+            return false;
+        return QMessageAuthenticationCode::hash(key.toUtf8(), salt.decoded, QCryptographicHash::Sha1) == hash.decoded;
+    }
     const QStringList names = hostField.split(QLatin1Char(','), Qt::SkipEmptyParts);
     return names.contains(key);
 }

@@ -177,11 +177,15 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
+    // The user's keys and agent are offered first; a password prompt in the terminal follows
+    // when the server takes none of them.
+    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
                       << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
                       << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
                       << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
+                      // A key it accepts is written by name, as the trust lookup and its
+                      // other readers expect (Debian's ssh_config hashes names).
+                      << QStringLiteral("HashKnownHosts=no") << QStringLiteral("-o")
                       << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
                       << QStringLiteral("ControlPath=") + socket << QStringLiteral("-o")
                       << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(login->port)
@@ -190,6 +194,10 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     // No locale: ssh would pass ours on to a machine that may lack it; the rc file picks one
     // the remote side has.
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    // The agent holding the user's keys; nothing else of ours is passed on.
+    const QString agent = qEnvironmentVariable("SSH_AUTH_SOCK");
+    if (!agent.isEmpty())
+        command.environment.insert(QStringLiteral("SSH_AUTH_SOCK"), agent);
     for (const QString &entry : extraEnvironment) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq > 0)

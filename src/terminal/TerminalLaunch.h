@@ -59,7 +59,9 @@ struct SSHOptions {
 };
 
 // /usr/bin/ssh for the session with the fixed option set, "--", user@host and the remote
-// command. The child's environment is TERM followed by extraEnvironment (KEY=VALUE).
+// command. The user's keys and agent go first, then a password prompt. The child's
+// environment is TERM, the agent's SSH_AUTH_SOCK when we have one, then extraEnvironment
+// (KEY=VALUE).
 // Refuses a host, user or port the shared validator rejects. The control socket is
 // remembered by SSHControlMasters, which ends its master at sign-out and quit.
 std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,

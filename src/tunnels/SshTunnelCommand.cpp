@@ -52,8 +52,9 @@ std::expected<QStringList, ArgumentProblem> sshForwardArguments(const TunnelConf
     return QStringList{flag, prefix + *local + QLatin1Char(':') + *destination + QLatin1Char(':') + *destinationPort};
 }
 
-std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfig &tunnel, const Session &session,
-                                                               HostTrustDecision trust, const QString &knownHostsPath)
+namespace {
+
+Checked destinationOf(const Session &session)
 {
     const auto host = ArgumentValidator::host(session.host);
     if (!host)
@@ -61,6 +62,46 @@ std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfi
     const auto user = session.username.isEmpty() ? Checked(QString()) : ArgumentValidator::user(session.username);
     if (!user)
         return std::unexpected(user.error());
+    return user->isEmpty() ? *host : *user + QLatin1Char('@') + *host;
+}
+
+} // namespace
+
+std::expected<QStringList, ArgumentProblem> sshMasterForwardArguments(const TunnelConfig &tunnel,
+                                                                      const Session &session,
+                                                                      const QString &controlSocket,
+                                                                      MasterForwardRequest request)
+{
+    const Checked destination = destinationOf(session);
+    if (!destination)
+        return std::unexpected(destination.error());
+    const auto forward = sshForwardArguments(tunnel);
+    if (!forward)
+        return std::unexpected(forward.error());
+    QStringList arguments{QStringLiteral("-o"), QStringLiteral("ControlPath=") + controlSocket,
+                          QStringLiteral("-o"), QStringLiteral("ControlMaster=no"),
+                          QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                          QStringLiteral("-O"),
+                          request == MasterForwardRequest::forward ? QStringLiteral("forward")
+                                                                   : QStringLiteral("cancel")};
+    arguments << *forward;
+    if (session.port >= 1) {
+        const auto port = ArgumentValidator::sessionPort(session);
+        if (!port)
+            return std::unexpected(port.error());
+        arguments << QStringLiteral("-p") << QString::number(*port);
+    }
+    arguments << QStringLiteral("--") << *destination;
+    return arguments;
+}
+
+std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfig &tunnel, const Session &session,
+                                                               HostTrustDecision trust, const QString &knownHostsPath,
+                                                               TunnelLogin login)
+{
+    const Checked destination = destinationOf(session);
+    if (!destination)
+        return std::unexpected(destination.error());
     const auto forward = sshForwardArguments(tunnel);
     if (!forward)
         return std::unexpected(forward.error());
@@ -72,16 +113,19 @@ std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfi
                                                                           : QStringLiteral("yes")))
               << option(QStringLiteral("UserKnownHostsFile=") + knownHostsPath)
               << option(QStringLiteral("ServerAliveInterval=60")) << option(QStringLiteral("ConnectTimeout=15"))
-              << option(QStringLiteral("ForwardAgent=no")) << option(QStringLiteral("ForwardX11=no"))
-              << option(QStringLiteral("BatchMode=yes")) << option(QStringLiteral("ExitOnForwardFailure=yes"));
+              << option(QStringLiteral("ForwardAgent=no")) << option(QStringLiteral("ForwardX11=no"));
+    if (login == TunnelLogin::keys)
+        arguments << option(QStringLiteral("BatchMode=yes"));
+    else // one password, from the askpass; a wrong one ends the child instead of asking again
+        arguments << option(QStringLiteral("BatchMode=no")) << option(QStringLiteral("NumberOfPasswordPrompts=1"));
+    arguments << option(QStringLiteral("ExitOnForwardFailure=yes"));
     if (session.port >= 1) {
         const auto port = ArgumentValidator::sessionPort(session);
         if (!port)
             return std::unexpected(port.error());
         arguments << QStringLiteral("-p") << QString::number(*port);
     }
-    arguments << *forward << QStringLiteral("--")
-              << (user->isEmpty() ? *host : *user + QLatin1Char('@') + *host);
+    arguments << *forward << QStringLiteral("--") << *destination;
     return arguments;
 }
 

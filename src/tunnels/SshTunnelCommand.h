@@ -19,8 +19,22 @@ std::expected<QStringList, ArgumentProblem> sshForwardArguments(const TunnelConf
 // The whole argument list of /usr/bin/ssh for a tunnel through a session: "-N", the options
 // (ExitOnForwardFailure=yes among them, so a forward ssh cannot set up ends the child),
 // "-p" when the session has a port, the forward, then "--" and user@host.
+// How the tunnel's own connection logs in: keys and the agent only, ssh never asking
+// (BatchMode=yes), or by the password its askpass hands over.
+enum class TunnelLogin { keys, password };
+
 std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfig &tunnel, const Session &session,
-                                                               HostTrustDecision trust, const QString &knownHostsPath);
+                                                               HostTrustDecision trust, const QString &knownHostsPath,
+                                                               TunnelLogin login = TunnelLogin::keys);
+
+// The forward asked of (or cancelled on) the master connection behind an open terminal's
+// control socket: "-O forward" or "-O cancel", the forward, "-p", "--" and user@host. The
+// master keeps the forward; this ssh ends once it has asked.
+enum class MasterForwardRequest { forward, cancel };
+std::expected<QStringList, ArgumentProblem> sshMasterForwardArguments(const TunnelConfig &tunnel,
+                                                                      const Session &session,
+                                                                      const QString &controlSocket,
+                                                                      MasterForwardRequest request);
 
 // Whether the forward listens on an address other than loopback, where other machines can
 // reach it.

@@ -7,10 +7,14 @@
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
 #include "terminal/ConnectivityFailureCause.h"
+#include "terminal/SSHControlMasters.h"
+#include "terminal/SSHControlSocket.h"
 #include "tunnels/ListeningPorts.h"
 #include "tunnels/LocalPortAllocator.h"
+#include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 namespace obre {
@@ -31,6 +35,27 @@ bool isErrorLine(const QString &line)
         if (lower.contains(QLatin1StringView(word)))
             return true;
     return false;
+}
+
+// "Permission denied (publickey,password)." with a method that a password could answer.
+bool refusedKeysButTakesPasswords(const QString &errorText)
+{
+    for (const QString &line : errorText.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QLatin1StringView("Permission denied ("));
+        if (at < 0)
+            continue;
+        const QString methods = line.mid(at);
+        if (methods.contains(QLatin1StringView("password")) || methods.contains(QLatin1StringView("keyboard-interactive")))
+            return true;
+    }
+    return false;
+}
+
+// The master behind the socket is gone or never answered: the tunnel connects by itself.
+bool masterUnreachable(const QString &errorText)
+{
+    return errorText.contains(QLatin1StringView("Control socket connect"))
+        || errorText.contains(QLatin1StringView("No ControlPath specified"));
 }
 
 } // namespace
@@ -231,13 +256,15 @@ void TunnelManager::failStart(const QUuid &id, const QString &label, const QStri
           QStringLiteral("Tunnel '%1' failed to start: %2").arg(label, message), {});
 }
 
-void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust)
+void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+                           bool mayRideMaster, const std::optional<QString> &password)
 {
     const QUuid id = tunnel.id;
     const QString label = tunnel.label;
     const QString knownHosts =
         m_environment.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_environment.knownHostsPath;
-    const auto arguments = sshTunnelArguments(tunnel, session, trust, knownHosts);
+    const TunnelLogin login = password ? TunnelLogin::password : TunnelLogin::keys;
+    const auto arguments = sshTunnelArguments(tunnel, session, trust, knownHosts, login);
     if (!arguments) {
         failStart(id, label, arguments.error().description());
         return;
@@ -246,13 +273,20 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     // ssh listens on every address "localhost" has, and with one of them free it neither
     // fails nor says so: a local port taken on 127.0.0.1 is refused here.
     if (tunnel.type != TunnelForwardingType::remote && !isReachableFromNetwork(tunnel)
-        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort))) {
+        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort)) && !reclaimPort(tunnel)) {
         failStart(id, label, QStringLiteral("Local port %1 is already in use.").arg(tunnel.localPort));
         return;
     }
 
+    // An open terminal to the host has logged in already, also where only a password would do.
+    const QString socket = sshControlSocketPath(session.host, session.port, session.username);
+    if (mayRideMaster && !password && QFileInfo::exists(socket)) {
+        launchOverMaster(tunnel, session, trust, socket);
+        return;
+    }
+
     const QString tag = tagOf(label);
-    const AskpassSetup askpass = AskpassSetup::make(QString(), tag);
+    const AskpassSetup askpass = AskpassSetup::make(password.value_or(QString()), tag);
     ProcessSpec spec;
     spec.program = m_environment.sshProgram;
     spec.arguments = *arguments;
@@ -264,6 +298,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     askpass.cleanupWhenFinished(*child, tag);
     m_errors.insert(child, {});
     m_launched.insert(child, tunnel);
+    m_contexts.insert(child, LaunchContext{session, trust, login});
     connect(child, &ProcessRunner::standardErrorReady, this,
             [this, child, label](const QByteArray &chunk) { readErrors(child, label, chunk); });
     const QPointer<ProcessRunner> guard(child);
@@ -285,6 +320,23 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
         becomeActive(id, child); // the listening side is the server's; ssh ends the child when it fails
     else
         watchForListening(id, child, portFromText(tunnel.localPort));
+}
+
+bool TunnelManager::reclaimPort(const TunnelConfig &tunnel)
+{
+    const int port = portFromText(tunnel.localPort);
+    QStringList live = SSHControlMasters::shared().sockets();
+    for (const MasterForward &forward : std::as_const(m_masterForwards))
+        live << forward.socket;
+    const QList<qint64> ended = endOrphanedForwardHolders({port}, live);
+    for (qint64 pid : ended)
+        AppLogger::shared().warning(
+            QStringLiteral("Tunnel '%1': ended ssh process %2, left behind by an earlier run, which held local port %3.")
+                .arg(tunnel.label)
+                .arg(pid)
+                .arg(port),
+            LogSource::tunnels);
+    return !ended.isEmpty() && LocalPortAllocator::canBind(port);
 }
 
 void TunnelManager::watchForListening(const QUuid &id, ProcessRunner *child, int port)
@@ -309,13 +361,148 @@ void TunnelManager::becomeActive(const QUuid &id, ProcessRunner *child)
     if (activeProcesses.value(id) != child)
         return;
     m_listening.insert(child);
-    const QString label = m_launched.value(child).label;
+    announceActive(id, m_launched.value(child));
+}
+
+void TunnelManager::announceActive(const QUuid &id, const TunnelConfig &tunnel)
+{
+    const QString label = tunnel.label;
     setState(id, TunnelLifecycleState::active());
     setRunningFlag(id, true);
     AppLogger::shared().activity(QStringLiteral("Tunnel '%1' is running.").arg(label), LogSource::tunnels);
-    const QString localPort = m_launched.value(child).localPort;
     audit(QStringLiteral("tunnel.started"), id, label, false, QStringLiteral("Tunnel '%1' is running").arg(label),
-          {{QStringLiteral("localPort"), localPort}});
+          {{QStringLiteral("localPort"), tunnel.localPort}});
+}
+
+void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+                                     const QString &socket)
+{
+    const auto arguments = sshMasterForwardArguments(tunnel, session, socket, MasterForwardRequest::forward);
+    if (!arguments) {
+        failStart(tunnel.id, tunnel.label, arguments.error().description());
+        return;
+    }
+    ProcessSpec spec;
+    spec.program = m_environment.sshProgram;
+    spec.arguments = *arguments;
+    spec.output = ProcessOutput::separate;
+    spec.timeout = std::chrono::seconds(30);
+    spec.killGrace = m_environment.killGrace;
+    auto *child = new ProcessRunner(spec, this);
+    activeProcesses.insert(tunnel.id, child);
+    connect(child, &ProcessRunner::finished, this,
+            [this, tunnel, session, trust, socket, child](const ProcessResult &result) {
+                masterForwardAnswered(tunnel, session, trust, socket, child, result);
+            });
+    const QString target = tunnel.destinationAddress.isEmpty()
+        ? tunnel.targetSessionName
+        : tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort;
+    AppLogger::shared().activity(
+        QStringLiteral("Starting tunnel '%1': :%2 → %3 via %4 (over the open terminal's connection)")
+            .arg(tunnel.label, tunnel.localPort, target, session.name),
+        LogSource::tunnels);
+    child->start();
+}
+
+void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Session &session,
+                                          HostTrustDecision trust, const QString &socket, ProcessRunner *child,
+                                          const ProcessResult &result)
+{
+    child->deleteLater();
+    const QUuid id = tunnel.id;
+    if (activeProcesses.value(id) != child)
+        return;
+    activeProcesses.remove(id);
+    const bool stoppedMeanwhile = userStoppedTunnels.remove(id) > 0 || result.exit == ProcessExit::cancelled;
+    if (stoppedMeanwhile || !lifecycleStates.contains(id)) {
+        if (result.succeeded()) { // the master took it: give it back
+            m_masterForwards.insert(id, MasterForward{tunnel, session, socket, nullptr});
+            cancelMasterForward(id);
+        }
+        return;
+    }
+    const QString errorText = QString::fromUtf8(result.standardError);
+    for (const QString &line : errorText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        AppLogger::shared().info(QStringLiteral("[%1] %2").arg(tunnel.label, line.trimmed()), LogSource::tunnels);
+    if (!result.succeeded()) {
+        if (result.exit != ProcessExit::timedOut && masterUnreachable(errorText)) {
+            launch(tunnel, session, trust, false); // a socket left behind by a master that ended
+            return;
+        }
+        const int status = result.exit == ProcessExit::exited ? result.exitCode : 255;
+        failStart(id, tunnel.label,
+                  forwardFailureReason(errorText, tunnel)
+                      .value_or(classifyConnectivityFailure(errorText, status, tunnel.label).message));
+        return;
+    }
+
+    auto *watch = new QTimer(this);
+    watch->setInterval(1000);
+    m_masterForwards.insert(id, MasterForward{tunnel, session, socket, watch});
+    connect(watch, &QTimer::timeout, this, [this, id, socket] {
+        if (QFileInfo::exists(socket) || !m_masterForwards.contains(id))
+            return;
+        // The master went with its forwards; nothing holds the port any more.
+        MasterForward gone = m_masterForwards.take(id);
+        gone.watch->deleteLater();
+        setRunningFlag(id, false);
+        const QString message = QStringLiteral("The terminal connection this tunnel used has closed.");
+        setState(id, TunnelLifecycleState::failed(message));
+        AppLogger::shared().warning(QStringLiteral("Tunnel '%1' exited: %2").arg(gone.tunnel.label, message),
+                                    LogSource::tunnels);
+        audit(QStringLiteral("tunnel.failed"), id, gone.tunnel.label, true,
+              QStringLiteral("Tunnel '%1' exited unexpectedly: %2").arg(gone.tunnel.label, message), {});
+    });
+    watch->start();
+    announceActive(id, tunnel);
+}
+
+void TunnelManager::cancelMasterForward(const QUuid &id)
+{
+    const MasterForward forward = m_masterForwards.take(id);
+    if (forward.watch)
+        forward.watch->deleteLater();
+    const auto arguments =
+        sshMasterForwardArguments(forward.tunnel, forward.session, forward.socket, MasterForwardRequest::cancel);
+    if (!arguments)
+        return;
+    ProcessSpec spec;
+    spec.program = m_environment.sshProgram;
+    spec.arguments = *arguments;
+    spec.output = ProcessOutput::separate;
+    spec.timeout = std::chrono::seconds(30);
+    auto *child = new ProcessRunner(spec, this);
+    const QString label = forward.tunnel.label;
+    connect(child, &ProcessRunner::finished, this, [child, label](const ProcessResult &result) {
+        child->deleteLater();
+        if (!result.succeeded())
+            AppLogger::shared().warning(
+                QStringLiteral("[%1] cancelling the forward on the terminal's connection: %2")
+                    .arg(label, QString::fromUtf8(result.standardError).trimmed()),
+                LogSource::tunnels);
+    });
+    child->start();
+}
+
+QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
+                                               quint64 generation)
+{
+    const QPointer<TunnelManager> self(this);
+    const QUuid id = tunnel.id;
+    const QString user = session.username.trimmed();
+    const QString destination = (user.isEmpty() ? QString() : user + QLatin1Char('@')) + session.host.trimmed()
+        + QLatin1Char(':') + QString::number(session.port >= 1 ? session.port : 22);
+    const std::optional<QString> password = co_await m_environment.askPassword(tunnel.label, destination);
+    if (!self || !startIsCurrent(id, generation))
+        co_return; // stopped while the question was open
+    m_pendingStarts.remove(id);
+    if (!password) {
+        setState(id, TunnelLifecycleState::stopped());
+        AppLogger::shared().warning(QStringLiteral("Tunnel '%1' not started — no password was given.").arg(tunnel.label),
+                                    LogSource::tunnels);
+        co_return;
+    }
+    launch(tunnel, session, trust, false, *password);
 }
 
 void TunnelManager::readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk)
@@ -344,6 +531,7 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
 {
     const QString errorText = QString::fromUtf8(m_errors.take(child));
     const TunnelConfig launched = m_launched.take(child);
+    const LaunchContext context = m_contexts.take(child);
     const bool wasListening = m_listening.remove(child);
     child->deleteLater();
     if (activeProcesses.value(id) != child)
@@ -369,6 +557,17 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
     }
 
     const auto classified = classifyConnectivityFailure(errorText, status, label);
+    if (!wasListening && context.login == TunnelLogin::keys && m_environment.askPassword
+        && refusedKeysButTakesPasswords(errorText)) {
+        // Still starting: the same start goes on with the password once it is given.
+        const quint64 generation = m_nextGeneration++;
+        m_pendingStarts.insert(id, generation);
+        AppLogger::shared().info(
+            QStringLiteral("Tunnel '%1': the server refused every key — asking for the password.").arg(label),
+            LogSource::tunnels);
+        QCoro::connect(retryWithPassword(launched, context.session, context.trust, generation), this, [] {});
+        return;
+    }
     if (!wasListening) {
         // It never came up: the start failed (a forward ssh could not set up among the causes).
         failStart(id, label, forwardFailureReason(errorText, launched).value_or(classified.message));
@@ -390,6 +589,11 @@ void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
     const QString label = labelOf(tunnelId);
     const bool pending = m_pendingStarts.remove(tunnelId) > 0;
     const QPointer<ProcessRunner> child = activeProcesses.value(tunnelId);
+    const bool overMaster = m_masterForwards.contains(tunnelId);
+    if (overMaster) {
+        cancelMasterForward(tunnelId);
+        setRunningFlag(tunnelId, false);
+    }
     if (child && child->isRunning()) {
         userStoppedTunnels.insert(tunnelId);
         child->cancel(); // SIGTERM to its group, SIGKILL after the grace
@@ -399,7 +603,7 @@ void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
     setState(tunnelId, TunnelLifecycleState::stopped());
     if (markConfigStopped)
         setRunningFlag(tunnelId, false);
-    if (child || pending) {
+    if (child || pending || overMaster) {
         AppLogger::shared().activity(QStringLiteral("Stopped tunnel '%1'.").arg(label), LogSource::tunnels);
         audit(QStringLiteral("tunnel.stopped"), tunnelId, label, false,
               QStringLiteral("Tunnel '%1' stopped by user").arg(label), {});
@@ -416,6 +620,8 @@ void TunnelManager::stopAll()
 
 void TunnelManager::forget(const QUuid &tunnelId)
 {
+    if (m_masterForwards.contains(tunnelId))
+        cancelMasterForward(tunnelId);
     m_pendingStarts.remove(tunnelId);
     userStoppedTunnels.remove(tunnelId);
     activeProcesses.remove(tunnelId);

@@ -4,6 +4,7 @@
 #include "model/TunnelConfig.h"
 #include "security/HostTrustManager.h"
 #include "tunnels/ProdForwardGate.h"
+#include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelLifecycleState.h"
 #include "tunnels/UnifiedTunnel.h"
 
@@ -19,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace obre {
 
 class AuditLogStore;
@@ -26,7 +29,11 @@ class ProcessRunner;
 struct ProcessResult;
 class TunnelsStore;
 
-// Runs saved tunnels as supervised ssh children ("-N" and one forward). A start passes the
+// Runs saved tunnels as supervised ssh children ("-N" and one forward). A tunnel to a host
+// whose terminal is open rides that terminal's master connection instead: the master is asked
+// for the forward ("-O forward") and keeps it until it is cancelled or the master ends. A
+// direct child logs in with keys and the agent; when the server refuses them and takes
+// passwords, the password is asked and handed over through askpass. A start passes the
 // duplicate, session, host-trust, network-exposure and PROD gates in that order; the child
 // is `active` once its forward listens (a remote forward: once launched), and a forward ssh
 // cannot set up ends it as a failed start. Its error lines reach the console as they come;
@@ -45,6 +52,10 @@ public:
         // environment the host belongs to, none when the user cancels. Refused when empty.
         std::function<QCoro::Task<std::optional<EnvironmentID>>(QString label, QString host)>
             askDirectTargetEnvironment;
+        // Asked when the tunnel's ssh was refused every key and the server takes passwords: the
+        // password for the destination (user@host:port), none when the user cancels. Without
+        // it such a tunnel fails as refused.
+        std::function<QCoro::Task<std::optional<QString>>(QString label, QString destination)> askPassword;
         ProdForwardGate prodGate;
         AuditLogStore *audit = nullptr; // the shared audit log when null
         QString sshProgram = QStringLiteral("/usr/bin/ssh");
@@ -82,6 +93,8 @@ public:
     void forget(const QUuid &tunnelId);
 
     TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
+    // Whether the tunnel's forward is held by an open terminal's master connection.
+    bool ridesTerminalConnection(const QUuid &tunnelId) const { return m_masterForwards.contains(tunnelId); }
     // The tunnel as the unified list shows it.
     UnifiedTunnel unifiedTunnel(const TunnelConfig &tunnel) const;
 
@@ -91,9 +104,21 @@ signals:
 private:
     QCoro::Task<> runStart(TunnelConfig tunnel, Session session, quint64 generation);
     bool startIsCurrent(const QUuid &id, quint64 generation) const;
-    void launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust);
+    void launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+                bool mayRideMaster = true, const std::optional<QString> &password = std::nullopt);
+    void launchOverMaster(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+                          const QString &socket);
+    void masterForwardAnswered(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+                               const QString &socket, ProcessRunner *child, const ProcessResult &result);
+    void cancelMasterForward(const QUuid &id);
+    QCoro::Task<> retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
+                                    quint64 generation);
+    // Ends an ssh of an earlier run that still holds the tunnel's local port; whether the
+    // port is free then.
+    bool reclaimPort(const TunnelConfig &tunnel);
     void watchForListening(const QUuid &id, ProcessRunner *child, int port);
     void becomeActive(const QUuid &id, ProcessRunner *child);
+    void announceActive(const QUuid &id, const TunnelConfig &tunnel);
     void readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk);
     void handleExit(const QUuid &id, const QString &label, ProcessRunner *child, const ProcessResult &result);
     void failStart(const QUuid &id, const QString &label, const QString &message);
@@ -112,6 +137,20 @@ private:
     QHash<ProcessRunner *, QByteArray> m_errors; // each child's error output so far (its tail)
     QHash<ProcessRunner *, TunnelConfig> m_launched; // what each child was started for
     QSet<ProcessRunner *> m_listening;           // children whose forward is up
+    struct LaunchContext {
+        Session session;
+        HostTrustDecision trust = HostTrustDecision::alreadyTrusted;
+        TunnelLogin login = TunnelLogin::keys;
+    };
+    QHash<ProcessRunner *, LaunchContext> m_contexts; // how each direct child was started
+    // Forwards held by a terminal's master connection, by tunnel.
+    struct MasterForward {
+        TunnelConfig tunnel;
+        Session session;
+        QString socket;
+        QTimer *watch = nullptr; // notices the master's end
+    };
+    QHash<QUuid, MasterForward> m_masterForwards;
 };
 
 } // namespace obre

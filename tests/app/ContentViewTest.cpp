@@ -18,6 +18,9 @@
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "tunnels/ui/TunnelDetailsView.h"
+#include "tunnels/ui/TunnelWizardView.h"
+#include "tunnels/ui/WizardFormControls.h"
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QListView>
@@ -511,6 +514,56 @@ private slots:
         close->click();
         QVERIFY(!state.navigation().isImportingSSHFromImage());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // Saving a new tunnel in the wizard shows that tunnel's details, not those of the tunnel
+    // selected before the wizard opened.
+    void savedTunnelIsTheOneShown()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const QList<Session> sessions = state.inventory().sessions();
+        const auto restore = qScopeGuard([&] {
+            state.navigation().setSelectedConnectivity(std::nullopt);
+            store.setTunnels(before);
+            state.inventory().setSessions(sessions);
+        });
+        const Session bastion = apptest::sshSession("bastion", "bastion.example", 22, "ops");
+        state.inventory().setSessions({bastion});
+        TunnelConfig first;
+        first.label = QStringLiteral("first");
+        first.localPort = QStringLiteral("15001");
+        first.destinationAddress = QStringLiteral("db");
+        first.destinationPort = QStringLiteral("5432");
+        first.targetSessionId = bastion.id;
+        first.targetSessionName = bastion.name;
+        store.setTunnels(before + QList<TunnelConfig>{first});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        state.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, first.id});
+        const auto shown = [&view]() -> std::optional<QUuid> {
+            const auto *details = view->findChild<TunnelDetailsView *>();
+            return details ? std::optional(details->recordId()) : std::nullopt;
+        };
+        QTRY_COMPARE(shown(), std::optional(first.id));
+
+        state.navigation().openTunnelWizard(std::nullopt);
+        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        TunnelWizardView *wizard = view->findChild<TunnelWizardView *>();
+        wizard->ask = [](const QString &, const QString &, const QStringList &) { return QStringLiteral("OK"); };
+        for (auto *port : wizard->findChildren<ServicePresetComboBox *>())
+            if (port->caption() == QStringLiteral("Local port number *"))
+                port->choose(ServicePresetComboBox::services().at(3));
+        for (auto *field : wizard->findChildren<FormDropdownField *>())
+            if (field->caption() == QStringLiteral("Intermediate SSH Session *"))
+                emit field->valueChosen(QStringLiteral("bastion"));
+        QVERIFY(wizard->saveTunnel());
+        QCOMPARE(store.tunnels().size(), before.size() + 2);
+        const QUuid added = store.tunnels().last().id;
+        QTRY_VERIFY(!view->findChild<TunnelWizardView *>());
+        QTRY_COMPARE(shown(), std::optional(added));
+        QCOMPARE(state.navigation().selectedConnectivity()->id, added);
     }
 
     // Views not built yet take no room: the right column stays hidden when asked for; the

@@ -283,6 +283,8 @@ std::expected<void, QString> SshdFixture::writeConfig()
                                          [](const QString &line) { return line.trimmed().startsWith("Match "); })
         - extra.begin();
     lines = extra.mid(0, match) + lines + extra.mid(match);
+    if (hasPasswordUser() && m_options.passwordUserRefusesKeys)
+        lines += {QStringLiteral("Match User %1").arg(m_passwordUser), QStringLiteral("    PubkeyAuthentication no")};
     if (!sshdWriteFile(configPath(), lines.join('\n').toUtf8() + '\n', QFile::ReadOwner | QFile::WriteOwner))
         return std::unexpected(QStringLiteral("cannot write sshd_config"));
     return {};

@@ -32,6 +32,8 @@ private slots:
     void sshCommandLineIsFixed()
     {
         const Session session = sshSession(" web1", "ops", 22);
+        const QByteArray agentBefore = qgetenv("SSH_AUTH_SOCK");
+        qputenv("SSH_AUTH_SOCK", "/tmp/agent.sock");
         const auto command =
             TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
@@ -41,8 +43,6 @@ private slots:
         QVERIFY(QRegularExpression("/obre-ssh-_web1-22-ops-[0-9a-f]{12}$").match(socket).hasMatch());
         const QStringList expected = {"-t",
                                       "-o",
-                                      "PubkeyAuthentication=no",
-                                      "-o",
                                       "PasswordAuthentication=yes",
                                       "-o",
                                       "ForwardAgent=no",
@@ -50,6 +50,8 @@ private slots:
                                       "StrictHostKeyChecking=accept-new",
                                       "-o",
                                       "UserKnownHostsFile=/kh",
+                                      "-o",
+                                      "HashKnownHosts=no",
                                       "-o",
                                       "ControlMaster=auto",
                                       "-o",
@@ -68,8 +70,16 @@ private slots:
         QStringList keys = command->environment.keys();
         keys.sort();
         // No locale either: ssh would pass it on to a machine that may lack it.
-        QCOMPARE(keys, QStringList({"DISPLAY", "SSH_ASKPASS", "TERM"}));
+        // The agent is the one thing of ours it gets: the user's keys are offered first.
+        QCOMPARE(keys, QStringList({"DISPLAY", "SSH_ASKPASS", "SSH_AUTH_SOCK", "TERM"}));
         QCOMPARE(command->environment.value("TERM"), QString("xterm-256color"));
+        QCOMPARE(command->environment.value("SSH_AUTH_SOCK"), QString("/tmp/agent.sock"));
+        qunsetenv("SSH_AUTH_SOCK");
+        const auto withoutAgent = TerminalLaunch::sshCommand(session, "0123456789abcdef");
+        QVERIFY(withoutAgent);
+        QVERIFY(!withoutAgent->environment.contains("SSH_AUTH_SOCK"));
+        if (!agentBefore.isEmpty())
+            qputenv("SSH_AUTH_SOCK", agentBefore);
     }
 
     void sshDestinationsAreValidated_data()

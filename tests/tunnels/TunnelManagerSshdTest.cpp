@@ -8,9 +8,16 @@
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/LocalAuthenticator.h"
+#include "platform/PtyProcess.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
+#include "terminal/SSHControlSocket.h"
+#include "terminal/TerminalLaunch.h"
+#include "tunnels/ListeningPorts.h"
+#include "tunnels/LocalPortAllocator.h"
+#include "tunnels/OrphanedForwards.h"
+#include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
 #include "tunnels/ui/TunnelDetailsView.h"
@@ -18,6 +25,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPromise>
 #include <QQueue>
 #include <QRandomGenerator>
@@ -30,6 +38,8 @@
 #include <QCoroFuture>
 
 #include <memory>
+
+#include <csignal>
 
 using namespace obre;
 using namespace obre::test;
@@ -114,6 +124,17 @@ QCoro::Task<HostTrustDecision> awaitDecision(QFuture<HostTrustDecision> future, 
     const HostTrustDecision decision = co_await future;
     *answered = true;
     co_return decision;
+}
+
+// A zombie has let go of everything already.
+bool processAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) != "Z";
 }
 
 int freePort()
@@ -386,6 +407,68 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
     }
 
+    // The program killed outright (no destructor runs): the tunnel's ssh, started through
+    // the process runner, ends with it and lets go of the port.
+    void killedProgramTakesItsSshAlong()
+    {
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
+                                                  m_sshd.knownHostsPath());
+        QVERIFY(arguments);
+        QProcess program;
+        program.start(QStringLiteral(OBRE_PROCESS_RUNNER_HELPER), QStringList{"/usr/bin/ssh"} + *arguments);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), hang);
+        const qint64 ssh = program.readLine().trimmed().toLongLong();
+        QVERIFY(ssh > 0);
+        const int port = tunnel.localPort.toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(ssh).contains(port), hang);
+
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(hang));
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(ssh), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang);
+    }
+
+    // An ssh an earlier run left holding a tunnel's port (not our child) is recognised by its
+    // command line and ended when the tunnel starts; another program's ssh on a port is left
+    // alone and the start fails as before.
+    void orphanHoldingThePortIsEnded()
+    {
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
+                                                  m_sshd.knownHostsPath());
+        QVERIFY(arguments);
+        qint64 orphan = 0;
+        QVERIFY(QProcess::startDetached("/usr/bin/ssh", *arguments, {}, &orphan));
+        const int port = tunnel.localPort.toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(orphan).contains(port), hang);
+
+        const TunnelConfig other = saved(TunnelForwardingType::local, freePort(), 9);
+        QStringList foreign = m_sshd.sshBaseArguments() + m_sshd.sshKeyArguments();
+        foreign += {"-N", "-L", other.localPort + ":127.0.0.1:9", "-l", m_sshd.userName(), m_sshd.host()};
+        qint64 stranger = 0;
+        QVERIFY(QProcess::startDetached("/usr/bin/ssh", foreign, {}, &stranger));
+        QTRY_VERIFY_WITH_TIMEOUT(listeningPorts(stranger).contains(other.localPort.toInt()), hang);
+        QVERIFY(!isOurForwardHolder(QStringList{"/usr/bin/ssh"} + foreign, other.localPort.toInt()));
+
+        TunnelManager manager(m_store, environment());
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QVERIFY(listeningPorts(orphan).isEmpty());
+        const QByteArray payload("after the orphan");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(port), payload), payload, hang);
+
+        manager.start(other, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(other.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(manager.state(other.id).reason, QStringLiteral("Local port %1 is already in use.").arg(other.localPort));
+        QVERIFY(listeningPorts(stranger).contains(other.localPort.toInt()));
+        ::kill(pid_t(stranger), SIGTERM);
+        manager.stop(tunnel.id, true);
+    }
+
     // A direct target that is no saved session runs only in the environment the user names:
     // unanswered it starts nothing, DEV forwards bytes, PROD meets the PROD gate.
     void directTargetEnvironmentIsAsked_data()
@@ -432,4 +515,182 @@ private slots:
 };
 
 OBRE_TEST(TunnelManagerSshdTest)
+
+// Tunnels to a host that takes only passwords, where BatchMode alone can never log in: one
+// rides the master connection of the terminal open to the host; without a terminal the
+// password is asked and reaches ssh through askpass.
+class TunnelPasswordLoginTest : public QObject {
+    Q_OBJECT
+
+    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .passwordUserRefusesKeys = true, .extraConfig = {}}};
+    SshAgentFixture m_agent; // keys are offered first, and refused
+    QTemporaryDir m_folder;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    TunnelsStore m_store;
+
+    Session session() const
+    {
+        Session s;
+        s.name = QStringLiteral("password-only");
+        s.host = m_sshd.host();
+        s.port = m_sshd.port();
+        s.username = m_sshd.passwordUser();
+        s.type = SessionType::ssh;
+        return s;
+    }
+
+    TunnelConfig saved(int local, int destination)
+    {
+        TunnelConfig t;
+        t.label = QStringLiteral("pw%1").arg(local);
+        t.type = TunnelForwardingType::local;
+        t.localPort = QString::number(local);
+        t.destinationAddress = QStringLiteral("127.0.0.1");
+        t.destinationPort = QString::number(destination);
+        QList<TunnelConfig> all = m_store.tunnels();
+        all.append(t);
+        m_store.setTunnels(all);
+        return t;
+    }
+
+    TunnelManager::Environment environment(QStringList *asked, std::optional<QString> answer)
+    {
+        TunnelManager::Environment e;
+        e.verifyHostTrust = trusted;
+        e.knownHostsPath = m_sshd.knownHostsPath();
+        e.audit = m_audit.get();
+        e.askPassword = [asked, answer](QString label, QString destination) {
+            asked->append(label + QLatin1Char(' ') + destination);
+            return givenPassword(answer);
+        };
+        return e;
+    }
+
+    static QCoro::Task<std::optional<QString>> givenPassword(std::optional<QString> password)
+    {
+        co_return password;
+    }
+
+    void endMaster()
+    {
+        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
+                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",
+                           QString::number(m_sshd.port()), m_sshd.host()});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(m_sshd.passwordUserUnavailableReason()));
+        const auto started = m_sshd.start();
+        QVERIFY2(started, errorText(started));
+        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
+        QVERIFY2(agent, errorText(agent));
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+    }
+
+    void cleanupTestCase()
+    {
+        endMaster();
+        m_agent.stop();
+        m_sshd.stop();
+    }
+
+    // Keys refused, no terminal open: the password is asked once; given, the forward carries
+    // bytes; refused, the tunnel stays stopped.
+    void passwordIsAskedWithoutTerminal_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("password given") << true;
+        QTest::newRow("asking cancelled") << false;
+    }
+    void passwordIsAskedWithoutTerminal()
+    {
+        QFETCH(bool, answered);
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        TunnelManager manager(m_store, environment(&asked, answered ? std::optional(m_sshd.password()) : std::nullopt));
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        manager.start(tunnel, session());
+        const QString destination =
+            m_sshd.passwordUser() + QLatin1Char('@') + m_sshd.host() + QLatin1Char(':') + QString::number(m_sshd.port());
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{tunnel.label + QLatin1Char(' ') + destination}, hang);
+        if (!answered) {
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id), TunnelLifecycleState::stopped(), hang);
+            QTRY_VERIFY_WITH_TIMEOUT(manager.findChildren<ProcessRunner *>().isEmpty(), hang);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QVERIFY(!manager.ridesTerminalConnection(tunnel.id));
+        const QByteArray payload("through a password login");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
+        QCOMPARE(asked.size(), 1);
+        manager.stop(tunnel.id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
+    }
+
+    // The terminal's own command line logs in by password (typed at its prompt) and leaves
+    // its master; a tunnel started then asks nothing, rides that master, and gives the forward
+    // back on stop. When the master ends, the tunnel says so.
+    void tunnelRidesTheOpenTerminal()
+    {
+        endMaster();
+        const Session target = session();
+        const auto command = TerminalLaunch::sshCommand(
+            target, TerminalLaunch::newRemoteSessionId(), {},
+            {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()});
+        QVERIFY(command);
+        PtyProcess terminal;
+        QByteArray screen;
+        connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
+        QVERIFY(terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.contains("password:"), hang);
+        terminal.write(m_sshd.password().toUtf8() + "\r");
+        const QString socket = sshControlSocketPath(target.host, target.port, target.username);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hang);
+
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        TunnelManager manager(m_store, environment(&asked, std::nullopt));
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        const quint16 port = quint16(tunnel.localPort.toInt());
+        manager.start(tunnel, target);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QVERIFY(manager.ridesTerminalConnection(tunnel.id));
+        QVERIFY(asked.isEmpty());
+        QVERIFY(m_store.tunnels().last().isRunning);
+        const QByteArray payload("over the terminal's connection");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(port, payload), payload, hang);
+
+        manager.stop(tunnel.id, true);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        QVERIFY(!manager.ridesTerminalConnection(tunnel.id));
+        QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang); // the master let go of it
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+
+        // The master goes (the terminal's connection ends): the ridden forward goes with it.
+        manager.start(tunnel, target);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.ridesTerminalConnection(tunnel.id), hang);
+        terminal.stop();
+        endMaster();
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(manager.state(tunnel.id).reason, QStringLiteral("The terminal connection this tunnel used has closed."));
+        QVERIFY(!m_store.tunnels().last().isRunning);
+        QVERIFY(asked.isEmpty());
+    }
+
+private:
+    qsizetype auditCount(const QString &action, const QUuid &id) const
+    {
+        return std::count_if(m_audit->recentEvents().cbegin(), m_audit->recentEvents().cend(),
+                             [&](const AuditEvent &e) { return e.action == action && e.targetId == id; });
+    }
+};
+
+OBRE_TEST(TunnelPasswordLoginTest)
 #include "TunnelManagerSshdTest.moc"

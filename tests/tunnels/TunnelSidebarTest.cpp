@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelCardRules.h"
+#include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
 #include "tunnels/ui/TunnelCardView.h"
@@ -21,6 +22,7 @@
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -265,6 +267,56 @@ private slots:
         QCOMPARE(w.harness.tunnelManager.stops.last(), (QPair<QUuid, bool>{t.id, true}));
         emit card.clicked(); // the panel's business: a bare card selects nothing
         QVERIFY(!card.isSelected());
+    }
+
+    // A long reason on a card of the sidebar's width wraps over two lines that stay inside the
+    // card, the second ending in "…", with the whole reason on hover; a short one shows whole.
+    void failureReasonWrapsThenElides()
+    {
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QStringLiteral("15432"));
+        w.harness.tunnels.setTunnels({t});
+        const QString reason = QStringLiteral(
+            "SSH key not accepted \u2014 the server refused every key your agent and key files offered; add your "
+            "public key to the server's authorized_keys, or open a terminal to the host first.");
+        w.setState(t.id, TunnelLifecycleState::failed(reason));
+        TunnelsSidebarPanel panel(*w.state);
+        panel.resize(250, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // The panel makes its cards again as the list changes: look each time.
+        const auto statusLine = [&panel]() -> const CardStatusLine * {
+            const auto *card = panel.allCards().isEmpty() ? nullptr : qobject_cast<TunnelCardView *>(panel.allCards().first());
+            return card ? card->statusLine() : nullptr;
+        };
+        QTRY_VERIFY(statusLine() && statusLine()->shownLines().size() == 2);
+        QCoreApplication::processEvents();
+        QWidget *card = panel.allCards().first();
+        const CardStatusLine *line = statusLine();
+        const QStringList lines = line->shownLines();
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.join('|')));
+        QVERIFY(reason.startsWith(lines.first()));
+        QCOMPARE(line->toolTip(), reason);
+        QCOMPARE(line->text(), reason);
+        QLabel *label = nullptr;
+        for (QLabel *candidate : line->findChildren<QLabel *>())
+            if (!candidate->text().isEmpty())
+                label = candidate;
+        QVERIFY(label);
+        for (const QString &shown : lines)
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(shown) <= label->width(), qPrintable(shown));
+        // Nothing drawn past the card's frame.
+        const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+        QVERIFY2(card->rect().contains(inCard), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                              .arg(inCard.x()).arg(inCard.y()).arg(inCard.width())
+                                                              .arg(inCard.height()).arg(card->width()).arg(card->height())));
+        QCOMPARE(label->height(), QFontMetrics(label->font()).lineSpacing() * 2 + 2);
+        test::saveShot(panel, QStringLiteral("tunnel-card-long-reason"));
+
+        const QString shortReason = QStringLiteral("Local port 15432 is already in use.");
+        w.setState(t.id, TunnelLifecycleState::failed(shortReason));
+        QTRY_VERIFY(statusLine() && statusLine()->shownLines().join(' ') == shortReason);
+        QVERIFY(statusLine()->toolTip().isEmpty());
     }
 
     void panelEmptyStateRequestsAndCards()

@@ -251,6 +251,10 @@ QWidget *makeTunnelWizard(AppState &state, QWidget *parent)
     };
     auto *wizard = new TunnelWizardView(std::move(context), navigation.editingTunnelId(),
                                         pending ? std::optional(pending->preset) : std::nullopt, parent);
+    // The details pane that follows shows the tunnel just saved, not the one selected before.
+    QObject::connect(wizard, &TunnelWizardView::saved, &navigation, [&navigation](const QUuid &id) {
+        navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
+    });
     QObject::connect(wizard, &TunnelWizardView::closed, &navigation, [&navigation] { navigation.closeTunnelWizard(); });
     return wizard;
 }

@@ -1,5 +1,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 
+#include "files/editor/EditorClipboardController.h"
+
 #include "files/editor/EditorLanguage.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ui/Symbols.h"
@@ -122,10 +124,10 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     connect(m_editor, &EditorHostView::contentChanged, this, &RemoteFileEditorView::setEditedText);
     column->addWidget(m_editor, 1);
 
-    m_copiedTimer = new QTimer(this);
-    m_copiedTimer->setSingleShot(true);
-    m_copiedTimer->setInterval(1400);
-    connect(m_copiedTimer, &QTimer::timeout, this, &RemoteFileEditorView::refresh);
+    m_clipboard = new EditorClipboardController([](const QString &text) { QApplication::clipboard()->setText(text); },
+                                                this);
+    m_clipboard->attach(m_editor, {[this] { return m_editedText; }, [] { return qsizetype(0); }}, m_fileName);
+    connect(m_clipboard, &EditorClipboardController::lastCopyModeChanged, this, &RemoteFileEditorView::refresh);
 
     const auto key = [this](const QKeySequence &sequence, auto slot) {
         auto *shortcut = new QShortcut(sequence, this, slot);
@@ -195,9 +197,7 @@ void RemoteFileEditorView::saveFinished(bool saved)
 
 void RemoteFileEditorView::copyAll()
 {
-    QApplication::clipboard()->setText(m_editedText);
-    m_copiedTimer->start();
-    refresh();
+    m_clipboard->copyAll();
 }
 
 void RemoteFileEditorView::refresh()
@@ -207,7 +207,7 @@ void RemoteFileEditorView::refresh()
     m_saveButton->setEnabled(changed && !m_saving);
     m_saveButton->setText(m_saving ? u"Saving\u2026"_s : u"Ctrl+S  Save"_s);
     m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#2E7D32"_s : u"rgba(128, 128, 128, 0.4)"_s));
-    const bool copied = m_copiedTimer->isActive();
+    const bool copied = m_clipboard->lastCopyMode() == FileEditorToolbarAction::copyAll;
     m_copyButton->setText(copied ? u"Copied"_s : u"Copy All"_s);
     m_copyButton->setIcon(Symbols::icon(copied ? u"checkmark.circle.fill"_s : u"doc.on.doc"_s,
                                         copied ? QColor(0x22, 0xC5, 0x5E) : QColor(255, 255, 255, 217)));

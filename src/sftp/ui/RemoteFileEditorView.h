@@ -6,10 +6,10 @@
 
 class QLabel;
 class QToolButton;
-class QTimer;
 
 namespace obre {
 
+class EditorClipboardController;
 class EditorHostView;
 
 // A remote text file open in the code editor over the browser: a header bar (title, the
@@ -38,6 +38,7 @@ public:
     bool isChanged() const { return m_editedText != m_originalContent; }
     bool isSaving() const { return m_saving; }
     EditorHostView *editor() const { return m_editor; }
+    EditorClipboardController *clipboard() const { return m_clipboard; }
 
     // The user's edit (the editor's own signal lands here).
     void setEditedText(const QString &text);
@@ -64,7 +65,7 @@ private:
     QToolButton *m_copyButton = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_exitButton = nullptr;
-    QTimer *m_copiedTimer = nullptr;
+    EditorClipboardController *m_clipboard = nullptr;
 };
 
 } // namespace obre

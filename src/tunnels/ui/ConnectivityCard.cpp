@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace obre {
@@ -69,9 +70,41 @@ CardStatusLine::CardStatusLine(QWidget *parent)
     m_text = new QLabel(this);
     m_text->setFont(pixelFont(10));
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Lines are broken here at the width the card gives, never by the label's own wish.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(m_text, 1);
+}
+
+QStringList wrapAndElide(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (width <= 0 || maxLines <= 0 || text.isEmpty())
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    int consumed = 0;
+    int lastStart = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        consumed = line.textStart() + line.textLength();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (consumed < text.size() && !lines.isEmpty()) {
+        const QFontMetrics metrics(font);
+        // The last shown line carries on with the rest and gives way to the ellipsis.
+        const QString rest = text.mid(lastStart).simplified();
+        lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    return lines;
 }
 
 void CardStatusLine::present(const std::optional<TunnelLifecycleState> &state, const QColor &connectingColour)
@@ -81,15 +114,43 @@ void CardStatusLine::present(const std::optional<TunnelLifecycleState> &state, c
     const bool starting = state && state->state == C::starting;
     setVisible(failed || starting);
     m_icon->setVisible(failed);
-    m_text->setMaximumHeight(failed ? QFontMetrics(m_text->font()).lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);
-    m_text->setText(failed ? state->reason : QStringLiteral("Connecting\u2026"));
+    m_full = failed ? state->reason : QStringLiteral("Connecting\u2026");
+    m_maxLines = failed ? 2 : 1;
     m_text->setStyleSheet(failed ? QStringLiteral("color: #FC8181;")
                                  : QStringLiteral("color: %1;").arg(withAlpha(connectingColour, 0.8).name(QColor::HexArgb)));
+    layOut();
+}
+
+void CardStatusLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void CardStatusLine::layOut()
+{
+    const int iconWidth = m_icon->isVisibleTo(this) ? m_icon->sizeHint().width() + 4 : 0;
+    const int width = m_text->width() > 0 && m_text->isVisible() ? m_text->width() : this->width() - iconWidth;
+    const QStringList lines = wrapAndElide(m_full, m_text->font(), width, m_maxLines);
+    const QString shown = lines.join(QLatin1Char('\n'));
+    if (m_text->text() != shown)
+        m_text->setText(shown);
+    const int height = QFontMetrics(m_text->font()).lineSpacing() * int(qMax<qsizetype>(1, lines.size())) + 2;
+    if (m_text->height() != height)
+        m_text->setFixedHeight(height);
+    const QChar ellipsis(0x2026);
+    const bool cut = !lines.isEmpty() && lines.last().endsWith(ellipsis) && !m_full.endsWith(ellipsis);
+    setToolTip(cut ? m_full : QString());
 }
 
 QString CardStatusLine::text() const
 {
-    return isHidden() ? QString() : m_text->text();
+    return isHidden() ? QString() : m_full;
+}
+
+QStringList CardStatusLine::shownLines() const
+{
+    return isHidden() ? QStringList() : m_text->text().split(QLatin1Char('\n'));
 }
 
 QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const QString &tip, QWidget *parent)

@@ -38,18 +38,33 @@ private:
     int m_angle = 0;
 };
 
-// Under a card's route: a failure's reason (two lines at most) after a warning symbol, or
-// "Connecting…"; hidden in every other state.
+// Under a card's route: a failure's reason after a warning symbol, or "Connecting…"; hidden
+// in every other state. A reason wraps at words over two lines at most; one longer than that
+// ends in "…" and shows whole as the line's tool tip.
 class CardStatusLine : public QWidget {
 public:
     explicit CardStatusLine(QWidget *parent = nullptr);
     void present(const std::optional<TunnelLifecycleState> &state, const QColor &connectingColour);
+    // The whole text; empty while hidden.
     QString text() const;
+    // The lines as drawn at the current width.
+    QStringList shownLines() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layOut();
+
     QLabel *m_icon;
     QLabel *m_text;
+    QString m_full;
+    int m_maxLines = 2;
 };
+
+// The text wrapped at words into lines no wider than `width` in `font`, at most `maxLines`;
+// the last one ends in "…" when text is left over.
+QStringList wrapAndElide(const QString &text, const QFont &font, int width, int maxLines);
 
 // The warning alert that asks before a delete ("Delete" default, "Cancel"); through `ask`
 // when it is set (tests). True for "Delete".

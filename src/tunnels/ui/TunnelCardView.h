@@ -21,6 +21,8 @@ class SwitchToggle;
 class TunnelCardView : public ConnectivityCard {
     Q_OBJECT
 public:
+    // The reason or "Connecting…" under the route.
+    const CardStatusLine *statusLine() const { return m_status; }
     TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent = nullptr);
 
     const TunnelConfig &tunnel() const { return m_tunnel; }

@@ -33,6 +33,8 @@ public:
     TunnelDetailsView(TunnelRecord record, AppState &appState, std::function<void()> onEdit,
                       QWidget *parent = nullptr);
 
+    // The saved item shown.
+    QUuid recordId() const { return id(); }
     TunnelLifecycleState currentState() const;
     // "Running", "Reconnecting (3)"…
     QString stateText() const;

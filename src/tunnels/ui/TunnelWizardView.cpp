@@ -589,8 +589,10 @@ bool TunnelWizardView::saveTunnel()
         },
         m_context.persist,
     };
-    if (!saveTunnelForm(m_form, m_editingId, services))
+    const auto savedTunnel = saveTunnelForm(m_form, m_editingId, services);
+    if (!savedTunnel)
         return false;
+    emit saved(savedTunnel->id);
     emit closed();
     return true;
 }

@@ -67,6 +67,8 @@ public:
     std::function<std::optional<QString>(const QString &initial)> askPresetName;
 
 signals:
+    // The tunnel just saved (new or edited), before the wizard closes: the window shows it.
+    void saved(const QUuid &tunnelId);
     void closed();
 
 private:

@@ -1,0 +1,164 @@
+#include "DiagnosticCapture.h"
+#include "TestRegistry.h"
+#include "files/editor/EditorClipboardController.h"
+#include "sftp/ui/RemoteFileEditorView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+
+namespace {
+
+// A text view as the controller sees one: its text, its selection, its selection signal.
+class FakeTextView : public QObject {
+    Q_OBJECT
+public:
+    QString text;
+    qsizetype selection = 0;
+    EditorClipboardController::TextAccess access()
+    {
+        return {[this] { return text; }, [this] { return selection; }};
+    }
+    void select(qsizetype length)
+    {
+        selection = length;
+        emit selectionChanged();
+    }
+
+signals:
+    void selectionChanged();
+};
+
+} // namespace
+
+// The editor toolbar's clipboard: copies the whole text (at once up to 64 KiB, after the
+// event beyond), logs each copy, shows the copied state for a while, follows the selection
+// of the one view it is attached to.
+class EditorClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nothingAttachedCopiesNothing()
+    {
+        QStringList lines;
+        test::TaggedLineCapture capture(u"editor.copy", lines);
+        QStringList written;
+        EditorClipboardController controller([&](const QString &text) { written << text; });
+        QVERIFY(!controller.copyAll());
+        auto view = std::make_unique<FakeTextView>();
+        view->text = QStringLiteral("gone");
+        controller.attach(view.get(), view->access(), QStringLiteral("a.txt"));
+        view.reset();
+        QVERIFY(!controller.copyAll());
+        QCoreApplication::processEvents();
+        QVERIFY(written.isEmpty());
+        QVERIFY(lines.isEmpty());
+        QVERIFY(!controller.lastCopyMode());
+    }
+
+    void copiesAndLogs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fileName"); // empty: never given one
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<QString>("line");
+        const QString limit(EditorClipboardController::synchronousLimit, QLatin1Char('x'));
+        QTest::newRow("empty text, no file name")
+            << QString() << QString() << true << "[editor.copy] mode=all bytesCopied=0 fileName='(unknown)'";
+        QTest::newRow("exactly 64 KiB") << limit << "big.log" << true
+                                        << "[editor.copy] mode=all bytesCopied=65536 fileName='big.log'";
+        QTest::newRow("one byte more") << limit + QLatin1Char('y') << "big.log" << false
+                                       << "[editor.copy] mode=all bytesCopied=65537 fileName='big.log' largeBuffer=true";
+        // UTF-8 bytes, not characters: 2 + 3 + 4.
+        QTest::newRow("multi-byte") << QStringLiteral("\u00e9\u20ac\U0001F600") << "u.txt" << true
+                                    << "[editor.copy] mode=all bytesCopied=9 fileName='u.txt'";
+    }
+    void copiesAndLogs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fileName);
+        QFETCH(bool, synchronous);
+        QFETCH(QString, line);
+        QStringList lines;
+        test::TaggedLineCapture capture(u"editor.copy", lines);
+        QStringList written;
+        EditorClipboardController controller([&](const QString &copied) { written << copied; });
+        FakeTextView view;
+        view.text = text;
+        if (fileName.isEmpty())
+            controller.attach(&view, view.access(), controller.fileName());
+        else
+            controller.attach(&view, view.access(), fileName);
+        QVERIFY(controller.copyAll());
+        QCOMPARE(controller.lastCopyMode(), std::optional(FileEditorToolbarAction::copyAll));
+        QCOMPARE(written.size(), synchronous ? 1 : 0);
+        QTRY_COMPARE(written, QStringList{text});
+        QCOMPARE(lines, QStringList{line});
+    }
+
+    // The copied state lasts its period after the last copy; a copy within it starts it again.
+    void feedbackRestartsWithEachCopy()
+    {
+        EditorClipboardController controller([](const QString &) {});
+        controller.setFeedbackDuration(std::chrono::milliseconds(400));
+        FakeTextView view;
+        controller.attach(&view, view.access(), QStringLiteral("a"));
+        QSignalSpy changed(&controller, &EditorClipboardController::lastCopyModeChanged);
+        controller.copyAll();
+        QTRY_VERIFY(controller.feedbackRemaining() < std::chrono::milliseconds(300));
+        controller.copyAll();
+        QVERIFY(controller.feedbackRemaining() > std::chrono::milliseconds(300));
+        QCOMPARE(controller.lastCopyMode(), std::optional(FileEditorToolbarAction::copyAll));
+        QTRY_VERIFY(!controller.lastCopyMode());
+        QCOMPARE(changed.size(), 3); // set, set again, cleared once
+    }
+
+    void followsTheAttachedViewsSelectionOnly()
+    {
+        EditorClipboardController controller([](const QString &) {});
+        FakeTextView first, second;
+        first.selection = 4;
+        controller.attach(&first, first.access(), QStringLiteral("a"));
+        QCOMPARE(controller.selectionLength(), 4);
+        first.select(9);
+        QCOMPARE(controller.selectionLength(), 9);
+        controller.attach(&second, second.access(), QStringLiteral("b"));
+        QCOMPARE(controller.selectionLength(), 0);
+        first.select(3);
+        QCOMPARE(controller.selectionLength(), 0);
+        second.select(7);
+        QCOMPARE(controller.selectionLength(), 7);
+        QCOMPARE(controller.fileName(), QStringLiteral("b"));
+    }
+
+    // The remote file editor's "Copy All": the edited text on the clipboard, the logged
+    // copy, and the button's copied state until the period ends.
+    void remoteEditorCopyAllButton()
+    {
+        QStringList lines;
+        test::TaggedLineCapture capture(u"editor.copy", lines);
+        RemoteFileEditorView view(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"),
+                                  QStringLiteral("port = 80\n"));
+        view.resize(900, 500);
+        view.show();
+        view.setEditedText(QStringLiteral("port = 8080\n"));
+        view.clipboard()->setFeedbackDuration(std::chrono::milliseconds(300));
+        QToolButton *copy = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->text() == QStringLiteral("Copy All"))
+                copy = button;
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("port = 8080\n"));
+        QCOMPARE(lines, QStringList{QStringLiteral("[editor.copy] mode=all bytesCopied=12 fileName='app.conf'")});
+        QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        QTRY_COMPARE(copy->text(), QStringLiteral("Copy All"));
+    }
+};
+
+OBRE_TEST(EditorClipboardTest)
+#include "EditorClipboardTest.moc"

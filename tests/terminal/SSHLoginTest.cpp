@@ -1,0 +1,100 @@
+#include "SshAgentFixture.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+#include "platform/PtyProcess.h"
+#include "terminal/TerminalLaunch.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+// A terminal's own ssh command line against a server where one account takes only keys and
+// another only passwords: the user's agent is offered first, the password prompt follows
+// where no key is taken.
+class SSHLoginTest : public QObject {
+    Q_OBJECT
+
+    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .passwordUserRefusesKeys = true, .extraConfig = {}}};
+    SshAgentFixture m_agent;
+    QTemporaryDir m_folder;
+
+    Session sessionFor(const QString &user) const
+    {
+        Session s;
+        s.name = user;
+        s.host = m_sshd.host();
+        s.port = m_sshd.port();
+        s.username = user;
+        s.type = SessionType::ssh;
+        return s;
+    }
+
+    void endMaster(const Session &session)
+    {
+        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
+                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session), "-O", "exit", "-p",
+                           QString::number(m_sshd.port()), m_sshd.host()});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const auto started = m_sshd.start();
+        QVERIFY2(started, errorText(started));
+        // The user's key is in their agent, not named on any command line.
+        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
+        QVERIFY2(agent, errorText(agent));
+    }
+
+    void cleanupTestCase()
+    {
+        m_agent.stop();
+        m_sshd.stop();
+    }
+
+    void terminalLogsIn_data()
+    {
+        QTest::addColumn<bool>("byPassword");
+        QTest::newRow("key-only account, key in the agent") << false;
+        QTest::newRow("password-only account, password typed") << true;
+    }
+    void terminalLogsIn()
+    {
+        QFETCH(bool, byPassword);
+        if (byPassword && !m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(m_sshd.passwordUserUnavailableReason()));
+        const Session session = sessionFor(byPassword ? m_sshd.passwordUser() : m_sshd.userName());
+        endMaster(session);
+        const auto command = TerminalLaunch::sshCommand(
+            session, TerminalLaunch::newRemoteSessionId(), {},
+            {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()});
+        QVERIFY(command);
+        QVERIFY(!command->arguments.contains("PubkeyAuthentication=no"));
+
+        PtyProcess terminal;
+        QByteArray screen;
+        connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
+        QVERIFY(terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)));
+        if (byPassword) {
+            QTRY_VERIFY_WITH_TIMEOUT(screen.contains("password:"), 60000);
+            terminal.write(m_sshd.password().toUtf8() + "\r");
+        }
+        // The working-directory report comes before the first prompt; what is typed earlier
+        // would meet ssh's password prompt, which drops pending input.
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.contains("]7;file://"), screen.right(800).constData(), 60000);
+        terminal.write("echo logged-in-as-$(id -un)-$((6*7))\r");
+        const QByteArray expected = "logged-in-as-" + session.username.toUtf8() + "-42";
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(expected), screen.right(800).constData(), 60000);
+        if (!byPassword)
+            QVERIFY2(!screen.contains("password:"), screen.constData()); // the key was enough
+        terminal.stop();
+        endMaster(session);
+    }
+};
+
+OBRE_TEST(SSHLoginTest)
+#include "SSHLoginTest.moc"
