@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <QSet>
+
 namespace obre {
 
 using namespace std::chrono_literals;
@@ -102,7 +104,10 @@ void AppState::addSession(const Session &session)
     AppLogger::shared().activity(QStringLiteral("Created %1 session '%2' [%3]")
                                      .arg(toRaw(session.type), session.name, session.sidebarGroupName()),
                                  LogSource::sessions);
-    m_inventory->save();
+    if (m_inventory->save())
+        recordSessionAudit(QStringLiteral("session_created"), session,
+                           QStringLiteral("Created %1 session '%2'").arg(toRaw(session.type), session.name),
+                           {{QStringLiteral("sessionType"), toRaw(session.type)}});
 }
 
 void AppState::moveSession(const QUuid &id, const QString &group, const QString &subgroup)
@@ -260,9 +265,16 @@ bool AppState::importSessions(const SessionImportBatch &import)
     if (AuditLogStore *audit = m_services.audit) {
         const QString message = import.summary;
         const QMap<QString, QString> details = import.details;
+        // The environment the imported sessions went to; none when they went to several.
+        QSet<QString> environments;
+        for (const QList<Session> *list : {&import.created, &import.updated})
+            for (const Session &session : *list)
+                environments.insert(session.sidebarGroupName());
+        const std::optional<QString> environment =
+            environments.size() == 1 ? std::optional(*environments.cbegin()) : std::nullopt;
         m_services.mainQueue->after(0ms, this, [=] {
-            audit->log(AuditCategory::session, QStringLiteral("sessions_imported"), AuditSeverity::info,
-                       AuditTargetType::session, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            audit->log(AuditCategory::importFlow, QStringLiteral("sessions_imported"), AuditSeverity::info,
+                       AuditTargetType::session, std::nullopt, std::nullopt, environment, std::nullopt, std::nullopt,
                        message, details, AuditResult::success);
         });
     }

@@ -1,6 +1,26 @@
 #include "identity/IdentityState.h"
+#include "logging/AuditLogStore.h"
 
 namespace obre {
+
+namespace {
+
+// A completed sign-in (not a session restored at start), in the audit log's security events.
+void recordSignIn(const OBREIdentitySession &session)
+{
+    const QString who = session.user.email.isEmpty() ? session.user.displayName : session.user.email;
+    QMap<QString, QString> details;
+    if (session.organization)
+        details.insert(QStringLiteral("organization"), session.organization->slug);
+    if (const auto role = session.role())
+        details.insert(QStringLiteral("role"), roles.toRaw(*role));
+    AuditLogStore::shared().log(AuditCategory::security, QStringLiteral("user_signed_in"), AuditSeverity::info,
+                                AuditTargetType::system, std::nullopt, who, std::nullopt, std::nullopt, std::nullopt,
+                                QStringLiteral("Signed in as %1").arg(who), details, AuditResult::success);
+}
+
+} // namespace
+
 
 struct OBREIdentityState::BuildResult {
     std::optional<OBREIdentitySession> session;
@@ -154,6 +174,7 @@ QCoro::Task<> OBREIdentityState::materializeSession(StoredAuthSession stored, Su
     diagnostics->record(QStringLiteral("authenticated"), QStringLiteral("ok"));
     publish(*diagnostics);
     m_stored = stored;
+    recordSignIn(*built.session);
     setPhase(Phase::authenticated(*built.session));
 }
 

@@ -6,6 +6,7 @@
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "tunnels/TunnelManager.h"
@@ -65,7 +66,9 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
     if (sources.tunnelManager)
         store.watch(sources.tunnelManager, &TunnelManager::lifecycleStatesChanged);
     if (sources.metrics)
-        store.watch(sources.metrics, &HostMetricsService::metricsChanged);
+        store.watchPromptly(sources.metrics, &HostMetricsService::metricsChanged);
+    if (sources.thresholds)
+        store.watchPromptly(sources.thresholds, &MonitoringThresholdStore::thresholdsChanged);
     store.watch(&prodAccess, &ProdAccessState::isProdUnlockedChanged);
     store.watch(&kubernetes, &KubernetesIssueList::changed);
     if (statuses)

@@ -82,9 +82,21 @@ void IssuesStore::addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> c
 
 void IssuesStore::schedule(std::size_t source)
 {
-    const quint64 generation = ++m_generations[source];
     MainQueue &queue = m_environment.queue ? *m_environment.queue : MainQueue::system();
-    queue.after(debounce, this, [this, source, generation] {
+    if (m_delays[source] == std::chrono::milliseconds(0)) {
+        // The first signal of a burst queues the rescan; it runs before anything queued
+        // after it (a view's redraw) and reads the latest state then.
+        if (m_promptMergeQueued)
+            return;
+        m_promptMergeQueued = true;
+        queue.after(m_delays[source], this, [this] {
+            m_promptMergeQueued = false;
+            merge();
+        });
+        return;
+    }
+    const quint64 generation = ++m_generations[source];
+    queue.after(m_delays[source], this, [this, source, generation] {
         if (m_generations[source] == generation)
             merge();
     });

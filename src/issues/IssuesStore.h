@@ -59,6 +59,20 @@ public:
     {
         const std::size_t source = m_generations.size();
         m_generations.push_back(0);
+        m_delays.push_back(debounce);
+        connect(sender, signal, this, [this, source] { schedule(source); });
+    }
+
+    // Rescans on the next turn of the event loop after the signal (a burst gives one rescan),
+    // for sources whose readings the window shows at once beside the issue counts: a host
+    // drawn Critical has its issue counted in the same redraw, not once a burst of probe
+    // results has died down.
+    template <typename Sender, typename Signal>
+    void watchPromptly(const Sender *sender, Signal signal)
+    {
+        const std::size_t source = m_generations.size();
+        m_generations.push_back(0);
+        m_delays.push_back(std::chrono::milliseconds(0));
         connect(sender, signal, this, [this, source] { schedule(source); });
     }
 
@@ -95,6 +109,8 @@ private:
     Environment m_environment;
     std::vector<IssueFeed> m_feeds;
     std::vector<quint64> m_generations;
+    std::vector<std::chrono::milliseconds> m_delays;
+    bool m_promptMergeQueued = false;
     QList<AppIssue> m_issues;
     QSet<QString> m_ignoredIds;
     bool m_isScanning = false;

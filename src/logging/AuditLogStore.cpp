@@ -38,6 +38,14 @@ std::optional<std::pair<QString, bool>> categorySwitch(AuditCategory category)
     }
 }
 
+// The terminal switch ("Log Terminal Submitted Commands") is about what is typed in a
+// terminal; opening one and connecting it over SSH are recorded like any other action.
+bool isAlwaysRecordedTerminalAction(AuditCategory category, const QString &action)
+{
+    return category == AuditCategory::terminal
+        && (action == QLatin1StringView("terminal_opened") || action == QLatin1StringView("ssh_connect_started"));
+}
+
 QString csvQuote(const QString &field)
 {
     QString quoted = field;
@@ -186,7 +194,8 @@ void AuditLogStore::log(AuditCategory category, const QString &action, AuditSeve
     }
     if (!boolSetting(QStringLiteral("audit.enabled"), true))
         return;
-    if (const auto sw = categorySwitch(category); sw && !boolSetting(sw->first, sw->second))
+    if (const auto sw = categorySwitch(category);
+        sw && !isAlwaysRecordedTerminalAction(category, action) && !boolSetting(sw->first, sw->second))
         return;
 
     const RedactedDetails cleanDetails = redactSecrets(details);

@@ -59,6 +59,21 @@ std::optional<QString> HostInventory::cpuSummary() const
     return *cpuModel;
 }
 
+namespace {
+
+// A value in today's texts or in those an earlier version wrote; any other text fails the read.
+template<typename Table, typename Legacy>
+auto readEnumeration(json::ObjectReader &r, std::string_view key, const Table &table, const Legacy &legacy)
+    -> decltype(table.fromRaw(u""))
+{
+    if (const auto raw = r.text(key))
+        if (const auto old = legacy.fromRaw(*raw); old && !table.fromRaw(*raw))
+            return old;
+    return r.enumeration(key, table);
+}
+
+} // namespace
+
 QString HostInventory::osSummary() const
 {
     QStringList parts;
@@ -103,10 +118,11 @@ HostInventory HostInventory::read(json::ObjectReader &r)
         r.fail(json::DecodeError::dataCorrupted(QStringLiteral("Invalid UUID string: %1").arg(idText)).at(QStringLiteral("id")));
     if (r.presence("osFamily") != json::Presence::present)
         r.requiredText("osFamily");
-    inv.osFamily = r.enumeration("osFamily", hostOSFamilies).value_or(HostOSFamily::unknown);
+    inv.osFamily = readEnumeration(r, "osFamily", hostOSFamilies, legacyHostOSFamilies).value_or(HostOSFamily::unknown);
     if (r.presence("deviceKind") != json::Presence::present)
         r.requiredText("deviceKind");
-    inv.deviceKind = r.enumeration("deviceKind", hostDeviceKinds).value_or(HostDeviceKind::unknown);
+    inv.deviceKind =
+        readEnumeration(r, "deviceKind", hostDeviceKinds, legacyHostDeviceKinds).value_or(HostDeviceKind::unknown);
     inv.distro = r.text("distro");
     inv.kernel = r.text("kernel");
     inv.architecture = r.text("architecture");

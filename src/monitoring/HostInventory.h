@@ -24,18 +24,33 @@ class ObjectReader;
 enum class HostOSFamily { linux, macos, windows, network, unknown };
 enum class HostDeviceKind { server, workstation, networkDevice, unknown };
 
+// The raw texts are the display texts, as the cache file stores them.
 inline constexpr EnumTable hostOSFamilies{std::array{
-    EnumEntry{HostOSFamily::linux, "linux", "Linux"},
-    EnumEntry{HostOSFamily::macos, "macos", "macOS"},
-    EnumEntry{HostOSFamily::windows, "windows", "Windows"},
-    EnumEntry{HostOSFamily::network, "network", "Network OS"},
-    EnumEntry{HostOSFamily::unknown, "unknown", "Unknown"},
+    EnumEntry{HostOSFamily::linux, "Linux", "Linux"},
+    EnumEntry{HostOSFamily::macos, "macOS", "macOS"},
+    EnumEntry{HostOSFamily::windows, "Windows", "Windows"},
+    EnumEntry{HostOSFamily::network, "Network OS", "Network OS"},
+    EnumEntry{HostOSFamily::unknown, "Unknown", "Unknown"},
 }};
 inline constexpr EnumTable hostDeviceKinds{std::array{
-    EnumEntry{HostDeviceKind::server, "server", "Server"},
-    EnumEntry{HostDeviceKind::workstation, "workstation", "Workstation"},
-    EnumEntry{HostDeviceKind::networkDevice, "networkDevice", "Network Device"},
-    EnumEntry{HostDeviceKind::unknown, "unknown", "Unknown"},
+    EnumEntry{HostDeviceKind::server, "Server", "Server"},
+    EnumEntry{HostDeviceKind::workstation, "Workstation", "Workstation"},
+    EnumEntry{HostDeviceKind::networkDevice, "Network Device", "Network Device"},
+    EnumEntry{HostDeviceKind::unknown, "Unknown", "Unknown"},
+}};
+// The texts earlier versions wrote to the cache; still read, never written.
+inline constexpr EnumTable legacyHostOSFamilies{std::array{
+    EnumEntry{HostOSFamily::linux, "linux"},
+    EnumEntry{HostOSFamily::macos, "macos"},
+    EnumEntry{HostOSFamily::windows, "windows"},
+    EnumEntry{HostOSFamily::network, "network"},
+    EnumEntry{HostOSFamily::unknown, "unknown"},
+}};
+inline constexpr EnumTable legacyHostDeviceKinds{std::array{
+    EnumEntry{HostDeviceKind::server, "server"},
+    EnumEntry{HostDeviceKind::workstation, "workstation"},
+    EnumEntry{HostDeviceKind::networkDevice, "networkDevice"},
+    EnumEntry{HostDeviceKind::unknown, "unknown"},
 }};
 
 // The hardware and operating-system inventory of one SSH host, as its probe reported it.

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace obre {
 
 namespace {
@@ -83,9 +85,25 @@ std::optional<double> HostRuntimeMetrics::ramPercent() const
     return percentOf(ramUsedGB, ramTotalGB);
 }
 
+std::optional<double> diskUsePercent(std::optional<double> used, std::optional<double> available,
+                                     std::optional<double> size)
+{
+    if (used && available && *used >= 0 && *available >= 0 && *used + *available > 0)
+        // df rounds its Capacity up to a whole percent: a disk is never shown emptier than df says.
+        return std::ceil(*used / (*used + *available) * 100.0 - 1e-9);
+    return percentOf(used, size);
+}
+
 std::optional<double> HostRuntimeMetrics::diskPercent() const
 {
-    return percentOf(diskUsedGB, diskTotalGB);
+    return diskUsePercent(diskUsedGB, diskAvailGB, diskTotalGB);
+}
+
+std::optional<double> HostRuntimeMetrics::diskCapacityGB() const
+{
+    if (diskUsedGB && diskAvailGB && *diskUsedGB + *diskAvailGB > 0)
+        return *diskUsedGB + *diskAvailGB;
+    return diskTotalGB;
 }
 
 bool HostRuntimeMetrics::hasNoFigures() const
@@ -123,6 +141,7 @@ std::expected<HostRuntimeMetrics, UnsupportedHost> parseMetrics(QStringView outp
         m.ramUsedGB = (*total - *available) / 1048576.0;
     m.diskTotalGB = gib(probefigures::nonNegative(v.number(QStringLiteral("DISK_ROOT_TOTAL_KB"))));
     m.diskUsedGB = usedPart(gib(v.number(QStringLiteral("DISK_ROOT_USED_KB"))), m.diskTotalGB);
+    m.diskAvailGB = gib(probefigures::nonNegative(v.number(QStringLiteral("DISK_ROOT_AVAIL_KB"))));
     m.diskPhysicalCount = v.integer(QStringLiteral("DISK_PHYS_COUNT")).value_or(0);
     m.diskContainerCount = v.integer(QStringLiteral("DISK_CONTAINER_COUNT")).value_or(0);
 

@@ -60,6 +60,9 @@ struct HostRuntimeMetrics {
     std::optional<double> ramTotalGB;
     std::optional<double> diskUsedGB;
     std::optional<double> diskTotalGB;
+    // What df counts as still free for ordinary users; with it the root's use is df's own
+    // figure, used ÷ (used + available), which every view shows.
+    std::optional<double> diskAvailGB;
     qint64 diskPhysicalCount = 0;
     qint64 diskContainerCount = 0;
     std::optional<double> gpuUsagePercent;
@@ -72,11 +75,23 @@ struct HostRuntimeMetrics {
     bool operator==(const HostRuntimeMetrics &) const = default;
 
     std::optional<double> ramPercent() const;
+    // The root filesystem's use in percent, as df reckons it (see diskUsePercent).
     std::optional<double> diskPercent() const;
+    // What the root's use is a share of: used + available when both are known, else the
+    // filesystem's size. "29 GB of 94 GB" then reads as the 31 % shown beside it.
+    std::optional<double> diskCapacityGB() const;
     // True when the reading holds none of the CPU, memory and disk figures.
     bool hasNoFigures() const;
     QString ageText(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
 };
+
+// A filesystem's use in percent as df prints it in its Capacity column: the used share of
+// what ordinary users can fill (used + available), rounded up to a whole percent, so space
+// reserved for root or taken by other subvolumes does not make a full disk look half empty.
+// Falls back to used ÷ size when the available figure is unknown; none without a used
+// figure or a positive divisor.
+std::optional<double> diskUsePercent(std::optional<double> used, std::optional<double> available,
+                                     std::optional<double> size);
 
 // A host whose system the metrics script does not read (neither Linux nor macOS).
 struct UnsupportedHost {

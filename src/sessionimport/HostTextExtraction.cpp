@@ -106,6 +106,25 @@ QString capitalised(const QString &text)
     return out;
 }
 
+// Four dotted decimal numbers of 0 to 255: an address a session can connect to, kept although
+// it holds no letter.
+bool isIPv4Address(const QString &text)
+{
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar c : part)
+            if (c < u'0' || c > u'9')
+                return false;
+        if (part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
 qsizetype characterCount(const QString &text)
 {
     // Characters as a person counts them: a base and the marks on it are one.
@@ -164,7 +183,7 @@ HostCandidates extractHostCandidates(const QString &text)
             const bool hasLetter = std::any_of(scalars.cbegin(), scalars.cend(), [](uint c) { return isLetter(c); });
             const bool passes = length >= 2 && length <= 63 && !candidate.isEmpty()
                 && !containsNonHostCharacters(candidate) && isLetterOrNumber(first) && isLetterOrNumber(last)
-                && hasLetter && !noiseWords().contains(candidate) && !noiseWords().contains(capitalised(candidate));
+                && (hasLetter || isIPv4Address(candidate)) && !noiseWords().contains(candidate) && !noiseWords().contains(capitalised(candidate));
             if (!passes) {
                 ++result.noise;
                 continue;

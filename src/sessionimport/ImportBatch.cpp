@@ -33,7 +33,7 @@ Session newImportedSession(const ImportPreviewRow &row, const ImportBatchRules &
 Session updatedImportedSession(const ImportPreviewRow &row, const Session &saved, const ImportBatchRules &rules)
 {
     Session session = saved;
-    if (const QString name = row.resolvedName(); !name.isEmpty())
+    if (const QString name = row.resolvedName(); !name.isEmpty() && !rules.keepsSavedName)
         session.name = name;
     session.host = trimBlanks(row.host);
     session.port = row.port();

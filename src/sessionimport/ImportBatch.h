@@ -43,6 +43,9 @@ struct ImportBatchRules {
     // Whether the row's environment was named by the user; an update keeps the saved
     // session's environment otherwise.
     std::function<bool(const ImportPreviewRow &)> namesEnvironment;
+    // An update keeps the saved session's name: a screenshot's row is named after its host,
+    // which says nothing of what the user called the session (a CSV names it on purpose).
+    bool keepsSavedName = false;
 };
 
 // The environment an imported row gives a session: the one it names, else DEV.

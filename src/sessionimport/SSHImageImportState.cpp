@@ -297,6 +297,7 @@ ImportBatchRules SSHImageImportState::batchRules() const
     rules.summaryLead = m_sessionType == SessionType::rdp ? QStringLiteral("Screenshot RDP import")
                                                           : QStringLiteral("Screenshot SSH import");
     rules.source = m_imageName;
+    rules.keepsSavedName = true;
     rules.namesEnvironment = [this](const ImportPreviewRow &row) {
         return m_environmentChosen || m_rowsWithChosenEnvironment.contains(row.id);
     };

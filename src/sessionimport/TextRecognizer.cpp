@@ -1,5 +1,7 @@
 #include "sessionimport/TextRecognizer.h"
 
+#include <QRegularExpression>
+
 #include <tesseract/baseapi.h>
 
 #include <memory>
@@ -30,11 +32,14 @@ std::expected<QString, QString> recognizeText(const GrayImage &image)
     api.End();
     if (!text)
         return std::unexpected(QStringLiteral("OCR failed: the recogniser gave no result."));
-    // Blank lines between blocks carry nothing.
+    // Blank lines between blocks carry nothing. In monospace text the recogniser tends to
+    // read a hyphen between two words as a word of its own ("web- frontend -3"): a hyphen
+    // with a letter or digit on one side and a blank on the other joins its neighbours.
+    static const QRegularExpression looseHyphen(QStringLiteral(R"((?<=[\p{L}\p{N}])-[ ]+(?=[\p{L}\p{N}])|(?<=[\p{L}\p{N}])[ ]+-(?=[\p{L}\p{N}]))"));
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(text.get()).split(u'\n'))
+    for (QString line : QString::fromUtf8(text.get()).split(u'\n'))
         if (!line.trimmed().isEmpty())
-            lines << line;
+            lines << line.replace(looseHyphen, QStringLiteral("-"));
     return lines.join(u'\n');
 }
 

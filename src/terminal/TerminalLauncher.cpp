@@ -1,5 +1,6 @@
 #include "terminal/TerminalLauncher.h"
 
+#include "logging/AuditLogStore.h"
 #include "security/AskpassSetup.h"
 #include "security/InteractiveSSHRegistry.h"
 #include "terminal/SSHConnectGate.h"
@@ -19,16 +20,40 @@ void reportLaunchFailure(TerminalSession &terminal, const QString &reason)
     terminal.feedText(QStringLiteral("\033[31m• %1\033[0m\r\n").arg(reason));
 }
 
-void startCommand(TerminalSession &terminal, const TerminalCommand &command)
+// One event per terminal whose child started: a local shell opened, or ssh on its way to the host.
+void recordTerminalStarted(const Session &session)
+{
+    AuditLogStore *configured = TerminalLaunchConfig::shared().audit;
+    AuditLogStore &audit = configured ? *configured : AuditLogStore::shared();
+    const bool local = session.type == SessionType::local;
+    const QString name = session.name.isEmpty() ? session.connectionLabel() : session.name;
+    QMap<QString, QString> details{{QStringLiteral("sessionType"), toRaw(session.type)}};
+    if (!local) {
+        details.insert(QStringLiteral("host"), session.host);
+        details.insert(QStringLiteral("port"), QString::number(session.port));
+    }
+    audit.log(AuditCategory::terminal,
+              local ? QStringLiteral("terminal_opened") : QStringLiteral("ssh_connect_started"), AuditSeverity::info,
+              local ? AuditTargetType::session : AuditTargetType::host, session.id, name, session.sidebarGroupName(),
+              QStringLiteral("terminal"), std::nullopt,
+              local ? QStringLiteral("Local terminal opened: '%1'").arg(name)
+                    : QStringLiteral("SSH connection started to '%1' (%2)").arg(name, session.host),
+              details, AuditResult::started);
+}
+
+// A program in place of a shell (no session) is the caller's to record.
+void startCommand(TerminalSession &terminal, const TerminalCommand &command, std::optional<Session> session)
 {
     QPointer<TerminalSession> target(&terminal);
-    terminal.startWhenPlaced([target, command] {
+    terminal.startWhenPlaced([target, command, session] {
         if (!target)
             return;
         const auto started = target->start(command.program, command.arguments, command.environment, command.workingDirectory);
         target->setLaunch(started ? TerminalSession::Launch::started : TerminalSession::Launch::failed);
         if (!started)
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
+        else if (session)
+            recordTerminalStarted(*session);
     });
 }
 
@@ -119,7 +144,8 @@ void startShellProcess(const Session &session, TerminalSession &terminal)
         TerminalLaunch::LocalShellOptions options = config.local;
         if (!TerminalPreferences::shared().useBundledP10k())
             options.useBundledShellConfiguration = false;
-        startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options));
+        startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options),
+                     session);
         return;
     }
     if (usableSecretRef(session) && config.resolveSessionSecret) {
@@ -140,7 +166,7 @@ void startSSHProcess(const Session &session, TerminalSession &terminal, const QS
         reportLaunchFailure(terminal, command.error().description());
         return;
     }
-    startCommand(terminal, *command);
+    startCommand(terminal, *command, session);
 }
 
 static QCoro::Task<void> startProgramWhenAdmitted(TerminalProgram program, QPointer<TerminalSession> terminal)
@@ -170,7 +196,7 @@ void startProgramProcess(const TerminalProgram &program, TerminalSession &termin
         QObject::connect(&terminal, &TerminalSession::processFinished, &terminal,
                          [onExit](std::optional<int> exitCode) { onExit(exitCode); }, Qt::SingleShotConnection);
     }
-    startCommand(terminal, program.command);
+    startCommand(terminal, program.command, std::nullopt);
 }
 
 void prepareTerminal(const Session &session, TerminalSession &terminal,

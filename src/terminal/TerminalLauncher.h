@@ -14,6 +14,7 @@
 
 namespace obre {
 
+class AuditLogStore;
 class ReachabilityCoordinator;
 class TerminalSession;
 
@@ -25,6 +26,7 @@ struct TerminalLaunchConfig {
     // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
     std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
     ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
+    AuditLogStore *audit = nullptr;                   // none: the shared audit log
 
     static TerminalLaunchConfig &shared();
 };

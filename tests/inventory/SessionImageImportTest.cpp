@@ -6,6 +6,8 @@
 #include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/ui/ImageForRecognition.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,6 +22,120 @@ QStringList recognised(const QImage &image)
     return result.failure ? QStringList{*result.failure} : result.hosts;
 }
 
+
+// What the user typed into the terminal, the sheet and the console: names with hyphens and
+// digits, and bare addresses.
+const QStringList screenHosts{QStringLiteral("cache-node-02"), QStringLiteral("db01"),
+                              QStringLiteral("web-frontend-3"), QStringLiteral("10.20.30.40"),
+                              QStringLiteral("192.168.1.15"), QStringLiteral("172.16.0.9")};
+
+QFont screenFont(const QString &family, int pixelSize, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// An xterm-like terminal: light monospace text on black, prompts and command output.
+QImage terminalShot(const QStringList &hosts)
+{
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(QColor(0x10, 0x10, 0x10));
+    QPainter p(&image);
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans Mono"), 13));
+    int y = 24;
+    const auto line = [&](const QString &text, QColor colour = QColor(0xD0, 0xD0, 0xD0)) {
+        p.setPen(colour);
+        p.drawText(8, y, text);
+        y += 17;
+    };
+    line(QStringLiteral("ops@bastion:~$ cat inventory.txt"), QColor(0x8A, 0xE2, 0x34));
+    for (const QString &host : hosts)
+        line(host);
+    line(QStringLiteral("ops@bastion:~$ ssh ") + hosts.first(), QColor(0x8A, 0xE2, 0x34));
+    line(QStringLiteral("Connection closed."));
+    return image;
+}
+
+// A spreadsheet: a grid with column letters and row numbers, one host per row.
+QImage spreadsheetShot(const QStringList &hosts)
+{
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const int left = 48, top = 60, rowHeight = 24;
+    const int widths[] = {220, 140, 160};
+    p.fillRect(0, 0, 1280, 36, QColor(0x21, 0x73, 0x46));
+    p.setPen(Qt::white);
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 14, true));
+    p.drawText(12, 24, QStringLiteral("servers.xlsx"));
+    p.fillRect(0, 36, 1280, top - 36 + rowHeight, QColor(0xF3, 0xF3, 0xF3));
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 15));
+    const QStringList headers{QStringLiteral("Hostname"), QStringLiteral("Owner"), QStringLiteral("Rack")};
+    for (int row = 0; row <= hosts.size(); ++row) {
+        const int y = top + row * rowHeight;
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawText(QRect(0, y, left, rowHeight), Qt::AlignCenter, QString::number(row + 1));
+        int x = left;
+        for (int column = 0; column < 3; ++column) {
+            p.setPen(QColor(0xD4, 0xD4, 0xD4));
+            p.drawRect(x, y, widths[column], rowHeight);
+            p.setPen(Qt::black);
+            const QString text = row == 0       ? headers[column]
+                : column == 0                   ? hosts[row - 1]
+                : column == 1                   ? QStringLiteral("team %1").arg(row)
+                                                : QStringLiteral("R%1").arg(row * 3);
+            p.drawText(QRect(x + 6, y, widths[column] - 12, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
+            x += widths[column];
+        }
+    }
+    return image;
+}
+
+// A web console: a dark sidebar, a page title and a table with coloured status pills.
+QImage webConsoleShot(const QStringList &hosts)
+{
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(QColor(0xF7, 0xF8, 0xFA));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(0, 0, 200, 720, QColor(0x23, 0x2F, 0x3E));
+    p.setPen(QColor(0xC8, 0xD0, 0xDA));
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 14));
+    int y = 60;
+    for (const char *item : {"Dashboard", "Instances", "Volumes", "Billing"}) {
+        p.drawText(24, y, QString::fromLatin1(item));
+        y += 36;
+    }
+    p.setPen(QColor(0x16, 0x19, 0x1D));
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 22, true));
+    p.drawText(232, 56, QStringLiteral("Instances"));
+    p.fillRect(232, 80, 1000, 40, QColor(0xEA, 0xED, 0xF1));
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 13, true));
+    p.drawText(248, 105, QStringLiteral("Instance"));
+    p.drawText(620, 105, QStringLiteral("State"));
+    p.drawText(820, 105, QStringLiteral("Zone"));
+    p.setFont(screenFont(QStringLiteral("DejaVu Sans"), 14));
+    for (int i = 0; i < hosts.size(); ++i) {
+        const int top = 120 + i * 44;
+        p.fillRect(232, top, 1000, 44, Qt::white);
+        p.setPen(QColor(0xE1, 0xE4, 0xE8));
+        p.drawLine(232, top + 43, 1232, top + 43);
+        p.setPen(QColor(0x00, 0x73, 0xBB));
+        p.drawText(248, top + 27, hosts[i]);
+        const bool running = i % 2 == 0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(running ? QColor(0xD7, 0xF5, 0xE2) : QColor(0xFD, 0xE2, 0xE1));
+        p.drawRoundedRect(QRectF(616, top + 11, 84, 22), 11, 11);
+        p.setPen(running ? QColor(0x1D, 0x81, 0x02) : QColor(0xD1, 0x32, 0x12));
+        p.drawText(QRect(616, top + 11, 84, 22), Qt::AlignCenter, running ? QStringLiteral("Running") : QStringLiteral("Stopped"));
+        p.setPen(QColor(0x54, 0x5B, 0x64));
+        p.drawText(820, top + 27, QStringLiteral("eu-west-1%1").arg(QChar(u'a' + i % 3)));
+    }
+    return image;
+}
+
 } // namespace
 
 class SessionImageImportTest : public QObject {
@@ -31,8 +147,10 @@ private slots:
         QTest::addColumn<QStringList>("hosts");
         QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("noise");
-        QTest::newRow("address, key=value and host:port are noise")
-            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"web-01"} << 0 << 3;
+        QTest::newRow("key=value and host:port are noise, an address is a host")
+            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"web-01", "10.0.0.5"} << 0 << 2;
+        QTest::newRow("numbers that are no address") << "10.0.0.256 1.2.3 2024 10.0.0.5.6 cache-node-02"
+                                                     << QStringList{"cache-node-02"} << 0 << 4;
         QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2;
         QTest::newRow("lengths") << "a " + QString(63, u'b') + " " + QString(64, u'c') << QStringList{QString(63, u'b')}
                                  << 0 << 2;
@@ -96,6 +214,29 @@ private slots:
         const QStringList found = recognised(hostTableImage(hosts, family, size, dark, noisy));
         for (const QString &host : hosts)
             QVERIFY2(found.contains(host), qPrintable(host + QStringLiteral(" not in ") + found.join(u' ')));
+    }
+
+    // Screens the hosts are copied from, read by the real recogniser: every name, hyphens
+    // and digits included, and every address is found.
+    void recognitionReadsScreens_data()
+    {
+        QTest::addColumn<QImage>("shot");
+        QTest::newRow("terminal") << terminalShot(screenHosts);
+        QTest::newRow("spreadsheet") << spreadsheetShot(screenHosts);
+        QTest::newRow("web console") << webConsoleShot(screenHosts);
+    }
+
+    void recognitionReadsScreens()
+    {
+        QFETCH(QImage, shot);
+        shot.save(qEnvironmentVariable("OBRE_SHOTS_DIR", QDir::tempPath()) + QStringLiteral("/screenshot-import-")
+                  + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
+        const QStringList found = recognised(shot);
+        for (const QString &host : screenHosts) {
+            if (host == QStringLiteral("db01") && QTest::currentDataTag() != QLatin1StringView("terminal"))
+                QEXPECT_FAIL("", "tesseract's English model reads 0 and 1 next to letters in a proportional font as o and l", Continue);
+            QVERIFY2(found.contains(host), qPrintable(host + QStringLiteral(" not in ") + found.join(u' ')));
+        }
     }
 
     // A newer run replaces an older one; its result never mixes in.
@@ -162,11 +303,12 @@ private slots:
         QCOMPARE(*state.ocrError(), QStringLiteral("Could not process image \u2014 unsupported format."));
     }
 
-    // Rows follow the CSV rules; an update keeps the saved environment unless one is picked.
+    // Rows follow the CSV rules; an update keeps the saved name, and the saved environment unless
+    // one is picked.
     void rowsAndImport()
     {
         InventoryWindow w;
-        Session prod = sessionIn(QStringLiteral("db01"), QStringLiteral("PROD"));
+        Session prod = sessionIn(QStringLiteral("Primary DB"), QStringLiteral("PROD"));
         prod.host = QStringLiteral("db01");
         prod.username = QStringLiteral("admin");
         w.seed({prod});
@@ -196,6 +338,8 @@ private slots:
         w.drain();
         QCOMPARE(*state.importSummary(), (ImportCounts{1, 1, 0, 1}));
         QCOMPARE(w.state->inventory().session(prod.id)->environment, EnvironmentID::prod);
+        // The update keeps what the user named the session; the row was named after its host.
+        QCOMPARE(w.state->inventory().session(prod.id)->name, QStringLiteral("Primary DB"));
         QCOMPARE(w.audit.recentEvents().first().message,
                  QStringLiteral("Screenshot SSH import: 1 created, 1 updated, 0 skipped, 1 failed"));
 

@@ -117,6 +117,24 @@ private slots:
         QCOMPARE(handedOff, recorded ? 1 : 0);
     }
 
+    // "Log Terminal Submitted Commands" is about what is typed: opening a terminal and an SSH
+    // connection are recorded with the switch never set, a submitted command is not.
+    void terminalSwitchCoversWhatIsTyped()
+    {
+        AuditFixture f;
+        auto store = f.open();
+        for (const char *action : {"terminal_opened", "ssh_connect_started", "terminal_command_submitted"})
+            store->log(AuditCategory::terminal, QString::fromLatin1(action), AuditSeverity::info,
+                       AuditTargetType::session, std::nullopt, "web01", "DEV", std::nullopt, std::nullopt, "done", {},
+                       AuditResult::success);
+        store->waitForWrites();
+        QStringList actions;
+        for (const AuditEvent &event : store->recentEvents())
+            actions.prepend(event.action);
+        QCOMPARE(actions, (QStringList{"terminal_opened", "ssh_connect_started"}));
+        QCOMPARE(f.lines().size(), 2);
+    }
+
     void siemHandOffFollowsExportSwitch()
     {
         AuditFixture f;

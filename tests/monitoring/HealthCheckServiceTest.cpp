@@ -136,8 +136,10 @@ private slots:
         QCOMPARE(reportCheck(report, "Resource Usage").message,
                  QStringLiteral("Disk, RAM, and CPU are all within normal thresholds."));
         QCOMPARE(reportCheck(report, "Authentication").status, HealthStatus::healthy);
+        // The metrics probe logged in over SSH a moment ago: the host is reachable.
+        QCOMPARE(reportCheck(report, "SSH Reachable").status, HealthStatus::healthy);
         QCOMPARE(report.overallStatus, HealthStatus::healthy);
-        QCOMPARE(report.summary, QStringLiteral("1 check(s) could not be determined."));
+        QCOMPARE(report.summary, QStringLiteral("All checks passed."));
         QCOMPARE(report.createdAt, healthT0);
 
         // A healthReading older than five minutes no longer vouches for the resources.

@@ -107,6 +107,28 @@ private slots:
         QVERIFY(after.contains(QStringLiteral("not-a-uuid")));
     }
 
+    // The file stores the display texts "Linux" and "Server"; an entry an earlier version wrote
+    // in lower case still loads, and is written anew in today's texts.
+    void familyAndKindTexts()
+    {
+        const QUuid id = QUuid::createUuid();
+        QCOMPARE(inventory(id).toJson().value(QStringLiteral("osFamily")).toString(), QStringLiteral("Linux"));
+        QCOMPARE(inventory(id).toJson().value(QStringLiteral("deviceKind")).toString(), QStringLiteral("Server"));
+        const QString path = test::makeTestFolder(QStringLiteral("cache")) + QStringLiteral("/inventory_cache.json");
+        QJsonObject old = inventory(id).toJson();
+        old.insert(QStringLiteral("osFamily"), QStringLiteral("linux"));
+        old.insert(QStringLiteral("deviceKind"), QStringLiteral("server"));
+        QJsonObject root;
+        root.insert(id.toString(QUuid::WithoutBraces).toUpper(), old);
+        writeFile(path, QJsonDocument(root).toJson());
+        HostInventoryService service(path);
+        QCOMPARE(service.inventories().value(id), inventory(id));
+        service.forget(QUuid::createUuid()); // saves the file
+        const QJsonObject saved = readCache(path).value(id.toString(QUuid::WithoutBraces).toUpper()).toObject();
+        QCOMPARE(saved.value(QStringLiteral("osFamily")).toString(), QStringLiteral("Linux"));
+        QCOMPARE(saved.value(QStringLiteral("deviceKind")).toString(), QStringLiteral("Server"));
+    }
+
     void unreadableFile()
     {
         const QString path = test::makeTestFolder(QStringLiteral("cache")) + QStringLiteral("/inventory_cache.json");

@@ -633,6 +633,42 @@ private slots:
         QVERIFY(!sheet.isExpanded(report.checks[1].id));
     }
 
+    // The long texts of real checks show whole at the sheet's narrowest and widest: a brief
+    // that does not fit its row ends in "…" and keeps its start, never losing it on the left.
+    void healthSheetTextsShowWhole()
+    {
+        HealthCheckReport report = fixtureReport();
+        report.checks[0].message =
+            u"Manual check required \u2014 use SSH to verify nc -z database-primary.internal.example.com 5432"_s;
+        report.checks[1].message = u"SSH key authentication (ssh-agent / ~/.ssh/config) has not been tried yet \u2014 "
+                                   "collect metrics to check it. OBRE does not store SSH passwords."_s;
+        QWidget window;
+        window.resize(1000, 650);
+        window.show();
+        HealthCheckSheet sheet({}, &window);
+        sheet.setWindowFlags(Qt::Widget);
+        sheet.present(report, false);
+        for (const HealthCheckItem &item : report.checks)
+            sheet.setExpanded(item.id, true);
+        for (const int width : {380, 520}) {
+            sheet.resize(width, 620);
+            sheet.show();
+            settleLayouts();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QStringList clipped = clippedWidgets(sheet);
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+            for (const QLabel *brief : sheet.findChildren<QLabel *>(u"healthItemBrief"_s)) {
+                const QString shown = brief->text();
+                QVERIFY2(brief->fontMetrics().horizontalAdvance(shown) <= brief->contentsRect().width(), qPrintable(shown));
+                const QString start = shown.endsWith(u'\u2026') ? shown.chopped(1) : shown;
+                QVERIFY2(std::any_of(report.checks.cbegin(), report.checks.cend(),
+                                     [&](const HealthCheckItem &item) { return item.message.startsWith(start); }),
+                         qPrintable(shown));
+            }
+            saveShot(sheet, u"monitoring-health-check-sheet-%1"_s.arg(width));
+        }
+    }
+
     // A busy many-core host passes 100 %: the figure is shown whole.
     void topProcessFiguresAreNeverCut()
     {

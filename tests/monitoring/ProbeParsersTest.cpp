@@ -38,15 +38,15 @@ private slots:
         QTest::addColumn<QString>("cpuModel");
         QTest::addColumn<qint64>("cores");
         QTest::addColumn<double>("ramGB");
-        QTest::newRow("FreeBSD stays unknown") << "OS_FAMILY:FreeBSD\nKERNEL:14.0" << "unknown" << "" << qint64(-1) << -1.0;
-        QTest::newRow("Darwin") << "OS_FAMILY:Darwin" << "macos" << "" << qint64(-1) << -1.0;
-        QTest::newRow("no OS_FAMILY") << "KERNEL:6.1" << "unknown" << "" << qint64(-1) << -1.0;
+        QTest::newRow("FreeBSD stays unknown") << "OS_FAMILY:FreeBSD\nKERNEL:14.0" << "Unknown" << "" << qint64(-1) << -1.0;
+        QTest::newRow("Darwin") << "OS_FAMILY:Darwin" << "macOS" << "" << qint64(-1) << -1.0;
+        QTest::newRow("no OS_FAMILY") << "KERNEL:6.1" << "Unknown" << "" << qint64(-1) << -1.0;
         QTest::newRow("colon in the CPU model, trimmed cores")
-            << "OS_FAMILY:Linux\r\nCPU_MODEL:  Xeon @ 2:40GHz \nCPU_CORES:8 \nRAM_KB:1048576" << "linux"
+            << "OS_FAMILY:Linux\r\nCPU_MODEL:  Xeon @ 2:40GHz \nCPU_CORES:8 \nRAM_KB:1048576" << "Linux"
             << "Xeon @ 2:40GHz" << qint64(8) << 1.0;
-        QTest::newRow("words, zero memory") << "OS_FAMILY:linux\nCPU_CORES:eight\nRAM_KB:0" << "linux" << ""
+        QTest::newRow("words, zero memory") << "OS_FAMILY:linux\nCPU_CORES:eight\nRAM_KB:0" << "Linux" << ""
                                             << qint64(-1) << -1.0;
-        QTest::newRow("later key wins, empty RAM") << "OS_FAMILY:Linux\nCPU_CORES:2\nCPU_CORES:+4\nRAM_KB:" << "linux"
+        QTest::newRow("later key wins, empty RAM") << "OS_FAMILY:Linux\nCPU_CORES:2\nCPU_CORES:+4\nRAM_KB:" << "Linux"
                                                     << "" << qint64(4) << -1.0;
     }
     void inventoryFields()
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(inv.ageText(parsedAt.addSecs(26 * 3600)), QStringLiteral("26h ago")); // no day unit
         QCOMPARE(inv.ageText(parsedAt.addSecs(-100)), QStringLiteral("just now"));
         inv.osFamily = HostOSFamily::linux;
-        QCOMPARE(inv.osSummary(), QStringLiteral("linux"));
+        QCOMPARE(inv.osSummary(), QStringLiteral("Linux"));
         inv.distro = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
         QCOMPARE(inv.osSummary(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
         inv.kernel = QStringLiteral("6.1.0");

@@ -1,5 +1,6 @@
 #include "monitoring/drilldown/DiskGpuThermalParsers.h"
 
+#include "monitoring/HostRuntimeMetrics.h"
 #include "monitoring/ProbeFigures.h"
 #include "monitoring/drilldown/DrilldownText.h"
 
@@ -31,12 +32,21 @@ QStringList pieces(QStringView line, QStringView separator)
 QString DiskMountInfo::sizeText() const { return formatKB(sizeKB); }
 QString DiskMountInfo::usedText() const { return formatKB(usedKB); }
 
+std::optional<double> DiskMountInfo::usedPercent() const
+{
+    if (usedKB && availKB)
+        if (const auto percent = diskUsePercent(double(*usedKB), double(*availKB), std::nullopt))
+            return percent;
+    return usePercent;
+}
+
 QString DiskMountInfo::usageColor() const
 {
-    const double r = usePercent.value_or(0) / 100.0;
-    if (usePercent && r > 0.9)
+    const std::optional<double> percent = usedPercent();
+    const double r = percent.value_or(0) / 100.0;
+    if (percent && r > 0.9)
         return systemRedHex;
-    if (usePercent && r > 0.75)
+    if (percent && r > 0.75)
         return QStringLiteral("#F59E0B");
     return QStringLiteral("#6366F1");
 }

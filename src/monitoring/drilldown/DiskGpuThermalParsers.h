@@ -36,6 +36,9 @@ struct DiskMountInfo {
 
     QString sizeText() const;
     QString usedText() const;
+    // The use the views show: diskUsePercent of the counts, the figure the metrics probe
+    // gives "/" too; df's Capacity column only when a count is missing.
+    std::optional<double> usedPercent() const;
     // The bar colour as a hexadecimal text: red above 90 %, amber above 75 %, else indigo.
     QString usageColor() const;
 };

@@ -99,7 +99,7 @@ QList<DiagnosticFinding> DiagnosticsDetector::hostMetricFindings(const Session &
     };
     const QString name = session.name;
 
-    if (const auto pct = percentOf(metrics->diskUsedGB, metrics->diskTotalGB)) {
+    if (const auto pct = metrics->diskPercent()) {
         if (const auto c = crossing(*pct, thresholds.disk)) {
             const bool critical = c->severity == IssueSeverity::critical;
             finding(c->severity, critical ? QStringLiteral("Critical Disk Usage") : QStringLiteral("High Disk Usage"),

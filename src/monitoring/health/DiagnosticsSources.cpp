@@ -3,6 +3,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -22,6 +23,7 @@ DiagnosticsSources DiagnosticsSources::shared()
         [] { return ProdAccessState::shared().isProdUnlocked(); },
         // The RDP engine keeps no live session yet; its manager will list them here.
         [] { return QList<LiveRDPSession>{}; },
+        &HostInventoryService::shared(),
     };
 }
 

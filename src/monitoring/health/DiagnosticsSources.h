@@ -10,6 +10,7 @@
 
 namespace obre {
 
+class HostInventoryService;
 class HostMetricsService;
 class MonitoringThresholdStore;
 class ReachabilityCoordinator;
@@ -33,6 +34,7 @@ struct DiagnosticsSources {
     std::function<QList<kube::KubernetesPortForward>()> portForwards;
     std::function<bool()> isProdUnlocked;
     std::function<QList<LiveRDPSession>()> liveRDPSessions;
+    const HostInventoryService *inventory = nullptr;
 
     static DiagnosticsSources shared();
 };

@@ -1,6 +1,7 @@
 #include "monitoring/health/HealthCheckService.h"
 
 #include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringTimeText.h"
 #include "monitoring/health/DiagnosticsDetector.h"
@@ -79,24 +80,54 @@ HealthCheckItem HealthCheckService::sshReachable(const Session &session) const
     const QString source = QStringLiteral("ReachabilityCoordinator");
     if (session.type != SessionType::ssh)
         return item(title, HealthStatus::unknown, notProbed, source);
-    const ReachabilityCoordinator &reachability = *m_sources.reachability;
-    const std::optional<Reachability> record = reachability.state(session.id);
-    if (!record)
-        return item(title, HealthStatus::unknown,
-                    QStringLiteral("No probe data available — trigger a probe to check connectivity."), source);
-    const auto presentation = ReachabilityCoordinator::describe(reachability.networkUp(), record, m_now());
-    switch (presentation.state) {
-    case ClusterConnectionVisualState::healthy:
-        return item(title, HealthStatus::healthy, QStringLiteral("Host is reachable via SSH."), source);
-    case ClusterConnectionVisualState::disconnected:
-        return item(title, HealthStatus::critical, record->lastFailure ? record->lastFailure->reason : presentation.text,
-                    source, HealthSuggestedFix::reconnectSSH);
-    case ClusterConnectionVisualState::connecting:
-        return item(title, HealthStatus::unknown, QStringLiteral("Probe in progress…"), source);
-    default:
-        // An old success or failure is no verdict on now.
-        return item(title, HealthStatus::unknown, presentation.text, source);
+    const auto reachable = [&](const QString &from) {
+        return item(title, HealthStatus::healthy, QStringLiteral("Host is reachable via SSH."), from);
+    };
+    const auto unreachable = [&](const QString &reason, const QString &from) {
+        return item(title, HealthStatus::critical, reason, from, HealthSuggestedFix::reconnectSSH);
+    };
+    const QDateTime now = m_now();
+    const auto recent = [&](const QDateTime &at) { return at.isValid() && at.secsTo(now) <= staleAfterSeconds; };
+
+    std::optional<ReachabilityCoordinator::Presentation> presentation;
+    std::optional<Reachability> record;
+    if (m_sources.reachability) {
+        record = m_sources.reachability->state(session.id);
+        if (record)
+            presentation = ReachabilityCoordinator::describe(m_sources.reachability->networkUp(), record, now);
     }
+    if (presentation && presentation->state == ClusterConnectionVisualState::healthy)
+        return reachable(source);
+
+    // The metrics and inventory probes log in over SSH too: their last outcome is as good a
+    // verdict as the reachability probe's, which only runs for hosts with an open terminal.
+    if (m_sources.metrics) {
+        const QString from = QStringLiteral("HostMetricsService");
+        const MetricsProbeState state = m_sources.metrics->state(session.id);
+        if (const HostRuntimeMetrics *metrics = state.metrics(); metrics && recent(metrics->collectedAt))
+            return reachable(from);
+        if (const auto *failed = std::get_if<MetricsProbeState::Failed>(&state.value))
+            return unreachable(failed->message, from);
+    }
+    if (presentation && presentation->state == ClusterConnectionVisualState::disconnected)
+        return unreachable(record->lastFailure ? record->lastFailure->reason : presentation->text, source);
+    if (m_sources.inventory) {
+        const QString from = QStringLiteral("HostInventoryService");
+        const InventoryProbeState state = m_sources.inventory->state(session.id);
+        if (const HostInventory *inventory = state.inventory(); inventory && recent(inventory->probedAt))
+            return reachable(from);
+        if (const auto *failed = std::get_if<InventoryProbeState::Failed>(&state.value))
+            return unreachable(failed->message, from);
+    }
+    const bool probing = (m_sources.metrics && m_sources.metrics->inFlight().contains(session.id))
+        || (m_sources.inventory && m_sources.inventory->state(session.id).is(InventoryProbeState::Plain::probing));
+    if (probing || (presentation && presentation->state == ClusterConnectionVisualState::connecting))
+        return item(title, HealthStatus::unknown, QStringLiteral("Probe in progress…"), source);
+    if (presentation && record)
+        // An old success or failure is no verdict on now.
+        return item(title, HealthStatus::unknown, presentation->text, source);
+    return item(title, HealthStatus::unknown,
+                QStringLiteral("No probe data available — trigger a probe to check connectivity."), source);
 }
 
 QList<HealthCheckItem> HealthCheckService::resourceUsage(const Session &session) const

@@ -2,6 +2,7 @@
 
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -266,7 +267,12 @@ void HealthCheckSheet::redraw()
         headRow->addWidget(mark);
         headRow->addWidget(text(item.title, 11, QFont::Medium, mc::primaryText, head));
         headRow->addSpacing(4);
-        QLabel *brief = text(item.message, 10, QFont::Normal, mc::secondaryText, head);
+        // A message longer than the row's room ends in "…" (its start stays readable; the whole
+        // text is in the tooltip and in the expanded row), never cut off on its left.
+        auto *brief = new ElidedLabel(head);
+        styleMonitoringLabel(brief, 10, QFont::Normal, mc::secondaryText);
+        brief->setTextFormat(Qt::PlainText);
+        brief->setFullText(item.message);
         brief->setObjectName(u"healthItemBrief"_s);
         brief->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         brief->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -330,9 +336,12 @@ QStringList HealthCheckSheet::bodyLines() const
     QStringList lines;
     if (!m_bodyHost)
         return lines;
-    for (const QLabel *label : m_bodyHost->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
-            lines << label->text();
+    for (const QLabel *label : m_bodyHost->findChildren<QLabel *>()) {
+        const auto *elided = dynamic_cast<const ElidedLabel *>(label);
+        const QString shown = elided ? elided->fullText() : label->text();
+        if (!shown.isEmpty())
+            lines << shown;
+    }
     return lines;
 }
 

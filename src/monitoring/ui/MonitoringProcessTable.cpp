@@ -11,9 +11,9 @@ namespace obre {
 namespace {
 
 // A label that shortens its text in the middle to fit its width.
-class ElidedLabel : public QLabel {
+class ProcessNameLabel : public QLabel {
 public:
-    ElidedLabel(const QString &text, QWidget *parent)
+    ProcessNameLabel(const QString &text, QWidget *parent)
         : QLabel(parent)
         , m_full(text)
     {
@@ -77,7 +77,7 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
     column->addWidget(tableRow(this, processHeader, cpuHeader, {}, cpuWidth));
 
     for (int i = 0; i < m_rows; ++i) {
-        auto *name = new ElidedLabel(processes[i].name, this);
+        auto *name = new ProcessNameLabel(processes[i].name, this);
         name->setFont(monitoringFont(12));
         QPalette palette = name->palette();
         palette.setColor(QPalette::WindowText, QColor(MonitoringColors::primaryText));

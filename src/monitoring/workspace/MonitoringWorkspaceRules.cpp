@@ -83,7 +83,7 @@ std::optional<double> metricPercent(const HostRuntimeMetrics &metrics, Monitorin
     case MonitoringMetricKind::ram:
         return share(metrics.ramUsedGB, metrics.ramTotalGB);
     case MonitoringMetricKind::disk:
-        return share(metrics.diskUsedGB, metrics.diskTotalGB);
+        return metrics.diskPercent();
     }
     return std::nullopt;
 }

@@ -75,11 +75,12 @@ QWidget *mountRow(const DiskMountInfo &mount)
     line2->setContentsMargins(0, 0, 0, 0);
     line2->setSpacing(4);
     line2->addWidget(ddElidedLabel(mount.filesystem, 9, QFont::Normal, ddColor(DDColors::tertiary)), 1);
-    if (mount.usePercent)
-        line2->addWidget(ddLabel(QString::asprintf("%.0f%%", *mount.usePercent), 9, QFont::Medium, ddColor(mount.usageColor())));
+    const std::optional<double> percent = mount.usedPercent();
+    if (percent)
+        line2->addWidget(ddLabel(QString::asprintf("%.0f%%", *percent), 9, QFont::Medium, ddColor(mount.usageColor())));
     column->addWidget(second);
-    if (mount.usePercent)
-        column->addWidget(new DDBar(*mount.usePercent / 100, true, ddColor(mount.usageColor(), 0.75),
+    if (percent)
+        column->addWidget(new DDBar(*percent / 100, true, ddColor(mount.usageColor(), 0.75),
                                     ddColor(DDColors::track, 0.4), 3, 1.5));
     return box;
 }
@@ -126,12 +127,13 @@ void DiskDrilldownView::build()
 
     DDSummaryCard rootCard{QStringLiteral("internaldrive"), QStringLiteral("/ Root"), QStringLiteral("N/A"),
                            std::nullopt, std::nullopt, DDColors::tertiary, true};
+    const std::optional<double> rootPercent = root ? root->usedPercent() : std::nullopt;
     if (root) {
-        rootCard.value = (root->usePercent ? QString::asprintf("%.0f%%", *root->usePercent) : QStringLiteral("?"))
+        rootCard.value = (rootPercent ? QString::asprintf("%.0f%%", *rootPercent) : QStringLiteral("?"))
             + QStringLiteral(" used");
         rootCard.sub = root->usedText() + QStringLiteral(" / ") + root->sizeText();
-        if (root->usePercent)
-            rootCard.fraction = std::min(1.0, *root->usePercent / 100);
+        if (rootPercent)
+            rootCard.fraction = std::min(1.0, *rootPercent / 100);
         rootCard.tint = root->usageColor();
         rootCard.na = false;
     }
@@ -160,9 +162,9 @@ void DiskDrilldownView::build()
         addKV(QStringLiteral("Total"), root->sizeText());
         addKV(QStringLiteral("Used"), root->usedText());
         addKV(QStringLiteral("Available"), formatKB(root->availKB));
-        if (root->usePercent)
-            add(makeBarRow({QStringLiteral("Usage"), QString::asprintf("%.1f%%", *root->usePercent),
-                            std::min(1.0, *root->usePercent / 100), root->usageColor()}));
+        if (const std::optional<double> percent = root->usedPercent())
+            add(makeBarRow({QStringLiteral("Usage"), QString::asprintf("%.1f%%", *percent),
+                            std::min(1.0, *percent / 100), root->usageColor()}));
     }
     addDivider();
 
