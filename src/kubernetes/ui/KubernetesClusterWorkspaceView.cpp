@@ -469,8 +469,13 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
     services.prometheus = m_services.prometheus;
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
-    if (m_services.openTerminal)
+    if (m_services.openTerminal) {
         services.openShell = [this](const QString &container) { openExecOfInspected(container); };
+        services.openDebugShell = [this](const QString &kind, const QString &namespaceName, const QString &name) {
+            openDebugShellInTerminal(m_services.actions, m_services.openTerminal,
+                                     {m_state->clusterId(), kind, namespaceName, name});
+        };
+    }
     services.client = m_services.client;
     services.navigator = [this] { return m_navigator; };
     services.configMapKeys = m_services.configMapKeys;
