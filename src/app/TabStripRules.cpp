@@ -41,9 +41,12 @@ QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
     if (TabKindRegistry::builtIn().of(tab.kind()).showsPageInChip())
         return {};
     // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
+    // So does a program tab that reaches a cluster.
     const KubernetesTabData *cluster = tab.kubernetes();
+    const auto *terminal = std::get_if<TerminalTabData>(&tab.data);
     const QString group = cluster && cluster->cluster.environmentLabel ? *cluster->cluster.environmentLabel
-                                                                        : tab.session.sidebarGroupName();
+                        : terminal && terminal->environmentLabel     ? *terminal->environmentLabel
+                                                                     : tab.session.sidebarGroupName();
     switch (density) {
     case ChipDensity::wide:
     case ChipDensity::regular:

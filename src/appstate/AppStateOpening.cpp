@@ -43,8 +43,17 @@ void AppState::focusClusterTab(const QUuid &id)
 void AppState::openProgram(const QString &title, TerminalProgram program)
 {
     const Session session = placeholderSession(QUuid::createUuid(), title);
+    const std::optional<QString> environmentLabel = program.environmentLabel;
     m_terminals->setProgram(session.id, std::move(program));
     openSession(session);
+    if (!environmentLabel)
+        return;
+    for (WorkspaceTab tab : m_tabs->activeTabs())
+        if (tab.id == session.id)
+            if (auto *terminal = std::get_if<TerminalTabData>(&tab.data)) {
+                terminal->environmentLabel = environmentLabel;
+                m_tabs->updateTab(tab);
+            }
 }
 
 void AppState::openSession(const Session &session)

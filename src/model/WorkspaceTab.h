@@ -74,6 +74,9 @@ struct TabDisplayInfo {
 // not known when the tab opened.
 struct TerminalTabData {
     static constexpr TabKind kind = TabKind::terminal;
+    // A program tab that reaches a remote system (a cluster's pod): that system's environment,
+    // the tab's badge in place of its placeholder session's "LOCAL".
+    std::optional<QString> environmentLabel;
     bool operator==(const TerminalTabData &) const = default;
 };
 struct SFTPTabData {

@@ -20,6 +20,9 @@ struct TerminalProgram {
     std::function<QCoro::Task<bool>()> admitRerun;
     // Set by the window model when the tab reconnects.
     bool rerun = false;
+    // The badge of the tab in place of "LOCAL": the environment of what the program reaches
+    // ("PROD" for a shell in a PROD cluster's pod). None: a local program.
+    std::optional<QString> environmentLabel;
 };
 
 // `program` (a bare name is looked up on PATH) with `arguments` in the application's environment

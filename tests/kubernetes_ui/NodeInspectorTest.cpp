@@ -105,6 +105,12 @@ private slots:
         context.runInTerminal = [&commands](const QString &title, const QStringList &program) {
             commands << title + u'|' + program.join(u'|');
         };
+        // The debug shell creates a pod on the node: it goes to the action service, which
+        // asks first, never straight to a terminal.
+        QStringList debugged;
+        context.openDebugShell = [&debugged](const QString &kind, const QString &namespaceName, const QString &name) {
+            debugged << kind + u'|' + namespaceName + u'|' + name;
+        };
         content = nodeInspector().content(&busy, context);
         QCOMPARE(nodeChips(content), (QStringList{u"control-plane, master"_s, u"SchedulingDisabled"_s, u"GPU ×2"_s}));
         QCOMPARE(actionIds(content),
@@ -114,7 +120,8 @@ private slots:
         QVERIFY(content.header.actions.at(2).change && !content.header.actions.at(2).handler);
         QCOMPARE(content.header.actions.at(3).role, InspectorActionRole::destructive);
         content.header.actions.at(1).handler();
-        QCOMPARE(commands, QStringList{u"node: worker-1|kubectl|debug|node/worker-1|-it|--image=busybox"_s});
+        QCOMPARE(debugged, QStringList{u"Node||worker-1"_s});
+        QVERIFY(commands.isEmpty());
     }
 
     void capacityRows()

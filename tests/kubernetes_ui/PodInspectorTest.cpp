@@ -14,6 +14,7 @@
 #include "kubernetes/ui/inspector/PodFacts.h"
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
 #include "kubernetes/ui/inspector/PodInspectorWidgets.h"
+#include "terminal/TerminalProgram.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -440,6 +441,68 @@ private slots:
         trigger(u"delete"_s);
         QTRY_VERIFY_WITH_TIMEOUT(panel->notice().contains(u"connect"_s, Qt::CaseInsensitive), hang);
         QCOMPARE(written("DELETE", podPath), 1);
+    }
+
+    // The Shell tile adds a debug container to the pod: the action service asks first, and
+    // only a confirmed one opens a terminal tab, badged with the cluster's environment.
+    void shellAsksBeforeAddingADebugContainer()
+    {
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::staging);
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        actions.service.setEnvironment([&] {
+            KubernetesActionService::Environment env;
+            env.store = &f.store;
+            env.client = [&](const QUuid &) { return served.client.get(); };
+            env.audit = &actions.audit;
+            env.confirm = [&actions](SafeguardConfirmation asking) -> QCoro::Task<bool> {
+                actions.asked << asking.title + u" / "_s + asking.phrase.value_or(QString());
+                const bool answer = actions.confirmAnswer;
+                co_return answer;
+            };
+            env.kubectlPath = [] { return std::optional<QString>(u"/usr/bin/kubectl"_s); };
+            return env;
+        }());
+        auto services = f.services();
+        services.actions = &actions.service;
+        QStringList typed;
+        services.runInTerminal = [&typed](const QString &title, const QStringList &) { typed << title; };
+        QList<std::pair<QString, TerminalProgram>> opened;
+        services.openTerminal = [&opened](const QString &title, TerminalProgram program) {
+            opened.append({title, std::move(program)});
+        };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        view.openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel && panel->actionBar());
+        auto *shell = panel->actionBar()->findChild<QWidget *>(u"shell"_s);
+        QVERIFY(shell);
+
+        actions.confirmAnswer = false;
+        QTest::mouseClick(shell, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(actions.asked.size(), 1, hang);
+        QCOMPARE(actions.asked.first(), u"Debug Pod \"db-0\"? / STAGING"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(opened.isEmpty());
+
+        actions.confirmAnswer = true;
+        QTest::mouseClick(shell, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
+        QCOMPARE(opened.first().first, u"pod: db-0"_s);
+        QCOMPARE(opened.first().second.environmentLabel, std::optional<QString>(u"STAGING"_s));
+        QVERIFY(opened.first().second.command.arguments.contains(u"--image=busybox"_s));
+        QVERIFY(opened.first().second.admitRerun); // a reconnect asks again
+        QVERIFY(typed.isEmpty());
+        const auto audited = [&actions](AuditResult result) {
+            return std::count_if(actions.audit.recentEvents().cbegin(), actions.audit.recentEvents().cend(),
+                                 [result](const AuditEvent &event) {
+                                     return event.action == u"kubectl_debug_started" && event.result == result;
+                                 });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(audited(AuditResult::started), 1, hang);
+        QCOMPARE(audited(AuditResult::cancelled), 1);
     }
 };
 

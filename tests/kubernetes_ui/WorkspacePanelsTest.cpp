@@ -21,19 +21,24 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/PodCompactRow.h"
+#include "kubernetes/workspace/K8sOverviewPods.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace obre;
@@ -101,17 +106,130 @@ private slots:
         QCOMPARE(summaryCards(KubernetesStore().state(QUuid::createUuid())).at(5).color, QStringLiteral("#6E6E6E"));
 
         auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *nodesCard = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(0);
         QTest::mouseClick(nodesCard, Qt::LeftButton);
         QCOMPARE(view.state().selectedResource(), K8sResource::nodes);
         view.state().select(K8sResource::overview);
-        // The crash-looping pod is listed as a compact row with the red border (the sections
-        // of earlier drawings gone first).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<PodCompactRow *> crashLooping = view.findChildren<PodCompactRow *>();
-        QCOMPARE(crashLooping.size(), 1);
-        QVERIFY(crashLooping.first()->isCrashLooping());
+        // The crash-looping pod is listed as a compact row with the red border.
+        auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->crashLoopingPods().rowCount(), 1);
+        QCOMPARE(page->crashLoopingPods().podAt(0).metadata->name, QStringLiteral("api-0"));
+        QVERIFY(page->crashLoopList()->isVisible());
+        QCOMPARE(page->crashLoopList()->height(), podCompactRowHeight());
+        const auto reddish = [page] { // the red border and the red phase chip
+            const QImage shown = page->crashLoopList()->viewport()->grab().toImage();
+            int count = 0;
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, shown.height() / 2);
+                count += pixel.red() > pixel.green() + 40 ? 1 : 0;
+            }
+            return count;
+        };
+        QTRY_VERIFY(reddish() > 1);
+        QStringList values;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
+            values << label->text();
+        QCOMPARE(values, (QStringList{"3", "8", "3", "4", "4", "1", "1", "2"}));
         saveShot(view, QStringLiteral("overview"));
+    }
+
+    // With thousands of crash-looping pods among many more, the overview lists them in a
+    // bounded view that paints the rows in sight and follows the churn pod by pod: the window
+    // keeps turning (the probe's bound only catches a freeze; the 16 ms target is the bench's).
+    // Out of sight it does nothing, and showing it again catches up.
+    void overviewStaysLiveWithThousandsOfCrashLoopingPods()
+    {
+        WorkspaceFixture f;
+        const auto pod = [](int i, bool crashLooping, int restarts) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("churn-%1").arg(i);
+            pod.metadata->name = QStringLiteral("worker-%1").arg(i);
+            pod.metadata->namespaceName = QStringLiteral("batch");
+            pod.metadata->resourceVersion = QString::number(restarts);
+            kube::PodStatus status;
+            status.phase = QStringLiteral("Running");
+            kube::ContainerStatus container;
+            container.name = QStringLiteral("main");
+            container.restartCount = restarts;
+            if (crashLooping) {
+                kube::ContainerState state;
+                state.waiting = kube::ContainerStateWaiting{};
+                state.waiting->reason = QStringLiteral("CrashLoopBackOff");
+                container.state = state;
+            }
+            status.containerStatuses = QList<kube::ContainerStatus>{container};
+            pod.status = status;
+            return pod;
+        };
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 6000; ++i)
+            pods << pod(i, i % 2 == 0, 1);
+        f.store.mergeListing(f.record.id, pods);
+        f.store.setBatchInterval(100); // as watch events are published
+        auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
+        QVERIFY(page);
+        K8sOverviewPods &crashLooping = page->crashLoopingPods();
+        QCOMPARE(crashLooping.rowCount(), 3000);
+        QCOMPARE(page->crashLoopList()->height(), K8sOverviewPage::visibleCrashLoopRows * podCompactRowHeight());
+
+        QElapsedTimer sinceTick;
+        qint64 longestTurn = 0;
+        QTimer probe;
+        probe.setInterval(1);
+        connect(&probe, &QTimer::timeout, [&] {
+            longestTurn = std::max(longestTurn, sinceTick.restart());
+        });
+        sinceTick.start();
+        probe.start();
+        // Churn: 40 pods change every 20 ms; a third of the crash-looping ones recover and as
+        // many running ones start crash-looping.
+        int round = 0;
+        QTimer churn;
+        churn.setInterval(20);
+        connect(&churn, &QTimer::timeout, [&] {
+            for (int k = 0; k < 40; ++k) {
+                const int i = (round * 40 + k) % 6000;
+                f.store.queueUpsert(f.record.id, pod(i, i % 2 == 1 && i % 3 == 0 ? true : i % 2 == 0 && i % 3 != 0,
+                                                     2 + round));
+            }
+            ++round;
+        });
+        churn.start();
+        QTRY_VERIFY_WITH_TIMEOUT(round >= 150, 60'000);
+        churn.stop();
+        f.store.flushQueuedChanges();
+        probe.stop();
+        QVERIFY2(longestTurn < 200, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+        // Every pod changed: even ones crash-loop unless a multiple of 3, odd multiples of 3 do.
+        int expected = 0;
+        for (int i = 0; i < 6000; ++i)
+            expected += (i % 2 == 1 && i % 3 == 0) || (i % 2 == 0 && i % 3 != 0) ? 1 : 0;
+        QCOMPARE(crashLooping.rowCount(), expected);
+        const auto crashCard = [&] {
+            return page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")).at(5)->text();
+        };
+        QTRY_COMPARE(crashCard(), QString::number(expected));
+        saveShot(view, QStringLiteral("overview-crash-looping-thousands"));
+
+        // Out of sight: the page ignores the store; back in sight, it reads the pods once.
+        view.hide();
+        QVERIFY(!page->isActive());
+        for (int i = 3; i < 6000; i += 6)
+            f.store.queueUpsert(f.record.id, pod(i, false, 999));
+        f.store.flushQueuedChanges();
+        QCOMPARE(crashLooping.rowCount(), expected);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(page->isActive());
+        QCOMPARE(crashLooping.rowCount(), expected - 1000);
+        QTRY_COMPARE(crashCard(), QString::number(expected - 1000));
     }
 
     // A cluster without any object says why in place of the cards; once a kind is listed the
@@ -170,7 +288,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto *shownTitle = view.findChild<QLabel *>(QStringLiteral("K8sOverviewNoticeTitle"));
         QCOMPARE(shownTitle ? shownTitle->text() : QString(), title);
-        QCOMPARE(view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).isEmpty(), !title.isEmpty());
+        bool cardsShown = false;
+        for (const QPushButton *card : view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")))
+            cardsShown = cardsShown || card->isVisibleTo(&view);
+        QCOMPARE(cardsShown, title.isEmpty());
         if (QTest::currentDataTag() == QStringLiteral("dns failure"))
             saveShot(view, QStringLiteral("overview-unreachable"));
     }

@@ -57,6 +57,8 @@ struct ExecWorld {
     SecurityPolicy policy{written.defaults};
     FakeLocalAuthenticator gate{LocalAuthResult::Allowed};
     bool connected = true;
+    bool confirmAnswer = true;
+    QList<SafeguardConfirmation> asked;
     KubernetesActionService service;
 
     explicit ExecWorld(EnvironmentID environment = EnvironmentID::dev)
@@ -78,6 +80,11 @@ struct ExecWorld {
         env.audit = &written.audit;
         env.logger = &logger;
         env.prodGate = ProdForwardGate{&policy, &gate};
+        env.confirm = [this](SafeguardConfirmation confirmation) -> QCoro::Task<bool> {
+            asked << confirmation;
+            const bool answer = confirmAnswer;
+            co_return answer;
+        };
         env.kubectlPath = [this] { return std::optional<QString>(folder.filePath(u"kubectl"_s)); };
         env.kubeconfigPath = [this](const QUuid &) { return folder.filePath(u"snapshot.yaml"_s); };
         service.setEnvironment(std::move(env));
@@ -249,6 +256,69 @@ private slots:
         w.gate.result = LocalAuthResult::Allowed;
         QVERIFY(w.open(w.request()));
         QCOMPARE(w.gate.reasons.size(), 2);
+    }
+
+    // The Shell of the pod and node inspectors runs `kubectl debug`, which adds a container to
+    // the pod (or a pod to the node) for good: it is confirmed first, saying so, typed on
+    // STAGING and PROD, gated on PROD and audited; only then does kubectl run, as the stub
+    // records. The terminal tab carries the cluster's environment.
+    void debugShellAsksFirst_data()
+    {
+        QTest::addColumn<EnvironmentID>("environment");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("gateAllows");
+        QTest::addColumn<QString>("outcome"); // the error's kind, or the kubectl call
+        const QString pod = u"debug|-it|--kubeconfig=<snap>|--context=shop east|--namespace=shop|db-0|--image=busybox"_s;
+        const QString node = u"debug|-it|--kubeconfig=<snap>|--context=shop east|node/worker-1|--image=busybox"_s;
+        QTest::newRow("DEV pod, confirmed") << EnvironmentID::dev << "Pod" << true << true << pod;
+        QTest::newRow("DEV pod, declined") << EnvironmentID::dev << "Pod" << false << true << "notConfirmed";
+        QTest::newRow("STAGING node, confirmed") << EnvironmentID::staging << "Node" << true << true << node;
+        QTest::newRow("PROD pod, gate refuses") << EnvironmentID::prod << "Pod" << true << false << "prodDenied";
+        QTest::newRow("PROD pod, gate allows") << EnvironmentID::prod << "Pod" << true << true << pod;
+    }
+    void debugShellAsksFirst()
+    {
+        QFETCH(EnvironmentID, environment);
+        QFETCH(QString, kind);
+        QFETCH(bool, confirm);
+        QFETCH(bool, gateAllows);
+        QFETCH(QString, outcome);
+        ExecWorld w(environment);
+        w.confirmAnswer = confirm;
+        w.gate.result = gateAllows ? LocalAuthResult::Allowed : LocalAuthResult::Refused;
+        const bool node = kind == u"Node";
+        const K8sActionTarget target{w.record.id, kind, node ? QString() : u"shop"_s, node ? u"worker-1"_s : u"db-0"_s};
+        const K8sExecResult launch = QCoro::waitFor(w.service.openDebugShell(target));
+
+        QCOMPARE(w.asked.size(), 1);
+        const SafeguardConfirmation &asked = w.asked.first();
+        QCOMPARE(asked.title, node ? u"Debug Node \"worker-1\"?"_s : u"Debug Pod \"db-0\"?"_s);
+        QVERIFY2(asked.message.contains(node ? u"A debug pod (image busybox) will be created on node \"worker-1\""_s
+                                             : u"A debug container (image busybox) will be added to pod \"shop/db-0\""_s),
+                 qPrintable(asked.message));
+        QCOMPARE(asked.buttonTitle, node ? u"Create Debug Pod"_s : u"Add Debug Container"_s);
+        QCOMPARE(asked.phrase, isProtected(environment) ? std::optional(displayName(environment)) : std::nullopt);
+        QCOMPARE(w.gate.reasons.size(), environment == EnvironmentID::prod ? 1 : 0);
+        const AuditEvent event = w.written.events().last();
+        QCOMPARE(event.action, u"kubectl_debug_started"_s);
+        QCOMPARE(event.environment, std::optional(displayName(environment)));
+        if (!outcome.startsWith(u"debug"_s)) {
+            QVERIFY(!launch);
+            QCOMPARE(launch.error().kind,
+                     outcome == u"notConfirmed"_s ? K8sActionError::Kind::notConfirmed : K8sActionError::Kind::prodDenied);
+            QCOMPARE(event.result, outcome == u"notConfirmed"_s ? AuditResult::cancelled : AuditResult::denied);
+            QVERIFY(w.calls().isEmpty());
+            return;
+        }
+        QVERIFY(launch);
+        QCOMPARE(event.result, AuditResult::started);
+        QCOMPARE(launch->environment, environment);
+        QCOMPARE(launch->title, node ? u"node: worker-1"_s : u"pod: db-0"_s);
+        QVERIFY(w.calls().isEmpty()); // nothing ran before the tab runs it
+        const ProgramResult ran = runProgram(launch->program, launch->arguments);
+        QVERIFY2(ran.ok(), qPrintable(ran.describe()));
+        QCOMPARE(normalised(w), QStringList{outcome});
     }
 
     void endIsAudited_data()

@@ -104,6 +104,12 @@ public:
         const auto row = rowOf(id);
         return row ? m_items.at(*row).get() : nullptr;
     }
+    // The object with that id, shared with this list; null when there is none.
+    std::shared_ptr<const T> findShared(const QString &id) const
+    {
+        const auto row = rowOf(id);
+        return row ? m_items.at(*row) : nullptr;
+    }
     // The objects in row order, shared with this list (no object is copied).
     QList<std::shared_ptr<const T>> shared() const { return m_items; }
     // A copy of the objects in row order.

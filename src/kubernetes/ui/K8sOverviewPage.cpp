@@ -7,47 +7,63 @@
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/workspace/K8sOverviewPods.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
+#include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace obre {
 
 namespace {
 
-QPushButton *card(const K8sSummaryCard &summary, QWidget *parent)
+// A summary card; its texts are filled in by `updateCards`.
+QPushButton *cardButton(QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("K8sSummaryCard"));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(78);
+    return button;
+}
+
+void styleCard(QPushButton *button, const QString &color)
+{
     button->setStyleSheet(QStringLiteral("#K8sSummaryCard { background: #1E1F21; border: 1px solid %1;"
                                          " border-radius: 8px; text-align: left; }"
                                          "#K8sSummaryCard:hover { border-color: %2; }")
-                              .arg(k8sstyle::css(k8sstyle::border, 0.6), summary.color));
-    auto *grid = new QGridLayout(button);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setVerticalSpacing(2);
-    auto *icon = new QLabel(button);
-    icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
-    auto *label = new QLabel(summary.label.toUpper(), button);
-    label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; background: transparent;"));
-    auto *value = new QLabel(QString::number(summary.value), button);
-    value->setObjectName(QStringLiteral("K8sSummaryValue"));
-    value->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: 600; background: transparent;"));
-    auto *sub = new QLabel(summary.sub, button);
-    sub->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; background: transparent;").arg(summary.color));
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(icon, 0, 1, Qt::AlignRight);
-    grid->addWidget(value, 1, 0, 1, 2);
-    grid->addWidget(sub, 2, 0, 1, 2);
-    for (QLabel *part : {icon, label, value, sub})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return button;
+                              .arg(k8sstyle::css(k8sstyle::border, 0.6), color));
 }
+
+// The crash-looping pods, each a compact pod row on its stripe.
+class CrashLoopDelegate : public QStyledItemDelegate {
+public:
+    CrashLoopDelegate(const K8sOverviewPods &pods, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_pods(pods)
+        , m_height(podCompactRowHeight())
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_pods.rowCount())
+            return;
+        painter->fillRect(option.rect, index.row() % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
+        paintPodCompactRow(*painter, option.rect, m_pods.podAt(index.row()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, m_height}; }
+
+private:
+    const K8sOverviewPods &m_pods;
+    int m_height;
+};
 
 QLabel *sectionHeader(const QString &title, QWidget *parent)
 {
@@ -110,48 +126,13 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     return row;
 }
 
-// Why there is nothing to show, in place of the cards.
-QWidget *noticeBox(const K8sOverviewNotice &notice, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("K8sOverviewNotice"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    const QString tint = notice.isError ? QStringLiteral("#F87171") : QStringLiteral("#3B82F6");
-    box->setStyleSheet(QStringLiteral("#K8sOverviewNotice { background: #1E1F21; border: 1px solid %1;"
-                                      " border-radius: 8px; }")
-                           .arg(k8sstyle::css(k8sstyle::border, 0.6)));
-    auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(16, 14, 16, 14);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
-    auto *icon = new QLabel(box);
-    icon->setPixmap(Symbols::icon(notice.isError ? QStringLiteral("exclamationmark.triangle.fill")
-                                                 : QStringLiteral("info.circle"),
-                                  QColor::fromString(tint))
-                        .pixmap(16, 16));
-    auto *title = new QLabel(notice.title, box);
-    title->setObjectName(QStringLiteral("K8sOverviewNoticeTitle"));
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600; background: transparent;"));
-    auto *detail = new QLabel(notice.detail, box);
-    detail->setObjectName(QStringLiteral("K8sOverviewNoticeDetail"));
-    detail->setWordWrap(true);
-    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detail->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px; background: transparent;"));
-    grid->addWidget(icon, 0, 0, Qt::AlignTop);
-    grid->addWidget(title, 0, 1);
-    grid->addWidget(detail, 1, 1);
-    grid->setColumnStretch(1, 1);
-    return box;
-}
-
 } // namespace
 
 K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     : QScrollArea(parent)
     , m_state(state)
+    , m_pods(new K8sOverviewPods(state.store(), state.clusterId(), this))
     , m_body(new QWidget)
-    , m_cards(new QGridLayout)
-    , m_sections(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("K8sOverviewPage"));
     setWidgetResizable(true);
@@ -161,91 +142,242 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    m_cards->setSpacing(8);
-    column->addLayout(m_cards);
-    m_sections->setSpacing(12);
-    column->addLayout(m_sections);
+
+    // Why there is nothing to show, in place of the cards.
+    m_notice = new QWidget(m_body);
+    m_notice->setObjectName(QStringLiteral("K8sOverviewNotice"));
+    m_notice->setAttribute(Qt::WA_StyledBackground);
+    m_notice->setStyleSheet(QStringLiteral("#K8sOverviewNotice { background: #1E1F21; border: 1px solid %1;"
+                                           " border-radius: 8px; }")
+                                .arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    auto *noticeGrid = new QGridLayout(m_notice);
+    noticeGrid->setContentsMargins(16, 14, 16, 14);
+    noticeGrid->setHorizontalSpacing(10);
+    noticeGrid->setVerticalSpacing(4);
+    m_noticeIcon = new QLabel(m_notice);
+    m_noticeTitle = new QLabel(m_notice);
+    m_noticeTitle->setObjectName(QStringLiteral("K8sOverviewNoticeTitle"));
+    m_noticeTitle->setStyleSheet(
+        QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600; background: transparent;"));
+    m_noticeDetail = new QLabel(m_notice);
+    m_noticeDetail->setObjectName(QStringLiteral("K8sOverviewNoticeDetail"));
+    m_noticeDetail->setWordWrap(true);
+    m_noticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_noticeDetail->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px; background: transparent;"));
+    noticeGrid->addWidget(m_noticeIcon, 0, 0, Qt::AlignTop);
+    noticeGrid->addWidget(m_noticeTitle, 0, 1);
+    noticeGrid->addWidget(m_noticeDetail, 1, 1);
+    noticeGrid->setColumnStretch(1, 1);
+    column->addWidget(m_notice);
+
+    m_cardGrid = new QWidget(m_body);
+    auto *cards = new QGridLayout(m_cardGrid);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(8);
+    for (int i = 0; i < 8; ++i) {
+        Card card;
+        card.button = cardButton(m_cardGrid);
+        auto *grid = new QGridLayout(card.button);
+        grid->setContentsMargins(12, 10, 12, 10);
+        grid->setVerticalSpacing(2);
+        card.icon = new QLabel(card.button);
+        card.label = new QLabel(card.button);
+        card.label->setStyleSheet(
+            QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; background: transparent;"));
+        card.value = new QLabel(card.button);
+        card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
+        card.value->setStyleSheet(
+            QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: 600; background: transparent;"));
+        card.sub = new QLabel(card.button);
+        grid->addWidget(card.label, 0, 0);
+        grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
+        grid->addWidget(card.value, 1, 0, 1, 2);
+        grid->addWidget(card.sub, 2, 0, 1, 2);
+        for (QLabel *part : {card.icon, card.label, card.value, card.sub})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(card.button, &QPushButton::clicked, this, [this, i] {
+            const QList<K8sSummaryCard> shown = summaryCards(m_state.clusterState(), m_pods->running(),
+                                                             m_pods->crashLooping());
+            emit navigate(shown.at(i).navigate);
+        });
+        cards->addWidget(card.button, i / 4, i % 4);
+        m_cards << card;
+    }
+    column->addWidget(m_cardGrid);
+
+    QWidget *events = nullptr;
+    m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
+    const QList<int> widths{16, 90, 120, 0, 50};
+    events->layout()->addWidget(line(
+        {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
+        widths, 0, events, true));
+    for (int i = 0; i < 10; ++i) {
+        EventLine event;
+        event.row = static_cast<QPushButton *>(line({{}, {}, {}, {}, {}}, widths, i, events));
+        event.cells = event.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        connect(event.row, &QPushButton::clicked, this, [this, i] { emit eventSelected(m_events.at(i).id); });
+        events->layout()->addWidget(event.row);
+        m_events << event;
+    }
+    column->addWidget(m_eventsSection);
+
+    QWidget *crashTable = nullptr;
+    m_crashSection = makeSection(QStringLiteral("CrashLoopBackOff Pods"), &crashTable);
+    m_crashList = new QListView(crashTable);
+    m_crashList->setObjectName(QStringLiteral("K8sCrashLoopList"));
+    m_crashList->setModel(m_pods);
+    m_crashList->setItemDelegate(new CrashLoopDelegate(*m_pods, m_crashList));
+    m_crashList->setUniformItemSizes(true);
+    m_crashList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_crashList->setFocusPolicy(Qt::NoFocus);
+    m_crashList->setFrameShape(QFrame::NoFrame);
+    m_crashList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_crashList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_crashList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    crashTable->layout()->addWidget(m_crashList);
+    column->addWidget(m_crashSection);
     column->addStretch(1);
     setWidget(m_body);
+
+    connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
+        updateCards();
+        updateCrashLoopHeight();
+    });
     reload();
 }
 
-QWidget *K8sOverviewPage::addSection(const QString &title)
+K8sOverviewPage::~K8sOverviewPage() = default;
+
+QWidget *K8sOverviewPage::makeSection(const QString &title, QWidget **table)
 {
     auto *section = new QWidget(m_body);
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(sectionHeader(title, section));
-    QWidget *table = tableFrame(section);
-    column->addWidget(table);
-    m_sections->addWidget(section);
-    return table;
+    *table = tableFrame(section);
+    column->addWidget(*table);
+    return section;
+}
+
+void K8sOverviewPage::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (!event->spontaneous())
+        setActive(true);
+}
+
+void K8sOverviewPage::hideEvent(QHideEvent *event)
+{
+    QScrollArea::hideEvent(event);
+    if (!event->spontaneous())
+        setActive(false);
+}
+
+void K8sOverviewPage::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    m_pods->setFollowing(active);
+    if (active)
+        reload();
 }
 
 void K8sOverviewPage::reload()
 {
-    for (QLayout *layout : {static_cast<QLayout *>(m_cards), static_cast<QLayout *>(m_sections)})
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
     const KubernetesClusterRuntimeState &state = m_state.clusterState();
-    if (const std::optional<K8sOverviewNotice> notice = overviewNotice(state)) {
-        m_sections->addWidget(noticeBox(*notice, m_body));
+    const std::optional<K8sOverviewNotice> notice = overviewNotice(state);
+    m_notice->setVisible(notice.has_value());
+    m_cardGrid->setVisible(!notice);
+    if (notice) {
+        const QString tint = notice->isError ? QStringLiteral("#F87171") : QStringLiteral("#3B82F6");
+        m_noticeIcon->setPixmap(Symbols::icon(notice->isError ? QStringLiteral("exclamationmark.triangle.fill")
+                                                              : QStringLiteral("info.circle"),
+                                              QColor::fromString(tint))
+                                    .pixmap(16, 16));
+        m_noticeTitle->setText(notice->title);
+        m_noticeDetail->setText(notice->detail);
+        m_eventsSection->hide();
+        m_crashSection->hide();
         return;
     }
-    const QList<K8sSummaryCard> cards = summaryCards(state);
-    for (int i = 0; i < cards.size(); ++i) {
-        QPushButton *button = card(cards.at(i), m_body);
-        const K8sResource target = cards.at(i).navigate;
-        connect(button, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
-        m_cards->addWidget(button, i / 4, i % 4);
-    }
-    const auto &events = state.list<kube::KubeEvent>();
-    if (!events.isEmpty()) {
-        QWidget *table = addSection(QStringLiteral("Recent Events"));
-        const QList<int> widths{16, 90, 120, 0, 50};
-        table->layout()->addWidget(line(
-            {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
-            widths, 0, table, true));
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (qsizetype i = 0; i < qMin<qsizetype>(events.size(), 10); ++i) {
-            const kube::KubeEvent &event = events.at(i);
-            const bool warning = event.type == u"Warning";
-            QWidget *row = line({warning ? QStringLiteral("icon:exclamationmark.triangle.fill:#F59E0B")
-                                         : QStringLiteral("icon:info.circle.fill:#3B82F6"),
-                                 event.reason.value_or(QString()),
-                                 event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
-                                 event.message.value_or(QString()), event.age(now)},
-                                widths, int(i), table);
-            const QString id = event.id();
-            connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this,
-                    [this, id] { emit eventSelected(id); });
-            table->layout()->addWidget(row);
+    updateCards();
+    updateEvents();
+    updateCrashLoopHeight();
+}
+
+void K8sOverviewPage::updateCards()
+{
+    if (!m_cardGrid->isVisible() && m_notice->isVisible())
+        return;
+    const QList<K8sSummaryCard> cards =
+        summaryCards(m_state.clusterState(), m_pods->running(), m_pods->crashLooping());
+    for (int i = 0; i < m_cards.size() && i < cards.size(); ++i) {
+        Card &card = m_cards[i];
+        const K8sSummaryCard &summary = cards.at(i);
+        if (card.shownColor != summary.color) {
+            card.shownColor = summary.color;
+            styleCard(card.button, summary.color);
+            card.sub->setStyleSheet(
+                QStringLiteral("color: %1; font-size: 10px; background: transparent;").arg(summary.color));
+            card.shownIcon.clear();
         }
-    }
-    QList<const kube::Pod *> crashLooping;
-    for (const kube::Pod &pod : state.list<kube::Pod>())
-        if (pod.isCrashLooping())
-            crashLooping << &pod;
-    if (!crashLooping.isEmpty()) {
-        QWidget *table = addSection(QStringLiteral("CrashLoopBackOff Pods"));
-        for (int i = 0; i < crashLooping.size(); ++i) {
-            auto *stripe = new QWidget(table);
-            stripe->setObjectName(QStringLiteral("crashLoopStripe"));
-            stripe->setAttribute(Qt::WA_StyledBackground);
-            stripe->setStyleSheet(QStringLiteral("#crashLoopStripe { background: %1; }")
-                                      .arg(i % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E")));
-            auto *stack = new QVBoxLayout(stripe);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->addWidget(new PodCompactRow(*crashLooping.at(i), false, stripe));
-            table->layout()->addWidget(stripe);
+        if (card.shownIcon != summary.icon) {
+            card.shownIcon = summary.icon;
+            card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
         }
+        const QString label = summary.label.toUpper();
+        if (card.label->text() != label)
+            card.label->setText(label);
+        const QString value = QString::number(summary.value);
+        if (card.value->text() != value)
+            card.value->setText(value);
+        if (card.sub->text() != summary.sub)
+            card.sub->setText(summary.sub);
     }
+}
+
+void K8sOverviewPage::updateEvents()
+{
+    const auto &events = m_state.clusterState().list<kube::KubeEvent>();
+    m_eventsSection->setVisible(!events.isEmpty());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < m_events.size(); ++i) {
+        EventLine &line = m_events[i];
+        if (i >= events.size()) {
+            line.row->hide();
+            line.id.clear();
+            continue;
+        }
+        const kube::KubeEvent &event = events.at(i);
+        const bool warning = event.type == u"Warning";
+        const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");
+        if (line.shownIcon != icon) {
+            line.shownIcon = icon;
+            line.cells.at(0)->setPixmap(
+                Symbols::icon(warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill"),
+                              QColor::fromString(warning ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")))
+                    .pixmap(9, 9));
+        }
+        const QStringList texts{event.reason.value_or(QString()),
+                                event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
+                                event.message.value_or(QString()), event.age(now)};
+        for (int cell = 0; cell < texts.size(); ++cell)
+            if (line.cells.at(cell + 1)->text() != texts.at(cell))
+                line.cells.at(cell + 1)->setText(texts.at(cell));
+        line.id = event.id();
+        line.row->show();
+    }
+}
+
+void K8sOverviewPage::updateCrashLoopHeight()
+{
+    const int rows = m_pods->rowCount();
+    m_crashSection->setVisible(rows > 0 && !m_notice->isVisible());
+    const int height = std::min(rows, visibleCrashLoopRows) * podCompactRowHeight();
+    if (m_crashList->height() != height)
+        m_crashList->setFixedHeight(height);
 }
 
 } // namespace obre

@@ -17,4 +17,11 @@ using K8sOpenTerminal = std::function<void(const QString &title, TerminalProgram
 QCoro::Task<std::optional<K8sActionError>> openShellInTerminal(QPointer<KubernetesActionService> actions,
                                                                K8sOpenTerminal openTerminal, K8sExecRequest request);
 
+// Opens `kubectl debug -it` with the busybox image on a pod or node (see
+// KubernetesActionService::openDebugShell) on a terminal tab badged with the cluster's
+// environment, after the action service's confirmation, gate and audit; a reconnect of the
+// tab asks again. The error when it was refused or could not be prepared.
+QCoro::Task<std::optional<K8sActionError>> openDebugShellInTerminal(QPointer<KubernetesActionService> actions,
+                                                                    K8sOpenTerminal openTerminal, K8sActionTarget target);
+
 } // namespace obre

@@ -305,7 +305,7 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
         if (m_hookedPage == previous)
             m_hookedPage = nullptr;
     }
-    if (resource == K8sResource::overview && m_overview)
+    if (resource == K8sResource::overview && m_overview && m_overview->isActive())
         m_overview->reload();
     applyFilters();
 }
@@ -330,13 +330,14 @@ void KubernetesClusterWorkspaceView::applyFilters()
 
 void KubernetesClusterWorkspaceView::scheduleOverviewReload()
 {
-    if (!m_overview || m_overviewReloadPending)
+    // A page out of sight does nothing; showing it brings it up to date.
+    if (!m_overview || !m_overview->isActive() || m_overviewReloadPending)
         return;
-    // Batches of changes arrive up to ten times a second; the page is rebuilt at most as often.
+    // Batches of changes arrive up to ten times a second; the page is updated at most as often.
     m_overviewReloadPending = true;
     QTimer::singleShot(100, this, [this] {
         m_overviewReloadPending = false;
-        if (m_pages->currentWidget() == m_overview)
+        if (m_overview && m_overview->isActive())
             m_overview->reload();
     });
 }
@@ -468,8 +469,13 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
     services.prometheus = m_services.prometheus;
     services.portForwards = m_services.portForwards;
     services.runInTerminal = m_services.runInTerminal;
-    if (m_services.openTerminal)
+    if (m_services.openTerminal) {
         services.openShell = [this](const QString &container) { openExecOfInspected(container); };
+        services.openDebugShell = [this](const QString &kind, const QString &namespaceName, const QString &name) {
+            openDebugShellInTerminal(m_services.actions, m_services.openTerminal,
+                                     {m_state->clusterId(), kind, namespaceName, name});
+        };
+    }
     services.client = m_services.client;
     services.navigator = [this] { return m_navigator; };
     services.configMapKeys = m_services.configMapKeys;

@@ -6,12 +6,19 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 
 namespace obre {
 
 // The colour of a pod's phase in compact lists: red for a crash-looping pod whatever its
 // phase, else green Running, amber Pending, red Failed, grey for anything else.
 QColor podCompactPhaseColor(const kube::Pod &pod);
+
+// The height of a compact pod row as `paintPodCompactRow` draws it.
+int podCompactRowHeight();
+// Draws the compact row of `pod` into `rect` as `PodCompactRow` shows it: for lists of many
+// pods, which paint only the rows in sight.
+void paintPodCompactRow(QPainter &painter, const QRect &rect, const kube::Pod &pod);
 
 // A one-line card of a pod for short lists: phase dot, name over namespace, restarts, phase
 // chip and container count; its border turns red while the pod is crash-looping.

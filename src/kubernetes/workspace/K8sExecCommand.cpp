@@ -35,6 +35,33 @@ std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTa
     return arguments;
 }
 
+std::expected<QStringList, ArgumentProblem> kubectlDebugArguments(const K8sExecTarget &target, const QString &node)
+{
+    if (target.kubeconfigPath.isEmpty())
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("kubeconfig")});
+    if (target.context.isEmpty())
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("context")});
+    QStringList arguments{QStringLiteral("debug"), QStringLiteral("-it"),
+                          QStringLiteral("--kubeconfig=") + target.kubeconfigPath,
+                          QStringLiteral("--context=") + target.context};
+    if (target.pod.isEmpty()) {
+        const auto checked = ArgumentValidator::value(node, QStringLiteral("node"));
+        if (!checked)
+            return std::unexpected(checked.error());
+        arguments << QStringLiteral("node/") + *checked;
+    } else {
+        const auto namespaceName = ArgumentValidator::value(target.namespaceName, QStringLiteral("namespace"));
+        if (!namespaceName)
+            return std::unexpected(namespaceName.error());
+        const auto pod = ArgumentValidator::value(target.pod, QStringLiteral("pod"));
+        if (!pod)
+            return std::unexpected(pod.error());
+        arguments << QStringLiteral("--namespace=") + *namespaceName << *pod;
+    }
+    arguments << QStringLiteral("--image=busybox");
+    return arguments;
+}
+
 QList<QStringList> k8sFallbackShells()
 {
     return {{QStringLiteral("/bin/bash")},

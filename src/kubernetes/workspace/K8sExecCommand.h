@@ -24,6 +24,12 @@ struct K8sExecTarget {
 // command follows "--" and reaches the container as it is.
 std::expected<QStringList, ArgumentProblem> kubectlExecArguments(const K8sExecTarget &target);
 
+// `kubectl debug -it` with the busybox image: for a pod (`target.pod`) an ephemeral container
+// added to it, for a node (`node`, the pod left empty) a debug pod on that node. Names are
+// checked as for exec.
+std::expected<QStringList, ArgumentProblem> kubectlDebugArguments(const K8sExecTarget &target,
+                                                                  const QString &node = {});
+
 // The shells tried, in order, when the user leaves the command empty.
 QList<QStringList> k8sFallbackShells();
 

@@ -29,13 +29,23 @@ bool nodeReady(const kube::Node &node)
 
 QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
 {
+    qsizetype running = 0, crashLooping = 0;
+    for (const kube::Pod &pod : state.list<kube::Pod>()) {
+        running += pod.status && pod.status->phase == u"Running" ? 1 : 0;
+        crashLooping += pod.isCrashLooping() ? 1 : 0;
+    }
+    return summaryCards(state, running, crashLooping);
+}
+
+QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, qsizetype running,
+                                   qsizetype crashLooping)
+{
     const auto &nodes = state.list<kube::Node>();
     const auto &pods = state.list<kube::Pod>();
     const auto &deployments = state.list<kube::Deployment>();
     const auto &services = state.list<kube::Service>();
     const auto &releases = state.list<kube::HelmRelease>();
-    qsizetype ready = 0, gpuNodes = 0, gpus = 0, running = 0, crashLooping = 0, healthy = 0, balancers = 0,
-              deployed = 0;
+    qsizetype ready = 0, gpuNodes = 0, gpus = 0, healthy = 0, balancers = 0, deployed = 0;
     for (const kube::Node &node : nodes) {
         ready += nodeReady(node) ? 1 : 0;
         const qint64 count = node.gpuCount();
@@ -43,10 +53,6 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
             ++gpuNodes;
             gpus += count;
         }
-    }
-    for (const kube::Pod &pod : pods) {
-        running += pod.status && pod.status->phase == u"Running" ? 1 : 0;
-        crashLooping += pod.isCrashLooping() ? 1 : 0;
     }
     for (const kube::Deployment &deployment : deployments)
         healthy += kube::isHealthy(deployment) ? 1 : 0;

@@ -26,6 +26,10 @@ struct K8sSummaryCard {
 // The eight cards, in two rows of four: nodes, pods, namespaces, deployments, services,
 // crash-looping pods, GPU nodes, Helm releases.
 QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state);
+// The same with the running and crash-looping pods counted by the caller (who follows them
+// pod by pod rather than passing over every pod).
+QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, qsizetype runningPods,
+                                   qsizetype crashLoopingPods);
 
 // Why the overview has nothing to count: shown in place of the cards while the cluster has no
 // objects and no kind of it has been listed, so that a cluster out of reach never reads as an

@@ -373,7 +373,7 @@ QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Reques
                   request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
         if (isProtected(where.environment))
             asked.phrase = displayName(where.environment);
-        asked.buttonTitle = request.verb;
+        asked.buttonTitle = request.buttonTitle.isEmpty() ? request.verb : request.buttonTitle;
         bool confirmed = false;
         if (m_environment.confirm) {
             QCoro::Task<bool> asking = m_environment.confirm(asked);

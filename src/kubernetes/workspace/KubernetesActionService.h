@@ -81,6 +81,7 @@ struct K8sExecLaunch {
     QStringList arguments;
     QStringList command;
     QString title; // "pod/container"
+    EnvironmentID environment = EnvironmentID::dev; // the cluster's, for the tab's badge
 };
 
 using K8sExecResult = std::expected<K8sExecLaunch, K8sActionError>;
@@ -159,6 +160,13 @@ public:
     // kubectl reports as a missing program moves on to the next. Audited: the start
     // ("kubectl_exec_started"), a refused or failed start, and "kubectl_exec_no_shell".
     QCoro::Task<K8sExecResult> openExec(K8sExecRequest request);
+    // Prepares `kubectl debug -it` with the busybox image on a pod (`target.kind` "Pod": an
+    // ephemeral container is added to it for the rest of its life) or a node ("Node": a debug
+    // pod is created on it). As a change of the cluster it is confirmed first (the
+    // confirmation says what will be added; typed on STAGING and PROD), on PROD the PROD gate
+    // is asked, and it is audited ("kubectl_debug_started"; declined, denied or failed ones
+    // too).
+    QCoro::Task<K8sExecResult> openDebugShell(K8sActionTarget target);
     // The tab's kubectl ended: audited as "kubectl_exec_closed", a failure unless it exited 0.
     void execEnded(const K8sExecRequest &request, const K8sExecLaunch &launch, std::optional<int> exitCode);
 
@@ -185,6 +193,7 @@ private:
         QString title;       // "Delete Deployment web"
         QString verb;        // "Delete", for the confirmation and the gate
         QString message;     // the confirmation's text when the usual one does not fit
+        QString buttonTitle; // the confirming button's title when not the verb
         QString auditAction; // "resource_deleted"
         bool destructive = false;
         bool needsClient = true; // refused at once when the cluster has no live connection

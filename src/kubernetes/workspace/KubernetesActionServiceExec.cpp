@@ -144,10 +144,63 @@ QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec
     launch.arguments = *kubectlExecArguments(target);
     launch.command = target.command;
     launch.title = exec.container.isEmpty() ? exec.pod : exec.pod + u'/' + exec.container;
+    launch.environment = context(exec.clusterId).environment;
     details.insert(u"command"_s, target.command.join(u' '));
     logger.activity(logLine, LogSource::kubernetes);
     audit(request, AuditResult::started,
           u"Exec shell started in %1 [%2]"_s.arg(where, exec.container.isEmpty() ? u"default"_s : exec.container),
+          std::nullopt, details);
+    co_return K8sExecResult(std::move(launch));
+}
+
+QCoro::Task<K8sExecResult> KubernetesActionService::openDebugShell(K8sActionTarget target)
+{
+    const bool node = target.kind == u"Node";
+    const Context where = context(target.clusterId);
+    Request request;
+    request.title = u"Debug %1 %2"_s.arg(target.kind, target.name);
+    request.verb = u"Debug"_s;
+    request.buttonTitle = node ? u"Create Debug Pod"_s : u"Add Debug Container"_s;
+    request.auditAction = u"kubectl_debug_started"_s;
+    request.destructive = true; // it changes the cluster, and what it adds stays
+    const QString object = node ? target.name : target.namespaceName + u'/' + target.name;
+    request.message = node
+        ? u"A debug pod (image busybox) will be created on node \"%1\" of cluster \"%2\" (%3). It stays on the "
+          u"node until it is deleted."_s.arg(object, where.clusterName, displayName(where.environment))
+        : u"A debug container (image busybox) will be added to pod \"%1\" on cluster \"%2\" (%3). It stays in "
+          u"the pod until the pod is deleted."_s.arg(object, where.clusterName, displayName(where.environment));
+    request.target = std::move(target);
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
+    if (const std::optional<K8sActionError> refused = co_await admitting)
+        co_return K8sExecResult(std::unexpect, *refused);
+
+    AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
+    const QString logLine = u"K8s %1 '%2' — %3"_s.arg(request.target.kind, request.target.name, request.title);
+    const QMap<QString, QString> details{{u"image"_s, u"busybox"_s}};
+    const auto fail = [&](const QString &error) {
+        logger.warning(logLine + u" failed: "_s + error, LogSource::kubernetes);
+        audit(request, AuditResult::failure, u"Debug shell failed on "_s + object, error, details);
+        return K8sExecResult(std::unexpect, K8sActionError{K8sActionError::Kind::request, error});
+    };
+    const auto found = kubectlTarget(request.target.clusterId);
+    if (!found)
+        co_return fail(found.error());
+    auto [kubectl, exec] = *found;
+    if (!node) {
+        exec.namespaceName = request.target.namespaceName;
+        exec.pod = request.target.name;
+    }
+    const auto arguments = kubectlDebugArguments(exec, node ? request.target.name : QString());
+    if (!arguments)
+        co_return fail(arguments.error().description());
+    K8sExecLaunch launch;
+    launch.program = kubectl;
+    launch.arguments = *arguments;
+    launch.title = (node ? u"node: "_s : u"pod: "_s) + request.target.name;
+    launch.environment = where.environment;
+    logger.activity(logLine, LogSource::kubernetes);
+    audit(request, AuditResult::started,
+          node ? u"Debug pod (busybox) created on node "_s + object : u"Debug container (busybox) added to "_s + object,
           std::nullopt, details);
     co_return K8sExecResult(std::move(launch));
 }

@@ -137,6 +137,7 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.openDrawer = m_services.openDrawer;
     context.runInTerminal = m_services.runInTerminal;
     context.openShell = m_services.openShell;
+    context.openDebugShell = m_services.openDebugShell;
     context.copyText = m_services.copyText ? m_services.copyText : [](const QString &text) {
         QGuiApplication::clipboard()->setText(text);
     };

@@ -65,6 +65,7 @@ public:
         std::function<void(const QString &title, const QStringList &program)> runInTerminal;
         // Opens a shell in one container of the inspected pod, as the drawer's Exec tab does.
         std::function<void(const QString &container)> openShell;
+        std::function<void(const QString &kind, const QString &namespaceName, const QString &name)> openDebugShell;
         // The API client of a connected cluster, null otherwise; the store's when unset.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         // Puts a text on the clipboard; the system clipboard when unset.

@@ -35,6 +35,10 @@ struct K8sInspectorContext {
     // Opens a shell in one container of the inspected pod (gated and audited); the container
     // shell buttons run kubectl through runInTerminal without it.
     std::function<void(const QString &container)> openShell;
+    // Opens a busybox debug shell on a pod or node (`kind` "Pod" or "Node"), which changes the
+    // cluster: confirmed, gated and audited by the action service. The Shell buttons do
+    // nothing without it.
+    std::function<void(const QString &kind, const QString &namespaceName, const QString &name)> openDebugShell;
     std::function<void(const QString &text)> copyText;
     // Shows another object of the cluster in the inspector (a node's pod).
     std::function<void(K8sResource resource, const QString &id)> inspect;

@@ -36,9 +36,9 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
         shell.title = QStringLiteral("Shell");
         shell.icon = QStringLiteral("terminal");
         shell.tooltip = QStringLiteral("Open debug shell on ") + name;
-        shell.handler = [run = context.runInTerminal, kubectl = context.kubectl, name] {
-            if (run)
-                run(QStringLiteral("node: ") + name, nodeDebugArguments(kubectl, name));
+        shell.handler = [open = context.openDebugShell, name] {
+            if (open)
+                open(QStringLiteral("Node"), QString(), name);
         };
         header.actions.append(shell);
     }

@@ -60,14 +60,14 @@ void fillHeader(InspHeader &header, const kube::Pod &pod, const K8sInspectorCont
     header.age = kube::ageText(pod.metadata, context.now);
 
     const K8sKubectlTarget kubectl = context.kubectl;
-    const auto runInTerminal = context.runInTerminal;
+    const auto openDebugShell = context.openDebugShell;
     const auto openDrawer = context.openDrawer;
     const auto copyText = context.copyText;
     header.tiles = {
         tile(QStringLiteral("shell"), QStringLiteral("Shell"), QStringLiteral("terminal"), InspStyle::healthy,
              [=] {
-                 if (runInTerminal)
-                     runInTerminal(QStringLiteral("pod: ") + name, podDebugArguments(kubectl, name, namespaceName));
+                 if (openDebugShell)
+                     openDebugShell(QStringLiteral("Pod"), namespaceName, name);
              }),
         tile(QStringLiteral("logs"), QStringLiteral("Logs"), QStringLiteral("scroll"), InspStyle::accent,
              [=] {

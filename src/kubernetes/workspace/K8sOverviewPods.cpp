@@ -1,0 +1,163 @@
+#include "kubernetes/workspace/K8sOverviewPods.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+
+namespace obre {
+
+K8sOverviewPods::K8sOverviewPods(KubernetesStore &store, const QUuid &clusterId, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+    , m_clusterId(clusterId)
+{
+    connect(&store, &KubernetesStore::kindRowsChanged, this,
+            [this](const QUuid &id, K8sResource kind, const K8sRowChanges &changes) {
+                if (m_following && id == m_clusterId && kind == K8sResource::pods)
+                    apply(changes);
+            });
+    connect(&store, &KubernetesStore::clusterStateRemoved, this, [this](const QUuid &id) {
+        if (m_following && id == m_clusterId)
+            reread();
+    });
+}
+
+void K8sOverviewPods::setFollowing(bool following)
+{
+    if (following == m_following)
+        return;
+    m_following = following;
+    if (following)
+        reread();
+}
+
+int K8sOverviewPods::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant K8sOverviewPods::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const kube::Pod &pod = *m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return kube::nameOrEmpty(pod.metadata);
+    case NamespaceRole:
+        return kube::namespaceOrDefault(pod.metadata);
+    case IdRole:
+        return m_ids.at(index.row());
+    default:
+        return {};
+    }
+}
+
+quint8 K8sOverviewPods::flagsOf(const kube::Pod &pod)
+{
+    quint8 flags = 0;
+    if (pod.status && pod.status->phase == u"Running")
+        flags |= runningFlag;
+    if (pod.isCrashLooping())
+        flags |= crashLoopingFlag;
+    return flags;
+}
+
+void K8sOverviewPods::reread()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_ids.clear();
+    m_rowOf.clear();
+    m_flags.clear();
+    m_running = 0;
+    const auto &pods = m_store.state(m_clusterId).list<kube::Pod>();
+    for (qsizetype row = 0; row < pods.size(); ++row) {
+        const quint8 flags = flagsOf(pods.at(row));
+        if (!flags)
+            continue;
+        const QString id = pods.idAt(row);
+        m_flags.insert(id, flags);
+        if (flags & runningFlag)
+            ++m_running;
+        if (flags & crashLoopingFlag) {
+            m_rowOf.insert(id, m_rows.size());
+            m_rows.append(pods.findShared(id));
+            m_ids.append(id);
+        }
+    }
+    endResetModel();
+    emit countsChanged();
+}
+
+void K8sOverviewPods::apply(const K8sRowChanges &changes)
+{
+    if (changes.reset) {
+        reread();
+        return;
+    }
+    const qsizetype running = m_running;
+    const qsizetype crashLooping = m_rows.size();
+    const auto &pods = m_store.state(m_clusterId).list<kube::Pod>();
+    for (const QStringList *ids : {&changes.inserted, &changes.changed})
+        for (const QString &id : *ids) {
+            const std::shared_ptr<const kube::Pod> pod = pods.findShared(id);
+            const quint8 before = m_flags.value(id);
+            const quint8 after = pod ? flagsOf(*pod) : 0;
+            place(id, before, after);
+            // A crash-looping pod that stays so shows its new state in its row.
+            if (before & after & crashLoopingFlag) {
+                const qsizetype row = m_rowOf.value(id, -1);
+                if (row >= 0) {
+                    m_rows[row] = pod;
+                    emit dataChanged(index(int(row)), index(int(row)));
+                }
+            }
+        }
+    for (const QString &id : changes.removed)
+        place(id, m_flags.value(id), 0);
+    if (running != m_running || crashLooping != m_rows.size())
+        emit countsChanged();
+}
+
+void K8sOverviewPods::place(const QString &id, quint8 before, quint8 after)
+{
+    if (before == after)
+        return;
+    if (after)
+        m_flags.insert(id, after);
+    else
+        m_flags.remove(id);
+    m_running += ((after & runningFlag) ? 1 : 0) - ((before & runningFlag) ? 1 : 0);
+    if ((after & crashLoopingFlag) && !(before & crashLoopingFlag)) {
+        const int row = int(m_rows.size());
+        beginInsertRows({}, row, row);
+        m_rowOf.insert(id, row);
+        m_rows.append(m_store.state(m_clusterId).list<kube::Pod>().findShared(id));
+        m_ids.append(id);
+        endInsertRows();
+    } else if (!(after & crashLoopingFlag) && (before & crashLoopingFlag)) {
+        removeRow(id);
+    }
+}
+
+void K8sOverviewPods::removeRow(const QString &id)
+{
+    const qsizetype row = m_rowOf.value(id, -1);
+    if (row < 0)
+        return;
+    beginRemoveRows({}, int(row), int(row));
+    m_rows.removeAt(row);
+    m_ids.removeAt(row);
+    m_rowOf.remove(id);
+    reindexFrom(row);
+    endRemoveRows();
+}
+
+void K8sOverviewPods::reindexFrom(qsizetype row)
+{
+    for (; row < m_ids.size(); ++row)
+        m_rowOf[m_ids.at(row)] = row;
+}
+
+} // namespace obre
+
+#include "moc_K8sOverviewPods.cpp"
