@@ -1138,9 +1138,25 @@ void SFTPBrowser::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work)
     pumpQueue();
 }
 
+bool SFTPBrowser::controlConnectionIsUp() const
+{
+    if (m_transport.chain.isEmpty())
+        return false;
+    const SshHop &hop = m_transport.chain.first();
+    // Named as the ssh invocation names it for the first hop.
+    const QString path = hop.pinnedControlPath
+        ? *hop.pinnedControlPath
+        : AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"),
+                                      {hop.host, QString::number(hop.port), hop.user.value_or(QString())});
+    return QFileInfo::exists(path);
+}
+
 void SFTPBrowser::pumpQueue()
 {
-    while (!m_closed && m_runningJobs.size() < transfersInFlight && !m_queue.empty()) {
+    // Until the host's control connection is there (or a first transfer ended without making
+    // one), one transfer at a time: the others then ride it instead of each logging in.
+    const int limit = m_oneJobEnded || controlConnectionIsUp() ? transfersInFlight : 1;
+    while (!m_closed && m_runningJobs.size() < limit && !m_queue.empty()) {
         QueuedJob next = std::move(m_queue.front());
         m_queue.pop_front();
         m_runningJobs.insert(next.job);
@@ -1173,6 +1189,7 @@ QCoro::Task<> SFTPBrowser::runJob(QUuid job, std::function<QCoro::Task<>()> work
     if (!self)
         co_return;
     m_runningJobs.remove(job);
+    m_oneJobEnded = true;
     m_jobTransfers.remove(job);
     m_batchBytes.remove(job);
     m_lastProgressAt.remove(job);

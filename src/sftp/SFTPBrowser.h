@@ -234,6 +234,7 @@ private:
     // The queue: work starts in order, at most transfersInFlight at once.
     void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work);
     void pumpQueue();
+    bool controlConnectionIsUp() const;
     QCoro::Task<> reloadAfterTransfers();
     QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
@@ -313,6 +314,7 @@ private:
     QSet<QUuid> m_runningJobs;
     QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
     bool m_reloadWhenIdle = false;
+    bool m_oneJobEnded = false;
     QHash<QUuid, std::pair<std::shared_ptr<CopyRun>, int>> m_copyRuns; // item → its run and place
 
     // Every listing or search takes the next value; only the newest one may publish.
