@@ -309,6 +309,12 @@ private slots:
         QTest::newRow("arithmetic") << QStringLiteral("echo $(( {{input.v}} + 1 ))") << QString();
         QTest::newRow("arithmetic command") << QStringLiteral("(( n = {{input.v}} ))") << QString();
         QTest::newRow("quoted here-document") << QStringLiteral("cat <<'EOF'\n{{input.v}}\nEOF") << QString();
+        QTest::newRow("ANSI-C quotes") << QStringLiteral("echo $'a\\t{{input.v}}'") << QStringLiteral("echo $'a\\t'\"${OBRE_V_1}\"$''");
+        QTest::newRow("test of text") << QStringLiteral("[[ {{input.v}} == x ]]") << QStringLiteral("[[ \"${OBRE_V_1}\" == x ]]");
+        QTest::newRow("numeric test") << QStringLiteral("[[ \"{{input.v}}\" -eq 1 ]]") << QString();
+        QTest::newRow("array subscript") << QStringLiteral("echo \"${a[{{input.v}}]}\"") << QString();
+        QTest::newRow("after a quoted here-document") << QStringLiteral("cat <<'EOF'\n$x\nEOF\necho {{input.v}}")
+                                                      << QStringLiteral("cat <<'EOF'\n$x\nEOF\necho \"${OBRE_V_1}\"");
     }
     void placeholderReferences()
     {
