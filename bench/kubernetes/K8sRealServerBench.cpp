@@ -11,6 +11,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
 // (the window once the table is whole). Not run as a test.
+#include "BenchSummary.h"
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "EventProbe.h"
@@ -202,5 +203,12 @@ int main(int argc, char **argv)
                 kubectl * 1000, qlonglong(lines), publishedMs, kubectl * 1000 / publishedMs);
     server.kill();
     server.waitForFinished();
+    if (kubectl <= 0 || lines == 0) {
+        bench::printPeerFailure("connect until every list is published, ms", "kubectl get pods -A", "it failed");
+        return 1;
+    }
+    // The goal: three times as fast as kubectl reading the pods alone.
+    bench::printSummary({"connect until every list is published, ms", publishedMs, "kubectl get pods -A",
+                         kubectl * 1000, "<= 0.33", publishedMs * 3 <= kubectl * 1000});
     return 0;
 }

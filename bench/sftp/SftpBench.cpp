@@ -3,6 +3,8 @@
 // uploading 5,000 small files next to `rsync -a` and `scp -r` on the same sshd.
 #include "RunProgram.h"
 #include "SshAgentFixture.h"
+#include "BenchRuns.h"
+#include "BenchSummary.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
 
@@ -38,7 +40,7 @@ struct World {
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AuditLogStore> audit;
     std::unique_ptr<SFTPBrowser> browser;
-    QString folder;    // 10,000 entries
+    QString folder;    // 20,000 entries
     QString remoteBig; // 1 GiB
     QString local;     // downloads land here
     QString manySource; // 5,000 small files
@@ -82,20 +84,22 @@ bool transfer(const std::function<QUuid()> &start)
     return ok;
 }
 
-void BM_List10000(benchmark::State &state)
+void BM_List20000(benchmark::State &state)
 {
     if (!world->error.isEmpty())
         return state.SkipWithError(qPrintable(world->error));
     for (auto _ : state) {
         QCoro::waitFor(world->browser->navigate(world->folder));
-        if (world->browser->items().size() != 10000)
+        if (world->browser->items().size() != 20000)
             return state.SkipWithError("wrong count");
         state.PauseTiming();
         QCoro::waitFor(world->browser->navigate(QStringLiteral("/")));
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_List10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_List20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
 
 void BM_BrowserDownload1GiB(benchmark::State &state)
 {
@@ -262,6 +266,21 @@ void BM_ScpUpload5000Files(benchmark::State &state)
 }
 BENCHMARK(BM_ScpUpload5000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same folder through OpenSSH's sftp, `ls -l` in batch mode.
+void BM_SftpLsList20000(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    for (auto _ : state) {
+        const test::ProgramResult run =
+            test::runProgram("/usr/bin/sftp", scpOptions() + QStringList{"-q", "-b", "-", remotePrefix()},
+                             {("ls -l \"" + world->folder + "\"\n").toUtf8(), {}, 600000});
+        if (!run.ok() || run.standardOutput.count('\n') < 20000)
+            return state.SkipWithError(qPrintable("sftp failed: " + QString::fromUtf8(run.standardError).trimmed()));
+    }
+}
+BENCHMARK(BM_SftpLsList20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_PlainScpDownload1GiB(benchmark::State &state)
 {
     plainScp(state, true);
@@ -288,9 +307,9 @@ int main(int argc, char **argv)
         if (const auto agent = w.agent.start(home.root() + "/agent.sock", w.sshd.clientKeyPath()); !agent)
             w.error = agent.error();
     }
-    w.folder = home.root() + "/ten-thousand";
+    w.folder = home.root() + "/twenty-thousand";
     QDir().mkpath(w.folder);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         QFile file(w.folder + QStringLiteral("/entry number %1.txt").arg(i));
         file.open(QIODevice::WriteOnly);
     }
@@ -332,10 +351,42 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     w.browser.reset();
     w.agent.stop();
     w.sshd.stop();
-    return 0;
+
+    // Each figure beside its peer from this run; a peer that did not run fails the run.
+    struct Row {
+        const char *figure;
+        const char *ours;
+        const char *peer;
+        const char *theirs;
+        const char *goal;
+        double limit;
+    };
+    const Row rows[] = {
+        {"5,000 small files up, ms", "BM_BrowserUpload5000Files", "rsync -a", "BM_RsyncUpload5000Files", "<= 1.5", 1.5},
+        {"5,000 small files up, ms", "BM_BrowserUpload5000Files", "scp -r", "BM_ScpUpload5000Files", "<= 1.0", 1.0},
+        {"1 GiB down, ms", "BM_BrowserDownload1GiB", "scp", "BM_PlainScpDownload1GiB", "<= 1.0", 1.0},
+        {"1 GiB up, ms", "BM_BrowserUpload1GiB", "scp", "BM_PlainScpUpload1GiB", "<= 1.0", 1.0},
+        {"listing 20,000 entries, ms", "BM_List20000", "sftp ls -l", "BM_SftpLsList20000", "<= 1.1", 1.1},
+    };
+    int result = 0;
+    for (const Row &row : rows) {
+        const auto ours = reporter.realTime(row.ours);
+        const auto theirs = reporter.realTime(row.theirs);
+        if (!theirs) {
+            bench::printPeerFailure(row.figure, row.peer, "it did not run");
+            result = 1;
+        } else if (!ours) {
+            std::fprintf(stderr, "%s: ours did not run\n", row.figure);
+            result = 1;
+        } else {
+            bench::printSummary({row.figure, *ours, row.peer, *theirs, row.goal, *ours <= row.limit * *theirs});
+        }
+    }
+    return result;
 }

@@ -79,7 +79,8 @@ class HostTrustAcrossPathsTest : public QObject {
         connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
         if (!terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)))
             return {};
-        QTest::qWaitFor([&] { return screen.contains("]7;file://"); }, 60000);
+        // The caller reads what the screen shows, whether or not the prompt came.
+        [[maybe_unused]] const bool prompted = QTest::qWaitFor([&] { return screen.contains("]7;file://"); }, 60000);
         terminal.stop();
         QProcess::execute(QStringLiteral("/usr/bin/ssh"),
                           {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",
