@@ -16,6 +16,9 @@ function(obre_test name)
   cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE obre_test_support ${ARG_LIBS})
+  # The code under test keeps the build's optimisation; the test classes themselves (thin code
+  # around it, in large unity batches) build at -O1, about a quarter less compile time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   set(classes)
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(path ${source} ABSOLUTE)

@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int hang = 20000; // deadlines only catch hangs
+// The probe window runs from kubectl's launch. A short one keeps the tests that wait it out
+// quick, yet it must leave the stub's start on a loaded machine (seconds, seen in a parallel
+// run of the suite) time to say it forwards.
+constexpr auto shortProbeWindow = std::chrono::milliseconds(8000);
 
 // A stand-in for kubectl: appends its arguments to $OBRE_STUB_ARGS and does what
 // $OBRE_STUB_KUBECTL says: "answer" (listens, says so, answers every request as a web
@@ -203,9 +207,8 @@ private slots:
     void readinessNeedsAnAnswer()
     {
         qputenv("OBRE_STUB_KUBECTL", "silent");
-        // The window runs from kubectl's launch; it leaves a slow start on a loaded machine
-        // time to say it forwards. Every state is noted as it is set: probing may be short.
-        auto w = world(std::nullopt, 5s);
+        // Every state is noted as it is set: probing may be short.
+        auto w = world(std::nullopt, shortProbeWindow);
         QList<R> states;
         std::optional<QUuid> tab;
         connect(w->service.get(), &KubernetesWebUISessions::changed, this, [&] {
@@ -229,9 +232,7 @@ private slots:
     void stopAndStartAgain()
     {
         qputenv("OBRE_STUB_KUBECTL", "silent");
-        // The window is long enough that a slow start of kubectl on a loaded machine still
-        // leaves the forward probing when the test stops it.
-        auto w = world(std::nullopt, 3s);
+        auto w = world(std::nullopt, shortProbeWindow);
         const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
         QVERIFY(tab);
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::probing, hang);
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
         QVERIFY(!w->ports.isReserved(first));
         QVERIFY(!w->service->session(*tab)->process);
-        QTest::qWait(3400); // past the old probe's window
+        QTest::qWait(int(shortProbeWindow.count()) + 400); // past the old probe's window
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
 
         qputenv("OBRE_STUB_KUBECTL", "answer");

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <optional>
 
 namespace obre::test {
@@ -18,14 +19,15 @@ namespace obre::test {
 // The code editor's page loads slowly on a busy machine: this only catches a hang.
 inline constexpr int editorPageDeadline = 60000;
 
-// Runs the script in the editor's page and answers its result.
+// Runs the script in the editor's page and answers its result. The answer is held apart from
+// this frame: a page that answers after the deadline (or as it is destroyed) writes there.
 inline QVariant runEditorScript(QWebEnginePage *page, const QString &script)
 {
-    std::optional<QVariant> result;
-    page->runJavaScript(script, [&](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, editorPageDeadline))
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, editorPageDeadline))
         return QStringLiteral("no result");
-    return *result;
+    return **result;
 }
 
 // True once the editor has painted a line holding `fragment` and coloured its tokens.
