@@ -82,8 +82,12 @@ ProxySession::~ProxySession()
         m_shared->sessions.fetch_sub(1);
 }
 
+// A line per request and per step is for finding a fault, not for every run: it is written
+// only while the proxy's diagnostics are on.
 void ProxySession::log(const QString &text) const
 {
+    if (!ProxyDiagnosticsLog::enabled())
+        return;
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
