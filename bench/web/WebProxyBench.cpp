@@ -5,11 +5,13 @@
 #include "TestHome.h"
 #include "TestHttpServer.h"
 
+#include "platform/ProcessRunner.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TrustedCertificateStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -31,6 +33,7 @@ struct World {
     TrustedCertificateStore trust;
     std::unique_ptr<OBRETLSProxyManager> proxies;
     OBRETLSProxy *proxy = nullptr;
+    QString caFile; // the test CA for curl
     QString error;
 };
 
@@ -114,15 +117,53 @@ void download(benchmark::State &state, bool viaProxy)
     state.SetBytesProcessed(state.iterations() * downloadBytes);
 }
 
+// The same download by curl in a process of its own, as a browser would fetch it: the test
+// server, the proxy and the client then do not share one thread, and the proxy's own cost
+// shows beside the direct fetch.
+void curlDownload(benchmark::State &state, bool viaProxy)
+{
+    if (!world->error.isEmpty()) {
+        state.SkipWithError(world->error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        ProcessSpec spec;
+        spec.program = QStringLiteral("/usr/bin/curl");
+        spec.arguments = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                          QStringLiteral("%{size_download}")};
+        if (viaProxy)
+            spec.arguments << QStringLiteral("-H")
+                           << QStringLiteral("X-OBRE-Proxy-Token: ") + QString::fromLatin1(world->proxy->token());
+        else
+            spec.arguments << QStringLiteral("--cacert") << world->caFile;
+        spec.arguments << urlFor(QStringLiteral("/download"), viaProxy).toString();
+        spec.timeout = std::chrono::minutes(5);
+        ProcessRunner curl(spec);
+        std::optional<ProcessResult> result;
+        QObject::connect(&curl, &ProcessRunner::finished, [&](const ProcessResult &r) { result = r; });
+        curl.start();
+        if (!waitFor([&] { return result.has_value(); }) || result->exit != ProcessExit::exited || result->exitCode != 0
+            || result->standardOutput.trimmed() != QByteArray::number(downloadBytes)) {
+            state.SkipWithError("curl's download failed or was short");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * downloadBytes);
+}
+
 void BM_PageWith200SubResourcesDirect(benchmark::State &state) { pageLoad(state, false); }
 void BM_PageWith200SubResourcesThroughProxy(benchmark::State &state) { pageLoad(state, true); }
 void BM_Download100MBDirect(benchmark::State &state) { download(state, false); }
 void BM_Download100MBThroughProxy(benchmark::State &state) { download(state, true); }
+void BM_Download100MBCurlDirect(benchmark::State &state) { curlDownload(state, false); }
+void BM_Download100MBCurlThroughProxy(benchmark::State &state) { curlDownload(state, true); }
 
 BENCHMARK(BM_PageWith200SubResourcesDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PageWith200SubResourcesThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Download100MBDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Download100MBThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download100MBCurlDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download100MBCurlThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -151,6 +192,9 @@ int main(int argc, char **argv)
             return test::HttpResponse::text(body, 200, "application/octet-stream");
         });
         w.server.listenTls(w.certs->serverConfiguration());
+        w.caFile = home.root() + QStringLiteral("/bench-ca.pem");
+        if (QFile ca(w.caFile); ca.open(QIODevice::WriteOnly))
+            ca.write(w.certs->caCertificate().toPem());
         w.proxies = std::make_unique<OBRETLSProxyManager>(w.trust);
         w.proxies->extraCaCertificates = {w.certs->caCertificate()};
         if (auto proxy = w.proxies->acquire(QStringLiteral("127.0.0.1"), w.server.port()); proxy)
