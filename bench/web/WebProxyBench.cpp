@@ -3,15 +3,19 @@
 // and the throughput of a 100 MB download both ways; and the request framing of a head of almost
 // 1 MB that arrives in small pieces.
 #include "TestCertificates.h"
+#include "BenchRuns.h"
+#include "BenchSummary.h"
 #include "TestHome.h"
 #include "TestHttpServer.h"
 
+#include "platform/ProcessRunner.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/ProxyRequestStream.h"
 #include "web/TrustedCertificateStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -33,6 +37,7 @@ struct World {
     TrustedCertificateStore trust;
     std::unique_ptr<OBRETLSProxyManager> proxies;
     OBRETLSProxy *proxy = nullptr;
+    QString caFile; // the test CA for curl
     QString error;
 };
 
@@ -134,16 +139,54 @@ void BM_HeadOf1MBInPieces(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * head.size());
 }
 
+// The same download by curl in a process of its own, as a browser would fetch it: the test
+// server, the proxy and the client then do not share one thread, and the proxy's own cost
+// shows beside the direct fetch.
+void curlDownload(benchmark::State &state, bool viaProxy)
+{
+    if (!world->error.isEmpty()) {
+        state.SkipWithError(world->error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        ProcessSpec spec;
+        spec.program = QStringLiteral("/usr/bin/curl");
+        spec.arguments = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                          QStringLiteral("%{size_download}")};
+        if (viaProxy)
+            spec.arguments << QStringLiteral("-H")
+                           << QStringLiteral("X-OBRE-Proxy-Token: ") + QString::fromLatin1(world->proxy->token());
+        else
+            spec.arguments << QStringLiteral("--cacert") << world->caFile;
+        spec.arguments << urlFor(QStringLiteral("/download"), viaProxy).toString();
+        spec.timeout = std::chrono::minutes(5);
+        ProcessRunner curl(spec);
+        std::optional<ProcessResult> result;
+        QObject::connect(&curl, &ProcessRunner::finished, [&](const ProcessResult &r) { result = r; });
+        curl.start();
+        if (!waitFor([&] { return result.has_value(); }) || result->exit != ProcessExit::exited || result->exitCode != 0
+            || result->standardOutput.trimmed() != QByteArray::number(downloadBytes)) {
+            state.SkipWithError("curl's download failed or was short");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * downloadBytes);
+}
+
 void BM_PageWith200SubResourcesDirect(benchmark::State &state) { pageLoad(state, false); }
 void BM_PageWith200SubResourcesThroughProxy(benchmark::State &state) { pageLoad(state, true); }
 void BM_Download100MBDirect(benchmark::State &state) { download(state, false); }
 void BM_Download100MBThroughProxy(benchmark::State &state) { download(state, true); }
+void BM_Download100MBCurlDirect(benchmark::State &state) { curlDownload(state, false); }
+void BM_Download100MBCurlThroughProxy(benchmark::State &state) { curlDownload(state, true); }
 
 BENCHMARK(BM_HeadOf1MBInPieces)->Arg(64)->Arg(1460)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageWith200SubResourcesDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PageWith200SubResourcesThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Download100MBDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Download100MBThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download100MBCurlDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download100MBCurlThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -172,6 +215,9 @@ int main(int argc, char **argv)
             return test::HttpResponse::text(body, 200, "application/octet-stream");
         });
         w.server.listenTls(w.certs->serverConfiguration());
+        w.caFile = home.root() + QStringLiteral("/bench-ca.pem");
+        if (QFile ca(w.caFile); ca.open(QIODevice::WriteOnly))
+            ca.write(w.certs->caCertificate().toPem());
         w.proxies = std::make_unique<OBRETLSProxyManager>(w.trust);
         w.proxies->extraCaCertificates = {w.certs->caCertificate()};
         if (auto proxy = w.proxies->acquire(QStringLiteral("127.0.0.1"), w.server.port()); proxy)
@@ -183,8 +229,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     w.proxies.reset();
+    // 100 MiB by curl through the loopback proxy beside curl's own TLS download, same run.
+    const auto ours = reporter.realTime("BM_Download100MBCurlThroughProxy");
+    const auto theirs = reporter.realTime("BM_Download100MBCurlDirect");
+    if (!theirs) {
+        bench::printPeerFailure("100 MiB download through the TLS proxy, ms", "curl direct", "it did not run");
+        return 1;
+    }
+    if (!ours)
+        return 1;
+    bench::printSummary({"100 MiB download through the TLS proxy, ms", *ours, "curl direct", *theirs, "<= 1.5",
+                         *ours <= 1.5 * *theirs});
     return 0;
 }

@@ -22,6 +22,178 @@ namespace {
 
 constexpr qsizetype kChunk = 16384;
 
+// One top-level string member of a JSON object line, read in place: the sort needs one field
+// of every event, and decoding a million whole events for it took most of the sort's time.
+// fine is false when the line is not a plain JSON object; the caller then decodes it whole.
+class TopLevelString {
+public:
+    explicit TopLevelString(QByteArrayView line)
+        : m_line(line)
+    {
+    }
+
+    std::optional<QString> find(QByteArrayView key, bool &fine)
+    {
+        fine = false;
+        m_at = 0;
+        skipBlank();
+        if (!take('{'))
+            return std::nullopt;
+        for (;;) {
+            skipBlank();
+            if (take('}')) {
+                fine = true;
+                return std::nullopt;
+            }
+            qsizetype nameStart = 0, nameEnd = 0;
+            if (!stringSpan(nameStart, nameEnd))
+                return std::nullopt;
+            skipBlank();
+            if (!take(':'))
+                return std::nullopt;
+            skipBlank();
+            const bool wanted = m_line.sliced(nameStart, nameEnd - nameStart) == key;
+            if (wanted) {
+                if (peek() != '"') {
+                    fine = true; // present but not a text: none
+                    return std::nullopt;
+                }
+                qsizetype start = 0, end = 0;
+                if (!stringSpan(start, end))
+                    return std::nullopt;
+                std::optional<QString> text = unescape(m_line.sliced(start, end - start));
+                fine = text.has_value();
+                return text;
+            }
+            if (!skipValue())
+                return std::nullopt;
+            skipBlank();
+            if (take(','))
+                continue;
+            if (take('}')) {
+                fine = true;
+                return std::nullopt;
+            }
+            return std::nullopt;
+        }
+    }
+
+private:
+    char peek() const { return m_at < m_line.size() ? m_line[m_at] : '\0'; }
+    bool take(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    void skipBlank()
+    {
+        while (m_at < m_line.size() && (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\n'))
+            ++m_at;
+    }
+    // The bytes between a string's quotes, escapes left as they are.
+    bool stringSpan(qsizetype &start, qsizetype &end)
+    {
+        if (!take('"'))
+            return false;
+        start = m_at;
+        while (m_at < m_line.size()) {
+            const char c = m_line[m_at];
+            if (c == '\\')
+                m_at += 2;
+            else if (c == '"') {
+                end = m_at++;
+                return true;
+            } else
+                ++m_at;
+        }
+        return false;
+    }
+    bool skipValue()
+    {
+        if (peek() == '"') {
+            qsizetype a = 0, b = 0;
+            return stringSpan(a, b);
+        }
+        if (peek() == '{' || peek() == '[') {
+            int depth = 0;
+            while (m_at < m_line.size()) {
+                const char c = peek();
+                if (c == '"') {
+                    qsizetype a = 0, b = 0;
+                    if (!stringSpan(a, b))
+                        return false;
+                    continue;
+                }
+                ++m_at;
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if ((c == '}' || c == ']') && --depth == 0)
+                    return true;
+            }
+            return false;
+        }
+        while (m_at < m_line.size() && peek() != ',' && peek() != '}')
+            ++m_at;
+        return m_at < m_line.size();
+    }
+    static std::optional<QString> unescape(QByteArrayView raw)
+    {
+        if (!raw.contains('\\'))
+            return QString::fromUtf8(raw);
+        QByteArray out;
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++i >= raw.size())
+                return std::nullopt;
+            switch (raw[i]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                const auto hex = [&](qsizetype at) -> std::optional<char16_t> {
+                    if (at + 4 > raw.size())
+                        return std::nullopt;
+                    bool ok = false;
+                    const uint value = QByteArray(raw.sliced(at, 4).data(), 4).toUInt(&ok, 16);
+                    return ok ? std::optional(char16_t(value)) : std::nullopt;
+                };
+                const auto unit = hex(i + 1);
+                if (!unit)
+                    return std::nullopt;
+                i += 4;
+                QString chars{QChar(*unit)};
+                if (QChar::isHighSurrogate(*unit) && i + 2 < raw.size() && raw[i + 1] == '\\' && raw[i + 2] == 'u') {
+                    if (const auto low = hex(i + 3); low && QChar::isLowSurrogate(*low)) {
+                        chars += QChar(*low);
+                        i += 6;
+                    }
+                }
+                out += chars.toUtf8();
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+        }
+        return QString::fromUtf8(out);
+    }
+
+    QByteArrayView m_line;
+    qsizetype m_at = 0;
+};
+
 bool isCancelled(const std::atomic<bool> *cancelled)
 {
     return cancelled && cancelled->load(std::memory_order_relaxed);
@@ -297,13 +469,24 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
             QCollator own = collator; // one per thread
             std::vector<QCollatorSortKey> keys;
             keys.reserve(size_t(range.second - range.first));
+            const QByteArrayView field = column == ActivitySortColumn::subject ? QByteArrayView("action")
+                : column == ActivitySortColumn::target                         ? QByteArrayView("targetName")
+                                                                               : QByteArrayView("macUsername");
             for (qsizetype i = range.first; i < range.second; ++i) {
-                const auto event = source.event(passing[size_t(i)]);
+                const ActivityEntry &entry = passing[size_t(i)];
                 QString text;
-                if (event)
-                    text = column == ActivitySortColumn::subject ? event->action
-                        : column == ActivitySortColumn::target   ? event->targetName.value_or(QString())
-                                                                 : event->macUsername;
+                bool fine = false;
+                if (entry.inFile()) {
+                    TopLevelString reader(source.line(entry));
+                    text = reader.find(field, fine).value_or(QString());
+                }
+                if (!fine) {
+                    const auto event = source.event(entry);
+                    if (event)
+                        text = column == ActivitySortColumn::subject ? event->action
+                            : column == ActivitySortColumn::target   ? event->targetName.value_or(QString())
+                                                                     : event->macUsername;
+                }
                 keys.push_back(own.sortKey(text));
             }
             return keys;

@@ -89,7 +89,7 @@ QString OBREBackendConfiguration::ConfigurationError::description() const
         return QStringLiteral("OBRESupabaseURL is not a valid URL: ") + text;
     case Kind::missingSupabaseURL:
         return QStringLiteral("OBRESupabaseURL is not set in the environment or OBRE.conf. Add your Supabase project "
-                              "URL (see IDENTITY.md \u00a75).");
+                              "URL (see README.md, \u201CThe two commands\u201D).");
     case Kind::missingSupabaseAnonKey:
         return QStringLiteral("OBRESupabaseAnonKey is not set in the environment or OBRE.conf. Copy the anon key "
                               "from Supabase \u2192 Project Settings \u2192 API.");

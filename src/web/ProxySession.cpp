@@ -19,6 +19,12 @@ constexpr qsizetype maxHeadBytes = 1'000'000;
 constexpr qint64 chunkBytes = 64 * 1024;
 // Bytes a session holds per direction before it stops reading (the kernel then slows the sender).
 constexpr qint64 bufferBytes = 512 * 1024;
+// The TLS side's decrypted bytes a session holds before it stops reading. A TLS socket whose
+// read buffer has filled resumes only when the next record arrives from the network, so a
+// buffer that fills on every burst stalls a fast download again and again (a 100 MiB file took
+// six times as long as fetched directly); with room for several bursts it fills only when the
+// browser itself reads slowly, and memory stays bounded.
+constexpr qint64 upstreamBufferBytes = 4 * 1024 * 1024;
 
 bool sameSecret(QByteArrayView a, QByteArrayView b)
 {
@@ -82,8 +88,12 @@ ProxySession::~ProxySession()
         m_shared->sessions.fetch_sub(1);
 }
 
+// A line per request and per step is for finding a fault, not for every run: it is written
+// only while the proxy's diagnostics are on.
 void ProxySession::log(const QString &text) const
 {
+    if (!ProxyDiagnosticsLog::enabled())
+        return;
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
@@ -209,7 +219,7 @@ void ProxySession::openUpstream()
     m_phase = Phase::Connecting;
     m_timer.start(m_shared->limits.connectTimeoutMs);
     m_up = new QSslSocket(this);
-    m_up->setReadBufferSize(bufferBytes);
+    m_up->setReadBufferSize(upstreamBufferBytes);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});

@@ -4,7 +4,11 @@
 #include "activity/ui/LogColumns.h"
 #include "activity/ui/Sparkline.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace obre;
 using obre::test::fixedClock;
@@ -155,6 +159,50 @@ private slots:
         QFETCH(QStringList, expected);
         const ActivitySource source(nullptr, events);
         QCOMPARE(actions(query(source, {}, {}, column, newestFirst), source), expected);
+    }
+
+    // Over the log file the sort reads each event's field in place: escaped and non-ASCII names,
+    // a details entry of the same name and a line written with spaces sort as their events do.
+    void fileSortReadsTheFieldItself_data()
+    {
+        QTest::addColumn<ActivitySortColumn>("column");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("target") << ActivitySortColumn::target
+                                << QStringList{"no_target", "quoted", "accented", "shadowed", "spaced"};
+        QTest::newRow("user") << ActivitySortColumn::user
+                              << QStringList{"spaced", "quoted", "accented", "no_target", "shadowed"};
+    }
+
+    void fileSortReadsTheFieldItself()
+    {
+        QFETCH(ActivitySortColumn, column);
+        QFETCH(QStringList, expected);
+        // Newest first as recorded; the file holds them oldest first.
+        AuditEvent quoted = fixtureEvent(1, AuditCategory::session, AuditResult::success, "quoted", "dave", u"\"a\" host"_qs);
+        AuditEvent accented = fixtureEvent(2, AuditCategory::session, AuditResult::success, "accented", "\u00c9ve", u"\u00e9tage"_qs);
+        AuditEvent shadowed = fixtureEvent(3, AuditCategory::session, AuditResult::success, "shadowed", "zed", u"mmm"_qs);
+        shadowed.details = {{u"targetName"_qs, u"aaa"_qs}, {u"macUsername"_qs, u"aaa"_qs}};
+        AuditEvent noTarget = fixtureEvent(4, AuditCategory::session, AuditResult::success, "no_target", "frank");
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"audit.log.jsonl"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const AuditEvent &event : {noTarget, shadowed, accented, quoted})
+            file.write(event.toJsonLine() + '\n');
+        AuditEvent spaced = fixtureEvent(0, AuditCategory::session, AuditResult::success, "spaced", "anna", u"zzz"_qs);
+        QByteArray loose = spaced.toJsonLine();
+        loose.replace("\":\"", "\" : \"").replace(",\"", ", \"");
+        loose = "  " + loose;
+        file.write(loose + '\n');
+        file.close();
+        QVERIFY(AuditEvent::fromJsonLine(loose));
+        QFile reopened(file.fileName());
+        QVERIFY(reopened.open(QIODevice::ReadOnly));
+        const auto index = AuditLogFileIndex::build(dup(reopened.handle()), reopened.size());
+        QVERIFY(index);
+        QCOMPARE(qsizetype(index->entries().size()), qsizetype(5));
+        const ActivitySource source(index, {});
+        QCOMPARE(actions(query(source, {QString(), {}, {}, {}, ActivityTimeRange::all}, {}, column, false), source),
+                 expected);
     }
 
     void groupsByDayAroundMidnight()

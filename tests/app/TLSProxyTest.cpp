@@ -1,5 +1,7 @@
 #include "web/OBRETLSProxyManager.h"
 
+#include "core/Diagnostics.h"
+
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
@@ -10,6 +12,8 @@
 #include "web/TrustedCertificateStore.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 #include <QSslServer>
@@ -437,6 +441,38 @@ private slots:
         QVERIFY(client.closedByPeer());
         QCOMPARE(m_upstream->requests().size(), 1);
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // A request through the proxy writes no line of its own while the proxy's diagnostics are
+    // off; with them on, each request and step is told.
+    void requestsAreQuietWithoutDiagnostics()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"proxy.session.")) {
+                const QMutexLocker lock(&mutex);
+                lines << line.text;
+            }
+        });
+        const auto requestOnce = [&] {
+            OBRETLSProxy *proxy = acquire(m_upstream->port());
+            RawClient client(*proxy);
+            client.send(get("/quiet", proxy->token()));
+            return client.closedByPeer() && client.body().startsWith("host=");
+        };
+        QVERIFY(requestOnce());
+        {
+            const QMutexLocker lock(&mutex);
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        }
+        ProxyDiagnosticsLog::setFilePathForTesting(QDir::temp().filePath(QStringLiteral("obre-proxy-diag-test.log")));
+        ProxyDiagnosticsLog::setDefaultsSwitch(true);
+        QVERIFY(requestOnce());
+        installDiagnosticSink(previous);
+        const QMutexLocker lock(&mutex);
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(u"request method=GET"); }),
+                 qPrintable(lines.join(u'\n')));
     }
 
     // Bodies larger than the session's buffers arrive whole and in order.

@@ -272,7 +272,7 @@ class WebWorkspaceViewTest : public QObject {
 
     // A server on 127.0.0.1 presenting a fresh certificate of the given kind. Each test uses
     // its own certificates: the engine remembers accepted ones for the whole run.
-    std::unique_ptr<TestHttpServer> serve(const QString &kind, quint16 port = 0)
+    std::unique_ptr<TestHttpServer> serve(const QString &kind, quint16 port = 0, const QByteArray &page = {})
     {
         const QString name = kind + QString::number(++m_serial);
         const QString ipOnly = QStringLiteral("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth");
@@ -289,10 +289,11 @@ class WebWorkspaceViewTest : public QObject {
         if (!made)
             qWarning() << made.error();
         auto server = std::make_unique<TestHttpServer>();
-        server->route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
-            return HttpResponse::text("<html><head><title>Served over TLS</title></head>"
-                                      "<body style='background:#fff;font:20px sans-serif'><h1>Served over TLS</h1></body></html>", 200,
-                                      "text/html; charset=utf-8")
+        server->route("GET", QStringLiteral("/{rest*}"), [page](const HttpRequest &) {
+            return HttpResponse::text(!page.isEmpty() ? page
+                                                      : QByteArray("<html><head><title>Served over TLS</title></head>"
+                                                                   "<body style='background:#fff;font:20px sans-serif'><h1>Served over TLS</h1></body></html>"),
+                                      200, "text/html; charset=utf-8")
                 .withHeader("Connection", "close");
         });
         server->listenTls(m_certs->serverConfiguration(TestCertificates::NoClientCertificate, name), port);
@@ -472,6 +473,32 @@ private slots:
         view.reset();
         proxies.release(QStringLiteral("127.0.0.1"), server->port());
         QCOMPARE(proxies.proxyCount(), 0);
+    }
+
+    // A page that sets no background of its own is drawn on white, as browsers draw it, so
+    // its default black text stays readable.
+    void pageWithoutBackgroundIsWhite()
+    {
+        auto server = serve(QStringLiteral("ca"), 0,
+                            "<html><head><title>Plain</title></head><body><p>Plain text, no style of its own.</p></body></html>");
+        OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared();
+        proxies.extraCaCertificates = {m_certs->caCertificate()};
+        auto proxy = proxies.acquire(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY2(proxy, qPrintable(proxy.error().description()));
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, (*proxy)->localURL(QStringLiteral("/")), services());
+        QTRY_VERIFY_WITH_TIMEOUT(view->webView() && view->webView()->page()->title() == QStringLiteral("Plain"),
+                                 engineDeadlineMs);
+        // A page that paints nothing of its own shows the view's background once painted.
+        const auto bottomPixel = [&] {
+            const QImage shot = view->webView()->grab().toImage();
+            return shot.width() > 40 && shot.height() > 40 ? QColor(shot.pixel(shot.width() / 2, shot.height() - 20))
+                                                           : QColor();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(bottomPixel(), QColor(Qt::white), engineDeadlineMs);
+        saveShot(*view, QStringLiteral("web-plain-page"));
+        view.reset();
+        proxies.release(QStringLiteral("127.0.0.1"), server->port());
     }
 
     // Open Externally refuses the held page, hands http/https only to the desktop and keeps

@@ -101,7 +101,7 @@ private slots:
             {"not-configured",
              Phase::notConfigured("OBRESupabaseURL is not set."),
              {"Supabase is not configured", "OBRESupabaseURL is not set.",
-              "See infra/supabase/IDENTITY.md §5 for setup."}},
+              "See README.md, \u201CThe two commands\u201D, for setup."}},
         };
         for (const auto &row : rows) {
             MemoryKeychain store;

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -594,6 +595,57 @@ private slots:
             RDPSignalBars glyph;
             glyph.setQuality(row.quality);
             QCOMPARE(glyph.accessibleName(), row.label);
+        }
+    }
+
+    // The bar over the desktop keeps every control whole and apart at 900, 1000 and 1280
+    // pixels: no button narrower than its label, no text cut, nothing over its neighbour; the
+    // endpoint gives way with an ellipsis.
+    void toolbarKeepsEveryControlWhole()
+    {
+        TabRig rig;
+        rig.session.host = QStringLiteral("win-build-agent-07.corp.example.com");
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        rig.engine().setInputCaptured(true);
+        RDPToolbar *toolbar = rig.surface().toolbar();
+        QVERIFY(toolbar);
+        for (const int width : {900, 1000, 1280}) {
+            rig.view->resize(width, 680);
+            QTRY_COMPARE_WITH_TIMEOUT(toolbar->width(), width, deadlineMs);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<std::pair<QString, QRect>> placed;
+            for (QWidget *child : toolbar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isVisibleTo(toolbar) || child->width() == 0)
+                    continue;
+                const QString name = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
+                                                                   : child->objectName();
+                QVERIFY2(toolbar->rect().contains(child->geometry()), qPrintable(u"%1 leaves the bar at %2"_s.arg(name).arg(width)));
+                if (auto *button = qobject_cast<QPushButton *>(child))
+                    QVERIFY2(button->width() >= button->sizeHint().width() && button->width() >= button->minimumSizeHint().width(),
+                             qPrintable(u"%1 cut at %2: %3 < %4"_s.arg(name).arg(width).arg(button->width()).arg(button->sizeHint().width())));
+                QList<QLabel *> labels = child->findChildren<QLabel *>();
+                labels.append(qobject_cast<QLabel *>(child));
+                for (QLabel *label : labels) {
+                    if (!label || !label->isVisibleTo(toolbar) || label->text().isEmpty())
+                        continue;
+                    QTextDocument doc;
+                    doc.setHtml(label->text());
+                    const QString plain = label->textFormat() == Qt::PlainText ? label->text() : doc.toPlainText();
+                    const int room = label->contentsRect().width() - label->margin() * 2;
+                    QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(plain) <= room + 1,
+                             qPrintable(u"\"%1\" cut at %2 (%3 > %4)"_s.arg(plain).arg(width)
+                                            .arg(QFontMetrics(label->font()).horizontalAdvance(plain)).arg(room)));
+                }
+                for (const auto &[other, rect] : placed)
+                    QVERIFY2(!rect.intersects(child->geometry()),
+                             qPrintable(u"%1 overlaps %2 at %3"_s.arg(name, other).arg(width)));
+                placed.append({name, child->geometry()});
+            }
+            QVERIFY(rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton")));
+            test::saveShot(*toolbar, u"rdp-toolbar-%1"_s.arg(width));
         }
     }
 

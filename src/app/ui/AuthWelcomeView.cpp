@@ -249,7 +249,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_notConfiguredMessage->setWordWrap(true);
     m_notConfiguredMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(m_notConfiguredMessage);
-    card->addWidget(textLabel(QStringLiteral("See infra/supabase/IDENTITY.md §5."),
+    card->addWidget(textLabel(QStringLiteral("See README.md, \u201CThe two commands\u201D."),
                               QStringLiteral("color: #6E6E6E; font-size: 11px;"), m_notConfigured));
     controls->addWidget(m_notConfigured);
 

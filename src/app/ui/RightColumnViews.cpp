@@ -18,6 +18,7 @@
 #include "workspace/rightcolumn/ui/WebDashboardPanel.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace obre {
 
@@ -41,15 +42,39 @@ RightDashboardContainer::Panels panels(AppState &state)
     RightDashboardContainer::Panels p;
     p[RightColumnContent::remoteDesktopInfo] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
         RDPSessionManager *manager = guarded ? guarded->services().rdpSessions : nullptr;
-        RDPSession *engine = manager && choice.tab ? manager->engineOf(choice.tab->id) : nullptr;
-        if (!engine)
+        if (!manager || !choice.tab)
             return new DashboardPlaceholder(u"display"_s, 26, u"Not connected"_s,
                                             u"The connection's details show\nonce it starts."_s, parent);
-        auto *info = new RDPInfoPanel(choice.tab->session, *engine, {}, parent);
-        // Beside the desktop the panel keeps its own width; here it fills the column.
-        info->setMinimumWidth(0);
-        info->setMaximumWidth(QWIDGETSIZE_MAX);
-        return info;
+        // The tab's engine starts with its first connection, often after the column was
+        // made: the column follows the manager so it shows the live session, not its absence.
+        auto *holder = new QWidget(parent);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto shown = std::make_shared<QPointer<RDPSession>>();
+        const auto follow = [holder, layout, manager = QPointer(manager), shown, tabId = choice.tab->id,
+                             session = choice.tab->session] {
+            RDPSession *engine = manager ? manager->engineOf(tabId) : nullptr;
+            if (layout->count() > 0 && engine == shown->data())
+                return;
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            *shown = engine;
+            if (!engine) {
+                layout->addWidget(new DashboardPlaceholder(u"display"_s, 26, u"Not connected"_s,
+                                                           u"The connection's details show\nonce it starts."_s, holder));
+                return;
+            }
+            auto *info = new RDPInfoPanel(session, *engine, {}, holder);
+            // Beside the desktop the panel keeps its own width; here it fills the column.
+            info->setMinimumWidth(0);
+            info->setMaximumWidth(QWIDGETSIZE_MAX);
+            layout->addWidget(info);
+        };
+        follow();
+        QObject::connect(manager, &RDPSessionManager::enginesChanged, holder, follow, Qt::QueuedConnection);
+        return holder;
     };
     p[RightColumnContent::clusterInspector] = [guarded](const RightColumnChoice &choice, QWidget *parent) -> QWidget * {
         if (!guarded || !guarded->services().kubernetesInspector)

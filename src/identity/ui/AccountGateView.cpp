@@ -251,7 +251,7 @@ QWidget *AccountGateView::buildPanel()
         column->addLayout(gateSymbolRow("exclamationmark.triangle", QStringLiteral("Supabase is not configured"),
                                         kGateOrange, kGateOrange, 6, card));
         column->addWidget(gateWrappingText(phase.message, gateFont(kCalloutSize), gateSecondaryText(this), card));
-        column->addWidget(gateText(QStringLiteral("See infra/supabase/IDENTITY.md §5 for setup."),
+        column->addWidget(gateText(QStringLiteral("See README.md, \u201CThe two commands\u201D, for setup."),
                                    gateFont(kFootnoteSize), gateSecondaryText(this), card));
         return card;
     }

@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPToolbar.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
@@ -55,6 +56,17 @@ QPushButton *barButton(const QString &text, const QString &symbol, const QString
     return b;
 }
 
+// A line of 11 px secondary text that gives way with an ellipsis.
+ElidedLabel *secondaryLine()
+{
+    auto *label = new ElidedLabel;
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->setStyleSheet(u"color: #A0A0A0; background: transparent; border: none;"_s);
+    return label;
+}
+
 const QString plainStyle = u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
                            "border-radius: 5px; padding: 4px 9px; font-size: 11px; font-weight: 500; }"
                            "QPushButton::menu-indicator { image: none; width: 0; }"_s;
@@ -74,23 +86,17 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
 
-    // The label is a row of its own (keyboard, "Input", chevron): the button draws only its frame.
-    QPushButton *input = barButton(QString(), QString(), plainStyle + u"QPushButton { padding: 0; }"_s);
+    // The button sizes itself by its text and icon, with room on the right for the chevron.
+    QPushButton *input = barButton(u"Input"_s, u"keyboard"_s, plainStyle + u"QPushButton { padding-right: 22px; }"_s);
     input->setObjectName(u"RDPInputButton"_s);
     input->setToolTip(u"Send a special key sequence to the remote session"_s);
-    auto *inputLabel = new QHBoxLayout(input);
-    inputLabel->setContentsMargins(9, 4, 9, 4);
-    inputLabel->setSpacing(5);
-    auto *keyboard = new QLabel;
-    keyboard->setPixmap(Symbols::icon(u"keyboard"_s, QColor(u"#E8E8E8"_s)).pixmap(12, 12));
-    inputLabel->addWidget(keyboard);
-    inputLabel->addWidget(sheetParts::text(u"Input"_s, 11, u"#E8E8E8"_s, QFont::Medium));
+    auto *inputChevron = new QHBoxLayout(input);
+    inputChevron->setContentsMargins(0, 0, 9, 0);
+    inputChevron->addStretch(1);
     auto *chevron = new QLabel;
     chevron->setPixmap(Symbols::icon(u"chevron.down"_s, QColor(u"#A0A0A0"_s)).pixmap(8, 8));
-    inputLabel->addWidget(chevron);
-    for (QLabel *part : input->findChildren<QLabel *>())
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    input->setMinimumSize(inputLabel->sizeHint());
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inputChevron->addWidget(chevron, 0, Qt::AlignVCenter);
     m_specialKeys = new RDPSpecialKeysPopover(input);
     connect(input, &QPushButton::clicked, this, [this, input] {
         if (m_specialKeys->isVisible())
@@ -122,10 +128,12 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
-    m_notice = sheetParts::text(QString(), 11, u"#A0A0A0"_s);
+    // The notice and the endpoint give way with an ellipsis when the bar is narrow; the
+    // controls keep their size.
+    m_notice = secondaryLine();
     m_notice->setObjectName(u"RDPActionNotice"_s);
-    row->addWidget(m_notice);
-    row->addStretch(1);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_notice, 1);
 
     m_quality = new QFrame;
     m_quality->setObjectName(u"RDPQualityChip"_s);
@@ -142,9 +150,20 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     row->addWidget(m_quality);
     m_capture = new QLabel;
     m_capture->setObjectName(u"RDPCapturePill"_s);
+    {
+        QFont pill = m_capture->font();
+        pill.setPixelSize(11);
+        pill.setWeight(QFont::Medium);
+        m_capture->setFont(pill);
+    }
     m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_capture);
-    row->addWidget(sheetParts::text(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
+    ElidedLabel *endpoint = secondaryLine();
+    endpoint->setObjectName(u"RDPEndpoint"_s);
+    endpoint->setFullText(rdpCard::endpoint(session));
+    endpoint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    endpoint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(endpoint, 0);
 
     QPushButton *info = barButton(u"Info"_s, u"info.circle"_s, plainStyle);
     info->setObjectName(u"RDPInfoButton"_s);
@@ -217,7 +236,10 @@ void RDPToolbar::refresh()
                                 : u"<span style='color:#6E6E6E'>\u25CF</span> Click to capture"_s);
     m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
                                       : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
-    m_capture->setFixedWidth(m_capture->fontMetrics().horizontalAdvance(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s) + 22);
+    // The pill's own font, its padding (8 a side) and border: the text always fits.
+    m_capture->setFixedWidth(QFontMetrics(m_capture->font())
+                                 .horizontalAdvance(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s)
+                             + 2 * 8 + 2 + 6);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }
@@ -296,17 +318,17 @@ void RDPToolbar::lockRemote()
 
 void RDPToolbar::showNotice(const QString &text, bool failed)
 {
-    m_notice->setText(text);
+    m_notice->setFullText(text);
     m_notice->setStyleSheet(u"color: %1; background: transparent;"_s.arg(failed ? u"#F87171"_s : u"#A0A0A0"_s));
     QTimer::singleShot(6000, m_notice, [notice = m_notice, text] {
-        if (notice->text() == text)
-            notice->clear();
+        if (notice->fullText() == text)
+            notice->setFullText(QString());
     });
 }
 
 QString RDPToolbar::noticeText() const
 {
-    return m_notice->text();
+    return m_notice->fullText();
 }
 
 } // namespace obre

@@ -13,6 +13,7 @@ class QToolButton;
 namespace obre {
 
 class AuditLogStore;
+class ElidedLabel;
 class RDPSession;
 class RDPSignalBars;
 class RDPSpecialKeysPopover;
@@ -59,7 +60,7 @@ private:
     RDPSignalBars *m_bars = nullptr;
     QLabel *m_qualityText = nullptr;
     QLabel *m_capture = nullptr;
-    QLabel *m_notice = nullptr;
+    ElidedLabel *m_notice = nullptr;
 };
 
 } // namespace obre

@@ -91,7 +91,9 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
     , m_page(new QWebEnginePage(&profile(proxies), this))
 {
     liveHosts().insert(this);
-    m_page->setBackgroundColor(QColor(0x19, 0x1A, 0x1B));
+    // A page that paints no background of its own shows on white, as in every browser; dark
+    // text on the window's dark colour would be unreadable.
+    m_page->setBackgroundColor(Qt::white);
     QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
