@@ -57,6 +57,11 @@ SharedInventoryState::SharedInventoryState(OBREIdentityState &identity, QObject 
         refresh();
 }
 
+OBREIdentityState *SharedInventoryState::identity() const
+{
+    return m_identity;
+}
+
 SharedInventoryState::~SharedInventoryState()
 {
     *m_alive = false;

@@ -39,7 +39,7 @@ public:
     static SharedInventoryState *shared();
     static void setShared(SharedInventoryState *state);
 
-    OBREIdentityState *identity() const { return m_identity; }
+    OBREIdentityState *identity() const;
     bool isSignedIn() const;
     const QSet<QUuid> &sharedSSHHostIDs() const { return m_sharedSSHHostIDs; }
     const QSet<QUuid> &sharedK8sClusterIDs() const { return m_sharedK8sClusterIDs; }

@@ -4,6 +4,8 @@
 
 #include <tesseract/baseapi.h>
 
+#include <QStringList>
+
 #include <memory>
 
 // The recogniser's own thread team: one thread per recognition. Its default team spins

@@ -2,6 +2,7 @@
 
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStackedWidget>
 
 namespace obre {
 

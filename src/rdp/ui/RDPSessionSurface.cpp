@@ -126,6 +126,11 @@ QWidget *certificateRows(const RDPCertificateInfo &certificate)
 
 } // namespace
 
+RDPSession *RDPSessionSurface::engine() const
+{
+    return m_engine;
+}
+
 RDPSessionSurface::RDPSessionSurface(const Session &session, int attempt, const QString &carriedPassword,
                                      RDPSession &engine, const RDPTabServices &services,
                                      std::function<void(const QString &)> onRetry, QWidget *parent)

@@ -44,7 +44,7 @@ public:
     std::optional<RDPCertificatePrompt> certificatePrompt() const;
     RDPDesktopWidget *desktop() const { return m_desktop; }
     RDPToolbar *toolbar() const { return m_toolbar; }
-    RDPSession *engine() const { return m_engine; }
+    RDPSession *engine() const;
 
     static QString cardName(Card card);
 

@@ -21,6 +21,11 @@ namespace {
 
 } // namespace
 
+RDPSessionView *RunbookRDPSessionPane::sessionView() const
+{
+    return m_view;
+}
+
 RunbookRDPSessionPane::RunbookRDPSessionPane(RunbookWorkspaceState &workspace, Inventory &inventory,
                                              RDPTabServices services, QWidget *parent)
     : QWidget(parent), m_workspace(workspace), m_inventory(inventory), m_services(std::move(services))

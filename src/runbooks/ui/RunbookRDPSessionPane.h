@@ -30,7 +30,7 @@ public:
     // The session the pane shows, and how many RDP sessions are chosen.
     std::optional<Session> target() const { return m_target; }
     int targetCount() const { return m_count; }
-    RDPSessionView *sessionView() const { return m_view; }
+    RDPSessionView *sessionView() const;
     // The engine key the pane uses for a session: never a tab's id.
     static QUuid paneEngineId(const QUuid &sessionId);
 

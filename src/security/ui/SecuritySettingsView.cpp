@@ -12,6 +12,7 @@
 #include "security/ui/CredentialManagementView.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>

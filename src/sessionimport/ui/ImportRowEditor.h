@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "sessionimport/ImportRows.h"
 
 #include <QUuid>
 #include <QWidget>

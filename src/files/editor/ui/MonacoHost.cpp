@@ -50,6 +50,11 @@ MonacoHost::MonacoHost(QString key, QObject *parent)
     };
 }
 
+EditorWebView *MonacoHost::webView() const
+{
+    return m_webView;
+}
+
 MonacoHost::~MonacoHost()
 {
     liveHosts().remove(this);

@@ -31,7 +31,7 @@ public:
     static void keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay);
 
     const QString &key() const { return m_key; }
-    EditorWebView *webView() const { return m_webView; }
+    EditorWebView *webView() const;
     MonacoSyncEngine &engine() { return m_engine; }
     int reloadsInARow() const { return m_reloadsInARow; }
 

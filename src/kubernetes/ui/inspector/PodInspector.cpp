@@ -1,10 +1,12 @@
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/PodFacts.h"
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
 #include "kubernetes/ui/inspector/PodInspectorWidgets.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 
 #include <QPointer>
 

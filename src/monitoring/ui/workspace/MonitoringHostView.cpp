@@ -93,6 +93,11 @@ std::optional<DashboardDrilldownKind> drilldownKind(MonitoringSection section)
 
 using namespace monitoringhostview_detail;
 
+HealthCheckSheet *MonitoringHostView::healthSheet() const
+{
+    return m_sheet;
+}
+
 MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, MonitoringStores stores,
                                        QWidget *parent)
     : QWidget(parent)

@@ -43,7 +43,7 @@ public:
     bool isRunningHealthCheck() const { return m_runningHealthCheck; }
     bool isShowingHealthCheck() const { return m_showingHealthCheck; }
     const std::optional<HealthCheckReport> &healthReport() const { return m_healthReport; }
-    HealthCheckSheet *healthSheet() const { return m_sheet; }
+    HealthCheckSheet *healthSheet() const;
     MonitoringHistoryRange historyRange() const { return m_historyRange; }
     void setHistoryRange(MonitoringHistoryRange range);
 

@@ -1,5 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 
+#include "appstate/AppState.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
@@ -7,6 +8,7 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "tunnels/TunnelManager.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace obre {
