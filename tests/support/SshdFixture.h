@@ -28,12 +28,12 @@ class SshdFixture {
 public:
     struct Options {
         bool passwordUser = false; // make the throwaway account (root only)
-        // The throwaway account logs in by password only: sshd refuses it every key. The
-        // current user logs in by key only (sshd never takes root's password).
-        bool passwordUserRefusesKeys = false;
         // sshd_config lines of the test's own. sshd keeps the first value of a keyword, so
         // these come before the fixture's; a "Match" block goes at the end.
         QStringList extraConfig;
+        // The throwaway account logs in by password only: sshd refuses it every key. The
+        // current user logs in by key only (sshd never takes root's password).
+        bool passwordUserRefusesKeys = false;
     };
 
     SshdFixture()

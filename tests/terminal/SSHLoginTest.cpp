@@ -18,7 +18,7 @@ using namespace obre::test;
 class SSHLoginTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .passwordUserRefusesKeys = true, .extraConfig = {}}};
+    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
     SshAgentFixture m_agent;
     QTemporaryDir m_folder;
 

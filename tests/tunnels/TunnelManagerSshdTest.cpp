@@ -522,7 +522,7 @@ OBRE_TEST(TunnelManagerSshdTest)
 class TunnelPasswordLoginTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .passwordUserRefusesKeys = true, .extraConfig = {}}};
+    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
     SshAgentFixture m_agent; // keys are offered first, and refused
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
