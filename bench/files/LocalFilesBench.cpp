@@ -79,7 +79,10 @@ void BM_HundredThousandFileFolder(benchmark::State &state)
             }
         });
         QEventLoop loop;
-        QObject::connect(&view.browser(), &LocalFileBrowser::itemsChanged, &loop, [&] {
+        // The first rows may come before the whole listing: it is done when loading ends.
+        QObject::connect(&view.browser(), &LocalFileBrowser::loadingChanged, &loop, [&](bool loading) {
+            if (loading)
+                return;
             sorted = double(clock.nsecsElapsed()) / 1e6;
             if (!sawRows) {
                 sawRows = true;

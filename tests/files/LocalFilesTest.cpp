@@ -484,6 +484,40 @@ private slots:
         QVERIFY(!browser.isLoading()); // nothing above the root
     }
 
+    // A large folder shows its first screenful, sorted among itself, while the rest is read;
+    // then the whole sorted listing, with the moved signal once.
+    void largeFolderShowsItsFirstRowsFirst()
+    {
+        Home home;
+        const QString big = home.home + u"/big"_qs;
+        QVERIFY(QDir().mkpath(big));
+        for (int i = 0; i < 1000; ++i) {
+            QFile file(big + u"/f%1"_qs.arg(999 - i, 4, 10, QLatin1Char('0')));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        FolderSizeService sizes(home.places);
+        LocalFileBrowser browser(home.home, {&home.places, &sizes, false, 0});
+        QList<QPair<qsizetype, bool>> seen; // rows and whether still loading, at each change
+        connect(&browser, &LocalFileBrowser::itemsChanged, this,
+                [&] { seen << qMakePair(browser.items().size(), browser.isLoading()); });
+        QSignalSpy moved(&browser, &LocalFileBrowser::currentPathChanged);
+        browser.navigate(big);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), hang);
+        QCOMPARE(seen.first(), qMakePair(qsizetype(200), true));
+        QCOMPARE(browser.currentPath(), big);
+        QList<LocalFileItem> first = browser.items();
+        QList<LocalFileItem> resorted = first;
+        sortListing(resorted);
+        QCOMPARE(resorted, first);
+        waitLoaded(browser);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.last().first, qsizetype(1000));
+        QVERIFY(!browser.isLoading());
+        QCOMPARE(browser.items().first().name(), u"f0000"_qs);
+        QCOMPARE(browser.items().last().name(), u"f0999"_qs);
+        QCOMPARE(moved.size(), 1);
+    }
+
     void failedLoadsKeepTheFolder()
     {
         Home home;

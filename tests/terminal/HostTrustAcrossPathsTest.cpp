@@ -79,8 +79,8 @@ class HostTrustAcrossPathsTest : public QObject {
         connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
         if (!terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)))
             return {};
-        // The caller reads what the screen shows, whether or not the prompt came.
-        [[maybe_unused]] const bool prompted = QTest::qWaitFor([&] { return screen.contains("]7;file://"); }, 60000);
+        // The callers check what the screen shows; a prompt that never came fails them there.
+        (void)QTest::qWaitFor([&] { return screen.contains("]7;file://"); }, 60000);
         terminal.stop();
         QProcess::execute(QStringLiteral("/usr/bin/ssh"),
                           {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",

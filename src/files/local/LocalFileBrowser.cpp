@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre::localfiles {
@@ -14,9 +15,14 @@ struct LocalFileBrowser::Listing {
     // The folders measured without being asked, found on the worker: resolving paths may
     // touch the disk.
     QStringList automaticSizes;
+    // The first entries read of a folder still being read.
+    bool first = false;
 };
 
 namespace {
+
+// Rows enough for a tall window; a folder with more shows these while the rest is read.
+constexpr qsizetype firstScreenful = 200;
 
 QStringList automaticallyMeasured(const QList<LocalFileItem> &items, const LocalFilePlaces &places)
 {
@@ -98,18 +104,44 @@ void LocalFileBrowser::load(const std::optional<QString> &path)
     const quint64 generation = ++m_loadGeneration;
     QPointer<LocalFileBrowser> self(this);
     const LocalFilePlaces places = m_places;
-    auto future = QtConcurrent::run([target, places] {
-        Listing listing{listFolder(target, places), {}};
+    // Two results: the first screenful as soon as it is read (a large folder's), then the
+    // whole sorted listing.
+    auto future = QtConcurrent::run([target, places](QPromise<Listing> &promise) {
+        const auto first = [&promise](QList<LocalFileItem> items) {
+            promise.addResult(Listing{std::move(items), {}, true});
+        };
+        Listing listing{listFolder(target, places, first, firstScreenful), {}};
         if (listing.result)
             listing.automaticSizes = automaticallyMeasured(*listing.result, places);
-        return listing;
+        promise.addResult(std::move(listing));
     });
     auto *watcher = new QFutureWatcher<Listing>(this);
+    connect(watcher, &QFutureWatcher<Listing>::resultReadyAt, this, [this, watcher, generation, target](int index) {
+        const Listing listing = watcher->resultAt(index);
+        if (listing.first)
+            applyFirst(generation, target, listing);
+    });
     connect(watcher, &QFutureWatcher<Listing>::finished, this, [this, watcher, generation, target, previous] {
         watcher->deleteLater();
-        apply(generation, target, previous, watcher->result());
+        const QFuture<Listing> done = watcher->future();
+        if (done.resultCount() > 0)
+            apply(generation, target, previous, done.resultAt(done.resultCount() - 1));
     });
     watcher->setFuture(future);
+}
+
+void LocalFileBrowser::applyFirst(quint64 generation, const QString &target, const Listing &listing)
+{
+    if (generation != m_loadGeneration || !listing.result)
+        return;
+    // Still loading: the whole listing replaces these rows when it is read and sorted.
+    forgetSizes();
+    m_items = *listing.result;
+    const bool moved = m_currentPath != target;
+    m_currentPath = target;
+    emit itemsChanged();
+    if (moved)
+        emit currentPathChanged(m_currentPath);
 }
 
 void LocalFileBrowser::apply(quint64 generation, const QString &target, const QString &previous,

@@ -69,6 +69,7 @@ signals:
 private:
     struct Listing;
     void apply(quint64 generation, const QString &target, const QString &previous, const Listing &listing);
+    void applyFirst(quint64 generation, const QString &target, const Listing &listing);
     void forgetSizes();
     void startAutomaticSizes(const QStringList &queued);
     void requestSize(const QString &path);

@@ -45,7 +45,9 @@ void sortListing(QList<LocalFileItem> &items)
     items = std::move(sorted);
 }
 
-std::expected<QList<LocalFileItem>, ListingError> listFolder(const QString &path, const LocalFilePlaces &places)
+std::expected<QList<LocalFileItem>, ListingError>
+listFolder(const QString &path, const LocalFilePlaces &places,
+           const std::function<void(QList<LocalFileItem>)> &firstEntries, qsizetype firstCount)
 {
     const QString folderName = path == u"/" ? path : QDir::cleanPath(path).section(u'/', -1);
     const QString real = realPath(path);
@@ -63,7 +65,16 @@ std::expected<QList<LocalFileItem>, ListingError> listFolder(const QString &path
     const QString prefix = path.endsWith(u'/') ? path : path + u'/';
     const QString realPrefix = real.endsWith(u'/') ? real : real + u'/';
     QList<LocalFileItem> items;
+    bool firstHandedOver = !firstEntries || firstCount <= 0;
+    const auto handOverFirst = [&] {
+        firstHandedOver = true;
+        QList<LocalFileItem> first = items;
+        sortListing(first);
+        firstEntries(std::move(first));
+    };
     while (const dirent *entry = ::readdir(dir)) {
+        if (!firstHandedOver && items.size() >= firstCount)
+            handOverFirst();
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;

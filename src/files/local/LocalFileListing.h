@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <expected>
 
 namespace obre::localfiles {
@@ -18,7 +20,11 @@ struct ListingError {
 // One folder's entries, hidden ones included, folders first and then by name (case-insensitive,
 // in the user's locale, stable). Blocking: run it off the UI thread. Restricted entries are
 // listed as folders without reading anything of them.
-std::expected<QList<LocalFileItem>, ListingError> listFolder(const QString &path, const LocalFilePlaces &places);
+// With `firstEntries`, the first `firstCount` entries read (in listing order among
+// themselves) are handed to it as soon as they are, while the rest is still being read.
+std::expected<QList<LocalFileItem>, ListingError>
+listFolder(const QString &path, const LocalFilePlaces &places,
+           const std::function<void(QList<LocalFileItem>)> &firstEntries = {}, qsizetype firstCount = 0);
 
 // The listing order: folders first, then names compared case-insensitively in the locale.
 void sortListing(QList<LocalFileItem> &items);

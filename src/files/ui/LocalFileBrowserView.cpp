@@ -97,6 +97,11 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
         if (loading)
             m_overlay->raise();
     });
+    // The first rows of a large folder show while the rest is read.
+    connect(&m_browser, &LocalFileBrowser::itemsChanged, this, [this] {
+        if (m_browser.isLoading() && !m_browser.items().isEmpty())
+            m_overlay->setVisible(false);
+    });
     connect(&m_browser, &LocalFileBrowser::errorChanged, this, [this] {
         m_banner->setVisible(m_browser.error().has_value());
         m_bannerText->setText(m_browser.error().value_or(QString()));
