@@ -37,7 +37,7 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
         if (m_queryAgain) {
             // Superseded: the newer request runs now, this one's result is dropped.
             m_queryAgain = false;
-            runQuery();
+            startQuery();
             return;
         }
         if (m_queryCancel && m_queryCancel->load()) {
@@ -45,7 +45,7 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
             return;
         }
         ActivityQueryResult made = m_watcher.result();
-        if (made.generation != m_queryGeneration)
+        if (made.generation != m_requested)
             return;
         m_result = std::move(made);
         m_resultSource = m_runningSource;
@@ -153,8 +153,7 @@ quint64 ActivityLog::setQuery(const ActivityFilter &filter, ActivitySortColumn c
     m_newestFirst = newestFirst;
     m_changes.stop();
     runQuery();
-    // A superseded run hands over to the request once it has stopped: that one's number.
-    return m_querying && m_queryAgain ? m_queryGeneration + 1 : m_queryGeneration;
+    return m_requested;
 }
 
 void ActivityLog::cancelQuery()
@@ -173,16 +172,23 @@ void ActivityLog::scheduleQuery()
 
 void ActivityLog::runQuery()
 {
+    ++m_requested;
     if (m_querying) {
+        // The running one stops; the newest request starts once it has.
         if (m_queryCancel)
             m_queryCancel->store(true);
         m_queryAgain = true;
         return;
     }
+    startQuery();
+}
+
+void ActivityLog::startQuery()
+{
     m_querying = true;
     m_queryCancel = std::make_shared<std::atomic<bool>>(false);
     m_runningSource = m_source;
-    const quint64 generation = ++m_queryGeneration;
+    const quint64 generation = m_running = m_requested;
     m_queryProgress = 0;
     emit queryStarted();
     // Told on the UI thread, and only while this request is still the one running.
@@ -190,7 +196,7 @@ void ActivityLog::runQuery()
         QMetaObject::invokeMethod(
             this,
             [this, generation, percent] {
-                if (!m_querying || generation != m_queryGeneration || percent <= m_queryProgress)
+                if (!m_querying || generation != m_running || percent <= m_queryProgress)
                     return;
                 m_queryProgress = percent;
                 emit queryProgressChanged(percent);

@@ -37,7 +37,7 @@ public:
     void cancelQuery();
     const ActivityQueryResult &result() const { return m_result; }
     bool isQuerying() const { return m_querying; }
-    quint64 queryGeneration() const { return m_queryGeneration; }
+    quint64 queryGeneration() const { return m_requested; }
     // How far the running query is, 0 to 100.
     int queryProgress() const { return m_queryProgress; }
     // The whole event of a result entry; decoded lines are kept for the rows on screen.
@@ -56,6 +56,7 @@ private:
     void dropIndexedLiveEvents();
     void scheduleQuery();
     void runQuery();
+    void startQuery();
 
     AuditLogStore &m_store;
     std::shared_ptr<const AuditLogFileIndex> m_file;
@@ -70,7 +71,8 @@ private:
     bool m_newestFirst = true;
     bool m_querying = false;
     bool m_queryAgain = false;
-    quint64 m_queryGeneration = 0;
+    quint64 m_requested = 0; // the generation of the newest request
+    quint64 m_running = 0;   // the one running
     int m_queryProgress = 0;
     ActivityQueryResult m_result;
     std::shared_ptr<const ActivitySource> m_runningSource;
