@@ -260,6 +260,10 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     // Narrower than every column needs, the list scrolls sideways (with its headers) rather
     // than hide the subject; the rest of the page keeps to the window.
     listPage->setMinimumWidth(LogColumnWidths::minLineWidth);
+    // The page's own dark ground, under the first day's header too (the scroll area's viewport
+    // would show the light default one).
+    listPage->setAutoFillBackground(true);
+    listPage->setPalette(pal);
     auto *sideways = new QScrollArea;
     sideways->setObjectName(QStringLiteral("listSideways"));
     sideways->setWidgetResizable(true);
@@ -734,8 +738,9 @@ void HistoryMainView::exportTo(ActivityExportFormat format, const QString &path)
                     m_exportPoll->stop();
                     m_exportProgress->finish();
                 }
-                if (cancel->load()) {
+                if (problem && cancel->load()) {
                     // Stopped: the temporary file is gone and the destination was not touched.
+                    // (An export that ended before the cancel reached it is complete: it counts.)
                     setStatus(QStringLiteral("Export cancelled"));
                     emit exportCancelled();
                     return;

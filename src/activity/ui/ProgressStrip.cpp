@@ -27,6 +27,13 @@ ProgressStrip::ProgressStrip(const QString &objectName, QWidget *parent)
     m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                               .arg(QLatin1StringView(primary)));
     row->addWidget(m_text);
+    m_percent = new QLabel(this);
+    m_percent->setObjectName(QStringLiteral("progressPercent"));
+    m_percent->setFont(textFont(12, QFont::Medium));
+    m_percent->setStyleSheet(m_text->styleSheet());
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100\u00A0%")) + 4);
+    row->addWidget(m_percent);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("progressBar"));
     m_bar->setRange(0, 100);
@@ -51,8 +58,8 @@ ProgressStrip::ProgressStrip(const QString &objectName, QWidget *parent)
 
 void ProgressStrip::start(const QString &text)
 {
-    m_base = text;
     m_text->setText(text);
+    m_percent->setText(QStringLiteral("0\u00A0%"));
     m_bar->setValue(0);
     show();
 }
@@ -60,7 +67,7 @@ void ProgressStrip::start(const QString &text)
 void ProgressStrip::setPercent(int percent)
 {
     m_bar->setValue(percent);
-    m_text->setText(m_base + QStringLiteral(" %1\u00A0%").arg(percent));
+    m_percent->setText(QStringLiteral("%1\u00A0%").arg(percent));
 }
 
 void ProgressStrip::finish()
@@ -70,7 +77,7 @@ void ProgressStrip::finish()
 
 QString ProgressStrip::text() const
 {
-    return m_text->text();
+    return m_text->text() + QLatin1Char(' ') + m_percent->text();
 }
 
 int ProgressStrip::percent() const

@@ -18,6 +18,7 @@ public:
     void start(const QString &text);
     void setPercent(int percent);
     void finish();
+    // "Sorting 25000 events… 40 %".
     QString text() const;
     int percent() const;
 
@@ -25,8 +26,8 @@ signals:
     void cancelRequested();
 
 private:
-    QString m_base;
     QLabel *m_text = nullptr;
+    QLabel *m_percent = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
 };
