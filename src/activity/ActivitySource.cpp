@@ -342,8 +342,18 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
         const auto keyRange = [&](const std::pair<qsizetype, qsizetype> &range) {
             std::vector<QString> texts;
             texts.reserve(size_t(range.second - range.first));
+            const QByteArrayView key = column == ActivitySortColumn::subject ? QByteArrayView("action")
+                : column == ActivitySortColumn::target                       ? QByteArrayView("targetName")
+                                                                             : QByteArrayView("macUsername");
             for (qsizetype i = range.first; i < range.second && !isCancelled(cancelled); ++i) {
-                const auto event = source.event(passing[size_t(i)]);
+                const ActivityEntry &entry = passing[size_t(i)];
+                if (entry.inFile()) {
+                    if (auto text = indexedLineText(source.line(entry), key)) {
+                        texts.push_back(std::move(*text));
+                        continue;
+                    }
+                }
+                const auto event = source.event(entry);
                 QString text;
                 if (event)
                     text = column == ActivitySortColumn::subject ? event->action

@@ -343,6 +343,52 @@ std::optional<AuditEvent> decodeIndexedAuditLine(QByteArrayView line, const Acti
     return e;
 }
 
+std::optional<QString> indexedLineText(QByteArrayView line, QByteArrayView key)
+{
+    Reader in(line);
+    if (!in.take('{'))
+        return std::nullopt;
+    std::optional<QString> found;
+    bool first = true;
+    while (!in.take('}')) {
+        if (!first && !in.take(','))
+            return std::nullopt;
+        first = false;
+        QByteArrayView name;
+        bool escaped = false;
+        if (!in.rawString(name, escaped) || escaped || !in.take(':'))
+            return std::nullopt;
+        if (name == key) {
+            if (found)
+                return std::nullopt; // twice: the full decoder settles it
+            QString text;
+            if (!in.peek('"') || !in.string(text))
+                return std::nullopt;
+            found = std::move(text);
+            continue;
+        }
+        // Skipped: a text, true or false, or the details' object of texts.
+        QByteArrayView raw;
+        if (in.peek('"')) {
+            if (!in.rawString(raw, escaped))
+                return std::nullopt;
+        } else if (in.take('{')) {
+            bool firstDetail = true;
+            while (!in.take('}')) {
+                if ((!firstDetail && !in.take(',')) || !in.rawString(raw, escaped) || !in.take(':')
+                    || !in.rawString(raw, escaped))
+                    return std::nullopt;
+                firstDetail = false;
+            }
+        } else if (!in.takeWord("true") && !in.takeWord("false")) {
+            return std::nullopt;
+        }
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return found ? found : std::optional(QString());
+}
+
 bool appendExportedEventJson(QByteArray &out, const AuditEvent &e)
 {
     const auto valid = [](const std::optional<QString> &text) { return !text || text->isValidUtf16(); };

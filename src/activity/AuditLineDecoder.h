@@ -15,6 +15,10 @@ namespace obre {
 // (\u escapes, duplicate or non-text keys, nulls): the caller decodes it the full way then.
 std::optional<AuditEvent> decodeIndexedAuditLine(QByteArrayView line, const ActivityEntry &entry);
 
+// One top-level text of such a line ("action", "targetName", "macUsername"), the empty text
+// when the key is absent; nothing when the line is left to the full decoder (as above).
+std::optional<QString> indexedLineText(QByteArrayView line, QByteArrayView key);
+
 // Appends the event as one element of the exported JSON array: the text the JSON document
 // writer gives for event.toJson(), pretty-printed with sorted keys, one level deeper.
 // False (and nothing appended) when the event holds text whose order or escaping is left to

@@ -410,6 +410,16 @@ private slots:
         QCOMPARE(decoded.has_value(), quick);
         if (decoded)
             QVERIFY(*decoded == *full);
+        // The sort keys read alone agree with it too.
+        for (const auto &[key, value] : {std::pair{"action", full->action},
+                                         std::pair{"targetName", full->targetName.value_or(QString())},
+                                         std::pair{"macUsername", full->macUsername}}) {
+            const auto text = indexedLineText(line, key);
+            if (quick)
+                QVERIFY(text.has_value());
+            if (text)
+                QCOMPARE(*text, value);
+        }
         // Written out, the same text as the document writer's, or left to it.
         QByteArray written;
         const QByteArray document = QJsonDocument(QJsonArray{full->toJson()}).toJson(QJsonDocument::Indented);
