@@ -41,6 +41,10 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
             return;
         }
         if (m_queryCancel && m_queryCancel->load()) {
+            // Later reruns (of recorded events) keep to what the list shows.
+            m_filter = m_resultRequest.filter;
+            m_column = m_resultRequest.column;
+            m_newestFirst = m_resultRequest.newestFirst;
             emit queryCancelled();
             return;
         }
@@ -48,6 +52,7 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
         if (made.generation != m_requested)
             return;
         m_result = std::move(made);
+        m_resultRequest = m_runningRequest;
         m_resultSource = m_runningSource;
         m_decoded.clear();
         emit resultChanged();
@@ -188,6 +193,7 @@ void ActivityLog::startQuery()
     m_querying = true;
     m_queryCancel = std::make_shared<std::atomic<bool>>(false);
     m_runningSource = m_source;
+    m_runningRequest = {m_filter, m_column, m_newestFirst};
     const quint64 generation = m_running = m_requested;
     m_queryProgress = 0;
     emit queryStarted();

@@ -69,6 +69,14 @@ private:
     ActivityFilter m_filter;
     ActivitySortColumn m_column = ActivitySortColumn::date;
     bool m_newestFirst = true;
+    // The request running, and the one the result answers: a cancel goes back to that one.
+    struct Request {
+        ActivityFilter filter;
+        ActivitySortColumn column = ActivitySortColumn::date;
+        bool newestFirst = true;
+    };
+    Request m_runningRequest;
+    Request m_resultRequest;
     bool m_querying = false;
     bool m_queryAgain = false;
     quint64 m_requested = 0; // the generation of the newest request

@@ -287,7 +287,7 @@ private slots:
             disconnect(*once);
             log.cancelQuery();
         });
-        log.setQuery({}, ActivitySortColumn::subject, false);
+        log.setQuery({}, ActivitySortColumn::subject, true);
         QVERIFY(cancelled.wait(60000));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(log.result().generation, before);
@@ -295,6 +295,11 @@ private slots:
         QCOMPARE(log.result().ordered.size(), order.size());
         QVERIFY(std::equal(order.begin(), order.end(), log.result().ordered.begin(),
                            [](const ActivityEntry &a, const ActivityEntry &b) { return a.offset == b.offset; }));
+        // An event recorded afterwards reruns the query the list shows, not the cancelled one.
+        f.store->log(AuditCategory::security, "prod_unlocked", AuditSeverity::warning, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, "PROD unlocked", {}, AuditResult::success);
+        QVERIFY(settled(log, 30'001));
+        QCOMPARE(log.event(log.result().ordered.front())->action, QStringLiteral("prod_unlocked"));
 
         QList<quint64> shown;
         connect(&log, &ActivityLog::resultChanged, this, [&] { shown << log.result().generation; });
