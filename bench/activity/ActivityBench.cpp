@@ -129,10 +129,23 @@ int main(int argc, char **argv)
     waitFor(&log, SIGNAL(resultChanged()), [&] { return !log.isQuerying(); });
     std::printf("text filter with many matches: %lld ms, %zu matches\n", timer.elapsed(), log.result().ordered.size());
 
-    timer.restart();
-    log.setQuery({}, ActivitySortColumn::user, true);
-    waitFor(&log, SIGNAL(resultChanged()), [&] { return !log.isQuerying(); });
-    std::printf("sort by user over the whole file: %lld ms\n", timer.elapsed());
+    // The sorts, with the progress they report and the longest UI turn meanwhile.
+    for (const auto &[column, name] : {std::pair{ActivitySortColumn::user, "user"},
+                                       std::pair{ActivitySortColumn::subject, "subject"},
+                                       std::pair{ActivitySortColumn::status, "status"}}) {
+        int reports = 0;
+        const auto counting = QObject::connect(&log, &ActivityLog::queryProgressChanged, [&] { ++reports; });
+        longestTurn = 0;
+        turn.restart();
+        ticker.start();
+        timer.restart();
+        log.setQuery({}, column, true);
+        waitFor(&log, SIGNAL(resultChanged()), [&] { return !log.isQuerying(); });
+        ticker.stop();
+        QObject::disconnect(counting);
+        std::printf("sort by %s over the whole file: %lld ms, %d progress reports, longest UI turn %lld ms\n", name,
+                    timer.elapsed(), reports, longestTurn);
+    }
 
     timer.restart();
     const auto csv = exportActivity(*log.source(), ActivityExportFormat::csv, dir.path() + QStringLiteral("/all.csv"));

@@ -35,11 +35,24 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
     connect(&m_watcher, &QFutureWatcher<ActivityQueryResult>::finished, this, [this] {
         m_querying = false;
         if (m_queryAgain) {
+            // Superseded: the newer request runs now, this one's result is dropped.
             m_queryAgain = false;
-            runQuery();
+            startQuery();
             return;
         }
-        m_result = m_watcher.result();
+        if (m_queryCancel && m_queryCancel->load()) {
+            // Later reruns (of recorded events) keep to what the list shows.
+            m_filter = m_resultRequest.filter;
+            m_column = m_resultRequest.column;
+            m_newestFirst = m_resultRequest.newestFirst;
+            emit queryCancelled();
+            return;
+        }
+        ActivityQueryResult made = m_watcher.result();
+        if (made.generation != m_requested)
+            return;
+        m_result = std::move(made);
+        m_resultRequest = m_runningRequest;
         m_resultSource = m_runningSource;
         m_decoded.clear();
         emit resultChanged();
@@ -138,13 +151,22 @@ void ActivityLog::rebuildSource()
         m_source = std::make_shared<const ActivitySource>(nullptr, m_store.recentEvents());
 }
 
-void ActivityLog::setQuery(const ActivityFilter &filter, ActivitySortColumn column, bool newestFirst)
+quint64 ActivityLog::setQuery(const ActivityFilter &filter, ActivitySortColumn column, bool newestFirst)
 {
     m_filter = filter;
     m_column = column;
     m_newestFirst = newestFirst;
     m_changes.stop();
     runQuery();
+    return m_requested;
+}
+
+void ActivityLog::cancelQuery()
+{
+    m_changes.stop();
+    m_queryAgain = false;
+    if (m_querying && m_queryCancel)
+        m_queryCancel->store(true);
 }
 
 void ActivityLog::scheduleQuery()
@@ -155,19 +177,44 @@ void ActivityLog::scheduleQuery()
 
 void ActivityLog::runQuery()
 {
+    ++m_requested;
     if (m_querying) {
+        // The running one stops; the newest request starts once it has.
         if (m_queryCancel)
             m_queryCancel->store(true);
         m_queryAgain = true;
         return;
     }
+    startQuery();
+}
+
+void ActivityLog::startQuery()
+{
     m_querying = true;
     m_queryCancel = std::make_shared<std::atomic<bool>>(false);
     m_runningSource = m_source;
+    m_runningRequest = {m_filter, m_column, m_newestFirst};
+    const quint64 generation = m_running = m_requested;
+    m_queryProgress = 0;
+    emit queryStarted();
+    // Told on the UI thread, and only while this request is still the one running.
+    const auto progress = [this, generation](int percent) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, percent] {
+                if (!m_querying || generation != m_running || percent <= m_queryProgress)
+                    return;
+                m_queryProgress = percent;
+                emit queryProgressChanged(percent);
+            },
+            Qt::QueuedConnection);
+    };
     m_watcher.setFuture(QtConcurrent::run([source = m_source, filter = m_filter, column = m_column,
                                            newestFirst = m_newestFirst, clock = ActivityClock::current(),
-                                           cancel = m_queryCancel] {
-        return runActivityQuery(*source, filter, column, newestFirst, clock, cancel.get());
+                                           cancel = m_queryCancel, generation, progress] {
+        ActivityQueryResult made = runActivityQuery(*source, filter, column, newestFirst, clock, cancel.get(), progress);
+        made.generation = generation;
+        return made;
     }));
 }
 

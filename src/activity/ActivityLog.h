@@ -30,16 +30,25 @@ public:
     bool isIndexing() const { return m_indexing; }
     std::shared_ptr<const ActivitySource> source() const { return m_source; }
 
-    // Runs the query now (replacing one that runs) and again whenever the log changes.
-    void setQuery(const ActivityFilter &filter, ActivitySortColumn column, bool newestFirst);
+    // Runs the query now (superseding one that runs, whose result is then dropped) and again
+    // whenever the log changes. Gives the request's generation, which its result carries.
+    quint64 setQuery(const ActivityFilter &filter, ActivitySortColumn column, bool newestFirst);
+    // Stops the running query; the list keeps the last result (queryCancelled tells).
+    void cancelQuery();
     const ActivityQueryResult &result() const { return m_result; }
     bool isQuerying() const { return m_querying; }
+    quint64 queryGeneration() const { return m_requested; }
+    // How far the running query is, 0 to 100.
+    int queryProgress() const { return m_queryProgress; }
     // The whole event of a result entry; decoded lines are kept for the rows on screen.
     std::optional<AuditEvent> event(const ActivityEntry &entry) const;
 
 signals:
     void resultChanged();
     void coverageChanged();
+    void queryStarted();
+    void queryProgressChanged(int percent);
+    void queryCancelled();
 
 private:
     void reindex();
@@ -47,6 +56,7 @@ private:
     void dropIndexedLiveEvents();
     void scheduleQuery();
     void runQuery();
+    void startQuery();
 
     AuditLogStore &m_store;
     std::shared_ptr<const AuditLogFileIndex> m_file;
@@ -59,8 +69,19 @@ private:
     ActivityFilter m_filter;
     ActivitySortColumn m_column = ActivitySortColumn::date;
     bool m_newestFirst = true;
+    // The request running, and the one the result answers: a cancel goes back to that one.
+    struct Request {
+        ActivityFilter filter;
+        ActivitySortColumn column = ActivitySortColumn::date;
+        bool newestFirst = true;
+    };
+    Request m_runningRequest;
+    Request m_resultRequest;
     bool m_querying = false;
     bool m_queryAgain = false;
+    quint64 m_requested = 0; // the generation of the newest request
+    quint64 m_running = 0;   // the one running
+    int m_queryProgress = 0;
     ActivityQueryResult m_result;
     std::shared_ptr<const ActivitySource> m_runningSource;
     std::shared_ptr<const ActivitySource> m_resultSource; // the one m_result refers to

@@ -1,10 +1,11 @@
 #include "activity/ActivitySource.h"
 
+#include "activity/AuditLineDecoder.h"
+
 #include "core/ParallelMap.h"
 #include "logging/AuditLogStore.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -286,6 +287,23 @@ QByteArray utcStamp(qint64 secs)
     return QByteArray(text);
 }
 
+// Orders entries by rank (0 <= rank < ranks), keeping their order among equal ranks, in one
+// counting pass; descending puts the greatest rank first.
+std::vector<ActivityEntry> stableByRank(const std::vector<ActivityEntry> &entries, const std::vector<quint32> &rank,
+                                        quint32 ranks, bool descending)
+{
+    std::vector<size_t> start(size_t(ranks) + 1, 0);
+    const auto slot = [&](quint32 r) { return size_t(descending ? ranks - 1 - r : r); };
+    for (quint32 r : rank)
+        ++start[slot(r) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<ActivityEntry> sorted(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        sorted[start[slot(rank[i])]++] = entries[i];
+    return sorted;
+}
+
 } // namespace
 
 std::shared_ptr<const AuditLogFileIndex> AuditLogFileIndex::build(int fd, qint64 size,
@@ -377,13 +395,30 @@ std::optional<AuditEvent> ActivitySource::event(const ActivityEntry &entry) cons
 {
     if (!entry.inFile())
         return m_memory.value(entry.offset);
-    return m_file ? AuditEvent::fromJsonLine(m_file->line(entry)) : std::nullopt;
+    if (!m_file)
+        return std::nullopt;
+    const QByteArrayView text = m_file->line(entry);
+    if (auto quick = decodeIndexedAuditLine(text, entry))
+        return quick;
+    return AuditEvent::fromJsonLine(text);
 }
 
 ActivityQueryResult runActivityQuery(const ActivitySource &source, const ActivityFilter &filter,
                                      ActivitySortColumn column, bool newestFirst, const ActivityClock &clock,
-                                     const std::atomic<bool> *cancelled)
+                                     const std::atomic<bool> *cancelled, const std::function<void(int)> &progress)
 {
+    // Told only when the figure grows; from whichever thread gets there.
+    std::atomic<int> told{-1};
+    const auto report = [&](int percent) {
+        if (!progress)
+            return;
+        for (int last = told.load(); percent > last;)
+            if (told.compare_exchange_weak(last, percent)) {
+                progress(percent);
+                return;
+            }
+    };
+    report(0);
     ActivityQueryResult result;
     ActivityCounts &counts = result.counts;
     const qint64 now = clock.nowSecs();
@@ -419,6 +454,7 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
     }
     if (isCancelled(cancelled))
         return {};
+    report(10);
 
     if (!filter.search.isEmpty()) {
         const LinePrefilter prefilter(filter.search);
@@ -443,6 +479,8 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
     if (isCancelled(cancelled))
         return {};
 
+    report(40);
+
     switch (column) {
     case ActivitySortColumn::date:
         if (newestFirst)
@@ -453,67 +491,90 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
                              [](const ActivityEntry &a, const ActivityEntry &b) { return a.secs < b.secs; });
         break;
     case ActivitySortColumn::status: {
-        const auto label = [](const ActivityEntry &e) { return resultLabel(e.result); };
-        std::stable_sort(passing.begin(), passing.end(), [&](const ActivityEntry &a, const ActivityEntry &b) {
-            const int c = label(a).compare(label(b));
-            return newestFirst ? c > 0 : c < 0;
-        });
+        // The labels in plain character order, once: each result's place among them.
+        QList<AuditResult> byLabel = allAuditResults();
+        std::sort(byLabel.begin(), byLabel.end(),
+                  [](AuditResult a, AuditResult b) { return resultLabel(a).compare(resultLabel(b)) < 0; });
+        std::array<quint32, 8> rankOf{};
+        for (qsizetype i = 0; i < byLabel.size(); ++i)
+            rankOf[size_t(byLabel[i])] = quint32(i);
+        std::vector<quint32> ranks(passing.size());
+        for (size_t i = 0; i < passing.size(); ++i)
+            ranks[i] = rankOf[size_t(passing[i].result)];
+        passing = stableByRank(passing, ranks, quint32(byLabel.size()), newestFirst);
         break;
     }
     case ActivitySortColumn::subject:
     case ActivitySortColumn::target:
     case ActivitySortColumn::user: {
+        // Each event's text once, in parallel; then each distinct text's place in the locale's
+        // order, once; then a stable counting sort by that place.
+        std::atomic<qsizetype> keyed{0};
+        const qsizetype count = qsizetype(passing.size());
+        const auto keyRange = [&](const std::pair<qsizetype, qsizetype> &range) {
+            std::vector<QString> texts;
+            texts.reserve(size_t(range.second - range.first));
+            const QByteArrayView key = column == ActivitySortColumn::subject ? QByteArrayView("action")
+                : column == ActivitySortColumn::target                       ? QByteArrayView("targetName")
+                                                                             : QByteArrayView("macUsername");
+            for (qsizetype i = range.first; i < range.second && !isCancelled(cancelled); ++i) {
+                const ActivityEntry &entry = passing[size_t(i)];
+                if (entry.inFile()) {
+                    if (auto text = indexedLineText(source.line(entry), key)) {
+                        texts.push_back(std::move(*text));
+                        continue;
+                    }
+                }
+                const auto event = source.event(entry);
+                QString text;
+                if (event)
+                    text = column == ActivitySortColumn::subject ? event->action
+                        : column == ActivitySortColumn::target   ? event->targetName.value_or(QString())
+                                                                 : event->macUsername;
+                texts.push_back(std::move(text));
+            }
+            const qsizetype done = keyed.fetch_add(range.second - range.first) + (range.second - range.first);
+            report(40 + int(45 * done / std::max<qsizetype>(1, count)));
+            return texts;
+        };
+        const std::vector<std::vector<QString>> parts = mapOnIdleThreads(pieces(count, kChunk), keyRange);
+        if (isCancelled(cancelled))
+            return {};
+        QHash<QString, quint32> distinct;
+        std::vector<quint32> ranks;
+        ranks.reserve(passing.size());
+        for (const auto &part : parts)
+            for (const QString &text : part) {
+                auto found = distinct.constFind(text);
+                if (found == distinct.constEnd())
+                    found = distinct.insert(text, quint32(distinct.size()));
+                ranks.push_back(*found);
+            }
         QCollator collator(clock.locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        const auto keyRange = [&](const std::pair<qsizetype, qsizetype> &range) {
-            QCollator own = collator; // one per thread
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(size_t(range.second - range.first));
-            const QByteArrayView field = column == ActivitySortColumn::subject ? QByteArrayView("action")
-                : column == ActivitySortColumn::target                         ? QByteArrayView("targetName")
-                                                                               : QByteArrayView("macUsername");
-            for (qsizetype i = range.first; i < range.second; ++i) {
-                const ActivityEntry &entry = passing[size_t(i)];
-                QString text;
-                bool fine = false;
-                if (entry.inFile()) {
-                    TopLevelString reader(source.line(entry));
-                    text = reader.find(field, fine).value_or(QString());
-                }
-                if (!fine) {
-                    const auto event = source.event(entry);
-                    if (event)
-                        text = column == ActivitySortColumn::subject ? event->action
-                            : column == ActivitySortColumn::target   ? event->targetName.value_or(QString())
-                                                                     : event->macUsername;
-                }
-                keys.push_back(own.sortKey(text));
-            }
-            return keys;
-        };
-        const std::vector<std::vector<QCollatorSortKey>> parts =
-            mapOnIdleThreads(pieces(qsizetype(passing.size()), kChunk), keyRange);
-        std::vector<const QCollatorSortKey *> keys;
-        keys.reserve(passing.size());
-        for (const auto &part : parts)
-            for (const QCollatorSortKey &key : part)
-                keys.push_back(&key);
-        std::vector<size_t> order(passing.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int c = keys[a]->compare(*keys[b]);
-            return newestFirst ? c > 0 : c < 0;
-        });
-        std::vector<ActivityEntry> sorted;
-        sorted.reserve(passing.size());
-        for (size_t i : order)
-            sorted.push_back(passing[i]);
-        passing.swap(sorted);
+        std::vector<std::pair<QString, quint32>> texts;
+        texts.reserve(size_t(distinct.size()));
+        for (auto it = distinct.cbegin(); it != distinct.cend(); ++it)
+            texts.emplace_back(it.key(), it.value());
+        std::sort(texts.begin(), texts.end(),
+                  [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
+        // Texts the collator holds equal share a place, so the store's order decides.
+        std::vector<quint32> placeOf(texts.size());
+        quint32 place = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0 && collator.compare(texts[i - 1].first, texts[i].first) != 0)
+                ++place;
+            placeOf[texts[i].second] = place;
+        }
+        for (quint32 &rank : ranks)
+            rank = placeOf[rank];
+        passing = stableByRank(passing, ranks, place + 1, newestFirst);
         break;
     }
     }
     if (isCancelled(cancelled))
         return {};
+    report(90);
 
     // Day groups in the order their first events come; the title is the key.
     DayTitles titles(clock);
@@ -540,6 +601,7 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
         next[size_t(g)] = result.groups[g].start;
     for (size_t i = 0; i < passing.size(); ++i)
         result.ordered[size_t(next[size_t(groupIndex[i])]++)] = passing[i];
+    report(100);
     return result;
 }
 
@@ -585,6 +647,10 @@ QByteArray formatted(const AuditEvent &event, ActivityExportFormat format)
 {
     if (format == ActivityExportFormat::csv)
         return csvLine(event);
+    QByteArray written;
+    written.reserve(640);
+    if (appendExportedEventJson(written, event))
+        return written;
     // An element of the indented array: the object's own lines one level deeper.
     QByteArray object = QJsonDocument(event.toJson()).toJson(QJsonDocument::Indented);
     if (object.endsWith('\n'))
@@ -604,7 +670,7 @@ bool formatAll(const ActivitySource &source, ActivityExportFormat format, const 
     if (!sink(json ? QByteArray("[") : AuditLogStore::csvHeader().toUtf8() + '\n'))
         return false;
     bool first = true;
-    constexpr qsizetype batch = 65536;
+    constexpr qsizetype batch = 8192;
     for (qsizetype done = 0; done < total; done += batch) {
         if (isCancelled(cancelled))
             return false;
@@ -623,8 +689,8 @@ bool formatAll(const ActivitySource &source, ActivityExportFormat format, const 
             return text;
         };
         std::vector<std::pair<qsizetype, qsizetype>> ranges;
-        for (qsizetype at = done; at < end; at += 4096)
-            ranges.emplace_back(at, std::min(end, at + 4096));
+        for (qsizetype at = done; at < end; at += 1024)
+            ranges.emplace_back(at, std::min(end, at + 1024));
         const std::vector<QByteArray> parts = mapOnIdleThreads(ranges, formatRange);
         for (const QByteArray &part : parts) {
             if (part.isEmpty())

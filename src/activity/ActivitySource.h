@@ -101,16 +101,19 @@ struct ActivityDayGroup {
 };
 
 struct ActivityQueryResult {
+    quint64 generation = 0; // of the request it answers (ActivityLog::setQuery)
     std::vector<ActivityEntry> ordered; // filtered, sorted, each day's events together
     QList<ActivityDayGroup> groups;
     ActivityCounts counts;
 };
 
 // Filters, sorts and groups by day. The sort is stable over the audit log's own order (newest
-// first). Runs on a worker; cancelled: gives an empty result early.
+// first). Runs on a worker; cancelled: gives an empty result early. progress(percent) is told
+// how far it got, each figure greater than the last, from any of the threads it uses.
 ActivityQueryResult runActivityQuery(const ActivitySource &source, const ActivityFilter &filter,
                                      ActivitySortColumn column, bool newestFirst, const ActivityClock &clock,
-                                     const std::atomic<bool> *cancelled = nullptr);
+                                     const std::atomic<bool> *cancelled = nullptr,
+                                     const std::function<void(int)> &progress = {});
 
 enum class ActivityExportFormat { json, csv };
 

@@ -2,10 +2,13 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "activity/ActivityLog.h"
+#include "activity/AuditLineDecoder.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
+#include <QCollator>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +42,50 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// The file index of a log made of these lines.
+std::shared_ptr<const AuditLogFileIndex> indexOf(const QString &path, const QList<QByteArray> &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    for (const QByteArray &line : lines)
+        file.write(line + '\n');
+    file.close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return AuditLogFileIndex::build(fd, QFileInfo(path).size());
+}
+
+ActivityEntry entryFor(const AuditEvent &e)
+{
+    ActivityEntry entry;
+    entry.secs = e.timestamp.toSecsSinceEpoch();
+    entry.category = e.category;
+    entry.severity = e.severity;
+    entry.result = e.result;
+    entry.length = 0;
+    return entry;
+}
+
+// Events whose texts differ in case, accents and escapes, for the sorts and the exports.
+QList<AuditEvent> variedEvents(int count)
+{
+    const QStringList users{QStringLiteral("bob"), QStringLiteral("Alice"), QString::fromUtf8("Émile"),
+                            QStringLiteral("alice"), QStringLiteral("carol \"cc\""), QStringLiteral("Bob")};
+    QList<AuditEvent> events;
+    for (int i = 0; i < count; ++i) {
+        AuditEvent e = obre::test::fixtureEvent(count - i, AuditCategory::session,
+                                                i % 7 == 0 ? AuditResult::failure : AuditResult::success,
+                                                QStringLiteral("step_%1").arg(i % 13), users[i % users.size()],
+                                                i % 5 == 0 ? std::nullopt : std::optional(QStringLiteral("host-%1").arg(i % 9)),
+                                                QStringLiteral("Ran\tstep %1 \\ of\n\"all\"").arg(i));
+        e.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+        e.timestamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 10LL * (count - i), Qt::UTC);
+        e.details = {{QStringLiteral("duration"), QStringLiteral("%1s").arg(i % 60)}};
+        events.prepend(e); // newest first
+    }
+    return events;
 }
 
 } // namespace
@@ -174,6 +221,217 @@ private slots:
         const ActivitySource none(nullptr, {});
         QCOMPARE(activityExportText(none, ActivityExportFormat::json), QByteArray("[\n]\n"));
         QCOMPARE(activityExportText(none, ActivityExportFormat::csv), AuditLogStore::csvHeader().toUtf8() + '\n');
+    }
+
+    // A sort over more events than one piece of work reports its progress as it goes, and its
+    // order is the stable, case-insensitive order of the locale over the log's newest-first order.
+    void aLargeSortReportsProgressAndOrdersStably()
+    {
+        Fixture f;
+        QList<QByteArray> lines;
+        const QList<AuditEvent> events = variedEvents(40'000);
+        for (auto it = events.crbegin(); it != events.crend(); ++it)
+            lines << it->toJsonLine();
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines.join('\n') + '\n');
+        }
+        f.open();
+        ActivityLog log(*f.store);
+        QVERIFY(settled(log, 40'000));
+
+        QList<int> reported;
+        connect(&log, &ActivityLog::queryProgressChanged, this, [&](int percent) { reported << percent; });
+        const quint64 generation = log.setQuery({}, ActivitySortColumn::user, false);
+        QVERIFY(QTest::qWaitFor([&] { return !log.isQuerying() && log.result().generation == generation; }, 60000));
+        QVERIFY(reported.size() >= 3);
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QCOMPARE(std::adjacent_find(reported.begin(), reported.end()), reported.end());
+        QCOMPARE(reported.last(), 100);
+
+        QCollator collator(QLocale::system());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QList<AuditEvent> expected = events;
+        std::stable_sort(expected.begin(), expected.end(), [&](const AuditEvent &a, const AuditEvent &b) {
+            return collator.compare(a.macUsername, b.macUsername) < 0;
+        });
+        // Within the day groups: today's events gather first, then yesterday's.
+        QList<QUuid> expectedIds, shownIds;
+        for (const ActivityDayGroup &group : log.result().groups)
+            for (const AuditEvent &e : std::as_const(expected))
+                if (DayTitles(ActivityClock::current()).title(e.timestamp.toSecsSinceEpoch()) == group.title)
+                    expectedIds << e.id;
+        for (const ActivityEntry &entry : log.result().ordered)
+            shownIds << log.event(entry)->id;
+        QCOMPARE(shownIds.size(), expectedIds.size());
+        QVERIFY(shownIds == expectedIds);
+    }
+
+    // Cancelled while it runs, a sort leaves the list as it was; of two requests in a row only
+    // the newer one's result is ever shown.
+    void aCancelledSortKeepsTheOrderAndTheNewestRequestWins()
+    {
+        Fixture f;
+        f.writeLog(30'000);
+        f.open();
+        ActivityLog log(*f.store);
+        QVERIFY(settled(log, 30'000));
+        const quint64 before = log.result().generation;
+        const std::vector<ActivityEntry> order = log.result().ordered;
+
+        QSignalSpy cancelled(&log, &ActivityLog::queryCancelled);
+        QSignalSpy changed(&log, &ActivityLog::resultChanged);
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&log, &ActivityLog::queryProgressChanged, this, [&log, once] {
+            disconnect(*once);
+            log.cancelQuery();
+        });
+        log.setQuery({}, ActivitySortColumn::subject, true);
+        QVERIFY(cancelled.wait(60000));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(log.result().generation, before);
+        QVERIFY(!log.isQuerying());
+        QCOMPARE(log.result().ordered.size(), order.size());
+        QVERIFY(std::equal(order.begin(), order.end(), log.result().ordered.begin(),
+                           [](const ActivityEntry &a, const ActivityEntry &b) { return a.offset == b.offset; }));
+        // An event recorded afterwards reruns the query the list shows, not the cancelled one.
+        f.store->log(AuditCategory::security, "prod_unlocked", AuditSeverity::warning, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, "PROD unlocked", {}, AuditResult::success);
+        QVERIFY(settled(log, 30'001));
+        QCOMPARE(log.event(log.result().ordered.front())->action, QStringLiteral("prod_unlocked"));
+
+        QList<quint64> shown;
+        connect(&log, &ActivityLog::resultChanged, this, [&] { shown << log.result().generation; });
+        log.setQuery({}, ActivitySortColumn::date, false);
+        const quint64 newer = log.setQuery({}, ActivitySortColumn::date, true);
+        ActivityFilter failures;
+        failures.result = AuditResult::failure;
+        const quint64 newest = log.setQuery(failures, ActivitySortColumn::date, false);
+        QVERIFY(newest > newer);
+        QVERIFY(QTest::qWaitFor([&] { return !log.isQuerying() && !shown.isEmpty(); }, 60000));
+        QCOMPARE(shown, QList<quint64>{newest});
+        QCOMPARE(qsizetype(log.result().ordered.size()), 3000);
+        QVERIFY(log.result().ordered.front().secs <= log.result().ordered.back().secs);
+    }
+
+    void anExportCancelledMidwayLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("json") << int(ActivityExportFormat::json) << false;
+        QTest::newRow("csv") << int(ActivityExportFormat::csv) << false;
+        QTest::newRow("csv over an earlier export") << int(ActivityExportFormat::csv) << true;
+    }
+
+    void anExportCancelledMidwayLeavesNoFile()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, earlierFile);
+        const ActivitySource source(nullptr, variedEvents(30'000));
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/obre-history.out";
+        if (earlierFile) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export\n");
+        }
+        std::atomic<bool> cancel{false};
+        QList<qint64> done;
+        const auto problem = exportActivity(source, ActivityExportFormat(format), path, &cancel,
+                                            [&](qint64 written, qint64 total) {
+                                                done << written;
+                                                QCOMPARE(total, qint64(30'000));
+                                                cancel.store(true);
+                                            });
+        QCOMPARE(problem, std::optional(QStringLiteral("Cancelled")));
+        QCOMPARE(done.size(), 1);
+        QVERIFY(done.first() > 0 && done.first() < 30'000);
+        // Nothing of the cancelled export is left beside the destination, nor in its place.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 earlierFile ? QStringList{"obre-history.out"} : QStringList{});
+        if (earlierFile)
+            QCOMPARE(readAll(path), QByteArray("earlier export\n"));
+    }
+
+    // The events of a log file, exported, are the golden texts, and the file's lines read the
+    // quick way decode to what the full decoder gives.
+    void exportsOfTheLogFileMatchTheirGoldenFiles()
+    {
+        QTemporaryDir dir;
+        QList<QByteArray> lines;
+        const QList<AuditEvent> events = obre::test::goldenEvents();
+        for (auto it = events.crbegin(); it != events.crend(); ++it)
+            lines << it->toJsonLine();
+        const auto index = indexOf(dir.path() + "/audit.log.jsonl", lines);
+        QVERIFY(index);
+        const ActivitySource source(index, {});
+        QCOMPARE(source.size(), 2);
+        for (const ActivityEntry &entry : index->entries())
+            QVERIFY(decodeIndexedAuditLine(index->line(entry), entry).has_value());
+        QCOMPARE(activityExportText(source, ActivityExportFormat::json), golden("obre-history.json", {}));
+        QCOMPARE(activityExportText(source, ActivityExportFormat::csv), golden("obre-history.csv", {}));
+    }
+
+    void quickDecodingMatchesTheFullDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("quick");
+        const QList<AuditEvent> golden = obre::test::goldenEvents();
+        QTest::newRow("every field") << golden[0].toJsonLine() << true;
+        QTest::newRow("required fields only") << golden[1].toJsonLine() << true;
+        AuditEvent odd = golden[0];
+        odd.message = QString::fromUtf8("Z\u00fcrich \u2014 \U0001F680 tab\there \\ back/slash");
+        odd.details = {{QString::fromUtf8("ключ"), QStringLiteral("v")}, {QStringLiteral("a\"b"), QStringLiteral("c\nd")}};
+        QTest::newRow("accents, emoji and escapes") << odd.toJsonLine() << true;
+        odd.message = QStringLiteral("bell\u0007");
+        QTest::newRow("a control character") << odd.toJsonLine() << false;
+        const QByteArray compact = QJsonDocument(golden[0].toJson()).toJson(QJsonDocument::Compact);
+        QTest::newRow("the document writer's compact form") << compact << true;
+        QByteArray unknown = golden[1].toJsonLine();
+        unknown.insert(1, "\"zzNew\":\"kept out\",\"aaNew\":\"x\",");
+        QTest::newRow("unknown keys") << unknown << true;
+        QByteArray spaced = golden[1].toJsonLine();
+        spaced.replace("\":", "\" : ").replace(",\"", " , \"");
+        QTest::newRow("spaces") << spaced << true;
+        QByteArray nulled = golden[1].toJsonLine();
+        nulled.insert(1, "\"targetName\":null,");
+        QTest::newRow("a null") << nulled << false;
+        QByteArray twice = golden[1].toJsonLine();
+        twice.insert(1, "\"action\":\"first\",");
+        QTest::newRow("a key twice") << twice << false;
+        QByteArray escapedSlash = golden[1].toJsonLine();
+        escapedSlash.replace("All checks passed", "All\\/checks \\u0041");
+        QTest::newRow("a \\u escape") << escapedSlash << false;
+    }
+
+    void quickDecodingMatchesTheFullDecoder()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, quick);
+        const auto full = AuditEvent::fromJsonLine(line);
+        QVERIFY(full);
+        const auto decoded = decodeIndexedAuditLine(line, entryFor(*full));
+        QCOMPARE(decoded.has_value(), quick);
+        if (decoded)
+            QVERIFY(*decoded == *full);
+        // The sort keys read alone agree with it too.
+        for (const auto &[key, value] : {std::pair{"action", full->action},
+                                         std::pair{"targetName", full->targetName.value_or(QString())},
+                                         std::pair{"macUsername", full->macUsername}}) {
+            const auto text = indexedLineText(line, key);
+            if (quick)
+                QVERIFY(text.has_value());
+            if (text)
+                QCOMPARE(*text, value);
+        }
+        // Written out, the same text as the document writer's, or left to it.
+        QByteArray written;
+        const QByteArray document = QJsonDocument(QJsonArray{full->toJson()}).toJson(QJsonDocument::Indented);
+        if (appendExportedEventJson(written, *full))
+            QCOMPARE(written, document.mid(2, document.size() - 5));
+        else
+            QVERIFY(written.isEmpty());
     }
 
     void aFailedExportSaysSoAndLeavesNothing()

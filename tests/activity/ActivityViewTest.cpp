@@ -9,6 +9,7 @@
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
 #include "activity/ui/LogColumns.h"
+#include "activity/ui/ProgressStrip.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -86,6 +89,23 @@ class ActivityViewTest : public QObject {
                 e.machineName = QStringLiteral("ws-01");
                 e.environment = QStringLiteral("prod");
                 e.details = {{QStringLiteral("duration"), QStringLiteral("%1s").arg(row.minutesBefore % 60)}};
+                file.write(e.toJsonLine() + '\n');
+            }
+        }
+
+        // `count` events ten seconds apart, of a few users and actions.
+        void writeMany(int count)
+        {
+            QFile file(logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const QStringList users{QStringLiteral("bob"), QStringLiteral("Alice"), QStringLiteral("carol")};
+            for (int i = 0; i < count; ++i) {
+                AuditEvent e = obre::test::fixtureEvent(0, AuditCategory::session, AuditResult::success,
+                                                        QStringLiteral("session_opened"), users[i % users.size()],
+                                                        QStringLiteral("web-%1").arg(i % 40),
+                                                        QStringLiteral("Opened SSH session %1").arg(i));
+                e.timestamp = QDateTime::fromSecsSinceEpoch(now - 10LL * (count - i), Qt::UTC);
                 file.write(e.toJsonLine() + '\n');
             }
         }
@@ -268,6 +288,82 @@ private slots:
         QVERIFY2(collector.waitForMessages(1), qPrintable(collector.log()));
         QVERIFY2(collector.messages().first().contains(" audit_log_cleared "), collector.messages().first().constData());
         collector.stop();
+    }
+
+    // Over a large log a sort shows its progress with a Cancel button; cancelled, the list and
+    // the sort controls stay as they were; a later sort runs to its end. Exports show theirs
+    // too, and a cancelled one leaves no file.
+    void longWorkShowsItsProgressAndCanBeCancelled()
+    {
+        Fixture f;
+        f.writeMany(HistoryMainView::progressShownFrom + 5000);
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const qint64 events = HistoryMainView::progressShownFrom + 5000;
+        QVERIFY(settled(view.log(), events));
+        QVERIFY(!view.queryProgress().isVisible());
+        auto *sortMenu = view.findChild<QToolButton *>("sort");
+        QVERIFY(sortMenu->text().startsWith("Newest First"));
+        const ActivityEntry first = view.log().result().ordered.front();
+
+        QSignalSpy cancelled(&view.log(), &ActivityLog::queryCancelled);
+        QString shown;
+        bool visible = false;
+        int headerLightness = 255;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&view.log(), &ActivityLog::queryProgressChanged, this, [&, once](int percent) {
+            if (percent < 40)
+                return;
+            disconnect(*once);
+            shown = view.queryProgress().text();
+            visible = view.queryProgress().isVisible();
+            // The first day's header stands on the page's dark ground, while the strip above
+            // it has just moved it down too.
+            auto *header = view.findChild<QWidget *>("firstDayHeader");
+            const QImage picture = view.grab().toImage();
+            headerLightness = picture.pixelColor(header->mapTo(&view, QPoint(header->width() - 2, 2))).lightness();
+            obre::test::saveShot(view, "activity-sort-progress");
+            emit view.queryProgress().cancelRequested();
+        });
+        view.setSort(ActivitySortColumn::user, false);
+        QVERIFY(sortMenu->text().startsWith("Oldest First"));
+        QVERIFY(cancelled.wait(60000));
+        QVERIFY(visible);
+        QVERIFY2(headerLightness < 60, qPrintable(QString::number(headerLightness)));
+        QVERIFY2(shown.startsWith(QStringLiteral("Sorting %1 events\u2026 ").arg(events)), qPrintable(shown));
+        QVERIFY(!view.queryProgress().isVisible());
+        QCOMPARE(view.findChild<QLabel *>("status")->text(), QStringLiteral("Sorting cancelled"));
+        QVERIFY(sortMenu->text().startsWith("Newest First"));
+        QCOMPARE(view.log().result().ordered.front().offset, first.offset);
+
+        view.setSort(ActivitySortColumn::user, false);
+        QVERIFY(QTest::qWaitFor([&] { return !view.log().isQuerying() && !view.queryProgress().isVisible(); }, 60000));
+        QVERIFY(sortMenu->text().startsWith("Oldest First"));
+        QCOMPARE(view.log().event(view.log().result().ordered.front())->macUsername, QStringLiteral("Alice"));
+
+        QSignalSpy stopped(&view, &HistoryMainView::exportCancelled);
+        QSignalSpy finished(&view, &HistoryMainView::exportFinished);
+        QTemporaryDir out;
+        view.exportTo(ActivityExportFormat::csv, out.path() + "/obre-history.csv");
+        QVERIFY(view.exportProgress().isVisible());
+        QVERIFY(view.exportProgress().text().startsWith(QStringLiteral("Exporting %1 events").arg(events)));
+        view.cancelExport();
+        QVERIFY(stopped.wait(60000));
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!view.exportProgress().isVisible());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(","), QString());
+        QCOMPARE(view.findChild<QLabel *>("status")->text(), QStringLiteral("Export cancelled"));
+
+        view.exportTo(ActivityExportFormat::json, out.path() + "/obre-history.json");
+        obre::test::saveShot(view, "activity-export-progress");
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toString(), QString());
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"obre-history.json"});
+        QVERIFY(!view.exportProgress().isVisible());
     }
 
     void settingsSheetChangesAreAudited()

@@ -5,6 +5,7 @@
 #include "activity/ui/AuditSettingsSheet.h"
 #include "activity/ui/EventList.h"
 #include "activity/ui/LogColumns.h"
+#include "activity/ui/ProgressStrip.h"
 #include "platform/ui/PageLayouts.h"
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
@@ -207,6 +208,15 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     page->addWidget(buildHeader());
     page->addWidget(buildCards());
     page->addWidget(buildFilterBar());
+    m_queryProgress = new ProgressStrip(QStringLiteral("queryProgress"), content);
+    m_exportProgress = new ProgressStrip(QStringLiteral("exportProgress"), content);
+    page->addWidget(m_queryProgress);
+    page->addWidget(m_exportProgress);
+    m_exportPoll = new QTimer(this);
+    m_exportPoll->setInterval(100);
+    connect(m_exportPoll, &QTimer::timeout, this, &HistoryMainView::pollExport);
+    connect(m_queryProgress, &ProgressStrip::cancelRequested, m_log, &ActivityLog::cancelQuery);
+    connect(m_exportProgress, &ProgressStrip::cancelRequested, this, &HistoryMainView::cancelExport);
 
     auto *listSection = new QWidget(this);
     auto *listColumn = new QVBoxLayout(listSection);
@@ -250,6 +260,10 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     // Narrower than every column needs, the list scrolls sideways (with its headers) rather
     // than hide the subject; the rest of the page keeps to the window.
     listPage->setMinimumWidth(LogColumnWidths::minLineWidth);
+    // The page's own dark ground, under the first day's header too (the scroll area's viewport
+    // would show the light default one).
+    listPage->setAutoFillBackground(true);
+    listPage->setPalette(pal);
     auto *sideways = new QScrollArea;
     sideways->setObjectName(QStringLiteral("listSideways"));
     sideways->setWidgetResizable(true);
@@ -292,7 +306,17 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     connect(m_widths, &LogColumnWidths::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_columns, &LogColumnHeaderRow::sortChanged, this,
             [this](ActivitySortColumn column, bool newestFirst) { setSort(column, newestFirst); });
-    connect(m_log, &ActivityLog::resultChanged, this, &HistoryMainView::refreshResult);
+    connect(m_log, &ActivityLog::resultChanged, this, [this] {
+        m_queryProgress->finish();
+        if (!m_log->isQuerying()) {
+            m_shown = {m_filters, m_column, m_newestFirst};
+            m_busyVerb.clear();
+        }
+        refreshResult();
+    });
+    connect(m_log, &ActivityLog::queryStarted, this, &HistoryMainView::queryStarted);
+    connect(m_log, &ActivityLog::queryProgressChanged, m_queryProgress, &ProgressStrip::setPercent);
+    connect(m_log, &ActivityLog::queryCancelled, this, &HistoryMainView::queryCancelled);
     connect(m_log, &ActivityLog::coverageChanged, this, &HistoryMainView::refreshResult);
     connect(&m_external, &HistoryFilters::changed, this, &HistoryMainView::requery);
     refreshFilterBar();
@@ -301,7 +325,11 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     m_list->setFocus();
 }
 
-HistoryMainView::~HistoryMainView() = default;
+HistoryMainView::~HistoryMainView()
+{
+    if (m_exportCancel)
+        m_exportCancel->store(true);
+}
 
 QWidget *HistoryMainView::buildHeader()
 {
@@ -523,6 +551,7 @@ ActivityFilter HistoryMainView::effectiveFilter() const
 
 void HistoryMainView::setFilters(const ActivityViewFilters &filters)
 {
+    m_busyVerb = QStringLiteral("Filtering");
     m_filters = filters;
     refreshFilterBar();
     requery();
@@ -535,6 +564,7 @@ void HistoryMainView::resetFilters()
 
 void HistoryMainView::setSort(ActivitySortColumn column, bool newestFirst)
 {
+    m_busyVerb = QStringLiteral("Sorting");
     m_column = column;
     m_newestFirst = newestFirst;
     m_columns->setSort(column, newestFirst);
@@ -545,6 +575,31 @@ void HistoryMainView::setSort(ActivitySortColumn column, bool newestFirst)
 void HistoryMainView::requery()
 {
     m_log->setQuery(effectiveFilter(), m_column, m_newestFirst);
+}
+
+void HistoryMainView::queryStarted()
+{
+    const qsizetype count = m_log->source()->size();
+    if (count < progressShownFrom)
+        return;
+    m_queryProgress->start(QStringLiteral("%1 %2 events\u2026")
+                               .arg(m_busyVerb.isEmpty() ? QStringLiteral("Updating") : m_busyVerb)
+                               .arg(count));
+}
+
+void HistoryMainView::queryCancelled()
+{
+    // The list keeps its order: the bar and the column header go back to what it shows.
+    m_queryProgress->finish();
+    const QString verb = m_busyVerb;
+    m_filters = m_shown.filters;
+    m_column = m_shown.column;
+    m_newestFirst = m_shown.newestFirst;
+    m_columns->setSort(m_column, m_newestFirst);
+    refreshFilterBar();
+    refreshResult();
+    setStatus(verb == QStringLiteral("Filtering") ? QStringLiteral("Filtering cancelled")
+                                                  : QStringLiteral("Sorting cancelled"));
 }
 
 void HistoryMainView::refreshFilterBar()
@@ -662,33 +717,78 @@ void HistoryMainView::chooseExport(ActivityExportFormat format)
 
 void HistoryMainView::exportTo(ActivityExportFormat format, const QString &path)
 {
+    cancelExport(); // a newer export replaces one that runs
     const std::shared_ptr<const ActivitySource> source = m_log->source();
     const qsizetype count = source->size();
     const bool whole = m_log->coversWholeLog();
-    setStatus(QStringLiteral("Exporting %1 events\u2026").arg(count));
+    setStatus(QString());
+    m_exportProgress->start(QStringLiteral("Exporting %1 events\u2026").arg(count));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto percent = std::make_shared<std::atomic<int>>(0);
+    m_exportCancel = cancel;
+    m_exportPercent = percent;
+    m_exportPoll->start();
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<QString>>::finished, this, [this, watcher, count, whole, path] {
-        const std::optional<QString> problem = watcher->result();
-        watcher->deleteLater();
-        if (problem) {
-            setStatus(QStringLiteral("Export failed"), true);
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Failed"),
-                                        QStringLiteral("The activity log could not be written to %1: %2")
-                                            .arg(path, *problem),
-                                        QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("exportFailed"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::WindowModal);
-            box->show();
-            emit exportFinished(*problem);
-            return;
-        }
-        setStatus(whole ? QStringLiteral("Exported %1 events").arg(count)
-                        : QStringLiteral("Exported the %1 newest events (the log file was still being read)")
-                              .arg(count));
-        emit exportFinished(QString());
-    });
-    watcher->setFuture(QtConcurrent::run([source, format, path] { return exportActivity(*source, format, path); }));
+    connect(watcher, &QFutureWatcher<std::optional<QString>>::finished, this,
+            [this, watcher, cancel, count, whole, path] {
+                const std::optional<QString> problem = watcher->result();
+                watcher->deleteLater();
+                if (m_exportCancel == cancel) {
+                    m_exportCancel.reset();
+                    m_exportPoll->stop();
+                    m_exportProgress->finish();
+                }
+                if (problem && cancel->load()) {
+                    // Stopped: the temporary file is gone and the destination was not touched.
+                    // (An export that ended before the cancel reached it is complete: it counts.)
+                    setStatus(QStringLiteral("Export cancelled"));
+                    emit exportCancelled();
+                    return;
+                }
+                if (problem) {
+                    setStatus(QStringLiteral("Export failed"), true);
+                    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Failed"),
+                                                QStringLiteral("The activity log could not be written to %1: %2")
+                                                    .arg(path, *problem),
+                                                QMessageBox::Ok, this);
+                    box->setObjectName(QStringLiteral("exportFailed"));
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->setWindowModality(Qt::WindowModal);
+                    box->show();
+                    emit exportFinished(*problem);
+                    return;
+                }
+                setStatus(whole ? QStringLiteral("Exported %1 events").arg(count)
+                                : QStringLiteral("Exported the %1 newest events (the log file was still being read)")
+                                      .arg(count));
+                emit exportFinished(QString());
+            });
+    watcher->setFuture(QtConcurrent::run([source, format, path, cancel, percent] {
+        return exportActivity(*source, format, path, cancel.get(), [percent](qint64 done, qint64 total) {
+            percent->store(total > 0 ? int(done * 100 / total) : 100);
+        });
+    }));
+}
+
+void HistoryMainView::cancelExport()
+{
+    if (!m_exportCancel)
+        return;
+    m_exportCancel->store(true);
+    m_exportCancel.reset();
+    m_exportPoll->stop();
+    m_exportProgress->finish();
+}
+
+void HistoryMainView::pollExport()
+{
+    if (!m_exportPercent)
+        return;
+    const int percent = m_exportPercent->load();
+    if (percent == m_exportProgress->percent())
+        return;
+    m_exportProgress->setPercent(percent);
+    emit exportProgressChanged(percent);
 }
 
 void HistoryMainView::copyAllAsJSON()

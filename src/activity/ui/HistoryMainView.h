@@ -4,6 +4,7 @@
 #include "activity/ActivitySource.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -20,6 +21,7 @@ class AuditLogStore;
 class EventListModel;
 class LogColumnHeaderRow;
 class LogColumnWidths;
+class ProgressStrip;
 class HistoryFilters;
 class SummaryCard;
 class UserDefaults;
@@ -33,6 +35,8 @@ public:
     static constexpr int pageStep = 15;
     // Above this many events "Copy All as JSON" asks for an export instead.
     static constexpr qint64 maxCopiedEvents = 50'000;
+    // From this many events a sort or a filter shows its progress.
+    static constexpr qsizetype progressShownFrom = 20'000;
 
     // The logger takes the console lines of the audit settings' changes.
     HistoryMainView(HistoryFilters &filters, AuditLogStore &store, UserDefaults &defaults, AppLogger &logger,
@@ -50,6 +54,10 @@ public:
 
     // The menu actions.
     void exportTo(ActivityExportFormat format, const QString &path);
+    void cancelExport();
+    bool isExporting() const { return bool(m_exportCancel); }
+    ProgressStrip &queryProgress() const { return *m_queryProgress; }
+    ProgressStrip &exportProgress() const { return *m_exportProgress; }
     void copyAllAsJSON();
     void confirmClear();
     void showSettings();
@@ -60,6 +68,8 @@ public:
 
 signals:
     void exportFinished(const QString &problem); // empty on success
+    void exportCancelled();
+    void exportProgressChanged(int percent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +84,16 @@ private:
     void refreshFilterBar();
     void chooseExport(ActivityExportFormat format);
     void setStatus(const QString &text, bool problem = false);
+    void queryStarted();
+    void queryCancelled();
+    void pollExport();
+
+    // What the list shows: restored when a newer sort or filter is cancelled.
+    struct Shown {
+        ActivityViewFilters filters;
+        ActivitySortColumn column = ActivitySortColumn::date;
+        bool newestFirst = true;
+    };
 
     HistoryFilters &m_external;
     AuditLogStore &m_store;
@@ -86,6 +106,13 @@ private:
     ActivitySortColumn m_column = ActivitySortColumn::date;
     bool m_newestFirst = true;
     qsizetype m_pageAnchor = 0;
+    Shown m_shown;
+    QString m_busyVerb;
+    ProgressStrip *m_queryProgress = nullptr;
+    ProgressStrip *m_exportProgress = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_exportCancel;
+    std::shared_ptr<std::atomic<int>> m_exportPercent;
+    QTimer *m_exportPoll = nullptr;
 
     QList<SummaryCard *> m_cards;
     QLineEdit *m_search = nullptr;
