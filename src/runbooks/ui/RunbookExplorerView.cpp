@@ -262,13 +262,23 @@ void RunbookExplorerView::queueRebuild()
     });
 }
 
+void RunbookExplorerView::discardRow(QWidget *row)
+{
+    if (!row)
+        return;
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
 void RunbookExplorerView::rebuild()
 {
     m_rebuildQueued = false;
     m_projectRows.clear();
     m_stepRows.clear();
+    // Out of the list at once, deleted later: the click or key that rebuilds may come from a row.
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        delete item->widget();
+        discardRow(item->widget());
         delete item;
     }
     const QList<RunbookProject> projects = m_model.filteredProjects(m_filter->text());
@@ -293,7 +303,7 @@ void RunbookExplorerView::rebuild()
     m_listColumn->addStretch();
 
     while (QLayoutItem *item = m_lowerColumn->takeAt(0)) {
-        delete item->widget();
+        discardRow(item->widget());
         delete item;
     }
     addLowerSections(m_lowerColumn);

@@ -76,6 +76,7 @@ protected:
 private:
     void rebuild();
     void queueRebuild();
+    static void discardRow(QWidget *row);
     void followSelection();
     void applyPick();
     QWidget *projectRow(const RunbookProject &project, bool active);
