@@ -226,8 +226,10 @@ private slots:
                                          && (which != Row::step || !view->stepRows().isEmpty()),
                                      runDeadlineMs);
             QTest::qWait(0); // the queued rebuild
+            // A runbook row selects its runbook; a history row asks for its run.
             const auto connection =
                 connect(&s.app->navigation(), &Navigation::selectedRunbookProjectIdChanged, view.data(), drop);
+            const auto requested = connect(&s.app->navigation(), &Navigation::requested, view.data(), drop);
             RunbookExplorerRow *row = nullptr;
             if (which == Row::project) {
                 for (RunbookExplorerRow *candidate : view->projectRows())
@@ -245,6 +247,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), runDeadlineMs);
             QCOMPARE(answered, 1);
             disconnect(connection);
+            disconnect(requested);
         }
     }
 

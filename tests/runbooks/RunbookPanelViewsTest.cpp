@@ -400,10 +400,9 @@ private slots:
         const auto focus = app->navigation().take<RunbookLiveRunFocus>();
         QCOMPARE(focus->runId, live->executionId);
 
-        const qsizetype tabsBefore = app->tabs().activeTabs().size();
+        // A saved row asks for its run too; the root opens it from its record.
         pane.activate(pane.rows()[1]);
-        QCOMPARE(app->tabs().activeTabs().size(), tabsBefore + 1);
-        QCOMPARE(app->tabs().activeTabs().last().textFile()->path.value_or(QString()), savedPath);
+        QCOMPARE(app->navigation().take<RunbookLiveRunFocus>()->runId, saved.id);
         runs.registry->cancel(live->executionId);
     }
 

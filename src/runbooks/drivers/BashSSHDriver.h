@@ -20,11 +20,11 @@ public:
         QString program = QStringLiteral("/usr/bin/ssh");
         // One ssh login per host shared by the steps that follow (ssh's ControlMaster).
         bool enableControlMaster = false;
-        QString controlDirectory; // its sockets' private folder; empty: defaultControlDirectory()
         QString knownHostsPath; // empty: the application's own known-hosts file
         // ssh options placed first (ssh keeps the first value of an option).
         QStringList leadingOptions;
         std::chrono::milliseconds killGrace{3000}; // between SIGTERM and SIGKILL
+        QString controlDirectory; // the shared logins' private folder; empty: defaultControlDirectory()
     };
 
     BashSSHDriver();

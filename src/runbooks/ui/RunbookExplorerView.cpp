@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
 #include "appstate/Navigation.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/workbench/RunbookTimelineChanges.h"
@@ -203,6 +204,10 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     if (const auto root = RunbookProjectIO::runbooksRoot(); executions.isEmpty() && root)
         executions = *root + QStringLiteral("/executions");
     m_model.loadRecentExecutions(executions);
+    // Every run saved later is counted and listed too.
+    if (services.registry)
+        connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
+                [this, executions] { m_model.reloadRecentExecutions(executions); });
     rebuild();
 }
 
@@ -516,8 +521,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
                                                   relativeTimeText(run.startedAt, now), P::muted, 13);
+                // The run itself, from its record, not its runbook.
                 connect(row, &RunbookExplorerRow::clicked, this,
-                        [this, projectId = run.projectId] { m_navigation.setSelectedRunbookProjectId(projectId); });
+                        [this, id = run.id] { m_navigation.request(RunbookLiveRunFocus{id}); });
                 column->addWidget(row);
             }
             if (runs.isEmpty())

@@ -200,12 +200,10 @@ void RunsPane::refresh()
     m_stack->setCurrentWidget(m_model.rows().isEmpty() && m_loaded ? m_empty : static_cast<QWidget *>(m_list));
 }
 
+// A live row brings its run to the front; a saved one opens the run from its record.
 void RunsPane::activate(const RunbookRunRow &row)
 {
-    if (row.isLive)
-        m_appState.navigation().request(RunbookLiveRunFocus{row.id});
-    else
-        m_appState.openLocalTextFile(QUrl::fromLocalFile(row.recordPath));
+    m_appState.navigation().request(RunbookLiveRunFocus{row.id});
 }
 
 } // namespace obre
