@@ -108,7 +108,7 @@ private slots:
         QSignalSpy written(registry.get(), &RunbookExecutionRegistry::recordWritten);
         auto run = registry->start(project, pipeline, {target}, {});
         QTRY_VERIFY_WITH_TIMEOUT(live.shownRun() == run, runDeadlineMs);
-        QVERIFY(written.wait(runDeadlineMs));
+        QVERIFY(!written.isEmpty() || written.wait(runDeadlineMs)); // a quick run may be saved already
         QCOMPARE(run->status(), RunbookRunStatus::failed);
         const QStringList streamed = outputLines(*run);
         QVERIFY2(streamed.contains(u"kernel Linux"_s) && streamed.contains(u"note"_s)
@@ -148,6 +148,10 @@ private slots:
         QSignalSpy loaded(&runs, &RunsPane::loaded);
         QVERIFY(runs.isLoaded() || loaded.wait(runDeadlineMs));
         QCOMPARE(runs.rows().size(), 1);
+        if (!overSSH) {
+            runs.resize(1000, 650);
+            saveShot(runs, u"runbooks-runs-saved"_s);
+        }
         QSignalSpy opened(&root, &RunbooksV2Root::recordOpened);
         QListView *list = runs.list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
@@ -197,7 +201,7 @@ private slots:
         pipeline.steps.removeLast();
         auto second = later->start(project, pipeline, {target}, {});
         QSignalSpy secondWritten(later.get(), &RunbookExecutionRegistry::recordWritten);
-        QVERIFY(secondWritten.wait(runDeadlineMs));
+        QVERIFY(!secondWritten.isEmpty() || secondWritten.wait(runDeadlineMs));
         QTRY_COMPARE_WITH_TIMEOUT(model.recentExecutions().size(), qsizetype(2), runDeadlineMs);
         QCOMPARE(second->status(), RunbookRunStatus::completed);
     }
