@@ -16,6 +16,7 @@
 #include "automation/AutomationOperationStore.h"
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
+#include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -307,6 +308,12 @@ int main(int argc, char **argv)
     // The runbooks' shared per-login terminals are real shells from here on; the window's
     // services take the installed registry.
     obre::installInteractiveSSHRegistry();
+    // The steps of a run share one ssh login per host.
+    {
+        obre::BashSSHDriver::Options ssh = obre::RunbookDriverRegistry::shared().sshOptions();
+        ssh.enableControlMaster = true;
+        obre::RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
+    }
     obre::AppStateServices services = obre::AppStateServices::shared();
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.

@@ -140,6 +140,33 @@ private slots:
         QCOMPARE(rec->count(RunbookDriverEvent::Kind::finished), 1);
     }
 
+    // Steps on one host share one login, through a socket in a folder only this user enters;
+    // a folder someone else could enter is made private first.
+    void stepsShareOneLogin()
+    {
+        const QString control = m_work + QStringLiteral("/control");
+        QVERIFY(QDir().mkpath(control));
+        QVERIFY(QFile::setPermissions(control, QFile::Permissions(0x7777)));
+        BashSSHDriver::Options o = options();
+        o.enableControlMaster = true;
+        o.controlDirectory = control;
+        BashSSHDriver driver(o);
+        const auto logins = [&] { return m_sshd->log().count("Accepted publickey"); };
+        const qsizetype before = logins();
+        for (int i = 0; i < 3; ++i) {
+            auto rec = runToEnd(driver, request(QStringLiteral("echo step %1\n").arg(i)));
+            QCOMPARE(rec->bytes(RunbookDriverEvent::Kind::stdOut), QStringLiteral("step %1\n").arg(i).toUtf8());
+            QCOMPARE(rec->last(), RunbookDriverEvent::finished(0, std::nullopt));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(logins() - before, qsizetype(1), runDeadlineMs);
+        QCOMPARE(modeOf(control), 0700);
+        const auto args = driver.arguments(request(QStringLiteral("true")).target.session, 5);
+        QVERIFY(args && args->contains(QStringLiteral("ControlPath=") + control + QStringLiteral("/%C")));
+        (void)runProgram(QStringLiteral("/usr/bin/ssh"), {QStringLiteral("-o"), QStringLiteral("ControlPath=") + control + QStringLiteral("/%C"),
+                                                  QStringLiteral("-p"), QString::number(m_sshd->port()), QStringLiteral("-O"),
+                                                  QStringLiteral("exit"), m_sshd->userName() + QStringLiteral("@127.0.0.1")});
+    }
+
     void passwordLoginThroughAskpass()
     {
         if (!m_sshd->hasPasswordUser())

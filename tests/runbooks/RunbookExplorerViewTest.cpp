@@ -111,11 +111,11 @@ private slots:
         QVERIFY(f.view->stepRows().isEmpty());
 
         QTest::mouseClick(f.view->projectRows()[1], Qt::LeftButton);
-        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), disk.id);
+        QTRY_COMPARE(f.app->navigation().selectedRunbookProjectId(), disk.id);
         QTRY_COMPARE(f.view->stepRows().size(), 2);
         QCOMPARE(f.rowTexts(f.view->stepRows()), (QStringList{u"check.sh"_s, u"step2.py"_s}));
         QTest::mouseClick(f.view->stepRows()[0], Qt::LeftButton);
-        QCOMPARE(f.opened.size(), 1);
+        QTRY_COMPARE(f.opened.size(), 1);
         QTRY_VERIFY(f.view->stepRows()[0]->isActive());
         f.settle();
         saveShot(*f.view, u"runbook-explorer"_s);
@@ -133,10 +133,11 @@ private slots:
         f.app->navigation().setSelectedRunbookProjectId(p.id);
         f.makeView();
         QTest::mouseDClick(f.view->stepRows()[0], Qt::LeftButton);
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
         QLineEdit *field = f.view->findChild<QLineEdit *>(u"renameField"_s);
-        QVERIFY(field);
         QCOMPARE(field->text(), u"check"_s);
         QTest::mouseClick(f.view->stepRows()[0], Qt::LeftButton); // a click while renaming opens nothing
+        QCoreApplication::processEvents();
         QVERIFY(f.opened.isEmpty());
         field->selectAll();
         QTest::keyClicks(field, u"verify"_s);
@@ -145,6 +146,7 @@ private slots:
         QCOMPARE(f.store.loadPipeline(p)->steps[0].title, u"verify"_s);
 
         QTest::mouseDClick(f.view->stepRows()[0], Qt::LeftButton);
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
         field = f.view->findChild<QLineEdit *>(u"renameField"_s);
         QTest::keyClicks(field, u"-not-kept"_s);
         QTest::keyClick(field, Qt::Key_Escape);

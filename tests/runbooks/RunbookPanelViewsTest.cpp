@@ -139,7 +139,7 @@ private slots:
         sidebar.searchField()->clear();
         QVERIFY(sidebar.libraryRow()->isActive());
         QTest::mouseClick(sidebar.projectRows()[2], Qt::LeftButton);
-        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);
         QVERIFY(sidebar.projectRows()[2]->isActive());
         QVERIFY(!sidebar.libraryRow()->isActive());
         app->navigation().setSelectedRunbookProjectId(QUuid::createUuid()); // names no listed project
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(sidebar.projectRows().first()->title(), QStringLiteral("Flush cache Copy"));
         QVERIFY(sidebar.errorText().isEmpty());
         QTest::mouseClick(sidebar.libraryRow(), Qt::LeftButton);
-        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
     }
 
     // Deleting asks first, naming the runbook; a deletion is audited; one that fails is
@@ -237,7 +237,7 @@ private slots:
         saveShot(sidebar, QStringLiteral("runbooks-sidebar"));
 
         QTest::mouseClick(sidebar.inFlightRows()[1], Qt::LeftButton);
-        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);
 
         runs.registry->cancel(second->executionId);
         runs.driver->emitters.first()->finish(0, std::nullopt);
@@ -396,14 +396,13 @@ private slots:
 
         const QRect liveRect = pane.list()->visualRect(pane.list()->model()->index(0, 0));
         QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, liveRect.center());
+        QTRY_VERIFY_WITH_TIMEOUT(app->navigation().isWaiting<RunbookLiveRunFocus>(), runDeadlineMs);
         const auto focus = app->navigation().take<RunbookLiveRunFocus>();
-        QVERIFY(focus.has_value());
         QCOMPARE(focus->runId, live->executionId);
 
-        const qsizetype tabsBefore = app->tabs().activeTabs().size();
+        // A saved row asks for its run too; the root opens it from its record.
         pane.activate(pane.rows()[1]);
-        QCOMPARE(app->tabs().activeTabs().size(), tabsBefore + 1);
-        QCOMPARE(app->tabs().activeTabs().last().textFile()->path.value_or(QString()), savedPath);
+        QCOMPARE(app->navigation().take<RunbookLiveRunFocus>()->runId, saved.id);
         runs.registry->cancel(live->executionId);
     }
 

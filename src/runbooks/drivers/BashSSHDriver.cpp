@@ -6,11 +6,17 @@
 #include "terminal/ConnectivityFailureCause.h"
 #include "terminal/TerminalContext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace obre {
 
@@ -146,6 +152,24 @@ std::optional<RunbookDriverError> BashSSHDriver::validate(const RunbookDriverReq
     return std::nullopt;
 }
 
+QString BashSSHDriver::defaultControlDirectory()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/obre-ssh");
+}
+
+bool BashSSHDriver::ensurePrivateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::geteuid())
+        return false;
+    const auto privateOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    return (info.permissions() & ~(privateOnly | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)) == 0
+           || QFile::setPermissions(folder, privateOnly | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
 int BashSSHDriver::connectTimeoutSeconds(qint64 timeoutSeconds)
 {
     return int(std::clamp<qint64>(timeoutSeconds, 5, 15));
@@ -179,12 +203,16 @@ std::expected<QStringList, ArgumentProblem> BashSSHDriver::arguments(const Sessi
         option(QStringLiteral("NumberOfPasswordPrompts=1"));
     else
         option(QStringLiteral("BatchMode=yes"));
+    // Steps on one host share one login. The socket sits in a folder only this user can enter
+    // (a name in /tmp could be made first by someone else); ssh's %C hashes host, port and user.
     if (m_options.enableControlMaster) {
-        QString socket = QStringLiteral("/tmp/obre-ssh-%1-%2-%3").arg(*host).arg(*port).arg(*user);
-        socket.replace(u' ', u'_');
-        option(QStringLiteral("ControlMaster=auto"));
-        option(QStringLiteral("ControlPath=") + socket);
-        option(QStringLiteral("ControlPersist=60s"));
+        const QString folder =
+            m_options.controlDirectory.isEmpty() ? defaultControlDirectory() : m_options.controlDirectory;
+        if (!folder.isEmpty() && ensurePrivateFolder(folder)) {
+            option(QStringLiteral("ControlMaster=auto"));
+            option(QStringLiteral("ControlPath=") + folder + QStringLiteral("/%C"));
+            option(QStringLiteral("ControlPersist=60s"));
+        }
     }
     if (*port != 22)
         args << QStringLiteral("-p") << QString::number(*port);

@@ -18,11 +18,13 @@ class BashSSHDriver final : public RunbookRuntimeDriver {
 public:
     struct Options {
         QString program = QStringLiteral("/usr/bin/ssh");
+        // One ssh login per host shared by the steps that follow (ssh's ControlMaster).
         bool enableControlMaster = false;
         QString knownHostsPath; // empty: the application's own known-hosts file
         // ssh options placed first (ssh keeps the first value of an option).
         QStringList leadingOptions;
         std::chrono::milliseconds killGrace{3000}; // between SIGTERM and SIGKILL
+        QString controlDirectory; // the shared logins' private folder; empty: defaultControlDirectory()
     };
 
     BashSSHDriver();
@@ -31,6 +33,10 @@ public:
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
 
+    // "obre-ssh" in the user's runtime folder; empty when the system has none.
+    static QString defaultControlDirectory();
+    // Made when missing; true when it is a real folder of this user that only they can enter.
+    static bool ensurePrivateFolder(const QString &folder);
     // The step's time limit for connecting: 5…15 seconds.
     static int connectTimeoutSeconds(qint64 timeoutSeconds);
     // ssh's arguments; refuses a host, user or port the shared validator rejects.

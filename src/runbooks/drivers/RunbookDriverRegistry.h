@@ -23,7 +23,10 @@ public:
 
     explicit RunbookDriverRegistry(BashSSHDriver::Options sshOptions = {});
 
+    // The program's registry; the program sets its SSH options where it builds its services.
     static RunbookDriverRegistry &shared();
+    const BashSSHDriver::Options &sshOptions() const { return m_sshOptions; }
+    void setSSHOptions(BashSSHDriver::Options options) { m_sshOptions = std::move(options); }
 
     // A new driver object for every lookup; none where no driver exists.
     std::shared_ptr<RunbookRuntimeDriver> driver(RunbookRuntime runtime, const RunbookResolvedTarget &target) const;

@@ -145,7 +145,16 @@ bool RunbookExecutionRegistry::resolveConfirmation(const QUuid &executionId, con
 
 void RunbookExecutionRegistry::finishExecution(const RunbookExecution &execution, bool dryRun)
 {
-    m_live.remove(execution.id);
+    if (const auto state = m_live.take(execution.id)) {
+        m_ended.insert(execution.id, state);
+        while (m_ended.size() > endedKept) {
+            auto oldest = m_ended.begin();
+            for (auto it = m_ended.begin(); it != m_ended.end(); ++it)
+                if (it.value()->startedAt < oldest.value()->startedAt)
+                    oldest = it;
+            m_ended.erase(oldest);
+        }
+    }
     if (RunbookExecutorV2 *executor = m_executors.take(execution.id))
         executor->deleteLater();
     emit liveExecutionsChanged();

@@ -56,6 +56,10 @@ public:
                              const QString &typedPhrase = {});
 
     const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> &liveExecutions() const { return m_live; }
+    // The last runs that ended in this launch (dry runs too), as they were when they ended, so
+    // their output can still be shown; at most `endedKept`.
+    const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> &endedExecutions() const { return m_ended; }
+    static constexpr qsizetype endedKept = 20;
     bool hasExecutor(const QUuid &executionId) const { return m_executors.contains(executionId); }
     // Records whose every write failed so far; the next finished run tries them again.
     QList<QUuid> unsavedRecords() const { return m_unsaved.keys(); }
@@ -76,6 +80,7 @@ private:
 
     Options m_options;
     QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_live;
+    QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_ended;
     QMap<QUuid, RunbookExecutorV2 *> m_executors;
     QMap<QUuid, RunbookExecution> m_unsaved;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

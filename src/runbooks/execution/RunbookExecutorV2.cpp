@@ -846,6 +846,9 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         result.failure = exitFailure(finished->exitCode);
     }
     finishTimes(result);
+    // The output says which step failed and how, beside the step's own stderr.
+    if (result.status == RunbookStepStatus::failed && result.failure)
+        publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
     co_return result;
 }
 

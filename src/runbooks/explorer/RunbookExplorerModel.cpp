@@ -285,6 +285,12 @@ void RunbookExplorerModel::loadRecentExecutions(const QString &executionsFolder)
     m_executionsWatcher.setFuture(QtConcurrent::run([executionsFolder] { return readExecutions(executionsFolder); }));
 }
 
+void RunbookExplorerModel::reloadRecentExecutions(const QString &executionsFolder)
+{
+    m_executionsRequested = false;
+    loadRecentExecutions(executionsFolder);
+}
+
 QList<RunbookExecution> RunbookExplorerModel::readExecutions(const QString &folder)
 {
     QList<RunbookExecution> runs;

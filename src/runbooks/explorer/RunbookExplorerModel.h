@@ -98,6 +98,8 @@ public:
 
     // The runs recorded in the folder, newest first, read once off the UI thread.
     void loadRecentExecutions(const QString &executionsFolder);
+    // Reads them again (a run was saved since).
+    void reloadRecentExecutions(const QString &executionsFolder);
     const QList<RunbookExecution> &recentExecutions() const { return m_recentExecutions; }
     // Blocking: call it off the UI thread.
     static QList<RunbookExecution> readExecutions(const QString &folder);

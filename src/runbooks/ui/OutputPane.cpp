@@ -178,7 +178,11 @@ QString OutputPane::countsText() const
 void OutputPane::render()
 {
     m_sinceRender.restart();
-    follow(m_follow.shown(m_registry.liveExecutions(), m_projectId));
+    // A pane made after the run ended still shows it: the registry keeps the last ended runs.
+    auto shown = m_follow.shown(m_registry.liveExecutions(), m_projectId);
+    if (!shown)
+        shown = RunbookOutputFollow::newestLive(m_registry.endedExecutions(), m_projectId);
+    follow(shown);
     if (!m_shown) {
         m_stack->setCurrentWidget(m_empty);
         m_rendered = nullptr;

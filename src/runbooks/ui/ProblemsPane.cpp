@@ -54,7 +54,11 @@ QString ProblemsPane::severityColor(Severity severity)
 void ProblemsPane::rebuild()
 {
     m_shown = m_workspace.problems();
-    delete m_content;
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     if (m_shown.isEmpty()) {
         m_content = P::emptyState(QStringLiteral("checkmark.seal.fill"), P::hex(QStringLiteral("#4ADE80")), 22,
                                   QStringLiteral("No problems detected"), P::secondary, QFont::DemiBold, QString(),

@@ -173,6 +173,13 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     followLayout();
 }
 
+// A pane replaced just now goes with the panel: it refers to the stores the panel was given.
+RunbookBottomPanel::~RunbookBottomPanel()
+{
+    for (const QPointer<QWidget> &pane : std::as_const(m_discarded))
+        delete pane.data();
+}
+
 void RunbookBottomPanel::setProject(std::optional<RunbookProject> project, RunbookPipeline pipeline)
 {
     m_project = std::move(project);
@@ -227,7 +234,15 @@ void RunbookBottomPanel::showPane()
     if (m_paneTab == tab && m_pane && (tab != Tab::diagram || m_diagramActiveStep == active))
         return;
     m_diagramActiveStep = active;
-    delete m_pane;
+    // The old pane may be the one whose click asked for this (a row in it): it goes later.
+    if (m_pane) {
+        m_column->removeWidget(m_pane);
+        m_pane->hide();
+        m_pane->setParent(nullptr);
+        m_pane->deleteLater();
+        m_discarded.removeAll(nullptr);
+        m_discarded << m_pane;
+    }
     m_paneTab = tab;
     m_pane = makePane(tab);
     m_column->addWidget(m_pane, 1);

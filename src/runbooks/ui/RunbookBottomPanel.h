@@ -8,6 +8,7 @@
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -89,6 +90,7 @@ public:
 
     RunbookBottomPanel(Stores stores, std::optional<RunbookProject> project, RunbookPipeline pipeline,
                        QWidget *parent = nullptr);
+    ~RunbookBottomPanel() override;
 
     void setSessionPanes(SessionPanes panes);
 
@@ -115,6 +117,7 @@ private:
     QList<RunbookBottomTabButton *> m_buttons;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_pane = nullptr;
+    QList<QPointer<QWidget>> m_discarded; // panes replaced, still to be deleted
     std::optional<QUuid> m_diagramActiveStep;
     std::optional<RunbookWorkspaceState::BottomTab> m_paneTab;
 };

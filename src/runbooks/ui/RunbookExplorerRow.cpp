@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ RunbookExplorerRow::RunbookExplorerRow(int height, QWidget *parent) : QWidget(pa
 {
     setFixedHeight(height);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     m_content = new QHBoxLayout(this);
     m_content->setContentsMargins(6, 0, 2, 0);
     m_content->setSpacing(6);
@@ -63,17 +65,36 @@ void RunbookExplorerRow::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+// What a row's click does may rebuild the list the row is in: the signals go out once Qt's
+// handler has returned, and not at all when the row is gone by then.
 void RunbookExplorerRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        QMetaObject::invokeMethod(this, &RunbookExplorerRow::clicked, Qt::QueuedConnection);
+        event->accept();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
 void RunbookExplorerRow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
+        QMetaObject::invokeMethod(this, &RunbookExplorerRow::doubleClicked, Qt::QueuedConnection);
+}
+
+void RunbookExplorerRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        QMetaObject::invokeMethod(this, &RunbookExplorerRow::clicked, Qt::QueuedConnection);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void RunbookExplorerRow::contextMenuEvent(QContextMenuEvent *event)

@@ -9,7 +9,7 @@ namespace obre {
 
 // One row of the runbook explorer: a fixed height, a white wash while the pointer is over it,
 // the accent background and left bar while it is the active one; it reports clicks, double
-// clicks and its context menu.
+// clicks (Return and Space click too) and its context menu.
 class RunbookExplorerRow : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +33,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
 #include "appstate/Navigation.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/workbench/RunbookTimelineChanges.h"
@@ -203,6 +204,10 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     if (const auto root = RunbookProjectIO::runbooksRoot(); executions.isEmpty() && root)
         executions = *root + QStringLiteral("/executions");
     m_model.loadRecentExecutions(executions);
+    // Every run saved later is counted and listed too.
+    if (services.registry)
+        connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
+                [this, executions] { m_model.reloadRecentExecutions(executions); });
     rebuild();
 }
 
@@ -262,13 +267,23 @@ void RunbookExplorerView::queueRebuild()
     });
 }
 
+void RunbookExplorerView::discardRow(QWidget *row)
+{
+    if (!row)
+        return;
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
 void RunbookExplorerView::rebuild()
 {
     m_rebuildQueued = false;
     m_projectRows.clear();
     m_stepRows.clear();
+    // Out of the list at once, deleted later: the click or key that rebuilds may come from a row.
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        delete item->widget();
+        discardRow(item->widget());
         delete item;
     }
     const QList<RunbookProject> projects = m_model.filteredProjects(m_filter->text());
@@ -293,7 +308,7 @@ void RunbookExplorerView::rebuild()
     m_listColumn->addStretch();
 
     while (QLayoutItem *item = m_lowerColumn->takeAt(0)) {
-        delete item->widget();
+        discardRow(item->widget());
         delete item;
     }
     addLowerSections(m_lowerColumn);
@@ -506,8 +521,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
                                                   relativeTimeText(run.startedAt, now), P::muted, 13);
+                // The run itself, from its record, not its runbook.
                 connect(row, &RunbookExplorerRow::clicked, this,
-                        [this, projectId = run.projectId] { m_navigation.setSelectedRunbookProjectId(projectId); });
+                        [this, id = run.id] { m_navigation.request(RunbookLiveRunFocus{id}); });
                 column->addWidget(row);
             }
             if (runs.isEmpty())

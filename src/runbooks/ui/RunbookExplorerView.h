@@ -20,6 +20,7 @@ class AuditLogStore;
 class Navigation;
 class RunbookChangeCoordinator;
 class RunbookExplorerRow;
+class RunbookExecutionRegistry;
 
 // The workbench's column of runbooks: filter, the runbooks with the open one's steps, and the
 // changes in flight, recent runs and problems below. Step rows rename (double click), change
@@ -38,6 +39,7 @@ public:
         RunbookDrawerLayoutState &layout;
         AuditLogStore *audit = nullptr; // the shared log when none
         QString executionsFolder;       // "executions" under the runbooks root when empty
+        RunbookExecutionRegistry *registry = nullptr; // its saved runs reload HISTORY
     };
 
     RunbookExplorerView(Services services, std::function<void(const QUuid &stepId)> onOpenStep,
@@ -76,6 +78,7 @@ protected:
 private:
     void rebuild();
     void queueRebuild();
+    static void discardRow(QWidget *row);
     void followSelection();
     void applyPick();
     QWidget *projectRow(const RunbookProject &project, bool active);

@@ -111,7 +111,8 @@ void RunbookTimelinePane::redraw()
     }
     if (m_content) {
         m_column->replaceWidget(m_content, content);
-        delete m_content;
+        m_content->hide();
+        m_content->deleteLater();
     } else {
         m_column->addWidget(content);
     }

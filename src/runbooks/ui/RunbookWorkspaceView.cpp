@@ -86,7 +86,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_searchIndex = new RunbookSearchIndex(*m_services.projects, this);
     m_explorer = new RunbookExplorerView({m_model->explorer(), app.navigation(), *m_services.coordinator,
                                           *m_services.layout, app.services().audit,
-                                          m_services.registry->executionsFolder()},
+                                          m_services.registry->executionsFolder(), m_services.registry},
                                          [&workspace](const QUuid &stepId) { workspace.openStep(stepId); }, this);
     m_explorer->setFixedWidth(m_explorerWidth);
     row->addWidget(m_explorer);

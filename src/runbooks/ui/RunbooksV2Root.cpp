@@ -3,8 +3,10 @@
 #include "appstate/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookRecordRun.h"
 
 #include <QStackedLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
 
@@ -16,6 +18,13 @@ RunbooksV2Root::RunbooksV2Root(RunbookLiveRunView::Services services, WorkbenchF
     m_stack = new QStackedLayout(this);
     m_workbench = makeWorkbench([this](std::shared_ptr<RunbookExecutionState> run) { focus(std::move(run)); }, this);
     m_stack->addWidget(m_workbench);
+    connect(&m_record, &QFutureWatcher<std::optional<RunbookExecution>>::finished, this, [this] {
+        const std::optional<RunbookExecution> record = m_record.result();
+        if (!record)
+            return;
+        focus(runStateFromRecord(*record));
+        emit recordOpened(record->id);
+    });
     if (m_services.navigation)
         connect(m_services.navigation, &Navigation::requested, this, [this] {
             if (isVisible())
@@ -36,8 +45,15 @@ void RunbooksV2Root::consumePendingLiveRunFocus()
     const std::optional<RunbookLiveRunFocus> request = m_services.navigation->take<RunbookLiveRunFocus>();
     if (!request)
         return;
-    if (const auto run = m_services.registry->liveExecutions().value(request->runId))
+    if (const auto run = m_services.registry->liveExecutions().value(request->runId)) {
         focus(run);
+        return;
+    }
+    if (const auto run = m_services.registry->endedExecutions().value(request->runId)) {
+        focus(run);
+        return;
+    }
+    m_record.setFuture(QtConcurrent::run(readRunRecord, m_services.registry->executionsFolder(), request->runId));
 }
 
 void RunbooksV2Root::focus(std::shared_ptr<RunbookExecutionState> run)

@@ -2,6 +2,9 @@
 
 #include "runbooks/ui/RunbookLiveRunView.h"
 
+#include "runbooks/execution/RunbookExecution.h"
+
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,8 +35,12 @@ public:
 
     void focus(std::shared_ptr<RunbookExecutionState> run);
     void dismiss();
-    // Serves a waiting focus request: a live run is focused, any other id is dropped.
+    // Serves a waiting focus request: a live run, or one that ended in this launch, is focused;
+    // any other run is opened from its record (read off the UI thread); an unknown id is dropped.
     void consumePendingLiveRunFocus();
+
+signals:
+    void recordOpened(const QUuid &executionId);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,6 +51,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QWidget *m_workbench = nullptr;
     QPointer<RunbookLiveRunView> m_liveRun;
+    QFutureWatcher<std::optional<RunbookExecution>> m_record;
 };
 
 } // namespace obre

@@ -91,8 +91,10 @@ RunbooksV2Sidebar::RunbooksV2Sidebar(Navigation &navigation, RunbookProjectStore
 
     m_library = new SidebarRowButton(QStringLiteral("square.grid.2x2"), P::withOpacity(Qt::white, 0.85),
                                      QStringLiteral("Library"), nullptr, this);
-    connect(m_library, &QAbstractButton::clicked, this,
-            [this] { m_navigation.setSelectedRunbookProjectId(std::nullopt); });
+    // Rows act once the click's handler has returned: what they open may rebuild this column.
+    connect(
+        m_library, &QAbstractButton::clicked, this, [this] { m_navigation.setSelectedRunbookProjectId(std::nullopt); },
+        Qt::QueuedConnection);
     auto *libraryPad = new QVBoxLayout;
     libraryPad->setContentsMargins(8, 0, 8, 0);
     libraryPad->addWidget(m_library);
@@ -186,7 +188,7 @@ void RunbooksV2Sidebar::rebuildProjects()
         auto *row = new SidebarRowButton(QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90"), P::muted,
                                          project.metadata.name, nullptr, list);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QAbstractButton::clicked, this, [this, project] { openProject(project); });
+        connect(row, &QAbstractButton::clicked, this, [this, project] { openProject(project); }, Qt::QueuedConnection);
         connect(row, &QWidget::customContextMenuRequested, this,
                 [this, row, project](const QPoint &pos) { showMenu(project, row->mapToGlobal(pos)); });
         rows->addWidget(row);
@@ -207,8 +209,11 @@ void RunbooksV2Sidebar::rebuildProjects()
 
 void RunbooksV2Sidebar::rebuildInFlight()
 {
-    for (SidebarRowButton *row : std::as_const(m_inFlightRows))
-        delete row;
+    for (SidebarRowButton *row : std::as_const(m_inFlightRows)) {
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
     m_inFlightRows.clear();
     m_badges.clear();
     QList<std::shared_ptr<RunbookExecutionState>> runs(m_registry.liveExecutions().cbegin(),
@@ -220,8 +225,9 @@ void RunbooksV2Sidebar::rebuildInFlight()
         auto *row = new SidebarRowButton(QStringLiteral("arrow.clockwise"), P::hex(QStringLiteral("#64B5F6")),
                                          run->projectName, badge, m_inFlight);
         const QUuid projectId = run->projectId;
-        connect(row, &QAbstractButton::clicked, this,
-                [this, projectId] { m_navigation.setSelectedRunbookProjectId(projectId); });
+        connect(
+            row, &QAbstractButton::clicked, this,
+            [this, projectId] { m_navigation.setSelectedRunbookProjectId(projectId); }, Qt::QueuedConnection);
         // The badge follows the run; the registry only announces runs coming and going.
         connect(run.get(), &RunbookExecutionState::changed, badge,
                 [badge, state = std::weak_ptr(run)] {

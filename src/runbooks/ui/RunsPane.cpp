@@ -139,10 +139,25 @@ RunsPane::RunsPane(const RunbookProject &project, AppState &appState, RunbookExe
     m_list->setStyleSheet(QStringLiteral("QListView { background: #191A1B; }"));
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            activate(m_model.rows().at(index.row()));
-    });
+    // The answer to a row may tear this list down (the root shows the run in place of the
+    // workbench): act once Qt's own handler has returned. A double click gives one answer.
+    const auto activateLater = [this](const QModelIndex &index) {
+        if (!index.isValid() || index.row() >= m_model.rows().size())
+            return;
+        const RunbookRunRow row = m_model.rows().at(index.row());
+        if (m_pendingActivation == row.id)
+            return;
+        m_pendingActivation = row.id;
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                m_pendingActivation.reset();
+                activate(row);
+            },
+            Qt::QueuedConnection);
+    };
+    connect(m_list, &QListView::clicked, this, activateLater);
+    connect(m_list, &QListView::activated, this, activateLater);
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(100); // a streaming run changes many times a second
@@ -185,12 +200,10 @@ void RunsPane::refresh()
     m_stack->setCurrentWidget(m_model.rows().isEmpty() && m_loaded ? m_empty : static_cast<QWidget *>(m_list));
 }
 
+// A live row brings its run to the front; a saved one opens the run from its record.
 void RunsPane::activate(const RunbookRunRow &row)
 {
-    if (row.isLive)
-        m_appState.navigation().request(RunbookLiveRunFocus{row.id});
-    else
-        m_appState.openLocalTextFile(QUrl::fromLocalFile(row.recordPath));
+    m_appState.navigation().request(RunbookLiveRunFocus{row.id});
 }
 
 } // namespace obre

@@ -56,6 +56,7 @@ private:
     AppState &m_appState;
     RunbookExecutionRegistry &m_registry;
     QList<RunbookRunRow> m_saved;
+    std::optional<QUuid> m_pendingActivation;
     bool m_loaded = false;
     QFutureWatcher<QList<RunbookRunRow>> m_load;
     QList<QMetaObject::Connection> m_runConnections;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "runbooks/execution/RunbookExecution.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+class RunbookExecutionState;
+
+// An ended run rebuilt from its record, for the views that follow runs: each target's steps in
+// order, each with its stdout and stderr as kept, and for a step that did not succeed a line
+// naming the step, its exit status and why it failed.
+std::shared_ptr<RunbookExecutionState> runStateFromRecord(const RunbookExecution &record);
+
+// The line a failed step leaves in the output: "<title>: failed with exit status 2 — <why>".
+QString failedStepLine(const RunbookStepResultV2 &step);
+
+// The record of run `id` in `folder`: "<ID>.json" first, else any record there with that id.
+// Blocking file work: call it off the UI thread.
+std::optional<RunbookExecution> readRunRecord(const QString &folder, const QUuid &id);
+
+} // namespace obre
