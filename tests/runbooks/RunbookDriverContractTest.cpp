@@ -196,7 +196,7 @@ private slots:
         QFETCH(qint64, timeout);
         QFETCH(QStringList, tail);
         QFETCH(QString, connect);
-        BashSSHDriver driver(BashSSHDriver::Options{QStringLiteral("/usr/bin/ssh"), false, QStringLiteral("/kh"), {}, {}});
+        BashSSHDriver driver(BashSSHDriver::Options{QStringLiteral("/usr/bin/ssh"), false, QStringLiteral("/kh"), {}, {}, {}});
         const auto args = driver.arguments(demoSession(QStringLiteral("web-1.example"), port),
                                            BashSSHDriver::connectTimeoutSeconds(timeout));
         QVERIFY(args);
