@@ -77,7 +77,11 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
          K8sResource::pods},
         {QStringLiteral("GPU Nodes"), gpuNodes, QStringLiteral("cpu"), number(gpus, " GPUs"), QStringLiteral("#A855F7"),
          K8sResource::nodes},
-        {QStringLiteral("Helm"), releases.size(), QStringLiteral("shippingbox.fill"), number(deployed, " deployed"),
+        {QStringLiteral("Helm"), releases.size(), QStringLiteral("shippingbox.fill"),
+         // A count of zero that is only a refusal says so.
+         releases.isEmpty() && !state.load(K8sResource::helmReleases).displayText().isEmpty()
+             ? state.load(K8sResource::helmReleases).displayText()
+             : number(deployed, " deployed"),
          QStringLiteral("#F59E0B"), K8sResource::helmReleases},
     };
 }
