@@ -106,6 +106,21 @@ private slots:
                               "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
         QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
         QCOMPARE(summaryCards(KubernetesStore().state(QUuid::createUuid())).at(5).color, QStringLiteral("#6E6E6E"));
+        // A fresh connection: what is not listed yet reads as loading, not as zero of it.
+        {
+            KubernetesStore fresh;
+            KubernetesClusterRecord importing;
+            fresh.setClusters({importing});
+            fresh.updateState(importing.id, [](KubernetesClusterRuntimeState &s) {
+                s.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.3"));
+                s.isLoading = true;
+            });
+            fresh.setKindLoad(importing.id, K8sResource::services, {K8sKindLoad::State::loaded, {}});
+            const QList<K8sSummaryCard> loading = summaryCards(fresh.state(importing.id));
+            QCOMPARE(loading.at(0).sub, QStringLiteral("loading…"));     // nodes
+            QCOMPARE(loading.at(4).sub, QStringLiteral("0 LB"));         // services, listed
+            QCOMPARE(loading.at(7).sub, QStringLiteral("loading…"));     // Helm
+        }
 
         auto &view = f.open();
         view.show();

@@ -879,8 +879,8 @@ private slots:
         auto state = harness.make();
         const QStringList program{u"kubectl"_s, u"debug"_s, u"node/$(id)"_s, u"-it"_s, u"--image=busybox"_s};
         const qsizetype before = state->tabs().activeTabs().size();
-        state->openProgram(u"node: $(id)"_s, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false});
-        state->openProgram(u"node: w2"_s, {terminalProgramCommand(u"kubectl"_s, {}), {}, {}, false});
+        state->openProgram(u"node: $(id)"_s, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false, {}});
+        state->openProgram(u"node: w2"_s, {terminalProgramCommand(u"kubectl"_s, {}), {}, {}, false, {}});
         const QList<WorkspaceTab> tabs = state->tabs().activeTabs().mid(before);
         QCOMPARE(tabs.size(), 2);
         const WorkspaceTab first = tabs.first();

@@ -318,7 +318,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                   services.runInTerminal = [state = QPointer<AppState>(model)](const QString &title,
                                                                                const QStringList &program) {
                       if (state && !program.isEmpty())
-                          state->openProgram(title, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false});
+                          state->openProgram(title, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false, {}});
                   };
                   services.openYamlTab = [guarded = QPointer<AppState>(model)](
                                              const QUuid &clusterId, const K8sWrite &object, const QString &text) {

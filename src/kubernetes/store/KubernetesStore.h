@@ -351,7 +351,7 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             list.upsert(std::move(items.data()[i]), spent ? &replaced : nullptr);
         else
             list.upsert(item, spent ? &replaced : nullptr);
-        if (replaced)
+        if (spent && replaced)
             spent->append(std::move(replaced));
         if (!old)
             changes.inserted(id);
