@@ -165,8 +165,8 @@ private slots:
         store.mergeListing<kube::Pod>(c.id, {crashLooping(u"api-0"_s)});
         store.mergeListing<kube::Job>(c.id, {failedJob(u"backup"_s)});
         feed.scanNow();
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 2, 120'000);
         const QList<KubernetesIssueRef> issues = list.issues();
-        QCOMPARE(issues.size(), 2);
         using Kind = KubernetesIssueTarget::Kind;
         QCOMPARE(issues[0].title, u"CrashLoopBackOff: api-0"_s);
         QCOMPARE(

@@ -5,17 +5,20 @@
 #include "kubernetes/models/Pod.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "KubernetesTestServerThread.h"
 #include "ManualMainQueue.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace obre;
 using namespace obre::test;
@@ -86,6 +89,74 @@ class KubernetesStoreConnectTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A watch that expired while every pod changed and some went: the relist replaces them
+    // all in slices, and the replaced and removed objects are freed off the UI thread. The
+    // window keeps turning throughout (the probe's bound only catches a freeze; the 16 ms
+    // target is the bench's).
+    void relistAfterExpiryKeepsTheWindowTurning()
+    {
+        KubernetesTestServerThread server;
+        QUrl address;
+        server.run([&](KubernetesTestServer &s) {
+            s.bearerTokens << QStringLiteral("token");
+            s.addPodDataSet(8000, 10);
+            if (s.listen())
+                address = s.baseUrl();
+        });
+        QVERIFY(address.isValid());
+        KubernetesConnectionParams params;
+        params.serverURL = address;
+        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
+        StoreFixture f(params);
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const auto watching = [&] {
+            return server.get<int>([](KubernetesTestServer &s) { return s.openWatches(QStringLiteral("pods")); }) == 1;
+        };
+        QVERIFY(f.waitFor(watching));
+        QCOMPARE(f.state().list<kube::Pod>().size(), 8000);
+
+        QElapsedTimer sinceTick;
+        qint64 longestTurn = 0;
+        QTimer probe;
+        probe.setInterval(2);
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            longestTurn = std::max(longestTurn, sinceTick.restart());
+        });
+        // The server's thread does this while the test waits for it: the probe starts after.
+        server.run([](KubernetesTestServer &s) {
+            s.dropWatches();
+            int i = 0;
+            for (QJsonObject pod : s.objects(QStringLiteral("pods"))) {
+                QJsonObject metadata = pod.value("metadata").toObject();
+                if (i++ % 8 == 0) {
+                    s.remove(QStringLiteral("pods"), metadata.value("namespace").toString(),
+                             metadata.value("name").toString());
+                    continue;
+                }
+                metadata.insert("labels", QJsonObject{{"relisted", "yes"}});
+                pod.insert("metadata", metadata);
+                s.upsert(pod);
+            }
+            s.compact();
+        });
+        sinceTick.start();
+        probe.start();
+        const auto relisted = [&] {
+            const auto &pods = f.state().list<kube::Pod>();
+            if (pods.size() != 7000)
+                return false;
+            for (const kube::Pod &pod : pods)
+                if (!pod.metadata || !pod.metadata->labels || !pod.metadata->labels->contains(QStringLiteral("relisted")))
+                    return false;
+            return true;
+        };
+        QVERIFY(f.waitFor(relisted));
+        probe.stop();
+        qInfo("longest turn across the relist: %lld ms", longestTurn);
+        QVERIFY2(longestTurn < 200, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+    }
+
     void connectListsEveryKindAndForbiddenOnesShowNoAccess()
     {
         K8sServerFixture server;

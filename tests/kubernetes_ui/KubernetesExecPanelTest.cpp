@@ -245,6 +245,23 @@ private slots:
         QVERIFY(x.gate.reasons.last().contains(u"shop/db-0"_s));
     }
 
+    // A refusal reads as an error (red, not the shell's green) and belongs to its pod: another
+    // pod inspected starts clean.
+    void errorIsRedAndStaysWithItsPod()
+    {
+        ExecFixture x(EnvironmentID::prod);
+        x.gate.result = LocalAuthResult::Refused;
+        KubernetesExecPanel &panel = x.execTabOf();
+        QSignalSpy finished(&panel, &KubernetesExecPanel::connectFinished);
+        panel.connectExec();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(shown(panel).startsWith(u"[error: "_s));
+        QVERIFY2(panel.outputView()->styleSheet().contains(u"#f87171"_s), qPrintable(panel.outputView()->styleSheet()));
+        x.execTabOf(u"web-7d4b9c6f5-2xkqp"_s);
+        QCOMPARE(shown(panel), u"Not connected"_s);
+        QVERIFY(!panel.outputView()->styleSheet().contains(u"#f87171"_s));
+    }
+
     // A shell keeps running while another pod is inspected, but typed input never goes into it
     // under the other pod's name.
     void inputReachesOnlyThePodOnShow()

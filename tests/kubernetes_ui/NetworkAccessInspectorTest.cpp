@@ -311,6 +311,22 @@ private slots:
         QCOMPARE(rules[2]->detailLines(), (QStringList{u"core  /  \u2014"_s, u"URLs /metrics"_s}));
         // Bound to every signed-in caller: listed among its bindings.
         QCOMPARE(panel->row(u"ops-all"_s)->value()->text(), u"Group/system:authenticated"_s);
+        // A RoleBinding granting the ClusterRole in one namespace is listed too; one naming a
+        // Role of the same name is not.
+        a.f.store.queueUpsert(a.f.record.id, decodedObject<kube::RoleBinding>(
+                                                 R"({"metadata":{"name":"ops-here","namespace":"shop","uid":"rb9"},
+                                                     "roleRef":{"kind":"ClusterRole","name":"ops"},
+                                                     "subjects":[{"kind":"User","name":"ada"}]})"));
+        a.f.store.queueUpsert(a.f.record.id, decodedObject<kube::RoleBinding>(
+                                                 R"({"metadata":{"name":"role-ops","namespace":"shop","uid":"rb10"},
+                                                     "roleRef":{"kind":"Role","name":"ops"},
+                                                     "subjects":[{"kind":"User","name":"bob"}]})"));
+        a.f.store.flushQueuedChanges();
+        panel = a.show(K8sResource::clusterRoles, u"cr1"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->row(u"shop/ops-here"_s));
+        QCOMPARE(panel->row(u"shop/ops-here"_s)->value()->text(), u"User/ada"_s);
+        QVERIFY(!panel->row(u"shop/role-ops"_s));
         saveShot(*a.f.view->inspectorPane(), u"inspector-clusterrole"_s);
     }
 

@@ -136,6 +136,10 @@ private slots:
         QCOMPARE(rows.at(2).label, u"Max Pods"_s);
         QCOMPARE(rows.at(3).value, u"4 × nvidia.com/gpu"_s);
         QCOMPARE(rows.at(3).color->name().toUpper(), u"#A855F7"_s);
+        // Ephemeral storage is a byte quantity too.
+        n.status->capacity->insert(u"ephemeral-storage"_s, u"203070420Ki"_s);
+        QCOMPARE(nodefacts::capacityRows(n).at(2),
+                 (nodefacts::FactRow{u"Ephemeral"_s, kube::formatBytes(203070420LL * 1024), std::nullopt}));
         // The quantity parser reads fractions and every suffix; below one byte stays as typed.
         QCOMPARE(nodefacts::memoryText(u"1.5Gi"_s), u"1.50 GiB"_s);
         QCOMPARE(nodefacts::memoryText(u"2Ti"_s), kube::formatBytes(2LL << 40));

@@ -21,7 +21,9 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 
@@ -104,6 +106,21 @@ private slots:
                               "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
         QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
         QCOMPARE(summaryCards(KubernetesStore().state(QUuid::createUuid())).at(5).color, QStringLiteral("#6E6E6E"));
+        // A fresh connection: what is not listed yet reads as loading, not as zero of it.
+        {
+            KubernetesStore fresh;
+            KubernetesClusterRecord importing;
+            fresh.setClusters({importing});
+            fresh.updateState(importing.id, [](KubernetesClusterRuntimeState &s) {
+                s.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.3"));
+                s.isLoading = true;
+            });
+            fresh.setKindLoad(importing.id, K8sResource::services, {K8sKindLoad::State::loaded, {}});
+            const QList<K8sSummaryCard> loading = summaryCards(fresh.state(importing.id));
+            QCOMPARE(loading.at(0).sub, QStringLiteral("loading…"));     // nodes
+            QCOMPARE(loading.at(4).sub, QStringLiteral("0 LB"));         // services, listed
+            QCOMPARE(loading.at(7).sub, QStringLiteral("loading…"));     // Helm
+        }
 
         auto &view = f.open();
         view.show();
@@ -294,6 +311,71 @@ private slots:
         QCOMPARE(cardsShown, title.isEmpty());
         if (QTest::currentDataTag() == QStringLiteral("dns failure"))
             saveShot(view, QStringLiteral("overview-unreachable"));
+    }
+
+    // A page with nothing in it says why, from what the store knows of the cluster and of
+    // the kind; the overview's Helm card does too.
+    void emptyPagesSayWhy_data()
+    {
+        QTest::addColumn<K8sResource>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<int>("load");
+        QTest::addColumn<QString>("reason");
+        using K = ClusterConnectionStatus::Kind;
+        using L = K8sKindLoad::State;
+        QTest::newRow("roles not served") << K8sResource::roles << int(K::connected) << "v1.29.3" << int(L::notServed)
+                                          << "not served by this server";
+        QTest::newRow("helm releases refused") << K8sResource::helmReleases << int(K::connected) << "v1.29.3"
+                                               << int(L::noAccess) << "no access";
+        QTest::newRow("pods of a cluster out of reach")
+            << K8sResource::pods << int(K::unreachable) << "Connection refused" << int(L::notLoaded)
+            << "cannot reach this cluster: Connection refused";
+        QTest::newRow("pods before their first list") << K8sResource::pods << int(K::connecting) << "" << int(L::notLoaded)
+                                                      << "loading…";
+        QTest::newRow("never connected") << K8sResource::services << int(K::unknown) << "" << int(L::notLoaded)
+                                         << "not connected";
+        QTest::newRow("listed and empty") << K8sResource::roles << int(K::connected) << "v1.29.3" << int(L::loaded)
+                                          << "";
+    }
+    void emptyPagesSayWhy()
+    {
+        QFETCH(K8sResource, kind);
+        QFETCH(int, status);
+        QFETCH(QString, statusText);
+        QFETCH(int, load);
+        QFETCH(QString, reason);
+        KubernetesStore store;
+        KubernetesClusterRecord record;
+        record.contextName = QStringLiteral("edge");
+        store.setClusters({record});
+        store.updateState(record.id, [&](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = {ClusterConnectionStatus::Kind(status), statusText};
+        });
+        // Some other kind listed, so that the overview shows its cards.
+        store.setKindLoad(record.id, K8sResource::namespaces, {K8sKindLoad::State::loaded, {}});
+        QTemporaryDir columnsFolder;
+        UserDefaults columnSettings{columnsFolder.filePath(QStringLiteral("columns.ini"))};
+        K8sColumnLayouts columns{columnSettings};
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &store;
+        services.columnLayouts = &columns;
+        KubernetesClusterWorkspaceView view(record.id, services);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sKindPage *page = view.kindPage(kind);
+        QVERIFY(page);
+        // The reason follows the store.
+        store.setKindLoad(record.id, kind, {K8sKindLoad::State(load), {}});
+        QCOMPARE(page->table()->emptyReason(), reason);
+        view.state().select(kind);
+        const auto *shown = page->table()->findChild<QLabel *>(QStringLiteral("K8sEmptyReason"));
+        QVERIFY(shown);
+        QCOMPARE(shown->isVisibleTo(&view), !reason.isEmpty());
+        saveShot(view, QStringLiteral("empty-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        if (kind == K8sResource::helmReleases)
+            QCOMPARE(summaryCards(store.state(record.id)).at(7).sub, reason);
     }
 
     void paletteKeys()

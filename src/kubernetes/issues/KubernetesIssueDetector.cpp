@@ -22,22 +22,38 @@ void debugLine(const QString &text)
 
 } // namespace
 
+K8sIssueScanInput k8sIssueScanInput(const KubernetesStore &store)
+{
+    K8sIssueScanInput input;
+    input.clusters = store.clusters();
+    for (const KubernetesClusterRecord &cluster : std::as_const(input.clusters))
+        if (store.hasState(cluster.id))
+            input.states.insert(cluster.id, store.state(cluster.id));
+    return input;
+}
+
 QList<K8sDetectedIssue> scanKubernetesIssues(const KubernetesStore &store, const QDateTime &now)
+{
+    return scanKubernetesIssues(k8sIssueScanInput(store), now);
+}
+
+QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, const QDateTime &now)
 {
     using K = ClusterConnectionStatus::Kind;
     int scanned = 0, noState = 0, unreachable = 0, connecting = 0, loading = 0;
     qsizetype connectivityTotal = 0;
     QList<K8sIssueFinding> findings;
-    const QList<KubernetesClusterRecord> &clusters = store.clusters();
+    const QList<KubernetesClusterRecord> &clusters = input.clusters;
     for (const KubernetesClusterRecord &cluster : clusters) {
         const QString prefix = u"cluster="_s + cluster.id.toString(QUuid::WithoutBraces).toUpper().left(8) + u" name="_s
             + cluster.contextName;
-        if (!store.hasState(cluster.id)) {
+        const auto found = input.states.constFind(cluster.id);
+        if (found == input.states.cend()) {
             debugLine(prefix + u" SKIP=noClusterState"_s);
             ++noState;
             continue;
         }
-        const KubernetesClusterRuntimeState &state = store.state(cluster.id);
+        const KubernetesClusterRuntimeState &state = *found;
         const QList<K8sIssueFinding> connectivity = connectivityFindings(cluster, state);
         findings += connectivity;
         connectivityTotal += connectivity.size();

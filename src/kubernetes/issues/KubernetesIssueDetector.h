@@ -1,8 +1,10 @@
 #pragma once
 
 #include "kubernetes/issues/KubernetesIssueRules.h"
+#include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 namespace obre {
@@ -14,12 +16,24 @@ struct K8sDetectedIssue {
     QDateTime detectedAt;
 };
 
+// What a scan reads: the saved clusters and the live states of those that have one. Its lists
+// share the store's objects, so it is taken on the UI thread in little time and read on any
+// thread while the store goes on changing its own.
+struct K8sIssueScanInput {
+    QList<KubernetesClusterRecord> clusters;
+    QHash<QUuid, KubernetesClusterRuntimeState> states;
+};
+K8sIssueScanInput k8sIssueScanInput(const KubernetesStore &store);
+
 // Every saved cluster's issues from its live state, built afresh at each call: critical
 // first, then warnings; within a severity by the store's cluster order, then connectivity
 // and the object rules in turn. Ids depend only on the cluster and the objects, so the same
 // problem keeps its id from scan to scan. Writes one "[K8S-ISSUE-DEBUG]" line per cluster
 // and a closing one.
 QList<K8sDetectedIssue> scanKubernetesIssues(const KubernetesStore &store,
+                                             const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The same over a taken input; any thread.
+QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input,
                                              const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 } // namespace obre

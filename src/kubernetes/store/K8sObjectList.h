@@ -128,13 +128,16 @@ public:
     // copies keep it. An empty list that never changed reads 0.
     quint64 generation() const { return m_generation; }
 
-    // Replaces the object with the same id, else appends it.
-    Upsert upsert(T object)
+    // Replaces the object with the same id, else appends it. A replaced object is handed to
+    // `replaced` when given (so that the caller decides where it is freed).
+    Upsert upsert(T object, std::shared_ptr<const T> *replaced = nullptr)
     {
         changed();
         QString id = k8sObjectId(object);
         Slot slot = std::make_shared<const T>(std::move(object));
         if (const auto row = rowOf(id)) {
+            if (replaced)
+                *replaced = std::move(m_items[*row]);
             m_items[*row] = std::move(slot);
             return Upsert::replaced;
         }
@@ -146,13 +149,17 @@ public:
 
     std::unique_ptr<K8sObjectRows> clone() const override { return std::make_unique<K8sObjectList>(*this); }
 
-    bool remove(const QString &id) override
+    bool remove(const QString &id) override { return take(id) != nullptr; }
+
+    // Removes the object with that id and hands it over; null when there is none.
+    std::shared_ptr<const T> take(const QString &id)
     {
         const auto it = m_index.find(id);
         if (it == m_index.end())
-            return false;
+            return nullptr;
         changed();
         const qsizetype row = *it;
+        Slot taken = std::move(m_items[row]);
         m_index.erase(it);
         const qsizetype last = m_items.size() - 1;
         if (row != last) {
@@ -162,7 +169,7 @@ public:
         }
         m_items.removeLast();
         m_ids.removeLast();
-        return true;
+        return taken;
     }
 
     // Room for `count` objects, so that growing to them reallocates nothing.

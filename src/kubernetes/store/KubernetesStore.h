@@ -274,13 +274,17 @@ private:
     static void releaseInBackground(std::shared_ptr<void> garbage);
     // The CPU time the calling thread has used so far.
     static qint64 threadCpuNs();
+    // The objects a merge replaced or removed, freed on a worker thread: freeing thousands of
+    // them takes longer than a turn of the window may.
+    template<typename T>
+    using K8sSpent = QList<std::shared_ptr<const T>>;
     template<typename T>
     void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
                     QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
-                    QList<K8sRow> *rows = nullptr);
+                    QList<K8sRow> *rows = nullptr, K8sSpent<T> *spent = nullptr);
     template<typename T>
     void removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed, const K8sKeep &keep,
-                        K8sRowChangeSet &changes);
+                        K8sRowChangeSet &changes, K8sSpent<T> *spent = nullptr);
     ClusterRuntime &makeRuntime(const KubernetesClusterRecord &record);
     void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
     void noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId);
@@ -324,8 +328,9 @@ private:
 template<typename T>
 void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
                                  QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
-                                 QList<K8sRow> *rows)
+                                 QList<K8sRow> *rows, K8sSpent<T> *spent)
 {
+    std::shared_ptr<const T> replaced;
     auto &list = state.template mutableList<T>();
     // Items the caller still shares (with a grouping, a finished task) are copied one by one
     // rather than all at once.
@@ -343,9 +348,11 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             continue;
         }
         if (own)
-            list.upsert(std::move(items.data()[i]));
+            list.upsert(std::move(items.data()[i]), spent ? &replaced : nullptr);
         else
-            list.upsert(item);
+            list.upsert(item, spent ? &replaced : nullptr);
+        if (spent && replaced)
+            spent->append(std::move(replaced));
         if (!old)
             changes.inserted(id);
         else
@@ -358,7 +365,7 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
 
 template<typename T>
 void KubernetesStore::removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed,
-                                     const K8sKeep &keep, K8sRowChangeSet &changes)
+                                     const K8sKeep &keep, K8sRowChangeSet &changes, K8sSpent<T> *spent)
 {
     auto &list = state.template mutableList<T>();
     QStringList gone;
@@ -368,7 +375,9 @@ void KubernetesStore::removeUnlisted(KubernetesClusterRuntimeState &state, const
             gone.append(std::move(id));
     }
     for (const QString &id : std::as_const(gone)) {
-        list.remove(id);
+        std::shared_ptr<const T> taken = list.take(id);
+        if (spent && taken)
+            spent->append(std::move(taken));
         changes.removed(id);
     }
 }
@@ -429,16 +438,19 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             return std::chrono::nanoseconds(
                 slice.nsecsElapsed() + qint64(listenersPerItem.value_or(0) * double(next - from)));
         };
+        K8sSpent<T> spent;
         do {
             const qsizetype to = std::min(items.size(), next + 32);
-            mergeItems<T>(state, items, next, to, listed, keep, changes, rows.isEmpty() ? nullptr : &rows);
+            mergeItems<T>(state, items, next, to, listed, keep, changes, rows.isEmpty() ? nullptr : &rows, &spent);
             next = to;
         } while (next < items.size() && listenersPerItem && expected() < budget);
         const bool last = next == items.size();
         if (last && from == 0) {
-            removeUnlisted<T>(state, listed, keep, changes);
+            removeUnlisted<T>(state, listed, keep, changes, &spent);
             removed = true;
         }
+        if (!spent.isEmpty())
+            releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
         const qint64 merged = slice.nsecsElapsed();
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
@@ -455,9 +467,12 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         if (stale())
             co_return false;
         K8sRowChangeSet changes;
-        removeUnlisted<T>(mutableState(clusterId), listed, keep, changes);
+        K8sSpent<T> spent;
+        removeUnlisted<T>(mutableState(clusterId), listed, keep, changes, &spent);
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
+        if (!spent.isEmpty())
+            releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
     }
     releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
         std::move(items), std::move(rows), std::move(listed)));

@@ -1,5 +1,7 @@
 #include "kubernetes/ui/K8sKindPage.h"
 
+#include "kubernetes/workspace/K8sEmptyReason.h"
+
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -26,6 +28,20 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
         [this](const K8sRow &row, K8sUsageFigure usage) { return liveFigure(row, usage); });
     if (K8sCountFigures::serves(kind))
         followCounts(store, clusterId);
+    // An empty page says why: out of reach, no access, not served, not listed yet.
+    const K8sResource resource = kind.resource;
+    const auto reason = [this, &store, clusterId, resource] {
+        m_view->setEmptyReason(k8sEmptyReason(store.state(clusterId), resource));
+    };
+    reason();
+    connect(&store, &KubernetesStore::clusterStateChanged, this, [reason, clusterId](const QUuid &changed) {
+        if (changed == clusterId)
+            reason();
+    });
+    connect(&store, &KubernetesStore::clusterStateRemoved, this, [reason, clusterId](const QUuid &changed) {
+        if (changed == clusterId)
+            reason();
+    });
 }
 
 void K8sKindPage::followCounts(KubernetesStore &store, const QUuid &clusterId)

@@ -115,6 +115,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     , m_header(new K8sTableHeader(layout, model->kind().columns, this))
     , m_emptyState(new QWidget(this))
     , m_empty(new QLabel(m_emptyState))
+    , m_emptyReason(new QLabel(m_emptyState))
     , m_flexTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
@@ -164,9 +165,15 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(
         QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500; background: transparent;"));
+    m_emptyReason->setObjectName(QStringLiteral("K8sEmptyReason"));
+    m_emptyReason->setAlignment(Qt::AlignCenter);
+    m_emptyReason->setWordWrap(true);
+    m_emptyReason->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px; background: transparent;"));
+    m_emptyReason->hide();
     emptyColumn->addStretch();
     emptyColumn->addWidget(symbol);
     emptyColumn->addWidget(m_empty);
+    emptyColumn->addWidget(m_emptyReason);
     emptyColumn->addStretch();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, signal, this, &K8sResourceTableView::updateEmptyState);
@@ -257,6 +264,19 @@ void K8sResourceTableView::applySort()
         return;
     }
     m_proxy->sort(section, m_layout.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void K8sResourceTableView::setEmptyReason(const QString &reason)
+{
+    if (m_emptyReason->text() == reason)
+        return;
+    m_emptyReason->setText(reason);
+    m_emptyReason->setVisible(!reason.isEmpty());
+}
+
+QString K8sResourceTableView::emptyReason() const
+{
+    return m_emptyReason->text();
 }
 
 void K8sResourceTableView::updateEmptyState()

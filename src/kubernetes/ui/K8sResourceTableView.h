@@ -56,6 +56,9 @@ public:
     K8sResourceFilterProxy *proxy() const { return m_proxy; }
     K8sResourceTableModel *rows() const { return m_rows; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Why there is nothing to show, under the empty text; empty hides it.
+    void setEmptyReason(const QString &reason);
+    QString emptyReason() const;
     K8sTableHeader *header() const { return m_header; }
     K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
@@ -91,6 +94,7 @@ private:
     K8sTableHeader *m_header;
     QWidget *m_emptyState;
     QLabel *m_empty;
+    QLabel *m_emptyReason;
     QTimer *m_flexTimer;
 };
 

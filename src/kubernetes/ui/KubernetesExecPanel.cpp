@@ -146,6 +146,8 @@ void KubernetesExecPanel::setPod(const QString &namespaceName, const QString &po
     const QString pick = samePod && containers.contains(keep) ? keep : chosen;
     m_containers->setCurrentIndex(std::max<int>(0, int(containers.indexOf(pick))));
     m_containers->setVisible(!containers.isEmpty());
+    if (!samePod && m_showsError && !m_vm.running())
+        clearOutput();
     refreshControls();
 }
 
@@ -255,6 +257,7 @@ void KubernetesExecPanel::tryNextFallbackShell()
         return;
     }
     m_inAutoShellMode = false;
+    m_showsError = true;
     m_vm.setOutput(u"[No interactive shell found in container]\n"_s);
     const QString where = namespaceName();
     if (m_services.actions)
@@ -275,13 +278,16 @@ void KubernetesExecPanel::sendInput()
 
 void KubernetesExecPanel::clearOutput()
 {
+    m_showsError = false;
     m_vm.setOutput(QString());
 }
 
 void KubernetesExecPanel::showError(const QString &text)
 {
-    if (!m_vm.running())
+    if (!m_vm.running()) {
+        m_showsError = true;
         m_vm.setOutput(u"[error: "_s + text + u"]\n"_s);
+    }
 }
 
 void KubernetesExecPanel::refreshOutput()
@@ -291,9 +297,11 @@ void KubernetesExecPanel::refreshOutput()
     m_redrawAll = false;
     const QString &output = m_vm.output();
     const bool empty = output.isEmpty();
+    if (m_vm.running() || empty)
+        m_showsError = false;
     m_output->setStyleSheet(
         u"QPlainTextEdit { background: rgba(0,0,0,0.92); color: %1; font-size: 10px; border: none; }"_s.arg(
-            (empty ? quiet : connectGreen).name()));
+            (empty ? quiet : m_showsError ? killRed : connectGreen).name()));
     m_output->setPlainText(empty ? (m_vm.running() ? u"Connected — type below\n"_s : u"Not connected"_s) : output);
     m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
     refreshControls();

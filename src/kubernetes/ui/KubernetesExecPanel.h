@@ -84,6 +84,9 @@ private:
     QList<QStringList> m_pendingFallbackShells;
     bool m_inAutoShellMode = false;
     bool m_admitting = false;
+    // What is on show is an error of this panel's (red), not the shell's output; it goes
+    // with the pod it was about.
+    bool m_showsError = false;
     QString m_appended; // output not yet drawn
     bool m_redrawAll = false; // the cap dropped text that is on show
     QTimer m_drawTimer;

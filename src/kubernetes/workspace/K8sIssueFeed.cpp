@@ -3,6 +3,11 @@
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/ClusterHealth.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace obre {
 
@@ -34,6 +39,14 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     m_timer.setSingleShot(true);
     m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
+    connect(&m_watcher, &QFutureWatcher<QList<KubernetesIssueRef>>::finished, this, [this] {
+        if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0)
+            m_issues.setIssues(m_watcher.result());
+        if (m_again) {
+            m_again = false;
+            schedule();
+        }
+    });
     connect(&store, &KubernetesStore::clusterStateChanged, this, &K8sIssueFeed::schedule);
     connect(&store, &KubernetesStore::clusterStateRemoved, this, &K8sIssueFeed::schedule);
     connect(&store, &KubernetesStore::clustersChanged, this, &K8sIssueFeed::schedule);
@@ -45,6 +58,10 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
 
 void K8sIssueFeed::schedule()
 {
+    if (m_watcher.isRunning()) {
+        m_again = true;
+        return;
+    }
     if (!m_timer.isActive())
         m_timer.start();
 }
@@ -52,11 +69,21 @@ void K8sIssueFeed::schedule()
 void K8sIssueFeed::scanNow()
 {
     m_timer.stop();
+    if (m_watcher.isRunning()) {
+        m_again = true;
+        return;
+    }
     ++m_scans;
-    QList<KubernetesIssueRef> refs;
-    for (const K8sDetectedIssue &issue : scanKubernetesIssues(m_store))
-        refs.append(issueRef(issue));
-    m_issues.setIssues(refs);
+    auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
+    m_watcher.setFuture(QtConcurrent::run([input = std::move(input)]() mutable {
+        QList<KubernetesIssueRef> refs;
+        for (const K8sDetectedIssue &issue : scanKubernetesIssues(*input))
+            refs.append(issueRef(issue));
+        // The copy may hold the last reference to objects the store has replaced meanwhile:
+        // they are freed here, off the UI thread.
+        input.reset();
+        return refs;
+    }));
 }
 
 } // namespace obre

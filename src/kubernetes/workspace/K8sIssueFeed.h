@@ -1,16 +1,22 @@
 #pragma once
 
+#include "kubernetes/workspace/KubernetesIssueList.h"
+
+#include <QFutureWatcher>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
 namespace obre {
 
-class KubernetesIssueList;
 class KubernetesStore;
 
 // Keeps an issue list in step with a store's live state. Changes are coalesced: the first
 // change after a scan schedules the next one `interval` later, so a burst of watch events
-// costs one scan, never one per event. UI thread.
+// costs one scan, never one per event. A scan reads a copy of the state (sharing its objects)
+// on a worker thread, so passing over every pod of a large cluster never holds up the window;
+// its result is published on the UI thread, and a change during a scan schedules one more.
+// UI thread.
 class K8sIssueFeed : public QObject {
     Q_OBJECT
 public:
@@ -19,9 +25,10 @@ public:
     K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, QObject *parent = nullptr);
 
     void setInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
-    // Scans now and cancels a scheduled scan.
+    // Starts a scan now and cancels a scheduled one; the list follows when it ends.
     void scanNow();
     int scanCount() const { return m_scans; }
+    bool isScanning() const { return m_watcher.isRunning(); }
 
 private:
     void schedule();
@@ -29,6 +36,8 @@ private:
     KubernetesStore &m_store;
     KubernetesIssueList &m_issues;
     QTimer m_timer;
+    QFutureWatcher<QList<KubernetesIssueRef>> m_watcher;
+    bool m_again = false; // something changed while the scan ran
     int m_scans = 0;
 };
 

@@ -61,7 +61,7 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
     for (const kube::HelmRelease &release : releases)
         deployed += release.status == u"deployed" ? 1 : 0;
     const auto number = [](qsizetype n, const char *suffix) { return QString::number(n) + QLatin1StringView(suffix); };
-    return {
+    QList<K8sSummaryCard> cards{
         {QStringLiteral("Nodes"), nodes.size(), QStringLiteral("server.rack"), number(ready, " ready"),
          QStringLiteral("#3B82F6"), K8sResource::nodes},
         {QStringLiteral("Pods"), pods.size(), QStringLiteral("square.stack.3d.up"), number(running, " running"),
@@ -77,9 +77,25 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
          K8sResource::pods},
         {QStringLiteral("GPU Nodes"), gpuNodes, QStringLiteral("cpu"), number(gpus, " GPUs"), QStringLiteral("#A855F7"),
          K8sResource::nodes},
-        {QStringLiteral("Helm"), releases.size(), QStringLiteral("shippingbox.fill"), number(deployed, " deployed"),
+        {QStringLiteral("Helm"), releases.size(), QStringLiteral("shippingbox.fill"),
+         // A count of zero that is only a refusal says so.
+         releases.isEmpty() && !state.load(K8sResource::helmReleases).displayText().isEmpty()
+             ? state.load(K8sResource::helmReleases).displayText()
+             : number(deployed, " deployed"),
          QStringLiteral("#F59E0B"), K8sResource::helmReleases},
     };
+    // While a connection lists the cluster, a kind not listed yet reads as loading, not as
+    // an empty one.
+    using Kind = ClusterConnectionStatus::Kind;
+    const Kind status = state.connectionStatus.kind;
+    const bool listing = state.isLoading || status == Kind::connecting || status == Kind::connected
+        || status == Kind::metricsUnavailable;
+    for (K8sSummaryCard &card : cards) {
+        const K8sResource kind = card.label == u"GPU Nodes" ? K8sResource::nodes : card.navigate;
+        if (listing && card.value == 0 && state.load(kind).state == K8sKindLoad::State::notLoaded)
+            card.sub = QStringLiteral("loading…");
+    }
+    return cards;
 }
 
 std::optional<K8sOverviewNotice> overviewNotice(const KubernetesClusterRuntimeState &state)
