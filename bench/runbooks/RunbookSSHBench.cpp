@@ -1,6 +1,7 @@
 // A 20-step bash runbook on the sshd fixture through the runbook executor, with and without a
 // shared ssh login, beside `ssh host bash -s < runbook` running the same 20 commands. The
 // overhead per step is the run's time beyond the plain ssh's, divided by the steps.
+#include "BenchSummary.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
@@ -150,5 +151,12 @@ int main(int argc, char **argv)
                 median(perStepLogin), (median(perStepLogin) - base) / stepCount);
     std::printf("  runbook, one shared login       %8.1f ms  (%.1f ms a step beyond ssh bash -s; target < 20)\n",
                 median(oneLogin), (median(oneLogin) - base) / stepCount);
-    return allOk ? 0 : 1;
+    if (!allOk) {
+        bench::printPeerFailure("20-step bash runbook, ms", "ssh host bash -s", "a run failed");
+        return 1;
+    }
+    // The goal: under 20 ms a step beyond the same script through one ssh.
+    bench::printSummary({"20-step bash runbook, ms", median(oneLogin), "ssh host bash -s", base,
+                         "< +20 ms a step", median(oneLogin) - base < 20.0 * stepCount});
+    return 0;
 }
