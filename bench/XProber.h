@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
+#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace obre::bench {
@@ -49,6 +52,37 @@ struct Watched {
     int width = 0;
     int height = 0;
 };
+
+// A program measured from outside: its window, found by its title, and the samples taken.
+struct ProbedProgram {
+    QString name;
+    QString title;
+    std::unique_ptr<QProcess> process;
+    Watched watched;
+    std::vector<double> samples;
+};
+
+// Waits until the program's window exists (by the deadline of `clock`); false when it never does.
+inline bool waitForWindow(Display *display, ProbedProgram &program, const QElapsedTimer &clock, int limitMs = 30000)
+{
+    while (!program.watched.window && clock.elapsed() < limitMs) {
+        program.watched.window = findWindow(display, DefaultRootWindow(display), qPrintable(program.title));
+        if (!program.watched.window)
+            QThread::msleep(100);
+    }
+    return program.watched.window != 0;
+}
+
+inline void endAll(std::vector<ProbedProgram> &programs)
+{
+    for (ProbedProgram &p : programs) {
+        p.process->terminate();
+        if (!p.process->waitForFinished(3000)) {
+            p.process->kill();
+            p.process->waitForFinished(3000);
+        }
+    }
+}
 
 inline QByteArray capture(Display *display, const Watched &w)
 {

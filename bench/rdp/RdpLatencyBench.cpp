@@ -56,13 +56,7 @@ int runSubject(int argc, char **argv)
     return app.exec();
 }
 
-struct Viewer {
-    QString name;
-    QString title;
-    std::unique_ptr<QProcess> process;
-    bench::Watched watched;
-    std::vector<double> samples;
-};
+using Viewer = bench::ProbedProgram;
 
 int runProber(int argc, char **argv)
 {
@@ -118,12 +112,7 @@ int runProber(int argc, char **argv)
     QElapsedTimer waited;
     waited.start();
     for (Viewer &v : viewers) {
-        while (!v.watched.window && waited.elapsed() < 30000) {
-            v.watched.window = bench::findWindow(x, DefaultRootWindow(x), qPrintable(v.title));
-            if (!v.watched.window)
-                QThread::msleep(100);
-        }
-        if (!v.watched.window) {
+        if (!bench::waitForWindow(x, v, waited)) {
             bench::printPeerFailure("key-to-picture over RDP, ms", v.name, "its window did not appear");
             return 1;
         }
@@ -172,13 +161,7 @@ int runProber(int argc, char **argv)
         const double theirs = bench::percentile(viewers[1].samples, 0.5);
         bench::printSummary({"key-to-picture over RDP median, ms", ours, "xfreerdp", theirs, "<= 1.0", ours <= theirs});
     }
-    for (Viewer &v : viewers) {
-        v.process->terminate();
-        if (!v.process->waitForFinished(3000)) {
-            v.process->kill();
-            v.process->waitForFinished(3000);
-        }
-    }
+    bench::endAll(viewers);
     XCloseDisplay(x);
     xvfb.terminate();
     xvfb.waitForFinished(3000);

@@ -112,13 +112,7 @@ int runSubject(int argc, char **argv, const QString &kind)
 
 // ---- the prober ----
 
-struct Subject {
-    QString name;
-    QString title;
-    std::unique_ptr<QProcess> process;
-    bench::Watched watched;
-    std::vector<double> samples;
-};
+using Subject = bench::ProbedProgram;
 
 int runProber(int argc, char **argv)
 {
@@ -179,12 +173,7 @@ int runProber(int argc, char **argv)
     QElapsedTimer waited;
     waited.start();
     for (Subject &s : subjects) {
-        while (!s.watched.window && waited.elapsed() < 30000) {
-            s.watched.window = bench::findWindow(display, DefaultRootWindow(display), qPrintable(s.title));
-            if (!s.watched.window)
-                QThread::msleep(100);
-        }
-        if (!s.watched.window) {
+        if (!bench::waitForWindow(display, s, waited)) {
             std::fprintf(stderr, "%s: no window appeared\n", qPrintable(s.name));
             return 1;
         }
@@ -232,13 +221,7 @@ int runProber(int argc, char **argv)
                              p90(2) < p90(4)});
     }
 
-    for (Subject &s : subjects) {
-        s.process->terminate();
-        if (!s.process->waitForFinished(3000)) {
-            s.process->kill();
-            s.process->waitForFinished(3000);
-        }
-    }
+    bench::endAll(subjects);
     XCloseDisplay(display);
     if (xvfb) {
         xvfb->terminate();
