@@ -508,7 +508,14 @@ private slots:
         QVERIFY(run);
         QCOMPARE(asked, (QList<QUuid>{web.id, db.id}));
         QVERIFY(QTest::qWaitFor([&] { return !after.liveChanges().contains(pendingId); }, 60000));
-        const auto records = RunbookExecutionHistory::loadCompleted(m_project.id, m_registry->executionsFolder());
+        // The run's record is written on a worker: it may land after the change has ended.
+        QList<RunbookExecution> records;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                records = RunbookExecutionHistory::loadCompleted(m_project.id, m_registry->executionsFolder());
+                return !records.isEmpty();
+            },
+            60000));
         QCOMPARE(records.size(), 1);
         QList<std::pair<QUuid, QString>> ran;
         for (const RunbookTargetResult &result : records.first().targetResults)
