@@ -270,7 +270,9 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
         session->finish(notFoundStatus(program));
     } else if (program == "echo") {
         session->write(Stdout, command.mid(1).join(' ').toUtf8() + '\n');
-        session->finish(exitStatus(command, 0));
+        // Its status follows its output a moment later, as a real process's exit does: sent in
+        // the same turn, kubectl sometimes printed none of the output.
+        QTimer::singleShot(kExitAfterInputMs, session, [session, command] { session->finish(exitStatus(command, 0)); });
     } else if (program == "cat") {
         session->onInput = [session](const QByteArray &bytes) { session->write(Stdout, bytes); };
         // It ends a moment after its input closes, as a real process does. Ended in the same
