@@ -211,7 +211,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.streamer.isStreaming(), hang);
         for (int i = 1; i <= 6000; ++i)
             f.log(u"postgres"_s, u"line %1 %2"_s.arg(i).arg(i % 2 ? u"odd"_s : u"even"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(f.streamer.lines().last(), u"line 6000 even"_s, hang);
+        // Until the first batch arrives there is no last line to read.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.streamer.lines().isEmpty() && f.streamer.lines().last() == u"line 6000 even"_s, hang);
         QStringList expected;
         for (int i = 5002; i <= 6000; i += 2)
             expected << u"line %1 even"_s.arg(i);
