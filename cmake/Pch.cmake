@@ -77,5 +77,9 @@ function(obre_apply_pch)
       set(donor obre_pch_plain)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    # A target's moc output is one small source: loading the header costs it more than it saves.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
