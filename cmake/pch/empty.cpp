@@ -1,0 +1,1 @@
+// The shared precompiled headers are built for this library's one source.
