@@ -13,11 +13,14 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
+#include "automation/AutomationChangeReview.h"
 #include "automation/AutomationOperationStore.h"
+#include "automation/KubectlStepDriver.h"
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "helm/catalog/HelmCatalogService.h"
@@ -82,6 +85,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -333,9 +337,37 @@ int main(int argc, char **argv)
                          if (!kubernetesCRDs.clusterId())
                              kubernetesCRDs.refresh(id);
                      });
+    // The window model, once it exists: where cluster web UIs open and automation changes are
+    // reviewed.
+    QPointer<obre::AppState> webUITabs;
     // Automation runs are read-only checks started by the signed-in user; their history is kept
-    // beside the other records. Changing verbs wait for the change review.
+    // beside the other records. A changing verb opens a change in the runbook workbench's review
+    // (after the click that asked for it has returned); its kubectl step runs on the cluster
+    // with the cluster's own kubeconfig copy once the change is approved.
+    obre::RunbookDriverRegistry::shared().setDriver(obre::RunbookRuntime::kubectl,
+                                                    obre::RunbookResolvedTarget::Kind::kubernetesCluster,
+                                                    [] { return std::make_shared<obre::KubectlStepDriver>(); });
     obre::AutomationOperationStore::Options automation;
+    automation.changeReview = [&services, &webUITabs](const obre::PlannedOperation &planned) -> std::optional<QString> {
+        const auto cluster = obre::KubernetesStore::shared().cluster(planned.operation.target.id);
+        if (!cluster)
+            return QStringLiteral("The cluster is no longer saved.");
+        const auto opened =
+            obre::openAutomationChange(planned, *cluster, *services.runbookProjects, *services.runbookChanges);
+        if (!opened)
+            return opened.error().description();
+        if (!webUITabs)
+            return std::nullopt;
+        QTimer::singleShot(0, webUITabs, [&services, &webUITabs, changeId = opened->changeId,
+                                          projectId = opened->project.id] {
+            using Overlay = obre::RunbookWorkspaceState::WorkbenchOverlay;
+            services.runbookWorkspace->resetReview();
+            webUITabs->navigation().setSelectedRunbookProjectId(projectId);
+            services.runbookWorkspace->setWorkbenchOverlay(Overlay::changeReview(changeId, projectId));
+            webUITabs->navigation().setSidebarSection(obre::SidebarSection::runbooksV2);
+        });
+        return std::nullopt;
+    };
     automation.runsFile = obre::AppPaths::dataFile(QStringLiteral("automation-runs.json"));
     automation.audit = services.audit;
     automation.actor = [&identity] {
@@ -362,7 +394,6 @@ int main(int argc, char **argv)
     services.kubernetesInspector = &kubernetesInspector;
     // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
     // forward run with the cluster's own kubeconfig snapshot and context.
-    QPointer<obre::AppState> webUITabs;
     obre::KubernetesWebUISessions::Environment webUI;
     webUI.cluster = [](const QUuid &id) { return obre::KubernetesStore::shared().cluster(id); };
     webUI.ingresses = [](const QUuid &id) {
