@@ -13,14 +13,13 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
-#include "automation/AutomationChangeReview.h"
+#include "app/AutomationChangeHandOff.h"
 #include "automation/AutomationOperationStore.h"
 #include "automation/KubectlStepDriver.h"
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
-#include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "helm/catalog/HelmCatalogService.h"
@@ -85,7 +84,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -348,26 +346,7 @@ int main(int argc, char **argv)
                                                     obre::RunbookResolvedTarget::Kind::kubernetesCluster,
                                                     [] { return std::make_shared<obre::KubectlStepDriver>(); });
     obre::AutomationOperationStore::Options automation;
-    automation.changeReview = [&services, &webUITabs](const obre::PlannedOperation &planned) -> std::optional<QString> {
-        const auto cluster = obre::KubernetesStore::shared().cluster(planned.operation.target.id);
-        if (!cluster)
-            return QStringLiteral("The cluster is no longer saved.");
-        const auto opened =
-            obre::openAutomationChange(planned, *cluster, *services.runbookProjects, *services.runbookChanges);
-        if (!opened)
-            return opened.error().description();
-        if (!webUITabs)
-            return std::nullopt;
-        QTimer::singleShot(0, webUITabs, [&services, &webUITabs, changeId = opened->changeId,
-                                          projectId = opened->project.id] {
-            using Overlay = obre::RunbookWorkspaceState::WorkbenchOverlay;
-            services.runbookWorkspace->resetReview();
-            webUITabs->navigation().setSelectedRunbookProjectId(projectId);
-            services.runbookWorkspace->setWorkbenchOverlay(Overlay::changeReview(changeId, projectId));
-            webUITabs->navigation().setSidebarSection(obre::SidebarSection::runbooksV2);
-        });
-        return std::nullopt;
-    };
+    automation.changeReview = obre::automationChangeReview(services, [&webUITabs] { return webUITabs.data(); });
     automation.runsFile = obre::AppPaths::dataFile(QStringLiteral("automation-runs.json"));
     automation.audit = services.audit;
     automation.actor = [&identity] {

@@ -44,7 +44,8 @@ openAutomationChange(const PlannedOperation &planned, const KubernetesClusterRec
     if (cluster.id != operation.target.id)
         return std::unexpected(AutomationChangeError{Case::clusterNotSaved, operation.target.clusterName});
 
-    const QString name = operation.title + u" · "_s + operation.target.label() + u" on "_s
+    // One runbook per operation: its object and cluster are in the name.
+    const QString name = operation.title + u" in "_s + operation.target.namespace_ + u" on "_s
                          + cluster.nickname.value_or(cluster.contextName);
     std::optional<RunbookProject> project;
     for (const RunbookProject &candidate : projects.projects())
