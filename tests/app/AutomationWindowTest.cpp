@@ -8,6 +8,7 @@
 #include "automation/ui/AutomationOperationCatalogView.h"
 #include "automation/ui/AutomationPages.h"
 #include "automation/ui/AutomationWorkspaceView.h"
+#include "automation/ui/OperationRunSurfaceView.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "platform/NotificationCenter.h"
@@ -115,13 +116,25 @@ private slots:
         QVERIFY(showsText(*catalog, u"Restart web"_s));
         apptest::shoot(view, u"automation-landing"_s);
 
+        const auto rowOf = [catalog](const QString &title) -> QPushButton * {
+            for (QPushButton *candidate : catalog->findChildren<QPushButton *>(u"catalogRow"_s))
+                if (showsText(*candidate, title))
+                    return candidate;
+            return nullptr;
+        };
+        // An inspection runs on the spot; without a kubeconfig its verdict says the cluster
+        // could not be reached.
+        QVERIFY(rowOf(u"Inspect Cluster Health"_s));
+        QTest::mouseClick(rowOf(u"Inspect Cluster Health"_s), Qt::LeftButton);
+        QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
+        QTest::mouseClick(visible<QPushButton>(view, u"runButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(visible<OperationRunSurfaceView>(view));
+        QTRY_VERIFY_WITH_TIMEOUT(automation.runStatus().kind == OperationRunStatus::Kind::settled, 120000);
+        QTRY_VERIFY(showsText(view, u"Inspection halted"_s));
+        apptest::shoot(view, u"automation-run-settled"_s);
+
         // The remediation's row selects it; its page says the run plans a reviewed change.
-        QPushButton *row = nullptr;
-        for (QPushButton *candidate : catalog->findChildren<QPushButton *>(u"catalogRow"_s))
-            if (showsText(*candidate, u"Restart web"_s))
-                row = candidate;
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton);
+        QTest::mouseClick(rowOf(u"Restart web"_s), Qt::LeftButton);
         QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
         QTRY_VERIFY(showsText(view, u"plans the change for the change review"_s));
         apptest::shoot(view, u"automation-restart-detail"_s);
