@@ -29,10 +29,11 @@ struct PlannedOperation {
     bool operator==(const PlannedOperation &) const = default;
 };
 
-// The automation operations: a catalog of one inspection per saved cluster, the run in
-// progress or last settled, its findings and the history of real runs (kept in a file, newest
-// first). A cluster inspection runs the issue rules over a fresh refresh of the cluster; other
-// targets have no checks and end "not checked". UI thread only.
+// The automation operations: a catalog of one inspection per saved cluster and the
+// remediations its live state calls for, the run in progress or last settled, its findings and
+// the history of real runs (kept in a file, newest first). A cluster inspection runs the issue
+// rules over a fresh refresh of the cluster; other targets have no checks and end "not
+// checked". UI thread only.
 class AutomationOperationStore : public QObject {
     Q_OBJECT
 public:
