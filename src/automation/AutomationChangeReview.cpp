@@ -27,7 +27,10 @@ std::optional<QStringList> automationChangeCommand(const Operation &operation)
     const OperationTarget &target = operation.target;
     if (operation.verb == OperationVerb::restart && target.kind == OperationTarget::Kind::workload
         && !target.objectKind.isEmpty() && !target.name.isEmpty())
-        return QStringList{u"rollout"_s, u"restart"_s, target.objectKind.toLower() + u'/' + target.name};
+        // The namespace is in the command itself: the reviewer sees it, and it holds whatever
+        // namespace the target is later resolved with.
+        return QStringList{u"rollout"_s, u"restart"_s, target.objectKind.toLower() + u'/' + target.name,
+                           u"--namespace"_s, target.namespace_.isEmpty() ? u"default"_s : target.namespace_};
     return std::nullopt;
 }
 

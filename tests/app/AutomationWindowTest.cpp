@@ -151,7 +151,7 @@ private slots:
         const RunbookChange change = coordinator.liveChanges().first();
         QVERIFY(change.state == RunbookChangeState::draft || change.state == RunbookChangeState::blastRadius);
         QVERIFY(!change.executionId);
-        QTRY_VERIFY(showsText(view, u"kubectl rollout restart deployment/web"_s));
+        QTRY_VERIFY(showsText(view, u"kubectl rollout restart deployment/web --namespace shop"_s));
         apptest::shoot(view, u"automation-change-in-review"_s);
         QVERIFY(automation.planningProblem() == std::nullopt);
     }

@@ -160,7 +160,7 @@ private slots:
         const RunbookProject project = opened.first().project;
         RunbookChange change = review.coordinator->liveChanges().value(changeId);
         QCOMPARE(change.state, RunbookChangeState::draft);
-        QCOMPARE(change.pipelineSnapshot.steps.value(0).script, u"kubectl rollout restart deployment/web"_s);
+        QCOMPARE(change.pipelineSnapshot.steps.value(0).script, u"kubectl rollout restart deployment/web --namespace shop"_s);
         QCOMPARE(change.targetSnapshot.value(0).environment, std::optional(EnvironmentID::prod));
         QVERIFY(review.projects.project(project.id));
 
@@ -216,6 +216,51 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(refused.error().description(), u"There is no change to plan for drain of Deployment/cart."_s);
         QCOMPARE(review.coordinator->liveChanges().size(), 2);
+    }
+
+    // The driver runs on the target's cluster: a namespace named in the command wins over the
+    // target's, and a flag that would pick another cluster or identity is refused unrun.
+    void driverKeepsToItsTarget_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("namespace in the command") << u"kubectl rollout restart deployment/web --namespace shop"_s << true;
+        QTest::newRow("another context") << u"kubectl --context=other rollout restart deployment/web"_s << false;
+        QTest::newRow("another server") << u"kubectl -s https://127.0.0.1:1 get pods"_s << false;
+        QTest::newRow("a manifest") << u"apiVersion: v1\nkind: ConfigMap\n"_s << false;
+    }
+
+    void driverKeepsToItsTarget()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, runs);
+        AutomationFixture f;
+        KubectlStepDriver::Options options;
+        const QString kubeconfig = kubeconfigFor(f.server.server, f.record.contextName, f.dir.path());
+        options.kubeconfigPath = [kubeconfig](const QUuid &) { return kubeconfig; };
+        KubectlStepDriver driver(options);
+        RunbookDriverRequest request;
+        request.step = RunbookPipelineStep::make(u"step"_s, RunbookRuntime::kubectl, script);
+        request.scriptBody = script;
+        request.target.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        request.target.clusterId = f.record.id;
+        request.target.contextName = f.record.contextName;
+        request.target.displayName = f.record.contextName;
+        QVERIFY(!driver.validate(request));
+        QList<RunbookDriverEvent> events;
+        auto run = driver.run(request, [&events](const RunbookDriverEvent &event) { events.append(event); });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !events.isEmpty() && events.last().kind == RunbookDriverEvent::Kind::finished; }, kDeadline));
+        const RunbookDriverEvent end = events.last();
+        if (runs) {
+            QCOMPARE(end.exitCode, std::optional<qint32>(0));
+            QVERIFY(restartedInServer(f));
+        } else {
+            QCOMPARE(end.failure->kind, RunbookDriverFailure::Case::launchFailed);
+            QVERIFY(f.server.server.writes.isEmpty());
+            QVERIFY(std::ranges::none_of(f.server.server.http().requests(),
+                                         [](const HttpRequest &r) { return r.path.startsWith("/apis/apps"); }));
+        }
     }
 
     void commandWords_data()
