@@ -20,6 +20,7 @@
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/workbench/RunbookTargetEntries.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "helm/catalog/HelmCatalogService.h"
@@ -338,6 +339,17 @@ int main(int argc, char **argv)
     // The window model, once it exists: where cluster web UIs open and automation changes are
     // reviewed.
     QPointer<obre::AppState> webUITabs;
+    // Changes an earlier launch left open run on their targets as the window's inventory and
+    // the saved clusters have them now.
+    obre::RunbookChangeCoordinator::shared().setTargetResolver(
+        [&webUITabs](const obre::RunbookChangeTarget &frozen) -> std::optional<obre::RunbookResolvedTarget> {
+            if (!webUITabs)
+                return std::nullopt;
+            QList<obre::RunbookClusterChoice> clusters;
+            for (const obre::KubernetesClusterRecord &record : obre::KubernetesStore::shared().clusters())
+                clusters << obre::RunbookClusterChoice{record.id, record.contextName, record.environmentId};
+            return obre::RunbookTargets::resolveFrozenTarget(frozen, webUITabs->inventory().sessions(), clusters);
+        });
     // Automation runs are read-only checks started by the signed-in user; their history is kept
     // beside the other records. A changing verb opens a change in the runbook workbench's review
     // (after the click that asked for it has returned); its kubectl step runs on the cluster
