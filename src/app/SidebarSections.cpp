@@ -33,8 +33,12 @@ const SidebarSectionRegistry &SidebarSectionRegistry::builtIn()
         r.add(section(S::files, "File Browser", "folder", {V::sessionListPanel}, true));
         r.add(section(S::tunnels, "Tunnels", "arrow.left.arrow.right", {V::tunnelsSidebarPanel}, false,
                       RailButton::section));
-        r.add(section(S::runbooks, "Runbooks (legacy)", "point.3.connected.trianglepath.dotted",
-                      {V::automationOperationCatalog}));
+        SidebarSectionDescriptor automation = section(S::runbooks, "Runbooks (legacy)",
+                                                      "point.3.connected.trianglepath.dotted",
+                                                      {V::automationOperationCatalog});
+        automation.menuTitle = QStringLiteral("Automation Operations");
+        automation.menuShortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+        r.add(automation);
         r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {V::runbooksV2Sidebar}, false,
                       RailButton::section));
         r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {V::issuesSidebarPanel}, false,

@@ -3,6 +3,7 @@
 #include "app/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,10 @@ struct SidebarSectionDescriptor {
     // The workspace shows the session tabs (terminals, browsers, tab layers) under it.
     bool showsSessionTabs = false;
     RailButton rail = RailButton::none;
+    // An item of the View menu that chooses the section; none when the title is empty. For a
+    // section the rail does not offer, this is its way in.
+    QString menuTitle;
+    QKeySequence menuShortcut;
 };
 
 // The registered sidebar sections, one descriptor each.

@@ -13,11 +13,14 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
+#include "app/AutomationChangeHandOff.h"
 #include "automation/AutomationOperationStore.h"
+#include "automation/KubectlStepDriver.h"
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/workbench/RunbookTargetEntries.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "helm/catalog/HelmCatalogService.h"
@@ -333,9 +336,29 @@ int main(int argc, char **argv)
                          if (!kubernetesCRDs.clusterId())
                              kubernetesCRDs.refresh(id);
                      });
+    // The window model, once it exists: where cluster web UIs open and automation changes are
+    // reviewed.
+    QPointer<obre::AppState> webUITabs;
+    // Changes an earlier launch left open run on their targets as the window's inventory and
+    // the saved clusters have them now.
+    obre::RunbookChangeCoordinator::shared().setTargetResolver(
+        [&webUITabs](const obre::RunbookChangeTarget &frozen) -> std::optional<obre::RunbookResolvedTarget> {
+            if (!webUITabs)
+                return std::nullopt;
+            QList<obre::RunbookClusterChoice> clusters;
+            for (const obre::KubernetesClusterRecord &record : obre::KubernetesStore::shared().clusters())
+                clusters << obre::RunbookClusterChoice{record.id, record.contextName, record.environmentId};
+            return obre::RunbookTargets::resolveFrozenTarget(frozen, webUITabs->inventory().sessions(), clusters);
+        });
     // Automation runs are read-only checks started by the signed-in user; their history is kept
-    // beside the other records. Changing verbs wait for the change review.
+    // beside the other records. A changing verb opens a change in the runbook workbench's review
+    // (after the click that asked for it has returned); its kubectl step runs on the cluster
+    // with the cluster's own kubeconfig copy once the change is approved.
+    obre::RunbookDriverRegistry::shared().setDriver(obre::RunbookRuntime::kubectl,
+                                                    obre::RunbookResolvedTarget::Kind::kubernetesCluster,
+                                                    [] { return std::make_shared<obre::KubectlStepDriver>(); });
     obre::AutomationOperationStore::Options automation;
+    automation.changeReview = obre::automationChangeReview(services, [&webUITabs] { return webUITabs.data(); });
     automation.runsFile = obre::AppPaths::dataFile(QStringLiteral("automation-runs.json"));
     automation.audit = services.audit;
     automation.actor = [&identity] {
@@ -362,7 +385,6 @@ int main(int argc, char **argv)
     services.kubernetesInspector = &kubernetesInspector;
     // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
     // forward run with the cluster's own kubeconfig snapshot and context.
-    QPointer<obre::AppState> webUITabs;
     obre::KubernetesWebUISessions::Environment webUI;
     webUI.cluster = [](const QUuid &id) { return obre::KubernetesStore::shared().cluster(id); };
     webUI.ingresses = [](const QUuid &id) {

@@ -1,6 +1,7 @@
 #include "automation/AutomationOperationStore.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AtomicFile.h"
@@ -67,6 +68,37 @@ Operation clusterInspection(const KubernetesClusterRecord &cluster)
     return operation;
 }
 
+QList<Operation> clusterRemediations(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state)
+{
+    QList<Operation> operations;
+    const QString clusterName = cluster.nickname.value_or(cluster.contextName);
+    for (const kube::Deployment &deployment : state.list<kube::Deployment>()) {
+        if (!deployment.metadata || !deployment.metadata->name)
+            continue;
+        const qint64 wanted = deployment.spec && deployment.spec->replicas ? *deployment.spec->replicas : 1;
+        const qint64 ready = deployment.status && deployment.status->readyReplicas ? *deployment.status->readyReplicas : 0;
+        if (wanted <= 0 || ready >= wanted)
+            continue;
+        const QString name = *deployment.metadata->name;
+        const QString ns = deployment.metadata->namespaceName.value_or(u"default"_s);
+        Operation operation;
+        operation.id = QUuid::createUuidV5(cluster.id, u"restart-deployment/"_s + ns + u'/' + name);
+        operation.title = u"Restart "_s + name;
+        operation.summary = u"Roll the pods of Deployment "_s + name + u" in "_s + ns + u": "_s + QString::number(ready)
+                            + u" of "_s + QString::number(wanted)
+                            + u" replicas are ready. The restart runs only once its change is approved."_s;
+        operation.kind = OperationKind::kubernetes;
+        operation.verb = OperationVerb::restart;
+        operation.domain = OperationDomain::operationsIncident;
+        operation.iconName = u"arrow.clockwise"_s;
+        operation.target = OperationTarget::workload(cluster.id, clusterName, ns, name, u"Deployment"_s);
+        operation.environment = {cluster.id, clusterName, riskTierOf(cluster.environmentId)};
+        operations.append(operation);
+    }
+    std::ranges::sort(operations, {}, &Operation::title);
+    return operations;
+}
+
 QString verdictHeadline(const OperationRun &run, int plannedChecks)
 {
     const auto duration = run.duration();
@@ -131,6 +163,7 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
     rebuildCatalog();
     connect(&m_kubernetes, &KubernetesStore::clustersChanged, this, &AutomationOperationStore::rebuildCatalog);
     const auto stateChanged = [this](const QUuid &clusterId) {
+        rebuildCatalog();
         for (const Operation &operation : std::as_const(m_operations))
             if (operation.target.id == clusterId) {
                 emit targetStateChanged();
@@ -161,6 +194,8 @@ void AutomationOperationStore::rebuildCatalog()
     QList<Operation> operations;
     for (const KubernetesClusterRecord &cluster : m_kubernetes.clusters())
         operations.append(clusterInspection(cluster));
+    for (const KubernetesClusterRecord &cluster : m_kubernetes.clusters())
+        operations.append(clusterRemediations(cluster, m_kubernetes.state(cluster.id)));
     if (operations == m_operations)
         return;
     m_operations = operations;
@@ -277,8 +312,10 @@ void AutomationOperationStore::run(const Operation &operation)
                                  u"runbooks"_s, operation.title + u" planned for review"_s,
                                  {{u"verb"_s, operationVerbs.toRaw(operation.verb)}, {u"actor"_s, planned.actor}},
                                  AuditResult::started);
-        if (m_options.changeReview)
-            m_options.changeReview(planned);
+        m_planningProblem = m_options.changeReview ? m_options.changeReview(planned)
+                                                   : std::optional(u"There is no change review to take the change."_s);
+        if (m_planningProblem)
+            diagnostic(u"Automation"_s, u"the change was not opened: "_s + *m_planningProblem);
         emit plannedOperationsChanged();
         return;
     }

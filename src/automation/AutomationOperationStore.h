@@ -21,8 +21,7 @@ class AuditLogStore;
 class KubernetesStore;
 
 // An operation that would change something (restart, drain, upgrade): never performed by a
-// run, it is planned and handed to the change review, which carries it out through the
-// Kubernetes action service once approved.
+// run, it is planned and handed to the change review, which carries it out once approved.
 struct PlannedOperation {
     Operation operation;
     QString actor;
@@ -30,10 +29,11 @@ struct PlannedOperation {
     bool operator==(const PlannedOperation &) const = default;
 };
 
-// The automation operations: a catalog of one inspection per saved cluster, the run in
-// progress or last settled, its findings and the history of real runs (kept in a file, newest
-// first). A cluster inspection runs the issue rules over a fresh refresh of the cluster; other
-// targets have no checks and end "not checked". UI thread only.
+// The automation operations: a catalog of one inspection per saved cluster and the
+// remediations its live state calls for, the run in progress or last settled, its findings and
+// the history of real runs (kept in a file, newest first). A cluster inspection runs the issue
+// rules over a fresh refresh of the cluster; other targets have no checks and end "not
+// checked". UI thread only.
 class AutomationOperationStore : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +41,8 @@ public:
         std::optional<QString> runsFile;          // where the history lives; none: memory only
         std::function<QString()> actor;           // the signed-in identity
         AuditLogStore *audit = nullptr;           // none: no audit events
-        std::function<void(const PlannedOperation &)> changeReview; // where planned changes go
+        // Where planned changes go; answers why the change could not be opened, or nothing.
+        std::function<std::optional<QString>(const PlannedOperation &)> changeReview;
         std::function<QDateTime()> clock;         // now, in UTC
     };
 
@@ -59,6 +60,8 @@ public:
     const QList<OperationRun> &recentRuns() const { return m_recentRuns; }
     const QList<QUuid> &pinnedOperationIDs() const { return m_pinned; }
     const QList<PlannedOperation> &plannedOperations() const { return m_planned; }
+    // Why the last planned change did not reach the review; cleared by the next one that does.
+    const std::optional<QString> &planningProblem() const { return m_planningProblem; }
     // Why the history file could not be read; while set, the file is left alone.
     const std::optional<QString> &runsFileProblem() const { return m_runsFileProblem; }
 
@@ -120,6 +123,7 @@ private:
     QList<QUuid> m_pinned;
     QList<PlannedOperation> m_planned;
     std::optional<QString> m_runsFileProblem;
+    std::optional<QString> m_planningProblem;
     // Bumped by every start and stop: a run whose generation is older publishes nothing.
     quint64 m_generation = 0;
     std::optional<Operation> m_running;
@@ -127,6 +131,9 @@ private:
 
 // The catalog entry inspecting one saved cluster; its id follows from the cluster's.
 Operation clusterInspection(const KubernetesClusterRecord &cluster);
+// The catalog's remediations of a cluster: a rollout restart of each Deployment with fewer
+// ready replicas than it asks for. Ids follow from the cluster's and the object's.
+QList<Operation> clusterRemediations(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state);
 
 // The verdict texts of a settled run.
 QString verdictHeadline(const OperationRun &run, int plannedChecks);

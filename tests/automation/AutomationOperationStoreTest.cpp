@@ -256,7 +256,10 @@ private slots:
         QList<PlannedOperation> handed;
         AutomationOperationStore::Options options;
         options.actor = [] { return QStringLiteral("ada@example.org"); };
-        options.changeReview = [&handed](const PlannedOperation &planned) { handed.append(planned); };
+        options.changeReview = [&handed](const PlannedOperation &planned) -> std::optional<QString> {
+            handed.append(planned);
+            return std::nullopt;
+        };
         AutomationOperationStore store(f.kubernetes, options);
         for (OperationVerb verb : {OperationVerb::restart, OperationVerb::drain, OperationVerb::upgrade}) {
             Operation op = clusterInspection(f.record);

@@ -79,6 +79,36 @@ private slots:
     }
 
     // Stop settles the run as cancelled at once; the status line says so and Stop is gone.
+    // A changing operation whose change could not be opened says why on its page.
+    void refusedChangeSaysWhy()
+    {
+        AutomationFixture f;
+        AutomationOperationStore::Options options;
+        options.changeReview = [](const PlannedOperation &) -> std::optional<QString> {
+            return QStringLiteral("The cluster prod-eu-1 is no longer saved.");
+        };
+        AutomationOperationStore store(f.kubernetes, options);
+        Operation restart;
+        restart.id = QUuid::createUuid();
+        restart.title = QStringLiteral("Restart web");
+        restart.verb = OperationVerb::restart;
+        restart.domain = OperationDomain::operationsIncident;
+        restart.iconName = QStringLiteral("arrow.clockwise");
+        restart.target = OperationTarget::workload(f.record.id, QStringLiteral("prod-eu-1"), QStringLiteral("shop"),
+                                                   QStringLiteral("web"), QStringLiteral("Deployment"));
+        restart.environment = {f.record.id, QStringLiteral("prod-eu-1"), EnvironmentRiskTier::production};
+        AutomationOperationDetailView page(restart, store);
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(!page.findChild<QLabel *>("planningProblem"));
+        page.findChild<QPushButton *>("runButton")->click();
+        QLabel *problem = nullptr;
+        QTRY_VERIFY((problem = page.findChild<QLabel *>("planningProblem")) && problem->isVisible());
+        QCOMPARE(problem->text(), "The cluster prod-eu-1 is no longer saved.");
+        QCOMPARE(store.planningProblem(), std::optional<QString>("The cluster prod-eu-1 is no longer saved."));
+        saveShot(page, "automation-change-refused");
+    }
+
     void stopShowsTheStoppedRun()
     {
         AutomationFixture f;

@@ -307,6 +307,28 @@ private slots:
         QCOMPARE(RunbookTargets::resolveTargets({TargetIdent::operatorLocal()}, {}, {}).first().id, targets[0].id);
     }
 
+    // A change reopened from an earlier launch runs on its frozen targets as they stand now:
+    // one whose session or cluster is gone resolves to nothing.
+    void frozenTargetsResolveAsTheyAreNow()
+    {
+        const Session ssh = session(QStringLiteral("web-1"), SessionType::ssh, EnvironmentID::staging);
+        const RunbookClusterChoice cluster{QUuid::createUuid(), QStringLiteral("eks-prod"), EnvironmentID::prod};
+        const QList<RunbookResolvedTarget> opened = RunbookTargets::resolveTargets(
+            {TargetIdent::operatorLocal(), TargetIdent::session(ssh.id), TargetIdent::cluster(cluster.id)}, {ssh},
+            {cluster});
+        QCOMPARE(opened.size(), 3);
+        for (const RunbookResolvedTarget &target : opened) {
+            const RunbookChangeTarget frozen = RunbookChangeTarget::of(target);
+            const auto now = RunbookTargets::resolveFrozenTarget(frozen, {ssh}, {cluster});
+            QVERIFY2(now && now->id == target.id && now->kind == target.kind && now->environment == target.environment,
+                     qPrintable(target.displayName));
+            if (target.kind != RunbookResolvedTarget::Kind::operatorLocal)
+                QCOMPARE(RunbookTargets::resolveFrozenTarget(frozen, {}, {}), std::nullopt);
+        }
+        QCOMPARE(RunbookTargets::resolveFrozenTarget(RunbookChangeTarget::of(opened[1]), {ssh}, {cluster})->session.id,
+                 ssh.id);
+    }
+
     // Rows, filters, compatibility and the ticks that no longer fit.
     void pickerRows()
     {

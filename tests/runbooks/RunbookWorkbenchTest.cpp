@@ -253,6 +253,48 @@ private slots:
         shot(*view, u"workbench-after-run"_s);
     }
 
+    // A change whose review was left (or that an earlier launch left open) is taken up again
+    // from its row under CHANGES; a change that is running only shows its timeline.
+    void changeRowReopensAReviewThatWasLeft()
+    {
+        Bench bench({RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash, u"sleep 60\n"_s)});
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = u"this computer"_s;
+        const RunbookPipeline pipeline = *bench.store.loadPipeline(bench.project);
+        const auto left = bench.coordinator->openChange(bench.project, pipeline, {local}, u"Left review"_s);
+        QVERIFY(left);
+        bench.workspace.setCollapsedExplorerSections({});
+        auto view = bench.view();
+        const auto rowOf = [&view](const QString &name) -> RunbookExplorerRow * {
+            for (RunbookExplorerRow *row : view->findChildren<RunbookExplorerRow *>())
+                for (const QLabel *label : row->findChildren<QLabel *>())
+                    if (row->isVisible() && label->text() == name)
+                        return row;
+            return nullptr;
+        };
+        RunbookExplorerRow *row = nullptr;
+        QTRY_VERIFY((row = rowOf(u"Left review"_s)));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(view->currentPage(), u"changeReview"_s);
+        QCOMPARE(bench.workspace.workbenchOverlay()->changeId, left->id);
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::timeline);
+        // Taken on from there to its run.
+        QTRY_COMPARE(bench.coordinator->liveChanges()[left->id].state, RunbookChangeState::blastRadius);
+        view->model().advanceReview(left->id);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.workspace.workbenchOverlay(), runDeadlineMs);
+        QCOMPARE(bench.coordinator->liveChanges()[left->id].state, RunbookChangeState::executing);
+
+        bench.workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::output);
+        QTRY_VERIFY((row = rowOf(u"Left review"_s)));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::timeline);
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        bench.registry->cancel(*bench.coordinator->liveChanges()[left->id].executionId);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.registry->liveExecutions().isEmpty(), runDeadlineMs);
+    }
+
     // A change runs the targets it was reviewed with, also when the workbench that opened it is
     // gone and the selection has changed since.
     void executionRunsTheReviewedTargets()

@@ -115,6 +115,11 @@ void buildMenuBar(QMenuBar &bar, NotificationCenter &notifications, std::functio
                 });
             });
             break;
+        case MenuCommand::Kind::showSection:
+            QObject::connect(action, &QAction::triggered, &bar, [&notifications, section = command.target] {
+                notifications.post(showSidebarSectionRequested, {{QStringLiteral("section"), section}});
+            });
+            break;
         case MenuCommand::Kind::separator: break;
         }
     }
@@ -136,6 +141,12 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
     center.observe(N::closeActiveTabRequested, this, [this](const QVariantMap &) {
         if (const std::optional<QUuid> selected = m_appState.tabs().selectedTabId())
             m_appState.closeTab(*selected, false);
+    });
+    center.observe(showSidebarSectionRequested, this, [this](const QVariantMap &info) {
+        if (const auto section = sidebarSections.fromRaw(info.value(QStringLiteral("section")).toString())) {
+            m_appState.navigation().setSidebarVisible(true);
+            m_appState.navigation().setSidebarSection(*section);
+        }
     });
     center.observe(N::toggleBookmarksBarRequested, this, [](const QVariantMap &) {
         UserDefaults &defaults = UserDefaults::standard();

@@ -118,6 +118,7 @@ AutomationPage::AutomationPage(AutomationOperationStore &store, int maxWidth, QW
     connect(&store, &AutomationOperationStore::runStatusChanged, this, &AutomationPage::scheduleRebuild);
     connect(&store, &AutomationOperationStore::recentRunsChanged, this, &AutomationPage::scheduleRebuild);
     connect(&store, &AutomationOperationStore::targetStateChanged, this, &AutomationPage::scheduleRebuild);
+    connect(&store, &AutomationOperationStore::plannedOperationsChanged, this, &AutomationPage::scheduleRebuild);
 }
 
 void AutomationPage::start()
@@ -188,6 +189,12 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
         headerBlock->addWidget(text(u"This operation changes the target: running it plans the change for the change "
                                     u"review, which carries it out once approved."_s,
                                     amber, 11, 400, true));
+    const QList<PlannedOperation> &planned = store().plannedOperations();
+    if (store().planningProblem() && !planned.isEmpty() && planned.last().operation.id == m_operation.id) {
+        QLabel *problem = text(*store().planningProblem(), red, 11, 400, true);
+        problem->setObjectName(u"planningProblem"_s);
+        headerBlock->addWidget(problem);
+    }
     content->addLayout(headerBlock);
 
     const QList<PreflightItem> preflight = store().preflight(m_operation);

@@ -121,6 +121,13 @@ public:
         m_options.reviewer = std::move(source);
     }
 
+    // The program resolves the targets of changes reopened from an earlier launch once it has
+    // its inventory.
+    void setTargetResolver(std::function<std::optional<RunbookResolvedTarget>(const RunbookChangeTarget &)> resolver)
+    {
+        m_options.resolveTarget = std::move(resolver);
+    }
+
     // The changes that have not ended, by id: opened since launch or reopened from disk.
     const QMap<QUuid, RunbookChange> &liveChanges() const { return m_live; }
 

@@ -39,6 +39,23 @@ using Section = RunbookWorkspaceState::ExplorerSection;
 
 namespace {
 
+bool awaitsReview(RunbookChangeState state)
+{
+    switch (state) {
+    case RunbookChangeState::draft:
+    case RunbookChangeState::blastRadius:
+    case RunbookChangeState::pendingApproval:
+    case RunbookChangeState::approved:
+        return true;
+    case RunbookChangeState::executing:
+    case RunbookChangeState::completed:
+    case RunbookChangeState::failed:
+    case RunbookChangeState::cancelled:
+        break;
+    }
+    return false;
+}
+
 const QColor dropOutline(0xF5, 0x9E, 0x0B);
 const QColor errorText(0xF8, 0x71, 0x71);
 
@@ -499,10 +516,20 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const QString word = runbookChangeStates.toRaw(change.state);
                 RunbookExplorerRow *row = listRow({}, P::hex(RunbookTimeline::stateColorHex(change.state)), change.displayName, word,
                                                   P::hex(RunbookTimeline::stateColorHex(change.state)), 0);
-                connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = change.projectId] {
+                connect(row, &RunbookExplorerRow::clicked, this,
+                        [this, projectId = change.projectId, changeId = change.id] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
                     m_layout.setBottomPanelOpen(true);
                     m_model.workspace().setBottomPanelTab(RunbookWorkspaceState::BottomTab::timeline);
+                    // A change that has not run yet is taken up where its review stands; without
+                    // this, one whose review was left (or that an earlier launch left open)
+                    // could never be approved or cancelled.
+                    const auto live = m_changes.liveChanges().constFind(changeId);
+                    if (live != m_changes.liveChanges().cend() && awaitsReview(live->state)) {
+                        m_model.workspace().resetReview();
+                        m_model.workspace().setWorkbenchOverlay(
+                            RunbookWorkspaceState::WorkbenchOverlay::changeReview(changeId, projectId));
+                    }
                 });
                 column->addWidget(row);
             }

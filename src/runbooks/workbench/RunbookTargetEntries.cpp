@@ -106,4 +106,25 @@ QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, c
     return targets;
 }
 
+std::optional<RunbookResolvedTarget> resolveFrozenTarget(const RunbookChangeTarget &frozen, const QList<Session> &sessions,
+                                                         const QList<RunbookClusterChoice> &clusters)
+{
+    TargetIdent ident;
+    switch (frozen.targetKind) {
+    case RunbookTargetKind::session:
+        ident = TargetIdent::session(frozen.targetId);
+        break;
+    case RunbookTargetKind::kubernetesCluster:
+        ident = TargetIdent::cluster(frozen.targetId);
+        break;
+    case RunbookTargetKind::operatorLocal:
+        ident = TargetIdent::operatorLocal();
+        break;
+    }
+    const QList<RunbookResolvedTarget> found = resolveTargets({ident}, sessions, clusters);
+    if (found.isEmpty() || found.first().id != frozen.targetId)
+        return std::nullopt;
+    return found.first();
+}
+
 } // namespace obre::RunbookTargets

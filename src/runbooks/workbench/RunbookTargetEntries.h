@@ -2,6 +2,7 @@
 
 #include "model/EnvironmentID.h"
 #include "model/Session.h"
+#include "runbooks/execution/RunbookChange.h"
 #include "runbooks/model/RunbookResolvedTarget.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -52,6 +53,9 @@ QSet<TargetIdent> incompatibleSelection(const QSet<TargetIdent> &selected, const
 // clusters are skipped.
 QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
                                             const QList<RunbookClusterChoice> &clusters);
+// The run target a change froze, as it stands now; none when it is gone.
+std::optional<RunbookResolvedTarget> resolveFrozenTarget(const RunbookChangeTarget &frozen, const QList<Session> &sessions,
+                                                         const QList<RunbookClusterChoice> &clusters);
 
 } // namespace RunbookTargets
 

@@ -1,0 +1,161 @@
+#include "AppTestSupport.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "app/AutomationChangeHandOff.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/MenuBar.h"
+#include "automation/ui/AutomationOperationCatalogView.h"
+#include "automation/ui/AutomationPages.h"
+#include "automation/ui/AutomationWorkspaceView.h"
+#include "automation/ui/OperationRunSurfaceView.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "platform/NotificationCenter.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+// The automation area as a user reaches it: the View menu's item chooses its section, the
+// catalog and workspace show the saved clusters' operations, and a changing operation's Run
+// opens its change in the runbook workbench's review.
+class AutomationWindowTest : public QObject {
+    Q_OBJECT
+
+    static QAction *menuItem(QMenuBar &bar, const QString &title)
+    {
+        for (QAction *action : bar.findChildren<QAction *>())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+
+    template<typename T>
+    static T *visible(QWidget &root, const QString &name = {})
+    {
+        for (T *widget : root.findChildren<T *>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    static bool showsText(QWidget &root, const QString &text)
+    {
+        for (const QLabel *label : root.findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(text))
+                return true;
+        return false;
+    }
+
+private slots:
+    void menuItemReachesTheAreaAndRunOpensTheReview()
+    {
+        KubernetesStore &clusters = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = u"prod-eu-1"_s;
+        cluster.environmentId = EnvironmentID::prod;
+        clusters.setClusters({cluster});
+        kube::Deployment web;
+        web.metadata = kube::ObjectMeta{};
+        web.metadata->uid = u"web-uid"_s;
+        web.metadata->name = u"web"_s;
+        web.metadata->namespaceName = u"shop"_s;
+        web.spec = kube::DeploymentSpec{};
+        web.spec->replicas = 3;
+        web.status = kube::DeploymentStatus{};
+        web.status->readyReplicas = 1;
+        clusters.mergeListing(cluster.id, QList<kube::Deployment>{web});
+        const auto cleanup = qScopeGuard([&] {
+            clusters.removeState(cluster.id);
+            clusters.setClusters({});
+            RunbookWorkspaceState::shared().setWorkbenchOverlay(std::nullopt);
+        });
+
+        const QString root = test::makeTestFolder(u"automation-window"_s);
+        RunbookProjectStore projects([root] { return std::optional(root); });
+        RunbookChangeCoordinator::Options reviewOptions;
+        reviewOptions.root = root;
+        RunbookChangeCoordinator coordinator(reviewOptions);
+        AppStateServices services = apptest::services();
+        services.runbookProjects = &projects;
+        services.runbookChanges = &coordinator;
+        services.runbookWorkspace = &RunbookWorkspaceState::shared();
+        AppState *window = nullptr;
+        AutomationOperationStore::Options options;
+        options.changeReview = automationChangeReview(services, [&window] { return window; });
+        AutomationOperationStore automation(clusters, options);
+        services.automationOperations = &automation;
+
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        window = &view.appState();
+        view.resize(1000, 650);
+        view.show();
+        QMenuBar bar;
+        buildMenuBar(bar, *services.notifications, [] {}, [] {});
+        QAction *item = menuItem(bar, u"Automation Operations"_s);
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(u"Ctrl+Shift+O"_s));
+        item->trigger();
+        QCOMPARE(view.appState().navigation().sidebarSection(), SidebarSection::runbooks);
+        AutomationOperationCatalogView *catalog = nullptr;
+        QTRY_VERIFY((catalog = visible<AutomationOperationCatalogView>(view)));
+        QTRY_VERIFY(visible<AutomationWorkspaceView>(view));
+        QVERIFY(showsText(*catalog, u"Inspect Cluster Health"_s));
+        QVERIFY(showsText(*catalog, u"Restart web"_s));
+        apptest::shoot(view, u"automation-landing"_s);
+
+        const auto rowOf = [catalog](const QString &title) -> QPushButton * {
+            for (QPushButton *candidate : catalog->findChildren<QPushButton *>(u"catalogRow"_s))
+                if (showsText(*candidate, title))
+                    return candidate;
+            return nullptr;
+        };
+        // An inspection runs on the spot; without a kubeconfig its verdict says the cluster
+        // could not be reached.
+        QVERIFY(rowOf(u"Inspect Cluster Health"_s));
+        QTest::mouseClick(rowOf(u"Inspect Cluster Health"_s), Qt::LeftButton);
+        QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
+        QTest::mouseClick(visible<QPushButton>(view, u"runButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(visible<OperationRunSurfaceView>(view));
+        QTRY_VERIFY_WITH_TIMEOUT(automation.runStatus().kind == OperationRunStatus::Kind::settled, 120000);
+        QTRY_VERIFY(showsText(view, u"Inspection halted"_s));
+        apptest::shoot(view, u"automation-run-settled"_s);
+
+        // The remediation's row selects it; its page says the run plans a reviewed change.
+        QTest::mouseClick(rowOf(u"Restart web"_s), Qt::LeftButton);
+        QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
+        QTRY_VERIFY(showsText(view, u"plans the change for the change review"_s));
+        apptest::shoot(view, u"automation-restart-detail"_s);
+
+        QPushButton *run = visible<QPushButton>(view, u"runButton"_s);
+        QVERIFY(run);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE(view.appState().navigation().sidebarSection(), SidebarSection::runbooksV2);
+        RunbookWorkspaceView *workbench = nullptr;
+        QTRY_VERIFY((workbench = visible<RunbookWorkspaceView>(view)) && workbench->currentPage() == u"changeReview");
+        QTRY_VERIFY(visible<RunbookChangeReviewTabView>(view));
+        QCOMPARE(coordinator.liveChanges().size(), 1);
+        // Opened for review, not run: its impact is computed as the page shows, nothing more.
+        const RunbookChange change = coordinator.liveChanges().first();
+        QVERIFY(change.state == RunbookChangeState::draft || change.state == RunbookChangeState::blastRadius);
+        QVERIFY(!change.executionId);
+        QTRY_VERIFY(showsText(view, u"kubectl rollout restart deployment/web --namespace shop"_s));
+        apptest::shoot(view, u"automation-change-in-review"_s);
+        QVERIFY(automation.planningProblem() == std::nullopt);
+    }
+};
+
+OBRE_TEST(AutomationWindowTest)
+#include "AutomationWindowTest.moc"
