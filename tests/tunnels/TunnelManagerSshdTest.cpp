@@ -4,14 +4,18 @@
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
+#include "VaultTestServer.h"
 
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/PtyProcess.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
+#include "security/VaultKeychain.h"
+#include "security/VaultSettings.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 #include "tunnels/ListeningPorts.h"
@@ -24,6 +28,7 @@
 #include "tunnels/ui/TunnelTopologyRow.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 #include <QFile>
 #include <QProcess>
 #include <QPromise>
@@ -629,6 +634,55 @@ private slots:
         const QByteArray payload("through a password login");
         QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
         QCOMPARE(asked.size(), 1);
+        manager.stop(tunnel.id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
+    }
+
+    // A session naming a Vault secret: its password is tried before anyone is asked; a saved
+    // password the server refuses, or one Vault will not give, ends in the question.
+    void savedPasswordIsTriedBeforeAsking_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("saved password right") << QStringLiteral("right") << false;
+        QTest::newRow("saved password wrong") << QStringLiteral("wrong") << true;
+        QTest::newRow("Vault refuses") << QStringLiteral("locked") << true;
+    }
+    void savedPasswordIsTriedBeforeAsking()
+    {
+        QFETCH(QString, secret);
+        QFETCH(bool, asks);
+        VaultTestServer vault;
+        QVERIFY(vault.listen());
+        vault.addMount(QStringLiteral("secret"), VaultTestServer::KvVersion::v2);
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("hosts/right"), {{"password", m_sshd.password()}});
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("hosts/wrong"), {{"password", "not-the-password"}});
+        vault.denySecret(QStringLiteral("secret"), QStringLiteral("hosts/locked"), {QStringLiteral("permission denied")});
+        MemoryKeychain keychain;
+        VaultSettings settings{*m_defaults, VaultKeychain(VaultKeychain::defaultService, &keychain)};
+        settings.setEnabled(true);
+        settings.setServerURLString(vault.baseUrl().toString());
+        QVERIFY(settings.setToken(vault.token));
+        QNetworkAccessManager network;
+
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        TunnelManager::Environment e = environment(&asked, m_sshd.password());
+        e.vault = [&] { return VaultContext{&settings, m_audit.get(), &network, std::chrono::milliseconds(5000)}; };
+        TunnelManager manager(m_store, e);
+        Session withSecret = session();
+        withSecret.secretRef = QStringLiteral("hosts/") + secret + QStringLiteral("#password");
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        manager.start(tunnel, withSecret);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        const QByteArray payload("through a saved password");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
+        QCOMPARE(asked.size(), asks ? 1 : 0);
+        const auto reads = vault.requests();
+        QCOMPARE(std::count_if(reads.begin(), reads.end(),
+                               [&](const HttpRequest &r) { return r.path.endsWith(QStringLiteral("/hosts/") + secret); }),
+                 1);
         manager.stop(tunnel.id, true);
         QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
     }
