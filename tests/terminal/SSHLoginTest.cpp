@@ -1,12 +1,9 @@
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
+#include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
 #include "platform/PtyProcess.h"
 #include "terminal/TerminalLaunch.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -18,42 +15,23 @@ using namespace obre::test;
 class SSHLoginTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
+    SshdLogin m_login{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
+    SshdFixture &m_sshd = m_login.sshd();
 
-    Session sessionFor(const QString &user) const
-    {
-        Session s;
-        s.name = user;
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = user;
-        s.type = SessionType::ssh;
-        return s;
-    }
-
-    void endMaster(const Session &session)
-    {
-        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session), "-O", "exit", "-p",
-                           QString::number(m_sshd.port()), m_sshd.host()});
-    }
+    Session sessionFor(const QString &user) const { return m_login.session(user, user); }
+    void endMaster(const Session &session) { m_login.endTerminalMaster(session); }
 
 private slots:
     void initTestCase()
     {
-        const auto started = m_sshd.start();
-        QVERIFY2(started, errorText(started));
         // The user's key is in their agent, not named on any command line.
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
+        const auto started = m_login.start();
+        QVERIFY2(started, errorText(started));
     }
 
     void cleanupTestCase()
     {
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
     void terminalLogsIn_data()
