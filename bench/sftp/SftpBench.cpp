@@ -1,6 +1,7 @@
-// What the remote file browser costs against a loopback sshd: listing a folder of 10,000
-// entries through one control master, streaming 1 GiB each way next to plain scp, and
-// uploading 5,000 small files next to `rsync -a` and `scp -r` on the same sshd.
+// What the remote file browser costs against a loopback sshd: listing a folder of 20,000
+// entries through one control master beside OpenSSH's sftp (with its own login and over the
+// same connection), streaming 1 GiB each way next to plain scp, and uploading 5,000 small
+// files next to `rsync -a` and `scp -r` on the same sshd.
 #include "RunProgram.h"
 #include "SshAgentFixture.h"
 #include "BenchRuns.h"
@@ -10,7 +11,9 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/AppPaths.h"
 #include "sftp/SFTPBrowser.h"
+#include "terminal/SSHControlSocket.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -281,6 +284,27 @@ void BM_SftpLsList20000(benchmark::State &state)
 }
 BENCHMARK(BM_SftpLsList20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same over the browser's own control connection, so neither side pays for a login.
+void BM_SftpLsList20000SameConnection(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    const QString port = QString::number(world->sshd.port());
+    QString master = sshControlSocketPath(world->sshd.host(), world->sshd.port(), world->sshd.userName());
+    if (!QFileInfo::exists(master))
+        master = AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"), {world->sshd.host(), port, world->sshd.userName()});
+    if (!QFileInfo::exists(master))
+        return state.SkipWithError("the browser has no control connection");
+    const QStringList options = scpOptions() + QStringList{"-o", "ControlMaster=no", "-o", "ControlPath=" + master};
+    for (auto _ : state) {
+        const test::ProgramResult run = test::runProgram("/usr/bin/sftp", options + QStringList{"-q", "-b", "-", remotePrefix()},
+                                                         {("ls -l \"" + world->folder + "\"\n").toUtf8(), {}, 600000});
+        if (!run.ok() || run.standardOutput.count('\n') < 20000)
+            return state.SkipWithError(qPrintable("sftp failed: " + QString::fromUtf8(run.standardError).trimmed()));
+    }
+}
+BENCHMARK(BM_SftpLsList20000SameConnection)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_PlainScpDownload1GiB(benchmark::State &state)
 {
     plainScp(state, true);
@@ -373,6 +397,8 @@ int main(int argc, char **argv)
         {"1 GiB down, ms", "BM_BrowserDownload1GiB", "scp", "BM_PlainScpDownload1GiB", "<= 1.0", 1.0},
         {"1 GiB up, ms", "BM_BrowserUpload1GiB", "scp", "BM_PlainScpUpload1GiB", "<= 1.0", 1.0},
         {"listing 20,000 entries, ms", "BM_List20000", "sftp ls -l", "BM_SftpLsList20000", "<= 1.1", 1.1},
+        {"listing 20,000 entries, ms", "BM_List20000", "sftp ls -l, same connection", "BM_SftpLsList20000SameConnection",
+         "<= 1.1", 1.1},
     };
     int result = 0;
     for (const Row &row : rows) {

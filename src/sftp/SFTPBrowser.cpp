@@ -962,11 +962,13 @@ QUuid SFTPBrowser::uploadFile(const QString &localPath)
 
 namespace {
 
-// Random (version 4) ids in one draw: thousands of files must not cost a system call each.
+// Random (version 4) ids in one draw from the process's seeded generator: they only tell this
+// run's transfers apart, and thousands of files must not wait on the system's entropy source
+// (several milliseconds of the UI thread for 5,000 files).
 QList<QUuid> freshIds(qsizetype count)
 {
     QList<quint32> words(count * 4);
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
     QList<QUuid> ids;
     ids.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {

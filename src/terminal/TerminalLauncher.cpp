@@ -3,6 +3,7 @@
 #include "logging/AuditLogStore.h"
 #include "security/AskpassSetup.h"
 #include "security/InteractiveSSHRegistry.h"
+#include "security/SecurityPolicy.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
@@ -66,9 +67,25 @@ bool usableSecretRef(const Session &session)
     return !ref.isEmpty();
 }
 
+// The session's Vault secret; none (ssh asks) when the policy allows keys only or Vault does
+// not give it (the lookup records why in the audit log).
+QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session)
+{
+    std::optional<QString> password;
+    if (SecurityPolicy::shared().forceKeyOnlyAuthentication())
+        co_return password;
+    const auto vault = TerminalLaunchConfig::shared().vault;
+    const VaultContext context = vault ? vault() : VaultContext::shared();
+    const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session, context);
+    if (resolved && resolved->has_value())
+        password = (*resolved)->value;
+    co_return password;
+}
+
 QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSession> terminal)
 {
-    const auto resolve = TerminalLaunchConfig::shared().resolveSessionSecret;
+    const auto configured = TerminalLaunchConfig::shared().resolveSessionSecret;
+    const auto resolve = configured ? configured : vaultSessionPassword;
     const std::optional<QString> password = co_await resolve(session);
     if (!terminal)
         co_return;
@@ -148,7 +165,7 @@ void startShellProcess(const Session &session, TerminalSession &terminal)
                      session);
         return;
     }
-    if (usableSecretRef(session) && config.resolveSessionSecret) {
+    if (usableSecretRef(session)) {
         startWithVaultPassword(session, QPointer(&terminal));
         return;
     }

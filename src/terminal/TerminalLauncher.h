@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "security/VaultClient.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalProgram.h"
 
@@ -24,7 +25,10 @@ struct TerminalLaunchConfig {
     TerminalLaunch::SSHOptions ssh;
     TerminalLaunch::LocalShellOptions local;
     // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
+    // When empty, the secret is read from Vault through `vault`.
     std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
+    // Where that secret is read; VaultContext::shared() when empty.
+    std::function<VaultContext()> vault;
     ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
 

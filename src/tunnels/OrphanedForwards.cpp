@@ -71,7 +71,13 @@ bool isOurForwardHolder(const QStringList &commandLine, int port, const QStringL
 {
     if (commandLine.isEmpty() || port <= 0)
         return false;
+    // A master kept by ControlPersist goes on in the background under the title
+    // "ssh: <socket> [mux]", its arguments gone.
     const QString program = commandLine.first();
+    if (program.startsWith(QLatin1StringView("ssh: ")) && program.endsWith(QLatin1StringView(" [mux]"))) {
+        const QString socket = program.mid(5, program.size() - 5 - 6);
+        return QFileInfo(socket).fileName().startsWith(QLatin1StringView("obre-ssh-")) && !liveSockets.contains(socket);
+    }
     if (program != QLatin1StringView("ssh") && !program.endsWith(QLatin1StringView("/ssh")))
         return false;
     for (qsizetype i = 1; i < commandLine.size(); ++i) {

@@ -9,7 +9,8 @@ namespace obre {
 
 // Whether a command line is one of the ssh processes that hold a tunnel's local port for us:
 // a tunnel's own child ("-N", ExitOnForwardFailure=yes, a -L or -D forward on that port), or
-// a terminal's master connection (a ControlPath named like ours), which keeps the forwards
+// a terminal's master connection (a ControlPath named like ours, or, once ControlPersist has
+// sent it to the background, the title "ssh: <socket> [mux]"), which keeps the forwards
 // tunnels asked of it.
 // Masters on the sockets in `liveSockets` belong to this run's terminals and are never ours to end.
 bool isOurForwardHolder(const QStringList &commandLine, int port, const QStringList &liveSockets = {});

@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
+#include "security/SecurityPolicy.h"
 #include "terminal/ConnectivityFailureCause.h"
 #include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
@@ -257,7 +258,7 @@ void TunnelManager::failStart(const QUuid &id, const QString &label, const QStri
 }
 
 void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
-                           bool mayRideMaster, const std::optional<QString> &password)
+                           bool mayRideMaster, const std::optional<QString> &password, bool savedPassword)
 {
     const QUuid id = tunnel.id;
     const QString label = tunnel.label;
@@ -298,7 +299,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     askpass.cleanupWhenFinished(*child, tag);
     m_errors.insert(child, {});
     m_launched.insert(child, tunnel);
-    m_contexts.insert(child, LaunchContext{session, trust, login});
+    m_contexts.insert(child, LaunchContext{session, trust, login, savedPassword && password.has_value()});
     connect(child, &ProcessRunner::standardErrorReady, this,
             [this, child, label](const QByteArray &chunk) { readErrors(child, label, chunk); });
     const QPointer<ProcessRunner> guard(child);
@@ -485,10 +486,33 @@ void TunnelManager::cancelMasterForward(const QUuid &id)
 }
 
 QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
-                                               quint64 generation)
+                                               quint64 generation, bool trySaved, QString refusal)
 {
     const QPointer<TunnelManager> self(this);
     const QUuid id = tunnel.id;
+    if (trySaved && session.secretRef && !SecurityPolicy::shared().forceKeyOnlyAuthentication()) {
+        const VaultContext vault = m_environment.vault ? m_environment.vault() : VaultContext::shared();
+        const std::optional<VaultResult<VaultSecretValue>> saved = co_await VaultClient::resolvePassword(session, vault);
+        if (!self || !startIsCurrent(id, generation))
+            co_return;
+        if (saved && saved->has_value() && !(*saved)->value.isEmpty()) {
+            m_pendingStarts.remove(id);
+            AppLogger::shared().info(
+                QStringLiteral("Tunnel '%1': logging in with the session's saved password.").arg(tunnel.label),
+                LogSource::tunnels);
+            launch(tunnel, session, trust, false, (*saved)->value, true);
+            co_return;
+        }
+        if (saved && !saved->has_value())
+            AppLogger::shared().warning(QStringLiteral("Tunnel '%1': the saved password could not be read: %2")
+                                            .arg(tunnel.label, saved->error().description()),
+                                        LogSource::tunnels);
+    }
+    if (!m_environment.askPassword) {
+        m_pendingStarts.remove(id);
+        failStart(id, tunnel.label, refusal);
+        co_return;
+    }
     const QString user = session.username.trimmed();
     const QString destination = (user.isEmpty() ? QString() : user + QLatin1Char('@')) + session.host.trimmed()
         + QLatin1Char(':') + QString::number(session.port >= 1 ? session.port : 22);
@@ -557,15 +581,23 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
     }
 
     const auto classified = classifyConnectivityFailure(errorText, status, label);
-    if (!wasListening && context.login == TunnelLogin::keys && m_environment.askPassword
+    const bool keysRefused = context.login == TunnelLogin::keys;
+    const bool savedRefused = context.login == TunnelLogin::password && context.savedPassword;
+    const bool mayTrySaved = keysRefused && context.session.secretRef.has_value();
+    if (!wasListening && (keysRefused || savedRefused) && (m_environment.askPassword || mayTrySaved)
         && refusedKeysButTakesPasswords(errorText)) {
-        // Still starting: the same start goes on with the password once it is given.
+        // Still starting: the same start goes on with the saved password, else with the one
+        // given when asked.
         const quint64 generation = m_nextGeneration++;
         m_pendingStarts.insert(id, generation);
         AppLogger::shared().info(
-            QStringLiteral("Tunnel '%1': the server refused every key — asking for the password.").arg(label),
+            savedRefused ? QStringLiteral("Tunnel '%1': the server refused the saved password — asking for the password.").arg(label)
+            : mayTrySaved ? QStringLiteral("Tunnel '%1': the server refused every key — trying the saved password.").arg(label)
+                          : QStringLiteral("Tunnel '%1': the server refused every key — asking for the password.").arg(label),
             LogSource::tunnels);
-        QCoro::connect(retryWithPassword(launched, context.session, context.trust, generation), this, [] {});
+        QCoro::connect(retryWithPassword(launched, context.session, context.trust, generation, mayTrySaved,
+                                         forwardFailureReason(errorText, launched).value_or(classified.message)),
+                       this, [] {});
         return;
     }
     if (!wasListening) {

@@ -3,6 +3,7 @@
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
 #include "security/HostTrustManager.h"
+#include "security/VaultClient.h"
 #include "tunnels/ProdForwardGate.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelLifecycleState.h"
@@ -33,7 +34,8 @@ class TunnelsStore;
 // whose terminal is open rides that terminal's master connection instead: the master is asked
 // for the forward ("-O forward") and keeps it until it is cancelled or the master ends. A
 // direct child logs in with keys and the agent; when the server refuses them and takes
-// passwords, the password is asked and handed over through askpass. A start passes the
+// passwords, the session's saved password (its Vault secret) is tried, then the password is
+// asked; either is handed over through askpass. A start passes the
 // duplicate, session, host-trust, network-exposure and PROD gates in that order; the child
 // is `active` once its forward listens (a remote forward: once launched), and a forward ssh
 // cannot set up ends it as a failed start. Its error lines reach the console as they come;
@@ -56,6 +58,9 @@ public:
         // password for the destination (user@host:port), none when the user cancels. Without
         // it such a tunnel fails as refused.
         std::function<QCoro::Task<std::optional<QString>>(QString label, QString destination)> askPassword;
+        // Where the session's saved password (the Vault secret it names) is read; it is tried
+        // once, before askPassword. VaultContext::shared() when empty.
+        std::function<VaultContext()> vault;
         ProdForwardGate prodGate;
         AuditLogStore *audit = nullptr; // the shared audit log when null
         QString sshProgram = QStringLiteral("/usr/bin/ssh");
@@ -105,14 +110,15 @@ private:
     QCoro::Task<> runStart(TunnelConfig tunnel, Session session, quint64 generation);
     bool startIsCurrent(const QUuid &id, quint64 generation) const;
     void launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
-                bool mayRideMaster = true, const std::optional<QString> &password = std::nullopt);
+                bool mayRideMaster = true, const std::optional<QString> &password = std::nullopt,
+                bool savedPassword = false);
     void launchOverMaster(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
                           const QString &socket);
     void masterForwardAnswered(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
                                const QString &socket, ProcessRunner *child, const ProcessResult &result);
     void cancelMasterForward(const QUuid &id);
     QCoro::Task<> retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
-                                    quint64 generation);
+                                    quint64 generation, bool trySaved, QString refusal);
     // Ends an ssh of an earlier run that still holds the tunnel's local port; whether the
     // port is free then.
     bool reclaimPort(const TunnelConfig &tunnel);
@@ -141,6 +147,7 @@ private:
         Session session;
         HostTrustDecision trust = HostTrustDecision::alreadyTrusted;
         TunnelLogin login = TunnelLogin::keys;
+        bool savedPassword = false; // the password came from the session's Vault secret
     };
     QHash<ProcessRunner *, LaunchContext> m_contexts; // how each direct child was started
     // Forwards held by a terminal's master connection, by tunnel.

@@ -1,10 +1,12 @@
 #include "DiagnosticCapture.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "files/editor/EditorClipboardController.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -157,6 +159,40 @@ private slots:
         QCOMPARE(lines, QStringList{QStringLiteral("[editor.copy] mode=all bytesCopied=12 fileName='app.conf'")});
         QCOMPARE(copy->text(), QStringLiteral("Copied"));
         QTRY_COMPARE(copy->text(), QStringLiteral("Copy All"));
+    }
+
+    // In the file browser's pane beside the summary column (430 px at a 1000 px window) the
+    // header's title and buttons keep their whole text; the file name gives way.
+    void remoteEditorHeaderFitsANarrowPane()
+    {
+        // A pane gives the view its width, whatever the view would like.
+        QWidget pane;
+        pane.resize(430, 400);
+        RemoteFileEditorView view(QStringLiteral("a-rather-long-configuration-file-name.yaml"),
+                                  QStringLiteral("/etc/app/a-rather-long-configuration-file-name.yaml"),
+                                  QStringLiteral("port = 80\n"), true, &pane);
+        view.setGeometry(0, 0, 430, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(view.width(), 430);
+        QWidget *header = view.findChild<QWidget *>(QStringLiteral("remoteEditorHeader"));
+        QVERIFY(header);
+        for (QWidget *part : header->findChildren<QWidget *>()) {
+            if (!part->isVisible() || part->objectName() == QStringLiteral("remoteEditorFileName"))
+                continue;
+            const int right = part->mapTo(&view, QPoint(part->width(), 0)).x();
+            QVERIFY2(part->width() >= part->sizeHint().width() && right <= view.width(),
+                     qPrintable(QStringLiteral("%1 '%2': %3 wide (wants %4), ends at %5")
+                                    .arg(QLatin1StringView(part->metaObject()->className()),
+                                         qobject_cast<QToolButton *>(part) ? qobject_cast<QToolButton *>(part)->text()
+                                         : qobject_cast<QLabel *>(part)   ? qobject_cast<QLabel *>(part)->text()
+                                                                           : QString())
+                                    .arg(part->width())
+                                    .arg(part->sizeHint().width())
+                                    .arg(right)));
+        }
+        QVERIFY(header->width() <= view.width());
+        test::saveShot(pane, QStringLiteral("remote-editor-narrow"));
     }
 };
 

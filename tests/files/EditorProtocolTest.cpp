@@ -101,6 +101,7 @@ private slots:
                                                      << transport(E::BridgeReady{1});
         QTest::newRow("bridgeReady states its version") << QVariant(envelope("bridgeReady", R"({"protocolVersion":7})"))
                                                         << transport(E::BridgeReady{7});
+        QTest::newRow("pageListening") << QVariant(envelope("pageListening", "{}")) << transport(E::PageListening{});
         QTest::newRow("version 2") << QVariant(QStringLiteral(R"({"protocolVersion":2,"messageKind":"bridgeReady","payload":{}})"))
                                    << transport(E::ProtocolMismatch{2});
         QTest::newRow("pong without payload") << QVariant(envelope("pong", nullptr)) << semantic(E::Pong{""});

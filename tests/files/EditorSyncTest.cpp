@@ -126,6 +126,37 @@ private slots:
         QCOMPARE(r.page.kinds, (QStringList{"setReadOnly", "setReadOnly"}));
     }
 
+    // A page that listens before its editor exists takes the commands at once (it holds them
+    // and reads their texts meanwhile); readiness still waits for the editor, and a reload
+    // holds commands again until the new page listens.
+    void listeningPageTakesCommandsBeforeItsEditor()
+    {
+        Rig r;
+        EditorDocumentStore documents;
+        r.bridge.setDocumentStore(&documents);
+        r.bridge.send(EditorCommand::SetTheme{"obre-dark"});
+        QVERIFY(r.page.kinds.isEmpty());
+        r.bridge.receive(QStringLiteral(R"({"protocolVersion":1,"messageKind":"pageListening","payload":{}})"));
+        QVERIFY(r.bridge.isListening());
+        QVERIFY(!r.bridge.isReady());
+        const QString longText(EditorProtocol::inlineTextLimit + 1, u'x');
+        r.bridge.send(EditorCommand::SetModel{"", longText, "yaml", false});
+        QCOMPARE(r.page.kinds, (QStringList{"setTheme", "setModel"}));
+        const QUrl address(r.page.payloads.last().value(u"textURL").toString());
+        QVERIFY(documents.contains(address.path().section(u'/', -1)));
+
+        r.bridge.receive(ready());
+        QVERIFY(r.bridge.isReady());
+        QCOMPARE(r.page.kinds.size(), 2); // nothing sent twice
+
+        r.bridge.pageLoadStarted();
+        QVERIFY(!r.bridge.isListening());
+        r.bridge.send(EditorCommand::SetReadOnly{true});
+        QCOMPARE(r.page.kinds.size(), 2);
+        r.bridge.receive(QStringLiteral(R"({"protocolVersion":1,"messageKind":"pageListening","payload":{}})"));
+        QCOMPARE(r.page.kinds, (QStringList{"setTheme", "setModel", "setReadOnly"}));
+    }
+
     // A long text waits in the store under the address its command names, once; what the page
     // did not read before it reloaded is forgotten.
     void longTextsTravelByAddress()

@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(browser->lastError(), QStringLiteral("Connection cancelled \u2014 host not trusted."));
         QVERIFY(browser->items().isEmpty());
 
-        const QString emptyKnownHosts = f.m_folder.filePath("empty_known_hosts");
+        const QString emptyKnownHosts = f.m_login.filePath("empty_known_hosts");
         QVERIFY(writeFile(emptyKnownHosts, {}, 0600));
         e = f.environment();
         e.knownHostsPath = emptyKnownHosts;
@@ -366,7 +366,7 @@ private slots:
     void uploadAndDownloadWithProgress()
     {
         const QString dir = f.folder("transfer");
-        const QString local = f.m_folder.filePath("-up load 'it'.bin");
+        const QString local = f.m_login.filePath("-up load 'it'.bin");
         const QByteArray payload = randomBytes(24 * 1024 * 1024);
         QVERIFY(writeFile(local, payload));
         QVERIFY(writeFile(dir + "/-up load 'it'.bin", "old"));
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(entries(dir).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(browser->items().size() == 1 && browser->items().first().size == payload.size(), hang);
 
-        const QString target = f.m_folder.filePath("down.bin");
+        const QString target = f.m_login.filePath("down.bin");
         QVERIFY(writeFile(target, "existing"));
         const QUuid down = browser->downloadItem(browser->items().first(), target);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
@@ -417,7 +417,7 @@ private slots:
         QVERIFY(folder.isDirectory);
 
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
-        const QString target = f.m_folder.filePath("fetched");
+        const QString target = f.m_login.filePath("fetched");
         browser->downloadItem(folder, target);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
@@ -428,9 +428,9 @@ private slots:
         QCOMPARE(QFileInfo(target + "/link").symLinkTarget(), QFileInfo(target + "/run.sh").absoluteFilePath());
         QCOMPARE(QFileInfo(target).ownerId(), ::getuid());
         // Nothing of the archive or the unpacking folder stays beside it.
-        QCOMPARE(entries(f.m_folder.path()).filter("obre").size(), 0);
+        QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
 
-        const QString existing = f.m_folder.filePath("occupied");
+        const QString existing = f.m_login.filePath("occupied");
         QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));
         QVERIFY(writeFile(existing + "/mine.txt", "mine"));
         browser->downloadItem(folder, existing);
@@ -439,7 +439,7 @@ private slots:
         QVERIFY2(finished[1][2].toString().contains("could not be put in place"), qPrintable(finished[1][2].toString()));
         QVERIFY(browser->lastError()->startsWith("Download failed: "));
         QCOMPARE(entries(existing), QStringList({"-conf 'dir'", "mine.txt"}));
-        QCOMPARE(entries(f.m_folder.path()).filter("obre").size(), 0);
+        QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::failure), 1);
     }
 
@@ -452,7 +452,7 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
-        const QString target = f.m_folder.filePath("kept.bin");
+        const QString target = f.m_login.filePath("kept.bin");
         QVERIFY(writeFile(target, "keep me"));
         const QUuid down = browser->downloadItem(itemFor(pipe), target);
         PipeWriter writer;
@@ -463,10 +463,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY(!finished[0][1].toBool());
         QCOMPARE(readFile(target), QByteArray("keep me"));
-        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(f.m_login.folder()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
 
         // A sparse 4 GiB file takes long enough to cancel mid-way.
-        const QString big = f.m_folder.filePath("big.bin");
+        const QString big = f.m_login.filePath("big.bin");
         QFile sparse(big);
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(4) << 30));
         sparse.close();
@@ -489,7 +489,7 @@ private slots:
         const QString dir = f.folder("drop");
         const QString pipe = dir + "/stream";
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const QString target = f.m_folder.filePath("dropped.bin");
+        const QString target = f.m_login.filePath("dropped.bin");
         QVERIFY(writeFile(target, "before"));
         {
             auto browser = f.open();
@@ -508,7 +508,7 @@ private slots:
         }
         const auto restarted = f.m_sshd.start();
         QVERIFY2(restarted, errorText(restarted));
-        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(f.m_login.folder()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // Names of 255 bytes (the most a file system takes), one byte or two per character, go
@@ -521,7 +521,7 @@ private slots:
         const QStringList names{QString(251, QLatin1Char('n')) + ".bin", QString(127, QChar(0xE9)) + "x"};
         SFTPBrowser *browser = &f.browser();
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
-        const QString local = f.m_folder.filePath("long");
+        const QString local = f.m_login.filePath("long");
         QVERIFY(QDir().mkpath(local));
         for (const QString &name : names) {
             QCOMPARE(name.toUtf8().size(), 255);
@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(entries(local).size(), 2);
         QCOMPARE(entries(back).size(), 2);
 
-        const QString nowhere = f.m_folder.filePath("no such folder/" + names[0]);
+        const QString nowhere = f.m_login.filePath("no such folder/" + names[0]);
         browser->downloadItem(itemFor(dir + "/" + names[0]), nowhere);
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), hang);
         QVERIFY(!finished.last()[1].toBool());
@@ -561,7 +561,7 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
-        const QString target = f.m_folder.filePath("interrupted.bin");
+        const QString target = f.m_login.filePath("interrupted.bin");
         QVERIFY(writeFile(target, "keep me"));
         browser->downloadItem(itemFor(pipe), target);
         PipeWriter writer;
@@ -577,9 +577,9 @@ private slots:
         QCOMPARE(*browser->lastError(), "Download failed: " + lost);
         QCOMPARE(finished[0][2].toString(), lost);
         QCOMPARE(readFile(target), QByteArray("keep me"));
-        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(f.m_login.folder()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
 
-        const QString big = f.m_folder.filePath("interrupted-big.bin");
+        const QString big = f.m_login.filePath("interrupted-big.bin");
         QFile sparse(big);
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(4) << 30));
         sparse.close();
@@ -604,7 +604,7 @@ private slots:
     // with its own name and the others arrive; then 200 uploads started one by one.
     void manyFilesUploadThroughTheQueue()
     {
-        const QString source = f.m_folder.filePath("many");
+        const QString source = f.m_login.filePath("many");
         QVERIFY(QDir().mkpath(source));
         QStringList paths;
         for (int i = 0; i < 2000; ++i) {

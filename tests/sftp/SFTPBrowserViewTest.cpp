@@ -333,7 +333,7 @@ private slots:
         const QString target = f.folder("drops");
         auto view = makeView(target);
         QVERIFY(waitListed(*view, target));
-        const QString local = f.m_folder.filePath("-dropped 'file'.bin");
+        const QString local = f.m_login.filePath("-dropped 'file'.bin");
         const QByteArray bytes = randomBytes(2 * 1024 * 1024);
         QVERIFY(writeFile(local, bytes));
 
@@ -368,9 +368,9 @@ private slots:
         auto view = makeView(target);
         view->resize(1000, 650);
         QVERIFY(waitListed(*view, target));
-        const QString local = f.m_folder.filePath("dropped from files.txt");
+        const QString local = f.m_login.filePath("dropped from files.txt");
         QVERIFY(writeFile(local, "from the file manager"));
-        const QString folder = f.m_folder.filePath("a folder");
+        const QString folder = f.m_login.filePath("a folder");
         QVERIFY(QDir().mkpath(folder));
         QMimeData uris;
         uris.setUrls({QUrl::fromLocalFile(local), QUrl::fromLocalFile(folder)});
@@ -492,7 +492,7 @@ private slots:
         QVERIFY(waitListed(*view, m_dir));
         const QList<SFTPItem> items = view->table().items();
         const SFTPItem notes = *std::find_if(items.cbegin(), items.cend(), [](const SFTPItem &i) { return i.name == "notes.txt"; });
-        const QString target = f.m_folder.filePath("prod-notes.txt");
+        const QString target = f.m_login.filePath("prod-notes.txt");
         view->chooseDownloadTarget = [&](QWidget *, const QString &) { return target; };
         view->download(notes);
         QVERIFY(m_coordinator->pendingRequest());
@@ -532,7 +532,7 @@ private slots:
         QVERIFY(waitListed(*view, dir));
         view->resize(900, 500);
         QSignalSpy finished(&view->browser(), &SFTPBrowser::transferFinished);
-        const QString target = f.m_folder.filePath("slow.bin");
+        const QString target = f.m_login.filePath("slow.bin");
         view->chooseDownloadTarget = [&](QWidget *, const QString &) { return target; };
         view->download(view->table().items().first());
         PipeWriter writer;

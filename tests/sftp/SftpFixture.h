@@ -4,8 +4,7 @@
 // one browser connected to it; shared by the browser's tests and its view's.
 #include "HostileNames.h"
 #include "RunProgram.h"
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
+#include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
 
@@ -157,9 +156,8 @@ struct SftpFixture {
     // Every PAM session runs the motd scripts, and Debian's bash sources the account's
     // ~/.bashrc for each ssh command unless it is a nested shell: seconds per remote command
     // on a workstation account, where the browser runs one command per step.
-    SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
+    SshdLogin m_login{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
+    SshdFixture &m_sshd = m_login.sshd();
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
     QString m_tree;
@@ -176,15 +174,7 @@ struct SftpFixture {
         return e;
     }
 
-    Session session() const
-    {
-        Session s;
-        s.name = QStringLiteral("fixture");
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = m_sshd.userName();
-        return s;
-    }
+    Session session() const { return m_login.session(); }
 
     std::unique_ptr<SFTPBrowser> open(const Session &s, const SFTPBrowser::Environment &e)
     {
@@ -216,11 +206,9 @@ struct SftpFixture {
     // Call from initTestCase().
     void start()
     {
-        const auto started = m_sshd.start();
+        const auto started = m_login.start();
         QVERIFY2(started, errorText(started));
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_defaults = std::make_unique<UserDefaults>(m_login.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
         m_tree = makeTestFolder(QStringLiteral("sftp-tree"));
 
@@ -236,8 +224,7 @@ struct SftpFixture {
     void stop()
     {
         m_browser.reset();
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
 };

@@ -1,5 +1,4 @@
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
+#include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
 #include "platform/PtyProcess.h"
@@ -8,7 +7,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -49,28 +47,16 @@ bool writeAll(const QString &path, const QByteArray &content)
 class HostTrustAcrossPathsTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd;
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
+    SshdLogin m_login;
+    SshdFixture &m_sshd = m_login.sshd();
     CountingPresenter m_presenter;
 
-    Session session() const
-    {
-        Session s;
-        s.name = QStringLiteral("fixture");
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = m_sshd.userName();
-        s.type = SessionType::ssh;
-        return s;
-    }
+    Session session() const { return m_login.session(); }
 
     // The terminal's own command line, with the app's known-hosts file, until its prompt.
     QByteArray runTerminal()
     {
-        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",
-                           QString::number(m_sshd.port()), m_sshd.host()});
+        m_login.endTerminalMaster(session());
         const auto command = TerminalLaunch::sshCommand(session(), TerminalLaunch::newRemoteSessionId());
         if (!command)
             return {};
@@ -82,9 +68,7 @@ class HostTrustAcrossPathsTest : public QObject {
         // The callers check what the screen shows; a prompt that never came fails them there.
         (void)QTest::qWaitFor([&] { return screen.contains("]7;file://"); }, 60000);
         terminal.stop();
-        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",
-                           QString::number(m_sshd.port()), m_sshd.host()});
+        m_login.endTerminalMaster(session());
         return screen;
     }
 
@@ -107,10 +91,8 @@ class HostTrustAcrossPathsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const auto started = m_sshd.start();
+        const auto started = m_login.start();
         QVERIFY2(started, errorText(started));
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
         HostTrustManager::setPresenter(&m_presenter);
     }
     void init()
@@ -121,8 +103,7 @@ private slots:
     void cleanupTestCase()
     {
         HostTrustManager::setPresenter(nullptr);
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
     void keyAcceptedByTheTerminalIsTrustedEverywhere()

@@ -1,12 +1,19 @@
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
+#include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
-#include "platform/PtyProcess.h"
-#include "terminal/TerminalLaunch.h"
+#include "VaultTestServer.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
+#include "logging/AuditLogStore.h"
+#include "platform/Keychain.h"
+#include "platform/PtyProcess.h"
+#include "platform/UserDefaults.h"
+#include "security/VaultKeychain.h"
+#include "security/VaultSettings.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/TerminalLauncher.h"
+#include "terminal/TerminalSession.h"
+
+#include <QNetworkAccessManager>
 #include <QTest>
 
 using namespace obre;
@@ -18,42 +25,23 @@ using namespace obre::test;
 class SSHLoginTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
+    SshdLogin m_login{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
+    SshdFixture &m_sshd = m_login.sshd();
 
-    Session sessionFor(const QString &user) const
-    {
-        Session s;
-        s.name = user;
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = user;
-        s.type = SessionType::ssh;
-        return s;
-    }
-
-    void endMaster(const Session &session)
-    {
-        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session), "-O", "exit", "-p",
-                           QString::number(m_sshd.port()), m_sshd.host()});
-    }
+    Session sessionFor(const QString &user) const { return m_login.session(user, user); }
+    void endMaster(const Session &session) { m_login.endTerminalMaster(session); }
 
 private slots:
     void initTestCase()
     {
-        const auto started = m_sshd.start();
-        QVERIFY2(started, errorText(started));
         // The user's key is in their agent, not named on any command line.
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
+        const auto started = m_login.start();
+        QVERIFY2(started, errorText(started));
     }
 
     void cleanupTestCase()
     {
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
     void terminalLogsIn_data()
@@ -93,6 +81,50 @@ private slots:
             QVERIFY2(!screen.contains("password:"), screen.constData()); // the key was enough
         terminal.stop();
         endMaster(session);
+    }
+
+    // A password-only account whose session names a Vault secret: the terminal's ssh gets the
+    // secret's password through askpass, and nobody types it.
+    void vaultPasswordLogsTheTerminalIn()
+    {
+        if (!m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(m_sshd.passwordUserUnavailableReason()));
+        VaultTestServer vault;
+        QVERIFY(vault.listen());
+        vault.addMount(QStringLiteral("secret"), VaultTestServer::KvVersion::v2);
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("hosts/db"), {{"password", m_sshd.password()}});
+        UserDefaults defaults(m_login.filePath("vault-defaults.ini"));
+        MemoryKeychain keychain;
+        VaultSettings settings{defaults, VaultKeychain(VaultKeychain::defaultService, &keychain)};
+        settings.setEnabled(true);
+        settings.setServerURLString(vault.baseUrl().toString());
+        QVERIFY(settings.setToken(vault.token));
+        AuditLogStore audit(std::nullopt, defaults);
+        QNetworkAccessManager network;
+
+        TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
+        const TerminalLaunchConfig before = config;
+        config.ssh = {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()};
+        config.audit = &audit;
+        config.vault = [&] { return VaultContext{&settings, &audit, &network, std::chrono::milliseconds(5000)}; };
+        Session session = sessionFor(m_sshd.passwordUser());
+        session.secretRef = QStringLiteral("hosts/db#password");
+        endMaster(session);
+        QString directory;
+        {
+            TerminalSession terminal;
+            terminal.resize(24, 80);
+            terminal.setOnPwdChange([&directory](const QString &path) { directory = path; });
+            startShellProcess(session, terminal);
+            // The working-directory report comes with the first prompt: logged in.
+            QTRY_VERIFY_WITH_TIMEOUT(!directory.isEmpty(), 60000);
+        }
+        config = before;
+        endMaster(session);
+        const auto reads = vault.requests();
+        QCOMPARE(std::count_if(reads.begin(), reads.end(),
+                               [](const HttpRequest &r) { return r.path.endsWith(QStringLiteral("/hosts/db")); }),
+                 1);
     }
 };
 

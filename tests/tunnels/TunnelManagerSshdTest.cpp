@@ -1,17 +1,20 @@
 #include "AppStateHarness.h"
 #include "RunProgram.h"
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
+#include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
+#include "VaultTestServer.h"
 
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/PtyProcess.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
+#include "security/VaultKeychain.h"
+#include "security/VaultSettings.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 #include "tunnels/ListeningPorts.h"
@@ -24,6 +27,7 @@
 #include "tunnels/ui/TunnelTopologyRow.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 #include <QFile>
 #include <QProcess>
 #include <QPromise>
@@ -32,7 +36,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoroFuture>
@@ -149,9 +152,8 @@ int freePort()
 class TunnelManagerSshdTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd;
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
+    SshdLogin m_login;
+    SshdFixture &m_sshd = m_login.sshd();
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
     TunnelsStore m_store;
@@ -165,15 +167,7 @@ class TunnelManagerSshdTest : public QObject {
         return e;
     }
 
-    Session session() const
-    {
-        Session s;
-        s.name = QStringLiteral("fixture");
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = m_sshd.userName();
-        return s;
-    }
+    Session session() const { return m_login.session(); }
 
     TunnelConfig saved(TunnelForwardingType type, int local, int destination)
     {
@@ -198,19 +192,15 @@ class TunnelManagerSshdTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const auto started = m_sshd.start();
+        const auto started = m_login.start();
         QVERIFY2(started, errorText(started));
-        // The fixture's client key through an agent, as an operator's key reaches ssh.
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_defaults = std::make_unique<UserDefaults>(m_login.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
     }
 
     void cleanupTestCase()
     {
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
     // Real -L, -R and -D forwards carry bytes to a local echo server and back; a stop ends
@@ -342,7 +332,7 @@ private slots:
     // A child that ignores SIGTERM is killed after the grace.
     void sigtermThenSigkill()
     {
-        const QString ssh = m_folder.filePath("stubborn-ssh");
+        const QString ssh = m_login.filePath("stubborn-ssh");
         const QString ready = ssh + "-ready";
         QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\ntouch \"$0-ready\"\nwhile :; do sleep 1; done\n"));
         TunnelManager::Environment e = environment();
@@ -522,23 +512,14 @@ OBRE_TEST(TunnelManagerSshdTest)
 class TunnelPasswordLoginTest : public QObject {
     Q_OBJECT
 
-    SshdFixture m_sshd{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
-    SshAgentFixture m_agent; // keys are offered first, and refused
-    QTemporaryDir m_folder;
+    // The agent's keys are offered first, and refused.
+    SshdLogin m_login{SshdFixture::Options{.passwordUser = true, .extraConfig = {}, .passwordUserRefusesKeys = true}};
+    SshdFixture &m_sshd = m_login.sshd();
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
     TunnelsStore m_store;
 
-    Session session() const
-    {
-        Session s;
-        s.name = QStringLiteral("password-only");
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = m_sshd.passwordUser();
-        s.type = SessionType::ssh;
-        return s;
-    }
+    Session session() const { return m_login.session(QStringLiteral("password-only"), m_sshd.passwordUser()); }
 
     TunnelConfig saved(int local, int destination)
     {
@@ -572,31 +553,23 @@ class TunnelPasswordLoginTest : public QObject {
         co_return password;
     }
 
-    void endMaster()
-    {
-        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(session()), "-O", "exit", "-p",
-                           QString::number(m_sshd.port()), m_sshd.host()});
-    }
+    void endMaster() { m_login.endTerminalMaster(session()); }
 
 private slots:
     void initTestCase()
     {
         if (!m_sshd.hasPasswordUser())
             QSKIP(qPrintable(m_sshd.passwordUserUnavailableReason()));
-        const auto started = m_sshd.start();
+        const auto started = m_login.start();
         QVERIFY2(started, errorText(started));
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_defaults = std::make_unique<UserDefaults>(m_login.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
     }
 
     void cleanupTestCase()
     {
         endMaster();
-        m_agent.stop();
-        m_sshd.stop();
+        m_login.stop();
     }
 
     // Keys refused, no terminal open: the password is asked once; given, the forward carries
@@ -629,6 +602,55 @@ private slots:
         const QByteArray payload("through a password login");
         QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
         QCOMPARE(asked.size(), 1);
+        manager.stop(tunnel.id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
+    }
+
+    // A session naming a Vault secret: its password is tried before anyone is asked; a saved
+    // password the server refuses, or one Vault will not give, ends in the question.
+    void savedPasswordIsTriedBeforeAsking_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("saved password right") << QStringLiteral("right") << false;
+        QTest::newRow("saved password wrong") << QStringLiteral("wrong") << true;
+        QTest::newRow("Vault refuses") << QStringLiteral("locked") << true;
+    }
+    void savedPasswordIsTriedBeforeAsking()
+    {
+        QFETCH(QString, secret);
+        QFETCH(bool, asks);
+        VaultTestServer vault;
+        QVERIFY(vault.listen());
+        vault.addMount(QStringLiteral("secret"), VaultTestServer::KvVersion::v2);
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("hosts/right"), {{"password", m_sshd.password()}});
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("hosts/wrong"), {{"password", "not-the-password"}});
+        vault.denySecret(QStringLiteral("secret"), QStringLiteral("hosts/locked"), {QStringLiteral("permission denied")});
+        MemoryKeychain keychain;
+        VaultSettings settings{*m_defaults, VaultKeychain(VaultKeychain::defaultService, &keychain)};
+        settings.setEnabled(true);
+        settings.setServerURLString(vault.baseUrl().toString());
+        QVERIFY(settings.setToken(vault.token));
+        QNetworkAccessManager network;
+
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        TunnelManager::Environment e = environment(&asked, m_sshd.password());
+        e.vault = [&] { return VaultContext{&settings, m_audit.get(), &network, std::chrono::milliseconds(5000)}; };
+        TunnelManager manager(m_store, e);
+        Session withSecret = session();
+        withSecret.secretRef = QStringLiteral("hosts/") + secret + QStringLiteral("#password");
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        manager.start(tunnel, withSecret);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        const QByteArray payload("through a saved password");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
+        QCOMPARE(asked.size(), asks ? 1 : 0);
+        const auto reads = vault.requests();
+        QCOMPARE(std::count_if(reads.begin(), reads.end(),
+                               [&](const HttpRequest &r) { return r.path.endsWith(QStringLiteral("/hosts/") + secret); }),
+                 1);
         manager.stop(tunnel.id, true);
         QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
     }

@@ -3,6 +3,7 @@
 #include "model/TunnelsStore.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/LocalPortAllocator.h"
+#include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -106,6 +107,33 @@ private slots:
         QVERIFY(!sshTunnelArguments(t, session("-oProxyCommand=touch /tmp/x", "u", 22),
                                     HostTrustDecision::alreadyTrusted, "/k"));
         QVERIFY(!sshTunnelArguments(t, session("h", "-lroot", 22), HostTrustDecision::alreadyTrusted, "/k"));
+    }
+
+    // Which ssh processes left by an earlier run hold a tunnel's port for us, by command line as
+    // /proc shows it (a master kept by ControlPersist has only its title, padded with NULs).
+    void forwardHoldersByCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("commandLine");
+        QTest::addColumn<bool>("ours");
+        const QString socket = QStringLiteral("/run/user/0/obre/obre-ssh-10.0.0.5-22-ops-0a1b2c3d4e5f");
+        QTest::newRow("tunnel child") << QStringList{"/usr/bin/ssh", "-N", "-o", "ExitOnForwardFailure=yes", "-L",
+                                                     "8080:127.0.0.1:80", "--", "host"}
+                                      << true;
+        QTest::newRow("tunnel child, other port") << QStringList{"/usr/bin/ssh", "-N", "-o", "ExitOnForwardFailure=yes",
+                                                                 "-L", "9090:127.0.0.1:80", "--", "host"}
+                                                  << false;
+        QTest::newRow("terminal master") << QStringList{"/usr/bin/ssh", "-o", "ControlPath=" + socket, "host"} << true;
+        QTest::newRow("persisted master") << QStringList{"ssh: " + socket + " [mux]", "", "", ""} << true;
+        QTest::newRow("persisted master of another program")
+            << QStringList{"ssh: /home/ops/.ssh/cm-ops@10.0.0.5:22 [mux]", "", ""} << false;
+        QTest::newRow("this run's persisted master") << QStringList{"ssh: /run/live/obre-ssh-live [mux]"} << false;
+        QTest::newRow("plain ssh -L") << QStringList{"/usr/bin/ssh", "-L", "8080:127.0.0.1:80", "host"} << false;
+    }
+    void forwardHoldersByCommandLine()
+    {
+        QFETCH(QStringList, commandLine);
+        QFETCH(bool, ours);
+        QCOMPARE(isOurForwardHolder(commandLine, 8080, {QStringLiteral("/run/live/obre-ssh-live")}), ours);
     }
 
     void reachableFromNetwork()

@@ -21,6 +21,9 @@
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -312,6 +315,15 @@ private slots:
                                                               .arg(inCard.height()).arg(card->width()).arg(card->height())));
         QCOMPARE(label->height(), QFontMetrics(label->font()).lineSpacing() * 2 + 2);
         test::saveShot(panel, QStringLiteral("tunnel-card-long-reason"));
+
+        // The pointer on the card brings its edit and delete buttons; the reason keeps its lines.
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(card, &enter);
+        QTRY_VERIFY(!card->findChildren<QToolButton *>().isEmpty()
+                    && card->findChildren<QToolButton *>().first()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(statusLine()->shownLines(), lines);
+        test::saveShot(panel, QStringLiteral("tunnel-card-long-reason-hovered"));
 
         const QString shortReason = QStringLiteral("Local port 15432 is already in use.");
         w.setState(t.id, TunnelLifecycleState::failed(shortReason));

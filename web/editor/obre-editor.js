@@ -163,44 +163,86 @@
   }
 
   // A long text is not in its command: the command names a one-time address on the editor
-  // scheme holding the text as UTF-8. Commands after it wait until it has been read, in order.
+  // scheme holding the text as UTF-8. Commands wait until the editor exists and run in order;
+  // a text is read as soon as its command arrives, so it loads while Monaco does.
   var queue = [];
   var reading = false;
 
-  // XMLHttpRequest, since this engine's fetch() serves only the web's own schemes.
-  function readText(url) {
-    return new Promise(function (resolve, reject) {
-      var request = new XMLHttpRequest();
-      request.open('GET', url);
-      request.responseType = 'arraybuffer';
-      request.onload = function () {
-        if (request.status !== 0 && request.status !== 200) {
-          reject(new Error('status ' + request.status));
-          return;
+  // XMLHttpRequest, since this engine's fetch() serves only the web's own schemes. The
+  // request runs in a worker: on this thread its data would wait while Monaco's scripts run.
+  function requestText(url, done) {
+    var request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = 'arraybuffer';
+    request.onload = function () {
+      if (request.status !== 0 && request.status !== 200) {
+        done({ error: 'status ' + request.status });
+        return;
+      }
+      // Keeps a leading byte-order mark, which a text response would drop.
+      done({ text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(request.response) });
+    };
+    request.onerror = function () { done({ error: 'could not be read' }); };
+    request.send();
+  }
+
+  var textWorker;
+  var workerReads = {};
+  var workerReadCount = 0;
+
+  function startTextWorker() {
+    try {
+      var source = 'var requestText = ' + requestText.toString() + ';\n'
+        + 'onmessage = function (event) { requestText(event.data.url, function (read) {'
+        + ' read.id = event.data.id; postMessage(read); }); };';
+      var worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      worker.onmessage = function (event) {
+        var done = workerReads[event.data.id];
+        delete workerReads[event.data.id];
+        if (done) {
+          done(event.data);
         }
-        // Keeps a leading byte-order mark, which a text response would drop.
-        resolve(new TextDecoder('utf-8', { ignoreBOM: true }).decode(request.response));
       };
-      request.onerror = function () { reject(new Error('could not be read')); };
-      request.send();
+      return worker;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Resolves to {text} or {error}; never rejects.
+  function readText(url) {
+    return new Promise(function (resolve) {
+      if (textWorker === undefined) {
+        textWorker = startTextWorker();
+      }
+      if (!textWorker) {
+        requestText(url, resolve);
+        return;
+      }
+      workerReadCount++;
+      workerReads[workerReadCount] = resolve;
+      textWorker.postMessage({ id: workerReadCount, url: url });
     });
   }
 
   function drain() {
-    while (!reading && queue.length > 0) {
+    while (editor && !reading && queue.length > 0) {
       var envelope = queue.shift();
-      var p = envelope.payload || {};
-      if (typeof p.textURL !== 'string') {
+      if (!envelope.reading) {
         run(envelope);
         continue;
       }
       reading = true;
-      readText(p.textURL).then(function (text) {
-        this.payload.text = text;
-        delete this.payload.textURL;
-        run(this);
+      envelope.reading.then(function (read) {
+        if ('text' in read) {
+          this.payload.text = read.text;
+          delete this.payload.textURL;
+          run(this);
+        } else {
+          post('jsConsoleError', { message: 'document ' + this.payload.textURL + ': ' + read.error });
+        }
       }.bind(envelope)).catch(function (error) {
-        post('jsConsoleError', { message: 'document ' + p.textURL + ': ' + String(error && error.message || error) });
+        post('jsConsoleError', { message: String(error && error.message || error) });
       }).then(function () {
         reading = false;
         drain();
@@ -212,9 +254,16 @@
     if (!envelope || envelope.protocolVersion !== PROTOCOL) {
       return;
     }
+    var p = envelope.payload || {};
+    if (typeof p.textURL === 'string') {
+      envelope.reading = readText(p.textURL);
+    }
     queue.push(envelope);
     drain();
   }
+
+  window.obreEditor = { dispatch: dispatch, takeText: takeText };
+  post('pageListening');
 
   function defineThemes() {
     monaco.editor.defineTheme('obre-dark', {
@@ -272,8 +321,8 @@
         hasSelection: !s.isEmpty()
       });
     });
-    window.obreEditor = { dispatch: dispatch, takeText: takeText };
     post('bridgeReady', { protocolVersion: PROTOCOL });
+    drain();
   }, function (error) {
     post('jsConsoleError', { message: 'editor failed to load: ' + String(error && error.message || error) });
   });

@@ -69,7 +69,7 @@ void EditorBridge::send(const OutboundCommand &command)
 {
     if (!m_attached)
         return;
-    if (m_ready)
+    if (isListening())
         deliver(command);
     else
         m_pending.append(command);
@@ -143,11 +143,14 @@ void EditorBridge::handle(const EditorInboundEvent &event)
 {
     if (const auto *transport = std::get_if<EditorTransportEvent>(&event)) {
         const bool ready = std::holds_alternative<EditorEvent::BridgeReady>(*transport);
+        const bool listening = ready || std::holds_alternative<EditorEvent::PageListening>(*transport);
         if (ready)
             m_ready = true;
+        if (listening)
+            m_listening = true;
         if (onTransport)
             onTransport(*transport);
-        if (ready && m_attached && m_ready) {
+        if (listening && m_attached && isListening()) {
             const QList<OutboundCommand> queued = std::exchange(m_pending, {});
             for (const OutboundCommand &command : queued)
                 deliver(command);
@@ -161,6 +164,7 @@ void EditorBridge::handle(const EditorInboundEvent &event)
 void EditorBridge::pageLoadStarted()
 {
     m_ready = false;
+    m_listening = false;
     withdrawOffers();
     // What the old page posted and this bridge has not handled yet goes with it.
     ++m_generation;

@@ -43,10 +43,13 @@ public:
     // Drops the handlers and the held-back commands; the ready flag stays.
     void detach();
     bool isAttached() const { return m_attached; }
+    // The page's editor exists.
     bool isReady() const { return m_ready; }
+    // The page takes commands (it holds them until its editor exists).
+    bool isListening() const { return m_listening || m_ready; }
     qsizetype pendingCount() const { return m_pending.size(); }
 
-    // Evaluated now when the page is ready, held back before that, dropped when detached.
+    // Evaluated now when the page listens, held back before that, dropped when detached.
     void send(const OutboundCommand &command);
     // One message body the page posted. Events reach the handlers in the order posted; one
     // naming a held text waits, with those after it, until the text is taken.
@@ -75,6 +78,7 @@ private:
     QStringList m_offered; // nonces of texts the page may not have read yet
     bool m_attached = false;
     bool m_ready = false;
+    bool m_listening = false;
 };
 
 } // namespace obre

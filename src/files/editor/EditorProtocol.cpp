@@ -143,6 +143,8 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
     const QJsonObject payload = payloadValue.toObject();
     const bool hasPayload = payloadValue.isObject();
 
+    if (*kind == u"pageListening")
+        return EditorTransportEvent{E::PageListening{}};
     if (*kind == u"bridgeReady") {
         const std::optional<qint64> stated = hasPayload ? integer(payload.value(u"protocolVersion")) : std::nullopt;
         return EditorTransportEvent{E::BridgeReady{stated.value_or(1)}};

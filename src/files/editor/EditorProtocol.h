@@ -72,6 +72,9 @@ struct ContentChanged {
 struct FindUpdated { qint64 matches; qint64 current; bool operator==(const FindUpdated &) const = default; };
 
 // Events about the channel.
+// The page takes commands from now on and holds them until its editor exists; texts they
+// name are read meanwhile.
+struct PageListening { bool operator==(const PageListening &) const = default; };
 struct BridgeReady { qint64 protocolVersion; bool operator==(const BridgeReady &) const = default; };
 struct JSConsoleError {
     QString message;
@@ -87,7 +90,7 @@ struct PayloadTooLarge { qint64 bytes; bool operator==(const PayloadTooLarge &) 
 using EditorSemanticEvent = std::variant<EditorEvent::Pong, EditorEvent::SelectionChanged,
                                          EditorEvent::ContentChanged, EditorEvent::FindUpdated>;
 using EditorTransportEvent =
-    std::variant<EditorEvent::BridgeReady, EditorEvent::JSConsoleError, EditorEvent::DecodeFailed,
+    std::variant<EditorEvent::PageListening, EditorEvent::BridgeReady, EditorEvent::JSConsoleError, EditorEvent::DecodeFailed,
                  EditorEvent::UnknownMessageKind, EditorEvent::ProtocolMismatch, EditorEvent::PayloadTooLarge>;
 // Reading one inbound message gives exactly one of these.
 using EditorInboundEvent = std::variant<EditorTransportEvent, EditorSemanticEvent>;

@@ -1,9 +1,11 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 
+
 #include "files/editor/EditorClipboardController.h"
 
 #include "files/editor/EditorLanguage.h"
 #include "files/editor/ui/EditorHostView.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -104,9 +106,12 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     m_copyButton->setIconSize(QSize(10, 10));
     connect(m_copyButton, &QToolButton::clicked, this, &RemoteFileEditorView::copyAll);
     row->addWidget(m_copyButton);
-    auto *name = new QLabel(m_fileName, header);
-    name->setToolTip(m_filePath);
+    // In a narrow pane the name gives way ("…"); the title and the buttons keep their size.
+    auto *name = new ElidedLabel(header);
+    name->setObjectName(u"remoteEditorFileName"_s);
     name->setStyleSheet(u"color: white; font-size: 12px; padding-left: 2px;"_s);
+    name->setFullText(m_fileName);
+    name->setToolTip(m_filePath);
     row->addWidget(name);
     m_saveButton = keyButton(u"Ctrl+S"_s, u"Save"_s, header);
     connect(m_saveButton, &QToolButton::clicked, this, &RemoteFileEditorView::save);
@@ -116,6 +121,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     m_exitButton->setStyleSheet(keyButtonStyle(u"#D32F2F"_s));
     connect(m_exitButton, &QToolButton::clicked, this, &RemoteFileEditorView::requestExit);
     row->addWidget(m_exitButton);
+    for (QWidget *fixed : std::initializer_list<QWidget *>{title, m_copyButton, m_saveButton, m_exitButton})
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(header);
 
     m_editor = new OBRECodeEditor(this);
@@ -137,6 +144,19 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     key(QKeySequence(Qt::Key_Escape), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyAll(); });
+    m_saveButton->setToolTip(u"Save (Ctrl+S)"_s);
+    refresh();
+    m_fullHeaderWidth = header->minimumSizeHint().width();
+}
+
+void RemoteFileEditorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < m_fullHeaderWidth;
+    if (compact == m_compactHeader)
+        return;
+    m_compactHeader = compact;
+    m_exitButton->setText(compact ? u"Exit"_s : u"Esc  Exit"_s);
     refresh();
 }
 
@@ -205,7 +225,7 @@ void RemoteFileEditorView::refresh()
     const bool changed = isChanged();
     m_modified->setVisible(changed);
     m_saveButton->setEnabled(changed && !m_saving);
-    m_saveButton->setText(m_saving ? u"Saving\u2026"_s : u"Ctrl+S  Save"_s);
+    m_saveButton->setText(m_saving ? u"Saving\u2026"_s : m_compactHeader ? u"Save"_s : u"Ctrl+S  Save"_s);
     m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#2E7D32"_s : u"rgba(128, 128, 128, 0.4)"_s));
     const bool copied = m_clipboard->lastCopyMode() == FileEditorToolbarAction::copyAll;
     m_copyButton->setText(copied ? u"Copied"_s : u"Copy All"_s);

@@ -49,9 +49,15 @@ public:
     void saveFinished(bool saved);
     void copyAll();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
     bool m_sudoMode = false;
+    // Narrower than the whole header: the buttons go without their key hints.
+    bool m_compactHeader = false;
+    int m_fullHeaderWidth = 0;
 
     QString m_fileName;
     QString m_filePath;

@@ -16,6 +16,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -39,9 +40,12 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     , m_appState(appState)
 {
     setAccessibleName(tunnel.label);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(11, 9, 11, 9);
+    auto *card = new QVBoxLayout(this);
+    card->setContentsMargins(11, 9, 11, 9);
+    card->setSpacing(3);
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    card->addLayout(row);
     m_tile = new TunnelStatusTile(this);
     row->addWidget(m_tile);
 
@@ -64,8 +68,6 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     m_route->setTextFormat(Qt::PlainText);
     m_route->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
     text->addWidget(m_route);
-    m_status = new CardStatusLine(this);
-    text->addWidget(m_status);
     row->addLayout(text, 1);
     row->addSpacing(4);
 
@@ -79,6 +81,13 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     m_switch->setAccessibleName(QStringLiteral("Run tunnel %1").arg(tunnel.label));
     connect(m_switch, &SwitchToggle::switched, this, &TunnelCardView::setTunnelRunning);
     row->addWidget(m_switch);
+    // Under the row, from the text's left edge to the card's right: the buttons shown on hover
+    // never take its width, so a reason does not shrink to a word while the pointer is on it.
+    m_status = new CardStatusLine(this);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(m_tile->minimumWidth() + row->spacing(), 0, 0, 0);
+    statusRow->addWidget(m_status, 1);
+    card->addLayout(statusRow);
 
     if (TunnelManager *manager = m_appState.services().tunnelManager)
         connect(manager, &TunnelManager::lifecycleStatesChanged, this, &TunnelCardView::refresh);
