@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSet>
 #include <QToolButton>
 
 #include <csignal>
@@ -180,6 +181,39 @@ private slots:
         QVERIFY(!state.navigation().isAddingSession());
         QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
         QTRY_VERIFY(!w.view->findChild<ModalOverlay *>());
+    }
+
+    // The chooser tells each candidate apart: My Computer's terminal and its Files tab are
+    // two rows that say which is which, and no tab is offered twice.
+    void splitChooserTellsTabsApart()
+    {
+        StripWindow w;
+        w.view->resize(1000, 650);
+        AppState &state = w.state();
+        const std::optional<Session> local = state.inventory().localSession();
+        QVERIFY(local);
+        QTRY_VERIFY(state.tabs().tab(local->id));
+        state.openLocalFilesTab(*local);
+        const QUuid ssh = w.addTab("db01", TabKind::terminal);
+        const QUuid sftp = w.addTab("web01", TabKind::sftp);
+        w.strip().runMenuCommand(TabMenuAction::splitView, ssh);
+        auto *overlay = w.view->findChild<SplitOverlayView *>();
+        QTRY_VERIFY(overlay && overlay->isVisible() && overlay->chooser()->isVisible());
+        QStringList texts;
+        QList<QUuid> ids;
+        for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate")) {
+            texts << button->text();
+            ids << button->property("tabId").toUuid();
+        }
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(QSet<QUuid>(ids.cbegin(), ids.cend()).size(), 3);
+        QVERIFY(!ids.contains(ssh) && ids.contains(local->id) && ids.contains(sftp));
+        QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), 3);
+        QVERIFY(texts.contains(QString("My Computer\nLocal Files on this device")));
+        QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
+        QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        apptest::shoot(*w.view, "split-chooser-kinds");
     }
 
     // Two shells side by side: split from the tab menu, the chooser, a swap and un-split

@@ -191,7 +191,7 @@ void SplitOverlayView::rebuildChooser()
             tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
         auto *row = new QPushButton(
             Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
-            subgroup + tab->session.displayName() + QStringLiteral("\n") + tab->session.connectionLabel(), m_chooser);
+            subgroup + tab->session.displayName() + QStringLiteral("\n") + splitCandidateDetail(*tab), m_chooser);
         row->setObjectName(QStringLiteral("SplitCandidate"));
         row->setProperty("tabId", id);
         row->setMaximumWidth(340);
