@@ -183,6 +183,36 @@ private slots:
         QTRY_VERIFY(!w.view->findChild<ModalOverlay *>());
     }
 
+    // Session tabs stay in the strip across sections: hidden where the section shows no
+    // strip, all back (and all visible) when a section with the strip returns.
+    void tabsSurviveOtherSections()
+    {
+        StripWindow w;
+        w.view->resize(1000, 650);
+        AppState &state = w.state();
+        const QUuid a = w.addTab("db01", TabKind::terminal);
+        const QUuid b = w.addTab("web01", TabKind::sftp);
+        const auto shown = [&w] {
+            QStringList names;
+            auto *strip = w.view->findChild<ChromeTabStrip *>();
+            if (!strip || !strip->isVisible())
+                return names;
+            for (QWidget *chip : strip->chips())
+                if (auto *plain = qobject_cast<ChromeTabChip *>(chip); plain && plain->isVisible())
+                    names << plain->tab().session.name;
+            return names;
+        };
+        QTRY_VERIFY(shown().contains("db01") && shown().contains("web01"));
+        const QStringList before = shown();
+        for (const SidebarSection section : {SidebarSection::tunnels, SidebarSection::files, SidebarSection::monitoring,
+                                             SidebarSection::issues, SidebarSection::history, SidebarSection::sessions}) {
+            state.navigation().setSidebarSection(section);
+            const bool stripShown = section == SidebarSection::files || section == SidebarSection::sessions;
+            QTRY_COMPARE(shown(), stripShown ? before : QStringList());
+        }
+        QVERIFY(state.tabs().tab(a) && state.tabs().tab(b));
+    }
+
     // The chooser tells each candidate apart: My Computer's terminal and its Files tab are
     // two rows that say which is which, and no tab is offered twice.
     void splitChooserTellsTabsApart()
