@@ -113,6 +113,8 @@ private slots:
         QTRY_COMPARE(drivers.last()->connects, 1);
         drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
         QTRY_COMPARE(columnStatus(), QString("Connected"));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         apptest::shoot(view, "rdp-column-connected");
 
         // A reconnect makes a new engine; the column follows it rather than the old one.

@@ -702,11 +702,16 @@ private slots:
         rig.engine().setInputCaptured(true);
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
-        for (const int width : {900, 1000, 1280}) {
+        // 440 and 600: the tab's share of a 1000 and a 1280 window beside the sidebar and the
+        // dashboard column, where the buttons keep only their symbols.
+        for (const int width : {900, 1000, 1280, 440, 600, 900}) {
             rig.view->resize(width, 680);
             QTRY_COMPARE_WITH_TIMEOUT(toolbar->width(), width, deadlineMs);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCOMPARE(toolbar->isCompact(), width < 800);
+            if (toolbar->isCompact())
+                QVERIFY(!rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton"))->toolTip().isEmpty());
             QList<std::pair<QString, QRect>> placed;
             for (QWidget *child : toolbar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!child->isVisibleTo(toolbar) || child->width() == 0)
