@@ -231,9 +231,15 @@ private slots:
         QTRY_VERIFY(overlay && overlay->isVisible() && overlay->chooser()->isVisible());
         QStringList texts;
         QList<QUuid> ids;
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate")) {
-            texts << button->text();
+            texts << button->toolTip(); // the whole text; the row shortens it to its width
             ids << button->property("tabId").toUuid();
+            // Each line fits the row: a narrow pane ends it with an ellipsis, never cuts it.
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            QVERIFY(overlay->chooser()->rect().contains(button->geometry()));
         }
         QCOMPARE(ids.size(), 3);
         QCOMPARE(QSet<QUuid>(ids.cbegin(), ids.cend()).size(), 3);
@@ -242,7 +248,6 @@ private slots:
         QVERIFY(texts.contains(QString("My Computer\nLocal Files on this device")));
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
-        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         apptest::shoot(*w.view, "split-chooser-kinds");
     }
 
