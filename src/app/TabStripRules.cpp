@@ -254,4 +254,14 @@ QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneSta
     return ids;
 }
 
+QString splitCandidateDetail(const WorkspaceTab &tab)
+{
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
+    if (kind.isTerminal)
+        return tab.session.connectionLabel();
+    if (tab.session.type == SessionType::local)
+        return kind.title + QStringLiteral(" on this device");
+    return kind.title + QStringLiteral(" \u00b7 ") + tab.session.connectionLabel();
+}
+
 } // namespace obre

@@ -92,5 +92,8 @@ double draggedDividerFraction(double startFraction, double dx, double width);
 
 // The tabs a split's chooser offers for its right pane.
 QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneState &split);
+// The line under a candidate's name: a terminal's connection; another kind of tab says what
+// it is, so that a host's terminal and its files never read alike.
+QString splitCandidateDetail(const WorkspaceTab &tab);
 
 } // namespace obre

@@ -5,7 +5,11 @@
 #include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <QDir>
+#include <QFuture>
+#include <QPromise>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -95,6 +99,12 @@ std::expected<void, QString> validate(const QList<std::pair<QString, QString>> &
 
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout)
 {
+    return run(std::move(helm), std::move(arguments), timeout, {});
+}
+
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                         std::function<void(ProcessRunner &runner)> started)
+{
     QDir().mkpath(QFileInfo(repositoryConfigPath()).path());
     ProcessSpec spec;
     spec.program = helm;
@@ -102,7 +112,22 @@ QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milli
     spec.environment = environment();
     spec.timeout = timeout;
     spec.output = ProcessOutput::separate;
-    const ProcessResult result = co_await ProcessRunner::run(spec);
+    ProcessResult result;
+    if (!started) {
+        result = co_await ProcessRunner::run(spec);
+    } else {
+        const auto runner = std::make_unique<ProcessRunner>(spec);
+        QPromise<ProcessResult> promise;
+        QFuture<ProcessResult> future = promise.future();
+        promise.start();
+        QObject::connect(runner.get(), &ProcessRunner::finished, runner.get(), [&promise](const ProcessResult &ended) {
+            promise.addResult(ended);
+            promise.finish();
+        });
+        started(*runner);
+        runner->start();
+        result = co_await future;
+    }
     HelmRun run;
     run.standardOutput = trimLineBreaks(decodeUtf8(result.standardOutput));
     run.standardError = trimLineBreaks(decodeUtf8(result.standardError));

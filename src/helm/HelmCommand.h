@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QCoro/QCoroTask>
 
 #include <QProcessEnvironment>
@@ -15,6 +17,8 @@
 class QTemporaryDir;
 
 namespace obre {
+
+class ProcessRunner;
 
 // How one helm run ended. Standard output and standard error stay apart: what is read as data
 // (values, notes, history) comes from standard output only.
@@ -47,6 +51,9 @@ std::expected<void, QString> validate(const QList<std::pair<QString, QString>> &
 
 // Runs helm off the UI thread with the argument list (no shell) and a time-out.
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout);
+// The same run, handing its runner to `started` just before the child starts (to cancel it).
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                         std::function<void(ProcessRunner &runner)> started);
 
 } // namespace HelmCommand
 

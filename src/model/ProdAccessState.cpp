@@ -4,8 +4,22 @@ namespace obre {
 
 ProdAccessState &ProdAccessState::shared()
 {
-    static ProdAccessState *const state = new ProdAccessState;
+    static ProdAccessState *const state = new ProdAccessState(true);
     return *state;
+}
+
+void ProdAccessState::grant()
+{
+    const bool opened = !m_isProdUnlocked;
+    const bool hadEnd = m_prodUnlockedUntil.has_value();
+    m_isProdUnlocked = true;
+    m_prodUnlockedUntil.reset();
+    ++m_authGeneration;
+    if (opened)
+        emit isProdUnlockedChanged();
+    if (hadEnd)
+        emit prodUnlockedUntilChanged();
+    emit authGenerationChanged();
 }
 
 } // namespace obre

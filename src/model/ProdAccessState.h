@@ -7,8 +7,8 @@
 
 namespace obre {
 
-// Whether PROD access is open. It is open for the whole run: nothing changes these values
-// after the instance is made; PROD safeguards and dashboards read and observe them.
+// Whether PROD access is open. The program's instance starts open; PROD safeguards and
+// dashboards read and observe it. A successful "Authenticate PROD" opens it again.
 class ProdAccessState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isProdUnlocked READ isProdUnlocked NOTIFY isProdUnlockedChanged)
@@ -20,14 +20,23 @@ public:
     std::optional<QDateTime> prodUnlockedUntil() const { return m_prodUnlockedUntil; }
     int authGeneration() const { return m_authGeneration; }
 
+    // Records a successful PROD authentication: access is open, without an end time, and
+    // the generation moves on so that views depending on it probe again.
+    void grant();
+
+    // The program uses shared(); a window model may be given its own (tests start one locked).
+    explicit ProdAccessState(bool unlocked, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_isProdUnlocked(unlocked)
+    {
+    }
+
 signals:
     void isProdUnlockedChanged();
     void prodUnlockedUntilChanged();
     void authGenerationChanged();
 
 private:
-    ProdAccessState() = default;
-
     bool m_isProdUnlocked = true;
     std::optional<QDateTime> m_prodUnlockedUntil;
     int m_authGeneration = 0;

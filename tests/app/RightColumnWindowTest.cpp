@@ -2,8 +2,17 @@
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
+#include "FakeRDPDriver.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/ui/RDPInfoPanel.h"
 #include "workspace/rightcolumn/ui/WebDashboardPanel.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -39,6 +48,92 @@ private slots:
         QTRY_COMPARE(shownPanels(*view), QStringList{"DashboardUnavailableView"});
         state.tabs().setSelectedTabId(std::nullopt);
         QTRY_COMPARE(shownPanels(*view), QStringList{"DashboardNoSessionView"});
+    }
+
+    // An RDP tab's column says "Not connected" until its connection starts, then shows the
+    // live panel of that connection, which follows its state.
+    void rdpColumnFollowsTheConnection()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("rdp-column.ini"));
+        AuditLogStore audit(std::nullopt, defaults);
+        QList<test::FakeRDPDriver *> drivers;
+        RDPSessionManager manager(RDPSessionManager::Options{[&drivers](RDPTrustStore &) {
+                                                                 auto driver = std::make_unique<test::FakeRDPDriver>();
+                                                                 drivers.append(driver.get());
+                                                                 return driver;
+                                                             },
+                                                             &audit, std::nullopt});
+        AppStateServices services = apptest::services();
+        services.rdpSessions = &manager;
+        services.audit = &audit;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        AppState &state = view.appState();
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Session desk;
+        desk.id = QUuid::createUuid();
+        desk.name = "Desk 01";
+        desk.type = SessionType::rdp;
+        desk.host = "127.0.0.1";
+        desk.port = 3389;
+        desk.username = "bob";
+        state.addSession(desk);
+        state.openSession(desk);
+        state.navigation().setDashboardVisible(true);
+        const auto shown = [&view]<class T>(const char *name, T *) -> T * {
+            for (T *w : view.findChildren<T *>(name))
+                if (w->isVisibleTo(&view))
+                    return w;
+            return nullptr;
+        };
+        const auto notConnected = [&] {
+            for (QLabel *label : view.findChildren<QLabel *>())
+                if (label->isVisibleTo(&view) && label->text() == "Not connected")
+                    return true;
+            return false;
+        };
+        // The status the column's panel shows; none while the column shows no panel.
+        const auto columnStatus = [&]() -> QString {
+            RDPInfoPanel *panel = shown("RDPInfoPanel", static_cast<RDPInfoPanel *>(nullptr));
+            return panel ? panel->statusText() : QString();
+        };
+        QTRY_VERIFY(shown("RDPPasswordField", static_cast<QLineEdit *>(nullptr)));
+        // The tab's engine exists from the start: the column shows its panel, idle.
+        QTRY_VERIFY(shown("RDPInfoPanel", static_cast<RDPInfoPanel *>(nullptr)));
+        RDPInfoPanel *info = shown("RDPInfoPanel", static_cast<RDPInfoPanel *>(nullptr));
+        QVERIFY(!notConnected());
+        QVERIFY(info->statusText() != "Connected");
+        QCOMPARE(info->value("Host"), QString("127.0.0.1:3389"));
+
+        shown("RDPPasswordField", static_cast<QLineEdit *>(nullptr))->setText("pw");
+        shown("RDPConnectButton", static_cast<QPushButton *>(nullptr))->click();
+        QTRY_COMPARE(drivers.size(), 1);
+        QTRY_COMPARE(drivers.last()->connects, 1);
+        drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        QTRY_COMPARE(columnStatus(), QString("Connected"));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        apptest::shoot(view, "rdp-column-connected");
+
+        // A reconnect makes a new engine; the column follows it rather than the old one.
+        drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::disconnected));
+        QPushButton *again = nullptr;
+        QTRY_VERIFY((again = shown("RDPReconnectButton", static_cast<QPushButton *>(nullptr))));
+        QTRY_COMPARE(columnStatus(), QString("Disconnected"));
+        again->click();
+        QTRY_COMPARE(drivers.size(), 2);
+        // The password was used once: the new attempt asks for it again.
+        QTRY_VERIFY(drivers.last()->connects == 1 || shown("RDPPasswordField", static_cast<QLineEdit *>(nullptr)));
+        if (drivers.last()->connects == 0) {
+            shown("RDPPasswordField", static_cast<QLineEdit *>(nullptr))->setText("pw");
+            shown("RDPConnectButton", static_cast<QPushButton *>(nullptr))->click();
+        }
+        QTRY_COMPARE(drivers.last()->connects, 1);
+        drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        QTRY_COMPARE(columnStatus(), QString("Connected"));
+        apptest::closeAllTabs(state);
     }
 };
 

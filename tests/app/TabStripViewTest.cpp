@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSet>
 #include <QToolButton>
 
 #include <csignal>
@@ -180,6 +181,74 @@ private slots:
         QVERIFY(!state.navigation().isAddingSession());
         QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
         QTRY_VERIFY(!w.view->findChild<ModalOverlay *>());
+    }
+
+    // Session tabs stay in the strip across sections: hidden where the section shows no
+    // strip, all back (and all visible) when a section with the strip returns.
+    void tabsSurviveOtherSections()
+    {
+        StripWindow w;
+        w.view->resize(1000, 650);
+        AppState &state = w.state();
+        const QUuid a = w.addTab("db01", TabKind::terminal);
+        const QUuid b = w.addTab("web01", TabKind::sftp);
+        const auto shown = [&w] {
+            QStringList names;
+            auto *strip = w.view->findChild<ChromeTabStrip *>();
+            if (!strip || !strip->isVisible())
+                return names;
+            for (QWidget *chip : strip->chips())
+                if (auto *plain = qobject_cast<ChromeTabChip *>(chip); plain && plain->isVisible())
+                    names << plain->tab().session.name;
+            return names;
+        };
+        QTRY_VERIFY(shown().contains("db01") && shown().contains("web01"));
+        const QStringList before = shown();
+        for (const SidebarSection section : {SidebarSection::tunnels, SidebarSection::files, SidebarSection::monitoring,
+                                             SidebarSection::issues, SidebarSection::history, SidebarSection::sessions}) {
+            state.navigation().setSidebarSection(section);
+            const bool stripShown = section == SidebarSection::files || section == SidebarSection::sessions;
+            QTRY_COMPARE(shown(), stripShown ? before : QStringList());
+        }
+        QVERIFY(state.tabs().tab(a) && state.tabs().tab(b));
+    }
+
+    // The chooser tells each candidate apart: My Computer's terminal and its Files tab are
+    // two rows that say which is which, and no tab is offered twice.
+    void splitChooserTellsTabsApart()
+    {
+        StripWindow w;
+        w.view->resize(1000, 650);
+        AppState &state = w.state();
+        const std::optional<Session> local = state.inventory().localSession();
+        QVERIFY(local);
+        QTRY_VERIFY(state.tabs().tab(local->id));
+        state.openLocalFilesTab(*local);
+        const QUuid ssh = w.addTab("db01", TabKind::terminal);
+        const QUuid sftp = w.addTab("web01", TabKind::sftp);
+        w.strip().runMenuCommand(TabMenuAction::splitView, ssh);
+        auto *overlay = w.view->findChild<SplitOverlayView *>();
+        QTRY_VERIFY(overlay && overlay->isVisible() && overlay->chooser()->isVisible());
+        QStringList texts;
+        QList<QUuid> ids;
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate")) {
+            texts << button->toolTip(); // the whole text; the row shortens it to its width
+            ids << button->property("tabId").toUuid();
+            // Each line fits the row: a narrow pane ends it with an ellipsis, never cuts it.
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            QVERIFY(overlay->chooser()->rect().contains(button->geometry()));
+        }
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(QSet<QUuid>(ids.cbegin(), ids.cend()).size(), 3);
+        QVERIFY(!ids.contains(ssh) && ids.contains(local->id) && ids.contains(sftp));
+        QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), 3);
+        QVERIFY(texts.contains(QString("My Computer\nLocal Files on this device")));
+        QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
+        QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
+        apptest::shoot(*w.view, "split-chooser-kinds");
     }
 
     // Two shells side by side: split from the tab menu, the chooser, a swap and un-split

@@ -28,6 +28,8 @@
 #include <QCoroTask>
 
 #include <QComboBox>
+#include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -195,6 +197,33 @@ private slots:
         QVERIFY(sheet.progress().lines.contains(u"STATUS: deployed"_s));
         QCOMPARE(sheet.button()->text(), u"Done"_s);
         saveShot(sheet, u"helm-install-sheet-installed"_s);
+    }
+
+    // A running install offers Cancel: it ends helm and the sheet says the install was cancelled.
+    void cancelStopsARunningInstall()
+    {
+        const QString never = m_helm.folder() + u"/never-released"_s;
+        QJsonObject held = helmValues::answer(u"NAME: web\n"_s);
+        held.insert(u"holdUntil"_s, never);
+        m_helm.setCanned({{u"install"_s, held}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
+                               nullptr, {});
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
+        sheet.show();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.progress().lines.contains(
+                                     u"helm install web bitnami/nginx --version 1.0.0 --namespace shop --create-namespace"_s),
+                                 viewHang);
+        QTRY_VERIFY_WITH_TIMEOUT(m_helm.lastArguments().value(0) == u"install"_s, viewHang);
+        QVERIFY(sheet.cancelButton()->isVisible() && sheet.cancelButton()->isEnabled());
+        QVERIFY(!sheet.button()->isEnabled());
+        saveShot(sheet, u"helm-install-sheet-running"_s);
+        sheet.cancelButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(int(sheet.progress().state), int(HelmInstallProgress::State::failed), viewHang);
+        QVERIFY(shownText(sheet).contains(HelmInstallStream::cancelledText()));
+        QVERIFY(!sheet.cancelButton()->isVisible());
+        QVERIFY(sheet.button()->isEnabled());
+        QVERIFY(!QFile::exists(never));
     }
 
     void unknownClusterRunsNothing()

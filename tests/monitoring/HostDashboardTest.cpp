@@ -1,4 +1,5 @@
 #include "FreePort.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "model/ProdAccessState.h"
 #include "issues/IssuesStore.h"
@@ -8,6 +9,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -344,6 +346,25 @@ private slots:
         button(view, u"Issues"_s)->click();
         QCOMPARE(rig.issuesShown, 1);
         QCOMPARE(view.section(), DashboardSection::ram);
+    }
+
+    // The title row carries the dashboards' shared environment pill, the one of the column.
+    void headerUsesTheSharedEnvironmentPill()
+    {
+        Rig rig;
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *pill = view.findChild<QLabel *>(u"DashboardEnvPill"_s);
+        QTRY_VERIFY(pill && pill->isVisible() && pill->width() > 0);
+        QVERIFY(pill && pill->isVisible());
+        QCOMPARE(pill->text(), u"STAGING"_s);
+        const std::unique_ptr<QLabel> shared(dashboardEnvPill(u"STAGING"_s, rig.host.environmentColorHex(), nullptr));
+        QCOMPARE(pill->styleSheet(), shared->styleSheet());
+        QCOMPARE(pill->font().pixelSize(), 9);
+        QVERIFY(pill->width() >= pill->sizeHint().width());
+        test::saveShot(view, u"host-dashboard-env-pill"_s);
     }
 
     void hostIssuesBlock()

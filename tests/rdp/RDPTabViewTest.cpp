@@ -14,6 +14,8 @@
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
 #include "rdp/ui/RDPDesktopWidget.h"
+#include "rdp/ui/RDPFullScreenContent.h"
+#include "rdp/ui/RDPFullScreenWindow.h"
 #include "rdp/ui/RDPGlyphs.h"
 #include "rdp/ui/RDPInfoPanel.h"
 #include "rdp/ui/RDPSessionSurface.h"
@@ -409,6 +411,95 @@ private slots:
         engine.stopMetrics(true);
     }
 
+    // Full screen: the floating bar sends its keys (two of them audited), shows the capture
+    // state beside the hint pill, hides itself after a while and comes back from the top
+    // edge; Exit and Ctrl+Shift+F leave, and Ctrl+Shift+F never reaches the remote desktop.
+    void fullScreenBarSendsKeysAndLeaves()
+    {
+        auto defaults = viewDefaults();
+        AuditLogStore audit(std::nullopt, *defaults);
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        driver.frame = RDPFrameSnapshot{1280, 800, 1280 * 4, QByteArray(1280 * 800 * 4, char(0x40)), {}};
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("web01");
+        engine.connect(config, QString());
+        driver.onEvent(RDPSessionEvent::of(K::connected));
+        Session session;
+        session.id = QUuid::createUuid();
+        session.name = QStringLiteral("Web 01");
+        session.host = QStringLiteral("web01");
+        session.type = SessionType::rdp;
+        QPointer<RDPDesktopWidget> desktop = new RDPDesktopWidget(engine);
+        QPointer<RDPFullScreenWindow> window = new RDPFullScreenWindow(desktop, session, engine, &audit);
+        window->resize(1000, 650);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        RDPFullScreenContent &content = *window->content();
+        QFrame *bar = content.controlsBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->y(), 12);
+        QStringList labels;
+        for (QPushButton *button : bar->findChildren<QPushButton *>())
+            labels << button->text();
+        QCOMPARE(labels, (QStringList{"Ctrl+Alt+Del", "Task Mgr", "\u229E Win", "Alt+Tab", "Esc", "Exit"}));
+        const auto key = [bar](const QString &label) {
+            for (QPushButton *button : bar->findChildren<QPushButton *>())
+                if (button->text() == label)
+                    return button;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        QCOMPARE(key("Alt+Tab")->toolTip(), QStringLiteral("Send Alt+Tab to the remote session"));
+        QCOMPARE(key("Exit")->toolTip(), QStringLiteral("Exit full screen (Ctrl+Shift+F)"));
+
+        // Task Manager sends Ctrl+Shift+Esc and is audited; Esc is sent and not audited.
+        const qsizetype before = driver.keys.size();
+        key("Task Mgr")->click();
+        QVERIFY(driver.keys.size() > before);
+        QVERIFY(driver.keys.contains(std::pair{0, 0x01})); // Esc pressed inside the chord
+        QCOMPARE(audit.recentEvents().first().action, QStringLiteral("rdp_open_task_manager"));
+        const qsizetype events = audit.recentEvents().size();
+        key("Esc")->click();
+        QCOMPARE(audit.recentEvents().size(), events);
+        key("Ctrl+Alt+Del")->click();
+        QCOMPARE(audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
+
+        // Released input: grey dot and the pill; captured: green dot, the pill fades out.
+        auto *dot = bar->findChild<QLabel *>(QStringLiteral("RDPFullScreenCaptureDot"));
+        desktop->clearFocus();
+        QTRY_VERIFY(!engine.inputCaptured());
+        QTRY_VERIFY(content.hintPill()->isVisible());
+        QCOMPARE(dot->toolTip(), QStringLiteral("Click the desktop to capture input"));
+        QVERIFY(content.hintPill()->isVisible());
+        QVERIFY(content.hintPill()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(content.hintPill()->findChild<QLabel *>(QStringLiteral("RDPFullScreenHintText"))->text(),
+                 QStringLiteral("Input released \u2014 click the desktop to resume  \u00B7  Ctrl+Shift+F to exit"));
+        QCOMPARE(content.hintPill()->geometry().bottom() + 1, content.height() - 40);
+        test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
+        engine.setInputCaptured(true);
+        QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
+        QTRY_VERIFY(!content.hintPill()->isVisible());
+
+        // The bar slides away by itself and comes back when the pointer touches the top edge.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), deadlineMs);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(content.hoverStrip(), &enter);
+        QVERIFY(content.showsControls());
+        QTRY_COMPARE(bar->y(), 12);
+        content.setTopInset(32);
+        QCOMPARE(bar->y(), 40);
+
+        // Ctrl+Shift+F leaves, and the remote desktop never sees it.
+        const qsizetype sent = driver.keys.size() + driver.unicode.size();
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, 41, 0, 0,
+                        QStringLiteral("F"));
+        QApplication::sendEvent(desktop, &chord);
+        QTRY_VERIFY(!window);
+        QCOMPARE(driver.keys.size() + driver.unicode.size(), sent);
+        delete desktop.data();
+    }
+
     void desktopRepaintsOnlyWhatChangedAndFollowsItsSize()
     {
         auto owned = std::make_unique<FakeRDPDriver>();
@@ -611,11 +702,16 @@ private slots:
         rig.engine().setInputCaptured(true);
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
-        for (const int width : {900, 1000, 1280}) {
+        // 440 and 600: the tab's share of a 1000 and a 1280 window beside the sidebar and the
+        // dashboard column, where the buttons keep only their symbols.
+        for (const int width : {900, 1000, 1280, 440, 600, 900}) {
             rig.view->resize(width, 680);
             QTRY_COMPARE_WITH_TIMEOUT(toolbar->width(), width, deadlineMs);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCOMPARE(toolbar->isCompact(), width < 800);
+            if (toolbar->isCompact())
+                QVERIFY(!rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton"))->toolTip().isEmpty());
             QList<std::pair<QString, QRect>> placed;
             for (QWidget *child : toolbar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!child->isVisibleTo(toolbar) || child->width() == 0)

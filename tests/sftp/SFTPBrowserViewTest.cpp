@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTableView>
+#include <QTextDocument>
+#include <QInputDialog>
 #include <QToolButton>
 #include <QTimer>
 #include <QUrl>
@@ -135,6 +137,42 @@ private slots:
 
 // The tab over the fixture's sshd: start folder, table, keys, menu, drag out, drops, the
 // confirmation on PROD and the remote editor.
+// The name dialogs of the browser: the whole message in the body, the field ready to type.
+class SFTPNameDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void renameShowsTheWholeName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short") << "a.txt";
+        QTest::newRow("long") << "quarterly-capacity-report-for-the-storage-cluster-2026-final-v3.txt";
+        QTest::newRow("markup is text") << "<b>bold</b> & co.txt";
+    }
+    void renameShowsTheWholeName()
+    {
+        QFETCH(QString, name);
+        const auto dialog = SFTPBrowserView::makeNameDialog(nullptr, SFTPBrowserView::NameDialog::rename, name);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename"));
+        auto *label = dialog->findChild<QLabel *>();
+        QVERIFY(label);
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        QCOMPARE(shown.toPlainText(), "Rename \"" + name + "\"\nEnter a new name:");
+        // Every line of it fits the label as laid out.
+        QVERIFY(label->width() <= dialog->width());
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(name));
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Enter a new name:")));
+        auto *field = dialog->findChild<QLineEdit *>();
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->selectedText(), name);
+        QVERIFY(field->width() >= 280);
+        test::saveShot(*dialog, "rename-dialog-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    }
+};
+
 class SFTPBrowserViewTest : public QObject {
     Q_OBJECT
 
@@ -704,6 +742,7 @@ private slots:
 };
 
 OBRE_TEST(SFTPDisplayOrderTest)
+OBRE_TEST(SFTPNameDialogTest)
 OBRE_TEST(SFTPBrowserViewTest)
 
 #include "SFTPBrowserViewTest.moc"

@@ -1,5 +1,6 @@
 #include "app/ui/IssueViews.h"
 
+#include "app/IssueFixes.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -10,10 +11,14 @@
 #include "issues/ui/IssuesSidebarPanel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
+#include "platform/LocalAuthenticator.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
 
 namespace obre {
 
@@ -50,6 +55,51 @@ void navigate(AppState &state, const IssueNavigationTarget &target)
         target.value);
 }
 
+// Runs an issue's fix in this window. A fix that changed something, or found its problem
+// gone, rescans at once, so that its row goes without waiting for a watched store.
+void runFix(AppState &state, QWidget *window, const AppIssue &issue)
+{
+    if (!issue.fix)
+        return;
+    QPointer<AppState> guard(&state);
+    const auto rescan = [guard](IssueFixes::Outcome outcome) {
+        if (guard && outcome != IssueFixes::Outcome::refused && outcome != IssueFixes::Outcome::cancelled)
+            if (IssuesStore *issues = guard->services().issues)
+                issues->merge();
+    };
+    switch (*issue.fix) {
+    case IssueFix::openMetrics:
+        if (issue.targetId)
+            state.openMonitoring(*issue.targetId, DashboardSection::overview);
+        break;
+    case IssueFix::openSource:
+        if (issue.navigationTarget)
+            navigate(state, *issue.navigationTarget);
+        break;
+    case IssueFix::stopZombieTunnel: {
+        TunnelManager *tunnels = state.services().tunnelManager;
+        if (!issue.targetId || !tunnels)
+            break;
+        const QString id = issue.details.value(u"tunnelId"_s, issue.targetId->toString(QUuid::WithoutBraces));
+        if (QMessageBox::question(window, u"Stop Process"_s,
+                                  u"Stop the tunnel process %1? Its configuration no longer exists."_s.arg(id))
+            != QMessageBox::Yes)
+            break;
+        tunnels->stop(*issue.targetId, false);
+        break;
+    }
+    case IssueFix::startTunnel:
+        rescan(IssueFixes::startTunnel(state, issue));
+        break;
+    case IssueFix::cleanBrokenTunnelLink:
+        rescan(IssueFixes::cleanBrokenTunnelLink(state, issue));
+        break;
+    case IssueFix::authenticateProd:
+        QCoro::connect(IssueFixes::authenticateProd(state, LocalAuthenticator::shared()), &state, rescan);
+        break;
+    }
+}
+
 IssueRowActions rowActions(AppState &model, QWidget *parent)
 {
     QPointer<AppState> state(&model);
@@ -77,36 +127,12 @@ IssueRowActions rowActions(AppState &model, QWidget *parent)
                        {{u"issueId"_s, issue.id}, {u"severity"_s, issueSeverities.toRaw(issue.severity)}},
                        AuditResult::success);
     };
-    actions.offersFix = [](IssueFix fix) {
-        return fix == IssueFix::openMetrics || fix == IssueFix::openSource || fix == IssueFix::stopZombieTunnel;
-    };
+    // The click returns before the fix runs: a fix may rebuild the row it came from.
     actions.fix = [state, window](const AppIssue &issue) {
-        if (!state || !issue.fix)
-            return;
-        switch (*issue.fix) {
-        case IssueFix::openMetrics:
-            if (issue.targetId)
-                state->openMonitoring(*issue.targetId, DashboardSection::overview);
-            break;
-        case IssueFix::openSource:
-            if (issue.navigationTarget)
-                navigate(*state, *issue.navigationTarget);
-            break;
-        case IssueFix::stopZombieTunnel: {
-            TunnelManager *tunnels = state->services().tunnelManager;
-            if (!issue.targetId || !tunnels)
-                break;
-            const QString id = issue.details.value(u"tunnelId"_s, issue.targetId->toString(QUuid::WithoutBraces));
-            if (QMessageBox::question(window, u"Stop Process"_s,
-                                      u"Stop the tunnel process %1? Its configuration no longer exists."_s.arg(id))
-                != QMessageBox::Yes)
-                break;
-            tunnels->stop(*issue.targetId, false);
-            break;
-        }
-        default:
-            break;
-        }
+        QTimer::singleShot(0, state.data(), [state, window, issue] {
+            if (state)
+                runFix(*state, window, issue);
+        });
     };
     return actions;
 }

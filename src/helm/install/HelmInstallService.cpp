@@ -1,5 +1,7 @@
 #include "helm/install/HelmInstallService.h"
 
+#include "platform/ProcessRunner.h"
+
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 
 #include <QCoroFuture>
@@ -34,6 +36,14 @@ void HelmInstallStream::add(HelmInstallEvent event)
         return;
     m_events.append(event);
     emit eventAdded(m_events.last());
+}
+
+void HelmInstallStream::cancel()
+{
+    if (m_finished || m_cancelRequested)
+        return;
+    m_cancelRequested = true;
+    emit cancelRequested();
 }
 
 void HelmInstallStream::finish()
@@ -201,6 +211,16 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         finish();
         co_return;
     }
+    const auto cancelled = [&weak] {
+        const auto stream = weak.lock();
+        return stream && stream->isCancelRequested();
+    };
+    if (cancelled()) {
+        m_environment.gate.record(request.cluster, action, AuditResult::cancelled,
+                                  u"Install of Helm release '%1' cancelled"_s.arg(request.releaseName), {});
+        fail(HelmInstallStream::cancelledText());
+        co_return;
+    }
 
     std::unique_ptr<HelmValuesFile> values;
     if (request.customValues) {
@@ -226,11 +246,24 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
                                                                                   request.version,
                                                                                   request.namespaceName)
              + (values ? u" --values values.yaml"_s : QString()));
-    QCoro::Task<HelmRun> running = HelmCommand::run(*helm, arguments, installTimeout);
+    // A cancel while helm runs ends its process group.
+    QCoro::Task<HelmRun> running = HelmCommand::run(*helm, arguments, installTimeout, [weak](ProcessRunner &runner) {
+        if (const auto stream = weak.lock())
+            QObject::connect(stream.get(), &HelmInstallStream::cancelRequested, &runner, &ProcessRunner::cancel);
+    });
     const HelmRun result = co_await running;
     values.reset();
     if (!self) {
         finish();
+        co_return;
+    }
+    if (cancelled()) {
+        if (!result.combined().isEmpty())
+            send(HelmInstallEvent::Kind::output, result.combined());
+        m_environment.gate.record(request.cluster, action, AuditResult::cancelled,
+                                  u"Install of Helm release '%1' cancelled"_s.arg(request.releaseName),
+                                  u"helm was stopped before it finished"_s);
+        fail(HelmInstallStream::cancelledText());
         co_return;
     }
     if (!result.combined().isEmpty())

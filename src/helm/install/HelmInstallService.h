@@ -46,16 +46,22 @@ struct HelmInstallRequest {
 };
 
 // The events of one install as they come. The install stops before its install command when
-// the last holder lets go of the stream.
+// the last holder lets go of the stream; cancel() stops it there too, or ends a running helm.
 class HelmInstallStream : public QObject {
     Q_OBJECT
 public:
+    static QString cancelledText() { return QStringLiteral("Install cancelled: helm was stopped before it finished."); }
+
     const QList<HelmInstallEvent> &events() const { return m_events; }
     bool isFinished() const { return m_finished; }
+    bool isCancelRequested() const { return m_cancelRequested; }
+    // Asks the install to stop; it ends with a failure saying so (nothing once it has ended).
+    void cancel();
 
 signals:
     void eventAdded(const obre::HelmInstallEvent &event);
     void finished();
+    void cancelRequested();
 
 private:
     friend class HelmInstallService;
@@ -64,6 +70,7 @@ private:
 
     QList<HelmInstallEvent> m_events;
     bool m_finished = false;
+    bool m_cancelRequested = false;
 };
 
 // Runs helm for what starts from the chart catalog: registers a chart's repository (in OBRE's

@@ -117,6 +117,20 @@ HelmInstallSheet::HelmInstallSheet(Inputs inputs, HelmInstallService &service, C
     running->addWidget(helmParts::text(u"Running…"_s, 11, muted));
     foot->addWidget(m_running);
     foot->addStretch(1);
+    m_cancel = new QToolButton(footer);
+    m_cancel->setObjectName(u"HelmInstallCancelButton"_s);
+    m_cancel->setText(u"Cancel"_s);
+    m_cancel->setFont(helmParts::font(12, QFont::Medium));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setStyleSheet(u"QToolButton { color: #E8E8E8; background: rgba(255,255,255,0.06); border: none;"
+                            " border-radius: 6px; padding: 7px 16px; }"
+                            "QToolButton:disabled { color: #6E6E6E; }"_s);
+    connect(m_cancel, &QToolButton::clicked, this, [this] {
+        m_cancel->setEnabled(false);
+        if (m_stream)
+            m_stream->cancel();
+    });
+    foot->addWidget(m_cancel);
     m_button->setObjectName(u"HelmInstallSheetButton"_s);
     m_button->setFont(helmParts::font(12, QFont::Medium));
     m_button->setCursor(Qt::PointingHandCursor);
@@ -196,6 +210,7 @@ void HelmInstallSheet::refresh()
     m_badge->setStyleSheet(u"color: %1; background: %2; border-radius: 3px; padding: 2px 5px;"_s.arg(
         helmParts::rgba(color), helmParts::rgba(color, 0.12)));
     m_running->setVisible(m_progress.state == HelmInstallProgress::State::running);
+    m_cancel->setVisible(m_progress.state == HelmInstallProgress::State::running);
     m_button->setText(m_progress.buttonText());
     m_button->setEnabled(m_progress.canClose());
     m_button->setStyleSheet(m_progress.state == HelmInstallProgress::State::succeeded

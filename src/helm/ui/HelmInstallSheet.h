@@ -46,6 +46,8 @@ public:
 
     const HelmInstallProgress &progress() const { return m_progress; }
     QToolButton *button() const { return m_button; }
+    // "Cancel" while the install runs: stops it, helm included.
+    QToolButton *cancelButton() const { return m_cancel; }
     // Whether a saved cluster has its kubeconfig snapshot; the snapshot file's presence when unset.
     void setKubeconfigCheck(std::function<bool(const QUuid &)> check) { m_hasKubeconfig = std::move(check); }
     // Starts the install unless it started already (the first show does this).
@@ -70,6 +72,7 @@ private:
     QLabel *m_badge;
     QWidget *m_running;
     QToolButton *m_button;
+    QToolButton *m_cancel = nullptr;
     QScrollArea *m_scroll;
     QVBoxLayout *m_log;
 };

@@ -605,7 +605,8 @@ void RDPSessionSurface::enterFullScreen()
     QWidget *area = m_desktop->parentWidget();
     auto *layout = static_cast<QStackedLayout *>(area->layout());
     const int index = layout->indexOf(m_desktop);
-    m_fullScreen = new RDPFullScreenWindow(m_desktop);
+    m_fullScreen = new RDPFullScreenWindow(m_desktop, m_session, *m_engine,
+                                           m_services.manager ? &m_services.manager->audit() : nullptr);
     connect(m_fullScreen, &RDPFullScreenWindow::closing, this, [this, layout, index] {
         if (!m_desktop)
             return;

@@ -176,7 +176,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
                                   u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
                                   "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     full->setObjectName(u"RDPFullScreenButton"_s);
-    full->setToolTip(u"Enter immersive full screen (F11 or Ctrl+Alt+Enter to exit)"_s);
+    full->setToolTip(u"Enter immersive full screen (Ctrl+Shift+F, F11 or Ctrl+Alt+Enter to exit)"_s);
     connect(full, &QPushButton::clicked, this, &RDPToolbar::fullScreenRequested);
     row->addWidget(full);
     QPushButton *disconnect = barButton(u"Disconnect"_s, QString(),
@@ -191,9 +191,20 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
             m_engine->driver().disconnect();
     });
     row->addWidget(disconnect);
+    m_labelled = {{input, input->text()}, {actions, actions->text()}, {info, info->text()}, {full, full->text()}};
 
     connect(&engine, &RDPSession::changed, this, &RDPToolbar::refresh);
-    refresh();
+    // The bar may be narrower than its labelled row: it then goes compact (resizeEvent), so
+    // its own minimum is that of the compact row, not the labelled one.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    setCompact(true);
+    m_compactMinimum = row->minimumSize().width();
+    setCompact(false);
+}
+
+QSize RDPToolbar::minimumSizeHint() const
+{
+    return {m_compactMinimum, QWidget::minimumSizeHint().height()};
 }
 
 void RDPToolbar::sendSpecialKey(const RDPSpecialKey &key)
@@ -210,6 +221,26 @@ void RDPToolbar::sendSpecialKey(const RDPSpecialKey &key)
         RDPAuditEvents::taskManagerOpened(*m_audit, m_session);
 }
 
+void RDPToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layout()->activate();
+    if (!m_compact && width() < layout()->minimumSize().width()) {
+        m_fullMinimum = layout()->minimumSize().width();
+        setCompact(true);
+    } else if (m_compact && width() >= m_fullMinimum) {
+        setCompact(false);
+    }
+}
+
+void RDPToolbar::setCompact(bool compact)
+{
+    m_compact = compact;
+    for (const auto &[button, name] : std::as_const(m_labelled))
+        button->setText(compact ? QString() : name);
+    refresh();
+}
+
 void RDPToolbar::refresh()
 {
     if (!m_engine)
@@ -222,8 +253,11 @@ void RDPToolbar::refresh()
         m_qualityText->setText(text);
         // Sized at once, so the row does not wait for a second layout pass to make room.
         const QMargins margins = m_quality->layout()->contentsMargins();
-        m_quality->setFixedWidth(margins.left() + m_bars->width() + m_quality->layout()->spacing()
-                                 + m_qualityText->fontMetrics().horizontalAdvance(text) + margins.right() + 2);
+        m_qualityText->setVisible(!m_compact);
+        m_quality->setFixedWidth(m_compact ? margins.left() + m_bars->width() + margins.right() + 2
+                                           : margins.left() + m_bars->width() + m_quality->layout()->spacing()
+                                                 + m_qualityText->fontMetrics().horizontalAdvance(text)
+                                                 + margins.right() + 2);
         const auto quality = m_engine->connectionQuality();
         m_bars->setQuality(quality);
         QString tip = u"Network round-trip time: "_s + text;
@@ -232,14 +266,14 @@ void RDPToolbar::refresh()
         m_quality->setToolTip(tip);
     }
     const bool captured = m_engine->inputCaptured();
-    m_capture->setText(captured ? u"<span style='color:#34C759'>\u25CF</span> Input captured"_s
-                                : u"<span style='color:#6E6E6E'>\u25CF</span> Click to capture"_s);
+    const QString words = m_compact ? QString() : captured ? u" Input captured"_s : u" Click to capture"_s;
+    m_capture->setText((captured ? u"<span style='color:#34C759'>\u25CF</span>"_s
+                                 : u"<span style='color:#6E6E6E'>\u25CF</span>"_s)
+                       + words);
     m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
                                       : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
     // The pill's own font, its padding (8 a side) and border: the text always fits.
-    m_capture->setFixedWidth(QFontMetrics(m_capture->font())
-                                 .horizontalAdvance(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s)
-                             + 2 * 8 + 2 + 6);
+    m_capture->setFixedWidth(QFontMetrics(m_capture->font()).horizontalAdvance(u"\u25CF"_s + words) + 2 * 8 + 2 + 6);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }

@@ -2,12 +2,14 @@
 
 #include "model/Session.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 class QFrame;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QToolButton;
 
 namespace obre {
@@ -36,6 +38,10 @@ public:
     void performPowerAction(RDPPowerAction action);
     void lockRemote();
     QString noticeText() const;
+    // Too narrow for every label: the buttons show their symbols only (their names stay in
+    // the tooltips), the capture pill its dot and the round-trip chip its bars.
+    bool isCompact() const { return m_compact; }
+    QSize minimumSizeHint() const override;
 
     static QString commandOf(RDPPowerAction action);
     // What the confirmation says will happen.
@@ -45,8 +51,12 @@ signals:
     void fullScreenRequested();
     void infoToggled(bool shown);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
+    void setCompact(bool compact);
     void sendSpecialKey(const RDPSpecialKey &key);
     void confirmPowerAction(RDPPowerAction action);
     void showNotice(const QString &text, bool failed);
@@ -61,6 +71,10 @@ private:
     QLabel *m_qualityText = nullptr;
     QLabel *m_capture = nullptr;
     ElidedLabel *m_notice = nullptr;
+    QList<std::pair<QPushButton *, QString>> m_labelled; // buttons with a symbol, and their names
+    bool m_compact = false;
+    int m_fullMinimum = 0;    // the row's minimum width with every label, when it went compact
+    int m_compactMinimum = 0; // the row's minimum width without the labels
 };
 
 } // namespace obre

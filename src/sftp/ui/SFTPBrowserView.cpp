@@ -71,6 +71,46 @@ SFTPTransferEndpoint remoteEndpoint(const Session &session, const QString &path)
 
 } // namespace
 
+std::unique_ptr<QInputDialog> SFTPBrowserView::makeNameDialog(QWidget *owner, NameDialog dialog,
+                                                              const QString &current)
+{
+    auto input = std::make_unique<QInputDialog>(owner);
+    QString message;
+    QString question;
+    switch (dialog) {
+    case NameDialog::rename:
+        message = u"Rename \""_s + current + u"\""_s;
+        question = u"Enter a new name:"_s;
+        input->setOkButtonText(u"Rename"_s);
+        input->setTextValue(current);
+        break;
+    case NameDialog::newFile:
+        message = u"New File"_s;
+        question = u"Enter file name:"_s;
+        input->setOkButtonText(u"Create"_s);
+        break;
+    case NameDialog::newFolder:
+        message = u"New Folder"_s;
+        question = u"Enter folder name:"_s;
+        input->setOkButtonText(u"Create"_s);
+        break;
+    }
+    // The window manager cuts a long title; the title only names the action.
+    input->setWindowTitle(dialog == NameDialog::rename ? u"Rename"_s : message);
+    // A name is text, never markup; the label wraps a long one instead of cutting it.
+    input->setLabelText(u"<b>"_s + message.toHtmlEscaped() + u"</b><br>"_s + question.toHtmlEscaped());
+    if (auto *label = input->findChild<QLabel *>())
+        label->setWordWrap(true);
+    if (auto *field = input->findChild<QLineEdit *>()) {
+        field->setMinimumWidth(280);
+        field->setPlaceholderText(dialog == NameDialog::newFile     ? u"filename.txt"_s
+                                  : dialog == NameDialog::newFolder ? u"new-folder"_s
+                                                                    : QString());
+        field->selectAll();
+    }
+    return input;
+}
+
 SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *parent)
     : QWidget(parent)
     , m_session(std::move(session))
@@ -89,28 +129,10 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
             confirmAction(confirmation.title, confirmation.message, confirmation.buttonTitle, std::move(onConfirm));
     };
     askName = [](QWidget *owner, NameDialog dialog, const QString &current) -> std::optional<QString> {
-        QInputDialog input(owner);
-        switch (dialog) {
-        case NameDialog::rename:
-            input.setWindowTitle(u"Rename \""_s + current + u"\""_s);
-            input.setLabelText(u"Enter a new name:"_s);
-            input.setOkButtonText(u"Rename"_s);
-            input.setTextValue(current);
-            break;
-        case NameDialog::newFile:
-            input.setWindowTitle(u"New File"_s);
-            input.setLabelText(u"Enter file name:"_s);
-            input.setOkButtonText(u"Create"_s);
-            break;
-        case NameDialog::newFolder:
-            input.setWindowTitle(u"New Folder"_s);
-            input.setLabelText(u"Enter folder name:"_s);
-            input.setOkButtonText(u"Create"_s);
-            break;
-        }
-        if (input.exec() != QDialog::Accepted)
+        const std::unique_ptr<QInputDialog> input = makeNameDialog(owner, dialog, current);
+        if (input->exec() != QDialog::Accepted)
             return std::nullopt;
-        return input.textValue();
+        return input->textValue();
     };
     chooseUploadFiles = [](QWidget *owner) { return QFileDialog::getOpenFileNames(owner, u"Upload"_s); };
     chooseDownloadTarget = [](QWidget *owner, const QString &name) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -23,6 +24,8 @@ class QProgressBar;
 class QScrollArea;
 class QTableView;
 class QToolButton;
+
+class QInputDialog;
 
 namespace obre {
 
@@ -47,6 +50,10 @@ public:
     enum class NameDialog { rename, newFile, newFolder };
 
     SFTPBrowserView(Session session, Options options, QWidget *parent = nullptr);
+
+    // The dialog askName shows by default: its message (the item's whole name for a rename)
+    // and its question stand in its body, where nothing cuts them, not in the window title.
+    static std::unique_ptr<QInputDialog> makeNameDialog(QWidget *owner, NameDialog dialog, const QString &current);
     ~SFTPBrowserView() override;
 
     // Told the folder shown, once it is listed and after every change.

@@ -118,6 +118,7 @@ void SplitOverlayView::refresh()
     const bool choosing = !m_split->rightSessionId || !m_state.tabs().tab(*m_split->rightSessionId);
     m_chooser->setVisible(choosing);
     m_chooser->setGeometry(g.rightPane.toAlignedRect());
+    fitCandidateRows();
     m_divider->setGeometry(g.divider.toAlignedRect());
     const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId);
     const WorkspaceTab *right = choosing ? nullptr : m_state.tabs().tab(*m_split->rightSessionId);
@@ -189,10 +190,15 @@ void SplitOverlayView::rebuildChooser()
         const WorkspaceTab *tab = m_state.tabs().tab(id);
         const QString subgroup =
             tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
+        const QString title = subgroup + tab->session.displayName();
+        const QString detail = splitCandidateDetail(*tab);
         auto *row = new QPushButton(
             Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
-            subgroup + tab->session.displayName() + QStringLiteral("\n") + tab->session.connectionLabel(), m_chooser);
+            title + QStringLiteral("\n") + detail, m_chooser);
         row->setObjectName(QStringLiteral("SplitCandidate"));
+        row->setProperty("title", title);
+        row->setProperty("detail", detail);
+        row->setToolTip(title + QStringLiteral("\n") + detail);
         row->setProperty("tabId", id);
         row->setMaximumWidth(340);
         row->setCursor(Qt::PointingHandCursor);
@@ -262,6 +268,30 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
                         selected == right->id);
     painter.fillRect(g.divider, QColor(0x191A1B));
     painter.fillRect(QRectF(g.divider.center().x() - 0.5, 0, 1, height()), QColor(QStringLiteral("#34373F")));
+}
+
+void SplitOverlayView::fitCandidateRows()
+{
+    // A narrow pane shortens each line with an ellipsis rather than cutting it.
+    const QMargins outer = m_chooser->layout()->contentsMargins();
+    const int rowWidth = std::min(340, m_chooser->width() - outer.left() - outer.right() - 2 * 28);
+    for (QPushButton *row : m_chooser->findChildren<QPushButton *>(QStringLiteral("SplitCandidate"))) {
+        row->ensurePolished(); // the style sheet's font
+        const QFontMetrics metrics(row->font());
+        const auto fit = [&](int room) {
+            room = std::max(room, 0);
+            row->setText(metrics.elidedText(row->property("title").toString(), Qt::ElideRight, room)
+                         + QStringLiteral("\n")
+                         + metrics.elidedText(row->property("detail").toString(), Qt::ElideRight, room));
+        };
+        int room = rowWidth - 2 * 14 - row->iconSize().width() - 8;
+        fit(room);
+        // The style's padding and frame decide the rest: take off what still overflows.
+        for (int i = 0; i < 3 && row->sizeHint().width() > rowWidth; ++i) {
+            room -= row->sizeHint().width() - rowWidth;
+            fit(room);
+        }
+    }
 }
 
 void SplitOverlayView::resizeEvent(QResizeEvent *event)

@@ -43,6 +43,7 @@ protected:
 private:
     SplitPaneGeometry geometry() const;
     void rebuildChooser();
+    void fitCandidateRows();
     void paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused);
     // Makes, moves or ends the view of one side's pane; returns the rectangle it covers.
     QRect placePaneView(int side, const WorkspaceTab *tab, const QRectF &content);

@@ -13,6 +13,7 @@
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/ProgressArc.h"
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
@@ -189,12 +190,7 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(textLabel(m_session.name, 14, QFont::DemiBold, c::primary));
-    QLabel *pill = textLabel(m_session.sidebarGroupName(), 9, QFont::Bold, m_session.environmentColorHex());
-    pill->setObjectName(u"dashboardEnvPill"_s);
-    pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 1px 6px; }"_s
-                            .arg(m_session.environmentColorHex(), dashboardRgba(m_session.environmentColorHex(), 0.15),
-                                 dashboardRgba(m_session.environmentColorHex(), 0.4)));
-    titleRow->addWidget(pill);
+    titleRow->addWidget(dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(), header));
     titleRow->addStretch();
     titles->addLayout(titleRow);
     auto *subtitle = new QHBoxLayout;

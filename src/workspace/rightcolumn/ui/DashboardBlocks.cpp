@@ -76,20 +76,6 @@ QWidget *dashSeparator(QWidget *parent)
     return holder;
 }
 
-QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent)
-{
-    auto *pill = new QLabel(title, parent);
-    pill->setObjectName(u"DashboardEnvPill"_s);
-    QFont font = pill->font();
-    font.setPixelSize(9);
-    font.setBold(true);
-    pill->setFont(font);
-    pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 7px;"
-                        " padding: 1px 5px; }"_s.arg(colorHex, dashRgba(colorHex, 0.12), dashRgba(colorHex, 0.28)));
-    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return pill;
-}
-
 QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent)
 {
     auto *row = new QWidget(parent);

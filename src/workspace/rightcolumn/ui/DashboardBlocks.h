@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/DashboardEnvPill.h"
+
 #include "core/EnumTable.h"
 
 #include <QColor>
@@ -25,7 +27,6 @@ QLabel *dashText(const QString &value, int px, const QString &color, QWidget *pa
 QLabel *dashSymbol(const QString &name, int px, const QString &color, QWidget *parent);
 QLabel *dashSectionLabel(const QString &title, QWidget *parent);
 QWidget *dashSeparator(QWidget *parent);
-QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent);
 // A label/value row: a 62-pt muted label and the value on one line, cut in the middle.
 QWidget *dashInfoRow(const QString &label, const QString &value, QWidget *parent);
 // "rgba(r,g,b,a)" of a hexadecimal colour at an opacity, for style sheets.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace obre {
+
+// The environment pill of the dashboards ("PROD", "DEV", …): the title in bold 9 px in the
+// environment's colour, on that colour at 12 % inside a rounded border of it at 28 %.
+QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent);
+
+} // namespace obre
