@@ -7,7 +7,9 @@
 //    within one gap, which a loaded machine does not inflate);
 //  - one filter keystroke on that table;
 //  - resident memory before, once published, and every 30 s of churn;
-//  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
+//  - `kubectl get pods -A` (it reads in pages of 500) against the same server, before the connect
+//    and after the churn. The server has every object encoded before it listens, so the first
+//    client does not pay for filling its cache.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
 // (the window once the table is whole). Not run as a test.
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace obre;
@@ -53,6 +56,7 @@ int serve(int argc, char **argv)
     server.allowAnonymous = true;
     server.addPodDataSet(podCount, 40);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
+    server.encodeAhead();
     if (!server.listen())
         return 1;
     std::printf("%d\n", int(server.baseUrl().port()));
@@ -116,6 +120,10 @@ int main(int argc, char **argv)
     base.setPort(server.readLine().trimmed().toInt());
 
     QTemporaryDir dir;
+    // kubectl reads the pods once before the connect and once after it, so that neither client
+    // meets the server first; the faster of its two runs is the peer's figure.
+    qsizetype linesBefore = 0;
+    const double kubectlBefore = kubectlSeconds(base, dir.path(), &linesBefore);
     KubernetesStore store;
     store.load(KubernetesStoreFile(dir.path()));
     K8sInspectorStore inspector(store);
@@ -197,13 +205,16 @@ int main(int argc, char **argv)
     std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),
                 100.0 * double(peak - rssPublished) / double(rssPublished));
 
-    qsizetype lines = 0;
-    const double kubectl = kubectlSeconds(base, dir.path(), &lines);
-    std::printf("kubectl get pods -A:             %.0f ms (%lld lines); OBRE connect → published %.0f ms (%.1fx)\n",
-                kubectl * 1000, qlonglong(lines), publishedMs, kubectl * 1000 / publishedMs);
+    qsizetype linesAfter = 0;
+    const double kubectlAfter = kubectlSeconds(base, dir.path(), &linesAfter);
+    const double kubectl = std::min(kubectlBefore, kubectlAfter);
+    std::printf("kubectl get pods -A:             %.0f ms before, %.0f ms after (%lld, %lld lines); OBRE connect → "
+                "published %.0f ms (%.1fx the faster)\n",
+                kubectlBefore * 1000, kubectlAfter * 1000, qlonglong(linesBefore), qlonglong(linesAfter), publishedMs,
+                kubectl * 1000 / publishedMs);
     server.kill();
     server.waitForFinished();
-    if (kubectl <= 0 || lines == 0) {
+    if (kubectl <= 0 || linesBefore == 0 || linesAfter == 0) {
         bench::printPeerFailure("connect until every list is published, ms", "kubectl get pods -A", "it failed");
         return 1;
     }

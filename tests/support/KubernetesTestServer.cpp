@@ -909,6 +909,16 @@ void KubernetesTestServer::addPodDataSet(int count, int namespaces)
     }
 }
 
+void KubernetesTestServer::encodeAhead()
+{
+    for (auto kind = m_objects.cbegin(); kind != m_objects.cend(); ++kind) {
+        QHash<QString, QByteArray> &encoded = m_encoded[kind.key()];
+        for (auto it = kind->cbegin(); it != kind->cend(); ++it)
+            if (!encoded.contains(it.key()))
+                encoded.insert(it.key(), QJsonDocument(it.value()).toJson(QJsonDocument::Compact));
+    }
+}
+
 void KubernetesTestServer::setChurn(int perSecond)
 {
     if (perSecond <= 0) {

@@ -126,6 +126,9 @@ public:
     // spread over `namespaces` namespaces ("team-0" …), with their namespaces and 50 nodes.
     // Added without events.
     void addPodDataSet(int count, int namespaces);
+    // Encodes every object as lists write it now, so that the first list is served as fast as the
+    // next (a running API server has its objects at hand; benches compare clients, not a cold cache).
+    void encodeAhead();
     // Pod churn: about `perSecond` watch events a second (status changes, and every fifth a pod
     // replaced by a new one); 0 stops it.
     void setChurn(int perSecond);
