@@ -12,7 +12,7 @@
 //    client does not pay for filling its cache.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
-// (the window once the table is whole). Not run as a test.
+// (the window once the table is whole) [--pods N] [--nodes N]. Not run as a test.
 #include "BenchSummary.h"
 #include "BenchCluster.h"
 #include "BenchMeters.h"
@@ -44,7 +44,17 @@ using obre::test::KubernetesTestServer;
 
 namespace {
 
-constexpr int podCount = 20'000;
+// --pods N and --nodes N change the cluster's size (20,000 pods on 50 nodes by default).
+int podCount = 20'000;
+int nodeCount = 50;
+
+int intArgument(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return std::max(1, QByteArray(argv[i + 1]).toInt());
+    return fallback;
+}
 const QString token = QStringLiteral("bench-token");
 
 int serve(int argc, char **argv)
@@ -54,7 +64,7 @@ int serve(int argc, char **argv)
     server.bearerTokens << token;
     // kubectl sends no bearer token over plain HTTP; the store still sends its own.
     server.allowAnonymous = true;
-    server.addPodDataSet(podCount, 40);
+    server.addPodDataSet(podCount, 40, nodeCount);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
     server.encodeAhead();
     if (!server.listen())
@@ -102,6 +112,8 @@ double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
 
 int main(int argc, char **argv)
 {
+    podCount = intArgument(argc, argv, "--pods", podCount);
+    nodeCount = intArgument(argc, argv, "--nodes", nodeCount);
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serve(argc, argv);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -113,7 +125,9 @@ int main(int argc, char **argv)
         minutes = app.arguments().value(at + 1).toInt();
 
     QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    server.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--serve"), QStringLiteral("--pods"), QString::number(podCount), QStringLiteral("--nodes"),
+                  QString::number(nodeCount)});
     if (!server.waitForReadyRead(300'000))
         return 1;
     QUrl base(QStringLiteral("http://127.0.0.1"));
@@ -169,8 +183,9 @@ int main(int argc, char **argv)
     const qsizetype matched = page->proxy()->rowCount();
     view.state().setFilterText(QString());
 
-    std::printf("pods on the server:              %d (gzip lists, persistentvolumes not served, 5 events/s)\n",
-                podCount);
+    std::printf("pods on the server:              %d on %d nodes (gzip lists, persistentvolumes not served, 5 "
+                "events/s)\n",
+                podCount, nodeCount);
     std::printf("connect → every list published:  %.0f ms (target < 3000)\n", publishedMs);
     std::printf("pods table shows every pod:      %.0f ms after connect\n", tableMs);
     std::printf("longest UI turn until then:      %.1f ms (target <= 16); UI-thread CPU in it at most %.1f ms\n",
