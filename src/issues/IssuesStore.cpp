@@ -131,18 +131,13 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds()
     return taken;
 }
 
-QHash<QString, QDateTime> IssuesStore::firstSeen() const
-{
-    QHash<QString, QDateTime> seen;
-    seen.reserve(m_issues.size());
-    for (const AppIssue &issue : m_issues)
-        seen.insert(issue.id, issue.detectedAt);
-    return seen;
-}
-
-IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const QHash<QString, QDateTime> &firstSeen,
+IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous,
                                          const QDateTime &at)
 {
+    QHash<QString, QDateTime> firstSeen;
+    firstSeen.reserve(previous.size());
+    for (const AppIssue &issue : previous)
+        firstSeen.insert(issue.id, issue.detectedAt);
     Merged result;
     QList<AppIssue> gathered;
     for (const Taken &feed : taken) {
@@ -182,7 +177,7 @@ void IssuesStore::merge()
     ++m_merges;
     setScanning(true);
     const std::vector<Taken> taken = takeFeeds();
-    publish(combine(taken, firstSeen(), now()));
+    publish(combine(taken, m_issues, now()));
 }
 
 void IssuesStore::mergeInBackground()
@@ -197,7 +192,7 @@ void IssuesStore::mergeInBackground()
             publish(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(
-        [taken = takeFeeds(), seen = firstSeen(), at = now()] { return combine(taken, seen, at); }));
+        [taken = takeFeeds(), previous = m_issues, at = now()] { return combine(taken, previous, at); }));
 }
 
 void IssuesStore::publish(Merged merged)

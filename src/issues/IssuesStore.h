@@ -127,9 +127,8 @@ private:
 
     void schedule(std::size_t source);
     std::vector<Taken> takeFeeds();
-    QHash<QString, QDateTime> firstSeen() const;
-    static Merged combine(const std::vector<Taken> &taken, const QHash<QString, QDateTime> &firstSeen,
-                          const QDateTime &at);
+    // `previous` gives the issues still detected the time they were first seen.
+    static Merged combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous, const QDateTime &at);
     void publish(Merged merged);
     void setScanning(bool scanning);
     void saveIgnored();
