@@ -7,10 +7,12 @@
 //    within one gap, which a loaded machine does not inflate);
 //  - one filter keystroke on that table;
 //  - resident memory before, once published, and every 30 s of churn;
-//  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
+//  - `kubectl get pods -A` (it reads in pages of 500) against the same server, before the connect
+//    and after the churn. The server has every object encoded before it listens, so the first
+//    client does not pay for filling its cache.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
-// (the window once the table is whole). Not run as a test.
+// (the window once the table is whole) [--pods N] [--nodes N]. Not run as a test.
 #include "BenchSummary.h"
 #include "BenchCluster.h"
 #include "BenchMeters.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace obre;
@@ -41,7 +44,17 @@ using obre::test::KubernetesTestServer;
 
 namespace {
 
-constexpr int podCount = 20'000;
+// --pods N and --nodes N change the cluster's size (20,000 pods on 50 nodes by default).
+int podCount = 20'000;
+int nodeCount = 50;
+
+int intArgument(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return std::max(1, QByteArray(argv[i + 1]).toInt());
+    return fallback;
+}
 const QString token = QStringLiteral("bench-token");
 
 int serve(int argc, char **argv)
@@ -51,8 +64,9 @@ int serve(int argc, char **argv)
     server.bearerTokens << token;
     // kubectl sends no bearer token over plain HTTP; the store still sends its own.
     server.allowAnonymous = true;
-    server.addPodDataSet(podCount, 40);
+    server.addPodDataSet(podCount, 40, nodeCount);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
+    server.encodeAhead();
     if (!server.listen())
         return 1;
     std::printf("%d\n", int(server.baseUrl().port()));
@@ -98,6 +112,8 @@ double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
 
 int main(int argc, char **argv)
 {
+    podCount = intArgument(argc, argv, "--pods", podCount);
+    nodeCount = intArgument(argc, argv, "--nodes", nodeCount);
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serve(argc, argv);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -109,13 +125,19 @@ int main(int argc, char **argv)
         minutes = app.arguments().value(at + 1).toInt();
 
     QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    server.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--serve"), QStringLiteral("--pods"), QString::number(podCount), QStringLiteral("--nodes"),
+                  QString::number(nodeCount)});
     if (!server.waitForReadyRead(300'000))
         return 1;
     QUrl base(QStringLiteral("http://127.0.0.1"));
     base.setPort(server.readLine().trimmed().toInt());
 
     QTemporaryDir dir;
+    // kubectl reads the pods once before the connect and once after it, so that neither client
+    // meets the server first; the faster of its two runs is the peer's figure.
+    qsizetype linesBefore = 0;
+    const double kubectlBefore = kubectlSeconds(base, dir.path(), &linesBefore);
     KubernetesStore store;
     store.load(KubernetesStoreFile(dir.path()));
     K8sInspectorStore inspector(store);
@@ -161,8 +183,9 @@ int main(int argc, char **argv)
     const qsizetype matched = page->proxy()->rowCount();
     view.state().setFilterText(QString());
 
-    std::printf("pods on the server:              %d (gzip lists, persistentvolumes not served, 5 events/s)\n",
-                podCount);
+    std::printf("pods on the server:              %d on %d nodes (gzip lists, persistentvolumes not served, 5 "
+                "events/s)\n",
+                podCount, nodeCount);
     std::printf("connect → every list published:  %.0f ms (target < 3000)\n", publishedMs);
     std::printf("pods table shows every pod:      %.0f ms after connect\n", tableMs);
     std::printf("longest UI turn until then:      %.1f ms (target <= 16); UI-thread CPU in it at most %.1f ms\n",
@@ -197,13 +220,16 @@ int main(int argc, char **argv)
     std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),
                 100.0 * double(peak - rssPublished) / double(rssPublished));
 
-    qsizetype lines = 0;
-    const double kubectl = kubectlSeconds(base, dir.path(), &lines);
-    std::printf("kubectl get pods -A:             %.0f ms (%lld lines); OBRE connect → published %.0f ms (%.1fx)\n",
-                kubectl * 1000, qlonglong(lines), publishedMs, kubectl * 1000 / publishedMs);
+    qsizetype linesAfter = 0;
+    const double kubectlAfter = kubectlSeconds(base, dir.path(), &linesAfter);
+    const double kubectl = std::min(kubectlBefore, kubectlAfter);
+    std::printf("kubectl get pods -A:             %.0f ms before, %.0f ms after (%lld, %lld lines); OBRE connect → "
+                "published %.0f ms (%.1fx the faster)\n",
+                kubectlBefore * 1000, kubectlAfter * 1000, qlonglong(linesBefore), qlonglong(linesAfter), publishedMs,
+                kubectl * 1000 / publishedMs);
     server.kill();
     server.waitForFinished();
-    if (kubectl <= 0 || lines == 0) {
+    if (kubectl <= 0 || linesBefore == 0 || linesAfter == 0) {
         bench::printPeerFailure("connect until every list is published, ms", "kubectl get pods -A", "it failed");
         return 1;
     }

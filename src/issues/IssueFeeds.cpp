@@ -54,11 +54,16 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
                       const SessionStatusEngine *statuses)
 {
     store.addFeed(IssueFeedStep::tunnels, [detector] { return issuesOf(detector->tunnelFindings()); });
-    store.addFeed(IssueFeedStep::kubernetes, [list = &kubernetes] {
-        QList<AppIssue> issues;
-        for (const KubernetesIssueRef &ref : list->issues())
-            issues.append(kubernetesAppIssue(ref));
-        return issues;
+    // Thousands of pods' issues at a time: the list is taken as it is and made into issues on
+    // the rescan's worker.
+    store.addSnapshotFeed(IssueFeedStep::kubernetes, [list = &kubernetes] {
+        return [refs = list->issues()] {
+            QList<AppIssue> issues;
+            issues.reserve(refs.size());
+            for (const KubernetesIssueRef &ref : refs)
+                issues.append(kubernetesAppIssue(ref));
+            return issues;
+        };
     });
     const DiagnosticsSources &sources = detector->sources();
     if (sources.tunnels)

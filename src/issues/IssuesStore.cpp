@@ -4,6 +4,9 @@
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace obre {
@@ -77,7 +80,13 @@ IssuesStore::IssuesStore(UserDefaults &defaults, QObject *parent)
 
 void IssuesStore::addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> collect, QObject *owner)
 {
-    m_feeds.push_back({step, std::move(collect), owner, owner != nullptr});
+    m_feeds.push_back({step, std::move(collect), {}, owner, owner != nullptr});
+}
+
+void IssuesStore::addSnapshotFeed(IssueFeedStep step, std::function<std::function<QList<AppIssue>()>()> take,
+                                  QObject *owner)
+{
+    m_feeds.push_back({step, {}, std::move(take), owner, owner != nullptr});
 }
 
 void IssuesStore::schedule(std::size_t source)
@@ -98,33 +107,49 @@ void IssuesStore::schedule(std::size_t source)
     const quint64 generation = ++m_generations[source];
     queue.after(m_delays[source], this, [this, source, generation] {
         if (m_generations[source] == generation)
-            merge();
+            mergeInBackground();
     });
 }
 
-void IssuesStore::merge()
+std::vector<IssuesStore::Taken> IssuesStore::takeFeeds()
 {
-    setScanning(true);
     std::erase_if(m_feeds, [](const IssueFeed &feed) { return feed.hasOwner && !feed.owner; });
-
-    QHash<QString, QDateTime> firstSeen;
-    for (const AppIssue &issue : std::as_const(m_issues))
-        firstSeen.insert(issue.id, issue.detectedAt);
-    const QDateTime at = now();
-
-    QList<AppIssue> gathered;
-    QList<AppIssue> kubernetes;
+    std::vector<Taken> taken;
     for (int step = int(IssueFeedStep::hostMetrics); step <= int(IssueFeedStep::kubernetes); ++step) {
         for (const IssueFeed &feed : m_feeds) {
-            if (int(feed.step) != step || !feed.collect)
+            if (int(feed.step) != step || (!feed.collect && !feed.take))
                 continue;
-            QList<AppIssue> found = feed.collect();
-            if (feed.step == IssueFeedStep::kubernetes)
-                kubernetes.append(found);
-            gathered.append(std::move(found));
+            Taken one;
+            one.isKubernetes = feed.step == IssueFeedStep::kubernetes;
+            if (feed.take)
+                one.make = feed.take();
+            else
+                one.make = [found = feed.collect()] { return found; };
+            taken.push_back(std::move(one));
         }
     }
-    const qsizetype fromDetectors = gathered.size() - kubernetes.size();
+    return taken;
+}
+
+IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous,
+                                         const QDateTime &at)
+{
+    QHash<QString, QDateTime> firstSeen;
+    firstSeen.reserve(previous.size());
+    for (const AppIssue &issue : previous)
+        firstSeen.insert(issue.id, issue.detectedAt);
+    Merged result;
+    QList<AppIssue> gathered;
+    for (const Taken &feed : taken) {
+        QList<AppIssue> found = feed.make ? feed.make() : QList<AppIssue>();
+        if (feed.isKubernetes) {
+            result.fromKubernetes += found.size();
+            for (qsizetype i = 0; i < found.size() && result.kubernetesSample.size() < 3; ++i)
+                result.kubernetesSample.append(found[i]);
+        }
+        gathered.append(std::move(found));
+    }
+    result.fromDetectors = gathered.size() - result.fromKubernetes;
 
     for (AppIssue &issue : gathered) {
         if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
@@ -136,37 +161,62 @@ void IssuesStore::merge()
                      [](const AppIssue &a, const AppIssue &b) { return rank(a.severity) < rank(b.severity); });
     // A problem reported twice is listed once, by its most severe report.
     QSet<QString> listed;
-    QList<AppIssue> merged;
-    merged.reserve(gathered.size());
+    listed.reserve(gathered.size());
+    result.issues.reserve(gathered.size());
     for (AppIssue &issue : gathered)
         if (!listed.contains(issue.id)) {
             listed.insert(issue.id);
-            merged.append(std::move(issue));
+            result.issues.append(std::move(issue));
         }
+    return result;
+}
 
-    m_issues = std::move(merged);
+void IssuesStore::merge()
+{
+    ++m_generation;
     ++m_merges;
+    setScanning(true);
+    const std::vector<Taken> taken = takeFeeds();
+    publish(combine(taken, m_issues, now()));
+}
+
+void IssuesStore::mergeInBackground()
+{
+    const quint64 generation = ++m_generation;
+    ++m_merges;
+    setScanning(true);
+    auto *watcher = new QFutureWatcher<Merged>(this);
+    connect(watcher, &QFutureWatcher<Merged>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_generation)
+            publish(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [taken = takeFeeds(), previous = m_issues, at = now()] { return combine(taken, previous, at); }));
+}
+
+void IssuesStore::publish(Merged merged)
+{
+    m_issues = std::move(merged.issues);
     emit issuesChanged();
 
     int counts[3] = {0, 0, 0};
     for (const AppIssue &issue : std::as_const(m_issues))
         ++counts[rank(issue.severity)];
     diagnostic(u"ISSUES-MERGE",
-               u"before=%1 k8s=%2 after=%3 counts=[critical=%4 warning=%5 info=%6]"_s.arg(fromDetectors)
-                   .arg(kubernetes.size())
+               u"before=%1 k8s=%2 after=%3 counts=[critical=%4 warning=%5 info=%6]"_s.arg(merged.fromDetectors)
+                   .arg(merged.fromKubernetes)
                    .arg(m_issues.size())
                    .arg(counts[0])
                    .arg(counts[1])
                    .arg(counts[2]));
     diagnostic(u"ISSUES-MERGE", u"  sortCheck (first 3 severities, expect critical→warning→info): "_s
                                     + quotedSeverities(m_issues));
-    if (!kubernetes.isEmpty()) {
+    if (!merged.kubernetesSample.isEmpty()) {
         diagnostic(u"ISSUES-MERGE", u"  K8s sample (first up to 3, pre-sort order from detector):"_s);
-        for (qsizetype i = 0; i < kubernetes.size() && i < 3; ++i) {
-            const AppIssue &issue = kubernetes[i];
+        for (const AppIssue &issue : std::as_const(merged.kubernetesSample))
             diagnostic(u"ISSUES-MERGE", u"    • ["_s + issueSeverities.displayName(issue.severity).toLower() + u"] "_s
                                             + issue.title + u" — source="_s + issue.source);
-        }
     }
     setScanning(false);
 }

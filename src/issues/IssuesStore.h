@@ -26,6 +26,9 @@ enum class IssueFeedStep { hostMetrics, tunnels, prodAccess, webTabs, rdp, kuber
 struct IssueFeed {
     IssueFeedStep step = IssueFeedStep::hostMetrics;
     std::function<QList<AppIssue>()> collect;
+    // Or, for a large source: `take` reads it on the UI thread (a cheap copy) and returns the
+    // work that makes its issues, which a rescan after a change runs on a worker.
+    std::function<std::function<QList<AppIssue>()>()> take;
     QPointer<QObject> owner;
     bool hasOwner = false;
 };
@@ -34,7 +37,9 @@ struct IssueFeed {
 // sorted by severity (critical first; the gathering order within a severity). An id is one
 // problem: a repeat is merged into the first, most severe entry, and an issue keeps the time
 // it was first detected for as long as it stays detected. Ignored ids are kept in the user's
-// defaults; the active issues and the counts leave them out. UI thread.
+// defaults; the active issues and the counts leave them out. UI thread; a rescan after a
+// quiet period sorts and merges on a worker, and a newer list always wins over an older one
+// still being made.
 class IssuesStore : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +56,10 @@ public:
 
     // Feeds are gathered by step, then in the order they were added.
     void addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> collect, QObject *owner = nullptr);
+    // A feed whose issues are made off the UI thread by the rescans after a change (see
+    // `IssueFeed::take`); `merge()` makes them at once.
+    void addSnapshotFeed(IssueFeedStep step, std::function<std::function<QList<AppIssue>()>()> take,
+                         QObject *owner = nullptr);
 
     // Rescans 0.4 s after the sender last emitted the signal; each watched signal waits on its
     // own, so a burst from one source gives one rescan.
@@ -78,6 +87,9 @@ public:
 
     // Gathers every feed now and publishes the list.
     void merge();
+    // Gathers every feed now and publishes the list once a worker has sorted and merged it,
+    // unless a newer merge began meanwhile.
+    void mergeInBackground();
 
     const QList<AppIssue> &issues() const { return m_issues; }
     bool isScanning() const { return m_isScanning; }
@@ -85,7 +97,7 @@ public:
     int criticalCount() const { return countOf(IssueSeverity::critical); }
     int warningCount() const { return countOf(IssueSeverity::warning); }
     int infoCount() const { return countOf(IssueSeverity::info); }
-    int mergeCount() const { return m_merges; }
+    int mergeCount() const { return m_merges; } // merges begun
 
     const QSet<QString> &ignoredIds() const { return m_ignoredIds; }
     bool isIgnored(const QString &id) const { return m_ignoredIds.contains(id); }
@@ -98,8 +110,26 @@ signals:
     void isScanningChanged();
     void ignoredIdsChanged();
 
+public:
+    // A merge's result, made from the feeds' issues in gathering order.
+    struct Merged {
+        QList<AppIssue> issues;
+        qsizetype fromDetectors = 0;
+        qsizetype fromKubernetes = 0;
+        QList<AppIssue> kubernetesSample; // the first few, in the detector's order
+    };
+
 private:
+    struct Taken {
+        bool isKubernetes = false;
+        std::function<QList<AppIssue>()> make;
+    };
+
     void schedule(std::size_t source);
+    std::vector<Taken> takeFeeds();
+    // `previous` gives the issues still detected the time they were first seen.
+    static Merged combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous, const QDateTime &at);
+    void publish(Merged merged);
     void setScanning(bool scanning);
     void saveIgnored();
     int countOf(IssueSeverity severity) const;
@@ -115,6 +145,7 @@ private:
     QSet<QString> m_ignoredIds;
     bool m_isScanning = false;
     int m_merges = 0;
+    quint64 m_generation = 0; // of the newest merge begun
 };
 
 } // namespace obre

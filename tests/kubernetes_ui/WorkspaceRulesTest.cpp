@@ -71,6 +71,21 @@ private slots:
                                                    << "payments-api"
                                                    << "x"
                                                    << "" << true;
+        QTest::newRow("small letters find capitals") << ns << ""
+                                                     << "api"
+                                                     << "Payments-API"
+                                                     << "x"
+                                                     << "" << true;
+        QTest::newRow("a name folding to ASCII") << ns << ""
+                                                 << "kube"
+                                                 << QString::fromUtf16(u"\u212Aube-proxy")
+                                                 << "x"
+                                                 << "" << true;
+        QTest::newRow("a search beyond ASCII") << ns << ""
+                                               << QString::fromUtf16(u"\u00C9T\u00C9")
+                                               << QString::fromUtf16(u"cache-\u00E9t\u00E9")
+                                               << "x"
+                                               << "" << true;
         QTest::newRow("search drops") << ns << ""
                                       << "api"
                                       << "web"

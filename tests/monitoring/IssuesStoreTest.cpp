@@ -5,10 +5,14 @@
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace obre;
@@ -154,6 +158,68 @@ private slots:
         QCOMPARE(rig.store->mergeCount(), 2); // first's, 400 ms after its last change
         rig.queue.advance(2s);
         QCOMPARE(rig.store->mergeCount(), 2);
+    }
+
+    // A rescan after a change makes its issues on a worker and publishes them on the UI
+    // thread, keeping the first detection time; a rescan still running never replaces a newer
+    // list.
+    void rescansAfterAChangeRunOnAWorkerAndTheNewestListWins()
+    {
+        StoreRig rig;
+        TunnelsStore source;
+        rig.store->watch(&source, &TunnelsStore::tunnelsChanged);
+        QThread *const ui = QThread::currentThread();
+        QSemaphore held;
+        std::atomic<bool> holdNext{false};
+        std::atomic<bool> firstOffTheUiThread{false};
+        std::atomic<bool> firstDone{false};
+        QString reported = u"old"_s;
+        rig.store->addSnapshotFeed(IssueFeedStep::kubernetes, [&] {
+            return [&, hold = holdNext.exchange(false), id = reported] {
+                if (hold) {
+                    firstOffTheUiThread = QThread::currentThread() != ui;
+                    held.acquire();
+                }
+                QList<AppIssue> found{storeIssue(id, IssueSeverity::warning, IssueCategory::kubernetes),
+                                      storeIssue(u"kept"_s, IssueSeverity::critical)};
+                if (hold)
+                    firstDone = true;
+                return found;
+            };
+        });
+        rig.store->addFeed(IssueFeedStep::hostMetrics, [] { return QList{storeIssue(u"kept"_s, IssueSeverity::info)}; });
+        rig.store->merge();
+        const QDateTime firstSeen = rig.now;
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"old"_s}));
+        holdNext = true;
+        rig.now = rig.now.addSecs(60);
+        QSignalSpy changed(rig.store.get(), &IssuesStore::issuesChanged);
+
+        emit source.tunnelsChanged();
+        rig.queue.advance(IssuesStore::debounce);
+        QCOMPARE(rig.store->mergeCount(), 2);
+        QVERIFY(rig.store->isScanning());
+        QTRY_VERIFY(firstOffTheUiThread);
+        QCOMPARE(changed.size(), 0);
+
+        // A rescan asked for meanwhile is published at once, and stays.
+        reported = u"new"_s;
+        rig.store->merge();
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"new"_s}));
+        QCOMPARE(changed.size(), 1);
+        held.release();
+        QTRY_VERIFY(firstDone);
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+        // The next rescan after a change is published from its worker.
+        reported = u"newest"_s;
+        emit source.tunnelsChanged();
+        rig.queue.advance(IssuesStore::debounce);
+        QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"newest"_s}));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!rig.store->isScanning());
+        QCOMPARE(rig.store->issues().first().detectedAt, firstSeen);
+        QCOMPARE(rig.store->issues().first().severity, IssueSeverity::critical);
     }
 
     // Feeds of a window end with it; the other windows' feeds stay.

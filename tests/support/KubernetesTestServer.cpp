@@ -30,7 +30,7 @@ QByteArray eventLine(const QString &type, const QJsonObject &object)
 
 // A pod as a real cluster lists it: owner, labels, two containers with their settings, and
 // the status the kubelet reports.
-QJsonObject dataSetPod(int i, int namespaces)
+QJsonObject dataSetPod(int i, int namespaces, int nodes)
 {
     const QString ns = QStringLiteral("team-%1").arg(i % namespaces);
     const QString app = QStringLiteral("service-%1").arg(i % 97);
@@ -94,7 +94,7 @@ QJsonObject dataSetPod(int i, int namespaces)
                                                                 {"controller", true},
                                                                 {"blockOwnerDeletion", true}}}}}},
         {"spec", QJsonObject{{"containers", QJsonArray{container(app, 8080), container("sidecar", 9090)}},
-                             {"nodeName", QStringLiteral("node-%1").arg(i % 50)},
+                             {"nodeName", QStringLiteral("node-%1").arg(i % nodes)},
                              {"serviceAccountName", "default"},
                              {"restartPolicy", "Always"},
                              {"dnsPolicy", "ClusterFirst"},
@@ -875,8 +875,9 @@ HttpResponse KubernetesTestServer::compressed(const HttpRequest &request, HttpRe
     return response;
 }
 
-void KubernetesTestServer::addPodDataSet(int count, int namespaces)
+void KubernetesTestServer::addPodDataSet(int count, int namespaces, int nodeCount)
 {
+    m_dataSetNodes = std::max(1, nodeCount);
     auto &pods = m_objects["pods"];
     auto &spaces = m_objects["namespaces"];
     auto &nodes = m_objects["nodes"];
@@ -889,7 +890,7 @@ void KubernetesTestServer::addPodDataSet(int count, int namespaces)
                                                                         {"resourceVersion", "1"}}},
                                                {"status", QJsonObject{{"phase", "Active"}}}});
     }
-    for (int n = 0; n < 50; ++n) {
+    for (int n = 0; n < m_dataSetNodes; ++n) {
         const QString name = QStringLiteral("node-%1").arg(n);
         nodes.insert('/' + name,
                      QJsonObject{{"apiVersion", "v1"},
@@ -901,11 +902,21 @@ void KubernetesTestServer::addPodDataSet(int count, int namespaces)
                                                                            {"type", "Ready"}, {"status", "True"}}}}}}});
     }
     for (int i = 0; i < count; ++i) {
-        QJsonObject pod = dataSetPod(m_nextPod++, namespaces);
+        QJsonObject pod = dataSetPod(m_nextPod++, namespaces, m_dataSetNodes);
         QJsonObject metadata = pod.value("metadata").toObject();
         metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
         pod.insert("metadata", metadata);
         pods.insert(objectKey(pod), pod);
+    }
+}
+
+void KubernetesTestServer::encodeAhead()
+{
+    for (auto kind = m_objects.cbegin(); kind != m_objects.cend(); ++kind) {
+        QHash<QString, QByteArray> &encoded = m_encoded[kind.key()];
+        for (auto it = kind->cbegin(); it != kind->cend(); ++it)
+            if (!encoded.contains(it.key()))
+                encoded.insert(it.key(), QJsonDocument(it.value()).toJson(QJsonDocument::Compact));
     }
 }
 
@@ -935,7 +946,7 @@ void KubernetesTestServer::churnOnce()
     const QJsonObject metadata = pod.value("metadata").toObject();
     if (m_churnEvents % 5 == 0) {
         remove("pods", metadata.value("namespace").toString(), metadata.value("name").toString());
-        upsert(dataSetPod(m_nextPod++, namespaces));
+        upsert(dataSetPod(m_nextPod++, namespaces, m_dataSetNodes));
         return;
     }
     QJsonObject status = pod.value("status").toObject();

@@ -123,9 +123,12 @@ public:
     void compact();
 
     // A large cluster: `count` pods of about 4 KB each (as real pods with two containers read),
-    // spread over `namespaces` namespaces ("team-0" …), with their namespaces and 50 nodes.
+    // spread over `namespaces` namespaces ("team-0" …), with their namespaces and `nodes` nodes.
     // Added without events.
-    void addPodDataSet(int count, int namespaces);
+    void addPodDataSet(int count, int namespaces, int nodes = 50);
+    // Encodes every object as lists write it now, so that the first list is served as fast as the
+    // next (a running API server has its objects at hand; benches compare clients, not a cold cache).
+    void encodeAhead();
     // Pod churn: about `perSecond` watch events a second (status changes, and every fifth a pod
     // replaced by a new one); 0 stops it.
     void setChurn(int perSecond);
@@ -239,6 +242,7 @@ private:
     // Each object's JSON as lists write it, kept until the object changes (as the API server's
     // watch cache keeps its objects encoded).
     mutable QHash<QString, QHash<QString, QByteArray>> m_encoded;
+    int m_dataSetNodes = 50;
     QList<Event> m_history;
     qint64 m_resourceVersion = 1000;
     qint64 m_oldestResourceVersion = 0;

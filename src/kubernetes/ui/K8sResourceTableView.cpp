@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -23,8 +24,11 @@ namespace obre {
 namespace {
 const QColor evenRow(0x25, 0x25, 0x25);
 const QColor oddRow(0x1E, 0x1E, 0x1E);
+const QColor tableBackground(0x19, 0x1A, 0x1B);
 const QColor accent(0x3B, 0x82, 0xF6);
-const QColor cellSeparator(0x34, 0x37, 0x3F, 102);
+// A half-pixel line: half the alpha over the cell's last whole pixel column, which a whole-pixel
+// fill paints without antialiasing.
+const QColor cellSeparator(0x34, 0x37, 0x3F, 51);
 } // namespace
 
 K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent)
@@ -55,7 +59,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     }
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
-        painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
     // The row itself, read once, rather than a value per role through the proxy.
     const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
     const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
@@ -128,6 +132,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
+    // Every row paints each of its pixels, so nothing under the rows (the window, the page, the
+    // view's own background) is painted again on each repaint; `paintEvent` fills the rest.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The header sorts through the layout, not through the view.
     setSortingEnabled(false);
     setWordWrap(false);
@@ -282,6 +289,23 @@ QString K8sResourceTableView::emptyReason() const
 void K8sResourceTableView::updateEmptyState()
 {
     m_emptyState->setVisible(m_proxy->rowCount() == 0);
+}
+
+void K8sResourceTableView::paintEvent(QPaintEvent *event)
+{
+    QRect rows(0, 0, horizontalHeader()->length() - horizontalHeader()->offset(),
+               verticalHeader()->length() - verticalHeader()->offset());
+    if (isRightToLeft())
+        rows.moveRight(viewport()->width() - 1);
+    if (!model() || model()->rowCount() == 0 || model()->columnCount() == 0)
+        rows = QRect();
+    const QRegion uncovered = QRegion(event->rect()) - rows;
+    if (!uncovered.isEmpty()) {
+        QPainter painter(viewport());
+        for (const QRect &rect : uncovered)
+            painter.fillRect(rect, tableBackground);
+    }
+    QTableView::paintEvent(event);
 }
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)

@@ -32,15 +32,22 @@ void K8sResourceTableModel::liveFiguresChanged(const QStringList &objects)
     const auto changed = [&](int first, int last) {
         emit dataChanged(index(first, columns.first()), index(last, columns.last()));
     };
-    if (objects.isEmpty()) {
+    // A refresh that names most objects (the usual one names every pod) signals every row:
+    // more rows than changed only repaint what is in sight, and finding the few unnamed ones
+    // costs more than that.
+    if (objects.isEmpty() || objects.size() >= m_rows.size() / 2) {
         changed(0, int(m_rows.size()) - 1);
         return;
     }
     const QSet<QString> named(objects.begin(), objects.end());
+    // One text reused for every row's "namespace/name", so the pass allocates nothing per row.
+    QString qualified;
     int runStart = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         const K8sRow &row = m_rows.at(i);
-        const bool isNamed = named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name);
+        qualified.resize(0);
+        qualified.append(row.namespaceName).append(u'/').append(row.name);
+        const bool isNamed = named.contains(qualified) || named.contains(row.name);
         if (isNamed && runStart < 0)
             runStart = i;
         if (!isNamed && runStart >= 0) {
@@ -137,6 +144,13 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
         endRemoveRows();
         ++K8sPerfMonitor::shared().modelRemovals;
     }
+}
+
+QModelIndex K8sResourceTableModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= m_rows.size() || column >= m_kind->columns.size())
+        return {};
+    return createIndex(row, column);
 }
 
 int K8sResourceTableModel::rowCount(const QModelIndex &parent) const
@@ -319,9 +333,9 @@ void K8sResourceFilterProxy::setNamespace(const QString &selectedNamespace)
 
 void K8sResourceFilterProxy::setSearch(const QString &search)
 {
-    if (m_search == search)
+    if (m_search.text() == search)
         return;
-    m_search = search;
+    m_search = K8sSearchText(search);
     refilter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/models/NamespaceChoice.h"
+#include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -43,7 +44,7 @@ public:
     // Where the usage columns read their figures; the rows themselves never hold them.
     void setLiveFigures(LiveFigures figures);
     // The figures of these objects changed (the row's name, or namespace "/" name); an empty
-    // list: all of them.
+    // list: all of them. A list naming at least half the rows signals every row.
     void liveFiguresChanged(const QStringList &objects);
     // The key a row sorts by in a column, the live figure's for a usage column.
     QVariant sortKey(int row, int column) const;
@@ -62,6 +63,9 @@ public:
     void reserve(qsizetype rows);
     void removeUids(const QStringList &uids);
 
+    // Without the base's checks through the virtual counts: a sort asks for two indexes per
+    // comparison.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -85,7 +89,7 @@ public:
 
     void setNamespace(const QString &selectedNamespace);
     void setSearch(const QString &search);
-    const QString &search() const { return m_search; }
+    const QString &search() const { return m_search.text(); }
     // Only the rows of these uids pass (the pods a "View Pods" entry chose); none: every row.
     void setScope(std::optional<QSet<QString>> uids);
     const std::optional<QSet<QString>> &scope() const { return m_scope; }
@@ -105,7 +109,7 @@ private:
     bool rankLess(int a, int b) const;
 
     QString m_namespace = kube::everyNamespace;
-    QString m_search;
+    K8sSearchText m_search;
     std::optional<QSet<QString>> m_scope;
     // Source row → rank of its key under m_rankColumn: equal keys share a rank, an empty key
     // has -1.

@@ -5,6 +5,8 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
+#include <string_view>
+
 namespace obre {
 
 QHash<QString, qint64> namespacePodCounts(const KubernetesClusterRuntimeState &state)
@@ -37,19 +39,52 @@ bool matchesSearch(const QString &name, const QString &search)
     return name.contains(search, Qt::CaseInsensitive);
 }
 
-bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const QString &search)
+K8sSearchText::K8sSearchText(const QString &text)
+    : m_text(text)
+{
+    m_folded.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            m_folded.clear();
+            return;
+        }
+        m_folded.append(unit >= u'A' && unit <= u'Z' ? QChar(unit + (u'a' - u'A')) : c);
+    }
+}
+
+bool K8sSearchText::matches(const QString &name) const
+{
+    if (m_text.isEmpty())
+        return true;
+    if (m_folded.isEmpty())
+        return matchesSearch(name, m_text);
+    // The standard library's search: Qt's costs more per call than a short name takes to scan.
+    const std::u16string_view haystack(reinterpret_cast<const char16_t *>(name.constData()), std::size_t(name.size()));
+    if (haystack.find(std::u16string_view(reinterpret_cast<const char16_t *>(m_folded.constData()), std::size_t(m_folded.size()))) != haystack.npos)
+        return true;
+    // Only a name with capitals, or with characters beyond ASCII (which may fold to ASCII
+    // ones), can still match once folded.
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80 || (unit >= u'A' && unit <= u'Z'))
+            return matchesSearch(name, m_text);
+    }
+    return false;
+}
+
+bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const K8sSearchText &search)
 {
     switch (rule) {
     case K8sFilterRule::namespaceAndSearch:
-        return namespaceMatches(selectedNamespace, row.namespaceName) && matchesSearch(row.name, search);
+        return namespaceMatches(selectedNamespace, row.namespaceName) && search.matches(row.name);
     case K8sFilterRule::searchOnly:
-        return matchesSearch(row.name, search);
+        return search.matches(row.name);
     case K8sFilterRule::events:
         return namespaceMatches(selectedNamespace, row.namespaceName);
     case K8sFilterRule::serviceSearch:
         return namespaceMatches(selectedNamespace, row.namespaceName)
-            && (matchesSearch(row.name, search)
-                || (!row.searchAlias.isEmpty() && matchesSearch(row.searchAlias, search)));
+            && (search.matches(row.name) || (!row.searchAlias.isEmpty() && search.matches(row.searchAlias)));
     }
     return false;
 }

@@ -27,8 +27,23 @@ bool namespaceMatches(const QString &selectedNamespace, const QString &objectNam
 // Locale-aware, case-insensitive containment; an empty search matches everything.
 bool matchesSearch(const QString &name, const QString &search);
 
+// A search text made ready once for matching many names (as `matchesSearch` matches): an ASCII
+// search over a name without capitals is compared without folding every character.
+class K8sSearchText {
+public:
+    K8sSearchText() = default;
+    K8sSearchText(const QString &text); // NOLINT: a text converts as it is
+
+    const QString &text() const { return m_text; }
+    bool matches(const QString &name) const;
+
+private:
+    QString m_text;
+    QString m_folded; // the text in ASCII lower case; empty for a text beyond ASCII
+};
+
 // Whether a row passes its kind's filter rule under the namespace selection and search.
-bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const QString &search);
+bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const K8sSearchText &search);
 
 // The number of pods of each namespace in one pass over the cluster's pods (a pod without a
 // namespace counts for "default"), and under every namespace every pod.
