@@ -84,12 +84,21 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     , m_table(new HelmChartTableView(m_model, layout, icons))
     , m_body(new QStackedWidget)
     , m_noMatch(new QLabel(m_table->viewport()))
+    , m_helmMissing(new QLabel)
 {
     setObjectName(u"HelmCatalogView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(toolbar());
+    m_helmMissing->setObjectName(u"HelmMissingNotice"_s);
+    m_helmMissing->setText(u"helm is not installed \u2014 install helm and make sure it is on PATH"_s);
+    m_helmMissing->setFont(helmParts::font(10.5, QFont::Medium));
+    m_helmMissing->setStyleSheet(u"color: #F97316; background: %1; padding: 5px 10px;"_s.arg(
+        helmParts::rgba(accent, 0.10)));
+    m_helmMissing->setWordWrap(true);
+    m_helmMissing->hide();
+    column->addWidget(m_helmMissing);
 
     // Loading, error, list.
     auto *spin = helmParts::spinner(16);
@@ -204,9 +213,17 @@ QWidget *HelmCatalogView::toolbar()
     return bar;
 }
 
+void HelmCatalogView::setHelmLookup(std::function<std::optional<QString>()> lookup)
+{
+    m_helmLookup = std::move(lookup);
+    m_helmMissing->setVisible(m_helmLookup && !m_helmLookup());
+}
+
 void HelmCatalogView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_helmLookup)
+        m_helmMissing->setVisible(!m_helmLookup());
     m_vm.loadIfNeeded();
     refreshBody();
     m_probes.windowReport(this, u"root"_s);
