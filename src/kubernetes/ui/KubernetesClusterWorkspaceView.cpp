@@ -46,6 +46,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QClipboard>
 #include <QComboBox>
@@ -103,6 +104,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.metrics = window.kubernetesMetrics;
     services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
+    services.tablePositions = window.kubernetesTablePositions;
     services.columnLayouts = window.kubernetesColumns;
     services.yamlDocuments = window.yamlDocuments;
     services.configMapKeys = window.configMapKeys;
@@ -231,7 +233,14 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     followDiagnosticsRequest();
 }
 
-KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
+KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()
+{
+    // Before the pages go: emptying a table scrolls it back to its top.
+    K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
+    for (auto page = m_kindPages.cbegin(); page != m_kindPages.cend(); ++page)
+        if (page.value())
+            positions.setOffset(m_state->clusterId(), page.key(), page.value()->table()->verticalScrollBar()->value());
+}
 
 K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
 {

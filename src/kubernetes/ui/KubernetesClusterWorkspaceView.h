@@ -4,6 +4,7 @@
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
@@ -100,6 +101,8 @@ public:
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
         K8sDrawerState *drawerState = nullptr;
+        // Where the tables were left, for the run; the view's own when null.
+        K8sTablePositions *tablePositions = nullptr;
         // The tables' columns, one layout per table that every workspace shares. Required.
         K8sColumnLayouts *columnLayouts = nullptr;
         // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
@@ -205,7 +208,7 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
-    QHash<K8sResource, K8sKindPage *> m_kindPages;
+    QHash<K8sResource, QPointer<K8sKindPage>> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;
@@ -221,6 +224,7 @@ private:
     K8sNavigator *m_navigator = nullptr;
     K8sCreateButton *m_createButton = nullptr;
     K8sDrawerState m_ownDrawerState;
+    K8sTablePositions m_ownTablePositions;
 };
 
 } // namespace obre
