@@ -4,6 +4,7 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmPanelParts.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/HelmChartTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"
@@ -189,7 +190,8 @@ QWidget *HelmCatalogView::toolbar()
     m_repos->insertSeparator(1);
     for (const HelmRepository &repository : HelmRepository::builtIn()) {
         const HelmRepositoryBrand &brand = HelmRepositoryBrand::brand(repository.id);
-        m_repos->addItem(Symbols::icon(u"circle.fill"_s, QColor(brand.accentColor)), brand.displayName, repository.id);
+        m_repos->addItem(QIcon(helmRepoBrandIcon(repository.id, 14, devicePixelRatioF())), brand.displayName,
+                         repository.id);
     }
     m_repos->setStyleSheet(u"QComboBox { color: #E8E8E8; background: transparent; border: none; }"_s);
     connect(m_repos, &QComboBox::currentIndexChanged, this, &HelmCatalogView::applyFilters);
