@@ -325,6 +325,42 @@ private slots:
         QCOMPARE(view.state().selectedResource(), K8sResource::overview);
     }
 
+    // A managed cluster whose tools are missing: while it is not connected its prerequisites
+    // stand in place of the workspace; once nothing blocks, the workspace is back.
+    void missingPrerequisitesStandInPlaceOfTheWorkspace()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::eks;
+        report.providerDisplayName = QStringLiteral("Amazon EKS");
+        K8sDepCheck aws;
+        aws.name = QStringLiteral("aws");
+        aws.description = QStringLiteral("AWS CLI, used to fetch EKS tokens");
+        aws.required = true;
+        aws.installCmd = QStringLiteral("sudo apt-get install awscli");
+        report.depChecks = {aws};
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = {ClusterConnectionStatus::Kind::unreachable, QStringLiteral("exec plugin failed")};
+            state.providerDiagnostic = report;
+        });
+        QWidget *shown = view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView"));
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(!view.header()->isVisible());
+        saveShot(view, QStringLiteral("workspace-missing-prerequisites"));
+
+        report.depChecks.first().foundPath = QStringLiteral("/usr/bin/aws");
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.providerDiagnostic = report;
+        });
+        QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
+        QVERIFY(view.header()->isVisible());
+    }
+
     // A live kubeconfig whose context moved to another server: the workspace says so under its
     // header and offers the new server; a refused acceptance says why and changes nothing.
     void kubeconfigDriftIsShownUntilAccepted()

@@ -1,4 +1,5 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
 
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
@@ -231,6 +232,47 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     showSelectedPage();
     updateDrawer();
     followDiagnosticsRequest();
+    connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
+    followPrerequisites();
+}
+
+namespace {
+
+QCoro::Task<> recheckPrerequisites(QPointer<KubernetesStore> store, QUuid clusterId, std::function<void()> done)
+{
+    if (store) {
+        QCoro::Task<> checking = store->recheckProvider(clusterId);
+        co_await checking;
+    }
+    if (done)
+        done();
+}
+
+} // namespace
+
+void KubernetesClusterWorkspaceView::followPrerequisites()
+{
+    const KubernetesClusterRuntimeState &state = m_state->clusterState();
+    const std::optional<K8sProviderDiagnosticReport> &report = state.providerDiagnostic;
+    const bool blocks = report && report->isBlocking()
+                        && state.connectionStatus.kind != ClusterConnectionStatus::Kind::connected;
+    if (blocks && m_prerequisites && m_shownPrerequisites == report)
+        return;
+    delete m_prerequisites.data();
+    m_shownPrerequisites.reset();
+    m_header->setVisible(!blocks);
+    m_body->setVisible(!blocks);
+    if (!blocks)
+        return;
+    m_shownPrerequisites = report;
+    auto recheck = [store = QPointer(m_services.store), clusterId = m_state->clusterId()](std::function<void()> done) {
+        recheckPrerequisites(store, clusterId, std::move(done));
+    };
+    auto *view = new K8sProviderDiagnosticsView(*report, m_state->clusterId(), std::move(recheck), this);
+    view->setObjectName(QStringLiteral("K8sProviderDiagnosticsView"));
+    static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
+    view->show();
+    m_prerequisites = view;
 }
 
 KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()

@@ -3,6 +3,7 @@
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
+#include "kubernetes/connection/K8sProviderDiagnosticReport.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
@@ -200,6 +201,9 @@ private:
     void placeOverlays();
     void scheduleOverviewReload();
     void followDiagnosticsRequest();
+    // While the cluster is not connected and its prerequisites report blocks (a tool it
+    // needs is missing, no cloud sign-in), that report stands in place of the whole content.
+    void followPrerequisites();
     void clearScale();
 
     Services m_services;
@@ -223,6 +227,8 @@ private:
     K8sOperationsToast *m_toast = nullptr;
     K8sNavigator *m_navigator = nullptr;
     K8sCreateButton *m_createButton = nullptr;
+    QPointer<QWidget> m_prerequisites;
+    std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;
     K8sTablePositions m_ownTablePositions;
 };
