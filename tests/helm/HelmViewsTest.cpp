@@ -16,7 +16,7 @@
 #include "helm/ui/HelmFlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmMarkdownView.h"
-#include "helm/ui/HelmRepoBrandIcon.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "kubernetes/store/K8sColumnLayout.h"

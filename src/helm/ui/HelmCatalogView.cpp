@@ -4,7 +4,7 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmPanelParts.h"
-#include "helm/ui/HelmRepoBrandIcon.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/HelmChartTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"

@@ -1,4 +1,4 @@
-#include "helm/ui/HelmRepoBrandIcon.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
 
 #include "files/editor/ui/EditorHostView.h"

@@ -1,8 +1,8 @@
-#include "helm/ui/HelmRepoBrandIcon.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 
 #include "helm/catalog/HelmRepositoryBrand.h"
-#include "helm/ui/HelmPanelParts.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,7 +15,16 @@ namespace obre {
 
 namespace {
 
-QPixmap blank(int size, qreal ratio)
+// Sizes in points of the original's type, as the Helm views give them.
+QFont brandType(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPointSizeF(size * 0.75);
+    font.setWeight(weight);
+    return font;
+}
+
+QPixmap brandSquare(int size, qreal ratio)
 {
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -25,9 +34,13 @@ QPixmap blank(int size, qreal ratio)
 
 } // namespace
 
+namespace {
+QPixmap drawBrandIcon(const QString &repoId, int size, qreal devicePixelRatio);
+} // namespace
+
 QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = blank(size, devicePixelRatio);
+    QPixmap pixmap = brandSquare(size, devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent(brand.accentColor);
@@ -36,7 +49,7 @@ QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal de
     QPainterPath square;
     square.addRoundedRect(QRectF(0, 0, size, size), 0.22 * size, 0.22 * size);
     painter.fillPath(square, fill);
-    QFont letter = helmParts::font(0.38 * size, QFont::Bold);
+    QFont letter = brandType(0.38 * size, QFont::Bold);
     painter.setFont(letter);
     painter.setPen(accent);
     const qreal area = 0.62 * size;
@@ -47,11 +60,25 @@ QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal de
 
 QPixmap helmRepoBrandIcon(const QString &repoId, int size, qreal devicePixelRatio)
 {
+    // Tables draw it in every visible row on every paint: each icon is drawn once per size.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = u"%1/%2/%3"_s.arg(repoId).arg(size).arg(devicePixelRatio);
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
+    const QPixmap pixmap = drawBrandIcon(repoId, size, devicePixelRatio);
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
+
+namespace {
+
+QPixmap drawBrandIcon(const QString &repoId, int size, qreal devicePixelRatio)
+{
     const QString artwork = HelmRepositoryBrand::artworkPath(repoId);
     QSvgRenderer renderer;
     if (artwork.isEmpty() || !renderer.load(artwork) || !renderer.isValid())
         return helmRepoBrandCanvas(HelmRepositoryBrand::brand(repoId), size, devicePixelRatio);
-    QPixmap pixmap = blank(size, devicePixelRatio);
+    QPixmap pixmap = brandSquare(size, devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath square;
@@ -64,6 +91,8 @@ QPixmap helmRepoBrandIcon(const QString &repoId, int size, qreal devicePixelRati
     renderer.render(&painter, QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted));
     return pixmap;
 }
+
+} // namespace
 
 HelmRepoBrandRow::HelmRepoBrandRow(const QString &repoId, QWidget *parent)
     : QWidget(parent)
@@ -80,7 +109,7 @@ HelmRepoBrandRow::HelmRepoBrandRow(const QString &repoId, QWidget *parent)
     icon->setPixmap(helmRepoBrandIcon(repoId, 14, devicePixelRatioF()));
     icon->setFixedSize(14, 14);
     row->addWidget(icon);
-    m_name->setFont(helmParts::font(9.5, QFont::Medium));
+    m_name->setFont(brandType(9.5, QFont::Medium));
     m_name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(brand.accentColor));
     m_name->setText(m_displayName);
     m_name->setMinimumWidth(1); // it gives way, ending in "…"
