@@ -37,6 +37,7 @@
 #include "kubernetes/ui/HelmIconCache.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
@@ -380,6 +381,8 @@ int main(int argc, char **argv)
     // The drawer comes back as it was in every cluster workspace, for the run.
     obre::K8sDrawerState kubernetesDrawer;
     services.kubernetesDrawer = &kubernetesDrawer;
+    obre::K8sTablePositions kubernetesTablePositions;
+    services.kubernetesTablePositions = &kubernetesTablePositions;
     // What the window's cluster workspaces inspect and highlight belongs to this window.
     obre::K8sInspectorStore kubernetesInspector(obre::KubernetesStore::shared());
     services.kubernetesInspector = &kubernetesInspector;

@@ -35,6 +35,7 @@ class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 class K8sDebugLog;
 struct K8sDrawerState;
+struct K8sTablePositions;
 class K8sInspectorStore;
 class K8sOperations;
 class KubernetesActionService;
@@ -135,6 +136,7 @@ struct AppStateServices {
     // The clusters' Prometheus (node charts); null until the program made it.
     PrometheusEngine *kubernetesPrometheus = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
+    K8sTablePositions *kubernetesTablePositions = nullptr; // where the workspaces' tables were left
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
     KubernetesCRDEngine *kubernetesCRDs = nullptr;  // the custom resource definitions and instances
     // The cluster workspaces' Helm charts and releases: the catalog, the charts' READMEs,

@@ -3,6 +3,7 @@
 
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "appstate/TerminalTabs.h"
 
 namespace obre {
 
@@ -19,9 +20,17 @@ void AppState::duplicateTab(const WorkspaceTab &tab)
     if (m_services.hostMetrics)
         m_services.hostMetrics->copyState(tab.session.id, twin.id);
 
+    WorkspaceTab made = WorkspaceTab::make(twin.id, twin, TabKind::terminal);
+    // A program's tab (a shell in a pod) runs the same program, not the placeholder's local
+    // shell, and passes the same checks as a reconnect before it does; it keeps its badge.
+    if (std::optional<TerminalProgram> program = m_terminals->program(tab.id)) {
+        program->rerun = true;
+        m_terminals->setProgram(twin.id, std::move(*program));
+        if (const auto *data = std::get_if<TerminalTabData>(&tab.data))
+            std::get<TerminalTabData>(made.data).environmentLabel = data->environmentLabel;
+    }
     const qsizetype position = m_tabs->indexOfTab(tab.id);
-    m_tabs->addTab(WorkspaceTab::make(twin.id, twin, TabKind::terminal),
-                   position >= 0 ? std::optional<qsizetype>(position + 1) : std::nullopt);
+    m_tabs->addTab(made, position >= 0 ? std::optional<qsizetype>(position + 1) : std::nullopt);
     m_tabs->setSelectedTabId(twin.id);
 }
 

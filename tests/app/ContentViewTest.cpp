@@ -11,7 +11,10 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "model/TunnelsStore.h"
@@ -21,11 +24,13 @@
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
+#include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -250,6 +255,78 @@ private slots:
                                       [](const WorkspaceTab &t) { return t.kind() == TabKind::kubernetes; });
         QVERIFY(tab != state.tabs().activeTabs().cend());
         QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
+    }
+
+    // Away to another tab and back: the cluster's workspace is made again, and shows the pod
+    // the inspector held, highlighted, where the table stood.
+    void returningToTheClusterKeepsTheInspectedPodAndTheTablePosition()
+    {
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 250; ++i) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("uid-%1").arg(i, 3, 10, QLatin1Char('0'));
+            pod.metadata->name = QStringLiteral("web-%1").arg(i, 3, 10, QLatin1Char('0'));
+            pod.metadata->namespaceName = QStringLiteral("shop");
+            pods.append(pod);
+        }
+        store.mergeListing(cluster.id, pods);
+        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
+        K8sInspectorStore inspector(store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1280, 800);
+        view.show();
+        AppState &state = view.appState();
+
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        const std::optional<QUuid> clusterTab = state.tabs().selectedTabId();
+        const auto shownPage = [&]() -> K8sKindPage * {
+            for (auto *workspace : view.findChildren<KubernetesClusterWorkspaceView *>())
+                if (workspace->isVisible())
+                    return qobject_cast<K8sKindPage *>(workspace->currentPage());
+            return nullptr;
+        };
+        QTRY_VERIFY(shownPage() && shownPage()->proxy()->rowCount() == 250);
+        QPointer<K8sKindPage> before = shownPage();
+        before->window()->findChild<KubernetesClusterWorkspaceView *>()->openInInspector(K8sResource::pods,
+                                                                                         QStringLiteral("uid-200"));
+        K8sResourceTableView *table = before->table();
+        table->scrollTo(table->model()->index(200, 0), QAbstractItemView::PositionAtTop);
+        const int position = table->verticalScrollBar()->value();
+        QVERIFY(position > 0);
+
+        apptest::openTerminalTab(state, apptest::localSession("shell"));
+        QTRY_VERIFY(!before);
+        state.tabs().setSelectedTabId(clusterTab);
+        QTRY_VERIFY(shownPage() && shownPage()->proxy()->rowCount() == 250);
+        K8sResourceTableView *again = shownPage()->table();
+        QVERIFY(inspector.inspected());
+        QCOMPARE(inspector.inspected()->id, QStringLiteral("uid-200"));
+        const auto inspectorShown = [&] {
+            for (auto *column : view.findChildren<KubernetesInspectorContainer *>())
+                if (column->isVisible() && !column->showsEmptyState())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(inspectorShown());
+        QTRY_COMPARE(again->verticalScrollBar()->value(), position);
+        const QModelIndexList selected = again->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data(K8sResourceTableModel::UidRole).toString(), QStringLiteral("uid-200"));
+        apptest::shoot(view, "cluster-workspace-return");
     }
 
     void clickOnASessionRowOpensItsTab()

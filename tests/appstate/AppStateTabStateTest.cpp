@@ -146,12 +146,14 @@ private slots:
         QVERIFY(w.typed.isEmpty());
     }
 
-    // A program tab keeps its program through a reconnect and drops it when closed.
+    // A program tab keeps its program through a reconnect and drops it when closed; its
+    // duplicate runs the same program, after the checks of a reconnect, under the same badge.
     void programTabKeepsItsProgramUntilClosed()
     {
         TerminalWindow w;
         TerminalProgram program;
         program.command = terminalProgramCommand(QStringLiteral("/usr/bin/kubectl"), {QStringLiteral("exec")});
+        program.environmentLabel = QStringLiteral("PROD");
         w.state->openProgram(QStringLiteral("exec: db-0"), program);
         const WorkspaceTab &tab = w.state->tabs().activeTabs().last();
         const QUuid id = tab.id;
@@ -162,8 +164,19 @@ private slots:
         QVERIFY(!w.state->terminals().program(id)->rerun);
         w.state->terminals().restart(id);
         QVERIFY(w.state->terminals().program(id)->rerun); // its owner is asked before it runs again
+
+        w.state->duplicateTab(w.state->tabs().activeTabs().last());
+        const WorkspaceTab &twin = w.state->tabs().activeTabs().last();
+        QVERIFY(twin.id != id);
+        const std::optional<TerminalProgram> twinProgram = w.state->terminals().program(twin.id);
+        QVERIFY(twinProgram);
+        QCOMPARE(twinProgram->command.arguments, QStringList{QStringLiteral("exec")});
+        QVERIFY(twinProgram->rerun);
+        QCOMPARE(std::get<TerminalTabData>(twin.data).environmentLabel, std::optional<QString>(QStringLiteral("PROD")));
+
         w.state->closeTab(id);
         QVERIFY(!w.state->terminals().program(id));
+        QVERIFY(w.state->terminals().program(twin.id));
     }
 
     void closingATerminalDropsItsStateAndOrphansItsAttachments()

@@ -16,6 +16,8 @@
 #include "helm/ui/HelmFlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmMarkdownView.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
@@ -119,6 +121,56 @@ private slots:
                  (QList<QRect>{QRect(5, 5, 300, 14), QRect(5, 23, 10, 14)}));
         QCOMPARE(HelmFlowLayout::place({QSize(100, 14), QSize(96, 20), QSize(10, 10)}, QRect(0, 0, 200, 100), 4),
                  (QList<QRect>{QRect(0, 0, 100, 14), QRect(104, 0, 96, 20), QRect(0, 24, 10, 10)}));
+    }
+};
+
+// A repository's icon: its bundled artwork on a white square, else the brand's tinted square
+// with its initial; the brand row beside it names the repository in its colour.
+class HelmRepoBrandIconTest : public QObject {
+    Q_OBJECT
+private slots:
+    void iconsAndRow_data()
+    {
+        QTest::addColumn<QString>("repoId");
+        QTest::addColumn<bool>("artwork");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bitnami") << u"bitnami"_s << true << u"Bitnami"_s;
+        QTest::newRow("prometheus") << u"prometheus-community"_s << true << u"Prometheus"_s;
+        QTest::newRow("dashboard, no artwork") << u"kubernetes-dashboard"_s << false << u"Kubernetes"_s;
+        QTest::newRow("unknown") << u"my-charts"_s << false << u"Helm"_s;
+    }
+    void iconsAndRow()
+    {
+        QFETCH(QString, repoId);
+        QFETCH(bool, artwork);
+        QFETCH(QString, name);
+        const int size = 28;
+        const QImage icon = helmRepoBrandIcon(repoId, size).toImage();
+        const QColor edge = icon.pixelColor(2, size / 2); // inside the square, outside the artwork
+        const QColor accent(HelmRepositoryBrand::brand(repoId).accentColor);
+        if (artwork) {
+            QCOMPARE(edge, QColor(Qt::white));
+            int drawn = 0; // the artwork itself, in its own colours
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    drawn += icon.pixelColor(x, y).alpha() == 255 && icon.pixelColor(x, y) != QColor(Qt::white);
+            QVERIFY2(drawn > 20, qPrintable(QString::number(drawn)));
+        } else {
+            QVERIFY(qAbs(edge.alphaF() - 0.16) < 0.03);
+            // Premultiplied at 16 %, the tint keeps the accent up to rounding.
+            QVERIFY(qAbs(edge.red() - accent.red()) + qAbs(edge.green() - accent.green())
+                        + qAbs(edge.blue() - accent.blue()) < 24);
+        }
+        QWidget frame;
+        auto *row = new HelmRepoBrandRow(repoId, &frame);
+        row->resize(200, 16);
+        QCOMPARE(row->nameLabel()->text(), name);
+        QVERIFY(row->nameLabel()->styleSheet().contains(accent.name(), Qt::CaseInsensitive));
+        row->resize(40, 16); // too narrow: the name ends in "…"
+        QVERIFY(row->nameLabel()->text().endsWith(u'\u2026') || row->nameLabel()->text() == name);
+        frame.resize(220, 20);
+        row->resize(200, 16);
+        saveShot(frame, u"helm-brand-"_s + repoId);
     }
 };
 
@@ -578,6 +630,7 @@ private slots:
 
 OBRE_TEST(HelmMarkdownViewTest)
 OBRE_TEST(HelmFlowLayoutTest)
+OBRE_TEST(HelmRepoBrandIconTest)
 OBRE_TEST(HelmInstallSheetTest)
 OBRE_TEST(HelmCatalogViewTest)
 OBRE_TEST(HelmChartInspectorTest)

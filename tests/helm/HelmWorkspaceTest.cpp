@@ -284,6 +284,56 @@ private slots:
         QVERIFY(table->table()->emptyLabel()->isVisibleTo(table));
         QCOMPARE(table->table()->emptyLabel()->text(), u"No Helm releases found"_s);
     }
+
+    // The Charts page says when helm is missing, whatever the catalog's own state.
+    void chartsPageSaysHelmIsMissing_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("helm on PATH") << true;
+        QTest::newRow("no helm") << false;
+    }
+    void chartsPageSaysHelmIsMissing()
+    {
+        QFETCH(bool, installed);
+        const QList<HelmRepository> repositories{{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService::Options catalogOptions;
+        catalogOptions.repositories = repositories;
+        HelmCatalogService catalog(catalogOptions);
+        HelmChartDocumentationService documentation(HelmChartDocumentationService::Options{});
+        HelmInstallService::Environment installEnvironment;
+        installEnvironment.helmPath = [installed]() -> std::optional<QString> {
+            return installed ? std::optional<QString>(u"/usr/bin/helm"_s) : std::nullopt;
+        };
+        HelmInstallService install(installEnvironment);
+        HelmReleaseService releases(HelmReleaseService::Environment{});
+        HelmIconCache icons(HelmIconCache::Options{});
+        const KubernetesClusterRecord cluster = helmValues::shopCluster();
+        KubernetesStore store;
+        store.setClusters({cluster});
+        K8sInspectorStore inspector(store);
+        UserDefaults defaults(makeTestFolder(u"missing-columns"_s) + u"/columns.ini"_s);
+        K8sColumnLayouts columns(defaults);
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &store;
+        services.inspector = &inspector;
+        services.columnLayouts = &columns;
+        addHelmWorkspaceHooks(services.hooks, {&catalog, &documentation, &install, &releases, &icons, {}});
+        KubernetesClusterWorkspaceView workspace(cluster.id, services);
+        workspace.resize(1000, 650);
+        workspace.show();
+        workspace.state().select(K8sResource::helmReleases);
+        auto *area = qobject_cast<K8sHelmArea *>(workspace.currentPage());
+        QVERIFY(area);
+        QTest::mouseClick(area->tab(K8sHelmArea::SubSection::charts), Qt::LeftButton);
+        auto *charts = qobject_cast<HelmCatalogView *>(area->shownPage());
+        QVERIFY(charts);
+        QTRY_COMPARE_WITH_TIMEOUT(charts->countText(), u"2 of 2"_s, wiringHang);
+        QCOMPARE(charts->helmMissingNotice()->isVisibleTo(&workspace), !installed);
+        QCOMPARE(charts->helmMissingNotice()->text(),
+                 u"helm is not installed \u2014 install helm and make sure it is on PATH"_s);
+        if (!installed)
+            saveShot(workspace, u"helm-charts-without-helm"_s);
+    }
 };
 
 OBRE_TEST(HelmWorkspaceTest)

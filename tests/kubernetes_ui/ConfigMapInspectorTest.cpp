@@ -16,6 +16,9 @@
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/ConfigMapLanguage.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -271,6 +274,15 @@ private slots:
         // The namespace is a link to its own inspector.
         InspRow *namespaceRow = panel->row(u"Namespace"_s);
         QVERIFY(namespaceRow && namespaceRow->isLink());
+        QCOMPARE(namespaceRow->value()->toolTip(), u"View namespace 'shop'"_s);
+        // Its menu copies the name alone, or opens it.
+        const QList<QAction *> menu = namespaceRow->value()->actions();
+        QCOMPARE(menu.size(), 2);
+        QCOMPARE(menu.at(0)->text(), u"Copy Namespace"_s);
+        QCOMPARE(menu.at(1)->text(), u"View Namespace"_s);
+        QGuiApplication::clipboard()->setText(u"something else"_s);
+        menu.at(0)->trigger();
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"shop"_s);
         QTest::mouseClick(namespaceRow->value(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);

@@ -131,6 +131,10 @@ private slots:
         QTest::newRow("no class") << QByteArray("{}") << "qos" << "\u2014" << "#6E6E6E";
         QTest::newRow("no node") << QByteArray("{}") << "node" << "\u2014" << "#C4CAD4";
         QTest::newRow("namespace link") << QByteArray("{}") << "namespace" << "default" << "#3B82F6";
+        QTest::newRow("controller")
+            << QByteArray(R"({"metadata":{"ownerReferences":[{"kind":"ReplicaSet","name":"a","controller":false},)"
+                          R"({"kind":"ReplicaSet","name":"checkout-api-canary-7d4b9c6f5","controller":true}]}})")
+            << "controller" << "ReplicaSet/checkout-api-canary-7d4b9c6f5" << "#C4CAD4";
     }
     void podCells()
     {
@@ -144,6 +148,9 @@ private slots:
         QCOMPARE(hex(row.styles.at(at).color), color);
         if (column == u"phase")
             QCOMPARE(row.statusColor, color);
+        // Too long for its column, it keeps its kind and the end that tells controllers apart.
+        if (column == u"controller")
+            QVERIFY(row.styles.at(at).elideMiddle);
     }
 
     // The workload rows colour the dot and the ready figure by the one health verdict.
@@ -607,6 +614,13 @@ private slots:
                                                decoded<kube::Role>(R"({"metadata":{"name":"root","namespace":)"
                                                                    R"("shop","uid":"r3"},"rules":[{"verbs":["*"],)"
                                                                    R"("resources":["*"],"apiGroups":["*"]}]})")});
+        QList<kube::Pod> pods = f.store.state(f.record.id).list<kube::Pod>().items();
+        pods.prepend(decoded<kube::Pod>(
+                                 R"({"metadata":{"name":"checkout-api-canary-7d4b9c6f5-x8k2p","namespace":"shop",)"
+                                 R"("uid":"p-long","ownerReferences":[{"kind":"ReplicaSet","controller":true,)"
+                                 R"("name":"checkout-api-canary-7d4b9c6f5"}]},"spec":{"nodeName":"node-a"},)"
+                                 R"("status":{"phase":"Running"}})"));
+        f.store.mergeListing(f.record.id, pods);
         UserDefaults settings(m_dir.filePath(QStringLiteral("shots.ini")));
         ClusterMetrics metrics(f.record.id);
         metrics.updateNode(QStringLiteral("node-a"), [](kube::NodeMetricState &state) {
@@ -632,7 +646,7 @@ private slots:
             double others = 0;
             for (const K8sColumn &column : kind.columns)
                 others += column.isFlexible ? 0 : column.width;
-            for (const QSize size : {QSize(1440, 400), QSize(900, 500)}) {
+            for (const QSize size : {QSize(1600, 400), QSize(1440, 400), QSize(900, 500)}) {
                 page.resize(size);
                 page.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&page));

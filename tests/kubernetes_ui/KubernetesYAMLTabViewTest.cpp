@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace obre;
 using namespace obre::test;
@@ -119,6 +120,80 @@ private slots:
         QCOMPARE(view.panel()->applyButton()->text(), u"Create"_s);
         view.panel()->reload();
         QCOMPARE(view.panel()->editor()->document().text, *tab.templateText);
+    }
+
+    // The header's path and the body follow the tab's fields: a tab without a cluster, or with
+    // neither a template to create nor a path to show, says it has no resource bound.
+    void headerAndBodyFollowTheTab_data()
+    {
+        QTest::addColumn<bool>("cluster");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("templateText"); // "-": none
+        QTest::addColumn<QString>("path");         // "-": none
+        QTest::addColumn<QString>("clusterName");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<QString>("crumbs");
+        QTest::newRow("an object") << true << false << "-" << "/api/v1/namespaces/shop/pods/db-0" << "prod" << "shop"
+                                   << true << "prod shop Pod db-0";
+        QTest::newRow("no cluster, a path") << false << false << "-" << "/api/v1/namespaces/shop/pods/db-0" << "prod"
+                                            << "shop" << false << "prod shop Pod db-0";
+        QTest::newRow("an empty template creates") << true << true << "" << "-" << "" << "" << true
+                                                   << "cluster Create Resource Pod";
+        QTest::newRow("create without template, a path") << true << true << "-" << "/api/v1/namespaces/shop/pods/db-0"
+                                                         << "prod" << "" << true << "prod Create Resource Pod";
+        QTest::newRow("create without template or path") << true << true << "-" << "-" << "prod" << "" << false
+                                                         << "prod Create Resource Pod";
+        QTest::newRow("an empty path") << true << false << "-" << "" << "prod" << "" << false << "prod Pod db-0";
+    }
+    void headerAndBodyFollowTheTab()
+    {
+        QFETCH(bool, cluster);
+        QFETCH(bool, create);
+        QFETCH(QString, templateText);
+        QFETCH(QString, path);
+        QFETCH(QString, clusterName);
+        QFETCH(QString, namespaceName);
+        QFETCH(bool, bound);
+        QFETCH(QString, crumbs);
+        WorkspaceFixture f;
+        KubernetesYAMLTabData tab;
+        if (cluster)
+            tab.cluster.id = f.record.id;
+        tab.isCreate = create;
+        if (templateText != u"-")
+            tab.templateText = templateText;
+        if (path != u"-")
+            tab.path = path;
+        tab.clusterName = clusterName;
+        tab.namespace_ = namespaceName;
+        tab.resourceKind = u"Pod"_s;
+        tab.resourceName = u"db-0"_s;
+        int closed = 0;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        view.setCloseAction([&closed] { ++closed; });
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.showsEmptyState(), !bound);
+        QCOMPARE(view.panel()->isVisible(), bound);
+        QStringList shown;
+        for (const QLabel *label : view.header()->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                shown << label->text();
+        // The namespace shows only in a tab that views an object, and only when it has one.
+        QCOMPARE(shown.join(u' '), crumbs);
+        bool saysUnbound = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            saysUnbound = saysUnbound || (label->text() == u"YAML tab has no resource bound."_s && label->isVisible());
+        QCOMPARE(saysUnbound, !bound);
+        auto *close = view.header()->findChild<QToolButton *>(u"YAMLTabClose"_s);
+        QVERIFY(close);
+        QCOMPARE(close->toolTip(), u"Close YAML tab"_s);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(closed, 0); // after the click returns
+        QTRY_COMPARE(closed, 1);
+        saveShot(view, u"yaml-tab-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // Opened before its cluster connected: it says so, and loads once the cluster is there.

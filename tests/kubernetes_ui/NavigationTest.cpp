@@ -4,7 +4,7 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/ui/K8sKindPage.h"
-#include "kubernetes/ui/K8sNavLinks.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/K8sNavigation.h"

@@ -10,6 +10,7 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/K8sShellCommands.h"
 #include "kubernetes/ui/inspector/PodFacts.h"
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
@@ -101,6 +102,36 @@ class PodInspectorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The pod's node is a link to the node while the cluster lists it; a node the cluster no
+    // longer lists is greyed, says so and opens nothing.
+    void nodeRowOpensTheNode()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1200, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        K8sInspectorPane *pane = view.inspectorPane();
+        QVERIFY(pane);
+        NodeLink *link = nullptr;
+        QTRY_VERIFY((link = pane->findChild<NodeLink *>()));
+        QCOMPARE(link->text(), QStringLiteral("node-b"));
+        QVERIFY(link->isLive());
+        QCOMPARE(link->toolTip(), QStringLiteral("View node 'node-b'"));
+        saveShot(*pane, QStringLiteral("inspector-pod-node-link"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_VERIFY(f.inspector.inspected() && f.inspector.inspected()->resource == K8sResource::nodes);
+
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        QTRY_VERIFY((link = pane->findChild<NodeLink *>()));
+        f.store.mergeListing(f.record.id, QList<kube::Node>{});
+        QTRY_VERIFY(!link->isLive());
+        QCOMPARE(link->toolTip(), QStringLiteral("Node 'node-b' not present in cluster state"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(f.inspector.inspected()->resource, K8sResource::pods);
+    }
+
     void statusDotAndChips_data()
     {
         QTest::addColumn<kube::Pod>("pod");

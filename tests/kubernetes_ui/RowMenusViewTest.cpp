@@ -9,6 +9,8 @@
 #include "model/ui/TypedConfirmationDialog.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -85,6 +87,49 @@ private slots:
         QTest::mouseClick(shownTypedDialog()->cancelButton(), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(std::move(draining)).error().kind, K8sActionError::Kind::notConfirmed);
         QCOMPARE(served.server.writes.size(), 1);
+    }
+
+    // The question names the object in full, in the plain and in the typed dialog alike: the
+    // label holding it is as wide as its text (or wraps it whole) and the window as its title.
+    void deleteQuestionIsShownWhole_data()
+    {
+        QTest::addColumn<EnvironmentID>("environment");
+        QTest::newRow("plain") << EnvironmentID::dev;
+        QTest::newRow("typed") << EnvironmentID::prod;
+    }
+    void deleteQuestionIsShownWhole()
+    {
+        QFETCH(EnvironmentID, environment);
+        ServedCluster served;
+        WorkspaceFixture f(environment);
+        FixtureActions actions(f.store, [&] { return served.client.get(); }, nullptr, askK8sConfirmation);
+        QCoro::Task<K8sActionResult> deleting = actions.service.deleteObject(
+            {f.record.id, QStringLiteral("Deployment"), QStringLiteral("shop"), QStringLiteral("api")});
+        const QString question = QStringLiteral("Delete Deployment \"api\"?");
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = [] {
+                                     for (QWidget *widget : QApplication::topLevelWidgets())
+                                         if (auto *shown = qobject_cast<QDialog *>(widget); shown && shown->isVisible())
+                                             return shown;
+                                     return static_cast<QDialog *>(nullptr);
+                                 }()),
+                                 hang);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QLabel *headline = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == question)
+                headline = label;
+        QVERIFY(headline);
+        const QFontMetrics metrics(headline->font());
+        QVERIFY2(headline->contentsRect().width() >= metrics.horizontalAdvance(question),
+                 qPrintable(QStringLiteral("%1 < %2").arg(headline->contentsRect().width())
+                                .arg(metrics.horizontalAdvance(question))));
+        QCOMPARE(dialog->windowTitle(), question);
+        // Room for the title beside a window manager's buttons.
+        QVERIFY(dialog->width() >= QFontMetrics(dialog->font()).horizontalAdvance(question) + 160);
+        saveShot(*dialog, QStringLiteral("delete-question-") + QString::fromLatin1(QTest::currentDataTag()));
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(deleting)).error().kind, K8sActionError::Kind::notConfirmed);
     }
 
     // A click on a row's "…" asks for that row's menu and does not open the row; the menu it

@@ -1,3 +1,4 @@
+#include "../kubernetes_store/MetricsFixture.h"
 #include "FreePort.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
@@ -376,6 +377,45 @@ private slots:
         saveShot(view, QStringLiteral("empty-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         if (kind == K8sResource::helmReleases)
             QCOMPARE(summaryCards(store.state(record.id)).at(7).sub, reason);
+    }
+
+    // A cluster without metrics-server: once its polls have failed for good, the nodes' CPU
+    // and memory cells say why they hold no figure, not a bare dash; disk keeps its own reason.
+    void nodeFiguresSayMetricsAreNotAvailable()
+    {
+        MetricsFixture f(1, false);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.store.state(f.id()).list<kube::Node>().size() == 2; }));
+        QTemporaryDir columnsFolder;
+        UserDefaults columnSettings{columnsFolder.filePath(QStringLiteral("columns.ini"))};
+        K8sColumnLayouts columns{columnSettings};
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &f.store;
+        services.columnLayouts = &columns;
+        services.metrics = &f.metrics;
+        KubernetesClusterWorkspaceView view(f.id(), services);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.state().select(K8sResource::nodes);
+        K8sKindPage *page = view.kindPage(K8sResource::nodes);
+        QVERIFY(page);
+        QTRY_COMPARE(page->proxy()->rowCount(), 2);
+        const auto cell = [page](const char *id) {
+            const QList<K8sColumn> &columns = page->model()->kind().columns;
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).id == QLatin1StringView(id))
+                    return page->model()->index(0, i).data();
+            return QVariant();
+        };
+        // Before metrics-server has failed for good the cell only waits.
+        if (f.figures().unavailableCount() < KubernetesMetricsEngine::unavailableThreshold)
+            QCOMPARE(cell("cpu").toString(), QStringLiteral("\u2014"));
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() == KubernetesMetricsEngine::unavailableThreshold; }));
+        QTRY_COMPARE(cell("cpu").toString(), QStringLiteral("metrics not available"));
+        QCOMPARE(cell("memory").toString(), QStringLiteral("metrics not available"));
+        QCOMPARE(cell("disk").toString(), QStringLiteral("\u2014"));
+        saveShot(view, QStringLiteral("empty-node-metrics"));
     }
 
     void paletteKeys()

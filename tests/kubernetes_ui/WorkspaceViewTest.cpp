@@ -1,4 +1,5 @@
 #include "DiagnosticCapture.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ApplicationGrouping.h"
@@ -297,14 +298,22 @@ private slots:
         QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));
 
         // However narrow the workspace, the header's controls stand side by side: the palette
-        // button gives up its label first.
-        for (const int width : {1100, 640, 560}) {
+        // button gives up its label first, then the "Kubernetes" word and the version chip go,
+        // and the environment badge and the namespace button keep their whole texts (the
+        // workspace beside the inspector of a 1280 px window is about 520 wide).
+        view.setMinimumSize(1, 1); // the window's content area places it, whatever its minimum
+        for (const int width : {1100, 640, 560, 520, 440}) {
             view.resize(width, 600);
             QTRY_COMPARE(header->width(), width);
             QCoreApplication::processEvents();
             const QRect palette = header->paletteButton()->geometry();
             QVERIFY2(palette.right() < header->namespaceButton()->geometry().left(), qPrintable(QString::number(width)));
-            QVERIFY(header->namespaceButton()->geometry().right() < header->versionChip()->geometry().left());
+            if (header->versionChip()->isVisibleTo(header))
+                QVERIFY(header->namespaceButton()->geometry().right() < header->versionChip()->geometry().left());
+            for (QWidget *whole : std::initializer_list<QWidget *>{header->badge(), header->namespaceButton()})
+                QVERIFY2(whole->width() >= whole->sizeHint().width(), qPrintable(QString::number(width)));
+            QVERIFY(header->refreshButton()->geometry().right() <= header->width());
+            saveShot(view, QStringLiteral("header-%1").arg(width));
             const QFontMetrics metrics(header->paletteButton()->font());
             QVERIFY(metrics.horizontalAdvance(header->paletteButton()->text()) < palette.width());
             if (width == 1100)
@@ -314,6 +323,42 @@ private slots:
         // Another cluster's navigation leaves this workspace on its overview.
         f.store.setNavSelection(KubernetesNavigationSelection{QUuid::createUuid(), K8sResource::pods});
         QCOMPARE(view.state().selectedResource(), K8sResource::overview);
+    }
+
+    // A managed cluster whose tools are missing: while it is not connected its prerequisites
+    // stand in place of the workspace; once nothing blocks, the workspace is back.
+    void missingPrerequisitesStandInPlaceOfTheWorkspace()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::eks;
+        report.providerDisplayName = QStringLiteral("Amazon EKS");
+        K8sDepCheck aws;
+        aws.name = QStringLiteral("aws");
+        aws.description = QStringLiteral("AWS CLI, used to fetch EKS tokens");
+        aws.required = true;
+        aws.installCmd = QStringLiteral("sudo apt-get install awscli");
+        report.depChecks = {aws};
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = {ClusterConnectionStatus::Kind::unreachable, QStringLiteral("exec plugin failed")};
+            state.providerDiagnostic = report;
+        });
+        QWidget *shown = view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView"));
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(!view.header()->isVisible());
+        saveShot(view, QStringLiteral("workspace-missing-prerequisites"));
+
+        report.depChecks.first().foundPath = QStringLiteral("/usr/bin/aws");
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.providerDiagnostic = report;
+        });
+        QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
+        QVERIFY(view.header()->isVisible());
     }
 
     // A live kubeconfig whose context moved to another server: the workspace says so under its

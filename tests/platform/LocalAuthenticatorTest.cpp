@@ -1,4 +1,5 @@
 #include "platform/LocalAuthenticator.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "platform/LoginPassword.h"
 #include "platform/ui/LocalAuthDialog.h"
@@ -150,6 +151,28 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(verifier.calls, 2);
         QVERIFY(verifier.thread != QThread::currentThread());
+    }
+
+    // A reason that wraps keeps all its lines when the error line appears below it: the
+    // dialog grows to hold both rather than squeezing the reason into its old height.
+    void theReasonKeepsItsLinesAfterAWrongPassword()
+    {
+        RecordingVerifier verifier;
+        LocalAuthDialog dialog("Delete Deployment 'checkout-api-canary' on PROD cluster 'payments-eu-west-1' "
+                               "in namespace 'payments-production'",
+                               verifier.function());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *reason = dialog.findChild<QLabel *>("reason");
+        const auto holdsItsText = [&] {
+            return reason->height() >= reason->heightForWidth(reason->width()) && reason->y() >= 0;
+        };
+        QVERIFY(holdsItsText());
+        typeAndSubmit(dialog, "wrong");
+        auto *error = dialog.findChild<QLabel *>("error");
+        QTRY_VERIFY(error->isVisible());
+        QTRY_VERIFY(holdsItsText());
+        obre::test::saveShot(dialog, QStringLiteral("prod-dialog-after-wrong-password"));
     }
 
     void threeWrongPasswordsAreARefusal()

@@ -62,7 +62,12 @@ ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObj
                               std::function<void()> onConfirm) {
             requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
         };
-        return new KubernetesYAMLTabView(*yaml, std::move(services), tab->id, parent);
+        auto *view = new KubernetesYAMLTabView(*yaml, std::move(services), tab->id, parent);
+        view->setCloseAction([state = QPointer<AppState>(model), id = tab->id] {
+            if (state)
+                state->closeTab(id);
+        });
+        return view;
     };
 }
 

@@ -101,11 +101,13 @@ public:
     // and tabs at the ends are not counted).
     static bool isValidRFC1123Name(const QString &name);
 
+    // The helm this service runs, or none when it is not installed.
+    std::optional<QString> helmPath() const;
+
 private:
     QCoro::Task<> runInstall(HelmInstallRequest request, std::weak_ptr<HelmInstallStream> stream);
     // Waits for the operation before; the returned promise ends this one.
     QCoro::Task<std::shared_ptr<QPromise<void>>> takeTurn();
-    std::optional<QString> helmPath() const;
     QCoro::Task<HelmRun> addRepository(QString helm, HelmRepository repository);
 
     Environment m_environment;

@@ -4,6 +4,7 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmPanelParts.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/HelmChartTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"
@@ -84,12 +85,21 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     , m_table(new HelmChartTableView(m_model, layout, icons))
     , m_body(new QStackedWidget)
     , m_noMatch(new QLabel(m_table->viewport()))
+    , m_helmMissing(new QLabel)
 {
     setObjectName(u"HelmCatalogView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(toolbar());
+    m_helmMissing->setObjectName(u"HelmMissingNotice"_s);
+    m_helmMissing->setText(u"helm is not installed \u2014 install helm and make sure it is on PATH"_s);
+    m_helmMissing->setFont(helmParts::font(10.5, QFont::Medium));
+    m_helmMissing->setStyleSheet(u"color: #F97316; background: %1; padding: 5px 10px;"_s.arg(
+        helmParts::rgba(accent, 0.10)));
+    m_helmMissing->setWordWrap(true);
+    m_helmMissing->hide();
+    column->addWidget(m_helmMissing);
 
     // Loading, error, list.
     auto *spin = helmParts::spinner(16);
@@ -180,7 +190,8 @@ QWidget *HelmCatalogView::toolbar()
     m_repos->insertSeparator(1);
     for (const HelmRepository &repository : HelmRepository::builtIn()) {
         const HelmRepositoryBrand &brand = HelmRepositoryBrand::brand(repository.id);
-        m_repos->addItem(Symbols::icon(u"circle.fill"_s, QColor(brand.accentColor)), brand.displayName, repository.id);
+        m_repos->addItem(QIcon(helmRepoBrandIcon(repository.id, 14, devicePixelRatioF())), brand.displayName,
+                         repository.id);
     }
     m_repos->setStyleSheet(u"QComboBox { color: #E8E8E8; background: transparent; border: none; }"_s);
     connect(m_repos, &QComboBox::currentIndexChanged, this, &HelmCatalogView::applyFilters);
@@ -204,9 +215,17 @@ QWidget *HelmCatalogView::toolbar()
     return bar;
 }
 
+void HelmCatalogView::setHelmLookup(std::function<std::optional<QString>()> lookup)
+{
+    m_helmLookup = std::move(lookup);
+    m_helmMissing->setVisible(m_helmLookup && !m_helmLookup());
+}
+
 void HelmCatalogView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_helmLookup)
+        m_helmMissing->setVisible(!m_helmLookup());
     m_vm.loadIfNeeded();
     refreshBody();
     m_probes.windowReport(this, u"root"_s);

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +44,10 @@ public:
     void selectChart(const QString &chartId);
     // The toolbar's count, "12 of 340"; empty before any chart arrived.
     QString countText() const;
+    // Where helm is, asked each time the page is shown; without helm a line under the
+    // toolbar says so (the catalog itself loads without it, installing needs it).
+    void setHelmLookup(std::function<std::optional<QString>()> lookup);
+    QLabel *helmMissingNotice() const { return m_helmMissing; }
 
 signals:
     void chartSelected(const obre::HelmChartEntry &chart);
@@ -73,6 +80,8 @@ private:
     QToolButton *m_refresh = nullptr;
     QStackedWidget *m_body;
     QLabel *m_noMatch;
+    QLabel *m_helmMissing;
+    std::function<std::optional<QString>()> m_helmLookup;
 };
 
 } // namespace obre

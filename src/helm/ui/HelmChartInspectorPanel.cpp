@@ -1,3 +1,4 @@
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
 
 #include "files/editor/ui/EditorHostView.h"
@@ -260,8 +261,7 @@ QWidget *HelmChartInspectorPanel::header()
     names->addWidget(name);
     auto *brandRow = new QHBoxLayout;
     brandRow->setSpacing(5);
-    const HelmRepositoryBrand &brand = HelmRepositoryBrand::brand(chart.repoId);
-    brandRow->addWidget(text(brand.displayName, 10, QColor(brand.accentColor), QFont::Medium));
+    brandRow->addWidget(new HelmRepoBrandRow(chart.repoId));
     if (current && current->deprecated.value_or(false))
         brandRow->addWidget(helmParts::badge(u"deprecated"_s, QColor(0xF8, 0x71, 0x71), 9, QFont::DemiBold, 0.12, false));
     brandRow->addStretch(1);

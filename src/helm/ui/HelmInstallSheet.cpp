@@ -1,3 +1,4 @@
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
 #include "helm/ui/HelmInstallSheet.h"
 
 #include "helm/catalog/HelmRepositoryBrand.h"
@@ -78,8 +79,7 @@ HelmInstallSheet::HelmInstallSheet(Inputs inputs, HelmInstallService &service, C
                                       QFont::DemiBold));
     auto *where = new QHBoxLayout;
     where->setSpacing(5);
-    const HelmRepositoryBrand &brand = HelmRepositoryBrand::brand(m_inputs.chart.repoId);
-    where->addWidget(helmParts::text(brand.displayName, 10, QColor(brand.accentColor), QFont::Medium));
+    where->addWidget(new HelmRepoBrandRow(m_inputs.chart.repoId));
     where->addWidget(helmParts::text(u"/ "_s + m_inputs.chart.name + u"  "_s + m_inputs.version + u"  → "_s
                                          + m_inputs.namespaceName,
                                      10, muted));

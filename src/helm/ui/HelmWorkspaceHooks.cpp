@@ -1,6 +1,7 @@
 #include "helm/ui/HelmWorkspaceHooks.h"
 
 #include "helm/catalog/HelmCatalogService.h"
+#include "helm/install/HelmInstallService.h"
 #include "helm/releases/HelmReleaseInspectorModel.h"
 #include "helm/ui/HelmReleaseRowMenu.h"
 #include "kubernetes/workspace/K8sOperations.h"
@@ -57,6 +58,9 @@ QWidget *catalogPage(const HelmWorkspaceServices &helm, KubernetesClusterWorkspa
     const K8sColumnSet columns = helmCatalogColumns();
     K8sColumnLayout &layout = services.columnLayouts->layout(columns.layoutKey, columns.columns);
     auto *view = new HelmCatalogView(*helm.catalog, layout, *helm.icons, services.perf, parent);
+    view->setHelmLookup([install = QPointer(helm.install)]() -> std::optional<QString> {
+        return install ? install->helmPath() : std::nullopt;
+    });
     QObject::connect(view, &HelmCatalogView::chartSelected, &workspace, [&workspace](const HelmChartEntry &chart) {
         workspace.openInInspector(K8sResource::helmCharts, chart.id());
     });

@@ -1,4 +1,6 @@
 #include "kubernetes/ui/HelmChartTableView.h"
+#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/catalog/HelmRepositoryBrand.h"
 
 #include "helm/catalog/HelmChartTableModel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
@@ -188,13 +190,24 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         return;
     }
     static const K8sCellPainter cells(m_view.font());
+    if (id == u"repository") {
+        // The repository's icon, then its name in the brand's colour.
+        const QString repoId = index.data(HelmChartTableModel::repoIdRole).toString();
+        const QRect cell = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+        constexpr int brandIcon = 14;
+        const QRect square(cell.left(), cell.center().y() - brandIcon / 2 + 1, brandIcon, brandIcon);
+        painter->drawPixmap(square, helmRepoBrandIcon(repoId, brandIcon, painter->device()->devicePixelRatioF()));
+        const QColor accent(HelmRepositoryBrand::brand(repoId).accentColor);
+        const K8sCellStyle brandStyle{accent.rgba(), 100, 95, K8sCellStyle::medium, false};
+        cells.drawText(*painter, cell.adjusted(brandIcon + 4, 0, 0, 0), index.data().toString(), brandStyle,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
     K8sCellStyle style{0xFFA0A0A0, 100, 100, K8sCellStyle::regular, false};
     if (id == u"name")
         style = {0xFFE8E8E8, 100, 110, K8sCellStyle::medium, false};
     else if (id == u"description")
         style.color = 0xFF6E6E6E;
-    else if (id == u"repository")
-        style.color = 0xFFC4CAD4;
     const QRect text = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
     cells.drawText(*painter, text, index.data().toString(), style, Qt::AlignLeft | Qt::AlignVCenter);
 }

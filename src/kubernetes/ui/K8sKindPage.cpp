@@ -70,7 +70,14 @@ void K8sKindPage::setMetrics(ClusterMetrics *metrics)
     m_metrics = metrics;
     connect(metrics, &ClusterMetrics::nodeMetricsChanged, m_model, &K8sResourceTableModel::liveFiguresChanged);
     connect(metrics, &ClusterMetrics::podMetricsChanged, m_model, &K8sResourceTableModel::liveFiguresChanged);
+    connect(metrics, &ClusterMetrics::statusChanged, m_model, [this] { m_model->liveFiguresChanged({}); });
     m_model->liveFiguresChanged({});
+}
+
+bool K8sKindPage::metricsUnavailable() const
+{
+    return m_metrics && !m_metrics->isAvailable()
+           && m_metrics->unavailableCount() >= KubernetesMetricsEngine::unavailableThreshold;
 }
 
 std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K8sRow &row,
@@ -89,13 +96,23 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
                 return std::nullopt;
             return Figure{text, fraction, true, std::nullopt};
         };
-        if (!node)
-            return std::nullopt;
-        if (usage == K8sUsageFigure::nodeCpu)
-            return bar(node->hasCpu(), node->cpuRaw, node->cpuPercent);
-        if (usage == K8sUsageFigure::nodeMemory)
-            return bar(node->hasMemory(), node->memoryRaw, node->memPercent);
-        return bar(node->hasDiskMetrics, node->diskRaw, node->diskPercent);
+        std::optional<Figure> figure;
+        if (node && usage == K8sUsageFigure::nodeCpu)
+            figure = bar(node->hasCpu(), node->cpuRaw, node->cpuPercent);
+        else if (node && usage == K8sUsageFigure::nodeMemory)
+            figure = bar(node->hasMemory(), node->memoryRaw, node->memPercent);
+        else if (node)
+            figure = bar(node->hasDiskMetrics, node->diskRaw, node->diskPercent);
+        // A dash alone reads as zero or as not yet known; once metrics-server has failed for
+        // good, the CPU and memory cells say so.
+        if (!figure && usage != K8sUsageFigure::nodeDisk && metricsUnavailable()) {
+            K8sCellStyle muted;
+            muted.opacity = 70;
+            muted.size = 95;
+            muted.weight = K8sCellStyle::regular;
+            return Figure{QStringLiteral("metrics not available"), 0, false, muted};
+        }
+        return figure;
     }
     case K8sUsageFigure::podCpu:
     case K8sUsageFigure::podMemory: {

@@ -6,6 +6,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QCoroFuture>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -169,6 +170,14 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
 
 namespace {
 
+// The question is the window's title too, and a window manager cuts a title that does not
+// fit beside its buttons in its middle ("Delete D…nt"): wide enough for the whole of it.
+int widthForTitle(const QWidget &dialog, const QString &title)
+{
+    constexpr int windowButtons = 160;
+    return QFontMetrics(dialog.font()).horizontalAdvance(title) + windowButtons;
+}
+
 std::shared_ptr<QPromise<bool>> startedPromise()
 {
     auto promise = std::make_shared<QPromise<bool>>();
@@ -186,6 +195,7 @@ QCoro::Task<bool> askK8sConfirmation(SafeguardConfirmation confirmation)
         auto *dialog = new TypedConfirmationDialog(confirmation.title, confirmation.message, *confirmation.phrase,
                                                    confirmation.buttonTitle, parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setMinimumWidth(widthForTitle(*dialog, confirmation.title));
         const QString phrase = *confirmation.phrase;
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, phrase](int result) {
             answer->addResult(result == QDialog::Accepted
@@ -199,6 +209,10 @@ QCoro::Task<bool> askK8sConfirmation(SafeguardConfirmation confirmation)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setInformativeText(confirmation.message);
         showAsPlainText(*box);
+        // A message box sizes itself from its layout, not from a minimum width.
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+            grid->addItem(new QSpacerItem(widthForTitle(*box, confirmation.title), 0, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         QPushButton *confirm = box->addButton(confirmation.buttonTitle, QMessageBox::AcceptRole);
         box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
         box->setDefaultButton(confirm);

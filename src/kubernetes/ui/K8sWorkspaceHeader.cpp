@@ -8,6 +8,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -81,7 +82,8 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     auto *mark = new QHBoxLayout;
     mark->setSpacing(5);
     mark->addWidget(symbol(icon(K8sResource::overview), k8sstyle::accent, 11, this));
-    mark->addWidget(text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this));
+    m_markText = text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this);
+    mark->addWidget(m_markText);
     row->addLayout(mark);
 
     // In a narrow workspace the cluster's name gives way, ending in "…"; the chips and buttons
@@ -189,9 +191,30 @@ void K8sWorkspaceHeader::update()
     const QString &version = clusterState.summary.serverVersion;
     m_version->setText(
         QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
-    m_version->setVisible(!version.isEmpty());
+    m_hasVersion = !version.isEmpty();
+    fitToWidth();
     m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
                                      clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));
+}
+
+void K8sWorkspaceHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void K8sWorkspaceHeader::fitToWidth()
+{
+    m_markText->setVisible(true);
+    m_version->setVisible(m_hasVersion);
+    if (!isVisible())
+        return; // laid out when shown
+    for (QWidget *part : {static_cast<QWidget *>(m_markText), static_cast<QWidget *>(m_version)}) {
+        layout()->invalidate();
+        if (layout()->minimumSize().width() <= width())
+            return;
+        part->setVisible(false);
+    }
 }
 
 bool K8sWorkspaceHeader::eventFilter(QObject *watched, QEvent *event)

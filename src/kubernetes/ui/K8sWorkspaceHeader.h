@@ -38,12 +38,17 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The palette button's label for its width: the whole label, a shorter one, or the
     // magnifying glass alone, so that a narrow workspace never lays the header's controls over
     // each other.
     void fitPaletteLabel();
+    // Too narrow for the whole row (a workspace beside the inspector), the "Kubernetes" word
+    // and then the version chip give way, so that the badge and the namespace button are
+    // never cut.
+    void fitToWidth();
 
     K8sWorkspaceState &m_state;
     QWidget *m_clusterPart;
@@ -56,6 +61,8 @@ private:
     QPushButton *m_namespace;
     QLabel *m_version;
     QToolButton *m_refresh;
+    QLabel *m_markText;
+    bool m_hasVersion = false;
 };
 
 } // namespace obre

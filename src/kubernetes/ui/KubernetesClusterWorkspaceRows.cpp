@@ -15,6 +15,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <memory>
 #include <QStackedWidget>
 
 namespace obre {
@@ -49,6 +53,20 @@ K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, 
                 showRowMenu(resource, table->uidAt(row), at);
             });
     m_kindPages.insert(resource, kindPage);
+    // Where this table was left when the workspace was last shown, once its rows are laid out
+    // far enough (after the inspected row has been brought into sight).
+    const K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
+    if (const int offset = positions.offset(m_state->clusterId(), resource); offset > 0) {
+        QScrollBar *bar = kindPage->table()->verticalScrollBar();
+        auto restoring = std::make_shared<QMetaObject::Connection>();
+        *restoring = connect(bar, &QScrollBar::rangeChanged, bar, [bar, offset, restoring](int, int maximum) {
+            if (maximum < offset)
+                return;
+            QObject::disconnect(*restoring);
+            // Queued: the selection's own scroll comes in the same turn.
+            QTimer::singleShot(0, bar, [bar, offset] { bar->setValue(offset); });
+        });
+    }
     return kindPage;
 }
 

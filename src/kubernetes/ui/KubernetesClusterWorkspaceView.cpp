@@ -1,4 +1,5 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
 
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
@@ -46,6 +47,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QClipboard>
 #include <QComboBox>
@@ -103,6 +105,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.metrics = window.kubernetesMetrics;
     services.prometheus = window.kubernetesPrometheus;
     services.drawerState = window.kubernetesDrawer;
+    services.tablePositions = window.kubernetesTablePositions;
     services.columnLayouts = window.kubernetesColumns;
     services.yamlDocuments = window.yamlDocuments;
     services.configMapKeys = window.configMapKeys;
@@ -229,9 +232,57 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     showSelectedPage();
     updateDrawer();
     followDiagnosticsRequest();
+    connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
+    followPrerequisites();
 }
 
-KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
+namespace {
+
+QCoro::Task<> recheckPrerequisites(QPointer<KubernetesStore> store, QUuid clusterId, std::function<void()> done)
+{
+    if (store) {
+        QCoro::Task<> checking = store->recheckProvider(clusterId);
+        co_await checking;
+    }
+    if (done)
+        done();
+}
+
+} // namespace
+
+void KubernetesClusterWorkspaceView::followPrerequisites()
+{
+    const KubernetesClusterRuntimeState &state = m_state->clusterState();
+    const std::optional<K8sProviderDiagnosticReport> &report = state.providerDiagnostic;
+    const bool blocks = report && report->isBlocking()
+                        && state.connectionStatus.kind != ClusterConnectionStatus::Kind::connected;
+    if (blocks && m_prerequisites && m_shownPrerequisites == report)
+        return;
+    delete m_prerequisites.data();
+    m_shownPrerequisites.reset();
+    m_header->setVisible(!blocks);
+    m_body->setVisible(!blocks);
+    if (!blocks)
+        return;
+    m_shownPrerequisites = report;
+    auto recheck = [store = QPointer(m_services.store), clusterId = m_state->clusterId()](std::function<void()> done) {
+        recheckPrerequisites(store, clusterId, std::move(done));
+    };
+    auto *view = new K8sProviderDiagnosticsView(*report, m_state->clusterId(), std::move(recheck), this);
+    view->setObjectName(QStringLiteral("K8sProviderDiagnosticsView"));
+    static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
+    view->show();
+    m_prerequisites = view;
+}
+
+KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()
+{
+    // Before the pages go: emptying a table scrolls it back to its top.
+    K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
+    for (auto page = m_kindPages.cbegin(); page != m_kindPages.cend(); ++page)
+        if (page.value())
+            positions.setOffset(m_state->clusterId(), page.key(), page.value()->table()->verticalScrollBar()->value());
+}
 
 K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
 {

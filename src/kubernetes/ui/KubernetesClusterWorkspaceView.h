@@ -3,7 +3,9 @@
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/K8sWorkspaceHooks.h"
+#include "kubernetes/connection/K8sProviderDiagnosticReport.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
@@ -100,6 +102,8 @@ public:
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
         K8sDrawerState *drawerState = nullptr;
+        // Where the tables were left, for the run; the view's own when null.
+        K8sTablePositions *tablePositions = nullptr;
         // The tables' columns, one layout per table that every workspace shares. Required.
         K8sColumnLayouts *columnLayouts = nullptr;
         // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
@@ -197,6 +201,9 @@ private:
     void placeOverlays();
     void scheduleOverviewReload();
     void followDiagnosticsRequest();
+    // While the cluster is not connected and its prerequisites report blocks (a tool it
+    // needs is missing, no cloud sign-in), that report stands in place of the whole content.
+    void followPrerequisites();
     void clearScale();
 
     Services m_services;
@@ -205,7 +212,7 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
-    QHash<K8sResource, K8sKindPage *> m_kindPages;
+    QHash<K8sResource, QPointer<K8sKindPage>> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;
@@ -220,7 +227,10 @@ private:
     K8sOperationsToast *m_toast = nullptr;
     K8sNavigator *m_navigator = nullptr;
     K8sCreateButton *m_createButton = nullptr;
+    QPointer<QWidget> m_prerequisites;
+    std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;
+    K8sTablePositions m_ownTablePositions;
 };
 
 } // namespace obre

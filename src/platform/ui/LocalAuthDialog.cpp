@@ -103,6 +103,13 @@ void LocalAuthDialog::checked(bool allowed)
     }
     m_error->setText(QStringLiteral("Incorrect password. Try again."));
     m_error->show();
+    // The window's minimum height does not follow the wrapped reason, so a window that only
+    // grew to that minimum would squeeze the reason and lose its first line: grow it to the
+    // height its content needs at its width.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
     m_password->setEnabled(true);
     m_password->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -66,6 +67,9 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     const QString controller = pod.controllerOwner();
     kinds::add(row, orDash(controller), controller);
     style(row, cell::secondary, 105, W::medium);
+    // "ReplicaSet/checkout-api-7d4b9c6f5" is wider than its column: keep the kind and the
+    // name's end, which tells one controller from the next.
+    kinds::elideMiddle(row);
     const QString node = pod.spec ? kinds::text(pod.spec->nodeName) : QString();
     kinds::add(row, orDash(node), node);
     style(row, cell::secondary, 105, W::medium);

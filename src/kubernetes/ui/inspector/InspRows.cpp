@@ -4,6 +4,7 @@
 #include "kubernetes/ui/inspector/InspText.h"
 #include "platform/ui/Symbols.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -68,6 +69,15 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
         m_value->setCursor(Qt::PointingHandCursor);
         m_value->installEventFilter(this);
     }
+    for (const auto &[title, run] : row.menu) {
+        auto *action = new QAction(title, m_value);
+        // The entry may replace this panel: run it once the menu has closed.
+        connect(action, &QAction::triggered, this,
+                [this, run] { QMetaObject::invokeMethod(this, run, Qt::QueuedConnection); });
+        m_value->addAction(action);
+    }
+    if (!row.menu.isEmpty())
+        m_value->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *layout = new QHBoxLayout(this);
     if (row.entry)
         layout->setContentsMargins(20, 5, 12, 5);

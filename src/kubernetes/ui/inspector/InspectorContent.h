@@ -59,6 +59,8 @@ struct InspRowData {
     std::optional<QString> tooltip;
     // A value that names another object: drawn as a link in `color`, run on a click.
     std::function<void()> onTap;
+    // The value's context menu: each entry's title and what it does.
+    QList<std::pair<QString, std::function<void()>>> menu;
     // An entry under a section (a port, a rule) rather than a property: indented, smaller.
     bool entry = false;
 };

@@ -4,6 +4,8 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace obre::insp {
@@ -60,8 +62,14 @@ InspRowData linkRow(const QString &label, const QString &value, K8sNavigator *na
 
 InspRowData namespaceRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator)
 {
-    return linkRow(QStringLiteral("Namespace"), namespaceName, navigator,
-                   [namespaceName, clusterId](K8sNavigator &nav) { nav.openNamespaceReference(namespaceName, clusterId); });
+    InspRowData made = linkRow(QStringLiteral("Namespace"), namespaceName, navigator, [namespaceName, clusterId](K8sNavigator &nav) {
+        nav.openNamespaceReference(namespaceName, clusterId);
+    });
+    made.tooltip = QStringLiteral("View namespace '%1'").arg(namespaceName);
+    made.menu = {{QStringLiteral("Copy Namespace"),
+                  [namespaceName] { QGuiApplication::clipboard()->setText(namespaceName); }},
+                 {QStringLiteral("View Namespace"), made.onTap}};
+    return made;
 }
 
 void appendLinkedIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,

@@ -131,8 +131,14 @@ void KubernetesInspectorContainer::update()
     const bool ofThisCluster = m_clusterId && inspected && inspected->clusterId == *m_clusterId;
     if (ofThisCluster && !m_inspector && m_services.makeInspector) {
         m_inspector = m_services.makeInspector(*m_clusterId, this, [this] { closeInspector(); });
-        if (m_inspector)
+        if (m_inspector) {
             m_stack->addWidget(m_inspector);
+        } else if (!m_retryQueued) {
+            // Coming back to a cluster's tab, the column is made in the same turn as the
+            // cluster's workspace, sometimes first: ask again once the turn is over.
+            m_retryQueued = true;
+            QMetaObject::invokeMethod(this, &KubernetesInspectorContainer::update, Qt::QueuedConnection);
+        }
     }
     m_stack->setCurrentWidget(ofThisCluster && m_inspector ? m_inspector.data() : m_empty);
 }

@@ -48,6 +48,7 @@ private:
     QPointer<QWidget> m_inspector;
     InspectorEscapeMonitor *m_escape;
     bool m_closing = false;
+    bool m_retryQueued = false;
 };
 
 } // namespace obre

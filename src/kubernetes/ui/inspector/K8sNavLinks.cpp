@@ -1,4 +1,4 @@
-#include "kubernetes/ui/K8sNavLinks.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sNavigation.h"
@@ -82,6 +82,24 @@ InspNavRow::InspNavRow(const QString &label, const QString &value, const QColor 
     , m_label(new QLabel(label, this))
     , m_value(new K8sLinkLabel(value, tint, this))
 {
+    layOut();
+    connect(m_value, &K8sLinkLabel::activated, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+InspNavRow::InspNavRow(const QString &label, K8sLinkLabel *value, QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_value(value)
+{
+    m_value->setParent(this);
+    layOut();
+}
+
+void InspNavRow::layOut()
+{
     setMinimumHeight(30);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(14, 1, 12, 1);
@@ -99,10 +117,6 @@ InspNavRow::InspNavRow(const QString &label, const QString &value, const QColor 
     m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_value->setMinimumWidth(0);
     line->addWidget(m_value, 1);
-    connect(m_value, &K8sLinkLabel::activated, this, [onTap = std::move(onTap)] {
-        if (onTap)
-            onTap();
-    });
 }
 
 void InspNavRow::paintEvent(QPaintEvent *)
@@ -132,8 +146,8 @@ NamespaceLink::NamespaceLink(const QString &namespaceName, const QUuid &clusterI
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-NodeLink::NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator, KubernetesStore &store,
-                   QWidget *parent)
+NodeLink::NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator,
+                   const KubernetesStore &store, QWidget *parent)
     : K8sLinkLabel(nodeName, QColor(0x3B, 0x82, 0xF6), parent)
     , m_nodeName(nodeName)
     , m_clusterId(clusterId)

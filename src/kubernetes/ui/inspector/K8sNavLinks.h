@@ -47,6 +47,8 @@ class InspNavRow : public QWidget {
 public:
     InspNavRow(const QString &label, const QString &value, const QColor &tint, std::function<void()> onTap,
                QWidget *parent = nullptr);
+    // A row whose value is a link of its own making (a node that may be gone), taken over.
+    InspNavRow(const QString &label, K8sLinkLabel *value, QWidget *parent = nullptr);
     QLabel *labelPart() const { return m_label; }
     K8sLinkLabel *valuePart() const { return m_value; }
 
@@ -54,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void layOut();
+
     QLabel *m_label;
     K8sLinkLabel *m_value;
 };
@@ -73,7 +77,7 @@ public:
 class NodeLink : public K8sLinkLabel {
     Q_OBJECT
 public:
-    NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator, KubernetesStore &store,
+    NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator, const KubernetesStore &store,
              QWidget *parent = nullptr);
     void refresh();
 
