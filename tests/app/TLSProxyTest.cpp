@@ -11,6 +11,7 @@
 #include "web/ProxyResponseStream.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -789,6 +790,76 @@ private slots:
         auto again = m_proxies->acquire(QStringLiteral("host-a"), 8443);
         QVERIFY(again);
         QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 1);
+    }
+
+    // Each step of handing out a proxy is told on standard output, in order.
+    void managerTellsEachStep()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"TLS-CRASH-DIAG-M") || line.tag == u"proxy.mgr") {
+                const QMutexLocker lock(&mutex);
+                lines << line.line();
+            }
+        });
+        auto first = m_proxies->acquire(QStringLiteral("Host-A"), 8443);
+        auto second = m_proxies->acquire(QStringLiteral("host-a"), 8443);
+        m_proxies->release(QStringLiteral("host-a"), 8443);
+        m_proxies->release(QStringLiteral("Host-A"), 8443);
+        m_proxies->release(QStringLiteral("Host-A"), 8443);
+        installDiagnosticSink(previous);
+        QVERIFY(first && second);
+        const QString port = QString::number((*first)->localPort());
+        const QString address = (*first)->address().toString();
+        const QMutexLocker lock(&mutex);
+        QCOMPARE(lines, (QStringList{
+                            u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-A:8443"_s,
+                            u"[TLS-CRASH-DIAG-M03] LocalPortAllocator.shared.reserve BEFORE"_s,
+                            u"[TLS-CRASH-DIAG-M05] reserved address="_s + address,
+                            u"[TLS-CRASH-DIAG-M06] OBRETLSProxy init OK, calling start()"_s,
+                            u"[TLS-CRASH-DIAG-M07] proxy.start() returned"_s,
+                            u"[TLS-CRASH-DIAG-M09] dict updated, returning proxy localPort="_s + port,
+                            u"[proxy.mgr] acquired host=Host-A:8443 localPort="_s + port + u" address="_s + address,
+                            u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=host-a:8443"_s,
+                            u"[TLS-CRASH-DIAG-M02] reuse-path localPort="_s + port + u" refcount=2"_s,
+                            u"[proxy.mgr] reuse host=host-a:8443 localPort="_s + port + u" refcount=2"_s,
+                            u"[proxy.mgr] released host=host-a:8443 refcount=1"_s,
+                            u"[proxy.mgr] shut down host=Host-A:8443 localPort="_s + port,
+                        }));
+    }
+
+    // The switch: OBRE_PROXY_DIAG=1 turns it on whatever the defaults say; any other value
+    // leaves it to the defaults' "OBREProxyDiag", followed as it changes (missing is off).
+    void diagnosticsSwitch()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + QStringLiteral("/defaults.conf"));
+        const QByteArray saved = qgetenv("OBRE_PROXY_DIAG");
+        ProxyDiagnosticsLog::followDefaults(defaults);
+        qunsetenv("OBRE_PROXY_DIAG");
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "0");
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), false);
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "true");
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "1");
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        qunsetenv("OBRE_PROXY_DIAG");
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
+        defaults.remove(QStringLiteral("OBREProxyDiag"));
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+
+        UserDefaults already(dir.path() + QStringLiteral("/on.conf"));
+        already.setValue(QStringLiteral("OBREProxyDiag"), true);
+        ProxyDiagnosticsLog::followDefaults(already); // a switch set before the start counts
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        if (!saved.isNull())
+            qputenv("OBRE_PROXY_DIAG", saved);
     }
 
     // The switchable log: private to the user, bounded, and free of cookie names, cookie
