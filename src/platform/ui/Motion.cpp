@@ -1,0 +1,118 @@
+#include "platform/ui/Motion.h"
+
+#include <QColor>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+#include <cmath>
+
+namespace obre {
+
+namespace {
+
+// A critically damped spring over 1.5 responses: 1 - (1 + w t) e^(-w t) with w = 2 pi / response,
+// scaled so that it ends exactly at 1.
+qreal springCurve(qreal progress)
+{
+    constexpr qreal wT = 2.0 * M_PI * 1.5;
+    const auto at = [](qreal x) { return 1.0 - (1.0 + wT * x) * std::exp(-wT * x); };
+    static const qreal end = at(1.0);
+    return progress >= 1.0 ? 1.0 : at(progress) / end;
+}
+
+} // namespace
+
+QEasingCurve Motion::easing() const
+{
+    switch (curve) {
+    case Curve::easeInOut: return QEasingCurve(QEasingCurve::InOutQuad);
+    case Curve::easeOut: return QEasingCurve(QEasingCurve::OutQuad);
+    case Curve::linear: return QEasingCurve(QEasingCurve::Linear);
+    case Curve::spring: {
+        QEasingCurve curve;
+        curve.setCustomType(springCurve);
+        return curve;
+    }
+    }
+    return {};
+}
+
+double Motion::progressAt(int elapsedMs) const
+{
+    if (durationMs <= 0 || elapsedMs >= durationMs)
+        return 1.0;
+    if (elapsedMs <= 0)
+        return 0.0;
+    return easing().valueForProgress(double(elapsedMs) / durationMs);
+}
+
+MotionValue::MotionValue(Motion motion, QObject *parent)
+    : QObject(parent)
+    , m_motion(motion)
+{
+    m_animation.setDuration(motion.durationMs);
+    m_animation.setEasingCurve(motion.easing());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_value = value;
+        emit changed();
+    });
+}
+
+void MotionValue::setTarget(const QVariant &target)
+{
+    if (!m_target.isValid() || m_motion.durationMs <= 0) {
+        jumpTo(target);
+        return;
+    }
+    if (target == m_target)
+        return;
+    m_target = target;
+    m_animation.stop();
+    m_animation.setStartValue(m_value);
+    m_animation.setEndValue(target);
+    m_animation.start();
+}
+
+void MotionValue::jumpTo(const QVariant &value)
+{
+    m_animation.stop();
+    m_target = value;
+    if (m_value == value)
+        return;
+    m_value = value;
+    emit changed();
+}
+
+void fadeIn(QWidget *widget, Motion motion)
+{
+    if (!widget)
+        return;
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    auto *fade = widget->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn"), Qt::FindDirectChildrenOnly);
+    if (!fade) {
+        fade = new QPropertyAnimation(effect, "opacity", widget);
+        fade->setObjectName(QStringLiteral("motionFadeIn"));
+        // Without the effect once opaque: it would keep painting the widget through a pixmap.
+        QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget = QPointer<QWidget>(widget)] {
+            if (widget)
+                widget->setGraphicsEffect(nullptr);
+        });
+    }
+    const qreal from = fade->state() == QAbstractAnimation::Running ? effect->opacity() : 0.0;
+    fade->stop();
+    fade->setTargetObject(effect);
+    fade->setDuration(motion.durationMs);
+    fade->setEasingCurve(motion.easing());
+    fade->setStartValue(from);
+    fade->setEndValue(1.0);
+    effect->setOpacity(from);
+    fade->start();
+}
+
+} // namespace obre
