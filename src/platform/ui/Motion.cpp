@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -83,6 +84,14 @@ void MotionValue::jumpTo(const QVariant &value)
         return;
     m_value = value;
     emit changed();
+}
+
+QColor mixColors(const QColor &from, const QColor &to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
 }
 
 void fadeIn(QWidget *widget, Motion motion)

@@ -59,6 +59,9 @@ private:
     QVariant m_target;
 };
 
+// `from` moved the fraction `t` (0 … 1) of the way to `to`, alpha included.
+QColor mixColors(const QColor &from, const QColor &to, double t);
+
 // Fades `widget` in from transparent when it is shown (a panel or sheet taking its place); a
 // second call while it fades starts again from where it is.
 void fadeIn(QWidget *widget, Motion motion);
