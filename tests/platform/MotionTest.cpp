@@ -29,6 +29,9 @@ private slots:
         QTest::newRow("spring, response 0.5 s: settles, never overshoots")
             << Motion::spring(0.5) << 750 << P{{0, 0.0}, {250, 0.822}, {500, 0.987}, {750, 1.0}};
         QTest::newRow("no duration: at once") << Motion::easeInOut(0.0) << 0 << P{{0, 1.0}};
+        QTest::newRow("spring 0.22 s, damping 0.7: past the target, then back")
+            << Motion::spring(0.22, 0.7) << 300 << P{{0, 0.0}, {150, 1.046}, {300, 1.0}};
+        QTest::newRow("spring 0.18 s, damping 0.6") << Motion::spring(0.18, 0.6) << 286 << P{{143, 1.061}, {286, 1.0}};
     }
     void timing()
     {
@@ -40,6 +43,9 @@ private slots:
         for (const auto &[elapsed, progress] : points)
             QVERIFY2(std::abs(motion.progressAt(elapsed) - progress) < 0.011,
                      qPrintable(QStringLiteral("at %1 ms: %2").arg(elapsed).arg(motion.progressAt(elapsed))));
+        // Without a spring's overshoot the way only goes forward, never past the target.
+        if (motion.dampingPercent < 100)
+            return;
         double last = 0;
         for (int ms = 0; ms <= durationMs; ms += 5) {
             const double p = motion.progressAt(ms);

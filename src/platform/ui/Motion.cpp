@@ -15,7 +15,7 @@ namespace {
 
 // A critically damped spring over 1.5 responses: 1 - (1 + w t) e^(-w t) with w = 2 pi / response,
 // scaled so that it ends exactly at 1.
-qreal springCurve(qreal progress)
+qreal criticalSpring(qreal progress)
 {
     constexpr qreal wT = 2.0 * M_PI * 1.5;
     const auto at = [](qreal x) { return 1.0 - (1.0 + wT * x) * std::exp(-wT * x); };
@@ -23,7 +23,27 @@ qreal springCurve(qreal progress)
     return progress >= 1.0 ? 1.0 : at(progress) / end;
 }
 
+// An underdamped spring with damping fraction z over the time its envelope takes to fall to
+// e^-6: z w T = 6.
+template <int percent>
+qreal underdampedSpring(qreal progress)
+{
+    constexpr qreal z = percent / 100.0;
+    const qreal zwt = 6.0 * progress;
+    const qreal root = std::sqrt(1.0 - z * z);
+    const qreal wdt = zwt / z * root;
+    return progress >= 1.0 ? 1.0 : 1.0 - std::exp(-zwt) * (std::cos(wdt) + z / root * std::sin(wdt));
+}
+
 } // namespace
+
+Motion Motion::spring(double response, double damping)
+{
+    const int percent = int(std::lround(damping * 100));
+    if (percent != 70 && percent != 60)
+        return {Curve::spring, msFor(response * 1.5), 100};
+    return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), percent};
+}
 
 QEasingCurve Motion::easing() const
 {
@@ -32,9 +52,11 @@ QEasingCurve Motion::easing() const
     case Curve::easeOut: return QEasingCurve(QEasingCurve::OutQuad);
     case Curve::linear: return QEasingCurve(QEasingCurve::Linear);
     case Curve::spring: {
-        QEasingCurve curve;
-        curve.setCustomType(springCurve);
-        return curve;
+        QEasingCurve spring;
+        spring.setCustomType(dampingPercent == 70   ? underdampedSpring<70>
+                             : dampingPercent == 60 ? underdampedSpring<60>
+                                                    : criticalSpring);
+        return spring;
     }
     }
     return {};

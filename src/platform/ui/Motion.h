@@ -10,18 +10,21 @@ class QWidget;
 
 namespace obre {
 
-// How a change on screen moves: its curve and how long it takes. A spring is critically damped
-// (damping fraction 1, no overshoot) and runs 1.5 times its response, by when it has settled.
+// How a change on screen moves: its curve and how long it takes. A spring is given by its
+// response (the period of its undamped swing) and damping fraction: at 1 it never overshoots
+// and runs 1.5 responses; below 1 it overshoots and runs until its swing has died down to
+// 0.25 %. The damping fractions the views use are 1, 0.7 and 0.6; another is taken as 1.
 struct Motion {
     enum class Curve { easeInOut, easeOut, linear, spring };
 
     Curve curve = Curve::easeInOut;
     int durationMs = 0;
+    int dampingPercent = 100; // springs only
 
     static Motion easeInOut(double seconds) { return {Curve::easeInOut, msFor(seconds)}; }
     static Motion easeOut(double seconds) { return {Curve::easeOut, msFor(seconds)}; }
     static Motion linear(double seconds) { return {Curve::linear, msFor(seconds)}; }
-    static Motion spring(double response) { return {Curve::spring, msFor(response * 1.5)}; }
+    static Motion spring(double response, double damping = 1.0);
 
     QEasingCurve easing() const;
     // How far along (0 … 1) the change is `elapsedMs` after it began; 1 from its end on.
