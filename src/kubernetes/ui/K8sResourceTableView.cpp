@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,7 +74,12 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (column.usage != K8sUsageFigure::none) {
         const auto figure = rows->liveFigure(row, logical);
         if (figure && figure->isFraction) {
-            m_cells->drawUsageBar(*painter, content, figure->key);
+            if (!m_bars)
+                m_bars.emplace([view = QPointer(qobject_cast<QAbstractItemView *>(parent()))] {
+                    if (view)
+                        view->viewport()->update();
+                });
+            m_cells->drawUsageBar(*painter, content, figure->key, m_bars->shown(row.uid, logical, figure->key));
             painter->restore();
             return;
         }
