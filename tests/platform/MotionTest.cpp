@@ -32,6 +32,7 @@ private slots:
         QTest::newRow("spring 0.22 s, damping 0.7: past the target, then back")
             << Motion::spring(0.22, 0.7) << 300 << P{{0, 0.0}, {150, 1.046}, {300, 1.0}};
         QTest::newRow("spring 0.18 s, damping 0.6") << Motion::spring(0.18, 0.6) << 286 << P{{143, 1.061}, {286, 1.0}};
+        QTest::newRow("spring 0.27 s, damping 0.88") << Motion::spring(0.27, 0.88) << 293 << P{{146, 0.909}, {293, 1.0}};
     }
     void timing()
     {

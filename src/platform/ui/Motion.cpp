@@ -40,7 +40,7 @@ qreal underdampedSpring(qreal progress)
 Motion Motion::spring(double response, double damping)
 {
     const int percent = int(std::lround(damping * 100));
-    if (percent != 70 && percent != 60)
+    if (percent != 88 && percent != 85 && percent != 70 && percent != 60)
         return {Curve::spring, msFor(response * 1.5), 100};
     return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), percent};
 }
@@ -53,7 +53,9 @@ QEasingCurve Motion::easing() const
     case Curve::linear: return QEasingCurve(QEasingCurve::Linear);
     case Curve::spring: {
         QEasingCurve spring;
-        spring.setCustomType(dampingPercent == 70   ? underdampedSpring<70>
+        spring.setCustomType(dampingPercent == 88   ? underdampedSpring<88>
+                             : dampingPercent == 85 ? underdampedSpring<85>
+                             : dampingPercent == 70 ? underdampedSpring<70>
                              : dampingPercent == 60 ? underdampedSpring<60>
                                                     : criticalSpring);
         return spring;
