@@ -554,7 +554,7 @@ private slots:
         QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(!bench.layout.isTargetsPanelOpen());
-        QVERIFY(!view->targetsPanel()->isVisible());
+        QTRY_VERIFY(!view->targetsPanel()->isVisible()); // once it has slid out
         QCOMPARE(bench.workspace.selectedTargets().size(), 1);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(view->targetsPanel()->isVisible());
