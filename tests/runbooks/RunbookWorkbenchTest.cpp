@@ -860,6 +860,8 @@ private slots:
         QVERIFY(pane);
         QTRY_VERIFY(pane->findChild<QPushButton *>(u"retryStep"_s));
         QCOMPARE(pane->visibleSessions().size(), 1);
+        // The panel has slid open before its button is clicked.
+        QTRY_COMPARE(view->bottomPanel()->height(), int(std::lround(bench.layout.height())));
         shot(*view, u"workbench-ssh-retry"_s);
 
         QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);

@@ -199,7 +199,7 @@ void RunbookBottomPanel::applyOpenness()
 {
     const double open = m_open.number();
     setFixedHeight(int(std::lround(m_stores.layout.height() * open)));
-    setVisible(open > 0 || m_stores.layout.isBottomPanelOpen());
+    setVisible(open > 0);
 }
 
 void RunbookBottomPanel::refreshTabs()
