@@ -75,6 +75,7 @@
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
+#include "web/ProxyDiagnosticsLog.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/LoopbackTrustEnding.h"
 
@@ -279,6 +280,7 @@ int main(int argc, char **argv)
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
     }
+    obre::ProxyDiagnosticsLog::followDefaults(obre::UserDefaults::standard());
     // The usage figures follow every cluster the store connects (the metrics engine first); the
     // Prometheus engine lives as long as the metrics engine it feeds.
     new obre::PrometheusEngine(obre::KubernetesStore::shared(), obre::KubernetesMetricsEngine::shared(),

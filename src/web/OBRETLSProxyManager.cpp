@@ -68,27 +68,42 @@ std::expected<OBRETLSProxy *, OBRETLSProxyManager::Failure> OBRETLSProxyManager:
 {
     const QString k = key(host, port);
     const QString upstream = host + QLatin1Char(':') + QString::number(port);
+    diagnostic(u"TLS-CRASH-DIAG-M01", QStringLiteral("mgr.acquire ENTRY host=") + upstream);
     if (const auto found = m_proxies.value(k); found && found->isRunning()) {
         const qint64 count = m_refcounts.value(k) + 1;
         m_refcounts.insert(k, count);
+        const QString localPort = QString::number(found->localPort());
+        diagnostic(u"TLS-CRASH-DIAG-M02",
+                   QStringLiteral("reuse-path localPort=%1 refcount=%2").arg(localPort, QString::number(count)));
         diagnostic(u"proxy.mgr", QStringLiteral("reuse host=%1 localPort=%2 refcount=%3")
-                                     .arg(upstream, QString::number(found->localPort()), QString::number(count)));
+                                     .arg(upstream, localPort, QString::number(count)));
         return found.get();
     }
+    // Each proxy takes a loopback address of its own; the system picks its port when it listens.
+    diagnostic(u"TLS-CRASH-DIAG-M03", QStringLiteral("LocalPortAllocator.shared.reserve BEFORE"));
     const auto address = freeAddress();
-    if (!address)
+    if (!address) {
+        diagnostic(u"TLS-CRASH-DIAG-M04", QStringLiteral("no free local port — throwing"));
         return std::unexpected(Failure{ProxyError::noLocalPort, {}});
+    }
+    diagnostic(u"TLS-CRASH-DIAG-M05", QStringLiteral("reserved address=") + address->toString());
     auto proxy = std::make_shared<OBRETLSProxy>(host, port, *address, limits);
     proxy->setExtraCaCertificates(extraCaCertificates);
     if (m_trust)
         proxy->setPinnedFingerprints(m_trust->fingerprints(host, port));
-    if (const auto started = proxy->start(); !started)
+    diagnostic(u"TLS-CRASH-DIAG-M06", QStringLiteral("OBRETLSProxy init OK, calling start()"));
+    if (const auto started = proxy->start(); !started) {
+        diagnostic(u"TLS-CRASH-DIAG-M08", QStringLiteral("proxy.start() THREW ") + started.error());
         return std::unexpected(Failure{ProxyError::listenerStartFailed, started.error()});
+    }
+    diagnostic(u"TLS-CRASH-DIAG-M07", QStringLiteral("proxy.start() returned"));
     m_nextAddress = (address->toIPv4Address() - loopbackBase) % loopbackAddresses;
     m_proxies.insert(k, proxy);
     m_refcounts.insert(k, 1);
+    const QString localPort = QString::number(proxy->localPort());
+    diagnostic(u"TLS-CRASH-DIAG-M09", QStringLiteral("dict updated, returning proxy localPort=") + localPort);
     diagnostic(u"proxy.mgr", QStringLiteral("acquired host=%1 localPort=%2 address=%3")
-                                 .arg(upstream, QString::number(proxy->localPort()), address->toString()));
+                                 .arg(upstream, localPort, address->toString()));
     return proxy.get();
 }
 

@@ -1,6 +1,7 @@
 #include "web/ProxyDiagnosticsLog.h"
 
 #include "core/Diagnostics.h"
+#include "platform/UserDefaults.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -55,6 +56,16 @@ bool enabled()
 void setDefaultsSwitch(bool on)
 {
     defaultsSwitch.store(on);
+}
+
+void followDefaults(UserDefaults &defaults)
+{
+    const auto publish = [&defaults] { setDefaultsSwitch(defaults.boolOr(QString(defaultsKey), false)); };
+    publish();
+    QObject::connect(&defaults, &UserDefaults::changed, &defaults, [publish](const QString &key) {
+        if (key == defaultsKey)
+            publish();
+    });
 }
 
 QString filePath()

@@ -4,6 +4,8 @@
 
 namespace obre {
 
+class UserDefaults;
+
 // The proxy's switchable diagnostics: lines about requests, responses, redirects and cookies,
 // written to standard output and appended with a UTC timestamp to "proxy-diag.log" in the
 // application's data folder. The file is private to the user (0600) and bounded: past
@@ -14,9 +16,13 @@ namespace ProxyDiagnosticsLog {
 inline constexpr qint64 maxFileBytes = 1024 * 1024;
 
 // On when the environment holds OBRE_PROXY_DIAG=1, else the "OBREProxyDiag" default as last
-// published by setDefaultsSwitch (any thread).
+// published by setDefaultsSwitch (any thread). The environment is read at every test.
 bool enabled();
 void setDefaultsSwitch(bool on);
+inline constexpr QLatin1StringView defaultsKey{"OBREProxyDiag"};
+// Publishes the defaults' "OBREProxyDiag" (a missing key is off) now and whenever it changes,
+// so the proxy's threads read the switch without touching the settings. UI thread.
+void followDefaults(UserDefaults &defaults);
 
 // "[proxy-diag.<tag>] <message>"; nothing when the switch is off. Any thread.
 void log(const QString &tag, const QString &message);

@@ -102,6 +102,42 @@ QList<QByteArray> splitCRLFLines(const QByteArray &bytes)
     return lines;
 }
 
+QString rewriteSetCookieLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return line;
+    const QStringList pieces = line.mid(colon + 1).split(u';');
+    if (pieces.size() < 2)
+        return line;
+    QStringList kept{pieces.first()};
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString attribute = pieces[i].trimmed().toLower();
+        if (attribute != QLatin1StringView("secure") && attribute != QLatin1StringView("samesite=none"))
+            kept.append(pieces[i]);
+    }
+    if (kept.size() == pieces.size())
+        return line;
+    return line.left(colon + 1) + kept.join(u';');
+}
+
+RewrittenHead rewriteResponseHead(const QByteArray &head)
+{
+    RewrittenHead out;
+    QList<QByteArray> lines = splitCRLFLines(head);
+    for (QByteArray &line : lines) {
+        if (!isSetCookieLine(line))
+            continue;
+        const QString decoded = QString::fromUtf8(line);
+        const QString rewritten = rewriteSetCookieLine(decoded);
+        if (rewritten != decoded)
+            ++out.changedSetCookies;
+        line = rewritten.toUtf8();
+    }
+    out.head = lines.join("\r\n");
+    return out;
+}
+
 std::optional<QString> requestMethod(const QString &head)
 {
     if (head.isEmpty())
@@ -199,7 +235,8 @@ QStringList setCookieSummaries(const QByteArray &head)
     for (const QByteArray &line : splitCRLFLines(head)) {
         if (!isSetCookieLine(line))
             continue;
-        QStringList pieces = QString::fromUtf8(line.mid(11)).split(u';');
+        const QString decoded = QString::fromUtf8(line);
+        const QStringList pieces = decoded.mid(11).split(u';');
         QStringList attributes;
         for (qsizetype i = 1; i < pieces.size(); ++i)
             attributes.append(pieces[i].trimmed().toLower());
@@ -207,11 +244,11 @@ QStringList setCookieSummaries(const QByteArray &head)
             return cookieAttributeValue(name, attributes).value_or(QStringLiteral("absent"));
         };
         const bool expiry = cookieAttributeValue(u"expires", attributes) || cookieAttributeValue(u"max-age", attributes);
-        summaries.append(QStringLiteral("Set-Cookie secure=%1 httponly=%2 domain=%3 path=%4 samesite=%5 expiry=%6")
-                             .arg(flag(attributes.contains(QStringLiteral("secure"))),
-                                  flag(attributes.contains(QStringLiteral("httponly"))),
-                                  valueOr(u"domain"), valueOr(u"path"), valueOr(u"samesite"),
-                                  flag(expiry)));
+        summaries.append(
+            QStringLiteral("Set-Cookie secure=%1 httponly=%2 domain=%3 path=%4 samesite=%5 expiry=%6 rewritten=%7")
+                .arg(flag(attributes.contains(QStringLiteral("secure"))),
+                     flag(attributes.contains(QStringLiteral("httponly"))), valueOr(u"domain"), valueOr(u"path"),
+                     valueOr(u"samesite"), flag(expiry), flag(rewriteSetCookieLine(decoded) != decoded)));
     }
     return summaries;
 }

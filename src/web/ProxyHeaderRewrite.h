@@ -26,6 +26,16 @@ QString removeHeader(const QString &head, QLatin1StringView name);
 // Bytes between CR LF pairs; joining them with CR LF gives back the input.
 QList<QByteArray> splitCRLFLines(const QByteArray &bytes);
 
+// Response side. The loopback origin is plain HTTP, where the browser drops a cookie marked
+// Secure and one with SameSite=None (which needs Secure): both attributes are taken off every
+// Set-Cookie line; the cookie's value, Domain, Path and the other attributes stay as sent.
+QString rewriteSetCookieLine(const QString &line);
+struct RewrittenHead {
+    QByteArray head;
+    int changedSetCookies = 0;
+};
+RewrittenHead rewriteResponseHead(const QByteArray &head);
+
 // Parsers for the log lines; they never change what is sent.
 std::optional<QString> requestMethod(const QString &head);
 std::optional<QString> requestPath(const QString &head);
@@ -35,7 +45,8 @@ std::optional<QString> headerValue(QStringView name, const QString &head);
 int cookieCount(const QString &head);
 std::optional<int> statusCode(const QString &head);
 std::optional<QString> redirectLocationForLog(const QString &head);
-// One entry per Set-Cookie line, its attributes only: the cookie's name and value are left out.
+// One entry per Set-Cookie line, its attributes and whether the rewrite changes it: the
+// cookie's name and value are left out.
 QStringList setCookieSummaries(const QByteArray &head);
 std::optional<QString> cookieAttributeValue(QStringView name, const QStringList &attributes);
 

@@ -15,7 +15,6 @@ namespace obre {
 
 namespace {
 
-constexpr qsizetype maxHeadBytes = 1'000'000;
 constexpr qint64 chunkBytes = 64 * 1024;
 // Bytes a session holds per direction before it stops reading (the kernel then slows the sender).
 constexpr qint64 bufferBytes = 512 * 1024;
@@ -198,16 +197,18 @@ std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
 
     const QString method = ProxyHeaderRewrite::requestMethod(head).value_or(QStringLiteral("?"));
     const QString path = ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
+    m_responses.expect(method.toLatin1());
     log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
     if (ProxyDiagnosticsLog::enabled()) {
-        m_diagMethod = method;
-        m_diagPath = path;
+        m_diagRequests.append({method, path});
         const int cookies = ProxyHeaderRewrite::cookieCount(head);
         ProxyDiagnosticsLog::log(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
-                                           .arg(m_diagMethod, m_diagPath, m_shared->upstreamHost,
+                                           .arg(method, path, m_shared->upstreamHost,
                                                 QString::number(m_shared->upstreamPort), flag(upgrade),
                                                 cookies > 0 ? QStringLiteral("present") : QStringLiteral("absent"),
                                                 QString::number(cookies)));
+    } else {
+        m_diagRequests.append({QStringLiteral("?"), QStringLiteral("?")});
     }
     if (m_phase == Phase::Head)
         openUpstream();
@@ -281,36 +282,52 @@ void ProxySession::pump(QTcpSocket *from, QTcpSocket *to)
     while (from->bytesAvailable() > 0 && to->bytesToWrite() < bufferBytes
            && to->state() == QAbstractSocket::ConnectedState) {
         const QByteArray chunk = from->read(chunkBytes);
-        if (from == m_up && !m_responseHeadLogged)
-            peekResponseHead(chunk);
-        to->write(chunk);
+        to->write(from == m_up ? towardsDownstream(chunk) : chunk);
         moved = true;
     }
     if (moved)
         m_timer.start(m_shared->limits.idleTimeoutMs);
 }
 
-// Reads the first response head for the switchable log only; nothing sent is changed.
-void ProxySession::peekResponseHead(const QByteArray &chunk)
+QByteArray ProxySession::towardsDownstream(const QByteArray &chunk)
 {
-    if (!ProxyDiagnosticsLog::enabled()) {
-        m_responseHeadLogged = true;
-        return;
+    QByteArray out;
+    for (ProxyResponseStream::Piece &piece : m_responses.feed(chunk)) {
+        switch (piece.kind) {
+        case ProxyResponseStream::Kind::body:
+            out += piece.bytes;
+            break;
+        case ProxyResponseStream::Kind::oversizedHead:
+            log(QStringLiteral("up→down response headers >1MB — forwarding without cookie rewrite"));
+            out += piece.bytes;
+            break;
+        case ProxyResponseStream::Kind::head: {
+            const ProxyHeaderRewrite::RewrittenHead rewritten = ProxyHeaderRewrite::rewriteResponseHead(piece.bytes);
+            if (rewritten.changedSetCookies > 0)
+                log(QStringLiteral("up→down: stripped Secure from %1 Set-Cookie header(s) for loopback origin")
+                        .arg(rewritten.changedSetCookies));
+            if (piece.isFinal) {
+                if (ProxyDiagnosticsLog::enabled())
+                    logResponseHead(piece.bytes);
+                if (!m_diagRequests.isEmpty())
+                    m_diagRequests.removeFirst();
+            }
+            out += rewritten.head;
+            break;
+        }
+        }
     }
-    m_responsePeek += chunk;
-    const qsizetype end = m_responsePeek.indexOf("\r\n\r\n");
-    if (end < 0 && m_responsePeek.size() <= maxHeadBytes)
-        return;
-    m_responseHeadLogged = true;
-    const QByteArray head = end < 0 ? QByteArray() : m_responsePeek.left(end + 4);
-    m_responsePeek.clear();
-    if (head.isEmpty())
-        return;
+    return out;
+}
+
+void ProxySession::logResponseHead(const QByteArray &head)
+{
+    const auto [method, path] =
+        m_diagRequests.isEmpty() ? std::pair(QStringLiteral("?"), QStringLiteral("?")) : m_diagRequests.first();
     const QString text = QString::fromUtf8(head);
     const auto status = ProxyHeaderRewrite::statusCode(text);
     ProxyDiagnosticsLog::log(m_id, QStringLiteral("RESP status=%1 for %2 %3")
-                                       .arg(status ? QString::number(*status) : QStringLiteral("?"), m_diagMethod,
-                                            m_diagPath));
+                                       .arg(status ? QString::number(*status) : QStringLiteral("?"), method, path));
     if (const auto location = ProxyHeaderRewrite::redirectLocationForLog(text))
         ProxyDiagnosticsLog::log(m_id, QStringLiteral("  redirect Location=") + *location);
     for (const QString &summary : ProxyHeaderRewrite::setCookieSummaries(head))
@@ -328,9 +345,7 @@ void ProxySession::sourceEnded(QTcpSocket *from, QTcpSocket *to)
         to->disconnectFromHost();
     } else if (to && to->state() == QAbstractSocket::ConnectedState) {
         const QByteArray rest = from->readAll();
-        if (from == m_up && !m_responseHeadLogged)
-            peekResponseHead(rest);
-        to->write(rest);
+        to->write(from == m_up ? towardsDownstream(rest) + m_responses.finish() : rest);
         to->disconnectFromHost();
     }
     finishIfDone();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/ProxyRequestStream.h"
+#include "web/ProxyResponseStream.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +22,8 @@ struct ProxyShared;
 // One downstream connection from the web view and its own upstream TLS connection. Every request
 // head on the connection is checked for the token and rewritten (Host replaced, the token header
 // dropped) before it goes up, so the browser's kept-alive connection and the upstream's serve
-// request after request; bodies and responses are relayed byte for byte with bounded buffers.
+// request after request. Every response head has its Set-Cookie lines adapted to the loopback
+// origin; bodies are relayed byte for byte with bounded buffers.
 // The upstream opens on the first accepted head. It ends when both connections have closed, on a
 // time-out, or on any failure; lives on the proxy's thread.
 class ProxySession : public QObject {
@@ -45,7 +47,9 @@ private:
     void refuse(QByteArrayView status, const QString &why);
     void openUpstream();
     void pump(QTcpSocket *from, QTcpSocket *to);
-    void peekResponseHead(const QByteArray &chunk);
+    // The upstream's bytes as the web view gets them: each response head adapted.
+    QByteArray towardsDownstream(const QByteArray &chunk);
+    void logResponseHead(const QByteArray &head);
     void sourceEnded(QTcpSocket *from, QTcpSocket *to);
     void finishIfDone();
     void log(const QString &text) const;
@@ -57,10 +61,9 @@ private:
     Phase m_phase = Phase::Head;
     ProxyRequestStream m_requests;
     QByteArray m_toUp; // accepted request bytes waiting for the upstream's handshake
-    QByteArray m_responsePeek;
-    bool m_responseHeadLogged = false;
-    QString m_diagMethod = QStringLiteral("?");
-    QString m_diagPath = QStringLiteral("?");
+    ProxyResponseStream m_responses;
+    // Method and path of each request whose final response has not come yet (for the log).
+    QList<std::pair<QString, QString>> m_diagRequests;
     QTimer m_timer;
     bool m_finished = false;
 };

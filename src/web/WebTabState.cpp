@@ -51,9 +51,10 @@ void WebTabState::setTLSFailure(const std::optional<TLSFailureInfo> &failure)
     emit tlsFailureChanged();
 }
 
-void WebTabState::holdTLSChallenge(ChallengeCompletion completion)
+void WebTabState::holdTLSChallenge(ChallengeCompletion completion, bool acceptsCredential)
 {
     m_heldChallenge = std::move(completion);
+    m_heldAcceptsCredential = acceptsCredential;
 }
 
 void WebTabState::releaseHeldTLSChallenge(AuthChallengeDisposition disposition,

@@ -26,6 +26,8 @@ public:
     // Views without a page history ignore these.
     virtual void goBack() {}
     virtual void goForward() {}
+    // Loads another address into the page.
+    virtual void load(const QUrl &) {}
 };
 
 // How a held TLS server-trust challenge is answered.
@@ -84,9 +86,11 @@ public:
     // TLS challenge and releases the loopback proxy the tab holds.
     void invalidate(const QString &reason, OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared());
 
-    // Keeps the completion of a TLS server-trust challenge until it is answered.
-    void holdTLSChallenge(ChallengeCompletion completion);
+    // Keeps the completion of a TLS server-trust challenge until it is answered. A challenge
+    // the engine will not let be overridden takes no credential: answering it only refuses.
+    void holdTLSChallenge(ChallengeCompletion completion, bool acceptsCredential = true);
     bool holdsTLSChallenge() const { return bool(m_heldChallenge); }
+    bool heldChallengeAcceptsCredential() const { return m_heldChallenge && m_heldAcceptsCredential; }
     // Answers a held challenge; nothing when none is held.
     void releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
                                  std::optional<ServerTrustCredential> credential = std::nullopt);
@@ -111,6 +115,7 @@ private:
     WebSecurityState m_securityState;
     std::optional<QUrl> m_displayUpstreamURL;
     ChallengeCompletion m_heldChallenge;
+    bool m_heldAcceptsCredential = true;
     std::optional<TLSFailureInfo> m_tlsFailure;
     std::optional<KubernetesWebUIContext> m_kubernetesContext;
     bool m_isInvalidated = false;

@@ -8,8 +8,10 @@
 #include "web/ProxyDiagnosticsLog.h"
 #include "web/ProxyHeaderRewrite.h"
 #include "web/ProxyRequestStream.h"
+#include "web/ProxyResponseStream.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -198,9 +200,153 @@ private slots:
                                        " Set-Cookie: x=1\r\nSet-Cookie : y=1\r\n"
                                        "set-cookie: t=1; Max-Age=5; SameSite=Lax; Domain=.a.example\r\n\r\n"),
                  (QStringList{QStringLiteral("Set-Cookie secure=true httponly=true domain=absent path=/ "
-                                             "samesite=absent expiry=false"),
+                                             "samesite=absent expiry=false rewritten=true"),
                               QStringLiteral("Set-Cookie secure=false httponly=false domain=.a.example path=absent "
-                                             "samesite=lax expiry=true")}));
+                                             "samesite=lax expiry=true rewritten=false")}));
+    }
+
+    // Secure and SameSite=None come off a Set-Cookie line (the loopback origin is plain HTTP);
+    // everything else of the line, its spacing included, stays.
+    void setCookieLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both dropped") << "Set-Cookie: sid=1; Secure; HttpOnly; SameSite=None" << "Set-Cookie: sid=1; HttpOnly";
+        QTest::newRow("any case, prefix kept") << "set-cookie: sid=1; SECURE" << "set-cookie: sid=1";
+        QTest::newRow("other SameSite kept") << "Set-Cookie: sid=1; SameSite=Lax; Secure" << "Set-Cookie: sid=1; SameSite=Lax";
+        QTest::newRow("spacing of kept pieces") << "Set-Cookie: a=b;Path=/;  secure ;HttpOnly;" << "Set-Cookie: a=b;Path=/;HttpOnly;";
+        QTest::newRow("a cookie named secure") << "Set-Cookie: secure=1" << "Set-Cookie: secure=1";
+        QTest::newRow("value only") << "Set-Cookie: sid=1" << "Set-Cookie: sid=1";
+        QTest::newRow("Domain untouched") << "Set-Cookie: sid=1; Domain=.a.example; Secure" << "Set-Cookie: sid=1; Domain=.a.example";
+        QTest::newRow("no colon") << "Set-Cookie sid=1; Secure" << "Set-Cookie sid=1; Secure";
+    }
+    void setCookieLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(ProxyHeaderRewrite::rewriteSetCookieLine(line), expected);
+    }
+
+    // Only lines that begin exactly with the name are Set-Cookie lines; every other byte of the
+    // head passes as it came, and the count tells how many lines changed.
+    void responseHeads()
+    {
+        namespace R = ProxyHeaderRewrite;
+        const QByteArray plain = "HTTP/1.1 200 OK\r\nX: a\rb\r\n Set-Cookie: a=1; Secure\r\nSet-Cookie : b=1; Secure\r\n\r\n";
+        QCOMPARE(R::rewriteResponseHead(plain).head, plain);
+        QCOMPARE(R::rewriteResponseHead(plain).changedSetCookies, 0);
+        const R::RewrittenHead three = R::rewriteResponseHead(
+            "HTTP/1.1 302 Found\r\nLocation: https://h.example/x\r\nSet-Cookie: a=1; Secure\r\n"
+            "Set-Cookie: b=2\r\nSET-COOKIE: c=3; samesite=none; path=/\r\n\r\n");
+        QCOMPARE(three.changedSetCookies, 2);
+        QCOMPARE(three.head, "HTTP/1.1 302 Found\r\nLocation: https://h.example/x\r\nSet-Cookie: a=1\r\n"
+                             "Set-Cookie: b=2\r\nSET-COOKIE: c=3; path=/\r\n\r\n");
+    }
+};
+
+// How the proxy finds each response head on a kept-alive connection: a body, whatever it
+// holds, is never taken for a head, and framing it cannot read leaves the rest untouched.
+class ProxyResponseStreamTest : public QObject {
+    Q_OBJECT
+
+    // "H:" and the status of each head, "B:" and the bytes of each body, "X:" for an oversized head.
+    static QStringList pieces(ProxyResponseStream &stream, const QByteArray &bytes, int step)
+    {
+        QStringList out;
+        QByteArray body;
+        const auto flushBody = [&] {
+            if (!body.isEmpty())
+                out << QStringLiteral("B:") + QString::fromLatin1(std::exchange(body, {}));
+        };
+        for (qsizetype i = 0; i < bytes.size(); i += step)
+            for (const ProxyResponseStream::Piece &piece : stream.feed(bytes.mid(i, step))) {
+                if (piece.kind == ProxyResponseStream::Kind::body) {
+                    body += piece.bytes;
+                    continue;
+                }
+                flushBody();
+                out << (piece.kind == ProxyResponseStream::Kind::head
+                            ? QStringLiteral("H:") + QString::fromLatin1(piece.bytes.mid(9, 3))
+                            : QStringLiteral("X:%1").arg(piece.bytes.size()));
+            }
+        body += stream.finish();
+        flushBody();
+        return out;
+    }
+
+private slots:
+    void framing_data()
+    {
+        QTest::addColumn<QByteArray>("methods");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray cookieBody = "Set-Cookie: x=1; Secure\r\n\r\n";
+        QTest::newRow("lengths, a body that looks like a head")
+            << QByteArray("GET GET") << "HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n" + cookieBody
+                   + "HTTP/1.1 404 No\r\nContent-Length: 0\r\n\r\n"
+            << QStringList{"H:200", "B:" + QString::fromLatin1(cookieBody), "H:404"};
+        QTest::newRow("chunked with extension and trailer")
+            << QByteArray("GET GET")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5;x=y\r\nHTTP/\r\n0\r\nT: 1\r\n\r\n"
+                          "HTTP/1.1 204 No Content\r\n\r\n")
+            << QStringList{"H:200", "B:5;x=y\r\nHTTP/\r\n0\r\nT: 1\r\n\r\n", "H:204"};
+        QTest::newRow("HEAD and 304 carry no body")
+            << QByteArray("HEAD GET GET")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nHTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n"
+                          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+            << QStringList{"H:200", "H:304", "H:200", "B:ok"};
+        QTest::newRow("interim answer before the final one")
+            << QByteArray("POST GET")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nxHTTP/1.1 200 OK\r\n"
+                          "Content-Length: 0\r\n\r\n")
+            << QStringList{"H:100", "H:200", "B:x", "H:200"};
+        QTest::newRow("switching protocols: frames follow")
+            << QByteArray("GET") << QByteArray("HTTP/1.1 101 Switching\r\nUpgrade: websocket\r\n\r\nHTTP/1.1 200 OK\r\n\r\n")
+            << QStringList{"H:101", "B:HTTP/1.1 200 OK\r\n\r\n"};
+        QTest::newRow("no length: to the end")
+            << QByteArray("GET GET") << QByteArray("HTTP/1.0 200 OK\r\n\r\nabcHTTP/1.1 200 OK\r\n\r\n")
+            << QStringList{"H:200", "B:abcHTTP/1.1 200 OK\r\n\r\n"};
+        QTest::newRow("conflicting lengths: the rest untouched")
+            << QByteArray("GET GET") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1, 2\r\n\r\nxHTTP/1.1 200 OK\r\n\r\n")
+            << QStringList{"H:200", "B:xHTTP/1.1 200 OK\r\n\r\n"};
+        QTest::newRow("bad chunk size: the rest untouched")
+            << QByteArray("GET GET") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nHTTP/1.1 200 OK\r\n\r\n")
+            << QStringList{"H:200", "B:zz\r\nHTTP/1.1 200 OK\r\n\r\n"};
+        QTest::newRow("unfinished head at the end passes as it came")
+            << QByteArray("GET") << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Secure\r\n")
+            << QStringList{"B:HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Secure\r\n"};
+    }
+    void framing()
+    {
+        QFETCH(QByteArray, methods);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        for (int step : {1, 7, int(bytes.size())}) {
+            ProxyResponseStream stream;
+            for (const QByteArray &method : methods.split(' '))
+                stream.expect(method);
+            QCOMPARE(pieces(stream, bytes, step), expected);
+        }
+    }
+
+    // Past the bound the head is not read at all: every byte goes on as it came.
+    void oversizedHeadPassesUnread()
+    {
+        ProxyResponseStream stream;
+        stream.expect("GET");
+        const QByteArray bytes = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Secure\r\nX: "
+                                 + QByteArray(2 * ProxyResponseStream::maxHeadBytes, 'a') + "\r\n\r\nHTTP/1.1 200 OK\r\n\r\n";
+        QList<ProxyResponseStream::Kind> kinds;
+        QByteArray out;
+        for (qsizetype i = 0; i < bytes.size(); i += 64 * 1024)
+            for (const ProxyResponseStream::Piece &piece : stream.feed(bytes.mid(i, 64 * 1024))) {
+                kinds << piece.kind;
+                out += piece.bytes;
+            }
+        out += stream.finish();
+        QCOMPARE(out, bytes);
+        QCOMPARE(kinds.first(), ProxyResponseStream::Kind::oversizedHead);
+        QVERIFY(!kinds.contains(ProxyResponseStream::Kind::head));
     }
 };
 
@@ -387,7 +533,7 @@ private slots:
     }
 
     // A head in pieces is forwarded once complete, with its body; the upstream sees its own
-    // Host and no token; Secure cookies reach the client as sent. The connection stays open for
+    // Host and no token; cookies reach the client without Secure and SameSite=None. The connection stays open for
     // the next request, whose head is checked and rewritten as the first was.
     void splitHeadAndBodyReachTheUpstream()
     {
@@ -406,13 +552,14 @@ private slots:
         QVERIFY2(client.received.startsWith("HTTP/1.1 200"), client.received.constData());
         QCOMPARE(client.body(), "host=127.0.0.1:" + QByteArray::number(m_upstream->port())
                                     + " token= connection=keep-alive body=11");
-        QVERIFY(client.received.contains("Set-Cookie: sessname=secretvalue; Path=/; Secure; SameSite=None\r\n"));
+        QVERIFY(client.received.contains("Set-Cookie: sessname=secretvalue; Path=/\r\n"));
         QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
 
         client.received.clear();
         client.send(get("/second", proxy->token(), "Connection: close\r\n"));
         QVERIFY(client.closedByPeer());
         QCOMPARE(client.body(), "host=127.0.0.1:" + QByteArray::number(m_upstream->port()) + " token= connection=close body=0");
+        QVERIFY(client.received.contains("Set-Cookie: sessname=secretvalue; Path=/\r\n")); // every head, not the first only
         QCOMPARE(m_upstream->requests().size(), 2);
         QCOMPARE(m_upstream->connectionsAccepted(), 1);
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
@@ -472,6 +619,8 @@ private slots:
         installDiagnosticSink(previous);
         const QMutexLocker lock(&mutex);
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(u"request method=GET"); }),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.contains(u"up→down: stripped Secure from 1 Set-Cookie header(s) for loopback origin"_s),
                  qPrintable(lines.join(u'\n')));
     }
 
@@ -643,6 +792,76 @@ private slots:
         QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 1);
     }
 
+    // Each step of handing out a proxy is told on standard output, in order.
+    void managerTellsEachStep()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"TLS-CRASH-DIAG-M") || line.tag == u"proxy.mgr") {
+                const QMutexLocker lock(&mutex);
+                lines << line.line();
+            }
+        });
+        auto first = m_proxies->acquire(QStringLiteral("Host-A"), 8443);
+        auto second = m_proxies->acquire(QStringLiteral("host-a"), 8443);
+        m_proxies->release(QStringLiteral("host-a"), 8443);
+        m_proxies->release(QStringLiteral("Host-A"), 8443);
+        m_proxies->release(QStringLiteral("Host-A"), 8443);
+        installDiagnosticSink(previous);
+        QVERIFY(first && second);
+        const QString port = QString::number((*first)->localPort());
+        const QString address = (*first)->address().toString();
+        const QMutexLocker lock(&mutex);
+        QCOMPARE(lines, (QStringList{
+                            u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-A:8443"_s,
+                            u"[TLS-CRASH-DIAG-M03] LocalPortAllocator.shared.reserve BEFORE"_s,
+                            u"[TLS-CRASH-DIAG-M05] reserved address="_s + address,
+                            u"[TLS-CRASH-DIAG-M06] OBRETLSProxy init OK, calling start()"_s,
+                            u"[TLS-CRASH-DIAG-M07] proxy.start() returned"_s,
+                            u"[TLS-CRASH-DIAG-M09] dict updated, returning proxy localPort="_s + port,
+                            u"[proxy.mgr] acquired host=Host-A:8443 localPort="_s + port + u" address="_s + address,
+                            u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=host-a:8443"_s,
+                            u"[TLS-CRASH-DIAG-M02] reuse-path localPort="_s + port + u" refcount=2"_s,
+                            u"[proxy.mgr] reuse host=host-a:8443 localPort="_s + port + u" refcount=2"_s,
+                            u"[proxy.mgr] released host=host-a:8443 refcount=1"_s,
+                            u"[proxy.mgr] shut down host=Host-A:8443 localPort="_s + port,
+                        }));
+    }
+
+    // The switch: OBRE_PROXY_DIAG=1 turns it on whatever the defaults say; any other value
+    // leaves it to the defaults' "OBREProxyDiag", followed as it changes (missing is off).
+    void diagnosticsSwitch()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + QStringLiteral("/defaults.conf"));
+        const QByteArray saved = qgetenv("OBRE_PROXY_DIAG");
+        ProxyDiagnosticsLog::followDefaults(defaults);
+        qunsetenv("OBRE_PROXY_DIAG");
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "0");
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), false);
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "true");
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        qputenv("OBRE_PROXY_DIAG", "1");
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        qunsetenv("OBRE_PROXY_DIAG");
+        defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
+        defaults.remove(QStringLiteral("OBREProxyDiag"));
+        QVERIFY(!ProxyDiagnosticsLog::enabled());
+
+        UserDefaults already(dir.path() + QStringLiteral("/on.conf"));
+        already.setValue(QStringLiteral("OBREProxyDiag"), true);
+        ProxyDiagnosticsLog::followDefaults(already); // a switch set before the start counts
+        QVERIFY(ProxyDiagnosticsLog::enabled());
+        if (!saved.isNull())
+            qputenv("OBRE_PROXY_DIAG", saved);
+    }
+
     // The switchable log: private to the user, bounded, and free of cookie names, cookie
     // values and query strings.
     void diagnosticsLogKeepsNoSecrets()
@@ -664,7 +883,7 @@ private slots:
         const QByteArray log = file.readAll();
         QVERIFY2(log.contains("REQ GET /page → 127.0.0.1:") && log.contains("cookieHeader=present cookies=1"), log);
         QVERIFY2(log.contains("RESP status=200 for GET /page"), log);
-        QVERIFY2(log.contains("  Set-Cookie secure=true httponly=false domain=absent path=/ samesite=none"), log);
+        QVERIFY2(log.contains("  Set-Cookie secure=true httponly=false domain=absent path=/ samesite=none expiry=false rewritten=true"), log);
         for (const char *secret : {"secretquery", "ticket", "cookiename", "cookievalue", "sessname", "secretvalue"})
             QVERIFY2(!log.contains(secret), secret);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ \\[proxy-diag\\.\\w+\\] REQ"))
@@ -685,5 +904,6 @@ private slots:
 
 OBRE_TEST(ProxyHeaderRewriteTest)
 OBRE_TEST(ProxyRequestStreamTest)
+OBRE_TEST(ProxyResponseStreamTest)
 OBRE_TEST(TLSProxyTest)
 #include "TLSProxyTest.moc"

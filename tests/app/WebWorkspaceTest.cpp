@@ -475,6 +475,60 @@ private slots:
         QCOMPARE(proxies.proxyCount(), 0);
     }
 
+    // Trust & Continue when the engine holds no challenge it would let be overridden carries
+    // the tab through the loopback proxy: the page's path (no query) loads from 127.77.x.y, the
+    // address bar keeps the upstream, and the tab holds one reference, having given back the
+    // one it held for another upstream.
+    void trustWithoutAHeldChallengeGoesThroughTheProxy_data()
+    {
+        QTest::addColumn<bool>("heldNotOverridable");
+        QTest::newRow("nothing held") << false;
+        QTest::newRow("held, not overridable") << true;
+    }
+    void trustWithoutAHeldChallengeGoesThroughTheProxy()
+    {
+        QFETCH(bool, heldNotOverridable);
+        auto server = serve(QStringLiteral("self"));
+        auto other = serve(QStringLiteral("ca"));
+        OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared();
+        WebWorkspaceServices s = services();
+        s.trustStore = &TrustedCertificateStore::shared();
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/page?q=1")), s);
+        QVERIFY(waitForFailure(*state));
+        state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+        std::optional<AuthChallengeDisposition> answered;
+        if (heldNotOverridable)
+            state->holdTLSChallenge([&](AuthChallengeDisposition d, std::optional<ServerTrustCredential>) { answered = d; },
+                                    false);
+        QVERIFY(proxies.acquire(QStringLiteral("127.0.0.1"), other->port()));
+        state->proxiedUpstream = std::pair(QStringLiteral("127.0.0.1"), int(other->port()));
+
+        view->overlay()->trustButton()->click();
+        QVERIFY(!state->tlsFailure());
+        QCOMPARE(proxies.proxy(QStringLiteral("127.0.0.1"), other->port()), nullptr);
+        QCOMPARE(state->proxiedUpstream, std::pair(QStringLiteral("127.0.0.1"), int(server->port())));
+        QCOMPARE(proxies.refcount(QStringLiteral("127.0.0.1"), server->port()), 1);
+        QCOMPARE(answered, heldNotOverridable ? std::optional(AuthChallengeDisposition::cancelAuthenticationChallenge)
+                                              : std::nullopt);
+        OBRETLSProxy *proxy = proxies.proxy(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY(proxy);
+        QCOMPARE(state->pendingReloadURL, proxy->localURL(QStringLiteral("/page")));
+        QCOMPARE(state->displayUpstreamURL(), QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port())));
+        QCOMPARE(state->securityState(), WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+        QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        QCOMPARE(view->webView()->page()->url().host(), proxy->address().toString());
+        const QList<HttpRequest> requests = server->requests();
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const HttpRequest &r) { return r.target == "/page"; }));
+        QVERIFY(std::none_of(requests.cbegin(), requests.cend(), [](const HttpRequest &r) { return r.target.contains('?'); }));
+        QTest::qWait(300);
+        saveShot(*view, QStringLiteral("web-page-through-proxy"));
+
+        view.reset();
+        state->invalidate(QStringLiteral("closed"), proxies);
+        QCOMPARE(proxies.proxy(QStringLiteral("127.0.0.1"), server->port()), nullptr);
+    }
+
     // A page that sets no background of its own is drawn on white, as browsers draw it, so
     // its default black text stays readable.
     void pageWithoutBackgroundIsWhite()

@@ -3,15 +3,26 @@
 #include "SaveShot.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 namespace obre::test {
 
-// The picture once the layouts have taken the last changes in.
+// The picture once the layouts have taken the last changes in and what fades in has (a fade
+// drops its effect when done; the deadline only catches a fade that never ends).
 inline void shot(QWidget &widget, const QString &name)
 {
+    const auto fading = [&widget] {
+        const QList<QWidget *> all = widget.findChildren<QWidget *>();
+        return std::any_of(all.cbegin(), all.cend(), [](const QWidget *w) { return w->graphicsEffect() != nullptr; });
+    };
+    const QDeadlineTimer deadline(20000);
+    while (fading() && !deadline.hasExpired())
+        QTest::qWait(10);
     // Widgets put into shown layouts appear on the next turn of the loop.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -62,6 +62,10 @@ private slots:
         K8sCreateButton *button = view.createButton();
         QVERIFY(button->isVisible());
         QCOMPARE(button->toolTip(), u"Create Namespace (Namespaces)"_s);
+        view.resize(1000, 650);
+        saveShot(view, u"k8s-workspace-create-button"_s);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(1, 1)); // outside the circle
+        QVERIFY(!button->nameSheet());
         QTest::mouseClick(button, Qt::LeftButton);
         K8sNameBootstrapSheet *sheet = button->nameSheet();
         QVERIFY(sheet);

@@ -469,7 +469,7 @@ private slots:
         saveShot(panel, QStringLiteral("runbooks-bottom-panel"));
         QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
         QVERIFY(!layout.isBottomPanelOpen());
-        QVERIFY(!panel.isVisible());
+        QTRY_VERIFY(!panel.isVisible()); // once it has slid shut
         QCOMPARE(layout.height(), 140.0);
         QCOMPARE(workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::problems);
     }

@@ -596,7 +596,7 @@ private slots:
         QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(!bench.layout.isTargetsPanelOpen());
-        QVERIFY(!view->targetsPanel()->isVisible());
+        QTRY_VERIFY(!view->targetsPanel()->isVisible()); // once it has slid out
         QCOMPARE(bench.workspace.selectedTargets().size(), 1);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(view->targetsPanel()->isVisible());
@@ -902,6 +902,8 @@ private slots:
         QVERIFY(pane);
         QTRY_VERIFY(pane->findChild<QPushButton *>(u"retryStep"_s));
         QCOMPARE(pane->visibleSessions().size(), 1);
+        // The panel has slid open before its button is clicked.
+        QTRY_COMPARE(view->bottomPanel()->height(), int(std::lround(bench.layout.height())));
         shot(*view, u"workbench-ssh-retry"_s);
 
         QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);

@@ -248,7 +248,8 @@ private slots:
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCoreApplication::processEvents();
+        // Faded in (the lit segment, quicker, has moved to the chosen type by then).
+        QTRY_VERIFY_WITH_TIMEOUT(!view.graphicsEffect(), 20000);
         test::saveShot(view, QStringLiteral("tunnel-wizard-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 };

@@ -5,6 +5,7 @@
 #include "issues/IssueFilters.h"
 #include "issues/IssueListRules.h"
 #include "issues/IssuesStore.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -181,6 +182,7 @@ void IssuesSidebarPanel::rebuild()
     QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
     connect(chevron, &QToolButton::clicked, this, [this] {
         m_sessionsExpanded = !m_sessionsExpanded;
+        m_revealSessions = m_sessionsExpanded;
         scheduleRebuild();
     });
     groupRow->addWidget(chevron);
@@ -194,12 +196,13 @@ void IssuesSidebarPanel::rebuild()
         m_filters.setCategory(std::nullopt);
         if (!m_sessionsExpanded) {
             m_sessionsExpanded = true;
+            m_revealSessions = true;
             scheduleRebuild();
         }
     });
     groupRow->addWidget(sessions, 1);
     rows->addWidget(group);
-    const auto addRow = [&](const CategoryEntry &entry, int left) {
+    const auto addRow = [&](const CategoryEntry &entry, int left) -> QWidget * {
         const bool disabled = !entry.category;
         auto *row = new SidebarCategoryRow(entry.label, entry.icon, disabled ? 0 : countOf(*entry.category),
                                            !disabled && selected == entry.category, left, list, disabled);
@@ -209,10 +212,14 @@ void IssuesSidebarPanel::rebuild()
             connect(row, &QAbstractButton::clicked, this,
                     [this, category = entry.category] { m_filters.setCategory(category); });
         rows->addWidget(row);
+        return row;
     };
+    // The group's rows fade in when it has just been opened.
     if (m_sessionsExpanded)
         for (const CategoryEntry &entry : sessionTypes)
-            addRow(entry, 22);
+            if (QWidget *row = addRow(entry, 22); m_revealSessions)
+                fadeIn(row, Motion::easeInOut(0.15));
+    m_revealSessions = false;
     for (const CategoryEntry &entry : topLevel)
         addRow(entry, 10);
     rows->addStretch(1);

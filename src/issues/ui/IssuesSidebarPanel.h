@@ -29,6 +29,7 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
     bool m_sessionsExpanded = true;
+    bool m_revealSessions = false;
     bool m_rebuildQueued = false;
 };
 

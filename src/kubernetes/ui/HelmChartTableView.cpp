@@ -41,6 +41,16 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     setModel(model);
     setItemDelegate(new HelmChartRowDelegate(*this));
     setSelectionMode(NoSelection);
+    m_selection.setTarget(1.0);
+    m_shownSelection = model->selectedId();
+    connect(&m_selection, &MotionValue::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_model->selectedId() == m_shownSelection)
+            return;
+        m_shownSelection = m_model->selectedId();
+        m_selection.jumpTo(0.0);
+        m_selection.setTarget(1.0);
+    });
     setShowGrid(false);
     setSortingEnabled(false);
     setWordWrap(false);
@@ -165,9 +175,10 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const HelmChartTableModel &model = *m_view.charts();
     const bool selected = index.data(HelmChartTableModel::chartIdRole).toString() == model.selectedId()
         && !model.selectedId().isEmpty();
-    if (selected)
-        painter->fillRect(option.rect, selectedColor);
-    else if (index.row() == m_view.hoveredRow())
+    if (selected) {
+        QColor fill = index.row() == m_view.hoveredRow() ? hoveredColor : QColor(Qt::transparent);
+        painter->fillRect(option.rect, mixColors(fill, selectedColor, m_view.selectionStrength()));
+    } else if (index.row() == m_view.hoveredRow())
         painter->fillRect(option.rect, hoveredColor);
 
     const QString id = m_view.header()->columnAt(index.column()).id;

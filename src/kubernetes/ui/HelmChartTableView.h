@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -25,6 +29,8 @@ public:
     HelmChartTableModel *charts() const { return m_model; }
     K8sTableHeader *header() const { return m_header; }
     int hoveredRow() const { return m_hoveredRow; }
+    // How strongly the selected row is marked: it springs in when another chart is chosen (0 … 1).
+    double selectionStrength() const { return std::clamp(m_selection.number(), 0.0, 1.0); }
     // The icon of an address for a row being drawn: from memory, else asked for once while the
     // view is shown (the row is drawn again when it arrives); null meanwhile.
     QImage iconFor(const QString &address);
@@ -50,6 +56,8 @@ private:
     K8sTableHeader *m_header;
     int m_hoveredRow = -1;
     QSet<QString> m_asked;
+    QString m_shownSelection;
+    MotionValue m_selection{Motion::spring(0.27, 0.88)};
 };
 
 // Draws one cell of a chart row.

@@ -243,7 +243,8 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
     painter.restore();
 }
 
-void K8sCellPainter::drawUsageBar(QPainter &painter, const QRect &rect, double fraction) const
+void K8sCellPainter::drawUsageBar(QPainter &painter, const QRect &rect, double fraction,
+                                  std::optional<double> barFraction) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -253,7 +254,7 @@ void K8sCellPainter::drawUsageBar(QPainter &painter, const QRect &rect, double f
     painter.setPen(Qt::NoPen);
     painter.setBrush(barTrack);
     painter.drawRoundedRect(track, 2.5, 2.5);
-    const qreal filled = K8sUsageCellMetrics::barWidth * usageBar::filled(fraction);
+    const qreal filled = K8sUsageCellMetrics::barWidth * usageBar::filled(barFraction.value_or(fraction));
     if (filled > 0) {
         painter.setBrush(color);
         painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(filled, 5)), 2.5, 2.5);

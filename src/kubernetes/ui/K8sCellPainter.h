@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStaticText>
 
+#include <optional>
+
 class QPainter;
 
 namespace obre {
@@ -22,8 +24,10 @@ public:
     // Runs start at the leading edge, or are centred as a group when `alignment` says so.
     void drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
                   Qt::Alignment alignment = Qt::AlignLeft) const;
-    // A bar of the fraction of capacity and its percentage, in the bar's colour.
-    void drawUsageBar(QPainter &painter, const QRect &rect, double fraction) const;
+    // A bar of the fraction of capacity and its percentage, in the bar's colour; the bar may be
+    // drawn at another fraction while it moves to this one.
+    void drawUsageBar(QPainter &painter, const QRect &rect, double fraction,
+                      std::optional<double> barFraction = std::nullopt) const;
     void drawDot(QPainter &painter, const QRectF &rect, const QColor &color) const;
 
     struct Type {

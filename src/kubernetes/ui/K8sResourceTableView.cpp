@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,7 +78,12 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (column.usage != K8sUsageFigure::none) {
         const auto figure = rows->liveFigure(row, logical);
         if (figure && figure->isFraction) {
-            m_cells->drawUsageBar(*painter, content, figure->key);
+            if (!m_bars)
+                m_bars.emplace([view = QPointer(qobject_cast<QAbstractItemView *>(parent()))] {
+                    if (view)
+                        view->viewport()->update();
+                });
+            m_cells->drawUsageBar(*painter, content, figure->key, m_bars->shown(row.uid, logical, figure->key));
             painter->restore();
             return;
         }

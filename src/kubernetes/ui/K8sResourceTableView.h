@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/ui/K8sCellPainter.h"
+#include "kubernetes/ui/K8sUsageBarMotion.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -38,6 +39,7 @@ private:
     K8sPerfMonitor *m_perf;
     // Made with the view's font on the first paint.
     mutable std::optional<K8sCellPainter> m_cells;
+    mutable std::optional<K8sUsageBarMotion> m_bars;
 };
 
 // One kind's table: the header of its column layout, the rows through the filter proxy in the

@@ -112,11 +112,14 @@ K8sSidebarRow::K8sSidebarRow(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_hover.setTarget(0.0);
+    connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
 void K8sSidebarRow::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
+    m_hover.setTarget(1.0);
     update();
     QWidget::enterEvent(event);
 }
@@ -125,6 +128,7 @@ void K8sSidebarRow::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     m_pressed = false;
+    m_hover.setTarget(0.0);
     update();
     QWidget::leaveEvent(event);
 }
@@ -208,8 +212,8 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     const QRectF area = rect();
     if (selected)
         p.fillRect(area, faded(orange, 0.07));
-    else if (hovered)
-        p.fillRect(area, faded(Qt::white, 0.08));
+    else if (hoverAmount() > 0)
+        p.fillRect(area, faded(Qt::white, 0.08 * hoverAmount()));
     const qreal cy = area.height() / 2;
 
     if (selected)
@@ -312,8 +316,8 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool hovered = isHovered();
-    if (hovered && !m_active)
-        p.fillRect(rect(), faded(Qt::white, 0.08));
+    if (hoverAmount() > 0 && !m_active)
+        p.fillRect(rect(), faded(Qt::white, 0.08 * hoverAmount()));
     const qreal cy = height() / 2.0;
     const QColor plain = hovered ? QColor(Qt::white) : faded(Qt::white, 0.85);
     paintSymbol(p, u"chevron.right"_s, m_active ? QColor(0xF0, 0xA8, 0x78) : plain, 8, QRectF(10, cy - 5, 10, 10),
@@ -376,8 +380,8 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (m_active)
         p.fillRect(rect(), faded(orange, 0.22));
-    else if (isHovered())
-        p.fillRect(rect(), faded(Qt::white, 0.08));
+    else if (hoverAmount() > 0)
+        p.fillRect(rect(), faded(Qt::white, 0.08 * hoverAmount()));
     if (m_active)
         fillRounded(p, QRectF(0, 0, 3, height()), 1.5, orange);
     paintTreeBranch(p, QRectF(3, 0, 30, height()), m_last,
@@ -439,8 +443,8 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     const QRectF inner(0, 6, width(), height() - 6);
     if (m_active)
         p.fillRect(inner, faded(orange, 0.22));
-    else if (isHovered())
-        p.fillRect(inner, faded(Qt::white, 0.08));
+    else if (hoverAmount() > 0)
+        p.fillRect(inner, faded(Qt::white, 0.08 * hoverAmount()));
     if (m_active)
         fillRounded(p, QRectF(0, inner.top() + 6, 3, inner.height() - 12), 1, orange);
     const qreal cy = inner.center().y();

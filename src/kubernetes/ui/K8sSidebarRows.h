@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sSection.h"
+#include "platform/ui/Motion.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,6 +23,8 @@ public:
     explicit K8sSidebarRow(QWidget *parent = nullptr);
     std::function<void()> onTap;
     bool isHovered() const { return m_hovered; }
+    // The hover background's strength, easing out to each change (0 … 1).
+    double hoverAmount() const { return m_hover.number(); }
 
 protected:
     // The height the row needs at a width (its title may take two lines); 0 keeps the height set.
@@ -42,6 +45,7 @@ protected:
 private:
     bool m_hovered = false;
     bool m_pressed = false;
+    MotionValue m_hover{Motion::easeOut(0.12)};
 };
 
 // A count in a capsule, as the section headers and resource rows show it.

@@ -1,5 +1,6 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "rdp/RDPConnectPlan.h"
@@ -395,6 +396,11 @@ QWidget *RDPSessionSurface::connectingBody()
     auto *row = new QHBoxLayout(steps);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    // The card is made anew for each stage: after a stage change its title and the step just
+    // reached ease in.
+    const bool stageMoved = m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::connecting));
+    if (stageMoved)
+        fadeIn(title, Motion::easeInOut(0.2));
     for (int i = 0; i < 4; ++i) {
         auto *step = new QWidget;
         step->setFixedHeight(4);
@@ -402,6 +408,8 @@ QWidget *RDPSessionSurface::connectingBody()
         step->setStyleSheet(i <= int(stage) ? u"background: #2A8CE0; border-radius: 2px;"_s
                                             : u"background: #34373F; border-radius: 2px;"_s);
         row->addWidget(step);
+        if (stageMoved && i == int(stage))
+            fadeIn(step, Motion::easeInOut(0.2));
     }
     QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -416,6 +424,8 @@ QWidget *RDPSessionSurface::reconnectingBody()
     const RDPConnectionState &state = m_engine->state();
     QLabel *attempt = rdpCard::detail(u"Reconnecting\u2026 Attempt %1 of %2"_s.arg(state.attempt).arg(state.max));
     attempt->setObjectName(u"RDPReconnectAttempt"_s);
+    if (m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::reconnecting)))
+        fadeIn(attempt, Motion::easeInOut(0.2)); // the next attempt's count
     QPushButton *now = rdpCard::button(u"Reconnect now"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
     connect(now, &QPushButton::clicked, this, [this] {
         if (m_engine && m_engine->state().state == Case::reconnecting)

@@ -168,6 +168,7 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     connect(&m_stores.appState.inventory(), &Inventory::sessionsChanged, this, &RunbookBottomPanel::refreshTabs);
     connect(&m_stores.changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookBottomPanel::refreshTabs);
     connect(&m_stores.layout, &RunbookDrawerLayoutState::changed, this, &RunbookBottomPanel::followLayout);
+    connect(&m_open, &MotionValue::changed, this, &RunbookBottomPanel::applyOpenness);
     refreshTabs();
     showPane();
     followLayout();
@@ -190,8 +191,15 @@ void RunbookBottomPanel::setProject(std::optional<RunbookProject> project, Runbo
 
 void RunbookBottomPanel::followLayout()
 {
-    setFixedHeight(int(std::lround(m_stores.layout.height())));
-    setVisible(m_stores.layout.isBottomPanelOpen());
+    m_open.setTarget(m_stores.layout.isBottomPanelOpen() ? 1.0 : 0.0);
+    applyOpenness();
+}
+
+void RunbookBottomPanel::applyOpenness()
+{
+    const double open = m_open.number();
+    setFixedHeight(int(std::lround(m_stores.layout.height() * open)));
+    setVisible(open > 0);
 }
 
 void RunbookBottomPanel::refreshTabs()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "rdp/ui/RDPTabServices.h"
 #include "runbooks/RunbookSSHRetryContext.h"
 #include "runbooks/model/RunbookPipeline.h"
@@ -105,6 +106,7 @@ private:
     void refreshTabs();
     void showPane();
     void followLayout();
+    void applyOpenness();
     QWidget *makePane(RunbookWorkspaceState::BottomTab tab);
     QWidget *makeSSHPane();
 
@@ -120,6 +122,8 @@ private:
     QList<QPointer<QWidget>> m_discarded; // panes replaced, still to be deleted
     std::optional<QUuid> m_diagramActiveStep;
     std::optional<RunbookWorkspaceState::BottomTab> m_paneTab;
+    // 0 closed … 1 open: the panel slides to the layout's height and back; a drag is followed at once.
+    MotionValue m_open{Motion::easeInOut(0.18)};
 };
 
 } // namespace obre

@@ -689,19 +689,30 @@ void RunbookExplorerView::dragEnterEvent(QDragEnterEvent *event)
         return;
     event->acceptProposedAction();
     m_dropTargeted = true;
-    update();
+    followDrop();
 }
 
 void RunbookExplorerView::dragLeaveEvent(QDragLeaveEvent *)
 {
     m_dropTargeted = false;
+    followDrop();
+}
+
+// The outline fades in and out with the drag.
+void RunbookExplorerView::followDrop()
+{
+    if (!m_dropOpacity.target().isValid()) {
+        m_dropOpacity.jumpTo(0.0);
+        connect(&m_dropOpacity, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    }
+    m_dropOpacity.setTarget(m_dropTargeted ? 1.0 : 0.0);
     update();
 }
 
 void RunbookExplorerView::dropEvent(QDropEvent *event)
 {
     m_dropTargeted = false;
-    update();
+    followDrop();
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
@@ -714,10 +725,12 @@ void RunbookExplorerView::dropEvent(QDropEvent *event)
 void RunbookExplorerView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!m_dropTargeted)
+    const double opacity = m_dropOpacity.target().isValid() ? m_dropOpacity.number() : 0.0;
+    if (opacity <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity);
     QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setDashPattern({3, 2});
     p.setPen(pen);

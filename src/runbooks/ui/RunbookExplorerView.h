@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "runbooks/explorer/RunbookExplorerModel.h"
 #include "runbooks/explorer/RunbookScriptImport.h"
 
@@ -76,6 +77,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void followDrop();
     void rebuild();
     void queueRebuild();
     static void discardRow(QWidget *row);
@@ -115,6 +117,7 @@ private:
     bool m_showHistory = true;
     bool m_showProblems = true;
     bool m_dropTargeted = false;
+    MotionValue m_dropOpacity{Motion::easeInOut(0.12)};
     bool m_rebuildQueued = false;
     QFutureWatcher<RunbookImportCollection> m_import;
 };

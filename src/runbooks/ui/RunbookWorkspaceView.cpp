@@ -26,6 +26,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace obre {
 
 namespace P = WorkbenchPalette;
@@ -119,6 +121,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
                                         this);
     m_targets->setFixedWidth(targetsWidth);
     row->addWidget(m_targets);
+    connect(&m_targetsOpen, &MotionValue::changed, this, &RunbookWorkspaceView::slideTargets);
 
     m_palette = new RunbookCommandPalette(
         workspace, [this](const RunbookPaletteCommand &command) { m_model->handlePaletteCommand(command.id); }, this);
@@ -265,10 +268,19 @@ void RunbookWorkspaceView::followOverlays()
     });
 }
 
+// Shown from the moment it is asked for, gone once it has slid out.
+void RunbookWorkspaceView::slideTargets()
+{
+    const double open = m_targetsOpen.number();
+    m_targets->setFixedWidth(int(std::lround(targetsWidth * open)));
+    m_targets->setVisible(open > 0 || m_services.layout->isTargetsPanelOpen());
+}
+
 void RunbookWorkspaceView::followLayout()
 {
     m_bottomSeparator->setVisible(m_services.layout->isBottomPanelOpen());
-    m_targets->setVisible(m_services.layout->isTargetsPanelOpen());
+    m_targetsOpen.setTarget(m_services.layout->isTargetsPanelOpen() ? 1.0 : 0.0);
+    slideTargets();
 }
 
 void RunbookWorkspaceView::setExplorerWidth(int width)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 
@@ -85,6 +86,7 @@ private:
     void followState();
     void showPage();
     void followLayout();
+    void slideTargets();
     void followOverlays();
     void retryStep(const RunbookSSHRetryContext &context);
     QWidget *makePage(const QString &key);
@@ -101,6 +103,7 @@ private:
     QWidget *m_bottomSeparator = nullptr;
     RunbookBottomPanel *m_bottom = nullptr;
     RunbookTargetsPanel *m_targets = nullptr;
+    MotionValue m_targetsOpen{Motion::easeInOut(0.18)}; // the targets panel slides in and out
     RunbookCommandPalette *m_palette = nullptr;
     RunbookSearchIndex *m_searchIndex = nullptr;
     QPointer<QWidget> m_globalSearch;

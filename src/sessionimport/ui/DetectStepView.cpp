@@ -1,12 +1,14 @@
 #include "sessionimport/ui/DetectStepView.h"
 
 #include "core/BlankText.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/ui/ImportWizardParts.h"
 
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,7 +257,9 @@ void DetectStepView::rebuildRows()
     if (same)
         return;
     // Later: the row may hold the button or field whose signal brought us here.
+    QSet<QUuid> shown;
     for (QWidget *row : std::as_const(m_rowWidgets)) {
+        shown.insert(row->property("entryId").toUuid());
         row->hide();
         row->deleteLater();
     }
@@ -308,6 +312,8 @@ void DetectStepView::rebuildRows()
         layout->addWidget(remove);
         m_rows->addWidget(row);
         m_rowWidgets << row;
+        if (isVisible() && !shown.contains(entry.id)) // a host just added fades in
+            fadeIn(row, Motion::easeInOut(0.12));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/PreviewStepView.h"
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImportState.h"
@@ -224,6 +225,7 @@ void PreviewStepView::toggleEditor(const QUuid &id)
         m_editor = new ImportRowEditor(m_state, id, m_sessions);
         m_delegate->setEditorHeight(m_editor->sizeHint().height());
         m_list->setIndexWidget(index, m_editor);
+        fadeIn(m_editor, Motion::easeInOut(0.15));
         m_list->scrollTo(index);
         m_editor->hostField()->setFocus();
     }

@@ -2,6 +2,7 @@
 
 #include "appstate/AppState.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImportState.h"
@@ -101,6 +102,7 @@ SSHImportWizard::~SSHImportWizard() = default;
 void SSHImportWizard::showStep()
 {
     m_shownStep = int(m_state->step());
+    const bool moved = m_stepView != nullptr; // the first step shows as it is
     if (m_stepView) {
         // Later: the old step may be the sender of the change that brought us here.
         m_stepHolder->removeWidget(m_stepView);
@@ -130,6 +132,8 @@ void SSHImportWizard::showStep()
     }
     m_stepHolder->addWidget(m_stepView);
     m_stepView->show();
+    if (moved)
+        fadeIn(m_stepView, Motion::easeInOut(0.15));
     const bool result = m_state->step() == ImportWizardStep::result;
     m_footer->setVisible(!result);
     m_footerRule->setVisible(!result);

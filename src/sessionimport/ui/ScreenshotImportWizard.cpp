@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "core/BlankText.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImageImportState.h"
@@ -187,6 +188,7 @@ void SSHScreenshotImportWizard::acceptImage(const QImage &image, const QString &
 void SSHScreenshotImportWizard::showStep()
 {
     m_shownStep = int(m_state->step());
+    const bool moved = m_stepView != nullptr; // the first step shows as it is
     if (m_stepView) {
         // Later: the old step may be the sender of the change that brought us here.
         m_stepHolder->removeWidget(m_stepView);
@@ -216,6 +218,8 @@ void SSHScreenshotImportWizard::showStep()
     }
     m_stepHolder->addWidget(m_stepView);
     m_stepView->show();
+    if (moved)
+        fadeIn(m_stepView, Motion::easeInOut(0.15));
     const bool result = m_state->step() == ImageImportStep::result;
     m_footer->setVisible(!result);
     m_footerRule->setVisible(!result);

@@ -21,6 +21,7 @@ TunnelStatusTile::TunnelStatusTile(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(34, 34);
+    connect(&m_fill, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     m_spin.setInterval(80);
     connect(&m_spin, &QTimer::timeout, this, [this] {
         m_angle = (m_angle + 30) % 360;
@@ -35,6 +36,7 @@ void TunnelStatusTile::setLook(const QColor &tint, bool running, bool transition
     m_running = running;
     m_symbol = transitioning ? QString() : symbol;
     m_symbolColour = symbolColour;
+    m_fill.setTarget(running ? 0.2 : 0.08);
     if (transitioning && !m_spin.isActive())
         m_spin.start();
     else if (!transitioning)
@@ -48,7 +50,7 @@ void TunnelStatusTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, withAlpha(m_tint, m_running ? 0.2 : 0.08));
+    p.fillPath(path, withAlpha(m_tint, m_fill.number()));
     if (m_spin.isActive()) {
         p.setPen(QPen(withAlpha(Qt::white, 0.7), 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(11, 11, 12, 12), -m_angle * 16, 270 * 16);
@@ -172,6 +174,8 @@ ConnectivityCard::ConnectivityCard(QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    connect(&m_selection, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_border, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
 bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message)
@@ -199,14 +203,17 @@ void ConnectivityCard::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(frame, 8, 8);
-    const bool selected = isSelected();
-    p.fillPath(path, selected ? withAlpha(accent, 0.08) : withAlpha(backing, 0.5));
-    p.setPen(QPen(statusBorderColor(), 1));
+    // The look's targets follow the card's state at each paint; the values move to them.
+    m_selection.setTarget(isSelected() ? 1.0 : 0.0);
+    m_border.setTarget(statusBorderColor());
+    const double selected = m_selection.number();
+    p.fillPath(path, mixColors(withAlpha(backing, 0.5), withAlpha(accent, 0.08), selected));
+    p.setPen(QPen(m_border.color(), 1));
     p.drawPath(path);
-    if (selected) {
+    if (selected > 0) {
         QPainterPath marker;
         marker.addRoundedRect(QRectF(0, 0, 2, height()), 1, 1);
-        p.fillPath(marker, accent);
+        p.fillPath(marker, withAlpha(accent, selected));
     }
     if (hasFocus()) {
         p.setPen(QPen(withAlpha(accent, 0.8), 1, Qt::DotLine));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QLabel>
@@ -36,6 +37,7 @@ private:
     QColor m_symbolColour;
     QTimer m_spin;
     int m_angle = 0;
+    MotionValue m_fill{Motion::easeInOut(0.15)}; // the square's opacity, keyed to running
 };
 
 // Under a card's route: a failure's reason after a warning symbol, or "Connecting…"; hidden
@@ -108,6 +110,8 @@ protected:
 
 private:
     bool m_hovered = false;
+    MotionValue m_selection{Motion::easeInOut(0.12)}; // 0 … 1
+    MotionValue m_border{Motion::easeInOut(0.15)};    // keyed to running
 };
 
 } // namespace obre

@@ -39,6 +39,7 @@ TunnelMasterControlBar::TunnelMasterControlBar(AppState &appState, QWidget *pare
     row->addWidget(m_switch);
     if (ConnectivityRegistry *registry = m_appState.services().connectivity)
         connect(registry, &ConnectivityRegistry::unifiedChanged, this, &TunnelMasterControlBar::refresh);
+    connect(&m_on, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -47,6 +48,7 @@ void TunnelMasterControlBar::refresh()
     const ConnectivityRegistry *registry = m_appState.services().connectivity;
     const TunnelCounts counts = TunnelCounts::of(registry ? registry->unified() : QList<UnifiedTunnel>());
     m_active = counts.active;
+    m_on.setTarget(m_active > 0 ? 1.0 : 0.0);
     QStringList parts;
     if (counts.showsUpdating()) {
         parts << QStringLiteral("<span style='color:#A0A0A0'>Updating\u2026</span>");
@@ -135,11 +137,12 @@ void TunnelMasterControlBar::paintEvent(QPaintEvent *)
     const QPointF centre(12 + 5.5, (height() - 1) / 2.0);
     const QColor green(0x34, 0xC7, 0x59);
     p.setPen(Qt::NoPen);
-    if (m_active > 0) {
-        p.setBrush(withAlpha(green, 0.25));
+    const double on = m_on.number();
+    if (on > 0) {
+        p.setBrush(withAlpha(green, 0.25 * on));
         p.drawEllipse(centre, 5.5, 5.5);
     }
-    p.setBrush(m_active > 0 ? green : withAlpha(QColor(0x6E, 0x6E, 0x6E), 0.45));
+    p.setBrush(mixColors(withAlpha(QColor(0x6E, 0x6E, 0x6E), 0.45), green, on));
     p.drawEllipse(centre, 3.5, 3.5);
     p.fillRect(QRect(0, height() - 1, width(), 1), withAlpha(QColor(0x34, 0x37, 0x3F), 0.45));
 }

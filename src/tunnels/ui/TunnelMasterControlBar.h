@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -34,6 +36,7 @@ private:
     QLabel *m_summary;
     SwitchToggle *m_switch;
     int m_active = 0;
+    MotionValue m_on{Motion::easeInOut(0.2)}; // the dot's green, 0 … 1, keyed to the active count
 };
 
 } // namespace obre

@@ -68,11 +68,14 @@ QWidget *segmentedRow(const QStringList &titles, QList<QPushButton *> &buttons, 
     return row;
 }
 
-void styleSegments(const QList<QPushButton *> &buttons, int selected, int fontSize, int padding, const QString &lit,
-                   QFont::Weight litWeight, QFont::Weight plainWeight)
+// `position` is where the lit background stands (the selected index while it rests, between two
+// while it moves); the title follows the selection at once.
+void styleSegments(const QList<QPushButton *> &buttons, int selected, double position, int fontSize, int padding,
+                   const QColor &lit, QFont::Weight litWeight, QFont::Weight plainWeight)
 {
     for (int i = 0; i < buttons.size(); ++i) {
         const bool on = i == selected;
+        const double light = std::max(0.0, 1.0 - std::abs(position - i));
         buttons[i]->setChecked(on);
         buttons[i]->setFont(pixelFont(fontSize, on ? litWeight : plainWeight));
         buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: %1px 0; "
@@ -80,7 +83,7 @@ void styleSegments(const QList<QPushButton *> &buttons, int selected, int fontSi
                                                  "QPushButton:focus { outline: none; text-decoration: underline; }")
                                       .arg(QString::number(padding),
                                            on ? QStringLiteral("white") : QStringLiteral("#8E8E93"),
-                                           on ? lit : QStringLiteral("transparent")));
+                                           withAlpha(lit, lit.alphaF() * light).name(QColor::HexArgb)));
     }
 }
 
@@ -148,8 +151,12 @@ TunnelWizardView::TunnelWizardView(TunnelWizardContext context, std::optional<QU
     connect(closeShortcut, &QShortcut::activated, this, &TunnelWizardView::closed);
 
     connect(&m_context.presets, &TunnelPresetStore::presetsChanged, this, &TunnelWizardView::rebuildPresetsMenu);
+    connect(&m_typeMotion, &MotionValue::changed, this, &TunnelWizardView::restyleSegments);
+    connect(&m_sourceMotion, &MotionValue::changed, this, &TunnelWizardView::restyleSegments);
     refreshFromForm();
     m_label->lineEdit()->setFocus();
+    // It comes on screen as a spring does, from the sidebar's button, a card's Edit or the details' Edit.
+    fadeIn(this, Motion::spring(0.5));
 }
 
 void TunnelWizardView::buildHeader(QVBoxLayout *outer)
@@ -425,6 +432,14 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     }
 }
 
+void TunnelWizardView::restyleSegments()
+{
+    styleSegments(m_typeButtons, int(m_form.type), m_typeMotion.number(), 13, 8, QColor(0xF5, 0x9E, 0x0B), QFont::Bold,
+                  QFont::Medium);
+    styleSegments(m_sourceButtons, m_form.useDirectHost ? 1 : 0, m_sourceMotion.number(), 12, 7,
+                  withAlpha(QColor(0xF5, 0x9E, 0x0B), 0.8), QFont::DemiBold, QFont::Normal);
+}
+
 // Puts the form's values into the controls, leaving the field being typed in alone.
 void TunnelWizardView::refreshFromForm()
 {
@@ -433,10 +448,9 @@ void TunnelWizardView::refreshFromForm()
         if (edit->text() != text)
             edit->setText(text);
     };
-    const int typeIndex = int(m_form.type);
-    styleSegments(m_typeButtons, typeIndex, 13, 8, QStringLiteral("#F59E0B"), QFont::Bold, QFont::Medium);
-    styleSegments(m_sourceButtons, m_form.useDirectHost ? 1 : 0, 12, 7, QStringLiteral("rgba(245,158,11,0.8)"),
-                  QFont::DemiBold, QFont::Normal);
+    m_typeMotion.setTarget(double(int(m_form.type)));
+    m_sourceMotion.setTarget(m_form.useDirectHost ? 1.0 : 0.0);
+    restyleSegments();
     m_diagram->setType(m_form.type);
     m_badge->setText(toRaw(m_form.type).left(1));
     put(m_label->lineEdit(), m_form.label);

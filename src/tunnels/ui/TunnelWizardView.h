@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "tunnels/TunnelWizardForm.h"
 
 #include <QWidget>
@@ -75,6 +76,7 @@ private:
     void buildHeader(QVBoxLayout *outer);
     void buildContent(QVBoxLayout *column);
     void refreshFromForm();
+    void restyleSegments();
     void updateVisibility();
     void rebuildPresetsMenu();
     QString defaultAsk(const QString &title, const QString &message, const QStringList &buttons);
@@ -97,6 +99,8 @@ private:
     FormTextField *m_bind = nullptr;
     QWidget *m_sourceBlock = nullptr;
     QList<QPushButton *> m_sourceButtons;
+    MotionValue m_typeMotion{Motion::easeInOut(0.35)};   // the lit forwarding type, by index
+    MotionValue m_sourceMotion{Motion::easeInOut(0.15)}; // 0 saved session … 1 direct target
     QWidget *m_directRows = nullptr;
     QLineEdit *m_directHost = nullptr;
     FormComboBox *m_directPort = nullptr;

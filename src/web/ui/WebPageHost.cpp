@@ -134,6 +134,11 @@ void WebPageHost::loadIfNeeded(const QUrl &url)
     m_page->load(address);
 }
 
+void WebPageHost::load(const QUrl &url)
+{
+    m_page->load(url);
+}
+
 void WebPageHost::stopLoading()
 {
     m_page->triggerAction(QWebEnginePage::Stop);
@@ -188,7 +193,7 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
             error.acceptCertificate();
         else
             error.rejectCertificate();
-    });
+    }, overridable);
     m_state.setTLSFailure(failure);
     m_state.setLoading(false);
     m_state.setSecurityState(WebSecurityState::invalidCertificate(failure.reasonText));

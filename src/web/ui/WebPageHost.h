@@ -41,6 +41,7 @@ public:
     void loadIfNeeded(const QUrl &url);
     int crashReloads() const { return m_crashReloads; }
 
+    void load(const QUrl &url) override;
     void stopLoading() override;
     void reload() override;
     void goBack() override;

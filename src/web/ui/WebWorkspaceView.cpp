@@ -2,9 +2,11 @@
 
 #include "appstate/ActiveWebMirror.h"
 #include "core/Diagnostics.h"
+#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
+#include "web/OBRETLSProxyManager.h"
 #include "web/TLSDecisionAudit.h"
 #include "web/TrustedCertificateStore.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
@@ -337,19 +339,109 @@ QCoro::Task<> WebWorkspaceView::runTrust(TLSFailureInfo failure)
         if (!state->tlsFailure() || state->tlsFailure()->id != failure.id)
             co_return;
     }
-    diagnostic(u"web.tls", u"trustAndContinue host=%1:%2 hadHeld=%3"_s.arg(failure.host)
-                               .arg(failure.port)
-                               .arg(state->holdsTLSChallenge() ? u"true"_s : u"false"_s));
+    const QString upstream = failure.host + u':' + QString::number(failure.port);
+    tellTLSStep(u"TLS-CRASH-DIAG-01"_s, u"trustAndContinue ENTRY host="_s + upstream, u"trustAndContinue ENTRY host="_s + upstream);
+    tellTLSStep(u"TLS-CRASH-DIAG-02"_s, u"read pendingTLSCompletion BEFORE"_s);
+    // A challenge the engine will not let be overridden cannot take the trust: it is refused
+    // and the page goes through the proxy, as when the engine gave up before asking.
+    const bool hadHeld = state->heldChallengeAcceptsCredential();
+    const QString held = hadHeld ? u"true"_s : u"false"_s;
+    tellTLSStep(u"TLS-CRASH-DIAG-03"_s, u"read pendingTLSCompletion AFTER hadHeld="_s + held, u"hadHeld="_s + held);
+    tellTLSStep(u"TLS-CRASH-DIAG-04"_s, u"trustStore.trust BEFORE"_s);
     m_trustStore.trust(failure.host, failure.port, *failure.sha256Fingerprint);
+    tellTLSStep(u"TLS-CRASH-DIAG-05"_s, u"trustStore.trust AFTER"_s, u"trustStore.trust returned"_s);
     auditTLSDecision(m_audit, TLSDecision::trusted, failure, m_tab.tabId, m_tab.environment);
+    tellTLSStep(u"TLS-CRASH-DIAG-06"_s, u"webState.tlsFailure = nil BEFORE"_s);
     state->setTLSFailure(std::nullopt);
-    if (state->holdsTLSChallenge()) {
+    tellTLSStep(u"TLS-CRASH-DIAG-07"_s, u"webState.tlsFailure = nil AFTER"_s, u"tlsFailure cleared"_s);
+    if (hadHeld) {
+        tellTLSStep(u"TLS-CRASH-DIAG-08"_s, u"PATH-1 post-delegate — releaseHeldTLSChallenge BEFORE"_s,
+                    u"PATH-1 post-delegate releaseHeldTLSChallenge BEFORE"_s);
         state->releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential);
         state->setSecurityState(WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
-    } else if (m_host) {
-        // The engine already gave up on the page: load it again, now with the decision.
-        m_host->reload();
+        tellTLSStep(u"TLS-CRASH-DIAG-09"_s, u"PATH-1 releaseHeldTLSChallenge AFTER (returned normally)"_s,
+                    u"PATH-1 returned normally"_s);
+        co_return;
     }
+    state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    tellTLSStep(u"TLS-CRASH-DIAG-10"_s, u"PATH-2 pre-delegate — activateProxyTransport BEFORE"_s,
+                u"PATH-2 pre-delegate activateProxyTransport BEFORE"_s);
+    activateProxyTransport(failure);
+    tellTLSStep(u"TLS-CRASH-DIAG-11"_s, u"PATH-2 activateProxyTransport AFTER (returned normally)"_s,
+                u"PATH-2 returned normally"_s);
+}
+
+void WebWorkspaceView::tellTLSStep(const QString &tag, const QString &text, const QString &console, bool warning)
+{
+    diagnostic(tag, text);
+    if (console.isEmpty())
+        return;
+    const QString line = u'[' + tag + u"] "_s + console;
+    if (warning)
+        AppLogger::shared().warning(line, LogSource::security);
+    else
+        AppLogger::shared().info(line, LogSource::security);
+}
+
+void WebWorkspaceView::activateProxyTransport(const TLSFailureInfo &failure)
+{
+    const QString upstream = failure.host + u':' + QString::number(failure.port);
+    const QString entry = u"activateProxyTransport ENTRY host="_s + upstream;
+    tellTLSStep(u"TLS-CRASH-DIAG-P01"_s, entry, entry);
+    const QUrl parsed(failure.urlString, QUrl::StrictMode);
+    const std::optional<QUrl> upstreamURL = parsed.isValid() && !parsed.isEmpty() ? std::optional(parsed) : std::nullopt;
+    const std::optional<QUrl> page = m_state->pendingReloadURL ? m_state->pendingReloadURL : upstreamURL;
+    // Only the path goes to the loopback address; query and fragment stay behind.
+    const QString path = page ? page->path(QUrl::FullyDecoded) : u"/"_s;
+    tellTLSStep(u"TLS-CRASH-DIAG-P02"_s, u"resolved path='%1' upstreamURL='%2'"_s.arg(
+                                            path, upstreamURL ? upstreamURL->toString() : u"<nil>"_s));
+    OBRETLSProxyManager &proxies = *m_services.tlsProxies;
+    const bool sameUpstream = m_state->proxiedUpstream && m_state->proxiedUpstream->first == failure.host
+                              && m_state->proxiedUpstream->second == failure.port;
+    if (m_state->proxiedUpstream && !sameUpstream) {
+        const auto previous = *std::exchange(m_state->proxiedUpstream, std::nullopt);
+        tellTLSStep(u"TLS-CRASH-DIAG-P03"_s, u"releasing previous proxy ref existing=%1:%2"_s.arg(
+                                                previous.first, QString::number(previous.second)));
+        proxies.release(previous.first, previous.second);
+        tellTLSStep(u"TLS-CRASH-DIAG-P04"_s, u"previous proxy released"_s);
+    }
+    tellTLSStep(u"TLS-CRASH-DIAG-P05"_s, u"OBRETLSProxyManager.acquire BEFORE"_s, u"OBRETLSProxyManager.acquire BEFORE"_s);
+    const auto proxy = proxies.acquire(failure.host, failure.port);
+    if (!proxy) {
+        const QString description = proxy.error().description();
+        tellTLSStep(u"TLS-CRASH-DIAG-P09"_s, u"acquire/load CAUGHT error="_s + description,
+                    u"caught error="_s + description, true);
+        diagnostic(u"web.tls", u"proxy activation FAILED host=%1 error=%2"_s.arg(upstream, description));
+        TLSFailureInfo again;
+        again.id = QUuid::createUuid();
+        again.host = failure.host;
+        again.port = failure.port;
+        again.urlString = failure.urlString;
+        again.category = TLSFailureCategory::other;
+        again.reasonText = u"Could not start TLS proxy"_s;
+        again.underlying = description;
+        m_state->setTLSFailure(again);
+        return;
+    }
+    // The tab keeps one reference to its upstream, however often it is activated.
+    if (sameUpstream)
+        proxies.release(failure.host, failure.port);
+    const QString localPort = QString::number((*proxy)->localPort());
+    tellTLSStep(u"TLS-CRASH-DIAG-P06"_s, u"OBRETLSProxyManager.acquire AFTER localPort="_s + localPort,
+                u"acquire returned localPort="_s + localPort);
+    m_state->proxiedUpstream = std::pair(failure.host, failure.port);
+    m_state->setDisplayUpstreamURL(upstreamURL);
+    const QUrl local = (*proxy)->localURL(path);
+    m_state->pendingReloadURL = local;
+    m_state->setSecurityState(WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+    diagnostic(u"web.tls", u"activated proxy host=%1 localPort=%2 path=%3"_s.arg(upstream, localPort, path));
+    tellTLSStep(u"TLS-CRASH-DIAG-P07"_s,
+                u"webState.webView?.load BEFORE localURL=%1 webViewNonNil=%2"_s.arg(
+                    local.toString(), m_state->webView ? u"true"_s : u"false"_s),
+                u"about to load localURL"_s);
+    if (m_state->webView)
+        m_state->webView->load(local);
+    tellTLSStep(u"TLS-CRASH-DIAG-P08"_s, u"webState.webView?.load AFTER"_s, u"load() returned"_s);
 }
 
 } // namespace obre

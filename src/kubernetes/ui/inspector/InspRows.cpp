@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAction>
@@ -150,25 +151,29 @@ InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair
 
 namespace {
 
-// The chevron, turned down while expanded.
+// The chevron, turned down while expanded; the turn eases.
 class InspChevron : public QWidget {
 public:
     explicit InspChevron(QWidget *parent)
         : QWidget(parent)
     {
         setFixedSize(14, 14);
+        connect(&m_angle, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     }
-    bool down = false;
+    void setDown(bool down) { m_angle.setTarget(down ? 90.0 : 0.0); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(down ? 90 : 0);
+        painter.rotate(m_angle.number());
         const QPixmap chevron = Symbols::icon(QStringLiteral("chevron.right"), InspStyle::labelColor).pixmap(10, 10);
         painter.drawPixmap(-5, -5, chevron);
     }
+
+private:
+    MotionValue m_angle{Motion::easeInOut(0.15)};
 };
 
 // The count badge on its capsule.
@@ -243,8 +248,7 @@ InspExpandableRow::InspExpandableRow(const QString &label, int count, const QStr
 void InspExpandableRow::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    static_cast<InspChevron *>(m_chevron)->down = expanded;
-    m_chevron->update();
+    static_cast<InspChevron *>(m_chevron)->setDown(expanded);
     if (expanded && !m_content) {
         // The content is made only while it shows.
         m_content = new QWidget(this);
@@ -260,6 +264,8 @@ void InspExpandableRow::setExpanded(bool expanded)
             m_fill(rows);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
         m_content->show();
+        if (isVisible()) // opened by the user, not made open
+            fadeIn(m_content, Motion::easeInOut(0.15));
     } else if (!expanded && m_content) {
         delete m_content;
         m_content = nullptr;

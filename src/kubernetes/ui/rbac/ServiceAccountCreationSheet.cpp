@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/rbac/KVPairEditor.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -241,7 +242,10 @@ void ServiceAccountCreationSheet::revalidate()
 
 void ServiceAccountCreationSheet::setAdvancedOpen(bool open)
 {
+    const bool opening = open && m_advanced->isHidden() && isVisible();
     m_advanced->setVisible(open);
+    if (opening)
+        fadeIn(m_advanced, Motion::easeOut(0.18));
     m_chevron->setPixmap(
         Symbols::icon(open ? u"chevron.down"_s : u"chevron.right"_s, QColor(u"#6E6E6E"_s)).pixmap(8, 8));
     relayoutUpwards(m_advanced);

@@ -1,0 +1,151 @@
+#include "platform/ui/Motion.h"
+
+#include <QColor>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace obre {
+
+namespace {
+
+// A critically damped spring over 1.5 responses: 1 - (1 + w t) e^(-w t) with w = 2 pi / response,
+// scaled so that it ends exactly at 1.
+qreal criticalSpring(qreal progress)
+{
+    constexpr qreal wT = 2.0 * M_PI * 1.5;
+    const auto at = [](qreal x) { return 1.0 - (1.0 + wT * x) * std::exp(-wT * x); };
+    static const qreal end = at(1.0);
+    return progress >= 1.0 ? 1.0 : at(progress) / end;
+}
+
+// An underdamped spring with damping fraction z over the time its envelope takes to fall to
+// e^-6: z w T = 6.
+template <int percent>
+qreal underdampedSpring(qreal progress)
+{
+    constexpr qreal z = percent / 100.0;
+    const qreal zwt = 6.0 * progress;
+    const qreal root = std::sqrt(1.0 - z * z);
+    const qreal wdt = zwt / z * root;
+    return progress >= 1.0 ? 1.0 : 1.0 - std::exp(-zwt) * (std::cos(wdt) + z / root * std::sin(wdt));
+}
+
+} // namespace
+
+Motion Motion::spring(double response, double damping)
+{
+    const int percent = int(std::lround(damping * 100));
+    if (percent != 88 && percent != 85 && percent != 70 && percent != 60)
+        return {Curve::spring, msFor(response * 1.5), 100};
+    return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), percent};
+}
+
+QEasingCurve Motion::easing() const
+{
+    switch (curve) {
+    case Curve::easeInOut: return QEasingCurve(QEasingCurve::InOutQuad);
+    case Curve::easeOut: return QEasingCurve(QEasingCurve::OutQuad);
+    case Curve::linear: return QEasingCurve(QEasingCurve::Linear);
+    case Curve::spring: {
+        QEasingCurve spring;
+        spring.setCustomType(dampingPercent == 88   ? underdampedSpring<88>
+                             : dampingPercent == 85 ? underdampedSpring<85>
+                             : dampingPercent == 70 ? underdampedSpring<70>
+                             : dampingPercent == 60 ? underdampedSpring<60>
+                                                    : criticalSpring);
+        return spring;
+    }
+    }
+    return {};
+}
+
+double Motion::progressAt(int elapsedMs) const
+{
+    if (durationMs <= 0 || elapsedMs >= durationMs)
+        return 1.0;
+    if (elapsedMs <= 0)
+        return 0.0;
+    return easing().valueForProgress(double(elapsedMs) / durationMs);
+}
+
+MotionValue::MotionValue(Motion motion, QObject *parent)
+    : QObject(parent)
+    , m_motion(motion)
+{
+    m_animation.setDuration(motion.durationMs);
+    m_animation.setEasingCurve(motion.easing());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_value = value;
+        emit changed();
+    });
+}
+
+void MotionValue::setTarget(const QVariant &target)
+{
+    if (!m_target.isValid() || m_motion.durationMs <= 0) {
+        jumpTo(target);
+        return;
+    }
+    if (target == m_target)
+        return;
+    m_target = target;
+    m_animation.stop();
+    m_animation.setStartValue(m_value);
+    m_animation.setEndValue(target);
+    m_animation.start();
+}
+
+void MotionValue::jumpTo(const QVariant &value)
+{
+    m_animation.stop();
+    m_target = value;
+    if (m_value == value)
+        return;
+    m_value = value;
+    emit changed();
+}
+
+QColor mixColors(const QColor &from, const QColor &to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
+void fadeIn(QWidget *widget, Motion motion)
+{
+    if (!widget)
+        return;
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    auto *fade = widget->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn"), Qt::FindDirectChildrenOnly);
+    if (!fade) {
+        fade = new QPropertyAnimation(effect, "opacity", widget);
+        fade->setObjectName(QStringLiteral("motionFadeIn"));
+        // Without the effect once opaque: it would keep painting the widget through a pixmap.
+        QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget = QPointer<QWidget>(widget)] {
+            if (widget)
+                widget->setGraphicsEffect(nullptr);
+        });
+    }
+    const qreal from = fade->state() == QAbstractAnimation::Running ? effect->opacity() : 0.0;
+    fade->stop();
+    fade->setTargetObject(effect);
+    fade->setDuration(motion.durationMs);
+    fade->setEasingCurve(motion.easing());
+    fade->setStartValue(from);
+    fade->setEndValue(1.0);
+    effect->setOpacity(from);
+    fade->start();
+}
+
+} // namespace obre

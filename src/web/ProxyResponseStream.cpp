@@ -1,0 +1,213 @@
+#include "web/ProxyResponseStream.h"
+
+#include <optional>
+
+namespace obre {
+
+namespace {
+
+QList<QByteArray> responseHeaderValues(const QByteArray &head, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            values << line.mid(colon + 1).trimmed();
+    }
+    return values;
+}
+
+std::optional<int> statusOf(const QByteArray &head)
+{
+    const QList<QByteArray> fields = head.left(head.indexOf("\r\n")).split(' ');
+    if (fields.size() < 2 || fields[1].size() != 3)
+        return std::nullopt;
+    bool ok = false;
+    const int status = fields[1].toInt(&ok);
+    return ok ? std::optional(status) : std::nullopt;
+}
+
+std::optional<qint64> contentLength(const QList<QByteArray> &values)
+{
+    std::optional<qint64> length;
+    for (const QByteArray &value : values)
+        for (const QByteArray &item : value.split(',')) {
+            const QByteArray text = item.trimmed();
+            bool ok = !text.isEmpty() && text.size() <= 18;
+            for (char c : text)
+                ok = ok && c >= '0' && c <= '9';
+            if (!ok || (length && *length != text.toLongLong()))
+                return std::nullopt;
+            length = text.toLongLong();
+        }
+    return length;
+}
+
+} // namespace
+
+void ProxyResponseStream::expect(QByteArrayView method)
+{
+    m_methods.append(method.toByteArray().toUpper());
+}
+
+void ProxyResponseStream::pass(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (!m_out.isEmpty() && m_out.last().kind == Kind::body)
+        m_out.last().bytes += bytes;
+    else
+        m_out.append({Kind::body, false, std::move(bytes)});
+}
+
+void ProxyResponseStream::startBody(const QByteArray &head)
+{
+    const std::optional<int> status = statusOf(head);
+    if (!status) {
+        m_state = State::raw;
+        return;
+    }
+    if (*status == 101) {
+        m_state = State::raw;
+        return;
+    }
+    if (*status >= 100 && *status < 200) {
+        m_state = State::head; // an interim answer: the final one follows
+        return;
+    }
+    const QByteArray method = m_methods.isEmpty() ? QByteArray("GET") : m_methods.takeFirst();
+    if (method == "HEAD" || *status == 204 || *status == 304) {
+        m_state = State::head;
+        return;
+    }
+    if (method == "CONNECT" && *status < 300) {
+        m_state = State::raw;
+        return;
+    }
+    const QList<QByteArray> encodings = responseHeaderValues(head, "Transfer-Encoding");
+    if (!encodings.isEmpty()) {
+        const QList<QByteArray> codings = encodings.join(',').split(',');
+        m_state = codings.last().trimmed().toLower() == "chunked" ? State::chunkSize : State::raw;
+        return;
+    }
+    const QList<QByteArray> lengths = responseHeaderValues(head, "Content-Length");
+    if (lengths.isEmpty()) {
+        m_state = State::raw; // the body runs to the end of the connection
+        return;
+    }
+    const std::optional<qint64> length = contentLength(lengths);
+    if (!length) {
+        m_state = State::raw;
+        return;
+    }
+    m_remaining = *length;
+    m_state = m_remaining > 0 ? State::body : State::head;
+}
+
+bool ProxyResponseStream::takeLine(QByteArray &line)
+{
+    const qsizetype end = m_pending.indexOf("\r\n");
+    if (end < 0) {
+        if (m_pending.size() > 4096)
+            m_state = State::raw;
+        return false;
+    }
+    line = m_pending.left(end + 2);
+    m_pending.remove(0, end + 2);
+    return true;
+}
+
+QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &data)
+{
+    m_out.clear();
+    m_pending += data;
+    while (!m_pending.isEmpty()) {
+        switch (m_state) {
+        case State::raw:
+            pass(std::exchange(m_pending, {}));
+            break;
+        case State::head: {
+            const qsizetype end = m_pending.indexOf("\r\n\r\n", std::max<qsizetype>(0, m_scanned - 3));
+            if (end < 0) {
+                m_scanned = m_pending.size();
+                if (m_pending.size() > maxHeadBytes) {
+                    m_out.append({Kind::oversizedHead, false, std::exchange(m_pending, {})});
+                    m_state = State::raw;
+                    m_scanned = 0;
+                }
+                return m_out;
+            }
+            const QByteArray head = m_pending.left(end + 4);
+            m_pending.remove(0, end + 4);
+            m_scanned = 0;
+            const std::optional<int> status = statusOf(head);
+            m_out.append({Kind::head, !status || *status >= 200 || *status == 101, head});
+            startBody(head);
+            break;
+        }
+        case State::body:
+        case State::chunkData: {
+            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_pending.size()));
+            pass(m_pending.left(n));
+            m_pending.remove(0, n);
+            m_remaining -= n;
+            if (m_remaining == 0)
+                m_state = m_state == State::body ? State::head : State::chunkDataEnd;
+            break;
+        }
+        case State::chunkDataEnd:
+            if (m_pending.size() < 2)
+                return m_out;
+            if (!m_pending.startsWith("\r\n")) {
+                m_state = State::raw;
+                break;
+            }
+            pass(m_pending.left(2));
+            m_pending.remove(0, 2);
+            m_state = State::chunkSize;
+            break;
+        case State::chunkSize: {
+            QByteArray line;
+            if (!takeLine(line)) {
+                if (m_state == State::raw)
+                    break;
+                return m_out;
+            }
+            const QByteArray size = line.left(line.size() - 2).split(';').first().trimmed();
+            bool ok = !size.isEmpty() && size.size() <= 15;
+            const qint64 n = ok ? size.toLongLong(&ok, 16) : 0;
+            pass(line);
+            if (!ok || n < 0) {
+                m_state = State::raw;
+                break;
+            }
+            m_remaining = n;
+            m_state = n > 0 ? State::chunkData : State::trailers;
+            break;
+        }
+        case State::trailers: {
+            QByteArray line;
+            if (!takeLine(line)) {
+                if (m_state == State::raw)
+                    break;
+                return m_out;
+            }
+            pass(line);
+            if (line == "\r\n")
+                m_state = State::head;
+            break;
+        }
+        }
+    }
+    return m_out;
+}
+
+QByteArray ProxyResponseStream::finish()
+{
+    m_scanned = 0;
+    return std::exchange(m_pending, {});
+}
+
+} // namespace obre
