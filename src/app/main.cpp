@@ -17,6 +17,7 @@
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -314,6 +315,8 @@ int main(int argc, char **argv)
         ssh.enableControlMaster = true;
         obre::RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
     }
+    // Bash steps on a host whose terminal the operator has open run in that terminal.
+    obre::TerminalRunbookDriver::install(obre::RunbookDriverRegistry::shared());
     obre::AppStateServices services = obre::AppStateServices::shared();
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.

@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "runbooks/drivers/TerminalRunbookDriver.h"
+#include "security/InteractiveSSHRegistry.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 #include "terminal/RemoteControlChannel.h"
 
@@ -147,6 +148,27 @@ private slots:
         QVERIFY(!m_terminal->runbookDriving());
     }
 
+    // The terminal driver serves a session only while the session's terminal is there; without
+    // one the step keeps the ssh driver and its shared login.
+    void registryPrefersTheOpenTerminal()
+    {
+        bool open = true;
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, [&](const Session &) -> std::shared_ptr<SessionTerminal> {
+            return open ? std::shared_ptr<SessionTerminal>(m_terminal.get(), [](SessionTerminal *) {}) : nullptr;
+        });
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        QCOMPARE(drivers.driver(RunbookRuntime::bash, target)->driverName(), u"the operator's SSH terminal"_s);
+        open = false;
+        QVERIFY(dynamic_cast<BashSSHDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+        QVERIFY(drivers.serves(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session));
+        QVERIFY(!drivers.driver(RunbookRuntime::python, target));
+
+        // The program's lookup finds no terminal nobody opened, and opens none.
+        QVERIFY(!TerminalRunbookDriver::openTerminals()(m_session));
+        QVERIFY(!InteractiveSSHRegistry::shared().existing(m_session));
+    }
+
     // The placeholders' values reach a step in the terminal as data, wherever they stand.
     void hostileValuesStayDataInTheTerminal()
     {
@@ -190,10 +212,33 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        std::lock_guard guard(received.lock);
-        QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
-                               [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
-                 1);
+        {
+            std::lock_guard guard(received.lock);
+            QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
+                                   [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
+                     1);
+        }
+    }
+
+    // Cancelling stops the program in the foreground of the operator's shell, as Ctrl+C there
+    // would, and the shell takes commands again.
+    void cancelStopsTheForegroundProgram()
+    {
+        TerminalRunbookDriver driver(lookup());
+        Received received;
+        // A length no other process on the machine sleeps for.
+        const QString length = u"600.%1"_s.arg(QCoreApplication::applicationPid());
+        auto handle = driver.run(request(u"echo long-sleep-started; sleep "_s + length), received.sink());
+        const auto sleeping = [&] {
+            return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-sleep-started"); }, 180000));
+        QVERIFY(QTest::qWaitFor(sleeping, runDeadlineMs));
+        handle->cancel();
+        QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
+        QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
+        handle.reset();
+        QVERIFY(shellAnswers(u"after-cancel"_s));
     }
 
     // No terminal, or a target the terminal can't serve.

@@ -112,21 +112,30 @@ std::shared_ptr<RunbookDriverRun> TerminalRunbookDriver::run(const RunbookDriver
     return run;
 }
 
-TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::sharedTerminals()
+TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::openTerminals()
 {
     return [](const Session &session) -> std::shared_ptr<SessionTerminal> {
-        const auto live = InteractiveSSHRegistry::shared().session(session);
+        const auto live = InteractiveSSHRegistry::shared().existing(session);
         auto *terminal = live && live->terminal ? qobject_cast<TerminalSession *>(live->terminal->object()) : nullptr;
         if (!terminal)
             return nullptr;
-        return std::make_shared<TerminalSessionAdapter>(*terminal);
+        auto adapter = std::make_shared<TerminalSessionAdapter>(*terminal);
+        // A terminal still held at its gate, or refused there, has no shell to run a step in.
+        if (adapter->remoteSessionId().value_or(QString()).isEmpty())
+            return nullptr;
+        return adapter;
     };
 }
 
 void TerminalRunbookDriver::install(RunbookDriverRegistry &registry, TerminalLookup lookup)
 {
-    registry.setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session,
-                       [lookup = std::move(lookup)] { return std::make_shared<TerminalRunbookDriver>(lookup); });
+    registry.preferDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session,
+                          [lookup = std::move(lookup)](const RunbookResolvedTarget &target)
+                              -> std::shared_ptr<RunbookRuntimeDriver> {
+                              if (!lookup || !lookup(target.session))
+                                  return nullptr;
+                              return std::make_shared<TerminalRunbookDriver>(lookup);
+                          });
 }
 
 } // namespace obre
