@@ -5,6 +5,8 @@
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
 #include "appstate/AppState.h"
+#include "appstate/RunbookHealthChecks.h"
+#include "runbooks/legacy/RunbookExecutor.h"
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
@@ -424,6 +426,15 @@ int main(int argc, char **argv)
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));
+    // The first-generation runbooks' health-check steps ask the health check service, with the
+    // signed-in window's open tabs.
+    if (services.healthChecks) {
+        obre::RunbookExecutorServices legacyRunbooks = obre::RunbookExecutor::shared().services();
+        legacyRunbooks.healthCheck = obre::runbookHealthCheck(*services.healthChecks, [&webUITabs] {
+            return webUITabs ? webUITabs->tabs().activeTabs() : QList<obre::WorkspaceTab>{};
+        });
+        obre::RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
+    }
     const auto makeAppState = [&services, &webUITabs] {
         auto state = std::make_unique<obre::AppState>(services);
         webUITabs = state.get();
