@@ -5,6 +5,7 @@
 #include "SshdFixture.h"
 #include "TestRegistry.h"
 
+#include "runbooks/drivers/TerminalOutputText.h"
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "security/InteractiveSSHRegistry.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
@@ -146,6 +147,39 @@ private slots:
                      QString::number(pipeline.steps.first().script.toUtf8().size())));
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"step-42"_s); }, runDeadlineMs));
         QVERIFY(!m_terminal->runbookDriving());
+        // The record and OUTPUT get the terminal's text, not its control sequences.
+        QVERIFY2(step.stdoutHead.contains(u"step-42"_s), qPrintable(step.stdoutHead));
+        QVERIFY(!step.stdoutHead.contains(u'\x1b') && !step.stdoutHead.contains(u'\r'));
+        for (const RunbookStreamLine &line : state->streamingLines().value(target.id))
+            QVERIFY2(!line.line.contains(u'\x1b') && !line.line.contains(u'\r'), qPrintable(line.line));
+    }
+
+    // Colours, cursor moves, titles and carriage returns leave the text, also when a sequence
+    // is split between chunks.
+    void terminalOutputBecomesText_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("colours") << QList<QByteArray>{"\x1b[01;32mok\x1b[0m done\r\n"} << QByteArray("ok done\n");
+        QTest::newRow("split csi") << QList<QByteArray>{"a\x1b[3", "8;5;2", "08mb\r", "\n"} << QByteArray("ab\n");
+        QTest::newRow("title by bel") << QList<QByteArray>{"\x1b]0;root@vm: ~\x07$ ls\n"} << QByteArray("$ ls\n");
+        QTest::newRow("title by st, split") << QList<QByteArray>{"\x1b]7;file://vm/ro", "ot\x1b", "\\x\n"}
+                                            << QByteArray("x\n");
+        QTest::newRow("erase line, charset") << QList<QByteArray>{"\x1b[K\x1b(Bplain\ttab\n"}
+                                             << QByteArray("plain\ttab\n");
+        QTest::newRow("bell and backspace") << QList<QByteArray>{"x\x07\x08y\n"} << QByteArray("xy\n");
+        QTest::newRow("utf-8 kept") << QList<QByteArray>{"gr\xc3", "\xbc\xc3\x9f" "e\n"} << QByteArray("gr\xc3\xbc\xc3\x9f" "e\n");
+    }
+
+    void terminalOutputBecomesText()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QByteArray, text);
+        TerminalOutputText filter;
+        QByteArray out;
+        for (const QByteArray &chunk : chunks)
+            out += filter.take(chunk);
+        QCOMPARE(out, text);
     }
 
     // The terminal driver serves a session only while the session's terminal is there; without

@@ -1,6 +1,7 @@
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 
 #include "runbooks/drivers/RunbookPlaceholders.h"
+#include "runbooks/drivers/TerminalOutputText.h"
 
 #include "security/InteractiveSSHRegistry.h"
 #include "terminal/TerminalPTYDriver.h"
@@ -59,7 +60,12 @@ public:
         const std::shared_ptr<bool> cancelled = m_cancelled;
         TerminalStepEvents events;
         events.command = [emitter](const QString &text) { emitter->emitEvent(RunbookDriverEvent::command(text)); };
-        events.stdOut = [emitter](const QByteArray &bytes) { emitter->emitEvent(RunbookDriverEvent::stdOut(bytes)); };
+        // The step's record and OUTPUT get the text; the terminal itself shows the colours.
+        events.stdOut = [emitter, text = std::make_shared<TerminalOutputText>()](const QByteArray &bytes) {
+            const QByteArray plain = text->take(bytes);
+            if (!plain.isEmpty())
+                emitter->emitEvent(RunbookDriverEvent::stdOut(plain));
+        };
         events.waitingForInput = [emitter](const QString &snippet) {
             emitter->emitEvent({RunbookDriverEvent::Kind::waitingForInput, snippet, {}, {}, {}});
         };
