@@ -8,6 +8,7 @@
 #include "runbooks/drivers/TerminalOutputText.h"
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "security/InteractiveSSHRegistry.h"
+#include "terminal/TerminalSession.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 #include "terminal/RemoteControlChannel.h"
 
@@ -201,6 +202,36 @@ private slots:
         // The program's lookup finds no terminal nobody opened, and opens none.
         QVERIFY(!TerminalRunbookDriver::openTerminals()(m_session));
         QVERIFY(!InteractiveSSHRegistry::shared().existing(m_session));
+    }
+
+    // A terminal whose shell has not started (held at its gates, such as PROD's, or refused
+    // there) runs no step; once its shell is started it does.
+    void terminalHeldAtItsGateRunsNoStep()
+    {
+        auto factory = []() -> std::shared_ptr<InteractiveTerminal> {
+            return std::shared_ptr<InteractiveTerminal>(new TerminalSession,
+                                                        [](InteractiveTerminal *t) { delete t; });
+        };
+        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
+            factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
+            false));
+        Session prod = m_session;
+        prod.environment = EnvironmentID::prod;
+        const auto live = InteractiveSSHRegistry::shared().session(prod);
+        QVERIFY(InteractiveSSHRegistry::shared().existing(prod));
+        QVERIFY(!TerminalRunbookDriver::openTerminals()(prod));
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers);
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(prod, {});
+        QVERIFY(dynamic_cast<BashSSHDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+
+        qobject_cast<TerminalSession *>(live->terminal->object())->setRemoteSessionId(u"0123456789abcdef"_s);
+        QVERIFY(TerminalRunbookDriver::openTerminals()(prod));
+        QVERIFY(dynamic_cast<TerminalRunbookDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+        // Its terminal goes while the application is still there.
+        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
+            factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
+            false));
     }
 
     // The placeholders' values reach a step in the terminal as data, wherever they stand.
