@@ -277,6 +277,9 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
+        // The shell is at its prompt again; a trigger typed in the moment it redraws the prompt
+        // after the Ctrl+C can be taken as text, so the next test's step waits for it.
+        QVERIFY(shellAnswers(u"after-first-cancel"_s));
         {
             std::lock_guard guard(received.lock);
             QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
@@ -297,7 +300,11 @@ private slots:
         const auto sleeping = [&] {
             return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
         };
-        QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-sleep-started"); }, 180000));
+        const bool started = QTest::qWaitFor(
+            [&] { return received.output().contains("long-sleep-started") || received.finished(); }, 180000);
+        QVERIFY2(started && !received.finished(),
+                 qPrintable((received.finished() ? received.finished()->failure->text : u"no end"_s) + u"\n"_s
+                            + m_terminal->screenText().right(700)));
         QVERIFY(QTest::qWaitFor(sleeping, runDeadlineMs));
         handle->cancel();
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
