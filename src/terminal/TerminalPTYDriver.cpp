@@ -234,13 +234,12 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
     if (m_channel)
         m_channel->cancelWaits();
     // Ctrl+C reaches the program in the shell's foreground (a signal to the shell alone would
-    // leave it running and the shell busy). The channel's interrupt is only for a terminal that
-    // has gone away: it travels over ssh and may land after the shell has begun the next step.
-    const bool typed = mayStillRun && m_terminalLifetime;
-    if (typed)
+    // leave it running and the shell busy); the channel's interrupt below also covers a
+    // terminal that has gone away.
+    if (mayStillRun && m_terminalLifetime)
         m_terminal->sendToChild(QByteArray(1, '\x03'));
     release();
-    if (mayStillRun && !typed && m_channel) {
+    if (mayStillRun && m_channel) {
         // The channel travels with the command, so it outlives this driver if need be.
         [](std::shared_ptr<RemoteControlChannel> channel) -> QCoro::Task<> {
             co_await channel->interrupt();
