@@ -1,6 +1,8 @@
 // The bottom panel under load: the output pane while one run streams 10,000 lines a second
 // over four targets (the longest stretch the UI thread stays busy, and the lines it keeps),
 // and the runs list over 10,000 saved runs (reading and decoding the records, then merging).
+#include "BenchSummary.h"
+
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
 #include "runbooks/workbench/RunbookRunRows.h"
@@ -178,6 +180,8 @@ int main(int argc, char **argv)
     std::printf("RUNS, %d saved runs: read and decoded in %.1f ms (off the UI thread; reading alone %.1f ms, %lld "
                 "bytes), merged in %.1f ms, %lld rows (target < 300 ms)\n",
                 savedCount, loadMs, readMs, qlonglong(bytes), mergeMs, qlonglong(merged.size()));
+    bench::printSummary({"OUTPUT at 10,000 lines/s, longest UI turn, ms", longestMs, "one 60 Hz frame", 16.0,
+                         "< 1.0", longestMs < 16.0});
     const bool ok = longestMs < 16.0 && loadMs + mergeMs < 300.0 && held <= targetCount * RunbookExecutionState::defaultLineCap;
     return ok ? 0 : 1;
 }

@@ -1,15 +1,24 @@
 // A 20-step bash runbook on the sshd fixture through the runbook executor, with and without a
 // shared ssh login, beside `ssh host bash -s < runbook` running the same 20 commands. The
-// overhead per step is the run's time beyond the plain ssh's, divided by the steps.
+// overhead per step is the run's time beyond the plain ssh's, divided by the steps. To see
+// where it goes, the same 20 steps also run as 20 plain `ssh … bash -s` through the run's own
+// shared login (what the driver starts per step, without the executor): the gap between that
+// and the single ssh is the price of one ssh client and one remote shell per step; the rest is
+// the executor's, the driver's and the record's. Last, one step prints 20,000 lines at 10,000 a
+// second on the host while OUTPUT shows the run: the longest turn of the UI thread.
 #include "BenchSummary.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
 
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
+#include "runbooks/ui/OutputPane.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -86,6 +95,84 @@ double plainSsh(const test::SshdFixture &sshd, bool &ok)
     return double(wall.nsecsElapsed()) / 1e6;
 }
 
+// The 20 steps as 20 ssh clients in a row through one open shared login, as the driver runs them;
+// `asTheDriver`: each sends what the driver sends (the step's wrapper, then its script) and
+// keeps its input open as the driver does.
+double sshPerStep(const test::SshdFixture &sshd, const QString &controlPath, bool asTheDriver, bool &ok)
+{
+    QStringList args = sshd.sshBaseArguments() + sshd.sshKeyArguments();
+    args << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
+         << QStringLiteral("ControlPath=") + controlPath << QStringLiteral("-o") << QStringLiteral("ControlPersist=60s")
+         << sshd.userName() + u'@' + sshd.host() << QStringLiteral("bash -s");
+    // The login itself is not a step's: open it first.
+    QStringList login = args;
+    login.last() = QStringLiteral("true");
+    QProcess::execute(QStringLiteral("/usr/bin/ssh"), login);
+    ok = true;
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < stepCount; ++i) {
+        QProcess ssh;
+        ssh.start(QStringLiteral("/usr/bin/ssh"), args);
+        if (asTheDriver) {
+            RunbookDriverRequest request;
+            request.scriptBody = stepScript(i);
+            ssh.write(BashSSHDriver::remoteInput(request).value_or(QByteArray()));
+        } else {
+            ssh.write(stepScript(i).toUtf8());
+            ssh.closeWriteChannel();
+        }
+        ssh.waitForFinished(60000);
+        ok = ok && ssh.exitCode() == 0 && ssh.readAllStandardOutput().count('\n') == 1;
+    }
+    return double(wall.nsecsElapsed()) / 1e6;
+}
+
+// The longest UI turn in ms while OUTPUT shows one step printing 20,000 lines at 10,000 a
+// second on the host; `ok` false when the step did not complete.
+double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolvedTarget &target, const QString &folder,
+                      bool &ok)
+{
+    RunbookExecutionRegistry::Options options;
+    options.drivers = &drivers;
+    options.executionsFolder = folder + QStringLiteral("/streamed");
+    options.executorSettings.audit = [](const AuditEventInput &) {};
+    RunbookExecutionRegistry registry(options);
+    RunbookWorkspaceState workspace;
+    RunbookProject project{QUuid::createUuid(), folder, {}};
+    project.metadata.name = QStringLiteral("Stream");
+    OutputPane pane(workspace, project, registry);
+    pane.resize(1000, 400);
+    pane.show();
+
+    QElapsedTimer sinceTick;
+    qint64 longestTurnNs = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestTurnNs = std::max(longestTurnNs, sinceTick.nsecsElapsed() - 1000000);
+        sinceTick.start();
+    });
+    RunbookPipeline pipeline;
+    pipeline.steps << RunbookPipelineStep::make(
+        QStringLiteral("stream"), RunbookRuntime::bash,
+        QStringLiteral("for i in $(seq 0 199); do seq -f \"line %g of the step's output, some text to wrap\" "
+                       "$((i*100)) $((i*100+99)); sleep 0.01; done\n"));
+    QElapsedTimer wall;
+    wall.start();
+    auto run = registry.start(project, pipeline, {target}, {});
+    while (run->streamingLines().isEmpty() && wall.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    tick.start();
+    while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    tick.stop();
+    ok = run->status() == RunbookRunStatus::completed;
+    return double(longestTurnNs) / 1e6;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -97,7 +184,8 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     test::TestHome home;
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     test::SshdFixture sshd{test::SshdFixture::Options{false, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
     if (const auto started = sshd.start(); !started) {
         std::fprintf(stderr, "sshd: %s\n", qPrintable(started.error()));
@@ -125,11 +213,16 @@ int main(int argc, char **argv)
     const RunbookDriverRegistry separate(optionsFor(false));
     const RunbookDriverRegistry shared(optionsFor(true));
 
-    QList<double> plain, perStepLogin, oneLogin;
+    QList<double> plain, perStepLogin, oneLogin, perStepSsh, perStepWrapped;
     bool allOk = true;
+    const QString benchControl = home.root() + QStringLiteral("/ssh-control-bench");
     for (int round = 0; round < rounds; ++round) {
         bool ok = false;
         plain << plainSsh(sshd, ok);
+        allOk = allOk && ok;
+        perStepSsh << sshPerStep(sshd, benchControl, false, ok);
+        allOk = allOk && ok;
+        perStepWrapped << sshPerStep(sshd, benchControl, true, ok);
         allOk = allOk && ok;
         perStepLogin << runRunbook(separate, target, folder.path(), ok);
         allOk = allOk && ok;
@@ -137,11 +230,11 @@ int main(int argc, char **argv)
         allOk = allOk && ok;
     }
     // The shared login outlives the run by ControlPersist: end it.
-    QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                      QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + home.root()
-                                                             + QStringLiteral("/ssh-control/%C"),
-                                  QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
-                                  QStringLiteral("exit"), sshd.userName() + u'@' + sshd.host()});
+    for (const QString &control : {home.root() + QStringLiteral("/ssh-control/%C"), benchControl})
+        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
+                          QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + control,
+                                      QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
+                                      QStringLiteral("exit"), sshd.userName() + u'@' + sshd.host()});
 
     const double base = median(plain);
     std::printf("20-step bash runbook on the sshd fixture, median of %d rounds%s\n", rounds,
@@ -151,12 +244,37 @@ int main(int argc, char **argv)
                 median(perStepLogin), (median(perStepLogin) - base) / stepCount);
     std::printf("  runbook, one shared login       %8.1f ms  (%.1f ms a step beyond ssh bash -s; target < 20)\n",
                 median(oneLogin), (median(oneLogin) - base) / stepCount);
-    if (!allOk) {
+    const double clients = median(perStepSsh);
+    std::printf("  20 ssh bash -s, one shared login %7.1f ms  (%.1f ms a step for an ssh client and a remote shell)\n",
+                clients, (clients - base) / stepCount);
+    const double wrapped = median(perStepWrapped);
+    std::printf("  the same with the driver's input %7.1f ms  (%.1f ms a step for its wrapper on the host)\n", wrapped,
+                (wrapped - clients) / stepCount);
+    std::printf("  so of a runbook step beyond ssh bash -s: %.1f ms ssh and remote shell, %.1f ms the wrapper, %.1f ms "
+                "executor, driver and record\n",
+                (clients - base) / stepCount, (wrapped - clients) / stepCount, (median(oneLogin) - wrapped) / stepCount);
+    bool streamedOk = false;
+    const double longestTurn = streamedOutput(shared, target, folder.path(), streamedOk);
+    std::printf("OUTPUT, one step printing 20,000 lines at 10,000 a second on the host: longest UI turn %.2f ms "
+                "(target < 16)%s\n",
+                longestTurn, streamedOk ? "" : " (THE STEP FAILED)");
+    QProcess::execute(QStringLiteral("/usr/bin/ssh"),
+                      QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + home.root()
+                                                             + QStringLiteral("/ssh-control/%C"),
+                                  QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
+                                  QStringLiteral("exit"), sshd.userName() + u'@' + sshd.host()});
+    if (!allOk || !streamedOk) {
         bench::printPeerFailure("20-step bash runbook, ms", "ssh host bash -s", "a run failed");
         return 1;
     }
+    bench::printSummary({"OUTPUT at 10,000 lines/s over ssh, longest UI turn, ms", longestTurn, "one 60 Hz frame", 16.0,
+                         "< 1.0", longestTurn < 16.0});
     // The goal: under 20 ms a step beyond the same script through one ssh.
     bench::printSummary({"20-step bash runbook, ms", median(oneLogin), "ssh host bash -s", base,
                          "< +20 ms a step", median(oneLogin) - base < 20.0 * stepCount});
+    // What is the runbook's own beyond the ssh client and remote shell each step needs.
+    bench::printSummary({"20-step bash runbook beyond one ssh per step, ms", median(oneLogin),
+                         "20 ssh bash -s on one shared login", clients, "< +20 ms a step",
+                         median(oneLogin) - clients < 20.0 * stepCount});
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
 #include "appstate/AppState.h"
+#include "appstate/RunbookHealthChecks.h"
+#include "runbooks/legacy/RunbookExecutor.h"
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
@@ -19,6 +21,7 @@
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/workbench/RunbookTargetEntries.h"
 #include "identity/SharedInventoryState.h"
@@ -320,6 +323,8 @@ int main(int argc, char **argv)
         ssh.enableControlMaster = true;
         obre::RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
     }
+    // Bash steps on a host whose terminal the operator has open run in that terminal.
+    obre::TerminalRunbookDriver::install(obre::RunbookDriverRegistry::shared());
     obre::AppStateServices services = obre::AppStateServices::shared();
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.
@@ -448,6 +453,15 @@ int main(int argc, char **argv)
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));
+    // The first-generation runbooks' health-check steps ask the health check service, with the
+    // signed-in window's open tabs.
+    if (services.healthChecks) {
+        obre::RunbookExecutorServices legacyRunbooks = obre::RunbookExecutor::shared().services();
+        legacyRunbooks.healthCheck = obre::runbookHealthCheck(*services.healthChecks, [&webUITabs] {
+            return webUITabs ? webUITabs->tabs().activeTabs() : QList<obre::WorkspaceTab>{};
+        });
+        obre::RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
+    }
     const auto makeAppState = [&services, &webUITabs] {
         auto state = std::make_unique<obre::AppState>(services);
         webUITabs = state.get();

@@ -87,6 +87,12 @@ std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::session(const Ses
     return made;
 }
 
+std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::existing(const Session &session) const
+{
+    const auto live = m_sessions.value(InteractiveSSHSessionKey::from(session));
+    return live && !live->didDie ? live : nullptr;
+}
+
 std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::makeSession(const Session &session)
 {
     auto made = std::make_shared<InteractiveSSHSession>();

@@ -69,6 +69,8 @@ public:
     // The live terminal for the session's key; made (and started) when there is none or the
     // previous one has ended. Never fails.
     std::shared_ptr<InteractiveSSHSession> session(const Session &session);
+    // The live terminal for the session's key, or none; never makes one.
+    std::shared_ptr<InteractiveSSHSession> existing(const Session &session) const;
 
     int sessionCount() const { return int(m_sessions.size()); }
 

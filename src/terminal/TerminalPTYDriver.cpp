@@ -233,6 +233,11 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
     const bool mayStillRun = m_triggered && !m_resultRead && !m_terminalExited;
     if (m_channel)
         m_channel->cancelWaits();
+    // Ctrl+C reaches the program in the shell's foreground (a signal to the shell alone would
+    // leave it running and the shell busy); the channel's interrupt below also covers a
+    // terminal that has gone away.
+    if (mayStillRun && m_terminalLifetime)
+        m_terminal->sendToChild(QByteArray(1, '\x03'));
     release();
     if (mayStillRun && m_channel) {
         // The channel travels with the command, so it outlives this driver if need be.

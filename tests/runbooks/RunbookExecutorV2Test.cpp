@@ -507,6 +507,57 @@ private slots:
         QCOMPARE(audited(u"runbook_completed"_s).value(0).stepsOk, std::optional<qint64>(4));
     }
 
+    // A dry run names the driver of every step and fails on what a real run would be refused
+    // for: a target the driver refuses, a runtime nothing runs, an input left out. Its plan is
+    // the targets' output.
+    void dryRunNamesDriversAndRefusals()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("check"), QStringLiteral("uptime"));
+        const RunbookResolvedTarget local = localTarget(QStringLiteral("here"));
+        Session hostless;
+        hostless.name = QStringLiteral("no-host");
+        hostless.username = QStringLiteral("ops");
+        const RunbookResolvedTarget session = RunbookResolvedTarget::ofSession(hostless, {});
+        start(pipeline, {local, session}, {}, nullptr, true);
+        QVERIFY(waitForResult());
+        QVERIFY(m_runs->started.isEmpty());
+        QCOMPARE(resultOf(local).status, RunbookRunStatus::completed);
+        QCOMPARE(resultOf(session).status, RunbookRunStatus::failed);
+        const RunbookStepResultV2 refused = resultOf(session).stepResults.first();
+        QCOMPARE(refused.status, RunbookStepStatus::failed);
+        QVERIFY2(refused.failure->startsWith(u"Run refused: "_s) && refused.failure->contains(u"host is empty"_s),
+                 qPrintable(*refused.failure));
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->summary, u"DRY RUN — "_s + *refused.failure);
+        QCOMPARE(m_state->status(), RunbookRunStatus::failed);
+        QCOMPARE(m_state->perTargetState().value(session.id).status, RunbookRunStatus::failed);
+
+        QStringList shown;
+        for (const RunbookStreamLine &line : m_state->streamingLines().value(local.id))
+            shown << line.line;
+        QVERIFY(shown.contains(u"# driver: custom driver"_s));
+        QVERIFY(shown.contains(u"uptime"_s));
+        const auto sessionLines = m_state->streamingLines().value(session.id);
+        QCOMPARE(sessionLines.last().stream, RunbookStreamLine::Stream::stdErr);
+        QCOMPARE(sessionLines.last().line, *refused.failure);
+
+        // Nothing runs python; an input the run needs is missing.
+        pipeline.steps << step(QStringLiteral("report"), QStringLiteral("print(1)"));
+        pipeline.steps.last().runtime = RunbookRuntime::python;
+        RunbookInputVar input;
+        input.key = QStringLiteral("ticket");
+        input.label = QStringLiteral("Ticket");
+        input.required = true;
+        pipeline.inputs << input;
+        start(pipeline, {local}, {}, nullptr, true);
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QVERIFY2(m_result->summary.contains(u"no driver for python on here"_s) && m_result->summary.contains(u"the input \"Ticket\" needs a value"_s),
+                 qPrintable(m_result->summary));
+        QCOMPARE(m_state->streamingLines().value(local.id).first().stream, RunbookStreamLine::Stream::stdErr);
+    }
+
     // A failed target runs the pipeline's rollback steps when it asks for that.
     void failedTargetRollsBack()
     {

@@ -7,6 +7,7 @@
 #include "SshdFixture.h"
 #include "TestRegistry.h"
 
+#include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
 #include "runbooks/workbench/RunbookQuickOpenRows.h"
 #include "runbooks/workbench/RunbookStatusBarText.h"
@@ -19,6 +20,8 @@
 
 using namespace obre;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(obre::RunbookRuntime)
 
 namespace {
 
@@ -327,6 +330,48 @@ private slots:
         }
         QCOMPARE(RunbookTargets::resolveFrozenTarget(RunbookChangeTarget::of(opened[1]), {ssh}, {cluster})->session.id,
                  ssh.id);
+    }
+
+    // A step's runtime decides which targets can be ticked: only those it can run on.
+    void targetsByRuntime_data()
+    {
+        QTest::addColumn<RunbookRuntime>("runtime");
+        QTest::addColumn<QStringList>("offered");
+        const auto row = [](const char *name, RunbookRuntime runtime, QStringList offered) {
+            QTest::newRow(name) << runtime << offered;
+        };
+        row("bash", RunbookRuntime::bash, {u"this computer"_s, u"ssh"_s});
+        row("python", RunbookRuntime::python, {u"this computer"_s, u"ssh"_s});
+        row("go", RunbookRuntime::go, {u"this computer"_s, u"ssh"_s});
+        row("powershell", RunbookRuntime::powershell, {u"this computer"_s, u"rdp"_s});
+        row("terraform", RunbookRuntime::terraform, {u"this computer"_s});
+        row("local", RunbookRuntime::local, {u"this computer"_s});
+        row("kubectl", RunbookRuntime::kubectl, {u"cluster"_s});
+        row("helm", RunbookRuntime::helm, {u"cluster"_s});
+    }
+
+    void targetsByRuntime()
+    {
+        QFETCH(RunbookRuntime, runtime);
+        QFETCH(QStringList, offered);
+        const QList<Session> sessions{session(u"ssh"_s, SessionType::ssh, EnvironmentID::dev),
+                                      session(u"rdp"_s, SessionType::rdp, EnvironmentID::dev),
+                                      session(u"telnet"_s, SessionType::telnet, EnvironmentID::dev)};
+        const QList<RunbookClusterChoice> clusters{{QUuid::createUuid(), u"cluster"_s, EnvironmentID::dev}};
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"step"_s, runtime, u"true"_s);
+        const RunbookCapabilities needs = RunbookTargetsPanel::pipelineCapabilities(pipeline);
+
+        QStringList clickable;
+        for (const TargetEntry &entry : RunbookTargets::candidates(sessions, clusters))
+            if (RunbookTargets::isCompatible(entry, needs))
+                clickable << (entry.id.kind == TargetIdent::Kind::operatorLocal ? u"this computer"_s : entry.title);
+        QCOMPARE(clickable, offered);
+
+        // A pipeline of bash and PowerShell steps offers both kinds of host.
+        pipeline.steps << RunbookPipelineStep::make(u"win"_s, RunbookRuntime::powershell, u"dir"_s);
+        QVERIFY(RunbookTargets::isCompatible(RunbookTargets::candidates(sessions, {})[2],
+                                             RunbookTargetsPanel::pipelineCapabilities(pipeline)));
     }
 
     // Rows, filters, compatibility and the ticks that no longer fit.

@@ -21,6 +21,7 @@
 #include "platform/terminal/ui/TerminalView.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/OutputPane.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
@@ -49,6 +50,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QProcess>
@@ -93,6 +95,11 @@ void typeScript(RunbookEditorTabsView &tabs, const QString &script)
     const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
     runEditorScript(tabs.editor()->host().webView()->page(),
                     u"monaco.editor.getEditors()[0].getModel().setValue("_s + quoted + u"[0]); true"_s);
+}
+
+RunbookPipelineStep plannedStep(const QString &title, RunbookRuntime runtime, const QString &script)
+{
+    return RunbookPipelineStep::make(title, runtime, script);
 }
 
 QAbstractButton *button(QWidget &root, const QString &name)
@@ -380,6 +387,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QVERIFY(!QFile::exists(bench.marker(u"dry"_s)));
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // Dry Run's result is in OUTPUT: per target what each step would run and with which driver,
+    // and the refusal a real run would meet, which fails the dry run.
+    void dryRunShowsItsPlanInOutput()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << plannedStep(u"disk"_s, RunbookRuntime::bash, u"df -h /var\necho checked"_s)
+                       << plannedStep(u"report"_s, RunbookRuntime::python, u"print('load')"_s);
+        Bench bench(pipeline.steps);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        view->resize(1000, 650);
+        QTRY_VERIFY(button(*view, u"dryRunButton"_s) && button(*view, u"dryRunButton"_s)->isVisible());
+        button(*view, u"dryRunButton"_s)->click();
+        const auto run = onlyRun(*bench.registry);
+        QVERIFY(run);
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::failed, runDeadlineMs);
+        QVERIFY(bench.layout.isBottomPanelOpen());
+        QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::output);
+        OutputPane *pane = nullptr;
+        QTRY_VERIFY((pane = view->bottomPanel()->findChild<OutputPane *>()) && pane->shownRun() == run);
+        pane->refreshNow();
+        const QString text = pane->outputView()->toPlainText();
+        for (const QString &expected :
+             {u"# step 1/2 — runtime=bash target=operator (this computer)"_s,
+              u"# driver: local bash on this computer"_s, u"df -h /var"_s, u"echo checked"_s,
+              u"# step 2/2 — runtime=python target=operator (this computer)"_s,
+              u"Run refused: no driver for python on operator (this computer)"_s, u"print('load')"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
+        QCOMPARE(pane->headerStatusText(), u"FAILED"_s);
+        shot(*view, u"workbench-dry-run"_s);
     }
 
     // The diagram: a box per step joined by arrows, the line count as split at line feeds, the

@@ -5,7 +5,10 @@
 #include "SshdFixture.h"
 #include "TestRegistry.h"
 
+#include "runbooks/drivers/TerminalOutputText.h"
 #include "runbooks/drivers/TerminalRunbookDriver.h"
+#include "security/InteractiveSSHRegistry.h"
+#include "terminal/TerminalSession.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 #include "terminal/RemoteControlChannel.h"
 
@@ -145,6 +148,90 @@ private slots:
                      QString::number(pipeline.steps.first().script.toUtf8().size())));
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"step-42"_s); }, runDeadlineMs));
         QVERIFY(!m_terminal->runbookDriving());
+        // The record and OUTPUT get the terminal's text, not its control sequences.
+        QVERIFY2(step.stdoutHead.contains(u"step-42"_s), qPrintable(step.stdoutHead));
+        QVERIFY(!step.stdoutHead.contains(u'\x1b') && !step.stdoutHead.contains(u'\r'));
+        for (const RunbookStreamLine &line : state->streamingLines().value(target.id))
+            QVERIFY2(!line.line.contains(u'\x1b') && !line.line.contains(u'\r'), qPrintable(line.line));
+    }
+
+    // Colours, cursor moves, titles and carriage returns leave the text, also when a sequence
+    // is split between chunks.
+    void terminalOutputBecomesText_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("colours") << QList<QByteArray>{"\x1b[01;32mok\x1b[0m done\r\n"} << QByteArray("ok done\n");
+        QTest::newRow("split csi") << QList<QByteArray>{"a\x1b[3", "8;5;2", "08mb\r", "\n"} << QByteArray("ab\n");
+        QTest::newRow("title by bel") << QList<QByteArray>{"\x1b]0;root@vm: ~\x07$ ls\n"} << QByteArray("$ ls\n");
+        QTest::newRow("title by st, split") << QList<QByteArray>{"\x1b]7;file://vm/ro", "ot\x1b", "\\x\n"}
+                                            << QByteArray("x\n");
+        QTest::newRow("erase line, charset") << QList<QByteArray>{"\x1b[K\x1b(Bplain\ttab\n"}
+                                             << QByteArray("plain\ttab\n");
+        QTest::newRow("bell and backspace") << QList<QByteArray>{"x\x07\x08y\n"} << QByteArray("xy\n");
+        QTest::newRow("utf-8 kept") << QList<QByteArray>{"gr\xc3", "\xbc\xc3\x9f" "e\n"} << QByteArray("gr\xc3\xbc\xc3\x9f" "e\n");
+    }
+
+    void terminalOutputBecomesText()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QByteArray, text);
+        TerminalOutputText filter;
+        QByteArray out;
+        for (const QByteArray &chunk : chunks)
+            out += filter.take(chunk);
+        QCOMPARE(out, text);
+    }
+
+    // The terminal driver serves a session only while the session's terminal is there; without
+    // one the step keeps the ssh driver and its shared login.
+    void registryPrefersTheOpenTerminal()
+    {
+        bool open = true;
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, [&](const Session &) -> std::shared_ptr<SessionTerminal> {
+            return open ? std::shared_ptr<SessionTerminal>(m_terminal.get(), [](SessionTerminal *) {}) : nullptr;
+        });
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        QCOMPARE(drivers.driver(RunbookRuntime::bash, target)->driverName(), u"the operator's SSH terminal"_s);
+        open = false;
+        QVERIFY(dynamic_cast<BashSSHDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+        QVERIFY(drivers.serves(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session));
+        QVERIFY(!drivers.driver(RunbookRuntime::python, target));
+
+        // The program's lookup finds no terminal nobody opened, and opens none.
+        QVERIFY(!TerminalRunbookDriver::openTerminals()(m_session));
+        QVERIFY(!InteractiveSSHRegistry::shared().existing(m_session));
+    }
+
+    // A terminal whose shell has not started (held at its gates, such as PROD's, or refused
+    // there) runs no step; once its shell is started it does.
+    void terminalHeldAtItsGateRunsNoStep()
+    {
+        auto factory = []() -> std::shared_ptr<InteractiveTerminal> {
+            return std::shared_ptr<InteractiveTerminal>(new TerminalSession,
+                                                        [](InteractiveTerminal *t) { delete t; });
+        };
+        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
+            factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
+            false));
+        Session prod = m_session;
+        prod.environment = EnvironmentID::prod;
+        const auto live = InteractiveSSHRegistry::shared().session(prod);
+        QVERIFY(InteractiveSSHRegistry::shared().existing(prod));
+        QVERIFY(!TerminalRunbookDriver::openTerminals()(prod));
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers);
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(prod, {});
+        QVERIFY(dynamic_cast<BashSSHDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+
+        qobject_cast<TerminalSession *>(live->terminal->object())->setRemoteSessionId(u"0123456789abcdef"_s);
+        QVERIFY(TerminalRunbookDriver::openTerminals()(prod));
+        QVERIFY(dynamic_cast<TerminalRunbookDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+        // Its terminal goes while the application is still there.
+        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
+            factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
+            false));
     }
 
     // The placeholders' values reach a step in the terminal as data, wherever they stand.
@@ -190,10 +277,40 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        std::lock_guard guard(received.lock);
-        QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
-                               [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
-                 1);
+        // The shell is at its prompt again; a trigger typed in the moment it redraws the prompt
+        // after the Ctrl+C can be taken as text, so the next test's step waits for it.
+        QVERIFY(shellAnswers(u"after-first-cancel"_s));
+        {
+            std::lock_guard guard(received.lock);
+            QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
+                                   [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
+                     1);
+        }
+    }
+
+    // Cancelling stops the program in the foreground of the operator's shell, as Ctrl+C there
+    // would, and the shell takes commands again.
+    void cancelStopsTheForegroundProgram()
+    {
+        TerminalRunbookDriver driver(lookup());
+        Received received;
+        // A length no other process on the machine sleeps for.
+        const QString length = u"600.%1"_s.arg(QCoreApplication::applicationPid());
+        auto handle = driver.run(request(u"echo long-sleep-started; sleep "_s + length), received.sink());
+        const auto sleeping = [&] {
+            return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
+        };
+        const bool started = QTest::qWaitFor(
+            [&] { return received.output().contains("long-sleep-started") || received.finished(); }, 180000);
+        QVERIFY2(started && !received.finished(),
+                 qPrintable((received.finished() ? received.finished()->failure->text : u"no end"_s) + u"\n"_s
+                            + m_terminal->screenText().right(700)));
+        QVERIFY(QTest::qWaitFor(sleeping, runDeadlineMs));
+        handle->cancel();
+        QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
+        QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
+        handle.reset();
+        QVERIFY(shellAnswers(u"after-cancel"_s));
     }
 
     // No terminal, or a target the terminal can't serve.

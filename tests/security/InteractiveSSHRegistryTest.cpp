@@ -117,12 +117,16 @@ private slots:
     {
         auto registry = makeRegistry();
         const Session session = sessionTo("db-1", 22, "ops");
+        QVERIFY(!registry.existing(session)); // looking makes nothing
+        QCOMPARE(registry.sessionCount(), 0);
         const auto first = registry.session(session);
+        QCOMPARE(registry.existing(session), first);
         QVERIFY(first->didStart);
         QCOMPARE(first->terminal, m_views[0]);
         QCOMPARE(m_views[0]->credentialSession, std::optional(session));
 
         QTRY_VERIFY_WITH_TIMEOUT(first->didDie, 5000); // the real process ended
+        QVERIFY(!registry.existing(session));
         const auto second = registry.session(session);
         QVERIFY(second != first);
         QVERIFY(second->terminal != first->terminal);

@@ -24,6 +24,7 @@ public:
     explicit BashLocalDriver(Options options);
 
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
+    QString driverName() const override { return QStringLiteral("local bash on this computer"); }
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
 
     // Variable names sorted, each with "=***", then the bash command line.

@@ -31,6 +31,7 @@ public:
     explicit BashSSHDriver(Options options);
 
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
+    QString driverName() const override { return QStringLiteral("ssh bash -s (one login per run)"); }
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
 
     // "obre-ssh" in the user's runtime folder; empty when the system has none.

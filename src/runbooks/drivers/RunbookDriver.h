@@ -122,6 +122,8 @@ public:
     // Starts the request; the events reach `sink` (from the thread the driver works on),
     // ending with one `finished`. The handle lives as long as the consumer wants the run.
     virtual std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) = 0;
+    // How the driver runs a step, in a few words (a dry run shows it).
+    virtual QString driverName() const { return QStringLiteral("custom driver"); }
 };
 
 RunbookTargetKind runbookTargetKind(RunbookResolvedTarget::Kind kind);

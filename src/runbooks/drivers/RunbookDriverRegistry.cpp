@@ -31,9 +31,18 @@ void RunbookDriverRegistry::setDriver(RunbookRuntime runtime, RunbookResolvedTar
     m_added.insert({runtime, kind}, std::move(factory));
 }
 
+void RunbookDriverRegistry::preferDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind,
+                                         TargetFactory factory)
+{
+    m_preferred.insert({runtime, kind}, std::move(factory));
+}
+
 std::shared_ptr<RunbookRuntimeDriver> RunbookDriverRegistry::driver(RunbookRuntime runtime,
                                                                     const RunbookResolvedTarget &target) const
 {
+    if (auto preferred = m_preferred.constFind({runtime, target.kind}); preferred != m_preferred.cend())
+        if (auto chosen = (*preferred)(target))
+            return chosen;
     if (auto added = m_added.constFind({runtime, target.kind}); added != m_added.cend())
         return (*added)();
     if (!hasDriver(runtime, target.kind))

@@ -34,6 +34,10 @@ public:
     bool serves(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind) const;
     // Serves `runtime` on targets of `kind` with a new driver from `factory` for every lookup.
     void setDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind, Factory factory);
+    // Asked first for `runtime` on targets of `kind`: the driver it gives for the target serves
+    // it; where it gives none, the driver that would serve it otherwise does.
+    using TargetFactory = std::function<std::shared_ptr<RunbookRuntimeDriver>(const RunbookResolvedTarget &target)>;
+    void preferDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind, TargetFactory factory);
 
     // "no driver for <runtime> on <target>", once per runtime and target the pipeline's
     // steps need and no driver serves, in step order.
@@ -45,6 +49,7 @@ public:
 private:
     BashSSHDriver::Options m_sshOptions;
     QMap<std::pair<RunbookRuntime, RunbookResolvedTarget::Kind>, Factory> m_added;
+    QMap<std::pair<RunbookRuntime, RunbookResolvedTarget::Kind>, TargetFactory> m_preferred;
 };
 
 } // namespace obre

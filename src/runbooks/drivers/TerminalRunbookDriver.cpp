@@ -1,6 +1,7 @@
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 
 #include "runbooks/drivers/RunbookPlaceholders.h"
+#include "runbooks/drivers/TerminalOutputText.h"
 
 #include "security/InteractiveSSHRegistry.h"
 #include "terminal/TerminalPTYDriver.h"
@@ -59,7 +60,12 @@ public:
         const std::shared_ptr<bool> cancelled = m_cancelled;
         TerminalStepEvents events;
         events.command = [emitter](const QString &text) { emitter->emitEvent(RunbookDriverEvent::command(text)); };
-        events.stdOut = [emitter](const QByteArray &bytes) { emitter->emitEvent(RunbookDriverEvent::stdOut(bytes)); };
+        // The step's record and OUTPUT get the text; the terminal itself shows the colours.
+        events.stdOut = [emitter, text = std::make_shared<TerminalOutputText>()](const QByteArray &bytes) {
+            const QByteArray plain = text->take(bytes);
+            if (!plain.isEmpty())
+                emitter->emitEvent(RunbookDriverEvent::stdOut(plain));
+        };
         events.waitingForInput = [emitter](const QString &snippet) {
             emitter->emitEvent({RunbookDriverEvent::Kind::waitingForInput, snippet, {}, {}, {}});
         };
@@ -112,21 +118,30 @@ std::shared_ptr<RunbookDriverRun> TerminalRunbookDriver::run(const RunbookDriver
     return run;
 }
 
-TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::sharedTerminals()
+TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::openTerminals()
 {
     return [](const Session &session) -> std::shared_ptr<SessionTerminal> {
-        const auto live = InteractiveSSHRegistry::shared().session(session);
+        const auto live = InteractiveSSHRegistry::shared().existing(session);
         auto *terminal = live && live->terminal ? qobject_cast<TerminalSession *>(live->terminal->object()) : nullptr;
         if (!terminal)
             return nullptr;
-        return std::make_shared<TerminalSessionAdapter>(*terminal);
+        auto adapter = std::make_shared<TerminalSessionAdapter>(*terminal);
+        // A terminal still held at its gate, or refused there, has no shell to run a step in.
+        if (adapter->remoteSessionId().value_or(QString()).isEmpty())
+            return nullptr;
+        return adapter;
     };
 }
 
 void TerminalRunbookDriver::install(RunbookDriverRegistry &registry, TerminalLookup lookup)
 {
-    registry.setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session,
-                       [lookup = std::move(lookup)] { return std::make_shared<TerminalRunbookDriver>(lookup); });
+    registry.preferDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::session,
+                          [lookup = std::move(lookup)](const RunbookResolvedTarget &target)
+                              -> std::shared_ptr<RunbookRuntimeDriver> {
+                              if (!lookup || !lookup(target.session))
+                                  return nullptr;
+                              return std::make_shared<TerminalRunbookDriver>(lookup);
+                          });
 }
 
 } // namespace obre

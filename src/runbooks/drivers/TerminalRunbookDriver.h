@@ -11,22 +11,26 @@ namespace obre {
 
 // Bash steps on a saved SSH or Telnet session, run in the operator's interactive terminal for
 // that session (the terminal's own driver does the work): the operator sees the step, sudo
-// can prompt there, and the step rides the terminal's login. Works on the UI thread.
+// can prompt there, and the step rides the terminal's login. Cancelling interrupts what the
+// step runs in that shell. Works on the UI thread.
 class TerminalRunbookDriver final : public RunbookRuntimeDriver {
 public:
     // The live interactive terminal of a session, or none.
     using TerminalLookup = std::function<std::shared_ptr<SessionTerminal>(const Session &session)>;
 
-    explicit TerminalRunbookDriver(TerminalLookup lookup = sharedTerminals(),
+    explicit TerminalRunbookDriver(TerminalLookup lookup = openTerminals(),
                                    std::shared_ptr<SSHCommandRunner> runner = nullptr);
 
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
+    QString driverName() const override { return QStringLiteral("the operator's SSH terminal"); }
 
-    // The terminals of the shared interactive SSH registry (one is made when none is alive).
-    static TerminalLookup sharedTerminals();
-    // Serves bash steps on sessions of `registry` with this driver.
-    static void install(RunbookDriverRegistry &registry, TerminalLookup lookup = sharedTerminals());
+    // The open terminals of the shared interactive SSH registry whose shell was started; none
+    // is made for a lookup.
+    static TerminalLookup openTerminals();
+    // Bash steps on a session of `registry` run with this driver while `lookup` finds the
+    // session's terminal; without one they keep the registry's other driver for sessions.
+    static void install(RunbookDriverRegistry &registry, TerminalLookup lookup = openTerminals());
 
 private:
     TerminalLookup m_lookup;

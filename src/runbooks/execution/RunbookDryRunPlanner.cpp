@@ -2,6 +2,8 @@
 
 #include "runbooks/drivers/RunbookDriver.h"
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -18,8 +20,25 @@ QStringList fenced(const QString &begin, const QString &script, const QString &e
 
 } // namespace
 
+RunbookDryRunPlanner::DriverPlan RunbookDryRunPlanner::driverPlan(const RunbookDriverRegistry &drivers,
+                                                                  const RunbookPipelineStep &step,
+                                                                  const RunbookResolvedTarget &target)
+{
+    const auto driver = drivers.driver(step.runtime, target);
+    if (!driver)
+        return {{}, RunbookDriverRegistry::missingDriverText(step.runtime, target)};
+    RunbookDriverRequest request;
+    request.step = step;
+    request.scriptBody = step.script;
+    request.target = target;
+    if (auto refused = driver->validate(request))
+        return {driver->driverName(), refused->description()};
+    return {driver->driverName(), std::nullopt};
+}
+
 QList<RunbookTargetResult> RunbookDryRunPlanner::planTargetResults(const RunbookPipeline &pipeline,
-                                                                   const QList<RunbookResolvedTarget> &targets)
+                                                                   const QList<RunbookResolvedTarget> &targets,
+                                                                   const RunbookDriverRegistry *drivers)
 {
     const QDateTime start = QDateTime::currentDateTimeUtc();
     QList<RunbookTargetResult> results;
@@ -29,8 +48,11 @@ QList<RunbookTargetResult> RunbookDryRunPlanner::planTargetResults(const Runbook
         result.targetKind = runbookTargetKind(target.kind);
         result.targetName = target.displayName;
         result.environment = target.environment;
-        result.status = RunbookRunStatus::completed;
-        result.stepResults = planStepResults(pipeline, target);
+        result.stepResults = planStepResults(pipeline, target, drivers);
+        const bool refused = std::any_of(result.stepResults.cbegin(), result.stepResults.cend(), [](const auto &step) {
+            return step.status == RunbookStepStatus::failed;
+        });
+        result.status = refused ? RunbookRunStatus::failed : RunbookRunStatus::completed;
         result.startedAt = start;
         result.endedAt = QDateTime::currentDateTimeUtc();
         results << result;
@@ -39,7 +61,8 @@ QList<RunbookTargetResult> RunbookDryRunPlanner::planTargetResults(const Runbook
 }
 
 QList<RunbookStepResultV2> RunbookDryRunPlanner::planStepResults(const RunbookPipeline &pipeline,
-                                                                 const RunbookResolvedTarget &target)
+                                                                 const RunbookResolvedTarget &target,
+                                                                 const RunbookDriverRegistry *drivers)
 {
     QList<RunbookStepResultV2> results;
     for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
@@ -50,23 +73,37 @@ QList<RunbookStepResultV2> RunbookDryRunPlanner::planStepResults(const RunbookPi
         result.stepId = step.id;
         result.title = titleOf(step, i);
         result.runtime = step.runtime;
-        result.status = RunbookStepStatus::success;
-        result.stdoutHead = stepPlanText(step, i, pipeline.steps.size(), target);
+        std::optional<DriverPlan> driver;
+        if (drivers)
+            driver = driverPlan(*drivers, step, target);
+        result.stdoutHead = stepPlanText(step, i, pipeline.steps.size(), target, driver);
         result.stdoutBytes = result.stdoutHead.toUtf8().size();
-        result.exitCode = 0;
+        if (driver && driver->refusal) {
+            result.status = RunbookStepStatus::failed;
+            result.failure = QStringLiteral("Run refused: ") + *driver->refusal;
+            result.stderrHead = *result.failure;
+            result.stderrBytes = result.stderrHead.toUtf8().size();
+        } else {
+            result.status = RunbookStepStatus::success;
+            result.exitCode = 0;
+        }
         results << result;
     }
     return results;
 }
 
 QString RunbookDryRunPlanner::stepPlanText(const RunbookPipelineStep &step, qsizetype index, qsizetype stepCount,
-                                           const RunbookResolvedTarget &target)
+                                           const RunbookResolvedTarget &target, const std::optional<DriverPlan> &driver)
 {
     QStringList lines{QStringLiteral("# DRY RUN — no spawn, no network, no side effects"),
                       QStringLiteral("# step %1/%2 — runtime=%3 target=%4")
                           .arg(index + 1)
                           .arg(stepCount)
                           .arg(runbookRuntimes.toRaw(step.runtime), target.displayName)};
+    if (driver && !driver->driverName.isEmpty())
+        lines << QStringLiteral("# driver: ") + driver->driverName;
+    if (driver && driver->refusal)
+        lines << QStringLiteral("# refused: ") + *driver->refusal;
     const QString &script = step.script;
     const auto scriptBlock = [&] { return fenced(QStringLiteral("# --- BEGIN SCRIPT ---"), script, QStringLiteral("# --- END SCRIPT ---")); };
     switch (step.runtime) {

@@ -374,6 +374,15 @@ QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
     return results;
 }
 
+RunbookStreamLine dryRunLine(const QUuid &stepId, RunbookStreamLine::Stream stream, const QString &text)
+{
+    RunbookStreamLine line;
+    line.stepId = stepId;
+    line.stream = stream;
+    line.line = text;
+    return line;
+}
+
 } // namespace
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
@@ -481,13 +490,50 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (request.dryRun) {
         // Audited like any run (the events carry "dryRun"), so a rehearsal is on the record too.
         state->setStatus(RunbookRunStatus::running);
-        const auto planned = RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets);
+        const auto planned = RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets, &m_drivers);
+        // What a real run would be refused for, in the order it would say it.
+        QStringList refusals;
+        if (missingInput)
+            refusals << *missingInput;
+        // The plan is the dry run's output: each target's whole plan stays on screen.
+        for (const RunbookTargetResult &target : planned) {
+            qsizetype lineCount = 1;
+            for (const RunbookStepResultV2 &step : target.stepResults)
+                lineCount += step.stdoutHead.count(u'\n') + 2;
+            const qsizetype cap = std::max(RunbookExecutionState::defaultLineCap, lineCount);
+            state->beginTarget(target.targetId, target.targetName, request.pipeline.steps.size());
+            if (missingInput)
+                state->appendLine(target.targetId,
+                                  dryRunLine({}, RunbookStreamLine::Stream::stdErr,
+                                             QStringLiteral("Run refused: ") + *missingInput),
+                                  cap);
+            for (const RunbookStepResultV2 &step : target.stepResults) {
+                for (const QString &text : step.stdoutHead.split(u'\n'))
+                    state->appendLine(target.targetId, dryRunLine(step.stepId, RunbookStreamLine::Stream::stdOut, text),
+                                      cap);
+                if (step.failure) {
+                    state->appendLine(target.targetId,
+                                      dryRunLine(step.stepId, RunbookStreamLine::Stream::stdErr, *step.failure), cap);
+                    const QString refusal = step.failure->mid(QStringLiteral("Run refused: ").size());
+                    if (!refusals.contains(refusal))
+                        refusals << refusal;
+                }
+            }
+        }
         state->dryRunFill(request.targets, request.pipeline.steps.size());
-        state->setStatus(RunbookRunStatus::completed);
+        for (const RunbookTargetResult &target : planned)
+            if (target.status != RunbookRunStatus::completed)
+                state->endTarget(target.targetId, target.status);
         execution = RunbookDryRunPlanner::makeDryRunExecution(execution.id, request.project, request.pipeline,
                                                               execution.inputValues, request.initiator,
                                                               execution.gitCommit, planned, execution.startedAt);
         execution.triggeredBy = request.trigger;
+        if (!refusals.isEmpty()) {
+            // A rehearsal of a run that would be refused must not read as a success.
+            execution.status = RunbookRunStatus::failed;
+            execution.summary = QStringLiteral("DRY RUN — Run refused: ") + refusals.join(QStringLiteral("; "));
+        }
+        state->setStatus(execution.status);
         co_return conclude();
     }
 

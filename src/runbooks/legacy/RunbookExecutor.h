@@ -63,6 +63,7 @@ public:
     ~RunbookExecutor() override;
 
     void setServices(RunbookExecutorServices services) { m_services = std::move(services); }
+    const RunbookExecutorServices &services() const { return m_services; }
 
     // Starts the run and returns at once; false, with nothing done, while another run is in
     // progress.

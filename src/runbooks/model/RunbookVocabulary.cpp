@@ -22,7 +22,8 @@ RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime)
     using C = RunbookRuntimeCapability;
     switch (runtime) {
     case RunbookRuntime::bash:
-        return {C::linuxHost, C::macOSHost, C::windowsHost, C::operatorLocal};
+        // Not windowsHost: a Windows host is reached over RDP only, where no driver runs a script.
+        return {C::linuxHost, C::macOSHost, C::operatorLocal};
     case RunbookRuntime::python:
         return {C::linuxHost, C::macOSHost, C::operatorLocal};
     case RunbookRuntime::powershell:

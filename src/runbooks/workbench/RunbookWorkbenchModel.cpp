@@ -155,6 +155,8 @@ void RunbookWorkbenchModel::startDryRun()
         return;
     auto run = m_services.registry->start(*project, toRun, targets.compatible, {}, std::nullopt, nullptr, true);
     m_services.workspace->syncActiveSSHTarget(targets.compatible);
+    // The plan is the dry run's result: it shows in OUTPUT.
+    openBottomPanelOn(BottomTab::output);
     emit runStarted(std::move(run));
 }
 

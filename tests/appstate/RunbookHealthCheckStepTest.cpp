@@ -1,0 +1,125 @@
+// A first-generation runbook's health-check step asks the real health check service and keeps
+// its verdict: the step's status, one line per check and the summary, in the run's record.
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "appstate/RunbookHealthChecks.h"
+#include "model/TunnelsStore.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringThresholds.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/legacy/RunbookStore.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "tunnels/TunnelManager.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A health-check step never runs a command.
+class NoTransport final : public RunbookRemoteCommandTransport {
+public:
+    int calls = 0;
+    std::shared_ptr<RunbookDriverRun> run(const Session &, const QString &, qint64, Done done) override
+    {
+        ++calls;
+        RunbookRemoteOutcome outcome;
+        outcome.exitCode = 1;
+        done(outcome);
+        return {};
+    }
+};
+
+} // namespace
+
+class RunbookHealthCheckStepTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"defaults.ini"_s)};
+    MonitoringThresholdStore m_thresholds{m_defaults};
+    HostMetricsService m_metrics;
+    TunnelsStore m_tunnels;
+    TunnelManager m_manager{m_tunnels};
+    ReachabilityCoordinator m_reachability{{}};
+    bool m_prodUnlocked = false;
+    HealthCheckService m_service{{&m_metrics, &m_thresholds, &m_tunnels, &m_manager, &m_reachability,
+                                  [] { return QList<kube::KubernetesPortForward>{}; }, [this] { return m_prodUnlocked; },
+                                  [] { return QList<LiveRDPSession>{}; }}};
+    QList<WorkspaceTab> m_tabs;
+
+    RunbookRun runHealthCheck(const RunbookExecutionTarget &target, RunbookStore &store)
+    {
+        auto transport = std::make_shared<NoTransport>();
+        RunbookExecutor executor(store, transport);
+        RunbookExecutorServices services;
+        services.healthCheck = runbookHealthCheck(m_service, [this] { return m_tabs; });
+        executor.setServices(services);
+        RunbookStep step;
+        step.type = RunbookStepType::healthCheck;
+        step.title = u"Health Check"_s;
+        Runbook runbook;
+        runbook.name = u"Check"_s;
+        runbook.steps << step;
+        if (!executor.run(runbook, target, {}, RunbookTrigger::manual))
+            qWarning() << "run not accepted";
+        if (!QTest::qWaitFor([&] { return !executor.isRunning(); }, 60000))
+            qWarning() << "run did not end";
+        if (transport->calls != 0)
+            qWarning() << "the health check ran a command";
+        return *executor.activeRun();
+    }
+
+private slots:
+    // The verdict follows the report: healthy passes, a warning warns, a critical check fails;
+    // every check is one line of the step's output and the run's record keeps them.
+    void verdictIsRecorded()
+    {
+        Session host;
+        host.name = u"web-1"_s;
+        host.host = u"127.0.0.1"_s;
+        host.type = SessionType::ssh;
+        m_tabs = {WorkspaceTab::make(QUuid::createUuid(), host, TabKind::sftp)};
+
+        RunbookStore store(m_dir.filePath(u"runbooks_v2.json"_s));
+        RunbookRun run = runHealthCheck(RunbookExecutionTarget::host(host), store);
+        RunbookStepResult result = run.stepResults.value(0);
+        QCOMPARE(result.status, RunbookStepStatus::success);
+        const QStringList lines = result.output.value_or(QString()).split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[1], u"\u2705 SFTP Reachable: An SFTP tab is currently open for this session."_s);
+        QVERIFY2(lines[0].startsWith(u"\u2139\uFE0F SSH Reachable: "_s), qPrintable(lines[0]));
+        QCOMPARE(result.parsedSummary, std::optional(HealthCheckService::summary(
+                                           m_service.checkSession(host, m_tabs).checks)));
+        QCOMPARE(store.history().value(0).stepResults.value(0).output, result.output);
+
+        // PROD, locked: the PROD Auth check warns.
+        host.environment = EnvironmentID::prod;
+        result = runHealthCheck(RunbookExecutionTarget::host(host), store).stepResults.value(0);
+        QCOMPARE(result.status, RunbookStepStatus::warning);
+        QVERIFY(result.output->endsWith(
+            u"\u26A0\uFE0F PROD Auth: PROD authentication required — unlock to allow connections."_s));
+
+        // A tunnel whose process failed.
+        TunnelConfig tunnel;
+        tunnel.label = u"db"_s;
+        tunnel.localPort = u"15432"_s;
+        tunnel.destinationAddress = u"10.0.0.9"_s;
+        tunnel.destinationPort = u"5432"_s;
+        m_tunnels.setTunnels({tunnel});
+        m_manager.lifecycleStates.insert(tunnel.id, TunnelLifecycleState::failed(u"bind failed"_s));
+        run = runHealthCheck(RunbookExecutionTarget::tunnel(tunnel), store);
+        result = run.stepResults.value(0);
+        QCOMPARE(result.status, RunbookStepStatus::failed);
+        QVERIFY2(result.output->contains(u"\u274C SSH Process: Tunnel failed: bind failed"_s), qPrintable(*result.output));
+        QCOMPARE(run.status, RunbookRunStatus::failed);
+        QCOMPARE(store.history().size(), 3);
+    }
+};
+
+OBRE_TEST(RunbookHealthCheckStepTest)
+#include "RunbookHealthCheckStepTest.moc"
