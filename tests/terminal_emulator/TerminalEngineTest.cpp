@@ -99,6 +99,9 @@ private slots:
                                         << QStringList{"visible text here", "", ""} << QPoint(17, 0);
         QTest::newRow("insert mode") << QByteArray("0123456789abcdef\r\x1b[4hINSERTED-TEXT-")
                                      << QStringList{"INSERTED-TEXT-0123456789abcdef", "", ""} << QPoint(14, 0);
+        QTest::newRow("insert mode reset with a missing parameter first")
+            << QByteArray("0123456789\r\x1b[4h\x1b[;4lINSERTED-TEXT") << QStringList{"INSERTED-TEXT0123456789", "", ""}
+            << QPoint(13, 0);
         QTest::newRow("a run past the margin wraps")
             << QByteArray("0123456789012345678901234567890123456789abcdefgh")
             << QStringList{"0123456789012345678901234567890123456789", "abcdefgh", ""} << QPoint(8, 1);

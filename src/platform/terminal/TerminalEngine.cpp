@@ -586,9 +586,12 @@ void TerminalEngine::trackModes(QByteArrayView params, char final)
                 break;
             mode = std::min(mode * 10 + (c - '0'), kMaxRepeat);
         }
-        if (!isPrivate && mode == 4)
+        // A mode counts as set when any parameter names it, and as reset only when it is the
+        // one parameter: the parser may take fewer of them than were given.
+        const bool only = part.size() == params.size() - (isPrivate ? 1 : 0);
+        if (!isPrivate && mode == 4 && (set || only))
             m_insertMode = set;
-        else if (isPrivate && mode == 69)
+        else if (isPrivate && mode == 69 && (set || only))
             m_horizontalMargins = set;
         else if (isPrivate && mode == 6 && set)
             m_originModeUsed = true;
