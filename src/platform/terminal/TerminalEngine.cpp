@@ -548,8 +548,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
     // next wrap refer to); the cells between go straight into the screen when they fit on
     // the cursor's row and nothing but overwriting happens there.
     flushTo(chunk, start + 1);
-    // Concealed text (rare, and never a flood) always takes the parser's path.
-    if (m_insertMode || m_horizontalMargins || m_originModeUsed || (m_screen.pen().attrs & TerminalAttr::Conceal))
+    if (m_insertMode || m_horizontalMargins || m_originModeUsed)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
