@@ -1,16 +1,21 @@
 // Key-to-echo latency, measured from outside as a user sees it: a real key press through XTEST
 // into an idle bash prompt, then the window's pixels read until they change. The OBRE terminal
 // tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
-// same font and grid, and take turns sample by sample; a tab in a split pane beside another too. Prints the median and p90 of each.
+// same font and grid, and take turns sample by sample; a tab in a split pane beside another too.
+// An SSH tab to a real sshd on loopback (the tests' fixture, key login) is measured beside xterm
+// running ssh to the same server with the same key. Prints the median and p90 of each.
 //
 //   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
 //
-// The OBRE subjects run as children of this program (`--subject tab|view`), so the prober never
+// The OBRE subjects run as children of this program (`--subject tab|view|split|ssh`), so the prober never
 // shares an event loop with what it measures.
 #include "BenchSummary.h"
+#include "SshdFixture.h"
+#include "TestHome.h"
 #include "model/Session.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
@@ -65,7 +70,7 @@ int runSubject(int argc, char **argv, const QString &kind)
     QApplication app(argc, argv);
     TerminalPreferences::shared().setFontFamily(kFamily);
     TerminalPreferences::shared().setCursorBlink(false);
-    const QString title = "obre-latency-" + kind;
+    const QString title = "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
     std::unique_ptr<QWidget> window;
     if (kind == "view") {
         auto view = std::make_unique<TerminalView>();
@@ -76,11 +81,21 @@ int runSubject(int argc, char **argv, const QString &kind)
             return 1;
         window = std::move(view);
     } else {
-        const auto makeTab = [](bool active) {
+        const auto makeTab = [&kind](bool active) {
             Session session;
             session.id = QUuid::createUuid();
             session.name = "latency";
             session.type = SessionType::local;
+            if (kind == "ssh") {
+                // The prober's sshd: its address, and the options of its key login.
+                session.type = SessionType::ssh;
+                session.host = "127.0.0.1";
+                session.port = qEnvironmentVariableIntValue("OBRE_LATENCY_SSH_PORT");
+                session.username = qEnvironmentVariable("OBRE_LATENCY_SSH_USER");
+                TerminalLaunchConfig::shared().ssh = {
+                    .leadingOptions = qEnvironmentVariable("OBRE_LATENCY_SSH_OPTIONS").split(QChar(0x1f)),
+                    .knownHostsPath = {}};
+            }
             TerminalTabView::Inputs inputs;
             inputs.isActive = active;
             inputs.fontSize = 11;
@@ -121,7 +136,7 @@ int runProber(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
         const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x1500x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x2000x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
@@ -140,6 +155,22 @@ int runProber(int argc, char **argv)
         return 1;
     }
 
+    // The SSH subjects' server, and the options of its key login (the tests' own).
+    test::SshdFixture sshd;
+    if (const auto started = sshd.start(); !started) {
+        std::fprintf(stderr, "sshd did not start: %s\n", qPrintable(started.error()));
+        return 1;
+    }
+    QStringList leading = sshd.sshBaseArguments();
+    leading.removeLast(); // "-p" and the port: the tab gives its own
+    leading.removeLast();
+    leading += sshd.sshKeyArguments();
+    leading += {"-o", "PubkeyAuthentication=yes"};
+    Session sshSession;
+    sshSession.host = sshd.host();
+    sshSession.port = sshd.port();
+    sshSession.username = sshd.userName();
+
     const QString self = QCoreApplication::applicationFilePath();
     const QString size = QString::number(kFontPixels);
     std::vector<Subject> subjects;
@@ -148,7 +179,11 @@ int runProber(int argc, char **argv)
         s.name = name;
         s.title = "obre-latency-" + name;
         s.process = std::make_unique<QProcess>();
-        s.process->setProcessEnvironment(shellEnvironment());
+        QProcessEnvironment environment = shellEnvironment();
+        environment.insert("OBRE_LATENCY_SSH_PORT", QString::number(sshd.port()));
+        environment.insert("OBRE_LATENCY_SSH_USER", sshd.userName());
+        environment.insert("OBRE_LATENCY_SSH_OPTIONS", leading.join(QChar(0x1f)));
+        s.process->setProcessEnvironment(environment);
         s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         s.process->setStandardOutputFile(QProcess::nullDevice());
         s.process->start(program, arguments);
@@ -169,6 +204,13 @@ int runProber(int argc, char **argv)
                     "font.size=11", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
                     "window.position.x=1000", "-o", "window.position.y=500", "-e"}
             + bash);
+    add("ssh tab", self, {"--subject", "ssh", "0", "1500"});
+    // The remote shell may set the window title: xterm keeps the one it is given.
+    add("xterm ssh", "/usr/bin/xterm",
+        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+1000+1500", "-T", "obre-latency-xterm ssh", "-xrm",
+                    "*allowTitleOps: false", "-e", "/usr/bin/ssh"}
+            + sshd.sshBaseArguments() + sshd.sshKeyArguments()
+            + QStringList{"-t", sshd.userName() + "@" + sshd.host(), "PS1='$ ' exec /bin/bash --noprofile --norc -i"});
 
     QElapsedTimer waited;
     waited.start();
@@ -183,7 +225,7 @@ int runProber(int argc, char **argv)
         s.watched.width = s.name == "split" ? attributes.width / 2 : attributes.width;
         s.watched.height = attributes.height;
     }
-    QThread::msleep(2500); // every shell at its prompt
+    QThread::msleep(4000); // every shell at its prompt, the remote ones too
 
     std::mt19937 rng(7);
     for (int i = 0; i < samples + 2; ++i) {
@@ -205,9 +247,12 @@ int runProber(int argc, char **argv)
     const auto median = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.5); };
     const auto p90 = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.9); };
     int failed = 0;
-    for (size_t i = 3; i < subjects.size(); ++i) {
+    for (size_t i = 0; i < subjects.size(); ++i) {
         if (subjects[i].samples.size() < size_t(samples) / 2) {
-            bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
+            if (i == 0 || i == 1 || i == 2 || i == 5)
+                std::fprintf(stderr, "%s: its echo was not seen\n", qPrintable(subjects[i].name));
+            else
+                bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
             failed = 1;
         }
     }
@@ -219,9 +264,16 @@ int runProber(int argc, char **argv)
                              median(2) <= median(3)});
         bench::printSummary({"key-to-echo p90, ms (split pane)", p90(2), "alacritty", p90(4), "< 1.0",
                              p90(2) < p90(4)});
+        bench::printSummary({"key-to-echo median, ms (SSH tab)", median(5), "xterm ssh", median(6), "<= 1.0",
+                             median(5) <= median(6)});
+        bench::printSummary({"key-to-echo p90, ms (SSH tab)", p90(5), "xterm ssh", p90(6), "(none)", true});
     }
 
     bench::endAll(subjects);
+    // The SSH tab's control master outlives its tab by design: ended here, before its server.
+    QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(sshSession), "-O", "exit",
+                                       "-p", QString::number(sshd.port()), sshd.host()});
+    sshd.stop();
     XCloseDisplay(display);
     if (xvfb) {
         xvfb->terminate();
@@ -236,6 +288,7 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--subject") == 0)
         return runSubject(argc, argv, QString::fromLatin1(argv[2]));
+    test::TestHome home;
     QCoreApplication app(argc, argv);
     return runProber(argc, argv);
 }

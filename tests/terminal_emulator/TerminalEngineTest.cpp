@@ -86,6 +86,42 @@ private slots:
         }
     }
 
+    // Runs of plain text after sequences that change what text does: taken whole (the fast
+    // path for plain text) they land as they do one byte at a time.
+    void plainTextAfterModesAndSequences_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QPoint>("cursor");
+        QTest::newRow("escape sequence with intermediates")
+            << QByteArray("\x1b'.+q;XG#8abcdefgh") << QStringList{";XG#8abcdefgh", "", ""} << QPoint(13, 0);
+        QTest::newRow("control string") << QByteArray("\x1bPq#0;2;0;0;0#0~~~~~~~~~~~~-\x1b\\visible text here")
+                                        << QStringList{"visible text here", "", ""} << QPoint(17, 0);
+        QTest::newRow("insert mode") << QByteArray("0123456789abcdef\r\x1b[4hINSERTED-TEXT-")
+                                     << QStringList{"INSERTED-TEXT-0123456789abcdef", "", ""} << QPoint(14, 0);
+        QTest::newRow("insert mode reset with a missing parameter first")
+            << QByteArray("0123456789\r\x1b[4h\x1b[;4lINSERTED-TEXT") << QStringList{"INSERTED-TEXT0123456789", "", ""}
+            << QPoint(13, 0);
+        QTest::newRow("a run past the margin wraps")
+            << QByteArray("0123456789012345678901234567890123456789abcdefgh")
+            << QStringList{"0123456789012345678901234567890123456789", "abcdefgh", ""} << QPoint(8, 1);
+        QTest::newRow("origin mode with the cursor below the region")
+            << QByteArray("\x1b[3;1H\x1b" "7\x1b[1;2r\x1b[?6h\x1b" "8abcdefghijkl")
+            << QStringList{"", "", "abcdefghijkl"} << QPoint(12, 2);
+    }
+    void plainTextAfterModesAndSequences()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(QPoint, cursor);
+        for (int chunk : {0, 1}) {
+            TerminalEngine e(3, 40);
+            feedAll(e, bytes, chunk);
+            QCOMPARE(screenRows(e), rows);
+            QCOMPARE(QPoint(e.cursor().col, e.cursor().row), cursor);
+        }
+    }
+
     // Sequences a remote host can send that the parser underneath cannot take: too many
     // parameters corrupt its memory, and repeating a character before any was printed never
     // ends. They are dropped whole, and the text around them still arrives.

@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -136,6 +137,48 @@ QByteArray randomSequence(std::mt19937 &rng)
     return QByteArray(1 + int(rng() % 12), char('a' + rng() % 26));
 }
 
+// Printable ASCII, as most output is.
+QByteArray plainRun(std::mt19937 &rng)
+{
+    QByteArray run;
+    for (int i = 0, n = 1 + int(rng() % 150); i < n; ++i)
+        run += char(0x20 + rng() % 95);
+    return run;
+}
+
+// What a reader sees of the screen: every line's cells, marks and wrap, the cursor and the pen.
+QByteArray screenDifference(const TerminalEngine &a, const TerminalEngine &b)
+{
+    const TerminalScreen &sa = a.screen();
+    const TerminalScreen &sb = b.screen();
+    if (sa.firstLineId() != sb.firstLineId() || sa.lastLineId() != sb.lastLineId())
+        return "line range";
+    TerminalLine scratchA, scratchB;
+    for (qint64 id = sa.firstLineId(); id <= sa.lastLineId(); ++id) {
+        const TerminalLine &la = sa.line(id, scratchA);
+        const TerminalLine &lb = sb.line(id, scratchB);
+        if (la.cells != lb.cells || la.combining != lb.combining || la.wrapped != lb.wrapped) {
+            QByteArray where = "line " + QByteArray::number(id - sa.screenTopId()) + ": \"" + sa.lineText(id).toUtf8()
+                + "\" vs \"" + sb.lineText(id).toUtf8() + '"';
+            if (la.wrapped != lb.wrapped)
+                where += ", wrapped or not";
+            for (size_t c = 0; c < std::min(la.cells.size(), lb.cells.size()); ++c)
+                if (!(la.cells[c] == lb.cells[c])) {
+                    where += ", column " + QByteArray::number(qsizetype(c));
+                    break;
+                }
+            return where;
+        }
+    }
+    const TerminalCursor ca = a.cursor(), cb = b.cursor();
+    if (ca.row != cb.row || ca.col != cb.col || ca.visible != cb.visible)
+        return "cursor " + QByteArray::number(ca.row) + ',' + QByteArray::number(ca.col) + " vs "
+            + QByteArray::number(cb.row) + ',' + QByteArray::number(cb.col);
+    if (!(sa.pen() == sb.pen()) || sa.isAlternateScreen() != sb.isAlternateScreen())
+        return "pen or screen";
+    return {};
+}
+
 } // namespace
 
 class TerminalRandomStreamTest : public QObject {
@@ -184,6 +227,48 @@ private slots:
                     s.find(QString(QChar(char16_t(u'a' + rng() % 3))), a, rng() % 2);
                     s.wordAt(a);
                 }
+            }
+            ++seed;
+        } while (std::chrono::steady_clock::now() < deadline);
+        qInfo("%u seeds", seed);
+    }
+
+    // Output taken in large chunks (where runs of plain text take a fast path) lands exactly as
+    // the same bytes taken one at a time, whatever the modes, margins, character sets, pens and
+    // line attributes the child set before.
+    void largeChunksLandAsSingleBytesDo()
+    {
+        const double seconds = seededRandomSeconds();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        unsigned seed = 0;
+        do {
+            std::mt19937 rng(seed);
+            const int rows = 1 + int(rng() % 12), columns = 1 + int(rng() % 90);
+            TerminalEngine whole(rows, columns), bytewise(rows, columns);
+            for (TerminalEngine *e : {&whole, &bytewise}) {
+                e->setScrollbackLimit(40);
+                e->setOutputHandler([](QByteArrayView) {});
+            }
+            for (int step = 0; step < 60; ++step) {
+                QByteArray stream;
+                // ASCII only, and no line-drawing set: the parser shows broken UTF-8, combines
+                // marks with the character before them and applies a line-drawing set to ASCII
+                // after other text, or not, depending on where the output was cut.
+                for (int i = 0, n = 1 + int(rng() % 24); i < n; ++i) {
+                    const QByteArray piece = rng() % 2 ? plainRun(rng) : randomSequence(rng);
+                    if (std::ranges::all_of(piece, [](char c) { return uchar(c) < 0x80; }) && !piece.endsWith(")0")
+                        && !piece.endsWith("(0"))
+                        stream += piece;
+                }
+                for (qsizetype at = 0, end; at < stream.size(); at = end) {
+                    end = std::min(at + 1 + qsizetype(rng() % 4096), stream.size());
+                    whole.feed(QByteArrayView(stream).sliced(at, end - at));
+                }
+                for (qsizetype at = 0; at < stream.size(); ++at)
+                    bytewise.feed(QByteArrayView(stream).sliced(at, 1));
+                const QByteArray difference = screenDifference(whole, bytewise);
+                QVERIFY2(difference.isEmpty(), "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step)
+                                                   + ": " + difference);
             }
             ++seed;
         } while (std::chrono::steady_clock::now() < deadline);

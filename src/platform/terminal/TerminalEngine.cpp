@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace obre {
@@ -24,6 +25,8 @@ void setFlag(uint8_t &attrs, uint8_t flag, bool on)
 }
 
 constexpr int kOscLimit = 4096;
+// Runs of printable ASCII from this long on bypass the parser's per-character work.
+constexpr size_t kMinDirectRun = 8;
 // The parser keeps this many CSI parameters; more overrun its memory.
 constexpr int kMaxCsiParameters = 16;
 // xterm's largest parameter value.
@@ -277,7 +280,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
     const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size) || hasC1(data, size);
     while (i < size) {
         if (m_scanState == ScanState::Escape || m_scanState == ScanState::Charset || m_scanState == ScanState::Hash
-            || m_scanState == ScanState::Csi) {
+            || m_scanState == ScanState::Csi || m_scanState == ScanState::EscapeIntermediate) {
             // The parser carries out C0 controls met inside a sequence and goes on with it.
             const unsigned char c = static_cast<unsigned char>(data[i]);
             if ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f) {
@@ -295,7 +298,11 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const bool lineDrawing = m_charsets.set[gl] == '0' && m_charsets.via[gl] >= '(' && m_charsets.via[gl] <= '+';
             if (!special && !lineDrawing) {
                 const void *esc = std::memchr(data + i, 0x1b, size - i);
-                i = esc ? size_t(static_cast<const char *>(esc) - data) : size;
+                const size_t end = esc ? size_t(static_cast<const char *>(esc) - data) : size;
+                if (end - i >= kMinDirectRun && !m_inControlString && m_charsets.set[gl] == 'B'
+                    && m_charsets.via[gl] <= '+')
+                    putPlainRuns(chunk, i, end);
+                i = end;
             } else {
                 while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f && !(lineDrawing && data[i] == '_')
                        && !(data[i] == '\xc2' && i + 1 < size && isC1Continuation(data[i + 1])))
@@ -351,6 +358,17 @@ void TerminalEngine::scan(QByteArrayView bytes)
             case '#':
                 m_scanState = ScanState::Hash;
                 break;
+            case 'P':
+            case 'X':
+            case '^':
+            case '_':
+                // A control string (DCS, SOS, PM, APC), which the parser reads until ST: its
+                // text is never printed.
+                m_inControlString = true;
+                break;
+            case '\\':
+                m_inControlString = false;
+                break;
             case '7':
                 flushTo(chunk, i);
                 m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
@@ -362,6 +380,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             case 'c':
                 flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
                 m_charsets = {};
+                m_insertMode = m_horizontalMargins = m_originModeUsed = m_inControlString = false;
                 m_savedCharsets[0] = m_savedCharsets[1] = {};
                 break;
             case 'n':
@@ -369,7 +388,20 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_charsets.gl = c == 'n' ? 2 : 3;
                 break;
             default:
+                // Any other intermediate: the sequence goes on to its final byte.
+                if (c >= 0x20 && c <= 0x2f)
+                    m_scanState = ScanState::EscapeIntermediate;
                 break;
+            }
+            break;
+        }
+        case ScanState::EscapeIntermediate: {
+            const char c = data[i++];
+            if (c == 0x1b) {
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i - 1);
+            } else if (c < 0x20 || c > 0x2f) {
+                m_scanState = ScanState::Ground;
             }
             break;
         }
@@ -388,7 +420,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
         }
         case ScanState::Hash:
             m_scanState = ScanState::Ground;
-            if (data[i] == 0x1b) {
+            if (data[i] >= 0x20 && data[i] <= 0x2f) {
+                m_scanState = ScanState::EscapeIntermediate;
+                ++i;
+            } else if (data[i] == 0x1b) {
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i++);
             } else if (data[i++] == '8') {
@@ -492,9 +527,81 @@ void TerminalEngine::scan(QByteArrayView bytes)
     }
 }
 
+void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
+{
+    const char *data = chunk.data;
+    for (size_t i = from; i < to;) {
+        while (i < to && (uchar(data[i]) < 0x20 || uchar(data[i]) > 0x7e))
+            ++i;
+        const size_t start = i;
+        while (i < to && uchar(data[i]) >= 0x20 && uchar(data[i]) <= 0x7e)
+            ++i;
+        if (i - start >= kMinDirectRun)
+            putPlainRun(chunk, start, i);
+    }
+}
+
+void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
+{
+    // The parser takes the first character (which ends whatever it was decoding, and takes a
+    // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
+    // next wrap refer to); the cells between go straight into the screen when they fit on
+    // the cursor's row and nothing but overwriting happens there.
+    flushTo(chunk, start + 1);
+    if (m_insertMode || m_horizontalMargins || m_originModeUsed)
+        return;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    const int count = int(end - start) - 2;
+    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
+        return;
+    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
+    if (info && (info->doublewidth || info->doubleheight))
+        return;
+    uint32_t chars[2] = {0, 0};
+    const char *text = chunk.data + start + 1;
+    for (int k = 0; k < count; ++k) {
+        chars[0] = uchar(text[k]);
+        m_screen.putGlyph(chars, 1, pos.row, pos.col + k);
+    }
+    m_glyphWidth = 1;
+    char forward[16];
+    const int length = std::snprintf(forward, sizeof forward, "\x1b[%dC", count);
+    write(forward, size_t(length));
+    chunk.flushed = end - 1;
+}
+
+void TerminalEngine::trackModes(QByteArrayView params, char final)
+{
+    const bool set = final == 'h';
+    const bool isPrivate = params.startsWith('?');
+    if (!params.isEmpty() && params.front() >= '<' && !isPrivate)
+        return;
+    for (const QByteArray &part : (isPrivate ? params.sliced(1) : params).toByteArray().split(';')) {
+        // The parser reads a parameter's leading number and skips its ':' sub-parameters.
+        int mode = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9')
+                break;
+            mode = std::min(mode * 10 + (c - '0'), kMaxRepeat);
+        }
+        // A mode counts as set when any parameter names it, and as reset only when it is the
+        // one parameter: the parser may take fewer of them than were given.
+        const bool only = part.size() == params.size() - (isPrivate ? 1 : 0);
+        if (!isPrivate && mode == 4 && (set || only))
+            m_insertMode = set;
+        else if (isPrivate && mode == 69 && (set || only))
+            m_horizontalMargins = set;
+        else if (isPrivate && mode == 6 && set)
+            m_originModeUsed = true;
+    }
+}
+
 void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
 {
     const QByteArrayView params = m_csi.paramText();
+    if (m_csi.intermediate == 0 && (final == 'h' || final == 'l'))
+        trackModes(params, final);
     const bool isPrivate = !params.isEmpty() && params.front() >= '<';
     auto privateModes = [&] {
         std::vector<int> modes;

@@ -136,7 +136,7 @@ private:
     // cannot take: OSC strings, "erase scrollback" (CSI 3 J), sequences with more parameters
     // than it holds, repeats (REP) with nothing to repeat, the character sets that DECSC and
     // DECRC keep with the cursor, and DECCOLM.
-    enum class ScanState { Ground, Escape, Charset, Hash, Csi, Osc, OscEscape };
+    enum class ScanState { Ground, Escape, EscapeIntermediate, Charset, Hash, Csi, Osc, OscEscape };
     static constexpr int kMaxCsiBytes = 256;
     struct CsiScan {
         char params[kMaxCsiBytes];
@@ -165,6 +165,10 @@ private:
     void flushTo(Chunk &chunk, size_t end);
     void skipSequence(Chunk &chunk, size_t end);
     void csiComplete(Chunk &chunk, char final, size_t end);
+    // Plain text: runs of printable ASCII in [from, to) written into the screen directly.
+    void putPlainRuns(Chunk &chunk, size_t from, size_t to);
+    void putPlainRun(Chunk &chunk, size_t start, size_t end);
+    void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);
     void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end);
 
@@ -177,6 +181,15 @@ private:
     int m_charsetSlot = 0;
     Charsets m_charsets;
     Charsets m_savedCharsets[2]; // by screen: main, alternate
+    // Modes under which text does more than overwrite cells: insert (IRM) and left and right
+    // margins (DECLRMM); and whether origin mode (DECOM) was set since the last full reset:
+    // under it a cursor outside the scrolling region jumps into it at the next cursor
+    // movement, and a restored cursor may bring it back.
+    bool m_insertMode = false;
+    bool m_horizontalMargins = false;
+    bool m_originModeUsed = false;
+    // Inside a control string as far as can be told: from its start until an ST.
+    bool m_inControlString = false;
     // Width of the last glyph the parser printed; 0 before any (what REP would repeat).
     int m_glyphWidth = 0;
 
