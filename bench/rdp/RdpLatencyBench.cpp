@@ -74,7 +74,7 @@ int runProber(int argc, char **argv)
     // The viewers' own display.
     QProcess xvfb;
     const QString display = ":" + QString::number(150 + getpid() % 50);
-    xvfb.start("/usr/bin/Xvfb", {display, "-screen", "0", QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100),
+    xvfb.start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100),
                                  "-nolisten", "tcp"});
     if (!xvfb.waitForStarted(5000)) {
         std::fprintf(stderr, "no Xvfb\n");

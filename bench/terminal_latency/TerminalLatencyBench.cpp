@@ -136,7 +136,7 @@ int runProber(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
         const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "2000x2000x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2000x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;

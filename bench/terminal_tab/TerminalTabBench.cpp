@@ -378,7 +378,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         const QString display = QStringLiteral(":%1").arg(90 + getpid() % 100);
         xvfb = std::make_unique<QProcess>();
-        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;

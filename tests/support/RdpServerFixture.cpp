@@ -71,7 +71,7 @@ std::expected<void, QString> RdpServerFixture::startDisplay()
             continue;
         m_xvfb = spawn(QStringLiteral("/usr/bin/Xvfb"),
                        {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("%1x%2x24").arg(m_options.width).arg(m_options.height)},
                        QStringLiteral("xvfb.log"));
         m_xvfb->start();
@@ -112,8 +112,9 @@ std::expected<void, QString> RdpServerFixture::start()
         sam.close();
         arguments << QStringLiteral("+auth") << QStringLiteral("/sec:nla") << (QStringLiteral("/sam-file:") + sam.fileName());
     }
-    // A display that has only just come up may still turn its first client away: the server
-    // then exits at once and is started again.
+    // The shadow server opens the display, closes it and opens it again; without -noreset the
+    // display resets when that first client leaves and turns the second one away (the longer
+    // the machine is loaded, the wider that window). A server that exits anyway is started again.
     for (int launch = 0; launch < 5; ++launch) {
         m_server = spawn(QStringLiteral("/usr/bin/freerdp-shadow-cli"), arguments, QStringLiteral("shadow.log"));
         m_server->setStandardOutputFile(m_dir + QStringLiteral("/shadow.log"), QIODevice::Append);
@@ -127,7 +128,8 @@ std::expected<void, QString> RdpServerFixture::start()
                 probe.abort();
                 return {};
             }
-            QThread::msleep(50);
+            if (m_server->waitForFinished(50))
+                break;
         }
         end(m_server);
         QThread::msleep(300);
