@@ -43,26 +43,7 @@ public:
     }
 
 private:
-    void ended(const ProcessResult &result) override
-    {
-        switch (result.exit) {
-        case ProcessExit::failedToStart:
-            refuse(u"failed to launch kubectl: "_s + result.errorText);
-            return;
-        case ProcessExit::timedOut:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
-            return;
-        case ProcessExit::cancelled:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-            return;
-        case ProcessExit::crashed:
-            m_emitter.finish(-1, std::nullopt);
-            return;
-        case ProcessExit::exited:
-            m_emitter.finish(result.exitCode, std::nullopt);
-            return;
-        }
-    }
+    void ended(const ProcessResult &result) override { finishAsProcessEnded(result, u"failed to launch kubectl"_s); }
 };
 
 QString quoted(const QString &word)

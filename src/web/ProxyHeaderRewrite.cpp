@@ -87,6 +87,19 @@ QString removeHeader(const QString &head, QLatin1StringView name)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QList<QByteArray> headerValues(const QByteArray &head, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            values << line.mid(colon + 1).trimmed();
+    }
+    return values;
+}
+
 QList<QByteArray> splitCRLFLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -25,6 +26,8 @@ QString removeHeader(const QString &head, QLatin1StringView name);
 
 // Bytes between CR LF pairs; joining them with CR LF gives back the input.
 QList<QByteArray> splitCRLFLines(const QByteArray &bytes);
+// The values of every header `name` (ASCII case folded) of a request or response head, trimmed.
+QList<QByteArray> headerValues(const QByteArray &head, QByteArrayView name);
 
 // Response side. The loopback origin is plain HTTP, where the browser drops a cookie marked
 // Secure and one with SameSite=None (which needs Secure): both attributes are taken off every

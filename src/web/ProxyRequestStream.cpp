@@ -10,19 +10,6 @@ namespace obre {
 
 namespace {
 
-// The values of every header `name` (ASCII case folded), trimmed.
-QList<QByteArray> headerValues(const QByteArray &head, QByteArrayView name)
-{
-    QList<QByteArray> values;
-    const QList<QByteArray> lines = head.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            values << line.mid(colon + 1).trimmed();
-    }
-    return values;
-}
 
 std::optional<qint64> decimal(const QByteArray &text)
 {
@@ -38,8 +25,8 @@ std::optional<qint64> decimal(const QByteArray &text)
 
 void ProxyRequestStream::startBody(const QByteArray &head)
 {
-    const QList<QByteArray> encodings = headerValues(head, "Transfer-Encoding");
-    const QList<QByteArray> lengths = headerValues(head, "Content-Length");
+    const QList<QByteArray> encodings = ProxyHeaderRewrite::headerValues(head, "Transfer-Encoding");
+    const QList<QByteArray> lengths = ProxyHeaderRewrite::headerValues(head, "Content-Length");
     if (!encodings.isEmpty()) {
         // Both, or a coding other than chunked last, leave the length to interpretation.
         const QList<QByteArray> codings = encodings.join(',').split(',');

@@ -1,23 +1,13 @@
 #include "web/ProxyResponseStream.h"
 
+#include "web/ProxyHeaderRewrite.h"
+
 #include <optional>
 
 namespace obre {
 
 namespace {
 
-QList<QByteArray> responseHeaderValues(const QByteArray &head, QByteArrayView name)
-{
-    QList<QByteArray> values;
-    const QList<QByteArray> lines = head.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            values << line.mid(colon + 1).trimmed();
-    }
-    return values;
-}
 
 std::optional<int> statusOf(const QByteArray &head)
 {
@@ -86,13 +76,13 @@ void ProxyResponseStream::startBody(const QByteArray &head)
         m_state = State::raw;
         return;
     }
-    const QList<QByteArray> encodings = responseHeaderValues(head, "Transfer-Encoding");
+    const QList<QByteArray> encodings = ProxyHeaderRewrite::headerValues(head, "Transfer-Encoding");
     if (!encodings.isEmpty()) {
         const QList<QByteArray> codings = encodings.join(',').split(',');
         m_state = codings.last().trimmed().toLower() == "chunked" ? State::chunkSize : State::raw;
         return;
     }
-    const QList<QByteArray> lengths = responseHeaderValues(head, "Content-Length");
+    const QList<QByteArray> lengths = ProxyHeaderRewrite::headerValues(head, "Content-Length");
     if (lengths.isEmpty()) {
         m_state = State::raw; // the body runs to the end of the connection
         return;

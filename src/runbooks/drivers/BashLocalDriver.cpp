@@ -67,26 +67,7 @@ public:
     }
 
 private:
-    void ended(const ProcessResult &result) override
-    {
-        switch (result.exit) {
-        case ProcessExit::failedToStart:
-            refuse(QStringLiteral("failed to launch /bin/bash: ") + result.errorText);
-            return;
-        case ProcessExit::timedOut:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
-            return;
-        case ProcessExit::cancelled:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-            return;
-        case ProcessExit::crashed:
-            m_emitter.finish(-1, std::nullopt);
-            return;
-        case ProcessExit::exited:
-            m_emitter.finish(result.exitCode, std::nullopt);
-            return;
-        }
-    }
+    void ended(const ProcessResult &result) override { finishAsProcessEnded(result, QStringLiteral("failed to launch /bin/bash")); }
 };
 
 } // namespace

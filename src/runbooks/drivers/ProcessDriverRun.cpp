@@ -26,6 +26,27 @@ void ProcessDriverRun::cancel()
         m_child->cancel();
 }
 
+void ProcessDriverRun::finishAsProcessEnded(const ProcessResult &result, const QString &launchFailure)
+{
+    switch (result.exit) {
+    case ProcessExit::failedToStart:
+        refuse(launchFailure + QStringLiteral(": ") + result.errorText);
+        return;
+    case ProcessExit::timedOut:
+        m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
+        return;
+    case ProcessExit::cancelled:
+        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
+        return;
+    case ProcessExit::crashed:
+        m_emitter.finish(-1, std::nullopt);
+        return;
+    case ProcessExit::exited:
+        m_emitter.finish(result.exitCode, std::nullopt);
+        return;
+    }
+}
+
 void ProcessDriverRun::startProcess(ProcessSpec spec)
 {
     m_child = new ProcessRunner(std::move(spec), this);

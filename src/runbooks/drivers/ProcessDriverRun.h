@@ -25,6 +25,9 @@ protected:
     // Sees every chunk of standard error before it goes out.
     virtual void sawStandardError(const QByteArray &) {}
     virtual void ended(const ProcessResult &result) = 0;
+    // The usual end: the exit code as the step's status; "<launchFailure>: <reason>" when the
+    // program could not start.
+    void finishAsProcessEnded(const ProcessResult &result, const QString &launchFailure);
 
     RunbookDriverEmitter m_emitter;
 
