@@ -2,13 +2,13 @@
 
 #include "model/Session.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 
-class QFrame;
 class QLabel;
 class QPropertyAnimation;
 
