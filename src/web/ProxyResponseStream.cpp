@@ -98,14 +98,14 @@ void ProxyResponseStream::startBody(const QByteArray &head)
 
 bool ProxyResponseStream::takeLine(QByteArray &line)
 {
-    const qsizetype end = m_pending.indexOf("\r\n");
+    const qsizetype end = m_pending.indexOf("\r\n", m_pos);
     if (end < 0) {
-        if (m_pending.size() > 4096)
+        if (m_pending.size() - m_pos > 4096)
             m_state = State::raw;
         return false;
     }
-    line = m_pending.left(end + 2);
-    m_pending.remove(0, end + 2);
+    line = m_pending.mid(m_pos, end + 2 - m_pos);
+    m_pos = end + 2;
     return true;
 }
 
@@ -113,24 +113,39 @@ QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &da
 {
     m_out.clear();
     m_pending += data;
-    while (!m_pending.isEmpty()) {
+    // Pieces are taken from a read position and the bytes before it dropped once at the end:
+    // a read holding many small chunks would otherwise move the rest of the buffer per chunk.
+    m_pos = 0;
+    takePieces();
+    m_pending.remove(0, m_pos);
+    m_pos = 0;
+    return m_out;
+}
+
+void ProxyResponseStream::takePieces()
+{
+    while (m_pos < m_pending.size()) {
+        const qsizetype available = m_pending.size() - m_pos;
         switch (m_state) {
         case State::raw:
-            pass(std::exchange(m_pending, {}));
+            pass(m_pending.mid(m_pos));
+            m_pos = m_pending.size();
             break;
         case State::head: {
-            const qsizetype end = m_pending.indexOf("\r\n\r\n", std::max<qsizetype>(0, m_scanned - 3));
+            const qsizetype from = m_pos + std::max<qsizetype>(0, m_scanned - 3);
+            const qsizetype end = m_pending.indexOf("\r\n\r\n", from);
             if (end < 0) {
-                m_scanned = m_pending.size();
-                if (m_pending.size() > maxHeadBytes) {
-                    m_out.append({Kind::oversizedHead, false, std::exchange(m_pending, {})});
+                m_scanned = available;
+                if (available > maxHeadBytes) {
+                    m_out.append({Kind::oversizedHead, false, m_pending.mid(m_pos)});
+                    m_pos = m_pending.size();
                     m_state = State::raw;
                     m_scanned = 0;
                 }
-                return m_out;
+                return;
             }
-            const QByteArray head = m_pending.left(end + 4);
-            m_pending.remove(0, end + 4);
+            const QByteArray head = m_pending.mid(m_pos, end + 4 - m_pos);
+            m_pos = end + 4;
             m_scanned = 0;
             const std::optional<int> status = statusOf(head);
             m_out.append({Kind::head, !status || *status >= 200 || *status == 101, head});
@@ -139,23 +154,23 @@ QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &da
         }
         case State::body:
         case State::chunkData: {
-            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_pending.size()));
-            pass(m_pending.left(n));
-            m_pending.remove(0, n);
+            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, available));
+            pass(m_pending.mid(m_pos, n));
+            m_pos += n;
             m_remaining -= n;
             if (m_remaining == 0)
                 m_state = m_state == State::body ? State::head : State::chunkDataEnd;
             break;
         }
         case State::chunkDataEnd:
-            if (m_pending.size() < 2)
-                return m_out;
-            if (!m_pending.startsWith("\r\n")) {
+            if (available < 2)
+                return;
+            if (!QByteArrayView(m_pending).sliced(m_pos).startsWith("\r\n")) {
                 m_state = State::raw;
                 break;
             }
-            pass(m_pending.left(2));
-            m_pending.remove(0, 2);
+            pass(m_pending.mid(m_pos, 2));
+            m_pos += 2;
             m_state = State::chunkSize;
             break;
         case State::chunkSize: {
@@ -163,7 +178,7 @@ QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &da
             if (!takeLine(line)) {
                 if (m_state == State::raw)
                     break;
-                return m_out;
+                return;
             }
             const QByteArray size = line.left(line.size() - 2).split(';').first().trimmed();
             bool ok = !size.isEmpty() && size.size() <= 15;
@@ -182,7 +197,7 @@ QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &da
             if (!takeLine(line)) {
                 if (m_state == State::raw)
                     break;
-                return m_out;
+                return;
             }
             pass(line);
             if (line == "\r\n")
@@ -191,7 +206,6 @@ QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &da
         }
         }
     }
-    return m_out;
 }
 
 QByteArray ProxyResponseStream::finish()

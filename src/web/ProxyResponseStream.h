@@ -37,9 +37,11 @@ private:
     void pass(QByteArray bytes);
     // One CR LF-ended line from m_pending; false while incomplete (or the stream went raw).
     bool takeLine(QByteArray &line);
+    void takePieces();
 
     State m_state = State::head;
     QByteArray m_pending;
+    qsizetype m_pos = 0; // read position in m_pending during a feed
     qsizetype m_scanned = 0;
     qint64 m_remaining = 0;
     QList<QByteArray> m_methods;
