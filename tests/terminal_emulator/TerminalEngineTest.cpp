@@ -577,6 +577,12 @@ private slots:
         e.resize(2, 5);
         e.feed("\x1b[?1048l!");
         QVERIFY(e.cursor().row < 2 && e.cursor().col < 5);
+        // Reported where the parser put it, before anything is written there.
+        e.resize(3, 2);
+        e.feed("\x1b[3;2H\x1b[?1048h");
+        e.resize(1, 1);
+        e.feed("\x1b[?1048l");
+        QCOMPARE(QPoint(e.cursor().col, e.cursor().row), QPoint(0, 0));
     }
 
     void resizeDropsTheScrollingMargins()

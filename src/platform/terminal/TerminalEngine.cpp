@@ -742,6 +742,14 @@ void TerminalEngine::restoreSavedState(const Charsets &charsets)
     static const char *const shift[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
     out += shift[charsets.gl];
     write(out);
+    // After a mode reset the parser reports the position it brought back, then puts its cursor
+    // on the screen without saying so: take where it really is.
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row != m_cursor.row || pos.col != m_cursor.col) {
+        m_cursor.row = pos.row;
+        m_cursor.col = pos.col;
+        m_screen.cursorMoved(pos.row, pos.col);
+    }
 }
 
 void TerminalEngine::oscComplete()
