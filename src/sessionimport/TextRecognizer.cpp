@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 // The recogniser's own thread team: one thread per recognition. Its default team spins
@@ -15,10 +17,65 @@ extern "C" void omp_set_dynamic(int dynamic);
 
 namespace obre {
 
-std::expected<QString, QString> recognizeText(const GrayImage &image)
+namespace {
+
+// The recogniser's word loop asks its cancel function before each word, with the monitor's
+// percentage of the words read so far already updated: both questions go through it.
+struct WordWatch {
+    const RecognitionMonitor *monitor;
+    tesseract::ETEXT_DESC *desc;
+    int reported = -1;
+};
+
+bool cancelBetweenWords(void *data, int)
+{
+    auto *watch = static_cast<WordWatch *>(data);
+    const int words = std::clamp(int(watch->desc->progress), 0, 100);
+    const int start = recognitionPhaseStart(RecognitionPhase::reading);
+    const int percent = start + words * (recognitionPhaseStart(RecognitionPhase::picking) - start) / 100;
+    if (percent > watch->reported) {
+        watch->reported = percent;
+        watch->monitor->report(percent);
+    }
+    return watch->monitor->isCancelled();
+}
+
+} // namespace
+
+RecognitionPhase recognitionPhaseAt(int percent)
+{
+    RecognitionPhase phase = RecognitionPhase::loading;
+    for (RecognitionPhase candidate : allRecognitionPhases)
+        if (percent >= recognitionPhaseStart(candidate))
+            phase = candidate;
+    return phase;
+}
+
+QString recognitionPhaseText(RecognitionPhase phase)
+{
+    switch (phase) {
+    case RecognitionPhase::loading:
+        return QStringLiteral("Loading the recognition data\u2026");
+    case RecognitionPhase::layout:
+        return QStringLiteral("Finding the lines of text\u2026");
+    case RecognitionPhase::reading:
+        return QStringLiteral("Reading the text\u2026");
+    case RecognitionPhase::picking:
+        break;
+    }
+    return QStringLiteral("Picking out host names\u2026");
+}
+
+QString recognitionCancelled()
+{
+    return QStringLiteral("Recognition cancelled.");
+}
+
+std::expected<QString, QString> recognizeText(const GrayImage &image, const RecognitionMonitor &monitor)
 {
     if (image.width <= 0 || image.height <= 0 || image.pixels.size() < qsizetype(image.width) * image.height)
         return std::unexpected(QStringLiteral("OCR failed: the image is empty."));
+    monitor.report(recognitionPhaseStart(RecognitionPhase::loading));
     omp_set_dynamic(1);
     omp_set_num_threads(1);
     tesseract::TessBaseAPI api;
@@ -27,11 +84,25 @@ std::expected<QString, QString> recognizeText(const GrayImage &image)
     std::vector<std::string> values{"F", "F"};
     if (api.Init(nullptr, "eng", tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0)
         return std::unexpected(QStringLiteral("OCR failed: the English recognition data could not be loaded."));
+    if (monitor.isCancelled())
+        return std::unexpected(recognitionCancelled());
     api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(reinterpret_cast<const unsigned char *>(image.pixels.constData()), image.width, image.height, 1,
                  image.width);
+    // Finding the lines is one call the recogniser does not report on; the words are.
+    monitor.report(recognitionPhaseStart(RecognitionPhase::layout));
+    tesseract::ETEXT_DESC desc;
+    WordWatch watch{&monitor, &desc};
+    desc.cancel = &cancelBetweenWords;
+    desc.cancel_this = &watch;
+    const int recognised = api.Recognize(&desc);
+    if (monitor.isCancelled())
+        return std::unexpected(recognitionCancelled());
+    if (recognised != 0)
+        return std::unexpected(QStringLiteral("OCR failed: the recogniser could not read the image."));
     const std::unique_ptr<char[]> text(api.GetUTF8Text());
     api.End();
+    monitor.report(recognitionPhaseStart(RecognitionPhase::picking));
     if (!text)
         return std::unexpected(QStringLiteral("OCR failed: the recogniser gave no result."));
     // Blank lines between blocks carry nothing. In monospace text the recogniser tends to
