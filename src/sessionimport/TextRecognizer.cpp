@@ -40,6 +40,59 @@ bool cancelBetweenWords(void *data, int)
     return watch->monitor->isCancelled();
 }
 
+// Small bitmap fonts (xterm's default among them) draw a dot as one pixel, which the
+// recogniser reads as a comma: four numbers of up to three digits joined by commas or dots
+// are an address when each is at most 255 and one of the last three has fewer than three
+// digits (a number grouped in thousands never has).
+QString mendAddresses(const QString &line)
+{
+    static const QRegularExpression quad(
+        QStringLiteral(R"((?<![\p{L}\p{N}.,])(\d{1,3})[.,](\d{1,3})[.,](\d{1,3})[.,](\d{1,3})(?![\p{L}\p{N}]|[.,]\d))"));
+    QString out;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = quad.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(0).contains(u','))
+            continue;
+        bool bytes = true;
+        bool shortGroup = false;
+        for (int group = 1; group <= 4; ++group) {
+            bytes = bytes && match.captured(group).toInt() <= 255;
+            shortGroup = shortGroup || (group > 1 && match.captured(group).size() < 3);
+        }
+        if (!bytes || !shortGroup)
+            continue;
+        out += QStringView(line).sliced(last, match.capturedStart(0) - last);
+        out += QString(match.captured(0)).replace(u',', u'.');
+        last = match.capturedEnd(0);
+    }
+    return last == 0 ? line : out + QStringView(line).sliced(last).toString();
+}
+
+// In a lower-case word with digits, a capital O beside a digit is a zero read as a letter
+// ("dbO1"): host names are written in one case.
+QString mendZeros(const QString &line)
+{
+    static const QRegularExpression word(QStringLiteral(R"([\p{L}\p{N}._-]+)"));
+    QString out = line;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString text = match.captured(0);
+        bool lower = false;
+        bool otherCapital = false;
+        for (const QChar c : text) {
+            lower = lower || c.isLower();
+            otherCapital = otherCapital || (c.isUpper() && c != u'O');
+        }
+        if (!lower || otherCapital)
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'O' && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
+                out[match.capturedStart(0) + i] = u'0';
+    }
+    return out;
+}
+
 } // namespace
 
 RecognitionPhase recognitionPhaseAt(int percent)
@@ -105,15 +158,21 @@ std::expected<QString, QString> recognizeText(const GrayImage &image, const Reco
     monitor.report(recognitionPhaseStart(RecognitionPhase::picking));
     if (!text)
         return std::unexpected(QStringLiteral("OCR failed: the recogniser gave no result."));
-    // Blank lines between blocks carry nothing. In monospace text the recogniser tends to
-    // read a hyphen between two words as a word of its own ("web- frontend -3"): a hyphen
-    // with a letter or digit on one side and a blank on the other joins its neighbours.
-    static const QRegularExpression looseHyphen(QStringLiteral(R"((?<=[\p{L}\p{N}])-[ ]+(?=[\p{L}\p{N}])|(?<=[\p{L}\p{N}])[ ]+-(?=[\p{L}\p{N}]))"));
+    // Blank lines between blocks carry nothing.
     QStringList lines;
-    for (QString line : QString::fromUtf8(text.get()).split(u'\n'))
+    for (const QString &line : QString::fromUtf8(text.get()).split(u'\n'))
         if (!line.trimmed().isEmpty())
-            lines << line.replace(looseHyphen, QStringLiteral("-"));
+            lines << tidyRecognisedLine(line);
     return lines.join(u'\n');
+}
+
+QString tidyRecognisedLine(QString line)
+{
+    // In monospace text the recogniser tends to read a hyphen between two words as a word of
+    // its own ("web- frontend -3"): a hyphen with a letter or digit on one side and a blank on
+    // the other joins its neighbours.
+    static const QRegularExpression looseHyphen(QStringLiteral(R"((?<=[\p{L}\p{N}])-[ ]+(?=[\p{L}\p{N}])|(?<=[\p{L}\p{N}])[ ]+-(?=[\p{L}\p{N}]))"));
+    return mendZeros(mendAddresses(line.replace(looseHyphen, QStringLiteral("-"))));
 }
 
 } // namespace obre

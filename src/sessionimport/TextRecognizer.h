@@ -48,5 +48,8 @@ struct RecognitionMonitor {
 // Blocks; run it off the UI thread.
 std::expected<QString, QString> recognizeText(const GrayImage &image, const RecognitionMonitor &monitor = {});
 QString recognitionCancelled();
+// One line as the recogniser read it, with its usual misreadings of screen text mended:
+// loose hyphens, commas for the dots of an address, capital O for a zero in a host name.
+QString tidyRecognisedLine(QString line);
 
 } // namespace obre

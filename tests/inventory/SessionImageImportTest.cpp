@@ -194,6 +194,32 @@ private slots:
     }
 
     // Rendered host tables in several fonts and looks; every host is read back.
+    // The recogniser's misreadings of screen text, mended line by line; what only looks like
+    // them stays as read.
+    void recognisedLinesAreTidied_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("tidied");
+        QTest::newRow("loose hyphens") << "web- frontend -3" << "web-frontend-3";
+        QTest::newRow("address with commas") << "10,20,30,40" << "10.20.30.40";
+        QTest::newRow("commas and dots mixed") << "ssh 192,168.1,15 now" << "ssh 192.168.1.15 now";
+        QTest::newRow("address with dots") << "10.20.30.40" << "10.20.30.40";
+        QTest::newRow("thousands grouping") << "1,200,150,250" << "1,200,150,250";
+        QTest::newRow("a part above 255") << "300,1,2,3" << "300,1,2,3";
+        QTest::newRow("five parts") << "10,20,30,40,50" << "10,20,30,40,50";
+        QTest::newRow("three parts") << "1,2,3" << "1,2,3";
+        QTest::newRow("zero read as O") << "dbO1 and cacheO2" << "db01 and cache02";
+        QTest::newRow("capitals stay") << "SRV-DBO1" << "SRV-DBO1";
+        QTest::newRow("O not beside a digit") << "Oracle1 OK" << "Oracle1 OK";
+    }
+
+    void recognisedLinesAreTidied()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, tidied);
+        QCOMPARE(tidyRecognisedLine(read), tidied);
+    }
+
     void recognitionReadsRenderedTables_data()
     {
         QTest::addColumn<QString>("family");
@@ -227,6 +253,8 @@ private slots:
         QTest::newRow("terminal") << terminalShot(screenHosts);
         QTest::newRow("spreadsheet") << spreadsheetShot(screenHosts);
         QTest::newRow("web console") << webConsoleShot(screenHosts);
+        // xterm's default bitmap font, 6×13, black on white, captured with import(1).
+        QTest::newRow("xterm capture") << QImage(QStringLiteral(OBRE_SCREENS "/xterm-fixed-font.png"));
     }
 
     void recognitionReadsScreens()
@@ -234,9 +262,11 @@ private slots:
         QFETCH(QImage, shot);
         shot.save(qEnvironmentVariable("OBRE_SHOTS_DIR", QDir::tempPath()) + QStringLiteral("/screenshot-import-")
                   + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
+        QVERIFY(!shot.isNull());
         const QStringList found = recognised(shot);
         for (const QString &host : screenHosts) {
-            if (host == QStringLiteral("db01") && QTest::currentDataTag() != QLatin1StringView("terminal"))
+            if (host == QStringLiteral("db01") && (QTest::currentDataTag() == QLatin1StringView("spreadsheet")
+                                                   || QTest::currentDataTag() == QLatin1StringView("web console")))
                 QEXPECT_FAIL("", "tesseract's English model reads 0 and 1 next to letters in a proportional font as o and l", Continue);
             QVERIFY2(found.contains(host), qPrintable(host + QStringLiteral(" not in ") + found.join(u' ')));
         }
