@@ -1,5 +1,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 
+#include <QScreen>
+
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "platform/ui/ElidedLabel.h"
@@ -329,6 +331,29 @@ void HealthCheckSheet::redraw()
     scroll->setWidget(content);
     body->addWidget(scroll);
     m_bodyHost->show();
+    fitToContent(content);
+}
+
+void HealthCheckSheet::fitToContent(QWidget *content)
+{
+    if (!isWindow())
+        return;
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = owner ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size())
+                             : screen()->availableGeometry();
+    constexpr int margin = 24;
+    const int chrome = m_column->itemAt(0)->widget()->sizeHint().height() + 1;
+    const int body = content->hasHeightForWidth() ? content->heightForWidth(width()) : content->sizeHint().height();
+    const int wanted = std::clamp(chrome + body, minimumHeight(), std::max(minimumHeight(), area.height() - 2 * margin));
+    if (wanted == height())
+        return;
+    resize(width(), wanted);
+    // Keep the grown sheet inside its window.
+    if (isVisible()) {
+        QRect frame = geometry();
+        frame.moveTop(std::clamp(frame.top(), area.top() + margin, std::max(area.top() + margin, area.bottom() - margin - frame.height())));
+        move(frame.topLeft());
+    }
 }
 
 QStringList HealthCheckSheet::bodyLines() const

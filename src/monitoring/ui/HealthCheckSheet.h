@@ -49,6 +49,8 @@ protected:
 
 private:
     void redraw();
+    // A sheet of its own grows with the rows opened in it, up to its window's height.
+    void fitToContent(QWidget *content);
 
     std::function<void()> m_onDismiss;
     HealthCheckFixes m_fixes;
