@@ -687,14 +687,13 @@ private slots:
         const int closed = sheet.height();
         for (const HealthCheckItem &item : report.checks)
             sheet.setExpanded(item.id, true);
-        settleLayouts();
+        const auto *scroll = sheet.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
         QVERIFY2(sheet.height() > closed, qPrintable(QString::number(sheet.height())));
         QVERIFY(sheet.height() <= window.height());
         const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
         QVERIFY2(inside.contains(sheet.geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(sheet.x()).arg(sheet.y()).arg(sheet.width()).arg(sheet.height())));
-        const auto *scroll = sheet.findChild<QScrollArea *>();
-        QVERIFY(scroll);
-        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
         saveShot(sheet, u"monitoring-health-check-sheet-opened"_s);
         sheet.close();
     }

@@ -1,5 +1,6 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 
+#include <QPointer>
 #include <QScreen>
 
 #include "monitoring/MonitoringWidgetRules.h"
@@ -331,29 +332,38 @@ void HealthCheckSheet::redraw()
     scroll->setWidget(content);
     body->addWidget(scroll);
     m_bodyHost->show();
-    fitToContent(content);
+    fitToContent(scroll);
 }
 
-void HealthCheckSheet::fitToContent(QWidget *content)
+void HealthCheckSheet::fitToContent(QScrollArea *scroll)
 {
     if (!isWindow())
         return;
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QRect area = owner ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size())
-                             : screen()->availableGeometry();
-    constexpr int margin = 24;
-    const int chrome = m_column->itemAt(0)->widget()->sizeHint().height() + 1;
-    const int body = content->hasHeightForWidth() ? content->heightForWidth(width()) : content->sizeHint().height();
-    const int wanted = std::clamp(chrome + body, minimumHeight(), std::max(minimumHeight(), area.height() - 2 * margin));
-    if (wanted == height())
-        return;
-    resize(width(), wanted);
-    // Keep the grown sheet inside its window.
-    if (isVisible()) {
-        QRect frame = geometry();
-        frame.moveTop(std::clamp(frame.top(), area.top() + margin, std::max(area.top() + margin, area.bottom() - margin - frame.height())));
-        move(frame.topLeft());
-    }
+    // Once the new rows are polished and laid out: their style sheets change their heights.
+    QMetaObject::invokeMethod(
+        this,
+        [this, scroll = QPointer<QScrollArea>(scroll)] {
+            if (!scroll || !scroll->widget())
+                return;
+            const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+            const QRect area = owner ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size())
+                                     : screen()->availableGeometry();
+            constexpr int margin = 24;
+            QWidget *content = scroll->widget();
+            content->layout()->activate();
+            const int viewport = scroll->viewport()->width();
+            const int need = content->hasHeightForWidth() ? content->heightForWidth(viewport) : content->sizeHint().height();
+            const int wanted = std::clamp(height() + need - scroll->viewport()->height(), minimumHeight(),
+                                          std::max(minimumHeight(), area.height() - 2 * margin));
+            if (wanted == height())
+                return;
+            resize(width(), wanted);
+            // Keep the grown sheet inside its window.
+            if (isVisible())
+                move(x(), std::clamp(y(), area.top() + margin,
+                                     std::max(area.top() + margin, area.bottom() - margin - wanted)));
+        },
+        Qt::QueuedConnection);
 }
 
 QStringList HealthCheckSheet::bodyLines() const
