@@ -9,10 +9,14 @@
 
 namespace obre {
 
-HostRecognition recognizeHosts(const GrayImage &image)
+HostRecognition recognizeHosts(const GrayImage &image, const RecognitionMonitor &monitor)
 {
     HostRecognition result;
-    const std::expected<QString, QString> text = recognizeText(image);
+    const std::expected<QString, QString> text = recognizeText(image, monitor);
+    if (monitor.isCancelled()) {
+        result.cancelled = true;
+        return result;
+    }
     if (!text) {
         result.failure = text.error();
         return result;
@@ -39,7 +43,21 @@ SSHImageImportState::SSHImageImportState(QObject *parent)
 {
 }
 
-SSHImageImportState::~SSHImageImportState() = default;
+SSHImageImportState::~SSHImageImportState()
+{
+    // A wizard closed while reading: the worker stops at its next word.
+    dropRecognition();
+}
+
+void SSHImageImportState::dropRecognition()
+{
+    if (!m_recognition)
+        return;
+    m_recognition->disconnect(this);
+    m_recognition->cancel();
+    delete m_recognition;
+    m_recognition = nullptr;
+}
 
 void SSHImageImportState::setStep(ImageImportStep step)
 {
@@ -113,26 +131,58 @@ void SSHImageImportState::runRecognition()
 {
     if (!hasImage())
         return;
-    // Only the newest run may write its result: the one before is let go.
-    delete m_recognition;
+    // Only the newest run may write its result: the one before is stopped and let go.
+    dropRecognition();
     m_recognition = new QFutureWatcher<HostRecognition>(this);
     QFutureWatcher<HostRecognition> *watcher = m_recognition;
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this, watcher](int percent) {
+        if (watcher != m_recognition || percent <= m_recognitionPercent)
+            return;
+        m_recognitionPercent = percent;
+        emit changed();
+    });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         if (watcher != m_recognition)
             return;
-        const HostRecognition result = watcher->result();
         m_recognition = nullptr;
         watcher->deleteLater();
-        applyRecognitionResult(result);
+        if (watcher->future().resultCount() == 0) {
+            m_isProcessing = false;
+            emit changed();
+            return;
+        }
+        applyRecognitionResult(watcher->result());
     });
     m_isProcessing = true;
+    m_recognitionPercent = 0;
     m_ocrError.reset();
     emit changed();
-    watcher->setFuture(QtConcurrent::run([image = m_image] { return recognizeHosts(image); }));
+    watcher->setFuture(QtConcurrent::run([image = m_image](QPromise<HostRecognition> &promise) {
+        promise.setProgressRange(0, 100);
+        RecognitionMonitor monitor;
+        monitor.progress = [&promise](int percent) { promise.setProgressValue(percent); };
+        monitor.cancelled = [&promise] { return promise.isCanceled(); };
+        HostRecognition result = recognizeHosts(image, monitor);
+        if (!result.cancelled)
+            promise.addResult(std::move(result));
+    }));
+}
+
+void SSHImageImportState::cancelRecognition()
+{
+    if (!m_isProcessing)
+        return;
+    dropRecognition();
+    m_isProcessing = false;
+    m_recognitionPercent = 0;
+    m_step = ImageImportStep::upload;
+    emit changed();
 }
 
 void SSHImageImportState::applyRecognitionResult(const HostRecognition &result)
 {
+    if (result.cancelled)
+        return;
     m_isProcessing = false;
     if (result.failure) {
         m_ocrError = result.failure;
@@ -150,8 +200,7 @@ void SSHImageImportState::applyRecognitionResult(const HostRecognition &result)
 
 void SSHImageImportState::retryWithNewImage()
 {
-    delete m_recognition;
-    m_recognition = nullptr;
+    dropRecognition();
     m_isProcessing = false;
     m_image = GrayImage{};
     m_ocrError.reset();

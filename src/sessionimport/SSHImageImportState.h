@@ -43,17 +43,18 @@ struct HostRecognition {
     qsizetype repeats = 0;
     qsizetype noise = 0;
     std::optional<QString> suggestedSubgroup;
+    bool cancelled = false; // stopped before it ended: nothing of it counts
 };
 // Reads the image and picks out the host names; blocks.
-HostRecognition recognizeHosts(const GrayImage &image);
+HostRecognition recognizeHosts(const GrayImage &image, const RecognitionMonitor &monitor = {});
 
 // The checks of a screenshot row: the CSV import's, with the range error not naming the port.
 ImportRowStatus validateImageImportRow(const ImportPreviewRow &row);
 
 // The one model of the screenshot import wizard: the image, the hosts read from it, the
 // details every session shares, the reviewed rows and the outcome. UI thread; every change
-// ends in changed(). Recognition runs on a worker; a newer run replaces an older one, whose
-// result is dropped.
+// ends in changed(). Recognition runs on a worker and tells how far it got; a newer run
+// replaces an older one, which is told to stop and whose result is dropped.
 class SSHImageImportState : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +68,9 @@ public:
     bool isDragging() const { return m_isDragging; }
     void setDragging(bool dragging);
     bool isProcessing() const { return m_isProcessing; }
+    // How far the running recognition got, 0–100, and what it does at that point.
+    int recognitionPercent() const { return m_recognitionPercent; }
+    RecognitionPhase recognitionPhase() const { return recognitionPhaseAt(m_recognitionPercent); }
     const std::optional<QString> &ocrError() const { return m_ocrError; }
     const QList<EditableHostEntry> &detectedEntries() const { return m_entries; }
     qsizetype duplicatesRemovedCount() const { return m_repeats; }
@@ -100,6 +104,9 @@ public:
     // An image the program cannot read (an unsupported format).
     void reportUnreadableImage(const QString &name);
     void runRecognition();
+    // Stops the running recognition and goes back to the upload step with the image kept;
+    // nothing of the stopped run is kept, the hosts of an earlier one stay.
+    void cancelRecognition();
     // Back to the upload step for another image; the hosts stay until it has been read.
     void retryWithNewImage();
     void applyRecognitionResult(const HostRecognition &result);
@@ -134,12 +141,14 @@ signals:
 private:
     ImportPreviewRow markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const;
     ImportBatchRules batchRules() const;
+    void dropRecognition();
 
     ImageImportStep m_step = ImageImportStep::upload;
     GrayImage m_image;
     QString m_imageName;
     bool m_isDragging = false;
     bool m_isProcessing = false;
+    int m_recognitionPercent = 0;
     std::optional<QString> m_ocrError;
     QList<EditableHostEntry> m_entries;
     qsizetype m_repeats = 0;

@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 // The recogniser's own thread team: one thread per recognition. Its default team spins
@@ -15,10 +17,118 @@ extern "C" void omp_set_dynamic(int dynamic);
 
 namespace obre {
 
-std::expected<QString, QString> recognizeText(const GrayImage &image)
+namespace {
+
+// The recogniser's word loop asks its cancel function before each word, with the monitor's
+// percentage of the words read so far already updated: both questions go through it.
+struct WordWatch {
+    const RecognitionMonitor *monitor;
+    tesseract::ETEXT_DESC *desc;
+    int reported = -1;
+};
+
+bool cancelBetweenWords(void *data, int)
+{
+    auto *watch = static_cast<WordWatch *>(data);
+    const int words = std::clamp(int(watch->desc->progress), 0, 100);
+    const int start = recognitionPhaseStart(RecognitionPhase::reading);
+    const int percent = start + words * (recognitionPhaseStart(RecognitionPhase::picking) - start) / 100;
+    if (percent > watch->reported) {
+        watch->reported = percent;
+        watch->monitor->report(percent);
+    }
+    return watch->monitor->isCancelled();
+}
+
+// Small bitmap fonts (xterm's default among them) draw a dot as one pixel, which the
+// recogniser reads as a comma: four numbers of up to three digits joined by commas or dots
+// are an address when each is at most 255 and one of the last three has fewer than three
+// digits (a number grouped in thousands never has).
+QString mendAddresses(const QString &line)
+{
+    static const QRegularExpression quad(
+        QStringLiteral(R"((?<![\p{L}\p{N}.,])(\d{1,3})[.,](\d{1,3})[.,](\d{1,3})[.,](\d{1,3})(?![\p{L}\p{N}]|[.,]\d))"));
+    QString out;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = quad.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(0).contains(u','))
+            continue;
+        bool bytes = true;
+        bool shortGroup = false;
+        for (int group = 1; group <= 4; ++group) {
+            bytes = bytes && match.captured(group).toInt() <= 255;
+            shortGroup = shortGroup || (group > 1 && match.captured(group).size() < 3);
+        }
+        if (!bytes || !shortGroup)
+            continue;
+        out += QStringView(line).sliced(last, match.capturedStart(0) - last);
+        out += QString(match.captured(0)).replace(u',', u'.');
+        last = match.capturedEnd(0);
+    }
+    return last == 0 ? line : out + QStringView(line).sliced(last).toString();
+}
+
+// In a lower-case word with digits, a capital O beside a digit is a zero read as a letter
+// ("dbO1"): host names are written in one case.
+QString mendZeros(const QString &line)
+{
+    static const QRegularExpression word(QStringLiteral(R"([\p{L}\p{N}._-]+)"));
+    QString out = line;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString text = match.captured(0);
+        bool lower = false;
+        bool otherCapital = false;
+        for (const QChar c : text) {
+            lower = lower || c.isLower();
+            otherCapital = otherCapital || (c.isUpper() && c != u'O');
+        }
+        if (!lower || otherCapital)
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'O' && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
+                out[match.capturedStart(0) + i] = u'0';
+    }
+    return out;
+}
+
+} // namespace
+
+RecognitionPhase recognitionPhaseAt(int percent)
+{
+    RecognitionPhase phase = RecognitionPhase::loading;
+    for (RecognitionPhase candidate : allRecognitionPhases)
+        if (percent >= recognitionPhaseStart(candidate))
+            phase = candidate;
+    return phase;
+}
+
+QString recognitionPhaseText(RecognitionPhase phase)
+{
+    switch (phase) {
+    case RecognitionPhase::loading:
+        return QStringLiteral("Loading the recognition data\u2026");
+    case RecognitionPhase::layout:
+        return QStringLiteral("Finding the lines of text\u2026");
+    case RecognitionPhase::reading:
+        return QStringLiteral("Reading the text\u2026");
+    case RecognitionPhase::picking:
+        break;
+    }
+    return QStringLiteral("Picking out host names\u2026");
+}
+
+QString recognitionCancelled()
+{
+    return QStringLiteral("Recognition cancelled.");
+}
+
+std::expected<QString, QString> recognizeText(const GrayImage &image, const RecognitionMonitor &monitor)
 {
     if (image.width <= 0 || image.height <= 0 || image.pixels.size() < qsizetype(image.width) * image.height)
         return std::unexpected(QStringLiteral("OCR failed: the image is empty."));
+    monitor.report(recognitionPhaseStart(RecognitionPhase::loading));
     omp_set_dynamic(1);
     omp_set_num_threads(1);
     tesseract::TessBaseAPI api;
@@ -27,22 +137,42 @@ std::expected<QString, QString> recognizeText(const GrayImage &image)
     std::vector<std::string> values{"F", "F"};
     if (api.Init(nullptr, "eng", tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0)
         return std::unexpected(QStringLiteral("OCR failed: the English recognition data could not be loaded."));
+    if (monitor.isCancelled())
+        return std::unexpected(recognitionCancelled());
     api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(reinterpret_cast<const unsigned char *>(image.pixels.constData()), image.width, image.height, 1,
                  image.width);
+    // Finding the lines is one call the recogniser does not report on; the words are.
+    monitor.report(recognitionPhaseStart(RecognitionPhase::layout));
+    tesseract::ETEXT_DESC desc;
+    WordWatch watch{&monitor, &desc};
+    desc.cancel = &cancelBetweenWords;
+    desc.cancel_this = &watch;
+    const int recognised = api.Recognize(&desc);
+    if (monitor.isCancelled())
+        return std::unexpected(recognitionCancelled());
+    if (recognised != 0)
+        return std::unexpected(QStringLiteral("OCR failed: the recogniser could not read the image."));
     const std::unique_ptr<char[]> text(api.GetUTF8Text());
     api.End();
+    monitor.report(recognitionPhaseStart(RecognitionPhase::picking));
     if (!text)
         return std::unexpected(QStringLiteral("OCR failed: the recogniser gave no result."));
-    // Blank lines between blocks carry nothing. In monospace text the recogniser tends to
-    // read a hyphen between two words as a word of its own ("web- frontend -3"): a hyphen
-    // with a letter or digit on one side and a blank on the other joins its neighbours.
-    static const QRegularExpression looseHyphen(QStringLiteral(R"((?<=[\p{L}\p{N}])-[ ]+(?=[\p{L}\p{N}])|(?<=[\p{L}\p{N}])[ ]+-(?=[\p{L}\p{N}]))"));
+    // Blank lines between blocks carry nothing.
     QStringList lines;
-    for (QString line : QString::fromUtf8(text.get()).split(u'\n'))
+    for (const QString &line : QString::fromUtf8(text.get()).split(u'\n'))
         if (!line.trimmed().isEmpty())
-            lines << line.replace(looseHyphen, QStringLiteral("-"));
+            lines << tidyRecognisedLine(line);
     return lines.join(u'\n');
+}
+
+QString tidyRecognisedLine(QString line)
+{
+    // In monospace text the recogniser tends to read a hyphen between two words as a word of
+    // its own ("web- frontend -3"): a hyphen with a letter or digit on one side and a blank on
+    // the other joins its neighbours.
+    static const QRegularExpression looseHyphen(QStringLiteral(R"((?<=[\p{L}\p{N}])-[ ]+(?=[\p{L}\p{N}])|(?<=[\p{L}\p{N}])[ ]+-(?=[\p{L}\p{N}]))"));
+    return mendZeros(mendAddresses(line.replace(looseHyphen, QStringLiteral("-"))));
 }
 
 } // namespace obre

@@ -112,12 +112,19 @@ bool ProxyResponseStream::takeLine(QByteArray &line)
 QList<ProxyResponseStream::Piece> ProxyResponseStream::feed(const QByteArray &data)
 {
     m_out.clear();
-    m_pending += data;
+    // Most reads start with nothing pending: the read is taken as it is, not copied.
+    if (m_pending.isEmpty())
+        m_pending = data;
+    else
+        m_pending += data;
     // Pieces are taken from a read position and the bytes before it dropped once at the end:
     // a read holding many small chunks would otherwise move the rest of the buffer per chunk.
     m_pos = 0;
     takePieces();
-    m_pending.remove(0, m_pos);
+    if (m_pos == m_pending.size())
+        m_pending = QByteArray();
+    else
+        m_pending.remove(0, m_pos);
     m_pos = 0;
     return m_out;
 }

@@ -54,7 +54,15 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
     // Chunks go on as they arrive; Nagle's wait for an ACK would stall each small response.
     m_down->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_timer.setSingleShot(true);
+    m_clock.start();
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Relaying) {
+            const qint64 quiet = m_clock.elapsed() - m_lastMove;
+            if (quiet < m_shared->limits.idleTimeoutMs) {
+                m_timer.start(int(m_shared->limits.idleTimeoutMs - quiet));
+                return;
+            }
+        }
         switch (m_phase) {
         case Phase::Head: log(QStringLiteral("no complete request head in time — closing")); break;
         case Phase::Connecting: log(QStringLiteral("upstream did not connect in time — closing")); break;
@@ -112,7 +120,7 @@ void ProxySession::readDownstream(bool all)
         moved = true;
     }
     if (moved && m_phase == Phase::Relaying)
-        m_timer.start(m_shared->limits.idleTimeoutMs);
+        m_lastMove = m_clock.elapsed();
 }
 
 bool ProxySession::take(const QByteArray &chunk)
@@ -243,6 +251,7 @@ void ProxySession::openUpstream()
                 .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(m_toUp.size())));
         m_phase = Phase::Relaying;
         m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_lastMove = m_clock.elapsed();
         m_timer.start(m_shared->limits.idleTimeoutMs);
         m_up->write(std::exchange(m_toUp, {}));
         readDownstream();
@@ -285,8 +294,9 @@ void ProxySession::pump(QTcpSocket *from, QTcpSocket *to)
         to->write(from == m_up ? towardsDownstream(chunk) : chunk);
         moved = true;
     }
+    // The idle timer is not restarted per chunk: it looks at the last move when it fires.
     if (moved)
-        m_timer.start(m_shared->limits.idleTimeoutMs);
+        m_lastMove = m_clock.elapsed();
 }
 
 QByteArray ProxySession::towardsDownstream(const QByteArray &chunk)

@@ -4,6 +4,7 @@
 #include "web/ProxyResponseStream.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -65,6 +66,8 @@ private:
     // Method and path of each request whose final response has not come yet (for the log).
     QList<std::pair<QString, QString>> m_diagRequests;
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastMove = 0; // on m_clock: the last byte relayed either way
     bool m_finished = false;
 };
 

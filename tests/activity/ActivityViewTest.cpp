@@ -18,6 +18,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/DismissableModal.h"
 
+#include "activity/ui/ActivityStyle.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -293,6 +295,37 @@ private slots:
     // Over a large log a sort shows its progress with a Cancel button; cancelled, the list and
     // the sort controls stay as they were; a later sort runs to its end. Exports show theirs
     // too, and a cancelled one leaves no file.
+    // Figures of a long log make the cards' texts wider than the narrowest card: each card
+    // still shows its figure, title and trend whole, the grid putting fewer on a line.
+    void cardsShowLargeFiguresWhole()
+    {
+        Fixture f;
+        f.writeMany(HistoryMainView::progressShownFrom + 5000);
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(720, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), HistoryMainView::progressShownFrom + 5000));
+        const QList<QAbstractButton *> cards =
+            view.findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^card\\.")));
+        QCOMPARE(cards.size(), 5);
+        const QFontMetrics trendFont(ActivityStyle::textFont(11));
+        const auto whole = [&](const QAbstractButton *card) {
+            const QString trend = card->accessibleDescription().section(u' ', 1, -1);
+            return !trend.isEmpty() && 28 + trendFont.horizontalAdvance(trend) <= card->width();
+        };
+        // Across the widths where the narrowest cards would share a line.
+        for (int width = 720; width >= 560; width -= 8) {
+            view.resize(width, 650);
+            QTRY_VERIFY2(std::all_of(cards.cbegin(), cards.cend(), whole), qPrintable(QString::number(width)));
+            for (const QAbstractButton *card : cards)
+                QVERIFY2(card->mapTo(&view, QPoint(card->width(), 0)).x() <= view.width(), qPrintable(card->objectName()));
+        }
+        view.resize(683, 650);
+        obre::test::saveShot(view, "activity-cards-large-figures");
+    }
+
     void longWorkShowsItsProgressAndCanBeCancelled()
     {
         Fixture f;

@@ -756,6 +756,19 @@ private slots:
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
     }
 
+    // A kept-alive connection is answered, then closed once nothing has moved for the idle time.
+    void quietRelayIsClosed()
+    {
+        m_proxies->limits.idleTimeoutMs = 400;
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient client(*proxy);
+        client.send(get("/first", proxy->token(), "Connection: keep-alive\r\n"));
+        QVERIFY(waitUntil([&] { return client.received.contains("body=0"); }));
+        QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(client.closedByPeer());
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
     // One proxy per upstream (host in any case), each on its own loopback address; the last
     // release stops it, and releases without a holder change nothing.
     void managerSharesAndCounts()

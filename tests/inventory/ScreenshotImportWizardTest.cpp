@@ -192,6 +192,38 @@ private slots:
     }
 
     // A picture that cannot be read shows the failure and "Retry with new image" back to the upload.
+    // While a picture is read the step shows how far it got and offers Cancel, which
+    // returns to the upload step with the picture, ready to be read again.
+    void readingShowsProgressAndCancels()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        wizard.acceptImage(hostTableImage(hostNames(60), QStringLiteral("DejaVu Sans"), 14), QStringLiteral("big.png"));
+        auto *detect = qobject_cast<DetectStepView *>(wizard.stepView());
+        QVERIFY(detect);
+        QVERIFY(detect->cancelButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(state.recognitionPhase() == RecognitionPhase::reading || !state.isProcessing(), hang);
+        QVERIFY2(state.isProcessing(), "the run ended before it could be cancelled");
+        QVERIFY2(detect->progressText().startsWith(QStringLiteral("Reading the text\u2026 ")), qPrintable(detect->progressText()));
+        QVERIFY(detect->progressText().endsWith(QStringLiteral("\u00A0%")));
+        QVERIFY(showsText(&wizard, QStringLiteral("Analysing image\u2026")));
+        shot(wizard, QStringLiteral("screenshot-import-2-reading"));
+        QTest::mouseClick(detect->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(!state.isProcessing());
+        QVERIFY(qobject_cast<ImageUploadStepView *>(wizard.stepView()));
+        QCOMPARE(wizard.forwardButton()->text(), QStringLiteral("Next: Detect Hostnames \u2192"));
+        QVERIFY(wizard.forwardButton()->isEnabled());
+        wizard.forwardButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        QVERIFY(state.isProcessing());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
+        QVERIFY(state.detectedEntries().size() >= 60);
+    }
+
     void unreadablePictureOffersRetry()
     {
         InventoryWindow w;

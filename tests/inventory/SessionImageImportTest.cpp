@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -191,6 +194,32 @@ private slots:
     }
 
     // Rendered host tables in several fonts and looks; every host is read back.
+    // The recogniser's misreadings of screen text, mended line by line; what only looks like
+    // them stays as read.
+    void recognisedLinesAreTidied_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("tidied");
+        QTest::newRow("loose hyphens") << "web- frontend -3" << "web-frontend-3";
+        QTest::newRow("address with commas") << "10,20,30,40" << "10.20.30.40";
+        QTest::newRow("commas and dots mixed") << "ssh 192,168.1,15 now" << "ssh 192.168.1.15 now";
+        QTest::newRow("address with dots") << "10.20.30.40" << "10.20.30.40";
+        QTest::newRow("thousands grouping") << "1,200,150,250" << "1,200,150,250";
+        QTest::newRow("a part above 255") << "300,1,2,3" << "300,1,2,3";
+        QTest::newRow("five parts") << "10,20,30,40,50" << "10,20,30,40,50";
+        QTest::newRow("three parts") << "1,2,3" << "1,2,3";
+        QTest::newRow("zero read as O") << "dbO1 and cacheO2" << "db01 and cache02";
+        QTest::newRow("capitals stay") << "SRV-DBO1" << "SRV-DBO1";
+        QTest::newRow("O not beside a digit") << "Oracle1 OK" << "Oracle1 OK";
+    }
+
+    void recognisedLinesAreTidied()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, tidied);
+        QCOMPARE(tidyRecognisedLine(read), tidied);
+    }
+
     void recognitionReadsRenderedTables_data()
     {
         QTest::addColumn<QString>("family");
@@ -224,6 +253,8 @@ private slots:
         QTest::newRow("terminal") << terminalShot(screenHosts);
         QTest::newRow("spreadsheet") << spreadsheetShot(screenHosts);
         QTest::newRow("web console") << webConsoleShot(screenHosts);
+        // xterm's default bitmap font, 6×13, black on white, captured with import(1).
+        QTest::newRow("xterm capture") << QImage(QStringLiteral(OBRE_SCREENS "/xterm-fixed-font.png"));
     }
 
     void recognitionReadsScreens()
@@ -231,9 +262,11 @@ private slots:
         QFETCH(QImage, shot);
         shot.save(qEnvironmentVariable("OBRE_SHOTS_DIR", QDir::tempPath()) + QStringLiteral("/screenshot-import-")
                   + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
+        QVERIFY(!shot.isNull());
         const QStringList found = recognised(shot);
         for (const QString &host : screenHosts) {
-            if (host == QStringLiteral("db01") && QTest::currentDataTag() != QLatin1StringView("terminal"))
+            if (host == QStringLiteral("db01") && (QTest::currentDataTag() == QLatin1StringView("spreadsheet")
+                                                   || QTest::currentDataTag() == QLatin1StringView("web console")))
                 QEXPECT_FAIL("", "tesseract's English model reads 0 and 1 next to letters in a proportional font as o and l", Continue);
             QVERIFY2(found.contains(host), qPrintable(host + QStringLiteral(" not in ") + found.join(u' ')));
         }
@@ -256,6 +289,73 @@ private slots:
         QVERIFY2(hosts.contains(QStringLiteral("bravo-02.example.net")), qPrintable(hosts.join(u' ')));
         QVERIFY2(!hosts.contains(QStringLiteral("alpha-01.example.net")), qPrintable(hosts.join(u' ')));
         QCOMPARE(state.imageName(), QStringLiteral("second.png"));
+    }
+
+    // The recogniser tells each stretch of its work as one rising percentage, and a run
+    // told to stop stops between words without reporting further.
+    void recognitionReportsItsPhasesAndStopsWhenCancelled()
+    {
+        const GrayImage image = imageForRecognition(hostTableImage(hostNames(40), QStringLiteral("DejaVu Sans"), 14));
+        QList<int> seen;
+        RecognitionMonitor watching;
+        watching.progress = [&](int percent) { seen << percent; };
+        const HostRecognition whole = recognizeHosts(image, watching);
+        QVERIFY(!whole.cancelled);
+        QVERIFY(!whole.failure);
+        QVERIFY(whole.hosts.size() >= 40);
+        QVERIFY2(std::is_sorted(seen.cbegin(), seen.cend()), qPrintable(QString::number(seen.size())));
+        QCOMPARE(seen.first(), 0);
+        QCOMPARE(seen.last(), recognitionPhaseStart(RecognitionPhase::picking));
+        for (RecognitionPhase phase : {RecognitionPhase::layout, RecognitionPhase::reading})
+            QVERIFY(seen.contains(recognitionPhaseStart(phase)));
+        const auto reading = std::count_if(seen.cbegin(), seen.cend(),
+                                           [](int p) { return recognitionPhaseAt(p) == RecognitionPhase::reading; });
+        QVERIFY2(reading > 5, qPrintable(QString::number(reading))); // word by word, not in one jump
+
+        QList<int> beforeStop;
+        bool stop = false;
+        RecognitionMonitor stopping;
+        stopping.progress = [&](int percent) {
+            QVERIFY(!stop); // nothing is reported once the run was told to stop
+            beforeStop << percent;
+            stop = percent > recognitionPhaseStart(RecognitionPhase::reading) + 10;
+        };
+        stopping.cancelled = [&] { return stop; };
+        const HostRecognition stopped = recognizeHosts(image, stopping);
+        QVERIFY(stopped.cancelled);
+        QVERIFY(stopped.hosts.isEmpty());
+        QVERIFY(!stopped.failure);
+        QVERIFY(beforeStop.last() < recognitionPhaseStart(RecognitionPhase::picking));
+    }
+
+    // Cancelling in the state: back to the upload step with the picture, the hosts of the
+    // earlier run kept, and nothing of the stopped run arriving later.
+    void cancelledRecognitionLeavesNothingBehind()
+    {
+        SSHImageImportState state;
+        state.applyRecognitionResult({std::nullopt, {QStringLiteral("kept-01")}, 2, 1, QStringLiteral("kept")});
+        QList<int> percents;
+        connect(&state, &SSHImageImportState::changed, this, [&] { percents << state.recognitionPercent(); });
+        state.loadImage(imageForRecognition(hostTableImage(hostNames(60), QStringLiteral("DejaVu Sans"), 14)),
+                        QStringLiteral("big.png"));
+        QVERIFY(state.isProcessing());
+        QTRY_VERIFY_WITH_TIMEOUT(state.recognitionPhase() == RecognitionPhase::reading || !state.isProcessing(), 60000);
+        QVERIFY2(state.isProcessing(), "the run ended before it could be cancelled");
+        QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+        state.cancelRecognition();
+        QVERIFY(!state.isProcessing());
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(state.hasImage());
+        QVERIFY(!state.ocrError());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(state.detectedEntries().size(), 1);
+        QCOMPARE(state.detectedEntries().first().host, QStringLiteral("kept-01"));
+        QCOMPARE(state.duplicatesRemovedCount(), 2);
+        QCOMPARE(state.suggestedSubgroup(), std::optional<QString>(QStringLiteral("kept")));
+        QVERIFY(!state.isProcessing());
+        QCOMPARE(state.step(), ImageImportStep::upload);
     }
 
     // The port follows the session type while it is empty or the former type's default; a

@@ -669,6 +669,35 @@ private slots:
         }
     }
 
+    // Opened rows make the sheet grow until every text of them shows without scrolling,
+    // while it stays inside its 1000×650 window.
+    void healthSheetGrowsWithItsOpenedRows()
+    {
+        HealthCheckReport report = fixtureReport();
+        report.checks[1].message = u"SSH key authentication (ssh-agent / ~/.ssh/config) has not been tried yet \u2014 "
+                                   "collect metrics to check it. OBRE does not store SSH passwords."_s;
+        QWidget window;
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        HealthCheckSheet sheet({}, &window);
+        sheet.present(report, false);
+        sheet.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const int closed = sheet.height();
+        for (const HealthCheckItem &item : report.checks)
+            sheet.setExpanded(item.id, true);
+        const auto *scroll = sheet.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(sheet.height() > closed, qPrintable(QString::number(sheet.height())));
+        QVERIFY(sheet.height() <= window.height());
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        QVERIFY2(inside.contains(sheet.geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(sheet.x()).arg(sheet.y()).arg(sheet.width()).arg(sheet.height())));
+        saveShot(sheet, u"monitoring-health-check-sheet-opened"_s);
+        sheet.close();
+    }
+
     // A busy many-core host passes 100 %: the figure is shown whole.
     void topProcessFiguresAreNeverCut()
     {

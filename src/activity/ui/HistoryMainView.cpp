@@ -63,8 +63,20 @@ public:
         m_yesterday = yesterday;
         m_buckets = buckets;
         m_partial = partial;
+        setAccessibleName(m_title);
+        setAccessibleDescription(valueText() + QLatin1Char(' ') + trend());
+        // Large figures need more room than the narrowest card: the card asks for it, and the
+        // grid puts fewer cards on a line, rather than cut the texts at its edge.
+        const int needed = 28 + std::max({QFontMetrics(textFont(26, QFont::Bold)).horizontalAdvance(valueText()),
+                                          QFontMetrics(textFont(12, QFont::Medium)).horizontalAdvance(m_title),
+                                          QFontMetrics(textFont(11)).horizontalAdvance(trend())});
+        if (std::max(minCardWidth, needed) != minimumWidth()) {
+            setMinimumWidth(std::max(minCardWidth, needed));
+            updateGeometry();
+        }
         update();
     }
+    QString valueText() const { return QString::number(m_value) + (m_partial ? QStringLiteral("+") : QString()); }
     qint64 value() const { return m_value; }
     QString trend() const { return trendText(m_value, m_yesterday, m_tallyOnly); }
 
@@ -83,8 +95,7 @@ protected:
         paintSparkline(p, QRectF(width() - 14 - 60, 19, 60, 18), buckets, m_tint);
         p.setFont(textFont(26, QFont::Bold));
         p.setPen(m_tint);
-        p.drawText(QRect(14, 52, width() - 28, 32), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(m_value) + (m_partial ? QStringLiteral("+") : QString()));
+        p.drawText(QRect(14, 52, width() - 28, 32), Qt::AlignLeft | Qt::AlignVCenter, valueText());
         p.setFont(textFont(12, QFont::Medium));
         p.setPen(hex(secondary));
         p.drawText(QRect(14, 84, width() - 28, 16), Qt::AlignLeft | Qt::AlignVCenter, m_title);

@@ -1,5 +1,8 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 
+#include <QPointer>
+#include <QScreen>
+
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "platform/ui/ElidedLabel.h"
@@ -329,6 +332,38 @@ void HealthCheckSheet::redraw()
     scroll->setWidget(content);
     body->addWidget(scroll);
     m_bodyHost->show();
+    fitToContent(scroll);
+}
+
+void HealthCheckSheet::fitToContent(QScrollArea *scroll)
+{
+    if (!isWindow())
+        return;
+    // Once the new rows are polished and laid out: their style sheets change their heights.
+    QMetaObject::invokeMethod(
+        this,
+        [this, scroll = QPointer<QScrollArea>(scroll)] {
+            if (!scroll || !scroll->widget())
+                return;
+            const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+            const QRect area = owner ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size())
+                                     : screen()->availableGeometry();
+            constexpr int margin = 24;
+            QWidget *content = scroll->widget();
+            content->layout()->activate();
+            const int viewport = scroll->viewport()->width();
+            const int need = content->hasHeightForWidth() ? content->heightForWidth(viewport) : content->sizeHint().height();
+            const int wanted = std::clamp(height() + need - scroll->viewport()->height(), minimumHeight(),
+                                          std::max(minimumHeight(), area.height() - 2 * margin));
+            if (wanted == height())
+                return;
+            resize(width(), wanted);
+            // Keep the grown sheet inside its window.
+            if (isVisible())
+                move(x(), std::clamp(y(), area.top() + margin,
+                                     std::max(area.top() + margin, area.bottom() - margin - wanted)));
+        },
+        Qt::QueuedConnection);
 }
 
 QStringList HealthCheckSheet::bodyLines() const

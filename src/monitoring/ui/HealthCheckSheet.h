@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace obre {
@@ -49,6 +50,8 @@ protected:
 
 private:
     void redraw();
+    // A sheet of its own grows with the rows opened in it, up to its window's height.
+    void fitToContent(QScrollArea *scroll);
 
     std::function<void()> m_onDismiss;
     HealthCheckFixes m_fixes;

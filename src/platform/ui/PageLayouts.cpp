@@ -108,6 +108,14 @@ CardGridLayout::CardGridLayout(QWidget *parent, int spacing, int minCardWidth)
 {
 }
 
+int CardGridLayout::cardMinimum() const
+{
+    int width = m_minCardWidth;
+    for (const QLayoutItem *item : m_items)
+        width = std::max(width, item->minimumSize().width());
+    return width;
+}
+
 QSize CardGridLayout::sizeHint() const
 {
     const int n = int(m_items.size());
@@ -115,7 +123,7 @@ QSize CardGridLayout::sizeHint() const
     for (const QLayoutItem *item : m_items)
         height = std::max(height, item->sizeHint().height());
     const QMargins m = contentsMargins();
-    return {n * m_minCardWidth + std::max(0, n - 1) * spacing() + m.left() + m.right(), height + m.top() + m.bottom()};
+    return {n * cardMinimum() + std::max(0, n - 1) * spacing() + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize CardGridLayout::minimumSize() const
@@ -123,7 +131,7 @@ QSize CardGridLayout::minimumSize() const
     // The height of one line: the height a width needs comes from heightForWidth. The height
     // of one card per line here would hold a scroll area's page at that height however wide.
     const QMargins m = contentsMargins();
-    return {m_minCardWidth + m.left() + m.right(), sizeHint().height()};
+    return {cardMinimum() + m.left() + m.right(), sizeHint().height()};
 }
 
 int CardGridLayout::arrange(const QRect &rect, bool apply) const
@@ -131,7 +139,7 @@ int CardGridLayout::arrange(const QRect &rect, bool apply) const
     if (m_items.isEmpty())
         return 0;
     const int n = int(m_items.size());
-    const int columns = std::clamp((rect.width() + spacing()) / (m_minCardWidth + spacing()), 1, n);
+    const int columns = std::clamp((rect.width() + spacing()) / (cardMinimum() + spacing()), 1, n);
     const int rows = (n + columns - 1) / columns;
     const int cardWidth = (rect.width() - (columns - 1) * spacing()) / columns;
     int cardHeight = 0;

@@ -45,8 +45,9 @@ protected:
     int arrange(const QRect &rect, bool apply) const override;
 };
 
-// Equal cards in as many columns as fit at `minCardWidth` (at most all of them on one line);
-// the rest wrap onto further lines. Every card is as tall as the tallest needs at the width.
+// Equal cards in as many columns as fit at `minCardWidth`, or at the widest card's own minimum
+// width when that is more (at most all of them on one line); the rest wrap onto further lines.
+// Every card is as tall as the tallest needs at the width.
 class CardGridLayout : public ArrangedLayout {
 public:
     CardGridLayout(QWidget *parent, int spacing, int minCardWidth);
@@ -57,6 +58,7 @@ protected:
     int arrange(const QRect &rect, bool apply) const override;
 
 private:
+    int cardMinimum() const;
     int m_minCardWidth;
 };
 

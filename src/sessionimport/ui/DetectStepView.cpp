@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -105,6 +106,28 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     processing->addWidget(analysing, 0, Qt::AlignHCenter);
     processing->addWidget(sheetParts::text(QStringLiteral("Detecting likely hostnames with OCR"), 11, hex(mutedText)), 0,
                           Qt::AlignHCenter);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("recognitionProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(280, 6);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                             "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                                  .arg(alpha(hex(line), 0.6), hex(accent)));
+    processing->addWidget(m_progress, 0, Qt::AlignHCenter);
+    m_phase = sheetParts::text({}, 11, hex(secondaryText));
+    m_phase->setObjectName(QStringLiteral("recognitionPhase"));
+    processing->addWidget(m_phase, 0, Qt::AlignHCenter);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelRecognition"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                                           " border-radius: 6px; padding: 4px 14px; font-size: 12px; }"
+                                           " QPushButton:focus { border-color: %3; }")
+                                .arg(hex(primaryText), hex(line), hex(accent)));
+    // Queued: the click has returned before this step is taken down for the upload step.
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelRecognition(); }, Qt::QueuedConnection);
+    processing->addWidget(m_cancel, 0, Qt::AlignHCenter);
     processing->addStretch();
     m_content->addWidget(m_processing);
 
@@ -187,6 +210,11 @@ QString DetectStepView::titleText() const
     return m_title->text();
 }
 
+QString DetectStepView::progressText() const
+{
+    return m_phase->text();
+}
+
 QWidget *DetectStepView::rowOf(const QUuid &id) const
 {
     for (QWidget *row : m_rowWidgets)
@@ -241,6 +269,9 @@ void DetectStepView::refresh()
     m_chipText->setText(QStringLiteral("Suggested subgroup: \"") + m_state.suggestedSubgroup().value_or(QString())
                         + QLatin1Char('"'));
     m_failureText->setText(m_state.ocrError().value_or(QString()));
+    m_progress->setValue(m_state.recognitionPercent());
+    m_phase->setText(recognitionPhaseText(m_state.recognitionPhase()) + QLatin1Char(' ')
+                     + QString::number(m_state.recognitionPercent()) + QStringLiteral("\u00A0%"));
     m_content->setCurrentWidget(processing ? m_processing : failed ? m_failure : m_list);
     rebuildRows();
 }

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
@@ -22,6 +23,9 @@ public:
 
     QLineEdit *newHostField() const { return m_newHost; }
     QPushButton *addButton() const { return m_add; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // "Reading the text… 42 %" while recognition runs.
+    QString progressText() const;
     QString titleText() const;
     // The row of an entry: its Edit/Done and remove buttons, its field while edited.
     QWidget *rowOf(const QUuid &id) const;
@@ -42,6 +46,9 @@ private:
     QLabel *m_chipText;
     QStackedLayout *m_content;
     QWidget *m_processing;
+    QProgressBar *m_progress;
+    QLabel *m_phase;
+    QPushButton *m_cancel;
     QWidget *m_failure;
     QLabel *m_failureText;
     QWidget *m_list;
