@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -53,11 +54,15 @@ struct World {
 
 World *world = nullptr;
 
+// Sleeps between events as the program's own loop does: a wait that spins takes a core from
+// the transfer it times (on two cores, half the machine).
 bool waitFor(const std::function<bool()> &done, int ms = 600000)
 {
     const QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(50);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
