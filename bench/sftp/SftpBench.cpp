@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <memory>
 
 using namespace obre;
@@ -109,10 +110,18 @@ BENCHMARK(BM_List20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 
 
 
+// The gigabyte a run before it wrote (or the set-up's file) is still being written back to
+// disk: each large transfer starts on a quiet disk, so the one that runs first pays no more.
+void settleDisk()
+{
+    ::sync();
+}
+
 void BM_BrowserDownload1GiB(benchmark::State &state)
 {
     if (!world->error.isEmpty())
         return state.SkipWithError(qPrintable(world->error));
+    settleDisk();
     SFTPItem item;
     item.path = world->remoteBig;
     item.name = QStringLiteral("big.bin");
@@ -129,6 +138,7 @@ void BM_BrowserUpload1GiB(benchmark::State &state)
     if (!world->error.isEmpty())
         return state.SkipWithError(qPrintable(world->error));
     QCoro::waitFor(world->browser->navigate(world->local + "/up"));
+    settleDisk();
     for (auto _ : state)
         if (!transfer([&] { return world->browser->uploadFile(world->remoteBig); }))
             return state.SkipWithError("upload failed");
@@ -161,6 +171,7 @@ void plainScp(benchmark::State &state, bool download)
         return state.SkipWithError(qPrintable(world->error));
     const QStringList options = scpOptions();
     const QString remote = remotePrefix();
+    settleDisk();
     for (auto _ : state) {
         const QStringList ends = download ? QStringList{remote + world->remoteBig, world->local + "/scp-down.bin"}
                                           : QStringList{world->remoteBig, remote + world->local + "/up/scp-up.bin"};
