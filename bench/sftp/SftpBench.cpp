@@ -21,12 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <memory>
 
 using namespace obre;
@@ -53,11 +55,15 @@ struct World {
 
 World *world = nullptr;
 
+// Sleeps between events as the program's own loop does: a wait that spins takes a core from
+// the transfer it times (on two cores, half the machine).
 bool waitFor(const std::function<bool()> &done, int ms = 600000)
 {
     const QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(50);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -104,10 +110,18 @@ BENCHMARK(BM_List20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 
 
 
+// The gigabyte a run before it wrote (or the set-up's file) is still being written back to
+// disk: each large transfer starts on a quiet disk, so the one that runs first pays no more.
+void settleDisk()
+{
+    ::sync();
+}
+
 void BM_BrowserDownload1GiB(benchmark::State &state)
 {
     if (!world->error.isEmpty())
         return state.SkipWithError(qPrintable(world->error));
+    settleDisk();
     SFTPItem item;
     item.path = world->remoteBig;
     item.name = QStringLiteral("big.bin");
@@ -124,6 +138,7 @@ void BM_BrowserUpload1GiB(benchmark::State &state)
     if (!world->error.isEmpty())
         return state.SkipWithError(qPrintable(world->error));
     QCoro::waitFor(world->browser->navigate(world->local + "/up"));
+    settleDisk();
     for (auto _ : state)
         if (!transfer([&] { return world->browser->uploadFile(world->remoteBig); }))
             return state.SkipWithError("upload failed");
@@ -156,6 +171,7 @@ void plainScp(benchmark::State &state, bool download)
         return state.SkipWithError(qPrintable(world->error));
     const QStringList options = scpOptions();
     const QString remote = remotePrefix();
+    settleDisk();
     for (auto _ : state) {
         const QStringList ends = download ? QStringList{remote + world->remoteBig, world->local + "/scp-down.bin"}
                                           : QStringList{world->remoteBig, remote + world->local + "/up/scp-up.bin"};

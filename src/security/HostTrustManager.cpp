@@ -115,7 +115,10 @@ QString HostTrustManager::knownHostsPath()
 
 QString HostTrustManager::lookupKey(const QString &host, int port)
 {
-    return port == 22 ? host : QLatin1String("[") + host + QLatin1String("]:") + QString::number(port);
+    // ssh writes and looks up host names in lower case (also what it hashes), so a session
+    // named "DB1" finds the line "db1" that its own key acceptance wrote.
+    const QString name = host.toLower();
+    return port == 22 ? name : QLatin1String("[") + name + QLatin1String("]:") + QString::number(port);
 }
 
 bool HostTrustManager::knownHostsLineMatches(const QString &line, const QString &key)

@@ -242,6 +242,59 @@ QString folderArchiveCommand(const QString &folder)
         + shellQuoted(lastComponent(folder));
 }
 
+std::optional<int> permissionBits(const QString &permissions)
+{
+    if (permissions.size() != 10)
+        return std::nullopt;
+    int bits = 0;
+    // Each triplet: read, write, then execute, which also carries setuid, setgid or sticky
+    // (lower case with execute, upper case without).
+    constexpr char special[3] = {'s', 's', 't'};
+    for (int triplet = 0; triplet < 3; ++triplet) {
+        const QChar read = permissions.at(1 + triplet * 3);
+        const QChar write = permissions.at(2 + triplet * 3);
+        const QChar execute = permissions.at(3 + triplet * 3);
+        const int shift = (2 - triplet) * 3;
+        if (read == QLatin1Char('r'))
+            bits |= 04 << shift;
+        else if (read != QLatin1Char('-'))
+            return std::nullopt;
+        if (write == QLatin1Char('w'))
+            bits |= 02 << shift;
+        else if (write != QLatin1Char('-'))
+            return std::nullopt;
+        const QChar lower = QLatin1Char(special[triplet]);
+        const QChar upper = lower.toUpper();
+        if (execute == QLatin1Char('x') || execute == lower)
+            bits |= 01 << shift;
+        else if (execute != QLatin1Char('-') && execute != upper)
+            return std::nullopt;
+        if (execute == lower || execute == upper)
+            bits |= 04000 >> triplet;
+    }
+    return bits;
+}
+
+QString modeCommand(const QString &path)
+{
+    // GNU stat, then the BSD form.
+    const QString p = shellQuoted(path);
+    return QStringLiteral("LC_ALL=C stat -L -c %a -- ") + p + QStringLiteral(" 2>/dev/null || LC_ALL=C stat -L -f %Lp -- ")
+        + p;
+}
+
+std::optional<int> parseMode(const QByteArray &output)
+{
+    const QByteArray text = output.trimmed();
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    bool ok = false;
+    const int bits = text.toInt(&ok, 8);
+    if (!ok || bits < 0 || bits > 07777)
+        return std::nullopt;
+    return bits;
+}
+
 QString stagingPath(const QString &target, const QString &stagingSuffix)
 {
     // A name stays within the usual 255-byte limit with the suffix added.

@@ -56,6 +56,13 @@ QString readCommand(const QString &path);
 // A folder as a tar stream on standard output, its own name as the archive's top entry.
 QString folderArchiveCommand(const QString &folder);
 
+// The permission bits (0 to 07777) a listing's mode text names: "-rwsr-xr-x" is 04755.
+// Nothing for a text that is not ten characters of a mode.
+std::optional<int> permissionBits(const QString &permissions);
+// The permission bits of what a path leads to (through links), one octal number.
+QString modeCommand(const QString &path);
+std::optional<int> parseMode(const QByteArray &output);
+
 // Standard input becomes `target` only when exactly `bytes` arrived: written to a hidden
 // name in the same folder, given the mode of the file it replaces, then renamed over it. A
 // short or broken stream leaves the target as it was and fails.

@@ -123,7 +123,48 @@ std::optional<QString> createPartial(const QString &partial, const QString &loca
         + QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The file creation mask, read without setting it (umask() reads it only by changing it,
+// for every thread at once). Unknown: the most private.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            if (ok && mask >= 0 && mask <= 0777)
+                return mode_t(mask);
+        }
+    }
+    return 077;
+}
+
+// A downloaded file keeps the remote file's read, write and execute bits, never setuid,
+// setgid or sticky, and never more than this user's umask lets a new file have.
+void applyRemoteMode(const QString &partial, int remoteBits)
+{
+    const mode_t mode = mode_t(remoteBits) & 0777 & ~currentUmask();
+    if (::chmod(QFile::encodeName(partial).constData(), mode) != 0)
+        AppLogger::shared().warning(QStringLiteral("The downloaded file keeps mode 600: ")
+                                        + QString::fromLocal8Bit(std::strerror(errno)),
+                                    LogSource::files);
+}
+
 } // namespace
+
+QCoro::Task<std::optional<int>> SFTPBrowser::remoteMode(SFTPItem item)
+{
+    // A listed plain file says its mode; a link's own mode says nothing of what it leads to.
+    if (!item.isSymlink && item.permissions.startsWith(QLatin1Char('-')))
+        if (const auto bits = remote::permissionBits(item.permissions))
+            co_return bits;
+    const Outcome outcome = co_await runRemote(remote::modeCommand(item.path));
+    if (outcome.error)
+        co_return std::nullopt;
+    co_return remote::parseMode(outcome.output);
+}
 
 SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment,
                          QObject *parent)
@@ -761,21 +802,34 @@ QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QS
     changeTransferCount(+1);
     AppLogger::shared().activity(QStringLiteral("sudo_download_requested") + where, LogSource::security);
     const QString partial = partialPathFor(localPath, QUuid::createUuid());
-    const Outcome outcome = co_await runSudo(remote::sudoReadCommand(item.path), password, partial);
-    if (!self) {
-        QFile::remove(partial);
-        co_return false;
+    std::optional<QString> failure = createPartial(partial, localPath);
+    const bool made = !failure;
+    Outcome outcome;
+    if (made) {
+        outcome = co_await runSudo(remote::sudoReadCommand(item.path), password, partial);
+        if (!self) {
+            QFile::remove(partial);
+            co_return false;
+        }
     }
-    std::optional<QString> failure;
-    if (outcome.error) {
+    if (made && outcome.error) {
         failure = sudoFailureMessage(*outcome.error, item.name);
-    } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
-        failure = QStringLiteral("Could not open '") + item.name + QStringLiteral("': ")
-            + QString::fromLocal8Bit(std::strerror(errno));
+    } else if (made) {
+        const std::optional<int> bits = co_await remoteMode(item);
+        if (!self) {
+            QFile::remove(partial);
+            co_return false;
+        }
+        if (bits)
+            applyRemoteMode(partial, *bits);
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0)
+            failure = QStringLiteral("Could not open '") + item.name + QStringLiteral("': ")
+                + QString::fromLocal8Bit(std::strerror(errno));
     }
     changeTransferCount(-1);
     if (failure) {
-        QFile::remove(partial);
+        if (made)
+            QFile::remove(partial);
         setLastError(*failure);
         AppLogger::shared().error(QStringLiteral("sudo_download_failed") + where + QStringLiteral(": ")
                                       + (outcome.error ? userMessage(*outcome.error, QStringLiteral("sudo download failed"))
@@ -1261,9 +1315,17 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
             QFile::remove(partial);
             co_return;
         }
-    } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
-        failure = QStringLiteral("The downloaded file could not be put in place: ") + QString::fromLocal8Bit(
-                      std::strerror(errno));
+    } else {
+        const std::optional<int> bits = co_await remoteMode(item);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
+        if (bits)
+            applyRemoteMode(partial, *bits);
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0)
+            failure = QStringLiteral("The downloaded file could not be put in place: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
     }
     if (failure) {
         if (made)

@@ -212,6 +212,8 @@ private:
     // A command under sudo, the password and a line feed on its standard input; its output
     // goes into outputFile when one is given.
     QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
+    // The permission bits of the file a download reads: from its listing, else asked.
+    QCoro::Task<std::optional<int>> remoteMode(SFTPItem item);
     void setPermissionDeniedItem(const std::optional<SFTPItem> &item);
     void setViewingFile(const SFTPItem &item, const QString &content, bool sudoMode);
     std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,

@@ -10,6 +10,8 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
+#include "files/editor/EditorClipboardController.h"
+#include "sftp/ui/RemoteFileEditorView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -308,6 +310,32 @@ private slots:
         QPointer<EditorWebView> next = std::static_pointer_cast<MonacoHost>(store.spare)->webView();
         store.releaseAll();
         QVERIFY(!next);
+    }
+
+    // The remote editor's clipboard follows the page's selection in UTF-16 units (a character
+    // beyond the BMP counts two, a line break one) and falls to 0 when nothing is selected.
+    void remoteEditorFollowsThePagesSelection()
+    {
+        RemoteFileEditorView view(QStringLiteral("notes.txt"), QStringLiteral("/srv/notes.txt"),
+                                  QStringLiteral("h\u00e9llo \U0001F600 world\nline two\n"), false);
+        view.resize(700, 300);
+        view.show();
+        auto *editor = view.findChild<EditorHostView *>();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitFor([&] { return editor->host().webView() != nullptr; }, pageDeadline));
+        QWebEnginePage *page = editor->host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("world")));
+        QCOMPARE(view.clipboard()->selectionLength(), qsizetype(0));
+        const auto select = [&](const char *range) {
+            runScript(page, QStringLiteral("monaco.editor.getEditors()[0].setSelection(new monaco.Range(%1)); true")
+                                .arg(QLatin1StringView(range)));
+        };
+        select("1, 1, 1, 9");
+        QTRY_COMPARE_WITH_TIMEOUT(view.clipboard()->selectionLength(), qsizetype(8), pageDeadline);
+        select("1, 1, 2, 5");
+        QTRY_COMPARE_WITH_TIMEOUT(view.clipboard()->selectionLength(), qsizetype(19), pageDeadline);
+        select("2, 3, 2, 3");
+        QTRY_COMPARE_WITH_TIMEOUT(view.clipboard()->selectionLength(), qsizetype(0), pageDeadline);
     }
 
     // Pictures of a YAML and a shell file open in the tab.

@@ -108,6 +108,18 @@ private slots:
         QTest::newRow("pong") << QVariant(envelope("pong", R"({"nonce":"a"})")) << semantic(E::Pong{"a"});
         QTest::newRow("selection") << QVariant(envelope("selectionChanged", R"({"line":3,"column":4,"hasSelection":true})"))
                                    << semantic(E::SelectionChanged{3, 4, true});
+        QTest::newRow("selection with its length")
+            << QVariant(envelope("selectionChanged", R"({"line":3,"column":4,"hasSelection":true,"selectionLength":7})"))
+            << semantic(E::SelectionChanged{3, 4, true, 7});
+        QTest::newRow("a length without a selection")
+            << QVariant(envelope("selectionChanged", R"({"line":3,"column":4,"hasSelection":false,"selectionLength":7})"))
+            << semantic(E::SelectionChanged{3, 4, false, 0});
+        QTest::newRow("a negative length")
+            << QVariant(envelope("selectionChanged", R"({"line":3,"column":4,"hasSelection":true,"selectionLength":-1})"))
+            << transport(E::DecodeFailed{"payload for selectionChanged"});
+        QTest::newRow("a length that is a text")
+            << QVariant(envelope("selectionChanged", R"({"line":3,"column":4,"hasSelection":true,"selectionLength":"7"})"))
+            << transport(E::DecodeFailed{"payload for selectionChanged"});
         QTest::newRow("selection with a fraction")
             << QVariant(envelope("selectionChanged", R"({"line":3.5,"column":4,"hasSelection":true})"))
             << transport(E::DecodeFailed{"payload for selectionChanged"});

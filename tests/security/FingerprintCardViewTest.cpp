@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -59,7 +60,7 @@ private slots:
     }
 
     // Every text of the card fits the height of the frame it is laid out in (font sizes are in
-    // the same units as the frames); a long fingerprint is cut, never a line of the note.
+    // the same units as the frames), and a whole SHA-256 fingerprint fits the field's width.
     void textsFitTheirFrames()
     {
         const QList<HostTrustManager::ParsedFingerprint> all{
@@ -76,6 +77,12 @@ private slots:
         }
         const QLabel *details = card.detailsLabel();
         QVERIFY(details->fontMetrics().height() <= 16);
+        QLineEdit *field = card.primaryField();
+        const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+        QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= field->width() - 2 * frame - 4,
+                 qPrintable(QString::number(field->fontMetrics().horizontalAdvance(field->text()))));
+        QCOMPARE(field->toolTip(), field->text());
+        QVERIFY(field->font().pixelSize() >= 9);
     }
 };
 

@@ -337,6 +337,55 @@ private slots:
         QCOMPARE(values, expected);
     }
 
+    // The listing's mode text becomes the same bits stat gives; anything else is unknown.
+    void modeTextsBecomeBits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bits"); // -1: unknown
+        QTest::newRow("plain") << "-rw-r--r--" << 0644;
+        QTest::newRow("private") << "-rw-------" << 0600;
+        QTest::newRow("nothing") << "----------" << 0;
+        QTest::newRow("all") << "-rwxrwxrwx" << 0777;
+        QTest::newRow("setuid with x") << "-rwsr-xr-x" << 04755;
+        QTest::newRow("setuid without x") << "-rwSr--r--" << 04644;
+        QTest::newRow("setgid") << "-rwxr-sr-x" << 02755;
+        QTest::newRow("setgid without x") << "-rw-r-Sr--" << 02644;
+        QTest::newRow("sticky") << "drwxrwxrwt" << 01777;
+        QTest::newRow("sticky without x") << "drwxrwxrwT" << 01776;
+        QTest::newRow("s in the others' place") << "-rwxr-xr-s" << -1;
+        QTest::newRow("t in the owner's place") << "-rwtr-xr-x" << -1;
+        QTest::newRow("too short") << "-rw-r--r-" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("a letter out of place") << "-wr-r--r--" << -1;
+    }
+    void modeTextsBecomeBits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bits);
+        QCOMPARE(remote::permissionBits(text).value_or(-1), bits);
+    }
+
+    // What stat prints on the host is read as octal, and the command follows links.
+    void modeOfWhatAPathLeadsTo()
+    {
+        QCOMPARE(remote::parseMode("644\n").value_or(-1), 0644);
+        QCOMPARE(remote::parseMode("4755\n").value_or(-1), 04755);
+        QCOMPARE(remote::parseMode("").value_or(-1), -1);
+        QCOMPARE(remote::parseMode("rw-\n").value_or(-1), -1);
+        QCOMPARE(remote::parseMode("99\n").value_or(-1), -1);
+        QCOMPARE(remote::parseMode("777777\n").value_or(-1), -1);
+
+        QTemporaryDir folder;
+        const QString file = folder.filePath("it's a file");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0751) == 0);
+        QVERIFY(QFile::link(file, folder.filePath("-link")));
+        const ProgramResult run = shell(remote::modeCommand(folder.filePath("-link")), folder.path());
+        QVERIFY2(run.ok(), run.standardError.constData());
+        QCOMPARE(remote::parseMode(run.standardOutput).value_or(-1), 0751);
+        QVERIFY(!shell(remote::modeCommand(folder.filePath("missing")), folder.path()).ok());
+    }
+
     void sudoFailureTexts_data()
     {
         QTest::addColumn<int>("kind");

@@ -197,6 +197,9 @@ private slots:
         const QString local = makeTestFolder(QStringLiteral("sudo-download"));
         QVERIFY(QCoro::waitFor(browser->sudoDownload(item, local + "/copy.conf", password)));
         QCOMPARE(readFile(local + "/copy.conf"), QStringLiteral("changed \u00fc\n").toUtf8());
+        // Only its owner could read it there, and so here.
+        QCOMPARE(::stat(QFile::encodeName(local + "/copy.conf").constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
         QVERIFY(!QCoro::waitFor(browser->sudoDownload(itemFor(home + "/missing.conf"), local + "/missing.conf", password)));
         QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
         QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.conf"});
@@ -549,6 +552,71 @@ private slots:
         QVERIFY(!finished.last()[1].toBool());
         QCOMPARE(*browser->lastError(), "Download failed: Could not write the local file '" + nowhere
                                             + "': No such file or directory");
+    }
+
+    // A downloaded file gets the remote file's permission bits, never setuid, setgid or
+    // sticky, and never beyond this user's umask; a link gives what it leads to. Listed items
+    // and bare paths (asked on the host) alike.
+    void downloadsKeepTheRemoteMode()
+    {
+        struct Case {
+            const char *name;
+            int remote;
+            int local;     // with umask 022
+            int tightened; // with umask 027
+        };
+        const Case cases[] = {
+            {"plain.txt", 0644, 0644, 0640},   {"script.sh", 0755, 0755, 0750}, {"setuid", 04755, 0755, 0750},
+            {"shared", 02775, 0755, 0750},     {"sticky", 01777, 0755, 0750},   {"group.conf", 0640, 0640, 0640},
+            {"secret.key", 0600, 0600, 0600},  {"odd", 0464, 0444, 0440},
+        };
+        const QString dir = f.folder("modes");
+        for (const Case &c : cases)
+            QVERIFY(writeFile(dir + "/" + c.name, c.name, c.remote));
+        QVERIFY(QFile::link(dir + "/script.sh", dir + "/link to script"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->items().size(), qsizetype(std::size(cases) + 1));
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString local = f.m_login.filePath("modes");
+        QVERIFY(QDir().mkpath(local));
+        const auto modeOf = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        const auto download = [&](const SFTPItem &item, const QString &to) {
+            finished.clear();
+            browser->downloadItem(item, to);
+            if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, hang))
+                return QStringLiteral("no end");
+            return finished.last()[1].toBool() ? QString() : finished.last()[2].toString();
+        };
+        const mode_t before = ::umask(022);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        for (const Case &c : cases) {
+            const auto listed = std::find_if(browser->items().cbegin(), browser->items().cend(),
+                                             [&](const SFTPItem &item) { return item.name == c.name; });
+            QVERIFY(listed != browser->items().cend());
+            QCOMPARE(download(*listed, local + "/" + c.name), QString());
+            QCOMPARE(readFile(local + "/" + c.name), QByteArray(c.name));
+            QVERIFY2(modeOf(local + "/" + c.name) == c.local, c.name);
+            QCOMPARE(download(itemFor(dir + "/" + c.name), local + "/asked " + c.name), QString());
+            QVERIFY2(modeOf(local + "/asked " + c.name) == c.local, c.name);
+        }
+        const auto link = std::find_if(browser->items().cbegin(), browser->items().cend(),
+                                       [](const SFTPItem &item) { return item.isSymlink; });
+        QVERIFY(link != browser->items().cend());
+        QCOMPARE(download(*link, local + "/from the link"), QString());
+        QCOMPARE(modeOf(local + "/from the link"), 0755);
+
+        ::umask(027);
+        for (const Case &c : cases) {
+            QCOMPARE(download(itemFor(dir + "/" + c.name), local + "/tight " + c.name), QString());
+            QVERIFY2(modeOf(local + "/tight " + c.name) == c.tightened, c.name);
+        }
+        // A file replaced gets the new mode too.
+        QCOMPARE(download(itemFor(dir + "/script.sh"), local + "/plain.txt"), QString());
+        QCOMPARE(modeOf(local + "/plain.txt"), 0750);
     }
 
     // The transfer's ssh dies mid-way without a word: the user is told the connection was

@@ -456,6 +456,9 @@ private slots:
         QVERIFY(test::consoleMentions("Drop-upload started: dropped from files.txt \u2192 " + target + " on "
                                       + f.m_sshd.host()));
         QTRY_VERIFY_WITH_TIMEOUT(view->table().items().size() == 1 && !view->browser().isTransferring(), hang);
+        // Starting the files and listing the folder again leave the refusal in sight.
+        QCOMPARE(view->browser().lastError(),
+                 QStringLiteral("Directory 'a folder' cannot be uploaded \u2014 only individual files are supported."));
 
         QMimeData folders;
         folders.setUrls({QUrl::fromLocalFile(folder)});

@@ -136,6 +136,24 @@ private slots:
         QVERIFY(m_presenter.shown.isEmpty());
     }
 
+    // A session's host name in capitals: the key pinned once (written in lower case, as ssh
+    // writes it) is found again for any spelling, so the question is asked once.
+    void hostNamesInCapitalsAreAskedOnce()
+    {
+        m_presenter.answers = {QStringLiteral("Trust and Connect")};
+        const auto verifyAs = [&](const char *name) {
+            return QCoro::waitFor(HostTrustManager::verifyHostTrust(QString::fromLatin1(name), m_sshd.port(), EnvironmentID::dev));
+        };
+        QCOMPARE(verifyAs("LOCALHOST"), HostTrustDecision::trustedAndPinned);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QVERIFY(HostTrustManager::isKnownHost(QStringLiteral("LOCALHOST"), m_sshd.port()));
+        QVERIFY(HostTrustManager::isKnownHost(QStringLiteral("localhost"), m_sshd.port()));
+        QCOMPARE(verifyAs("LOCALHOST"), HostTrustDecision::alreadyTrusted);
+        QCOMPARE(verifyAs("LocalHost"), HostTrustDecision::alreadyTrusted);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QVERIFY(!HostTrustManager::isKnownHost(QStringLiteral("LOCALHOST"), m_sshd.port() + 1));
+    }
+
     void keyPinnedByTheCheckIsWhatTheTerminalFinds()
     {
         m_presenter.answers = {QStringLiteral("Trust and Connect")};

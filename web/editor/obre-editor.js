@@ -315,10 +315,13 @@
     });
     editor.onDidChangeCursorSelection(function (event) {
       var s = event.selection;
+      var model = editor.getModel();
       post('selectionChanged', {
         line: s.positionLineNumber,
         column: s.positionColumn,
-        hasSelection: !s.isEmpty()
+        hasSelection: !s.isEmpty(),
+        // UTF-16 units, as JavaScript counts a string.
+        selectionLength: s.isEmpty() || !model ? 0 : model.getValueLengthInRange(s)
       });
     });
     post('bridgeReady', { protocolVersion: PROTOCOL });

@@ -162,9 +162,11 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
         const auto line = integer(payload.value(u"line"));
         const auto column = integer(payload.value(u"column"));
         const auto hasSelection = boolean(payload.value(u"hasSelection"));
-        if (!hasPayload || !line || !column || !hasSelection)
+        const QJsonValue lengthValue = payload.value(u"selectionLength");
+        const auto length = lengthValue.isUndefined() ? std::optional<qint64>(0) : integer(lengthValue);
+        if (!hasPayload || !line || !column || !hasSelection || !length || *length < 0)
             return payloadFailed(*kind);
-        return EditorSemanticEvent{E::SelectionChanged{*line, *column, *hasSelection}};
+        return EditorSemanticEvent{E::SelectionChanged{*line, *column, *hasSelection, *hasSelection ? *length : 0}};
     }
     if (*kind == u"contentChanged") {
         const auto text = string(payload.value(u"text"));

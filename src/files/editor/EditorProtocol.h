@@ -58,6 +58,7 @@ struct SelectionChanged {
     qint64 line;
     qint64 column;
     bool hasSelection;
+    qint64 selectionLength = 0; // UTF-16 units; 0 without a selection or from a page that does not say
     bool operator==(const SelectionChanged &) const = default;
 };
 struct ContentChanged {

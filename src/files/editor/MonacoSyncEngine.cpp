@@ -166,6 +166,11 @@ void MonacoSyncEngine::handleTransport(const EditorTransportEvent &event)
 
 void MonacoSyncEngine::handleSemantic(const EditorSemanticEvent &event)
 {
+    if (const auto *selection = std::get_if<EditorEvent::SelectionChanged>(&event)) {
+        if (m_onSelectionChange)
+            m_onSelectionChange(*selection);
+        return;
+    }
     const auto *changed = std::get_if<EditorEvent::ContentChanged>(&event);
     if (!changed)
         return;

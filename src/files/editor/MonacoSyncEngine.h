@@ -43,6 +43,11 @@ public:
     // Brings the page to the document. `controller`, when given, is wired to this engine.
     void update(const EditorDocument &document, OBREEditorController *controller,
                 std::function<void(const QString &)> onContentChange, std::function<void()> onReady);
+    // Hears each selection the page reports (the host showing the page now; replaces the one before).
+    void setSelectionHandler(std::function<void(const EditorEvent::SelectionChanged &)> handler)
+    {
+        m_onSelectionChange = std::move(handler);
+    }
     // Sent with the next update when it differs from the theme last sent.
     void setTheme(const EditorTheme &theme);
     // Forgets everything sent (the page went away); open content requests fail.
@@ -69,6 +74,7 @@ private:
     std::optional<QString> m_lastSentThemeId;
     std::function<void(const QString &)> m_onContentChange;
     std::function<void()> m_onReady;
+    std::function<void(const EditorEvent::SelectionChanged &)> m_onSelectionChange;
     struct PendingRequest {
         EditorTextCompletion completion;
         QTimer *timer = nullptr;

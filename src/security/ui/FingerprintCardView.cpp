@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace obre {
 
@@ -30,10 +31,19 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
         new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"), this);
     m_primaryField->setReadOnly(true);
     m_primaryField->setAlignment(Qt::AlignCenter);
-    QFont primaryFont = m_primaryField->font();
-    primaryFont.setPixelSize(12);
-    m_primaryField->setFont(primaryFont);
     m_primaryField->setGeometry(0, 0, width, 28);
+    // What is to be compared must be seen whole: the font gives way (down to 9 px) before the
+    // fingerprint does; the whole text is in the tooltip too.
+    QFont primaryFont = m_primaryField->font();
+    const QString shown = m_primaryField->text();
+    const int room = width - 2 * m_primaryField->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_primaryField) - 8;
+    for (int size = 12; size >= 9; --size) {
+        primaryFont.setPixelSize(size);
+        if (QFontMetrics(primaryFont).horizontalAdvance(shown) <= room)
+            break;
+    }
+    m_primaryField->setFont(primaryFont);
+    m_primaryField->setToolTip(shown);
     m_primaryField->setCursorPosition(0);
 
     auto *note = new QLabel(QStringLiteral("Verify this fingerprint out-of-band before accepting."), this);

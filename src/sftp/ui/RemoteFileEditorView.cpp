@@ -133,7 +133,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
 
     m_clipboard = new EditorClipboardController([](const QString &text) { QApplication::clipboard()->setText(text); },
                                                 this);
-    m_clipboard->attach(m_editor, {[this] { return m_editedText; }, [] { return qsizetype(0); }}, m_fileName);
+    m_clipboard->attach(m_editor, {[this] { return m_editedText; }, [this] { return m_editor->selectionLength(); }},
+                        m_fileName);
     connect(m_clipboard, &EditorClipboardController::lastCopyModeChanged, this, &RemoteFileEditorView::refresh);
 
     const auto key = [this](const QKeySequence &sequence, auto slot) {

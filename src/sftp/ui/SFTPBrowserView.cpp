@@ -722,7 +722,7 @@ void SFTPBrowserView::uploadFromPanel()
     });
 }
 
-void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origin)
+void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origin, const QString &refusal)
 {
     QStringList readable;
     SFTPTransferRequest request;
@@ -745,10 +745,12 @@ void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origi
         request.estimatedBytes = bytes;
     QPointer<SFTPBrowser> browser = m_browser;
     const QString host = m_session.host;
-    requestTransfer(request, origin, [browser, readable, origin, host] {
+    requestTransfer(request, origin, [browser, readable, origin, host, refusal] {
         if (!browser)
             return;
         browser->uploadFiles(readable);
+        if (!refusal.isEmpty())
+            browser->showError(refusal);
         if (origin != TransferOrigin::drop)
             return;
         QStringList names;
@@ -1001,15 +1003,15 @@ bool SFTPBrowserView::drop(const QMimeData *data)
     if (!data || !data->hasUrls())
         return false;
     QStringList files;
-    bool refused = false;
+    QString refusal;
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo info(url.toLocalFile());
         if (info.isDir()) {
-            refused = true;
-            m_browser->showError(u"Directory '"_s + info.fileName()
-                                 + u"' cannot be uploaded \u2014 only individual files are supported."_s);
+            refusal = u"Directory '"_s + info.fileName()
+                + u"' cannot be uploaded \u2014 only individual files are supported."_s;
+            m_browser->showError(refusal);
             AppLogger::shared().warning(u"SFTP drop: directory '"_s + info.fileName()
                                             + u"' rejected \u2014 only files supported."_s,
                                         LogSource::files);
@@ -1018,8 +1020,8 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         files << url.toLocalFile();
     }
     if (files.isEmpty())
-        return refused;
-    uploadFiles(files, TransferOrigin::drop);
+        return !refusal.isEmpty();
+    uploadFiles(files, TransferOrigin::drop, refusal);
     return true;
 }
 

@@ -84,7 +84,9 @@ public:
     void goUp();
     void runDeepSearch(const QString &text);
     void uploadFromPanel();
-    void uploadFiles(const QStringList &files, TransferOrigin origin);
+    // `refusal`, when given, is shown again once the files have started: starting them clears
+    // the banner, and what was refused must stay in sight.
+    void uploadFiles(const QStringList &files, TransferOrigin origin, const QString &refusal = {});
     void download(const SFTPItem &item);
     // Sudo mode: the password sheet for reading the file into the editor, or (after a save
     // location was chosen) into a local file.

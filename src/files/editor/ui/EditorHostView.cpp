@@ -58,6 +58,12 @@ void EditorHostView::sync()
         return;
     m_host->engine().setTheme(EditorTheme::forWindowLightness(palette().window().color().lightness()));
     QPointer<EditorHostView> self(this);
+    m_host->engine().setSelectionHandler([self](const EditorEvent::SelectionChanged &selection) {
+        if (!self)
+            return;
+        self->m_selectionLength = qsizetype(selection.selectionLength);
+        emit self->selectionChanged();
+    });
     m_host->engine().update(
         m_document, &m_controller,
         [self](const QString &text) {

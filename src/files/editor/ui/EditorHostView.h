@@ -25,12 +25,16 @@ public:
     // The page's current text, or why there is none (never the empty text in its place).
     void currentText(EditorTextCompletion completion) const { m_controller.currentText(std::move(completion)); }
     MonacoHost &host() const { return *m_host; }
+    // The length of the page's selection in UTF-16 units, 0 without one.
+    qsizetype selectionLength() const { return m_selectionLength; }
 
 signals:
     // The user's edit made the text this.
     void contentChanged(const QString &text);
     // The page is ready (again, after a reload).
     void ready();
+    // The page's selection moved (see selectionLength()).
+    void selectionChanged();
 
 protected:
     EditorHostView(std::shared_ptr<MonacoHost> host, QWidget *parent);
@@ -44,6 +48,7 @@ private:
     std::shared_ptr<MonacoHost> m_host;
     EditorDocument m_document;
     bool m_hasDocument = false;
+    qsizetype m_selectionLength = 0;
     OBREEditorController m_controller;
 };
 
