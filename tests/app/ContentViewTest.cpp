@@ -1,5 +1,6 @@
 #include "app/ui/ContentView.h"
 #include "AppTestSupport.h"
+#include "SaveShot.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
@@ -27,6 +28,8 @@
 #include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -641,6 +644,61 @@ private slots:
         QTRY_VERIFY(!view->findChild<TunnelWizardView *>());
         QTRY_COMPARE(shown(), std::optional(added));
         QCOMPARE(state.navigation().selectedConnectivity()->id, added);
+    }
+
+    // The closed wizard fades out over the details that come instead, which are there at once;
+    // opened again while it fades, it turns back from where the picture was.
+    void closedWizardFadesOverWhatComesInstead()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto restore = qScopeGuard([&] {
+            state.navigation().closeTunnelWizard();
+            state.navigation().setSelectedConnectivity(std::nullopt);
+            store.setTunnels(before);
+        });
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        tunnel.localPort = QStringLiteral("15002");
+        store.setTunnels(before + QList<TunnelConfig>{tunnel});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        state.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnel.id});
+        view->resize(1000, 650);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTRY_VERIFY(view->findChild<TunnelDetailsView *>());
+
+        const auto picture = [&view] { return view->findChild<QLabel *>(QStringLiteral("motionFadeOut")); };
+        const auto pictureOpacity = [&picture] {
+            return static_cast<QGraphicsOpacityEffect *>(picture()->graphicsEffect())->opacity();
+        };
+        state.navigation().openTunnelWizard(tunnel.id);
+        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
+        state.navigation().closeTunnelWizard();
+        QTRY_VERIFY(view->findChild<TunnelDetailsView *>());
+        QVERIFY(!view->findChild<TunnelWizardView *>());
+        QVERIFY(picture() && picture()->isVisible());
+        QVERIFY(pictureOpacity() > 0.5);
+        QTRY_VERIFY(pictureOpacity() < 1.0);
+        test::saveShot(*view, QStringLiteral("tunnel-wizard-closing"));
+        QTRY_VERIFY_WITH_TIMEOUT(!picture(), 20000);
+        test::saveShot(*view, QStringLiteral("tunnel-wizard-closed"));
+
+        state.navigation().openTunnelWizard(tunnel.id);
+        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        state.navigation().closeTunnelWizard();
+        QTRY_VERIFY(picture());
+        QTRY_VERIFY(pictureOpacity() < 1.0);
+        const double left = pictureOpacity();
+        state.navigation().openTunnelWizard(tunnel.id);
+        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        QVERIFY(!picture());
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->findChild<TunnelWizardView *>()->graphicsEffect());
+        QVERIFY(effect);
+        QVERIFY2(effect->opacity() >= left - 0.2, qPrintable(QString::number(effect->opacity())));
     }
 
     // Views not built yet take no room: the right column stays hidden when asked for; the

@@ -1,5 +1,7 @@
 #include "app/ui/ContentView.h"
 
+#include "platform/ui/Motion.h"
+
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
 #include "monitoring/health/DiagnosticsDetector.h"
@@ -581,6 +583,13 @@ void ContentView::setSectionContent(SectionContent content)
     const std::optional<QUuid> tabId = tab ? std::optional(tab->id) : std::nullopt;
     if (m_sectionContentKind == content && m_sectionContentTabId == tabId)
         return;
+    // The wizard closes inside the default animation: it fades out over what comes instead.
+    const Motion wizardClosing = Motion::easeInOut(0.35);
+    if (m_showsTunnelWizard && content != SectionContent::tunnelWizard) {
+        delete m_closingWizard.data();
+        m_closingWizard = fadeOut(m_sectionContent, wizardClosing);
+    }
+    m_showsTunnelWizard = content == SectionContent::tunnelWizard;
     m_sectionContentKind = content;
     m_sectionContentTabId = tabId;
     delete m_sectionContent.data();
@@ -592,6 +601,14 @@ void ContentView::setSectionContent(SectionContent content)
         view->setGeometry(m_workspaceStack->rect());
         view->show();
         view->raise();
+    }
+    // Opened again while it fades out: it turns back from where the picture was.
+    if (m_closingWizard && content == SectionContent::tunnelWizard) {
+        const double shown = takeOverFadeOut(m_closingWizard);
+        if (view)
+            fadeIn(view, Motion::spring(0.5), shown);
+    } else if (m_closingWizard) {
+        m_closingWizard->raise();
     }
 }
 

@@ -124,6 +124,8 @@ private:
     QPointer<QWidget> m_webView;
     std::optional<QUuid> m_webViewTabId;
     QPointer<QWidget> m_sectionContent;
+    QPointer<QWidget> m_closingWizard; // a picture of the closed tunnel wizard while it fades
+    bool m_showsTunnelWizard = false;  // the section content is the wizard (also once its kind is reset)
     std::optional<SectionContent> m_sectionContentKind;
     std::optional<QUuid> m_sectionContentTabId; // the tab whose view the content is
     QWidget *m_dashboardBeside = nullptr;
