@@ -29,6 +29,7 @@
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -674,31 +675,41 @@ private slots:
         const auto pictureOpacity = [&picture] {
             return static_cast<QGraphicsOpacityEffect *>(picture()->graphicsEffect())->opacity();
         };
+        // Held halfway (0.175 s of 0.35 s, ease-in-out: half faded), to look at and to turn back from.
+        const auto holdHalfway = [&picture] {
+            auto *fade = picture()->findChild<QPropertyAnimation *>();
+            QVERIFY(fade && fade->state() == QAbstractAnimation::Running);
+            QCOMPARE(fade->duration(), 350);
+            QCOMPARE(fade->endValue(), QVariant(0.0));
+            fade->pause();
+            fade->setCurrentTime(175);
+        };
         state.navigation().openTunnelWizard(tunnel.id);
         QTRY_VERIFY(view->findChild<TunnelWizardView *>());
         QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
         state.navigation().closeTunnelWizard();
-        QTRY_VERIFY(view->findChild<TunnelDetailsView *>());
+        QVERIFY(view->findChild<TunnelDetailsView *>());
         QVERIFY(!view->findChild<TunnelWizardView *>());
         QVERIFY(picture() && picture()->isVisible());
-        QVERIFY(pictureOpacity() > 0.5);
-        QTRY_VERIFY(pictureOpacity() < 1.0);
+        holdHalfway();
+        QVERIFY(std::abs(pictureOpacity() - 0.5) < 0.01);
         test::saveShot(*view, QStringLiteral("tunnel-wizard-closing"));
+        picture()->findChild<QPropertyAnimation *>()->resume();
         QTRY_VERIFY_WITH_TIMEOUT(!picture(), 20000);
         test::saveShot(*view, QStringLiteral("tunnel-wizard-closed"));
 
         state.navigation().openTunnelWizard(tunnel.id);
-        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        QVERIFY(view->findChild<TunnelWizardView *>());
         state.navigation().closeTunnelWizard();
-        QTRY_VERIFY(picture());
-        QTRY_VERIFY(pictureOpacity() < 1.0);
-        const double left = pictureOpacity();
+        QVERIFY(picture());
+        holdHalfway();
         state.navigation().openTunnelWizard(tunnel.id);
-        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        QVERIFY(view->findChild<TunnelWizardView *>());
         QVERIFY(!picture());
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->findChild<TunnelWizardView *>()->graphicsEffect());
         QVERIFY(effect);
-        QVERIFY2(effect->opacity() >= left - 0.2, qPrintable(QString::number(effect->opacity())));
+        QVERIFY2(std::abs(effect->opacity() - 0.5) < 0.05, qPrintable(QString::number(effect->opacity())));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
     }
 
     // Views not built yet take no room: the right column stays hidden when asked for; the

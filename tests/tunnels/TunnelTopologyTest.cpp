@@ -325,22 +325,69 @@ private slots:
         QCOMPARE(hostAsset(web), QString());
     }
 
-    // The flow moves only while a hop is being checked: a steady or stopped row runs no timer.
-    void rowsAnimateOnlyWhileChanging()
+    // The dashes flow while the forward is being set up or carries traffic, 20 points a second
+    // toward where it goes (toward this computer for a remote forward); stopped or failed, they
+    // stand at their start at once; off screen nothing runs.
+    void rowsFlowWhileTheForwardIsUp_data()
     {
-        TunnelTopologyRow row({TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), {}},
-                               TopologyNode{QStringLiteral("server.rack"), QStringLiteral("bastion"), {}},
-                               TopologyNode{QStringLiteral("globe"), QStringLiteral("web"), {}}},
-                              TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0xA0, 0xA0, 0xA0));
-        row.show();
-        QVERIFY(!row.isAnimating());
-        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::starting()));
-        QVERIFY(row.isAnimating());
-        row.hide();
-        QVERIFY(!row.isAnimating());
-        row.show();
-        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::stopped()));
-        QVERIFY(!row.isAnimating());
+        using C = TunnelLifecycleState::Case;
+        QTest::addColumn<int>("lifecycle");
+        QTest::addColumn<bool>("flows");
+        QTest::newRow("active") << int(C::active) << true;
+        QTest::newRow("starting") << int(C::starting) << true;
+        QTest::newRow("reconnecting") << int(C::reconnecting) << true;
+        QTest::newRow("stopped") << int(C::stopped) << false;
+        QTest::newRow("failed") << int(C::failed) << false;
+    }
+    void rowsFlowWhileTheForwardIsUp()
+    {
+        QFETCH(int, lifecycle);
+        QFETCH(bool, flows);
+        TunnelLifecycleState state{TunnelLifecycleState::Case(lifecycle), 2, {}};
+        if (state.state == TunnelLifecycleState::Case::failed)
+            state = TunnelLifecycleState::failed(QStringLiteral("Connection refused"));
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), {}},
+                                                TopologyNode{QStringLiteral("server.rack"), QStringLiteral("bastion"), {}},
+                                                TopologyNode{QStringLiteral("globe"), QStringLiteral("web"), {}}};
+        for (const bool right : {true, false}) {
+            TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::stopped()),
+                                  QColor(0xA0, 0xA0, 0xA0), right);
+            row.show();
+            QVERIFY(!row.isAnimating());
+            row.setHealth(TopologyHealth::forState(state));
+            QCOMPARE(row.isAnimating(), flows);
+            if (!flows) {
+                QCOMPARE(row.phase(), 0.0);
+                continue;
+            }
+            QTRY_VERIFY(std::abs(row.phase()) > 0);
+            QVERIFY(right ? row.phase() < 0 && row.phase() >= -20 : row.phase() > 0 && row.phase() <= 20);
+            row.setHealth(TopologyHealth::forState(TunnelLifecycleState::stopped()));
+            QVERIFY(!row.isAnimating());
+            QCOMPARE(row.phase(), 0.0);
+            row.setHealth(TopologyHealth::forState(state));
+            QVERIFY(row.isAnimating());
+            row.hide();
+            QVERIFY(!row.isAnimating());
+        }
+    }
+
+    // A web interface's dashes always move: toward it while it runs, toward this computer,
+    // dimmed, once the forward stopped.
+    void webUIRowsAlwaysFlow()
+    {
+        UnifiedTunnel grafana;
+        grafana.id = QUuid::createUuid();
+        grafana.label = QStringLiteral("grafana");
+        grafana.localPort = 43127;
+        for (const auto &[state, sign] : {std::pair{TunnelLifecycleState::active(), -1.0},
+                                          std::pair{TunnelLifecycleState::stopped(), 1.0}}) {
+            grafana.state = state;
+            std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, nullptr));
+            row->show();
+            QVERIFY(row->isAnimating());
+            QTRY_VERIFY(row->phase() * sign > 0);
+        }
     }
 
     // The details pane by state: its state text, its runtime rows and its actions.

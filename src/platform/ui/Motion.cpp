@@ -81,6 +81,8 @@ MotionValue::MotionValue(Motion motion, QObject *parent)
     m_animation.setDuration(motion.durationMs);
     m_animation.setEasingCurve(motion.easing());
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_restarting)
+            return;
         m_value = value;
         emit changed();
     });
@@ -95,9 +97,11 @@ void MotionValue::setTarget(const QVariant &target)
     if (target == m_target)
         return;
     m_target = target;
+    m_restarting = true;
     m_animation.stop();
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
+    m_restarting = false;
     m_animation.start();
 }
 

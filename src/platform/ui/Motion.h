@@ -63,6 +63,7 @@ private:
     QVariantAnimation m_animation;
     QVariant m_value;
     QVariant m_target;
+    bool m_restarting = false; // the animation reports its old end while it is set up anew
 };
 
 // `from` moved the fraction `t` (0 … 1) of the way to `to`, alpha included.

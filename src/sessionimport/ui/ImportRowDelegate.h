@@ -16,8 +16,15 @@ public:
     static constexpr int lineHeight = 30;
 
     ImportRowDelegate(const SSHImportState &state, QObject *parent = nullptr);
+    // The row drawn as edited ("Done", no messages).
     void setEditing(const QUuid &id) { m_editing = id; }
-    void setEditorHeight(int height) { m_editorHeight = height; }
+    // The row whose line has an editor under it, `height` high (it changes as the editor opens
+    // or folds; the row may already be drawn as closed).
+    void setEditorRow(const QUuid &id, int height)
+    {
+        m_editorRow = id;
+        m_editorHeight = height;
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -37,6 +44,7 @@ signals:
 private:
     const SSHImportState &m_state;
     QUuid m_editing;
+    QUuid m_editorRow;
     int m_editorHeight = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "sessionimport/ui/PreviewStepView.h"
 
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImportState.h"
@@ -210,25 +211,53 @@ int PreviewStepView::rowIndex(const QUuid &id) const
     return -1;
 }
 
+// "Edit" opens a row's editor under its line, coming down over 0.15 s; "Done" folds it away
+// the same way. Another row's editor, open meanwhile, goes at once.
 void PreviewStepView::toggleEditor(const QUuid &id)
 {
-    if (m_editor) {
-        if (const int open = rowIndex(m_editing); open >= 0)
-            m_list->setIndexWidget(m_model->index(open, 0), nullptr);
-        m_editor = nullptr;
-    }
     const bool closing = id == m_editing;
+    if (m_editorArea && !(closing && m_editorRow == id))
+        removeEditor();
     m_editing = closing ? QUuid() : id;
     m_delegate->setEditing(m_editing);
+    if (closing) {
+        if (m_editorArea)
+            m_editorArea->setOpen(false);
+        m_list->doItemsLayout();
+        return;
+    }
     if (const int row = rowIndex(m_editing); row >= 0) {
         const QModelIndex index = m_model->index(row, 0);
         m_editor = new ImportRowEditor(m_state, id, m_sessions);
-        m_delegate->setEditorHeight(m_editor->sizeHint().height());
-        m_list->setIndexWidget(index, m_editor);
-        fadeIn(m_editor, Motion::easeInOut(0.15));
+        m_editorArea = new RevealArea(m_editor, Motion::easeInOut(0.15), false);
+        m_editorRow = id;
+        connect(&m_editorArea->shown(), &MotionValue::changed, this, &PreviewStepView::followEditorArea);
+        connect(m_editorArea, &RevealArea::folded, this, &PreviewStepView::removeEditor);
+        m_list->setIndexWidget(index, m_editorArea);
+        m_editorArea->setOpen(true);
+        followEditorArea();
         m_list->scrollTo(index);
         m_editor->hostField()->setFocus();
     }
+    m_list->doItemsLayout();
+}
+
+void PreviewStepView::followEditorArea()
+{
+    if (!m_editorArea)
+        return;
+    m_delegate->setEditorRow(m_editorRow, m_editorArea->heightForWidth(m_list->viewport()->width()));
+    m_list->doItemsLayout();
+}
+
+void PreviewStepView::removeEditor()
+{
+    if (const int open = rowIndex(m_editorRow); open >= 0 && m_editorArea)
+        m_list->setIndexWidget(m_model->index(open, 0), nullptr);
+    m_editor = nullptr;
+    m_editorArea = nullptr;
+    m_editorRow = QUuid();
+    m_delegate->setEditorRow({}, 0);
     m_list->doItemsLayout();
 }
 
@@ -256,8 +285,11 @@ void PreviewStepView::refresh()
     if (ids != m_shownIds) {
         m_shownIds = ids;
         m_editor = nullptr;
+        m_editorArea = nullptr;
+        m_editorRow = QUuid();
         m_editing = QUuid();
         m_delegate->setEditing({});
+        m_delegate->setEditorRow({}, 0);
         m_model->reset();
     } else {
         m_model->touchAll();

@@ -13,6 +13,8 @@ class QListView;
 
 namespace obre {
 
+class RevealArea;
+
 class SSHImportState;
 class ImportRowDelegate;
 class ImportRowEditor;
@@ -48,7 +50,12 @@ private:
     QListView *m_list;
     ImportRowsModel *m_model;
     ImportRowDelegate *m_delegate;
+    void removeEditor();
+    void followEditorArea();
+
     ImportRowEditor *m_editor = nullptr;
+    RevealArea *m_editorArea = nullptr; // the editor, opening or folding
+    QUuid m_editorRow;
     QList<QUuid> m_shownIds;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <array>
@@ -45,7 +46,13 @@ public:
     void setHealth(const TopologyHealth &health);
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
-    bool isAnimating() const { return m_flow.isActive(); }
+    // The dashes flow while the health says so and the row is on screen.
+    bool isAnimating() const { return m_flow.state() == QAbstractAnimation::Running; }
+    // The dash phase in points: 0 at rest, sliding 20 points a second while flowing.
+    qreal phase() const { return m_phase; }
+    // Flowing whatever the health says, toward the right-hand node or toward this computer,
+    // the connectors in `lineColour`.
+    void setAlwaysFlowing(bool flowsRight, const QColor &lineColour);
 
     // Makes the target hop a button: a click runs `primary`, a right click shows `menu`'s
     // entries (filled by the caller each time).
@@ -85,8 +92,10 @@ private:
     std::array<std::function<void()>, 3> m_actions;
     std::function<void(QMenu &)> m_menu;
     int m_hovered = -1;
-    QTimer m_flow;
+    QVariantAnimation m_flow;
     qreal m_phase = 0;
+    bool m_alwaysFlowing = false;
+    QColor m_lineColour;
 };
 
 } // namespace obre

@@ -175,6 +175,13 @@ TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, QWidget *par
                       web ? web->resourceKind.toLower() + QLatin1Char('/') + web->resourceName : QString()}},
         TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81), true, parent);
     row->setHeading(web ? web->displayName : entry.label, QStringLiteral("WEB UI"));
+    // Its dashes always move: toward the web interface while it runs, dimmed toward this
+    // computer once stopped.
+    const bool stopped = entry.state.state == TunnelLifecycleState::Case::stopped;
+    QColor line(0x10, 0xB9, 0x81);
+    if (stopped)
+        line.setAlphaF(0.25);
+    row->setAlwaysFlowing(!stopped, line);
     return row;
 }
 
