@@ -383,11 +383,40 @@ private slots:
         for (const auto &[state, sign] : {std::pair{TunnelLifecycleState::active(), -1.0},
                                           std::pair{TunnelLifecycleState::stopped(), 1.0}}) {
             grafana.state = state;
-            std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, nullptr));
+            std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, nullptr, nullptr));
             row->show();
             QVERIFY(row->isAnimating());
             QTRY_VERIFY(row->phase() * sign > 0);
         }
+    }
+
+    // A web interface's nodes lead somewhere: under the pointer each grows to 106 % over 0.15 s
+    // and back when it leaves.
+    void webUINodesGrowUnderThePointer()
+    {
+        TopologyWindow w;
+        UnifiedTunnel grafana;
+        grafana.id = QUuid::createUuid();
+        grafana.label = QStringLiteral("grafana");
+        grafana.state = TunnelLifecycleState::active();
+        grafana.metadata = KubernetesWebUIMetadata{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("shop"),
+                                                   QStringLiteral("service"), QStringLiteral("monitoring"),
+                                                   QStringLiteral("grafana"), QStringLiteral("Grafana"), {}};
+        std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, w.state.get(), nullptr));
+        row->resize(900, row->sizeHint().height());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QCOMPARE(row->nodeGrowth(1).motion().durationMs, 150);
+        for (int node = 0; node < 3; ++node) {
+            QTest::mouseMove(row.get(), row->discRect(node).center());
+            QTRY_VERIFY(row->nodeGrowth(node).target() == QVariant(1.06));
+            QCOMPARE(row->cursor().shape(), Qt::PointingHandCursor);
+            QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(node).number(), 1.06, 20000);
+            saveShot(*row, QStringLiteral("tunnel-webui-node-hovered-%1").arg(node));
+        }
+        QTest::mouseMove(row.get(), QPoint(2, 2));
+        QTRY_VERIFY(row->nodeGrowth(2).target() == QVariant(1.0));
+        QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(2).number(), 1.0, 20000);
     }
 
     // The details pane by state: its state text, its runtime rows and its actions.

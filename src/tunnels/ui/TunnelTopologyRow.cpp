@@ -44,6 +44,11 @@ TunnelTopologyRow::TunnelTopologyRow(std::array<TopologyNode, 3> nodes, Topology
     m_flow.setLoopCount(-1);
     m_flow.setEasingCurve(QEasingCurve::Linear);
     m_flow.setStartValue(0.0);
+    for (auto &growth : m_growth) {
+        growth = std::make_unique<MotionValue>(Motion::easeInOut(0.15));
+        growth->jumpTo(1.0);
+        connect(growth.get(), &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    }
     connect(&m_flow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_phase = value.toDouble();
         update();
@@ -201,6 +206,12 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     for (int i = 0; i < 3; ++i) {
         const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
+        p.save();
+        if (const double grown = m_growth[i]->number(); grown != 1.0) {
+            p.translate(circle.center());
+            p.scale(grown, grown);
+            p.translate(-circle.center());
+        }
         const QColor hop(hopColor(hops[i]));
         p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
         p.setBrush(withAlpha(hop, 0.12));
@@ -227,7 +238,20 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.setFont(subtitleFont);
         p.drawText(QRect(column.x(), disc + 29, nodeWidth, 14), Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
+        p.restore();
     }
+}
+
+void TunnelTopologyRow::setHovered(int index)
+{
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_growOnHover)
+        for (int i = 0; i < 3; ++i)
+            m_growth[i]->setTarget(i == index ? 1.06 : 1.0);
+    update();
 }
 
 void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
@@ -242,19 +266,13 @@ void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
 
 void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
 {
-    const int over = actionAt(event->position().toPoint());
-    if (over != m_hovered) {
-        m_hovered = over;
-        setCursor(over >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
+    setHovered(actionAt(event->position().toPoint()));
     QWidget::mouseMoveEvent(event);
 }
 
 void TunnelTopologyRow::leaveEvent(QEvent *event)
 {
-    m_hovered = -1;
-    update();
+    setHovered(-1);
     QWidget::leaveEvent(event);
 }
 

@@ -3,6 +3,8 @@
 #include "tunnels/TopologyHealth.h"
 
 #include <QColor>
+#include "platform/ui/Motion.h"
+
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -59,6 +61,10 @@ public:
     void setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu);
     // Makes hop 0 (this computer) or 1 (the server) a button running `action`.
     void setNodeAction(int index, std::function<void()> action);
+    // A node with an action grows to 106 % while the pointer is over it.
+    void setNodesGrowOnHover(bool grow) { m_growOnHover = grow; }
+    // 1 … 1.06: how far a node has grown.
+    const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
     // The disc of a hop, where it takes clicks.
     QRect discRect(int index) const;
@@ -91,7 +97,11 @@ private:
     // Hop 2's is the target's primary action.
     std::array<std::function<void()>, 3> m_actions;
     std::function<void(QMenu &)> m_menu;
+    void setHovered(int index);
+
     int m_hovered = -1;
+    bool m_growOnHover = false;
+    std::array<std::unique_ptr<MotionValue>, 3> m_growth;
     QVariantAnimation m_flow;
     qreal m_phase = 0;
     bool m_alwaysFlowing = false;
