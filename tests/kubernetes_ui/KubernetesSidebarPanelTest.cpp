@@ -206,6 +206,8 @@ private slots:
         QCOMPARE(w.clusterRow(0), alpha);
         QCOMPARE(w.clusterRow(1), beta);
         QVERIFY(alpha->chevronTurn().isMoving() && beta->chevronTurn().isMoving());
+        if (QTest::qWaitFor([beta] { return beta->chevronTurn().number() > 0.3; }, 2000) && beta->chevronTurn().isMoving())
+            saveShot(*w.panel, u"kubernetes-sidebar-chevrons-turning"_s);
         QTRY_COMPARE(alpha->chevronTurn().number(), 0.0);
         QTRY_COMPARE(beta->chevronTurn().number(), 1.0);
 

@@ -295,6 +295,11 @@ private slots:
         QVERIFY(shown.isMoving());
         QCoreApplication::processEvents(); // the rebuild after the click
         QVERIFY(web()); // fading out in place, not gone at once
+        if (QTest::qWaitFor([&shown] { return shown.number() < 0.7; }, 2000) && web()) {
+            const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+            if (!shots.isEmpty())
+                panel.grab().save(shots + u"/issues-sidebar-sessions-folding.png"_s);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!web(), 20000);
         QCOMPARE(shown.number(), 0.0);
 

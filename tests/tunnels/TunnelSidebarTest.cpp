@@ -308,7 +308,10 @@ private slots:
         QVERIFY(card->isHovered());
         QVERIFY(card->hoverMotion().isMoving());
         QTRY_VERIFY(buttons.first()->isVisible() && opacity() > 0);
+        if (QTest::qWaitFor([&] { return opacity() > 0.3; }, 2000) && opacity() < 1.0)
+            test::saveShot(*card, QStringLiteral("tunnel-card-hover-fading-in"));
         QTRY_COMPARE(opacity(), 1.0);
+        test::saveShot(*card, QStringLiteral("tunnel-card-hovered"));
         for (QToolButton *button : buttons)
             QVERIFY(button->isVisible());
 
