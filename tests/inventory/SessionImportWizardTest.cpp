@@ -83,6 +83,19 @@ private slots:
         QVERIFY(preview->findChild<ImportRowEditor *>()); // folding, not gone at once
         QVERIFY(area->shown().isMoving());
         QTRY_VERIFY(!preview->findChild<ImportRowEditor *>());
+        // Another row's "Edit" folds the open editor away while its own comes down.
+        preview->toggleEditor(state.previewRows()[0].id);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->findChildren<RevealArea *>().size() == 1
+                                     && !preview->findChild<RevealArea *>()->shown().isMoving(),
+                                 20000);
+        auto *first = preview->findChild<RevealArea *>();
+        preview->toggleEditor(state.previewRows()[2].id);
+        QCOMPARE(preview->editingId(), state.previewRows()[2].id);
+        QCOMPARE(preview->findChildren<ImportRowEditor *>().size(), 2);
+        QVERIFY(!first->isOpen() && first->shown().isMoving());
+        QTRY_COMPARE_WITH_TIMEOUT(preview->findChildren<ImportRowEditor *>().size(), 1, 20000);
+        preview->toggleEditor(state.previewRows()[2].id);
+        QTRY_VERIFY(!preview->findChild<ImportRowEditor *>());
 
         next->click();
         QCOMPARE(next->text(), QStringLiteral("Import 1 SSH Session"));

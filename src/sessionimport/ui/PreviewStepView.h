@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 
+#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -50,12 +51,11 @@ private:
     QListView *m_list;
     ImportRowsModel *m_model;
     ImportRowDelegate *m_delegate;
-    void removeEditor();
-    void followEditorArea();
+    void removeEditor(const QUuid &id);
+    void followEditorAreas();
 
-    ImportRowEditor *m_editor = nullptr;
-    RevealArea *m_editorArea = nullptr; // the editor, opening or folding
-    QUuid m_editorRow;
+    // Each row's editor while it opens, shows or folds away.
+    QHash<QUuid, RevealArea *> m_editorAreas;
     QList<QUuid> m_shownIds;
 };
 
