@@ -712,6 +712,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
     }
 
+    // Shown or hidden on purpose, the right column springs open and shut; it is gone once shut.
+    void rightColumnSpringsOpenAndShut()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        apptest::openTerminalTab(state, apptest::localSession("one"));
+        state.navigation().setDashboardVisible(false);
+        QTRY_COMPARE(view->dashboardReveal().number(), 0.0);
+        const auto column = [&view]() -> QWidget * {
+            for (QWidget *w : view->findChildren<QWidget *>("DashboardUnavailableView"))
+                if (w->isVisibleTo(view.get()))
+                    return w;
+            return nullptr;
+        };
+        QVERIFY(!column());
+        QCOMPARE(view->dashboardReveal().motion().curve, Motion::Curve::spring);
+
+        state.navigation().setDashboardVisible(true);
+        QVERIFY(view->dashboardReveal().isMoving());
+        QCOMPARE(view->dashboardReveal().target(), QVariant(1.0));
+        QTRY_VERIFY(column());
+        const int fullWidth = column()->width();
+        if (QTest::qWaitFor([&view] { return view->dashboardReveal().number() > 0.4; }, 2000)
+            && view->dashboardReveal().isMoving())
+            apptest::shoot(*view, "right-column-opening");
+        QTRY_VERIFY_WITH_TIMEOUT(!view->dashboardReveal().isMoving(), 20000);
+        QCOMPARE(view->dashboardReveal().number(), 1.0);
+        QCOMPARE(column()->width(), fullWidth); // the content keeps its width as the column opens
+        QTRY_COMPARE(column()->mapTo(view.get(), QPoint(column()->width(), 0)).x(), view->width());
+
+        state.navigation().setDashboardVisible(false);
+        QVERIFY(view->dashboardReveal().isMoving());
+        QVERIFY(column()); // shutting, not gone at once
+        QTRY_VERIFY_WITH_TIMEOUT(!column(), 20000);
+    }
+
     // Views not built yet take no room: the right column stays hidden when asked for; the
     // monitoring section shows its own list and workspace, with no placeholder beside them.
     void placesOfUnbuiltViewsTakeNoRoom()
