@@ -1,5 +1,6 @@
 #include "app/ui/ContentView.h"
 #include "AppTestSupport.h"
+#include "SaveShot.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
@@ -27,6 +28,9 @@
 #include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -641,6 +645,110 @@ private slots:
         QTRY_VERIFY(!view->findChild<TunnelWizardView *>());
         QTRY_COMPARE(shown(), std::optional(added));
         QCOMPARE(state.navigation().selectedConnectivity()->id, added);
+    }
+
+    // The closed wizard fades out over the details that come instead, which are there at once;
+    // opened again while it fades, it turns back from where the picture was.
+    void closedWizardFadesOverWhatComesInstead()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto restore = qScopeGuard([&] {
+            state.navigation().closeTunnelWizard();
+            state.navigation().setSelectedConnectivity(std::nullopt);
+            store.setTunnels(before);
+        });
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        tunnel.localPort = QStringLiteral("15002");
+        store.setTunnels(before + QList<TunnelConfig>{tunnel});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        state.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnel.id});
+        view->resize(1000, 650);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTRY_VERIFY(view->findChild<TunnelDetailsView *>());
+
+        const auto picture = [&view] { return view->findChild<QLabel *>(QStringLiteral("motionFadeOut")); };
+        const auto pictureOpacity = [&picture] {
+            return static_cast<QGraphicsOpacityEffect *>(picture()->graphicsEffect())->opacity();
+        };
+        // Held halfway (0.175 s of 0.35 s, ease-in-out: half faded), to look at and to turn back from.
+        const auto holdHalfway = [&picture] {
+            auto *fade = picture()->findChild<QPropertyAnimation *>();
+            QVERIFY(fade && fade->state() == QAbstractAnimation::Running);
+            QCOMPARE(fade->duration(), 350);
+            QCOMPARE(fade->endValue(), QVariant(0.0));
+            fade->pause();
+            fade->setCurrentTime(175);
+        };
+        state.navigation().openTunnelWizard(tunnel.id);
+        QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
+        state.navigation().closeTunnelWizard();
+        QVERIFY(view->findChild<TunnelDetailsView *>());
+        QVERIFY(!view->findChild<TunnelWizardView *>());
+        QVERIFY(picture() && picture()->isVisible());
+        holdHalfway();
+        QVERIFY(std::abs(pictureOpacity() - 0.5) < 0.01);
+        test::saveShot(*view, QStringLiteral("tunnel-wizard-closing"));
+        picture()->findChild<QPropertyAnimation *>()->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(!picture(), 20000);
+        test::saveShot(*view, QStringLiteral("tunnel-wizard-closed"));
+
+        state.navigation().openTunnelWizard(tunnel.id);
+        QVERIFY(view->findChild<TunnelWizardView *>());
+        state.navigation().closeTunnelWizard();
+        QVERIFY(picture());
+        holdHalfway();
+        state.navigation().openTunnelWizard(tunnel.id);
+        QVERIFY(view->findChild<TunnelWizardView *>());
+        QVERIFY(!picture());
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->findChild<TunnelWizardView *>()->graphicsEffect());
+        QVERIFY(effect);
+        QVERIFY2(std::abs(effect->opacity() - 0.5) < 0.05, qPrintable(QString::number(effect->opacity())));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<TunnelWizardView *>()->graphicsEffect(), 20000);
+    }
+
+    // Shown or hidden on purpose, the right column springs open and shut; it is gone once shut.
+    void rightColumnSpringsOpenAndShut()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        apptest::openTerminalTab(state, apptest::localSession("one"));
+        state.navigation().setDashboardVisible(false);
+        QTRY_COMPARE(view->dashboardReveal().number(), 0.0);
+        const auto column = [&view]() -> QWidget * {
+            for (QWidget *w : view->findChildren<QWidget *>("DashboardUnavailableView"))
+                if (w->isVisibleTo(view.get()))
+                    return w;
+            return nullptr;
+        };
+        QVERIFY(!column());
+        QCOMPARE(view->dashboardReveal().motion().curve, Motion::Curve::spring);
+
+        state.navigation().setDashboardVisible(true);
+        QVERIFY(view->dashboardReveal().isMoving());
+        QCOMPARE(view->dashboardReveal().target(), QVariant(1.0));
+        QTRY_VERIFY(column());
+        const int fullWidth = column()->width();
+        if (QTest::qWaitFor([&view] { return view->dashboardReveal().number() > 0.4; }, 2000)
+            && view->dashboardReveal().isMoving())
+            apptest::shoot(*view, "right-column-opening");
+        QTRY_VERIFY_WITH_TIMEOUT(!view->dashboardReveal().isMoving(), 20000);
+        QCOMPARE(view->dashboardReveal().number(), 1.0);
+        QCOMPARE(column()->width(), fullWidth); // the content keeps its width as the column opens
+        QTRY_COMPARE(column()->mapTo(view.get(), QPoint(column()->width(), 0)).x(), view->width());
+
+        state.navigation().setDashboardVisible(false);
+        QVERIFY(view->dashboardReveal().isMoving());
+        QVERIFY(column()); // shutting, not gone at once
+        QTRY_VERIFY_WITH_TIMEOUT(!column(), 20000);
     }
 
     // Views not built yet take no room: the right column stays hidden when asked for; the

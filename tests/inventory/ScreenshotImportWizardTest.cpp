@@ -5,6 +5,7 @@
 
 #include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/ui/DetectStepView.h"
+#include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/ImageConfirmStepView.h"
 #include "sessionimport/ui/ImageDetailsStepView.h"
 #include "sessionimport/ui/ImageReviewStepView.h"
@@ -39,6 +40,37 @@ QPushButton *buttonNamed(QWidget &root, const QString &text)
 class ScreenshotImportWizardTest : public QObject {
     Q_OBJECT
 private slots:
+    // A removed host's row folds away over 0.12 s where it stood, the rows below moving up into
+    // its place; the list itself is the shorter one at once.
+    void removedHostFoldsAway()
+    {
+        SSHImageImportState state;
+        for (const char *host : {"web-01", "web-02", "web-03"})
+            state.addHost(QString::fromLatin1(host));
+        DetectStepView view(state);
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QUuid second = state.detectedEntries().at(1).id;
+        const QUuid third = state.detectedEntries().at(2).id;
+        QTRY_VERIFY(view.rowOf(third) && view.rowOf(third)->y() > 0);
+        const int thirdBefore = view.rowOf(third)->y();
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : view.rowOf(second)->findChildren<QPushButton *>())
+            if (button->accessibleName() == QStringLiteral("Remove"))
+                remove = button;
+        QVERIFY(remove);
+        remove->click();
+        QCOMPARE(state.detectedEntries().size(), 2);
+        QVERIFY(!view.rowOf(second));
+        auto *folding = view.findChild<RevealArea *>(QStringLiteral("removedHostRow"));
+        QVERIFY(folding);
+        QCOMPARE(folding->shown().motion().durationMs, 120);
+        QVERIFY(folding->shown().isMoving());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<RevealArea *>(QStringLiteral("removedHostRow")), hang);
+        QTRY_VERIFY(view.rowOf(third)->y() < thirdBefore);
+    }
+
     // A rendered host table through every step into the inventory, driven by the footer.
     void walksAScreenshotIntoTheInventory()
     {

@@ -6,6 +6,7 @@
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/PreviewStepView.h"
+#include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 
 #include <QLabel>
@@ -60,10 +61,15 @@ private slots:
         shot(wizard, QStringLiteral("import-4-review"));
 
         // Typing in the editor checks the row at once; mending it brings it back.
+        // The editor comes down under its row over 0.15 s, and folds away the same way.
         preview->toggleEditor(state.previewRows()[0].id);
         auto *editor = preview->findChild<ImportRowEditor *>();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
+        auto *area = qobject_cast<RevealArea *>(editor->parentWidget());
+        QVERIFY(area);
+        QCOMPARE(area->shown().motion().durationMs, 150);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->shown().isMoving() && area->height() == editor->height(), 20000);
         editor->hostField()->selectAll();
         QTest::keyClicks(editor->hostField(), QStringLiteral("web 1"));
         QCOMPARE(state.previewRows()[0].status.errors, QStringList{QStringLiteral("The host must not contain spaces.")});
@@ -73,6 +79,22 @@ private slots:
         QTest::keyClicks(editor->hostField(), QStringLiteral("web1"));
         QVERIFY(state.previewRows()[0].isValid());
         preview->toggleEditor(state.previewRows()[0].id);
+        QVERIFY(preview->editingId().isNull());
+        QVERIFY(preview->findChild<ImportRowEditor *>()); // folding, not gone at once
+        QVERIFY(area->shown().isMoving());
+        QTRY_VERIFY(!preview->findChild<ImportRowEditor *>());
+        // Another row's "Edit" folds the open editor away while its own comes down.
+        preview->toggleEditor(state.previewRows()[0].id);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->findChildren<RevealArea *>().size() == 1
+                                     && !preview->findChild<RevealArea *>()->shown().isMoving(),
+                                 20000);
+        auto *first = preview->findChild<RevealArea *>();
+        preview->toggleEditor(state.previewRows()[2].id);
+        QCOMPARE(preview->editingId(), state.previewRows()[2].id);
+        QCOMPARE(preview->findChildren<ImportRowEditor *>().size(), 2);
+        QVERIFY(!first->isOpen() && first->shown().isMoving());
+        QTRY_COMPARE_WITH_TIMEOUT(preview->findChildren<ImportRowEditor *>().size(), 1, 20000);
+        preview->toggleEditor(state.previewRows()[2].id);
         QTRY_VERIFY(!preview->findChild<ImportRowEditor *>());
 
         next->click();

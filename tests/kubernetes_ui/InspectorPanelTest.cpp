@@ -11,6 +11,7 @@
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "platform/ui/Motion.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -197,6 +198,61 @@ private slots:
     }
 
     // The kit's pieces where their drawing decides: elision, header buttons, flow wrapping.
+    // A section opened by a click comes down from under its header and fades in over 0.15 s;
+    // folded, it goes up and out and is gone at the end; a click midway turns it back.
+    void expandableRowFoldsWithMotion()
+    {
+        QWidget column;
+        auto *rows = new QVBoxLayout(&column);
+        rows->setContentsMargins(0, 0, 0, 0);
+        auto *labels = new InspExpandableRow(u"Labels"_s, 2, {}, false, [](QVBoxLayout *content) {
+            content->addWidget(new InspKVRow(u"app"_s, u"web"_s, 1));
+            content->addWidget(new InspKVRow(u"tier"_s, u"front"_s, 1));
+        });
+        InspRowData belowRow;
+        belowRow.label = u"Below"_s;
+        belowRow.value = u"x"_s;
+        auto *below = new InspRow(belowRow);
+        rows->addWidget(labels);
+        rows->addWidget(below);
+        rows->addStretch(1);
+        column.resize(360, 300);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(!labels->contentArea() && !labels->reveal());
+        const int belowFolded = below->y();
+
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        QVERIFY(labels->isExpanded() && labels->contentArea());
+        const MotionValue *reveal = labels->reveal();
+        QCOMPARE(reveal->motion().durationMs, 150);
+        QVERIFY(reveal->isMoving());
+        if (QTest::qWaitFor([reveal] { return reveal->number() > 0.3; }, 2000) && reveal->isMoving())
+            saveShot(column, shotName("inspector-expandable-opening"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reveal->isMoving(), 20000);
+        QTRY_VERIFY(below->y() >= belowFolded + 2 * 20);
+        QVERIFY(!labels->contentArea()->graphicsEffect());
+        QWidget *inner = labels->contentArea()->findChild<InspKVRow *>()->parentWidget();
+        QCOMPARE(inner->y(), 0);
+        QCOMPARE(labels->contentArea()->height(), inner->height());
+        saveShot(column, shotName("inspector-expandable-open"));
+
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        QVERIFY(!labels->isExpanded());
+        QVERIFY(labels->contentArea()); // folding, not gone at once
+        QVERIFY(labels->reveal()->isMoving());
+        QTRY_VERIFY_WITH_TIMEOUT(!labels->contentArea(), 20000);
+        QTRY_COMPARE(below->y(), belowFolded);
+
+        // Open, then fold before it is down: it goes back up from where it was.
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        QTRY_VERIFY(labels->reveal()->number() > 0); // on its way (or there)
+        const double midway = labels->reveal()->number();
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        QVERIFY(std::abs(labels->reveal()->number() - midway) < 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(!labels->contentArea(), 20000);
+    }
+
     void kitPieces()
     {
         InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);

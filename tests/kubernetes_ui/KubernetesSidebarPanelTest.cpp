@@ -184,6 +184,56 @@ private slots:
         QCOMPARE(w.activated.last(), std::pair(w.cluster(2).id, K8sResource::issues));
     }
 
+    // The rows stay through a change, so their chevrons turn: a cluster's over 0.13 s as it is
+    // chosen or left, a section's over 0.15 s as it folds; a second click midway turns it back.
+    void chevronsTurnOnTheSameRows()
+    {
+        SidebarWorld w({u"alpha"_s, u"beta"_s});
+        K8sClusterRow *alpha = w.clusterRow(0);
+        K8sClusterRow *beta = w.clusterRow(1);
+        QCOMPARE(alpha->chevronTurn().motion().durationMs, 130);
+        QCOMPARE(alpha->chevronTurn().number(), 0.0);
+        SidebarWorld::click(alpha);
+        QCoreApplication::processEvents(); // the rebuild after the click
+        QVERIFY(alpha->inputs().isSelected);
+        QCOMPARE(w.clusterRow(0), alpha);
+        QVERIFY(alpha->chevronTurn().isMoving());
+        QTRY_COMPARE(alpha->chevronTurn().number(), 1.0);
+
+        SidebarWorld::click(beta);
+        QCoreApplication::processEvents();
+        QVERIFY(beta->inputs().isSelected);
+        QCOMPARE(w.clusterRow(0), alpha);
+        QCOMPARE(w.clusterRow(1), beta);
+        QVERIFY(alpha->chevronTurn().isMoving() && beta->chevronTurn().isMoving());
+        if (QTest::qWaitFor([beta] { return beta->chevronTurn().number() > 0.3; }, 2000) && beta->chevronTurn().isMoving())
+            saveShot(*w.panel, u"kubernetes-sidebar-chevrons-turning"_s);
+        QTRY_COMPARE(alpha->chevronTurn().number(), 0.0);
+        QTRY_COMPARE(beta->chevronTurn().number(), 1.0);
+
+        const auto workloads = [&w] {
+            return w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
+        };
+        K8sSectionHeaderRow *header = workloads();
+        QVERIFY(header);
+        QCOMPARE(header->chevronTurn().motion().durationMs, 150);
+        SidebarWorld::click(header);
+        QCoreApplication::processEvents();
+        QVERIFY(header->isExpanded());
+        QCOMPARE(workloads(), header);
+        QVERIFY(header->chevronTurn().isMoving());
+        QTRY_VERIFY(header->chevronTurn().number() > 0); // on its way (or there)
+        const double turned = header->chevronTurn().number();
+        SidebarWorld::click(header);
+        QCoreApplication::processEvents();
+        QVERIFY(!header->isExpanded());
+        QCOMPARE(workloads(), header);
+        QVERIFY(std::abs(header->chevronTurn().number() - turned) < 0.3); // back from where it was
+        QCOMPARE(header->chevronTurn().target(), QVariant(0.0));
+        QTRY_COMPARE(header->chevronTurn().number(), 0.0);
+        saveShot(*w.panel, u"kubernetes-sidebar-chevrons"_s);
+    }
+
     // Issues belong to a cluster by id: a context name that contains another's never takes
     // that cluster's issues.
     void issueBadgesFollowTheClusterId()

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/rbac/KVPairEditor.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+#include "platform/ui/RevealArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +75,15 @@ private slots:
 
         sheet.advancedButton()->click();
         QVERIFY(sheet.advancedSection()->isVisible());
+        QCOMPARE(sheet.advancedSection()->shown().motion().durationMs, 180);
+        QCOMPARE(sheet.advancedSection()->shown().motion().curve, Motion::Curve::easeOut);
+        QVERIFY(sheet.advancedSection()->shown().isMoving());
+        if (QTest::qWaitFor([&sheet] { return sheet.advancedSection()->shown().number() > 0.3; }, 2000)
+            && sheet.advancedSection()->shown().isMoving())
+            saveShot(sheet, QStringLiteral("rbac-account-sheet-advanced-opening"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.advancedSection()->shown().isMoving(), 20000);
+        QCOMPARE(sheet.advancedSection()->content()->y(), 0);
+        QCOMPARE(sheet.advancedSection()->height(), sheet.advancedSection()->content()->height());
         QCOMPARE(sheet.suggestions(), QStringList{"elsewhere"});
         sheet.namespacePicker()->setCurrentText(QStringLiteral("team-a"));
         QCOMPARE(sheet.suggestions(), (QStringList{"legacy", "regcred"}));
@@ -91,6 +101,18 @@ private slots:
         QVERIFY(sheet.suggestion("regcred")->styleSheet().contains("#F97316"));
         QCoreApplication::processEvents();
         saveShot(sheet, QStringLiteral("rbac-account-sheet-advanced"));
+        // Folded, it goes up and out and is hidden at the end; opened again midway, it turns back.
+        sheet.advancedButton()->click();
+        QVERIFY(sheet.advancedSection()->isVisible());
+        QVERIFY(sheet.advancedSection()->shown().isMoving());
+        QTRY_VERIFY(sheet.advancedSection()->shown().number() < 1.0); // on its way (or there)
+        const double midway = sheet.advancedSection()->shown().number();
+        sheet.advancedButton()->click();
+        QVERIFY(sheet.advancedSection()->isVisible());
+        QVERIFY(std::abs(sheet.advancedSection()->shown().number() - midway) < 0.3);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.advancedSection()->shown().number(), 1.0, 20000);
+        sheet.advancedButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.advancedSection()->isHidden(), 20000);
         sheet.namespacePicker()->setCurrentText(QStringLiteral("kube-system"));
         QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
         QVERIFY(!sheet.suggestion("regcred"));
@@ -131,7 +153,7 @@ private slots:
         QTest::keyClicks(sheet.annotations()->valueField(0), QStringLiteral("{\"a\": 1} # c"));
         sheet.automount()->click();
         sheet.advancedButton()->click();
-        QVERIFY(sheet.advancedSection()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.advancedSection()->isHidden(), 20000);
 
         sheet.createButton()->click();
         QTRY_COMPARE(sheet.failureText(), answer);

@@ -348,6 +348,52 @@ private slots:
         QCOMPARE(view.section(), DashboardSection::ram);
     }
 
+    // A new reading reaches the cards in place: the same card crossfades its value over 0.2 s
+    // while the blocks below show the new reading at once; a reading midway turns it again.
+    void cardsTakeANewReadingInPlace()
+    {
+        Rig rig;
+        rig.inventory.setInventory(rig.host.id, inventoryOf(rig.host.id));
+        const auto seed = [&rig](double cpu, const QString &process) {
+            HostRuntimeMetrics m = readingOf(cpu, 4, 16, 100, 500);
+            m.topProcesses = {{process, cpu}};
+            rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        };
+        seed(42, u"java"_s);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(1000, 650); // not shown: that would start probes of its own
+        DashboardMetricCard *cpu = card(view, u"CPU"_s);
+        QVERIFY(cpu && !cpu->valueMotion().isMoving());
+        QCOMPARE(cpu->valueMotion().motion().durationMs, 200);
+
+        seed(61, u"nginx"_s);
+        QCOMPARE(card(view, u"CPU"_s), cpu);
+        QCOMPARE(cpu->data().valueText, u"61%"_s);
+        QVERIFY(cpu->valueMotion().isMoving());
+        QCOMPARE(cpu->leavingValueText(), u"42%"_s);
+        QVERIFY(labelTexts(view).contains(u"nginx"_s));
+        QVERIFY(!labelTexts(view).contains(u"java"_s));
+        if (QTest::qWaitFor([cpu] { return cpu->valueMotion().number() > 0.3; }, 2000) && cpu->valueMotion().isMoving())
+            test::saveShot(view, u"host-dashboard-value-changing"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!cpu->valueMotion().isMoving(), 20000);
+        QCOMPARE(cpu->valueMotion().number(), 1.0);
+        QVERIFY(cpu->leavingValueText().isEmpty());
+        test::saveShot(view, u"host-dashboard-value-changed"_s);
+
+        // Midway, the value that shows the more keeps its opacity and fades out from there.
+        seed(70, u"nginx"_s);
+        QTRY_VERIFY(cpu->valueMotion().number() > 0.05);
+        const double in = cpu->valueMotion().number();
+        const QString shownMore = in >= 0.5 ? u"70%"_s : u"61%"_s;
+        const double shownMoreOpacity = std::max(in, 1.0 - in);
+        seed(80, u"nginx"_s);
+        QCOMPARE(cpu->leavingValueText(), shownMore);
+        QVERIFY(std::abs((1.0 - cpu->valueMotion().number()) - shownMoreOpacity) < 0.05);
+        QTRY_VERIFY_WITH_TIMEOUT(!cpu->valueMotion().isMoving(), 20000);
+        QCOMPARE(cpu->data().valueText, u"80%"_s);
+        QCOMPARE(card(view, u"CPU"_s), cpu);
+    }
+
     // The title row carries the dashboards' shared environment pill, the one of the column.
     void headerUsesTheSharedEnvironmentPill()
     {

@@ -4,6 +4,7 @@
 #include "issues/ui/IssueColumns.h"
 #include "issues/ui/IssuesMainView.h"
 #include "issues/ui/IssuesSidebarPanel.h"
+#include "platform/ui/Motion.h"
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QToolButton>
 
@@ -271,6 +273,49 @@ private slots:
         settle();
         panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();
         QCOMPARE(rig.filters.severity(), std::nullopt);
+    }
+
+    // The "Sessions" group folds with its rows fading out in place over 0.15 s (they go at the
+    // end) and opens with them fading in; a click midway turns the fade back from where it is.
+    void sessionsGroupFoldsWithAFade()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web)});
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto web = [&panel] { return panel.findChild<QWidget *>(u"category.Web"_s); };
+        const auto chevron = [&panel] { return panel.findChild<QAbstractButton *>(u"sessionsChevron"_s); };
+        const MotionValue &shown = panel.sessionRowsShown();
+        QCOMPARE(shown.motion().durationMs, 150);
+        QVERIFY(web() && !web()->graphicsEffect());
+
+        chevron()->click();
+        QVERIFY(shown.isMoving());
+        QCoreApplication::processEvents(); // the rebuild after the click
+        QVERIFY(web()); // fading out in place, not gone at once
+        if (QTest::qWaitFor([&shown] { return shown.number() < 0.7; }, 2000) && web()) {
+            const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+            if (!shots.isEmpty())
+                panel.grab().save(shots + u"/issues-sidebar-sessions-folding.png"_s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!web(), 20000);
+        QCOMPARE(shown.number(), 0.0);
+
+        chevron()->click();
+        QTRY_VERIFY(web());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isMoving(), 20000);
+        QVERIFY(!web()->graphicsEffect());
+
+        chevron()->click();
+        QTRY_VERIFY(shown.number() < 1.0); // on its way (or there)
+        const double midway = shown.number();
+        chevron()->click();
+        QVERIFY(std::abs(shown.number() - midway) < 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isMoving(), 20000);
+        QCOMPARE(shown.number(), 1.0);
+        QTRY_VERIFY(web() && !web()->graphicsEffect());
     }
 
     void screenshots()

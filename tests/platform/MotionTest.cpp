@@ -73,6 +73,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(value.number(), 0.0, 20000);
         QVERIFY(!value.isMoving());
 
+        // Turned again after a change has ended, it never shows the new target first: a view
+        // that acts on the value (removes what has faded out) would act too soon.
+        QList<double> seen;
+        const QMetaObject::Connection watch
+            = connect(&value, &MotionValue::changed, this, [&] { seen << value.number(); });
+        value.setTarget(1.0);
+        QVERIFY2(seen.isEmpty() || seen.first() < 0.5, qPrintable(QString::number(seen.first())));
+        QTRY_COMPARE_WITH_TIMEOUT(value.number(), 1.0, 20000);
+        seen.clear();
+        value.setTarget(0.0);
+        QVERIFY2(seen.isEmpty() || seen.first() > 0.5, qPrintable(QString::number(seen.first())));
+        disconnect(watch);
+
         MotionValue colour(Motion::easeInOut(0.01));
         colour.setTarget(QColor(0x34, 0x37, 0x3F));
         QSignalSpy changed(&colour, &MotionValue::changed);

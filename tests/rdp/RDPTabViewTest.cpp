@@ -5,6 +5,7 @@
 #include "SaveShot.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
+#include "rdp/ui/RDPCardParts.h"
 #include "VaultTestServer.h"
 
 #include "logging/AuditLogStore.h"
@@ -226,6 +227,45 @@ private slots:
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
+    }
+
+    // Each stage reached moves the steps on over 0.2 s: the stage's capsule grows to 18 and
+    // takes the session colour; the next stage, come midway, moves on from where they were.
+    void stageStepsMoveOn()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        const auto steps = [&rig] { return rig.find<RDPStageSteps>(QStringLiteral("RDPStageSteps")); };
+        QVERIFY(steps());
+        QCOMPARE(steps()->stage().number(), 0.0);
+        QCOMPARE(steps()->capsuleWidth(0), 18.0);
+        QCOMPARE(steps()->capsuleWidth(1), 10.0);
+        QCOMPARE(steps()->stage().motion().durationMs, 200);
+
+        rig.event(RDPSessionEvent::stageOf(RDPConnectionStage::negotiating));
+        QVERIFY(steps() && steps()->stage().target() == QVariant(1.0));
+        QVERIFY(steps()->stage().isMoving());
+        if (QTest::qWaitFor([&steps] { return steps()->stage().number() > 0.3; }, 2000) && steps()->stage().isMoving()) {
+            QVERIFY(steps()->capsuleWidth(1) > 10.0 && steps()->capsuleWidth(1) < 18.0);
+            test::saveShot(*rig.view, u"rdp-card-stage-moving"_s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!steps()->stage().isMoving(), 20000);
+        QCOMPARE(steps()->capsuleWidth(0), 10.0);
+        QCOMPARE(steps()->capsuleWidth(1), 18.0);
+        QCOMPARE(steps()->capsuleColor(1), QColor(0x2A, 0x8C, 0xE0));
+        QCOMPARE(steps()->capsuleColor(2), QColor(0x34, 0x37, 0x3F));
+        test::saveShot(*rig.view, u"rdp-card-stage-negotiating"_s);
+
+        rig.event(RDPSessionEvent::stageOf(RDPConnectionStage::authenticating));
+        QVERIFY(steps() && steps()->stage().target() == QVariant(2.0));
+        QTRY_VERIFY(steps()->stage().number() > 1.0); // on its way (or there)
+        const double midway = steps()->stage().number();
+        rig.event(RDPSessionEvent::stageOf(RDPConnectionStage::startingDesktop));
+        QVERIFY(steps() && steps()->stage().target() == QVariant(3.0));
+        QVERIFY2(std::abs(steps()->stage().number() - midway) < 0.4, qPrintable(QString::number(steps()->stage().number())));
+        QTRY_VERIFY_WITH_TIMEOUT(!steps()->stage().isMoving(), 20000);
+        QCOMPARE(steps()->capsuleWidth(3), 18.0);
     }
 
     void trustingStoresThePinAndRetriesWithThePassword()

@@ -25,6 +25,7 @@
 #include <QEnterEvent>
 #include <QToolButton>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -270,6 +271,64 @@ private slots:
         QCOMPARE(w.harness.tunnelManager.stops.last(), (QPair<QUuid, bool>{t.id, true}));
         emit card.clicked(); // the panel's business: a bare card selects nothing
         QVERIFY(!card.isSelected());
+    }
+
+    // The buttons a card shows under the pointer fade in over 0.12 s and out again when it
+    // leaves; a leave midway turns them back from where they are.
+    void hoverButtonsFadeWithThePointer_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("tunnel: edit and delete") << false;
+        QTest::newRow("port forward: delete") << true;
+    }
+    void hoverButtonsFadeWithThePointer()
+    {
+        QFETCH(bool, forward);
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QStringLiteral("15432"));
+        w.harness.tunnels.setTunnels({t});
+        std::unique_ptr<ConnectivityCard> card;
+        if (forward)
+            card = std::make_unique<KubernetesPortForwardCardView>(w.addForward(QStringLiteral("api"), 18090), *w.state);
+        else
+            card = std::make_unique<TunnelCardView>(t, *w.state);
+        card->resize(250, 60);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        const QList<QToolButton *> buttons = card->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), forward ? 1 : 2);
+        const auto opacity = [&buttons] {
+            return static_cast<QGraphicsOpacityEffect *>(buttons.first()->graphicsEffect())->opacity();
+        };
+        QVERIFY(!buttons.first()->isVisible());
+        QCOMPARE(card->hoverMotion().motion().durationMs, 120);
+
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(card.get(), &enter);
+        QVERIFY(card->isHovered());
+        QVERIFY(card->hoverMotion().isMoving());
+        QTRY_VERIFY(buttons.first()->isVisible() && opacity() > 0);
+        if (QTest::qWaitFor([&] { return opacity() > 0.3; }, 2000) && opacity() < 1.0)
+            test::saveShot(*card, QStringLiteral("tunnel-card-hover-fading-in"));
+        QTRY_COMPARE(opacity(), 1.0);
+        test::saveShot(*card, QStringLiteral("tunnel-card-hovered"));
+        for (QToolButton *button : buttons)
+            QVERIFY(button->isVisible());
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(card.get(), &leave);
+        QVERIFY(!card->isHovered());
+        QVERIFY(buttons.first()->isVisible()); // fading, not gone at once
+        QTRY_VERIFY(!buttons.first()->isVisible());
+        QCOMPARE(opacity(), 0.0);
+
+        // Back in, out again before the buttons are whole: no jump either way.
+        QApplication::sendEvent(card.get(), &enter);
+        QTRY_VERIFY(opacity() > 0);
+        const double midway = opacity();
+        QApplication::sendEvent(card.get(), &leave);
+        QVERIFY(std::abs(opacity() - midway) < 0.3);
+        QTRY_VERIFY(!buttons.first()->isVisible());
     }
 
     // A long reason on a card of the sidebar's width wraps over two lines that stay inside the

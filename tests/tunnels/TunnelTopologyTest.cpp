@@ -325,22 +325,98 @@ private slots:
         QCOMPARE(hostAsset(web), QString());
     }
 
-    // The flow moves only while a hop is being checked: a steady or stopped row runs no timer.
-    void rowsAnimateOnlyWhileChanging()
+    // The dashes flow while the forward is being set up or carries traffic, 20 points a second
+    // toward where it goes (toward this computer for a remote forward); stopped or failed, they
+    // stand at their start at once; off screen nothing runs.
+    void rowsFlowWhileTheForwardIsUp_data()
     {
-        TunnelTopologyRow row({TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), {}},
-                               TopologyNode{QStringLiteral("server.rack"), QStringLiteral("bastion"), {}},
-                               TopologyNode{QStringLiteral("globe"), QStringLiteral("web"), {}}},
-                              TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0xA0, 0xA0, 0xA0));
-        row.show();
-        QVERIFY(!row.isAnimating());
-        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::starting()));
-        QVERIFY(row.isAnimating());
-        row.hide();
-        QVERIFY(!row.isAnimating());
-        row.show();
-        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::stopped()));
-        QVERIFY(!row.isAnimating());
+        using C = TunnelLifecycleState::Case;
+        QTest::addColumn<int>("lifecycle");
+        QTest::addColumn<bool>("flows");
+        QTest::newRow("active") << int(C::active) << true;
+        QTest::newRow("starting") << int(C::starting) << true;
+        QTest::newRow("reconnecting") << int(C::reconnecting) << true;
+        QTest::newRow("stopped") << int(C::stopped) << false;
+        QTest::newRow("failed") << int(C::failed) << false;
+    }
+    void rowsFlowWhileTheForwardIsUp()
+    {
+        QFETCH(int, lifecycle);
+        QFETCH(bool, flows);
+        TunnelLifecycleState state{TunnelLifecycleState::Case(lifecycle), 2, {}};
+        if (state.state == TunnelLifecycleState::Case::failed)
+            state = TunnelLifecycleState::failed(QStringLiteral("Connection refused"));
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), {}},
+                                                TopologyNode{QStringLiteral("server.rack"), QStringLiteral("bastion"), {}},
+                                                TopologyNode{QStringLiteral("globe"), QStringLiteral("web"), {}}};
+        for (const bool right : {true, false}) {
+            TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::stopped()),
+                                  QColor(0xA0, 0xA0, 0xA0), right);
+            row.show();
+            QVERIFY(!row.isAnimating());
+            row.setHealth(TopologyHealth::forState(state));
+            QCOMPARE(row.isAnimating(), flows);
+            if (!flows) {
+                QCOMPARE(row.phase(), 0.0);
+                continue;
+            }
+            QTRY_VERIFY(std::abs(row.phase()) > 0);
+            QVERIFY(right ? row.phase() < 0 && row.phase() >= -20 : row.phase() > 0 && row.phase() <= 20);
+            row.setHealth(TopologyHealth::forState(TunnelLifecycleState::stopped()));
+            QVERIFY(!row.isAnimating());
+            QCOMPARE(row.phase(), 0.0);
+            row.setHealth(TopologyHealth::forState(state));
+            QVERIFY(row.isAnimating());
+            row.hide();
+            QVERIFY(!row.isAnimating());
+        }
+    }
+
+    // A web interface's dashes always move: toward it while it runs, toward this computer,
+    // dimmed, once the forward stopped.
+    void webUIRowsAlwaysFlow()
+    {
+        UnifiedTunnel grafana;
+        grafana.id = QUuid::createUuid();
+        grafana.label = QStringLiteral("grafana");
+        grafana.localPort = 43127;
+        for (const auto &[state, sign] : {std::pair{TunnelLifecycleState::active(), -1.0},
+                                          std::pair{TunnelLifecycleState::stopped(), 1.0}}) {
+            grafana.state = state;
+            std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, nullptr, nullptr));
+            row->show();
+            QVERIFY(row->isAnimating());
+            QTRY_VERIFY(row->phase() * sign > 0);
+        }
+    }
+
+    // A web interface's nodes lead somewhere: under the pointer each grows to 106 % over 0.15 s
+    // and back when it leaves.
+    void webUINodesGrowUnderThePointer()
+    {
+        TopologyWindow w;
+        UnifiedTunnel grafana;
+        grafana.id = QUuid::createUuid();
+        grafana.label = QStringLiteral("grafana");
+        grafana.state = TunnelLifecycleState::active();
+        grafana.metadata = KubernetesWebUIMetadata{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("shop"),
+                                                   QStringLiteral("service"), QStringLiteral("monitoring"),
+                                                   QStringLiteral("grafana"), QStringLiteral("Grafana"), {}};
+        std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, w.state.get(), nullptr));
+        row->resize(900, row->sizeHint().height());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QCOMPARE(row->nodeGrowth(1).motion().durationMs, 150);
+        for (int node = 0; node < 3; ++node) {
+            QTest::mouseMove(row.get(), row->discRect(node).center());
+            QTRY_VERIFY(row->nodeGrowth(node).target() == QVariant(1.06));
+            QCOMPARE(row->cursor().shape(), Qt::PointingHandCursor);
+            QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(node).number(), 1.06, 20000);
+            saveShot(*row, QStringLiteral("tunnel-webui-node-hovered-%1").arg(node));
+        }
+        QTest::mouseMove(row.get(), QPoint(2, 2));
+        QTRY_VERIFY(row->nodeGrowth(2).target() == QVariant(1.0));
+        QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(2).number(), 1.0, 20000);
     }
 
     // The details pane by state: its state text, its runtime rows and its actions.

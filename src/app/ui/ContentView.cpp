@@ -1,5 +1,7 @@
 #include "app/ui/ContentView.h"
 
+#include "platform/ui/Motion.h"
+
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
 #include "monitoring/health/DiagnosticsDetector.h"
@@ -346,6 +348,8 @@ void ContentView::buildChrome()
     row->addWidget(m_workspaceStack, 1);
     m_dashboardBeside = dashboardPanel(this);
     setDashboardWidth(m_dashboardBeside, 240);
+    m_dashboardReveal.jumpTo(1.0);
+    connect(&m_dashboardReveal, &MotionValue::changed, this, &ContentView::followDashboardReveal);
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
@@ -398,6 +402,8 @@ void ContentView::connectModel()
     Navigation &navigation = s.navigation();
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::splitStateChanged})
         connect(&tabs, signal, this, &ContentView::refresh);
+    // Before the refresh below: that refresh moves the column.
+    connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] { m_dashboardToggled = true; });
     for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
                         &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
@@ -552,9 +558,24 @@ void ContentView::refreshWorkspace()
     const DashboardPlacement dashboard = ViewRegistry::builtIn().hasContent(ViewKey::rightDashboardContainer)
         ? m_layers.dashboard
         : DashboardPlacement::none;
-    if (dashboard != DashboardPlacement::none)
-        setDashboardWidth(m_dashboardBeside, dashboard == DashboardPlacement::besideWide ? 440 : 240);
-    m_dashboardBeside->setVisible(dashboard != DashboardPlacement::none);
+    const bool shown = dashboard != DashboardPlacement::none;
+    if (shown)
+        m_dashboardWidth = dashboard == DashboardPlacement::besideWide ? 440 : 240;
+    if (m_dashboardToggled && isVisible())
+        m_dashboardReveal.setTarget(shown ? 1.0 : 0.0);
+    else
+        m_dashboardReveal.jumpTo(shown ? 1.0 : 0.0);
+    m_dashboardToggled = false;
+    followDashboardReveal();
+}
+
+// The column's content keeps its width; the column widens over it from the window's edge.
+void ContentView::followDashboardReveal()
+{
+    const double open = std::clamp(m_dashboardReveal.number(), 0.0, 1.0);
+    m_dashboardBeside->layout()->itemAt(1)->widget()->setFixedWidth(m_dashboardWidth);
+    m_dashboardBeside->setFixedWidth(qRound((m_dashboardWidth + 1) * open));
+    m_dashboardBeside->setVisible(open > 0);
 }
 
 const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
@@ -581,6 +602,13 @@ void ContentView::setSectionContent(SectionContent content)
     const std::optional<QUuid> tabId = tab ? std::optional(tab->id) : std::nullopt;
     if (m_sectionContentKind == content && m_sectionContentTabId == tabId)
         return;
+    // The wizard closes inside the default animation: it fades out over what comes instead.
+    const Motion wizardClosing = Motion::easeInOut(0.35);
+    if (m_showsTunnelWizard && content != SectionContent::tunnelWizard) {
+        delete m_closingWizard.data();
+        m_closingWizard = fadeOut(m_sectionContent, wizardClosing);
+    }
+    m_showsTunnelWizard = content == SectionContent::tunnelWizard;
     m_sectionContentKind = content;
     m_sectionContentTabId = tabId;
     delete m_sectionContent.data();
@@ -592,6 +620,14 @@ void ContentView::setSectionContent(SectionContent content)
         view->setGeometry(m_workspaceStack->rect());
         view->show();
         view->raise();
+    }
+    // Opened again while it fades out: it turns back from where the picture was.
+    if (m_closingWizard && content == SectionContent::tunnelWizard) {
+        const double shown = takeOverFadeOut(m_closingWizard);
+        if (view)
+            fadeIn(view, Motion::spring(0.5), shown);
+    } else if (m_closingWizard) {
+        m_closingWizard->raise();
     }
 }
 

@@ -7,6 +7,8 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QHash>
+#include "platform/ui/Motion.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -35,6 +37,8 @@ class TabLayer;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
+    // 0 (shut) … 1 (open): how far the right column has opened.
+    const MotionValue &dashboardReveal() const { return m_dashboardReveal; }
     struct Options {
         TerminalStackView::PaneFactory paneFactory; // none: a placeholder pane per terminal
         std::function<void()> openSettings;
@@ -124,9 +128,17 @@ private:
     QPointer<QWidget> m_webView;
     std::optional<QUuid> m_webViewTabId;
     QPointer<QWidget> m_sectionContent;
+    QPointer<QWidget> m_closingWizard; // a picture of the closed tunnel wizard while it fades
+    bool m_showsTunnelWizard = false;  // the section content is the wizard (also once its kind is reset)
     std::optional<SectionContent> m_sectionContentKind;
     std::optional<QUuid> m_sectionContentTabId; // the tab whose view the content is
     QWidget *m_dashboardBeside = nullptr;
+    // The right column opens and closes with a spring when it is shown or hidden on purpose;
+    // other changes (another tab) put it in place at once.
+    MotionValue m_dashboardReveal{Motion::spring(0.25, 0.825)};
+    bool m_dashboardToggled = false;
+    int m_dashboardWidth = 240;
+    void followDashboardReveal();
     QWidget *m_consolePanel = nullptr;
 
     QWidget *m_sidebarFooter = nullptr;

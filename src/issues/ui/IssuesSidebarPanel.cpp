@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -108,7 +109,38 @@ IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters
     connect(&m_store, &IssuesStore::issuesChanged, this, &IssuesSidebarPanel::scheduleRebuild);
     connect(&m_store, &IssuesStore::ignoredIdsChanged, this, &IssuesSidebarPanel::scheduleRebuild);
     connect(&m_filters, &IssueFilters::changed, this, &IssuesSidebarPanel::scheduleRebuild);
+    m_sessionsShown.jumpTo(m_sessionsExpanded ? 1.0 : 0.0);
+    connect(&m_sessionsShown, &MotionValue::changed, this, &IssuesSidebarPanel::followSessionsShown);
     rebuild();
+}
+
+// The group's rows fade in as it opens; as it closes they fade out in place and go at the end.
+void IssuesSidebarPanel::setSessionsExpanded(bool expanded)
+{
+    m_sessionsExpanded = expanded;
+    m_sessionsShown.setTarget(expanded ? 1.0 : 0.0);
+    scheduleRebuild();
+}
+
+void IssuesSidebarPanel::followSessionsShown()
+{
+    const double shown = m_sessionsShown.number();
+    for (const QPointer<QWidget> &row : std::as_const(m_sessionRows)) {
+        if (!row)
+            continue;
+        if (shown >= 1.0) {
+            row->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(row);
+            row->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(shown);
+    }
+    if (shown <= 0.0 && !m_sessionsExpanded && !m_sessionRows.isEmpty())
+        scheduleRebuild();
 }
 
 void IssuesSidebarPanel::showEvent(QShowEvent *event)
@@ -180,11 +212,7 @@ void IssuesSidebarPanel::rebuild()
     groupRow->setContentsMargins(4, 0, 0, 0);
     groupRow->setSpacing(0);
     QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
-    connect(chevron, &QToolButton::clicked, this, [this] {
-        m_sessionsExpanded = !m_sessionsExpanded;
-        m_revealSessions = m_sessionsExpanded;
-        scheduleRebuild();
-    });
+    connect(chevron, &QToolButton::clicked, this, [this] { setSessionsExpanded(!m_sessionsExpanded); });
     groupRow->addWidget(chevron);
     int sessionsCount = 0;
     for (const CategoryEntry &entry : sessionTypes)
@@ -194,11 +222,8 @@ void IssuesSidebarPanel::rebuild()
                                             groupHighlighted, 6, group);
     connect(sessions, &QAbstractButton::clicked, this, [this] {
         m_filters.setCategory(std::nullopt);
-        if (!m_sessionsExpanded) {
-            m_sessionsExpanded = true;
-            m_revealSessions = true;
-            scheduleRebuild();
-        }
+        if (!m_sessionsExpanded)
+            setSessionsExpanded(true);
     });
     groupRow->addWidget(sessions, 1);
     rows->addWidget(group);
@@ -214,12 +239,11 @@ void IssuesSidebarPanel::rebuild()
         rows->addWidget(row);
         return row;
     };
-    // The group's rows fade in when it has just been opened.
-    if (m_sessionsExpanded)
+    m_sessionRows.clear();
+    if (m_sessionsExpanded || m_sessionsShown.number() > 0)
         for (const CategoryEntry &entry : sessionTypes)
-            if (QWidget *row = addRow(entry, 22); m_revealSessions)
-                fadeIn(row, Motion::easeInOut(0.15));
-    m_revealSessions = false;
+            m_sessionRows << addRow(entry, 22);
+    followSessionsShown();
     for (const CategoryEntry &entry : topLevel)
         addRow(entry, 10);
     rows->addStretch(1);

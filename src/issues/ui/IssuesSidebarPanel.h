@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -16,6 +19,8 @@ class IssuesSidebarPanel : public QWidget {
     Q_OBJECT
 public:
     IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters, QWidget *parent = nullptr);
+    // 0 … 1: how far the "Sessions" group's rows have faded in; they stay while above 0.
+    const MotionValue &sessionRowsShown() const { return m_sessionsShown; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -28,8 +33,12 @@ private:
     IssueFilters &m_filters;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
+    void setSessionsExpanded(bool expanded);
+    void followSessionsShown();
+
     bool m_sessionsExpanded = true;
-    bool m_revealSessions = false;
+    MotionValue m_sessionsShown{Motion::easeInOut(0.15)};
+    QList<QPointer<QWidget>> m_sessionRows;
     bool m_rebuildQueued = false;
 };
 

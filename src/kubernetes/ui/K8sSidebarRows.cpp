@@ -187,6 +187,15 @@ K8sClusterRow::K8sClusterRow(Inputs inputs, QWidget *parent)
         if (m_inputs.onShowDiagnostics)
             m_inputs.onShowDiagnostics();
     });
+    m_turn.jumpTo(m_inputs.isSelected ? 1.0 : 0.0);
+    connect(&m_turn, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    updateHint();
+}
+
+void K8sClusterRow::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    m_turn.setTarget(m_inputs.isSelected ? 1.0 : 0.0);
     updateHint();
 }
 
@@ -231,7 +240,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     // Trailing group, right to left: chevron, dot, hint.
     qreal right = area.width() - 12;
     const QColor chevron = selected ? faded(orange, 0.8) : hovered ? QColor(0x6A, 0x78, 0x88) : QColor(0x4A, 0x54, 0x68);
-    paintSymbol(p, u"chevron.right"_s, chevron, 9, QRectF(right - 10, cy - 5, 10, 10), selected ? 90 : 0);
+    paintSymbol(p, u"chevron.right"_s, chevron, 9, QRectF(right - 10, cy - 5, 10, 10), 90 * m_turn.number());
     right -= 10 + 5;
     const QColor dot = m_inputs.statusColor ? m_inputs.statusColor() : QColor(0x3A, 0x41, 0x50);
     p.setPen(Qt::NoPen);
@@ -288,6 +297,16 @@ K8sSectionHeaderRow::K8sSectionHeaderRow(K8sSection section, bool isExpanded, bo
     , m_total(std::move(totalCount))
 {
     setFixedHeight(30);
+    m_turn.jumpTo(m_expanded ? 1.0 : 0.0);
+    connect(&m_turn, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void K8sSectionHeaderRow::setState(bool isExpanded, bool isActive)
+{
+    m_expanded = isExpanded;
+    m_active = isActive;
+    m_turn.setTarget(m_expanded ? 1.0 : 0.0);
+    update();
 }
 
 QFont K8sSectionHeaderRow::titleFont() const
@@ -321,7 +340,7 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
     const qreal cy = height() / 2.0;
     const QColor plain = hovered ? QColor(Qt::white) : faded(Qt::white, 0.85);
     paintSymbol(p, u"chevron.right"_s, m_active ? QColor(0xF0, 0xA8, 0x78) : plain, 8, QRectF(10, cy - 5, 10, 10),
-                m_expanded ? 90 : 0);
+                90 * m_turn.number());
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
 
     qreal right = width() - 10;

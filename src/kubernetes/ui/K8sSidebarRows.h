@@ -68,6 +68,10 @@ public:
     };
     explicit K8sClusterRow(Inputs inputs, QWidget *parent = nullptr);
     const Inputs &inputs() const { return m_inputs; }
+    // The same cluster with new inputs: the chevron turns to the new selection.
+    void setInputs(Inputs inputs);
+    // The chevron's turn, 0 (right) … 1 (down).
+    const MotionValue &chevronTurn() const { return m_turn; }
     // Shows or hides the connection-issues hint as the diagnostics say.
     void updateHint();
     QToolButton *hint() const { return m_hint; }
@@ -80,6 +84,7 @@ protected:
 private:
     Inputs m_inputs;
     QToolButton *m_hint;
+    MotionValue m_turn{Motion::easeInOut(0.13)};
 };
 
 class K8sSectionHeaderRow : public K8sSidebarRow {
@@ -89,6 +94,11 @@ public:
                         QWidget *parent = nullptr);
     K8sSection section() const { return m_section; }
     bool isExpanded() const { return m_expanded; }
+    bool isActive() const { return m_active; }
+    // The same header with new state: the chevron turns to the new expansion.
+    void setState(bool isExpanded, bool isActive);
+    // The chevron's turn, 0 (right) … 1 (down).
+    const MotionValue &chevronTurn() const { return m_turn; }
 
 protected:
     int heightFor(int width) const override;
@@ -103,6 +113,7 @@ private:
     bool m_expanded;
     bool m_active;
     std::function<qsizetype()> m_total;
+    MotionValue m_turn{Motion::easeInOut(0.15)};
 };
 
 class K8sResourceItemRow : public K8sSidebarRow {

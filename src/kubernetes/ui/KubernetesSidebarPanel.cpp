@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -188,6 +189,30 @@ void KubernetesSidebarPanel::rebuild()
     int scrolled = 0;
     if (auto *scroll = qobject_cast<QScrollArea *>(m_content))
         scrolled = scroll->verticalScrollBar()->value();
+    if (m_content) {
+        for (K8sClusterRow *row : m_content->findChildren<K8sClusterRow *>()) {
+            row->setParent(nullptr);
+            m_keptClusterRows.insert(row->inputs().cluster.id, row);
+        }
+        for (K8sSectionHeaderRow *row : m_content->findChildren<K8sSectionHeaderRow *>()) {
+            row->setParent(nullptr);
+            m_keptHeaderRows.insert(int(row->section()), row);
+        }
+    }
+    const std::optional<QUuid> keptTree = m_treeClusterId;
+    m_treeClusterId.reset();
+    // Whatever no block took again goes with the old content.
+    const auto dropKept = qScopeGuard([this] {
+        qDeleteAll(m_keptClusterRows);
+        m_keptClusterRows.clear();
+        qDeleteAll(m_keptHeaderRows);
+        m_keptHeaderRows.clear();
+    });
+    // Headers turn only under the cluster they were made for.
+    if (m_services.selection && keptTree != m_services.selection->clusterId()) {
+        qDeleteAll(m_keptHeaderRows);
+        m_keptHeaderRows.clear();
+    }
     delete m_content;
     m_content = nullptr;
     if (!m_services.store || !m_services.selection)
@@ -277,7 +302,14 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
         inputs.connectionFailed = [diagnostics, id] { return diagnostics->failed(id); };
         inputs.onShowDiagnostics = [diagnostics, id] { diagnostics->requestPresentation(id); };
     }
-    auto *row = new K8sClusterRow(std::move(inputs), list);
+    K8sClusterRow *row = m_keptClusterRows.take(id);
+    if (row) {
+        row->setParent(list);
+        row->setInputs(std::move(inputs));
+        row->show();
+    } else {
+        row = new K8sClusterRow(std::move(inputs), list);
+    }
     row->setObjectName(u"K8sClusterRow"_s);
     row->onTap = [self, cluster] {
         if (self)
@@ -286,6 +318,7 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
     column->addWidget(row);
 
     if (selected) {
+        m_treeClusterId = id;
         auto *tree = new QWidget(list);
         tree->setObjectName(u"K8sClusterTree"_s);
         tree->setAttribute(Qt::WA_StyledBackground);
@@ -315,12 +348,19 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
             const bool expanded = m_services.selection->isExpanded(section);
             const bool active = isSectionActive(nav, id, kinds);
             branches->addWidget(gap(8, tree));
-            auto *header = new K8sSectionHeaderRow(section, expanded, active, [self, id, kinds] {
-                qsizetype total = 0;
-                for (K8sResource resource : kinds)
-                    total += self ? self->badgeCount(resource, id) : 0;
-                return total;
-            }, tree);
+            K8sSectionHeaderRow *header = m_keptHeaderRows.take(int(section));
+            if (header) {
+                header->setParent(tree);
+                header->setState(expanded, active);
+                header->show();
+            } else {
+                header = new K8sSectionHeaderRow(section, expanded, active, [self, id, kinds] {
+                    qsizetype total = 0;
+                    for (K8sResource resource : kinds)
+                        total += self ? self->badgeCount(resource, id) : 0;
+                    return total;
+                }, tree);
+            }
             header->onTap = [self, section, expanded] {
                 if (self)
                     self->toggleSection(section, expanded);

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace obre {
 
 class K8sClusterRow;
+class K8sSectionHeaderRow;
 class K8sConnectionDiagnostics;
 class K8sSidebarSelection;
 class KubernetesActionService;
@@ -70,6 +72,11 @@ private:
     Services m_services;
     QWidget *m_content = nullptr;
     bool m_rebuildPending = false;
+    // Rows with a chevron outlive a rebuild, so that the chevron turns: taken out of the old
+    // content, put into the new one by the block that shows them again, deleted if none does.
+    QHash<QUuid, K8sClusterRow *> m_keptClusterRows;
+    QHash<int, K8sSectionHeaderRow *> m_keptHeaderRows; // of the tree's cluster, by section
+    std::optional<QUuid> m_treeClusterId;
 };
 
 } // namespace obre

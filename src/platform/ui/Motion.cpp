@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -80,6 +81,8 @@ MotionValue::MotionValue(Motion motion, QObject *parent)
     m_animation.setDuration(motion.durationMs);
     m_animation.setEasingCurve(motion.easing());
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_restarting)
+            return;
         m_value = value;
         emit changed();
     });
@@ -94,9 +97,11 @@ void MotionValue::setTarget(const QVariant &target)
     if (target == m_target)
         return;
     m_target = target;
+    m_restarting = true;
     m_animation.stop();
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
+    m_restarting = false;
     m_animation.start();
 }
 
@@ -118,7 +123,7 @@ QColor mixColors(const QColor &from, const QColor &to, double t)
                             mix(from.alphaF(), to.alphaF()));
 }
 
-void fadeIn(QWidget *widget, Motion motion)
+void fadeIn(QWidget *widget, Motion motion, std::optional<double> from)
 {
     if (!widget)
         return;
@@ -137,15 +142,52 @@ void fadeIn(QWidget *widget, Motion motion)
                 widget->setGraphicsEffect(nullptr);
         });
     }
-    const qreal from = fade->state() == QAbstractAnimation::Running ? effect->opacity() : 0.0;
+    const qreal start = from ? std::clamp(*from, 0.0, 1.0)
+        : fade->state() == QAbstractAnimation::Running ? effect->opacity()
+                                                       : 0.0;
     fade->stop();
     fade->setTargetObject(effect);
     fade->setDuration(motion.durationMs);
     fade->setEasingCurve(motion.easing());
-    fade->setStartValue(from);
+    fade->setStartValue(start);
     fade->setEndValue(1.0);
-    effect->setOpacity(from);
+    effect->setOpacity(start);
     fade->start();
+}
+
+QWidget *fadeOut(QWidget *leaving, Motion motion)
+{
+    QWidget *parent = leaving ? leaving->parentWidget() : nullptr;
+    if (!parent || !leaving->isVisible() || leaving->size().isEmpty() || motion.durationMs <= 0)
+        return nullptr;
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(QStringLiteral("motionFadeOut"));
+    picture->setPixmap(leaving->grab());
+    picture->setGeometry(leaving->geometry());
+    // Clicks reach the view that came instead.
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *effect = new QGraphicsOpacityEffect(picture);
+    picture->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", picture);
+    fade->setDuration(motion.durationMs);
+    fade->setEasingCurve(motion.easing());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
+    picture->show();
+    picture->raise();
+    fade->start();
+    return picture;
+}
+
+double takeOverFadeOut(QWidget *picture)
+{
+    auto *effect = picture ? qobject_cast<QGraphicsOpacityEffect *>(picture->graphicsEffect()) : nullptr;
+    if (!effect)
+        return 0.0;
+    const double left = effect->opacity();
+    delete picture;
+    return left;
 }
 
 } // namespace obre

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantAnimation>
 
+#include <optional>
+
 class QWidget;
 
 namespace obre {
@@ -61,13 +63,22 @@ private:
     QVariantAnimation m_animation;
     QVariant m_value;
     QVariant m_target;
+    bool m_restarting = false; // the animation reports its old end while it is set up anew
 };
 
 // `from` moved the fraction `t` (0 … 1) of the way to `to`, alpha included.
 QColor mixColors(const QColor &from, const QColor &to, double t);
 
 // Fades `widget` in from transparent when it is shown (a panel or sheet taking its place); a
-// second call while it fades starts again from where it is.
-void fadeIn(QWidget *widget, Motion motion);
+// second call while it fades starts again from where it is, or from `from` when given.
+void fadeIn(QWidget *widget, Motion motion, std::optional<double> from = std::nullopt);
+
+// A view going away fades out: a picture of `leaving` takes its place on its parent, above what
+// comes instead, and fades as `motion` says; the picture goes when the fade ends. Call it before
+// `leaving` is hidden or deleted. None when `leaving` is not on screen.
+QWidget *fadeOut(QWidget *leaving, Motion motion);
+// How opaque a picture of `fadeOut` still is (0 … 1); it stops fading and goes away, so that a
+// view coming back in its place fades in from there.
+double takeOverFadeOut(QWidget *picture);
 
 } // namespace obre

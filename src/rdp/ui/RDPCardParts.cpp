@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -191,4 +192,48 @@ QWidget *card(const Session &session, QWidget *body, QWidget *parent)
 }
 
 } // namespace rdpCard
+RDPStageSteps::RDPStageSteps(const QColor &reached, int stage, std::optional<double> from, QWidget *parent)
+    : QWidget(parent)
+    , m_reached(reached)
+{
+    setObjectName(u"RDPStageSteps"_s);
+    setFixedHeight(4);
+    m_stage.jumpTo(from.value_or(double(stage)));
+    m_stage.setTarget(double(stage));
+    connect(&m_stage, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+double RDPStageSteps::capsuleWidth(int i) const
+{
+    return 10.0 + 8.0 * std::max(0.0, 1.0 - std::abs(m_stage.number() - i));
+}
+
+QColor RDPStageSteps::capsuleColor(int i) const
+{
+    return mixColors(QColor(0x34, 0x37, 0x3F), m_reached, std::clamp(m_stage.number() - i + 1.0, 0.0, 1.0));
+}
+
+QSize RDPStageSteps::sizeHint() const
+{
+    return {18 + 10 * (count - 1) + 6 * (count - 1), 4};
+}
+
+void RDPStageSteps::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    double total = 6.0 * (count - 1);
+    for (int i = 0; i < count; ++i)
+        total += capsuleWidth(i);
+    double x = (width() - total) / 2;
+    for (int i = 0; i < count; ++i) {
+        p.setBrush(capsuleColor(i));
+        p.drawRoundedRect(QRectF(x, 0, capsuleWidth(i), 4), 2, 2);
+        x += capsuleWidth(i) + 6;
+    }
+}
+
 } // namespace obre
+
+#include "moc_RDPCardParts.cpp"

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "rdp/ui/RDPGlyphs.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -33,4 +36,27 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field);
 QWidget *oneTimePasswordNote();
 
 } // namespace rdpCard
+
+// The connecting card's four stages as capsules 4 high, 6 apart: the stage reached 18 wide, the
+// others 10; those up to it in the session colour, the rest in the track's. A new stage moves
+// widths and colours over 0.2 s from where the card before left them.
+class RDPStageSteps : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int count = 4;
+    RDPStageSteps(const QColor &reached, int stage, std::optional<double> from, QWidget *parent = nullptr);
+    // The stage as it moves (0 … 3).
+    const MotionValue &stage() const { return m_stage; }
+    double capsuleWidth(int i) const;
+    QColor capsuleColor(int i) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_reached;
+    MotionValue m_stage{Motion::easeInOut(0.2)};
+};
+
 } // namespace obre

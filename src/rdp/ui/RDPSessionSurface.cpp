@@ -1,5 +1,6 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
+#include "model/Color.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
@@ -391,26 +392,14 @@ QWidget *RDPSessionSurface::connectingBody()
     const RDPConnectionStage stage = m_engine->stage();
     QLabel *title = rdpCard::title(stageText(stage) + u'\u2026');
     title->setObjectName(u"RDPStageTitle"_s);
-    // The four stages as steps, the ones reached filled.
-    auto *steps = new QWidget;
-    auto *row = new QHBoxLayout(steps);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    // The card is made anew for each stage: after a stage change its title and the step just
-    // reached ease in.
+    // The card is made anew for each stage: after a stage change its title eases in and the
+    // steps move on from where the card before left them.
     const bool stageMoved = m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::connecting));
     if (stageMoved)
         fadeIn(title, Motion::easeInOut(0.2));
-    for (int i = 0; i < 4; ++i) {
-        auto *step = new QWidget;
-        step->setFixedHeight(4);
-        step->setAttribute(Qt::WA_StyledBackground);
-        step->setStyleSheet(i <= int(stage) ? u"background: #2A8CE0; border-radius: 2px;"_s
-                                            : u"background: #34373F; border-radius: 2px;"_s);
-        row->addWidget(step);
-        if (stageMoved && i == int(stage))
-            fadeIn(step, Motion::easeInOut(0.2));
-    }
+    const auto *before = m_cardPage ? m_cardPage->findChild<RDPStageSteps *>() : nullptr;
+    auto *steps = new RDPStageSteps(Color::fromHex(m_session.colorHex), int(stage),
+                                    before ? std::optional(before->stage().number()) : std::nullopt);
     QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)

@@ -2,6 +2,7 @@
 
 #include "core/BlankText.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -289,8 +290,17 @@ void DetectStepView::rebuildRows()
         return;
     // Later: the row may hold the button or field whose signal brought us here.
     QSet<QUuid> shown;
-    for (QWidget *row : std::as_const(m_rowWidgets)) {
-        shown.insert(row->property("entryId").toUuid());
+    QSet<QUuid> listed;
+    for (const EditableHostEntry &entry : entries)
+        listed.insert(entry.id);
+    // A removed row folds away where it stood (a picture of it), the rows below moving up.
+    QList<std::pair<qsizetype, QPixmap>> removed;
+    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+        QWidget *row = m_rowWidgets[i];
+        const QUuid id = row->property("entryId").toUuid();
+        shown.insert(id);
+        if (!listed.contains(id) && row->isVisible())
+            removed.append({i, row->grab()});
         row->hide();
         row->deleteLater();
     }
@@ -345,6 +355,16 @@ void DetectStepView::rebuildRows()
         m_rowWidgets << row;
         if (isVisible() && !shown.contains(entry.id)) // a host just added fades in
             fadeIn(row, Motion::easeInOut(0.12));
+    }
+    for (const auto &[position, look] : std::as_const(removed)) {
+        auto *picture = new QLabel;
+        picture->setPixmap(look);
+        auto *folding = new RevealArea(picture, Motion::easeInOut(0.12), true);
+        folding->setObjectName(QStringLiteral("removedHostRow"));
+        const int at = position < m_rowWidgets.size() ? m_rows->indexOf(m_rowWidgets[position]) : m_rows->count();
+        m_rows->insertWidget(at, folding);
+        connect(folding, &RevealArea::folded, folding, &QObject::deleteLater);
+        folding->setOpen(false);
     }
 }
 

@@ -65,8 +65,8 @@ QRect ImportRowDelegate::editButtonRect(const QRect &row)
 QSize ImportRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const ImportPreviewRow &row = m_state.previewRows().at(index.row());
-    if (row.id == m_editing)
-        return {0, lineHeight + m_editorHeight + 1};
+    if (const auto editor = m_editorHeights.constFind(row.id); editor != m_editorHeights.cend())
+        return {0, lineHeight + *editor + 1};
     const int messages = messageCount(row);
     return {0, lineHeight + (messages ? messages * messageLine + (messages - 1) * messageGap + 5 : 0) + 1};
 }

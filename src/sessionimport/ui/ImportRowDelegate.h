@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <QHash>
 #include <QUuid>
+
+#include <optional>
 
 namespace obre {
 
@@ -16,8 +19,18 @@ public:
     static constexpr int lineHeight = 30;
 
     ImportRowDelegate(const SSHImportState &state, QObject *parent = nullptr);
+    // The row drawn as edited ("Done", no messages).
     void setEditing(const QUuid &id) { m_editing = id; }
-    void setEditorHeight(int height) { m_editorHeight = height; }
+    // A row whose line has an editor under it, `height` high (it changes as the editor opens
+    // or folds; the row may already be drawn as closed); none without a height.
+    void setEditorHeight(const QUuid &id, std::optional<int> height)
+    {
+        if (height)
+            m_editorHeights.insert(id, *height);
+        else
+            m_editorHeights.remove(id);
+    }
+    void clearEditorHeights() { m_editorHeights.clear(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -37,7 +50,7 @@ signals:
 private:
     const SSHImportState &m_state;
     QUuid m_editing;
-    int m_editorHeight = 0;
+    QHash<QUuid, int> m_editorHeights;
 };
 
 } // namespace obre

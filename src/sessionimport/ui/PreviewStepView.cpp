@@ -1,6 +1,7 @@
 #include "sessionimport/ui/PreviewStepView.h"
 
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImportState.h"
@@ -210,25 +211,45 @@ int PreviewStepView::rowIndex(const QUuid &id) const
     return -1;
 }
 
+// "Edit" opens a row's editor under its line, coming down over 0.15 s, and folds away the one
+// open before; "Done" folds it away the same way. Pressed again while it folds, it turns back.
 void PreviewStepView::toggleEditor(const QUuid &id)
 {
-    if (m_editor) {
-        if (const int open = rowIndex(m_editing); open >= 0)
-            m_list->setIndexWidget(m_model->index(open, 0), nullptr);
-        m_editor = nullptr;
-    }
     const bool closing = id == m_editing;
+    if (RevealArea *open = m_editorAreas.value(m_editing))
+        open->setOpen(false);
     m_editing = closing ? QUuid() : id;
     m_delegate->setEditing(m_editing);
-    if (const int row = rowIndex(m_editing); row >= 0) {
+    if (const int row = closing ? -1 : rowIndex(m_editing); row >= 0) {
         const QModelIndex index = m_model->index(row, 0);
-        m_editor = new ImportRowEditor(m_state, id, m_sessions);
-        m_delegate->setEditorHeight(m_editor->sizeHint().height());
-        m_list->setIndexWidget(index, m_editor);
-        fadeIn(m_editor, Motion::easeInOut(0.15));
+        RevealArea *area = m_editorAreas.value(id);
+        if (!area) {
+            area = new RevealArea(new ImportRowEditor(m_state, id, m_sessions), Motion::easeInOut(0.15), false);
+            m_editorAreas.insert(id, area);
+            connect(&area->shown(), &MotionValue::changed, this, &PreviewStepView::followEditorAreas);
+            connect(area, &RevealArea::folded, this, [this, id] { removeEditor(id); });
+            m_list->setIndexWidget(index, area);
+        }
+        area->setOpen(true);
         m_list->scrollTo(index);
-        m_editor->hostField()->setFocus();
+        static_cast<ImportRowEditor *>(area->content())->hostField()->setFocus();
     }
+    followEditorAreas();
+}
+
+void PreviewStepView::followEditorAreas()
+{
+    for (auto area = m_editorAreas.cbegin(); area != m_editorAreas.cend(); ++area)
+        m_delegate->setEditorHeight(area.key(), (*area)->heightForWidth(m_list->viewport()->width()));
+    m_list->doItemsLayout();
+}
+
+void PreviewStepView::removeEditor(const QUuid &id)
+{
+    if (const int row = rowIndex(id); row >= 0 && m_editorAreas.contains(id))
+        m_list->setIndexWidget(m_model->index(row, 0), nullptr);
+    m_editorAreas.remove(id);
+    m_delegate->setEditorHeight(id, std::nullopt);
     m_list->doItemsLayout();
 }
 
@@ -255,9 +276,10 @@ void PreviewStepView::refresh()
         ids << row.id;
     if (ids != m_shownIds) {
         m_shownIds = ids;
-        m_editor = nullptr;
+        m_editorAreas.clear(); // the reset takes the editors
         m_editing = QUuid();
         m_delegate->setEditing({});
+        m_delegate->clearEditorHeights();
         m_model->reset();
     } else {
         m_model->touchAll();

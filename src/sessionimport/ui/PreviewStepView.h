@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 
+#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -12,6 +13,8 @@ class QLabel;
 class QListView;
 
 namespace obre {
+
+class RevealArea;
 
 class SSHImportState;
 class ImportRowDelegate;
@@ -48,7 +51,11 @@ private:
     QListView *m_list;
     ImportRowsModel *m_model;
     ImportRowDelegate *m_delegate;
-    ImportRowEditor *m_editor = nullptr;
+    void removeEditor(const QUuid &id);
+    void followEditorAreas();
+
+    // Each row's editor while it opens, shows or folds away.
+    QHash<QUuid, RevealArea *> m_editorAreas;
     QList<QUuid> m_shownIds;
 };
 

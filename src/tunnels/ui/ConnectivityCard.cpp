@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/WizardStyle.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -176,6 +177,25 @@ ConnectivityCard::ConnectivityCard(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(&m_selection, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     connect(&m_border, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    m_hover.jumpTo(0.0);
+    connect(&m_hover, &MotionValue::changed, this, &ConnectivityCard::followHover);
+}
+
+void ConnectivityCard::showOnHover(const QList<QWidget *> &widgets)
+{
+    m_hoverWidgets = widgets;
+    for (QWidget *widget : widgets)
+        widget->setGraphicsEffect(new QGraphicsOpacityEffect(widget));
+    followHover();
+}
+
+void ConnectivityCard::followHover()
+{
+    const double shown = m_hover.number();
+    for (QWidget *widget : std::as_const(m_hoverWidgets)) {
+        static_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect())->setOpacity(shown);
+        widget->setVisible(shown > 0);
+    }
 }
 
 bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message)
@@ -224,14 +244,14 @@ void ConnectivityCard::paintEvent(QPaintEvent *)
 void ConnectivityCard::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    hoverChanged();
+    m_hover.setTarget(1.0);
     QWidget::enterEvent(event);
 }
 
 void ConnectivityCard::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    hoverChanged();
+    m_hover.setTarget(0.0);
     QWidget::leaveEvent(event);
 }
 

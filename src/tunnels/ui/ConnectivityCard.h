@@ -85,6 +85,8 @@ public:
     explicit ConnectivityCard(QWidget *parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
+    // 0 … 1: how far the buttons shown on hover have come in.
+    const MotionValue &hoverMotion() const { return m_hover; }
     virtual bool isSelected() const = 0;
 
     // Alerts are asked through this when set (tests); returns the button pressed.
@@ -95,12 +97,12 @@ signals:
 
 protected:
     virtual QColor statusBorderColor() const = 0;
-    // After the pointer came or went.
-    virtual void hoverChanged() {}
     // The Delete key; nothing by default.
     virtual void deleteRequested() {}
     // "Delete" when the user confirmed the warning alert; uses `ask` when set.
     bool confirm(const QString &title, const QString &message);
+    // Widgets shown only while the pointer is over the card: they fade in and out with it.
+    void showOnHover(const QList<QWidget *> &widgets);
 
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -109,7 +111,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void followHover();
+
     bool m_hovered = false;
+    MotionValue m_hover{Motion::easeInOut(0.12)};
+    QList<QWidget *> m_hoverWidgets;
     MotionValue m_selection{Motion::easeInOut(0.12)}; // 0 … 1
     MotionValue m_border{Motion::easeInOut(0.15)};    // keyed to running
 };

@@ -83,6 +83,7 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
                                 this);
     connect(m_delete, &QToolButton::clicked, this, &KubernetesPortForwardCardView::confirmDelete);
     row->addWidget(m_delete);
+    showOnHover({m_delete});
     m_switch = new SwitchToggle(this);
     m_switch->setTint(forwardBlue);
     m_switch->setAccessibleName(QStringLiteral("Run port forward %1").arg(forward.label));
@@ -141,7 +142,6 @@ void KubernetesPortForwardCardView::refresh()
     m_status->present(s, forwardBlue);
     m_switch->setChecked(running);
     m_switch->setEnabled(!transitioning);
-    m_delete->setVisible(isHovered());
     update();
 }
 

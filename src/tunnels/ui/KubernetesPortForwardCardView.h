@@ -36,7 +36,6 @@ public:
 
 protected:
     QColor statusBorderColor() const override;
-    void hoverChanged() override { refresh(); }
     void deleteRequested() override { confirmDelete(); }
     void contextMenuEvent(QContextMenuEvent *event) override;
 

@@ -77,6 +77,7 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     connect(m_delete, &QToolButton::clicked, this, &TunnelCardView::confirmDelete);
     row->addWidget(m_edit);
     row->addWidget(m_delete);
+    showOnHover({m_edit, m_delete});
     m_switch = new SwitchToggle(this);
     m_switch->setAccessibleName(QStringLiteral("Run tunnel %1").arg(tunnel.label));
     connect(m_switch, &SwitchToggle::switched, this, &TunnelCardView::setTunnelRunning);
@@ -147,8 +148,6 @@ void TunnelCardView::refresh()
     m_switch->setChecked(running);
     m_switch->setTint(colour);
     m_switch->setEnabled(!transitioning);
-    m_edit->setVisible(isHovered());
-    m_delete->setVisible(isHovered());
     update();
 }
 

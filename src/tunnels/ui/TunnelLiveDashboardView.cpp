@@ -168,7 +168,7 @@ void TunnelLiveDashboardView::rebuild()
                     }
                 break;
             case TunnelSource::kubernetesWebUI:
-                row = makeWebUITopologyRow(entry, content);
+                row = makeWebUITopologyRow(entry, &m_appState, content);
                 break;
             }
             if (!row)

@@ -23,12 +23,6 @@ constexpr int disc = 56;
 constexpr int dotSpace = 18;
 constexpr int rowHeight = disc + 12 + 32;
 
-bool isChecking(const TopologyHealth &h)
-{
-    return h.animated
-        && (h.local == TopologyHopHealth::checking || h.bridge == TopologyHopHealth::checking
-            || h.target == TopologyHopHealth::checking);
-}
 
 } // namespace
 
@@ -44,11 +38,31 @@ TunnelTopologyRow::TunnelTopologyRow(std::array<TopologyNode, 3> nodes, Topology
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(m_nodes[0].title + QStringLiteral(" \u2192 ") + m_nodes[1].title + QStringLiteral(" \u2192 ")
                       + m_nodes[2].title);
-    m_flow.setInterval(33);
-    connect(&m_flow, &QTimer::timeout, this, [this] {
-        m_phase = std::fmod(m_phase + (m_flowsRight ? -1.0 : 1.0), 12.0);
+    // Linear over a second, again and again: the dashes slide 20 points toward where the
+    // traffic goes, then start over (20, not the pattern's 16, as drawn elsewhere).
+    m_flow.setDuration(1000);
+    m_flow.setLoopCount(-1);
+    m_flow.setEasingCurve(QEasingCurve::Linear);
+    m_flow.setStartValue(0.0);
+    for (auto &growth : m_growth) {
+        growth = std::make_unique<MotionValue>(Motion::easeInOut(0.15));
+        growth->jumpTo(1.0);
+        connect(growth.get(), &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    }
+    connect(&m_flow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_phase = value.toDouble();
         update();
     });
+}
+
+void TunnelTopologyRow::setAlwaysFlowing(bool flowsRight, const QColor &lineColour)
+{
+    m_alwaysFlowing = true;
+    m_lineColour = lineColour;
+    if (m_flowsRight != flowsRight)
+        m_flow.stop();
+    m_flowsRight = flowsRight;
+    followHealth();
 }
 
 void TunnelTopologyRow::setHealth(const TopologyHealth &health)
@@ -62,11 +76,20 @@ void TunnelTopologyRow::setHealth(const TopologyHealth &health)
 
 void TunnelTopologyRow::followHealth()
 {
-    // Flowing dashes say "something is changing"; a steady or stopped forward stands still.
-    if (isChecking(m_health) && isVisible())
-        m_flow.start();
-    else
-        m_flow.stop();
+    // A forward being set up or carrying traffic flows; a stopped or failed one stands still,
+    // its dashes back at their start at once.
+    if ((m_alwaysFlowing || m_health.animated) && isVisible()) {
+        if (m_flow.state() != QAbstractAnimation::Running) {
+            m_flow.setEndValue(m_flowsRight ? -20.0 : 20.0);
+            m_flow.start();
+        }
+        return;
+    }
+    m_flow.stop();
+    if (m_phase != 0) {
+        m_phase = 0;
+        update();
+    }
 }
 
 void TunnelTopologyRow::showEvent(QShowEvent *event)
@@ -170,9 +193,10 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     for (int i = 0; i < 2; ++i) {
         const QPointF from(nodeRect(i).center().x() + disc / 2.0 + 6, disc / 2.0);
         const QPointF to(nodeRect(i + 1).center().x() - disc / 2.0 - 6, disc / 2.0);
-        QPen pen(QColor(segmentColor(hops[i], hops[i + 1])), 2, Qt::CustomDashLine, Qt::RoundCap);
-        pen.setDashPattern({4, 2});
-        pen.setDashOffset(m_phase / 2.0);
+        // 3 wide, butt caps, 8 drawn and 8 skipped (the pattern counts in pen widths).
+        QPen pen(m_lineColour.isValid() ? m_lineColour : QColor(segmentColor(hops[i], hops[i + 1])), 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({8.0 / 3.0, 8.0 / 3.0});
+        pen.setDashOffset(m_phase / 3.0);
         p.setPen(pen);
         p.drawLine(from, to);
     }
@@ -182,6 +206,12 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     for (int i = 0; i < 3; ++i) {
         const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
+        p.save();
+        if (const double grown = m_growth[i]->number(); grown != 1.0) {
+            p.translate(circle.center());
+            p.scale(grown, grown);
+            p.translate(-circle.center());
+        }
         const QColor hop(hopColor(hops[i]));
         p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
         p.setBrush(withAlpha(hop, 0.12));
@@ -208,7 +238,20 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.setFont(subtitleFont);
         p.drawText(QRect(column.x(), disc + 29, nodeWidth, 14), Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
+        p.restore();
     }
+}
+
+void TunnelTopologyRow::setHovered(int index)
+{
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_growOnHover)
+        for (int i = 0; i < 3; ++i)
+            m_growth[i]->setTarget(i == index ? 1.06 : 1.0);
+    update();
 }
 
 void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
@@ -223,19 +266,13 @@ void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
 
 void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
 {
-    const int over = actionAt(event->position().toPoint());
-    if (over != m_hovered) {
-        m_hovered = over;
-        setCursor(over >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
+    setHovered(actionAt(event->position().toPoint()));
     QWidget::mouseMoveEvent(event);
 }
 
 void TunnelTopologyRow::leaveEvent(QEvent *event)
 {
-    m_hovered = -1;
-    update();
+    setHovered(-1);
     QWidget::leaveEvent(event);
 }
 

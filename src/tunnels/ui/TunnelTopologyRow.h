@@ -3,7 +3,10 @@
 #include "tunnels/TopologyHealth.h"
 
 #include <QColor>
+#include "platform/ui/Motion.h"
+
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <array>
@@ -45,13 +48,23 @@ public:
     void setHealth(const TopologyHealth &health);
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
-    bool isAnimating() const { return m_flow.isActive(); }
+    // The dashes flow while the health says so and the row is on screen.
+    bool isAnimating() const { return m_flow.state() == QAbstractAnimation::Running; }
+    // The dash phase in points: 0 at rest, sliding 20 points a second while flowing.
+    qreal phase() const { return m_phase; }
+    // Flowing whatever the health says, toward the right-hand node or toward this computer,
+    // the connectors in `lineColour`.
+    void setAlwaysFlowing(bool flowsRight, const QColor &lineColour);
 
     // Makes the target hop a button: a click runs `primary`, a right click shows `menu`'s
     // entries (filled by the caller each time).
     void setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu);
     // Makes hop 0 (this computer) or 1 (the server) a button running `action`.
     void setNodeAction(int index, std::function<void()> action);
+    // A node with an action grows to 106 % while the pointer is over it.
+    void setNodesGrowOnHover(bool grow) { m_growOnHover = grow; }
+    // 1 … 1.06: how far a node has grown.
+    const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
     // The disc of a hop, where it takes clicks.
     QRect discRect(int index) const;
@@ -84,9 +97,15 @@ private:
     // Hop 2's is the target's primary action.
     std::array<std::function<void()>, 3> m_actions;
     std::function<void(QMenu &)> m_menu;
+    void setHovered(int index);
+
     int m_hovered = -1;
-    QTimer m_flow;
+    bool m_growOnHover = false;
+    std::array<std::unique_ptr<MotionValue>, 3> m_growth;
+    QVariantAnimation m_flow;
     qreal m_phase = 0;
+    bool m_alwaysFlowing = false;
+    QColor m_lineColour;
 };
 
 } // namespace obre

@@ -3,6 +3,7 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
 
 namespace obre {
 
@@ -250,26 +252,38 @@ void InspExpandableRow::setExpanded(bool expanded)
     m_expanded = expanded;
     static_cast<InspChevron *>(m_chevron)->setDown(expanded);
     if (expanded && !m_content) {
-        // The content is made only while it shows.
-        m_content = new QWidget(this);
-        m_content->setObjectName(QStringLiteral("content"));
-        m_content->setAutoFillBackground(true);
-        QPalette palette = m_content->palette();
+        // The content is made only while it shows; opened by the user it comes down and in.
+        auto *inner = new QWidget;
+        inner->setAutoFillBackground(true);
+        QPalette palette = inner->palette();
         palette.setColor(QPalette::Window, withOpacity(InspStyle::panel, 0.25));
-        m_content->setPalette(palette);
-        auto *rows = new QVBoxLayout(m_content);
+        inner->setPalette(palette);
+        auto *rows = new QVBoxLayout(inner);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
         if (m_fill)
             m_fill(rows);
+        m_content = new RevealArea(inner, Motion::easeInOut(0.15), !isVisible(), this);
+        m_content->setObjectName(QStringLiteral("content"));
         static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
-        m_content->show();
-        if (isVisible()) // opened by the user, not made open
-            fadeIn(m_content, Motion::easeInOut(0.15));
-    } else if (!expanded && m_content) {
-        delete m_content;
-        m_content = nullptr;
+        // Folded away, it goes.
+        connect(m_content, &RevealArea::folded, this, [this] {
+            m_content->deleteLater();
+            m_content = nullptr;
+        });
     }
+    if (m_content)
+        m_content->setOpen(expanded);
+}
+
+QWidget *InspExpandableRow::contentArea() const
+{
+    return m_content;
+}
+
+const MotionValue *InspExpandableRow::reveal() const
+{
+    return m_content ? &m_content->shown() : nullptr;
 }
 
 bool InspExpandableRow::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,8 @@ class QVBoxLayout;
 namespace obre {
 
 class InspText;
+class MotionValue;
+class RevealArea;
 
 // A full-width band with an upper-case title, shown as passed.
 class InspSectionHeader : public QWidget {
@@ -93,7 +95,10 @@ public:
                       std::function<void(QVBoxLayout *)> content, QWidget *parent = nullptr);
     bool isExpanded() const { return m_expanded; }
     QWidget *headerButton() const { return m_header; }
-    QWidget *contentArea() const { return m_content; }
+    // The content while it shows or folds away; none once folded.
+    QWidget *contentArea() const;
+    // How far the content has come down and in, 0 … 1; none without content.
+    const MotionValue *reveal() const;
     // The badge's text, or the summary when there is no badge; empty when neither shows.
     QString badgeText() const { return m_badge; }
 
@@ -108,7 +113,7 @@ private:
 
     QWidget *m_header;
     QWidget *m_chevron;
-    QWidget *m_content = nullptr;
+    RevealArea *m_content = nullptr;
     std::function<void(QVBoxLayout *)> m_fill;
     QString m_badge;
     bool m_expanded;

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/rbac/KVPairEditor.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -76,10 +77,10 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
     headingLayout->addWidget(hairlineCaption(middle));
     m_advancedButton->setMinimumHeight(headingLayout->sizeHint().height());
     advancedColumn->addWidget(m_advancedButton);
-    connect(m_advancedButton, &QPushButton::clicked, this, [this] { setAdvancedOpen(m_advanced->isHidden()); });
+    connect(m_advancedButton, &QPushButton::clicked, this, [this] { setAdvancedOpen(!m_advanced->isOpen()); });
 
-    m_advanced = new QWidget;
-    auto *section = new QVBoxLayout(m_advanced);
+    auto *advancedContent = new QWidget;
+    auto *section = new QVBoxLayout(advancedContent);
     section->setContentsMargins(0, 0, 0, 0);
     section->setSpacing(16);
 
@@ -136,7 +137,10 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
     section->addWidget(m_annotations);
     connect(m_annotations, &KVPairEditor::pairsChanged, this,
             [this](const QList<KVPairEditor::Entry> &pairs) { m_form.annotations = pairs; });
-    m_advanced->hide();
+    // It enters and leaves with a fade joined to a move from and to the top edge.
+    m_advanced = new RevealArea(advancedContent, Motion::easeOut(0.18), false);
+    m_advanced->setObjectName(u"RBACAdvancedSection"_s);
+    connect(&m_advanced->shown(), &MotionValue::changed, this, [this] { relayoutUpwards(m_advanced); });
     advancedColumn->addWidget(m_advanced);
     addBlock(advancedBlock);
 
@@ -242,10 +246,7 @@ void ServiceAccountCreationSheet::revalidate()
 
 void ServiceAccountCreationSheet::setAdvancedOpen(bool open)
 {
-    const bool opening = open && m_advanced->isHidden() && isVisible();
-    m_advanced->setVisible(open);
-    if (opening)
-        fadeIn(m_advanced, Motion::easeOut(0.18));
+    m_advanced->setOpen(open);
     m_chevron->setPixmap(
         Symbols::icon(open ? u"chevron.down"_s : u"chevron.right"_s, QColor(u"#6E6E6E"_s)).pixmap(8, 8));
     relayoutUpwards(m_advanced);

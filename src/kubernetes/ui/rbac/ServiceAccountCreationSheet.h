@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace obre {
 
+class RevealArea;
+
 class KVPairEditor;
 
 // The sheet that creates one ServiceAccount: name, namespace and, folded away at first, image
@@ -28,7 +30,8 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QComboBox *namespacePicker() const { return m_namespace; }
     QPushButton *advancedButton() const { return m_advancedButton; }
-    QWidget *advancedSection() const { return m_advanced; }
+    // Hidden once folded away.
+    RevealArea *advancedSection() const { return m_advanced; }
     RBACTokenizedInput *pullSecrets() const { return m_pullSecrets; }
     QCheckBox *automount() const { return m_automount; }
     KVPairEditor *labels() const { return m_labels; }
@@ -57,7 +60,7 @@ private:
     QComboBox *m_namespace = nullptr;
     QPushButton *m_advancedButton = nullptr;
     QLabel *m_chevron = nullptr;
-    QWidget *m_advanced = nullptr;
+    RevealArea *m_advanced = nullptr;
     RBACTokenizedInput *m_pullSecrets = nullptr;
     QWidget *m_chipStrip = nullptr;
     QHBoxLayout *m_chips = nullptr;

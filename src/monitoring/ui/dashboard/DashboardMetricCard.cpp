@@ -32,10 +32,31 @@ DashboardMetricCard::DashboardMetricCard(DashboardCardData data, std::function<v
     setAttribute(Qt::WA_Hover);
     setToolTip(m_data.label);
     setAccessibleName(m_data.label + u" "_s + m_data.valueText);
+    m_valueIn.jumpTo(1.0);
+    connect(&m_valueIn, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
     });
+}
+
+void DashboardMetricCard::setData(DashboardCardData data)
+{
+    if (data == m_data)
+        return;
+    if (data.valueText != m_data.valueText) {
+        // Turned again midway: the value that shows the more fades out from where it is.
+        const double in = m_valueIn.number();
+        if (!m_valueIn.isMoving() || in >= 0.5) {
+            m_leavingValue = m_data.valueText;
+            m_leavingDimmed = !m_data.fraction;
+        }
+        m_valueIn.jumpTo(m_valueIn.isMoving() ? std::min(in, 1.0 - in) : 0.0);
+        m_valueIn.setTarget(1.0);
+    }
+    m_data = std::move(data);
+    setAccessibleName(m_data.label + u" "_s + m_data.valueText);
+    update();
 }
 
 // Padding, header, value, bar and detail line, as painted.
@@ -90,19 +111,27 @@ void DashboardMetricCard::paintEvent(QPaintEvent *)
         .paint(&p, QRect(int(inner.right() - 8), int(y + (headerHeight - 8) / 2), 8, 8));
     y += headerHeight + 8;
 
-    // The value shrinks to 70 % before it is cut.
-    QFont valueFont = sized(font(), 22, QFont::DemiBold);
-    for (double scale = 1.0; scale >= 0.7; scale -= 0.05) {
-        valueFont.setPointSizeF(22 * scale);
-        if (QFontMetricsF(valueFont).horizontalAdvance(m_data.valueText) <= inner.width())
-            break;
-    }
-    const QFontMetricsF vm(valueFont);
-    p.setFont(valueFont);
-    p.setPen(QColor(m_data.fraction ? c::primary : c::tertiary));
-    p.drawText(QRectF(inner.left(), y, inner.width(), vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               vm.elidedText(m_data.valueText, Qt::ElideRight, inner.width()));
-    y += vm.height() + 8;
+    // The value shrinks to 70 % before it is cut; a changed one crossfades from the one before.
+    const auto drawValue = [&](const QString &text, bool dimmed, double opacity) {
+        QFont valueFont = sized(font(), 22, QFont::DemiBold);
+        for (double scale = 1.0; scale >= 0.7; scale -= 0.05) {
+            valueFont.setPointSizeF(22 * scale);
+            if (QFontMetricsF(valueFont).horizontalAdvance(text) <= inner.width())
+                break;
+        }
+        const QFontMetricsF vm(valueFont);
+        p.setFont(valueFont);
+        p.setOpacity(opacity);
+        p.setPen(QColor(dimmed ? c::tertiary : c::primary));
+        p.drawText(QRectF(inner.left(), y, inner.width(), QFontMetricsF(sized(font(), 22, QFont::DemiBold)).height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, vm.elidedText(text, Qt::ElideRight, inner.width()));
+        p.setOpacity(1.0);
+    };
+    const double in = m_valueIn.number();
+    if (m_valueIn.isMoving())
+        drawValue(m_leavingValue, m_leavingDimmed, 1.0 - in);
+    drawValue(m_data.valueText, !m_data.fraction, m_valueIn.isMoving() ? in : 1.0);
+    y += QFontMetricsF(sized(font(), 22, QFont::DemiBold)).height() + 8;
 
     const QRectF track(inner.left(), y, inner.width(), 5);
     p.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitoring/dashboard/HostDashboardRules.h"
+#include "platform/ui/Motion.h"
 
 #include <QAbstractButton>
 
@@ -14,6 +15,12 @@ public:
     DashboardMetricCard(DashboardCardData data, std::function<void()> action, QWidget *parent = nullptr);
 
     const DashboardCardData &data() const { return m_data; }
+    // A new reading: a changed value crossfades from the one shown.
+    void setData(DashboardCardData data);
+    // 0 … 1: how far the value shown has come in over the one before.
+    const MotionValue &valueMotion() const { return m_valueIn; }
+    // The value fading out while a change moves; empty once it is done.
+    QString leavingValueText() const { return m_valueIn.isMoving() ? m_leavingValue : QString(); }
     bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {10, sizeHint().height()}; }
@@ -26,6 +33,9 @@ protected:
 private:
     DashboardCardData m_data;
     bool m_hovered = false;
+    QString m_leavingValue;
+    bool m_leavingDimmed = false;
+    MotionValue m_valueIn{Motion::easeInOut(0.2)};
 };
 
 } // namespace obre

@@ -496,13 +496,11 @@ void HostDashboardWorkspaceView::renderSection()
         next = makeProcesses();
     } else if (m_section == DashboardSection::raw) {
         next = makeRawOutput();
+    } else if (m_sectionWidget && m_renderedSectionKey == int(m_section)) {
+        updateOverview();
+        return;
     } else {
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(16);
-        renderOverview(column);
-        next = hostSectionScroll(body, true);
+        next = makeOverview();
     }
     // Keep the scroll position across re-renders of the same section.
     int scrollValue = 0;
@@ -526,7 +524,7 @@ void HostDashboardWorkspaceView::renderSection()
     m_renderedSectionKey = int(m_section);
 }
 
-void HostDashboardWorkspaceView::renderOverview(QVBoxLayout *column)
+HostDashboardInputs HostDashboardWorkspaceView::overviewInputs() const
 {
     HostDashboardInputs in;
     if (m_context.inventory && m_context.inventory->inventories().contains(m_session.id))
@@ -536,18 +534,55 @@ void HostDashboardWorkspaceView::renderOverview(QVBoxLayout *column)
         if (const HostRuntimeMetrics *reading = m_context.metrics->metrics(m_session.id))
             in.metrics = *reading;
     }
+    return in;
+}
 
+QWidget *HostDashboardWorkspaceView::makeOverview()
+{
+    const HostDashboardInputs in = overviewInputs();
+    auto *body = new QWidget;
+    m_overviewColumn = new QVBoxLayout(body);
+    m_overviewColumn->setContentsMargins(20, 20, 20, 20);
+    m_overviewColumn->setSpacing(16);
     auto *cards = new QGridLayout;
     cards->setVerticalSpacing(12);
+    m_cards.clear();
     int index = 0;
     for (const DashboardCardData &data : metricCards(in)) {
         auto *card = new DashboardMetricCard(data, [this, s = data.section] { selectSection(s); });
         cards->addWidget(card, 0, index);
         cards->setColumnStretch(index, 1);
+        m_cards << card;
         ++index;
     }
-    column->addLayout(cards);
+    m_overviewColumn->addLayout(cards);
+    m_overviewBlocks = makeOverviewBlocks(in);
+    m_overviewColumn->addWidget(m_overviewBlocks, 1);
+    return hostSectionScroll(body, true);
+}
 
+void HostDashboardWorkspaceView::updateOverview()
+{
+    const HostDashboardInputs in = overviewInputs();
+    const QList<DashboardCardData> data = metricCards(in);
+    for (qsizetype i = 0; i < m_cards.size() && i < data.size(); ++i)
+        m_cards[i]->setData(data[i]);
+    QWidget *next = makeOverviewBlocks(in);
+    m_overviewColumn->replaceWidget(m_overviewBlocks, next);
+    // Out of the view at once; deleted once a click of its own that led here has returned.
+    m_overviewBlocks->hide();
+    m_overviewBlocks->setParent(nullptr);
+    m_overviewBlocks->deleteLater();
+    m_overviewBlocks = next;
+    next->show();
+}
+
+QWidget *HostDashboardWorkspaceView::makeOverviewBlocks(const HostDashboardInputs &in)
+{
+    auto *blocks = new QWidget;
+    auto *column = new QVBoxLayout(blocks);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
     if (in.inventory) {
         column->addWidget(sectionHeader(u"System"_s));
         column->addWidget(factGrid(systemFacts(in)));
@@ -581,6 +616,7 @@ void HostDashboardWorkspaceView::renderOverview(QVBoxLayout *column)
     }
     column->addSpacing(20);
     column->addStretch();
+    return blocks;
 }
 
 QWidget *HostDashboardWorkspaceView::makeProcesses()

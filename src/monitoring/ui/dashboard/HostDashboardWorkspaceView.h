@@ -19,6 +19,9 @@ class QVBoxLayout;
 
 namespace obre {
 
+class DashboardMetricCard;
+struct HostDashboardInputs;
+
 struct AppIssue;
 class DashboardDrilldownService;
 class HealthCheckService;
@@ -73,7 +76,11 @@ private:
     void render();
     void renderHeader();
     void renderSection();
-    void renderOverview(QVBoxLayout *column);
+    QWidget *makeOverview();
+    // The cards take the new reading in place (their values move); the blocks below are made anew.
+    void updateOverview();
+    QWidget *makeOverviewBlocks(const HostDashboardInputs &in);
+    HostDashboardInputs overviewInputs() const;
     QWidget *makeProcesses();
     QWidget *makeRawOutput();
     QPushButton *makeActionButton(const QString &symbol, const QString &title);
@@ -101,6 +108,9 @@ private:
     QList<QPushButton *> m_sectionTabs;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_sectionWidget = nullptr;
+    QList<DashboardMetricCard *> m_cards;  // of the overview while it shows
+    QVBoxLayout *m_overviewColumn = nullptr;
+    QWidget *m_overviewBlocks = nullptr;
 };
 
 } // namespace obre
