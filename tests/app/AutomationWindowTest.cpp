@@ -197,6 +197,7 @@ private slots:
         QTRY_VERIFY(page->createButton() && page->createButton()->isEnabled());
         QTRY_VERIFY2(whole(page->createButton()), "Create");
         QVERIFY2(whole(visible<QAbstractButton>(*page, u"cancelButton"_s)), "Cancel");
+        QTRY_VERIFY(showsText(view, u"PROBLEMS"_s));
         apptest::shoot(view, u"size-new-runbook"_s);
 
         QMenuBar bar;
