@@ -389,6 +389,40 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // In a 1000×650 window the workbench gets what the app's sidebar leaves (684 wide) and its
+    // centre what the explorer and the inspector leave: the Dry Run and Run buttons, then the
+    // review's Cancel and its primary button, are whole there.
+    void actionBarButtonsAreWholeInASmallWindow()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << plannedStep(u"disk"_s, RunbookRuntime::bash, u"df -h /var"_s);
+        Bench bench(pipeline.steps);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        // In a host of that size, as the window holds it: a view that asks for more is cut.
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(1000 - 316, 650);
+        host.show();
+        const auto whole = [&host](const QWidget *control) {
+            if (!control || !control->isVisible())
+                return false;
+            const QRect inHost(control->mapTo(&host, QPoint(0, 0)), control->size());
+            return host.rect().contains(inHost) && control->visibleRegion() == QRegion(control->rect());
+        };
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        shot(host, u"workbench-small-window"_s);
+        QTRY_VERIFY(whole(button(*view, u"runButton"_s)));
+        QVERIFY(whole(button(*view, u"dryRunButton"_s)));
+        button(*view, u"runButton"_s)->click();
+        QTRY_VERIFY(whole(button(*view, u"reviewPrimaryButton"_s)));
+        QVERIFY(whole(button(*view, u"cancelReviewButton"_s)));
+    }
+
     // Dry Run's result is in OUTPUT: per target what each step would run and with which driver,
     // and the refusal a real run would meet, which fails the dry run.
     void dryRunShowsItsPlanInOutput()

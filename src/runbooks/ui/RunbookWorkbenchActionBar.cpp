@@ -4,6 +4,8 @@
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -14,14 +16,37 @@ namespace P = WorkbenchPalette;
 namespace {
 
 
+constexpr int barSide = 20;
+constexpr int narrowBarSide = 8;
+
+// A bar button at least its width where the bar has room, down to its content where it has
+// not: the workbench's centre is narrow in a small window.
+class BarButton final : public BoxButton {
+public:
+    BarButton(QColor fill, QColor border, int leastWidth, QWidget *parent)
+        : BoxButton(fill, border, 6, parent), m_leastWidth(leastWidth)
+    {
+    }
+
+protected:
+    QSize sizeHint() const override
+    {
+        const QSize hint = BoxButton::sizeHint();
+        return {std::max(hint.width(), m_leastWidth), hint.height()};
+    }
+
+private:
+    int m_leastWidth;
+};
+
 BoxButton *barButton(const QString &objectName, const QString &symbol, int symbolWeight, const QString &title,
                      QFont::Weight titleWeight, const QColor &content, const QColor &fill, const QColor &border,
                      int padding, int minWidth, QWidget *parent)
 {
-    auto *button = new BoxButton(fill, border, 6, parent);
+    auto *button = new BarButton(fill, border, minWidth, parent);
     button->setObjectName(objectName);
     button->setAccessibleText(title);
-    button->setMinimumSize(minWidth, 38);
+    button->setMinimumHeight(38);
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(padding, 0, padding, 0);
     row->setSpacing(6);
@@ -49,13 +74,50 @@ RunbookWorkbenchActionBar::RunbookWorkbenchActionBar(RunbookWorkbenchModel &mode
     setObjectName(QStringLiteral("RunbookWorkbenchActionBar"));
     P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
     setMinimumHeight(56);
+    // Any width: fitToWidth() stacks the buttons where they do not fit side by side.
+    setMinimumWidth(1);
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(20, 10, 20, 10);
+    m_row->setContentsMargins(barSide, 10, barSide, 10);
     m_row->setSpacing(10);
     connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkbenchActionBar::refresh);
     connect(&coordinator, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookWorkbenchActionBar::refresh);
     connect(&model, &RunbookWorkbenchModel::pipelineChanged, this, &RunbookWorkbenchActionBar::refresh);
     refresh();
+}
+
+void RunbookWorkbenchActionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+// The buttons side by side where they fit at their widths (with narrower sides if need be),
+// else one above the other: the bar never asks for more width than the centre has, which in a
+// small window (the sidebar, the explorer and the inspector at their widths) is about 200.
+void RunbookWorkbenchActionBar::fitToWidth()
+{
+    int besideEachOther = 0;
+    int buttons = 0;
+    for (int i = 0; i < m_row->count(); ++i) {
+        if (QWidget *widget = m_row->itemAt(i)->widget()) {
+            besideEachOther += widget->minimumSizeHint().width();
+            ++buttons;
+        }
+    }
+    besideEachOther += m_row->spacing() * std::max(0, buttons - 1);
+    int wide = 0;
+    for (int i = 0; i < m_row->count(); ++i) {
+        if (QWidget *widget = m_row->itemAt(i)->widget())
+            wide += widget->sizeHint().width();
+    }
+    wide += m_row->spacing() * std::max(0, buttons - 1) + 2 * barSide;
+    const bool stacked = width() < besideEachOther + 2 * narrowBarSide;
+    const int side = width() < wide ? narrowBarSide : barSide;
+    const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_row->direction() != direction)
+        m_row->setDirection(direction);
+    if (m_row->contentsMargins().left() != side)
+        m_row->setContentsMargins(side, 10, side, 10);
 }
 
 void RunbookWorkbenchActionBar::clearRow()
@@ -94,6 +156,7 @@ void RunbookWorkbenchActionBar::refresh()
     }
     m_drawn = drawn;
     setVisible(!m_content.isEmpty());
+    fitToWidth();
 }
 
 void RunbookWorkbenchActionBar::showRunButtons()

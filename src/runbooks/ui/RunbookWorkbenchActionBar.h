@@ -22,7 +22,11 @@ public:
     QString content() const { return m_content; }
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitToWidth();
     void showRunButtons();
     void showReviewFooter(const QUuid &changeId);
     void clearRow();
