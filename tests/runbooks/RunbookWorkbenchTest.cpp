@@ -389,6 +389,32 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // While the open project's run is live, Stop takes Run's place and cancels it: the running
+    // step's program ends and the run ends cancelled; then Run is back.
+    void stopEndsTheLiveRun()
+    {
+        const QString pidFile = makeTestFolder(u"workbench-stop"_s) + u"/pid"_s;
+        Bench bench({RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash,
+                                               u"echo $$ > %1\nsleep 600\n"_s.arg(pidFile))});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.kind = RunbookResolvedTarget::Kind::operatorLocal;
+        local.displayName = u"this computer"_s;
+        const auto run = bench.registry->start(bench.project, *bench.store.loadPipeline(bench.project), {local}, {});
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(button(*view, u"stopRunButton"_s) && button(*view, u"stopRunButton"_s)->isVisible());
+        QVERIFY(!button(*view, u"runButton"_s) || !button(*view, u"runButton"_s)->isVisible());
+        QTest::mouseClick(button(*view, u"stopRunButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::cancelled, runDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), runDeadlineMs);
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+    }
+
     // In a 1000×650 window the workbench gets what the app's sidebar leaves (684 wide) and its
     // centre what the explorer and the inspector leave: the Dry Run and Run buttons, then the
     // review's Cancel and its primary button, are whole there.

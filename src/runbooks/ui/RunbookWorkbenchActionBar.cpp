@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
@@ -17,6 +19,7 @@ namespace {
 
 
 constexpr int barSide = 20;
+const QColor stopRed{0xF8, 0x71, 0x71};
 constexpr int narrowBarSide = 8;
 
 // A bar button at least its width where the bar has room, down to its content where it has
@@ -82,6 +85,8 @@ RunbookWorkbenchActionBar::RunbookWorkbenchActionBar(RunbookWorkbenchModel &mode
     connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkbenchActionBar::refresh);
     connect(&coordinator, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookWorkbenchActionBar::refresh);
     connect(&model, &RunbookWorkbenchModel::pipelineChanged, this, &RunbookWorkbenchActionBar::refresh);
+    connect(&model.registry(), &RunbookExecutionRegistry::liveExecutionsChanged, this,
+            &RunbookWorkbenchActionBar::refresh);
     refresh();
 }
 
@@ -144,11 +149,12 @@ void RunbookWorkbenchActionBar::refresh()
             clearRow();
             showReviewFooter(overlay->changeId);
         }
-    } else if (m_model.canReview()) {
-        m_content = drawn = QStringLiteral("run");
+    } else if (const auto live = m_model.liveRun(); live || m_model.canReview()) {
+        m_content = QStringLiteral("run");
+        drawn = m_content + (live ? live->executionId.toString() : QString());
         if (drawn != m_drawn) {
             clearRow();
-            showRunButtons();
+            showRunButtons(live != nullptr);
         }
     } else {
         m_content.clear();
@@ -159,7 +165,7 @@ void RunbookWorkbenchActionBar::refresh()
     fitToWidth();
 }
 
-void RunbookWorkbenchActionBar::showRunButtons()
+void RunbookWorkbenchActionBar::showRunButtons(bool running)
 {
     m_row->addStretch(1);
     auto *dry = barButton(QStringLiteral("dryRunButton"), QStringLiteral("magnifyingglass"), QFont::DemiBold,
@@ -167,6 +173,19 @@ void RunbookWorkbenchActionBar::showRunButtons()
     dry->setToolTip(QStringLiteral("Preview what would run — no target contact, no side effects (Ctrl+Alt+R)"));
     connect(dry, &QAbstractButton::clicked, &m_model, &RunbookWorkbenchModel::startDryRun);
     m_row->addWidget(dry);
+    if (running) {
+        // While the project's run is live, Run's place stops it. Acted on after the click
+        // returns: the stop redraws this bar.
+        auto *stop = barButton(QStringLiteral("stopRunButton"), QStringLiteral("stop.fill"), QFont::Bold,
+                               QStringLiteral("Stop"), QFont::DemiBold, stopRed, P::background, stopRed, 18, 130, this);
+        stop->setToolTip(QStringLiteral("Stop the run: the running step is cancelled"));
+        connect(stop, &QAbstractButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(&m_model, &RunbookWorkbenchModel::stopLiveRun, Qt::QueuedConnection);
+        });
+        m_row->addWidget(stop);
+        m_row->addStretch(1);
+        return;
+    }
     auto *run = barButton(QStringLiteral("runButton"), QStringLiteral("play.fill"), QFont::Bold, QStringLiteral("Run"),
                           QFont::DemiBold, Qt::white, P::actionOrange, Qt::transparent, 18, 130, this);
     run->setToolTip(QStringLiteral("Open Change Review (Ctrl+R)"));

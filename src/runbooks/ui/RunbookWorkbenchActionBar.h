@@ -27,7 +27,7 @@ protected:
 
 private:
     void fitToWidth();
-    void showRunButtons();
+    void showRunButtons(bool running);
     void showReviewFooter(const QUuid &changeId);
     void clearRow();
 
