@@ -415,11 +415,20 @@ private slots:
         QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
     }
 
-    // In a 1000×650 window the workbench gets what the app's sidebar leaves (684 wide) and its
-    // centre what the explorer and the inspector leave: the Dry Run and Run buttons, then the
-    // review's Cancel and its primary button, are whole there.
+    // In a window about 1000 wide the workbench gets what the app's sidebar leaves (684 at
+    // 1000, 708 at the default 1024) and its centre what the explorer and the inspector leave:
+    // the Dry Run and Run buttons, then the review's Cancel and its primary button, are whole
+    // there, their titles too.
+    void actionBarButtonsAreWholeInASmallWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1024") << 1024;
+    }
+
     void actionBarButtonsAreWholeInASmallWindow()
     {
+        QFETCH(int, windowWidth);
         RunbookPipeline pipeline;
         pipeline.steps << plannedStep(u"disk"_s, RunbookRuntime::bash, u"df -h /var"_s);
         Bench bench(pipeline.steps);
@@ -432,13 +441,16 @@ private slots:
         hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
         RunbookWorkspaceView *view = bench.view().release();
         hostLayout->addWidget(view);
-        host.resize(1000 - 316, 650);
+        host.resize(windowWidth - 316, 650);
         host.show();
         const auto whole = [&host](const QWidget *control) {
             if (!control || !control->isVisible())
                 return false;
             const QRect inHost(control->mapTo(&host, QPoint(0, 0)), control->size());
-            return host.rect().contains(inHost) && control->visibleRegion() == QRegion(control->rect());
+            // Its title too: not cut inside the button.
+            const auto *title = control->findChild<QLabel *>(u"title"_s);
+            return host.rect().contains(inHost) && control->visibleRegion() == QRegion(control->rect()) && title
+                   && title->width() >= title->sizeHint().width();
         };
         QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
         shot(host, u"workbench-small-window"_s);

@@ -29,6 +29,7 @@ public:
     BarButton(QColor fill, QColor border, int leastWidth, QWidget *parent)
         : BoxButton(fill, border, 6, parent), m_leastWidth(leastWidth)
     {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     }
 
 protected:
@@ -37,6 +38,8 @@ protected:
         const QSize hint = BoxButton::sizeHint();
         return {std::max(hint.width(), m_leastWidth), hint.height()};
     }
+    // Never narrower than its symbol and title.
+    QSize minimumSizeHint() const override { return BoxButton::sizeHint(); }
 
 private:
     int m_leastWidth;
