@@ -21,12 +21,14 @@
 #include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using namespace obre;
@@ -42,10 +44,28 @@ QString stepScript(int i)
 }
 
 QCoro::Task<> runOnce(RunbookExecutorV2 &executor, RunbookRunRequest request,
-                      std::shared_ptr<RunbookExecutionState> state, bool &done, RunbookExecution &result)
+                      std::shared_ptr<RunbookExecutionState> state, bool &done, QEventLoop &loop,
+                      RunbookExecution &result)
 {
     result = co_await executor.run(std::move(request), std::move(state));
     done = true;
+    loop.quit();
+}
+
+// Runs the event loop until `done` holds, looking again every `everyMs` or at `quit()`. It
+// sleeps between events: a loop that polls processEvents() spins on the cores the ssh clients,
+// sshd and the remote shells need, and the figures then measure the spinning.
+void waitUntil(QEventLoop &loop, const std::function<bool()> &done, int everyMs = 20)
+{
+    QTimer look;
+    look.setInterval(everyMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start();
+    while (!done())
+        loop.exec();
 }
 
 // Wall time of one run in ms; `ok` false when a step did not complete.
@@ -66,11 +86,11 @@ double runRunbook(const RunbookDriverRegistry &drivers, const RunbookResolvedTar
                               RunbookTrigger::manual};
     bool done = false;
     RunbookExecution result;
+    QEventLoop loop;
     QElapsedTimer wall;
     wall.start();
-    auto task = runOnce(executor, request, state, done, result);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    auto task = runOnce(executor, request, state, done, loop, result);
+    waitUntil(loop, [&] { return done; }, 1000);
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     ok = result.status == RunbookRunStatus::completed && !result.targetResults.isEmpty()
          && result.targetResults[0].stepResults.size() == stepCount;
@@ -163,11 +183,10 @@ double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolve
     QElapsedTimer wall;
     wall.start();
     auto run = registry.start(project, pipeline, {target}, {});
-    while (run->streamingLines().isEmpty() && wall.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QEventLoop loop;
+    waitUntil(loop, [&] { return !run->streamingLines().isEmpty() || wall.elapsed() > 60000; });
     tick.start();
-    while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitUntil(loop, [&] { return registry.liveExecutions().isEmpty() || wall.elapsed() > 120000; });
     tick.stop();
     ok = run->status() == RunbookRunStatus::completed;
     return double(longestTurnNs) / 1e6;
@@ -224,9 +243,11 @@ int main(int argc, char **argv)
         allOk = allOk && ok;
         perStepWrapped << sshPerStep(sshd, benchControl, true, ok);
         allOk = allOk && ok;
-        perStepLogin << runRunbook(separate, target, folder.path(), ok);
-        allOk = allOk && ok;
+        // Beside the figures it is set against; the 20 logins come last, as their sshd work
+        // would still load the machine for what followed.
         oneLogin << runRunbook(shared, target, folder.path(), ok);
+        allOk = allOk && ok;
+        perStepLogin << runRunbook(separate, target, folder.path(), ok);
         allOk = allOk && ok;
     }
     // The shared login outlives the run by ControlPersist: end it.

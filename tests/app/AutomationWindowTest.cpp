@@ -11,10 +11,12 @@
 #include "automation/ui/OperationRunSurfaceView.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -154,6 +157,65 @@ private slots:
         QTRY_VERIFY(showsText(view, u"kubectl rollout restart deployment/web --namespace shop"_s));
         apptest::shoot(view, u"automation-change-in-review"_s);
         QVERIFY(automation.planningProblem() == std::nullopt);
+    }
+
+    // At 1000×650 the New Runbook form's buttons and the automation page's Run button are whole
+    // inside the window, with the sidebar and the inspector at their widths.
+    void controlsAreWholeAt1000By650()
+    {
+        KubernetesStore &clusters = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = u"prod-eu-1"_s;
+        clusters.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            clusters.setClusters({});
+            RunbookWorkspaceState::shared().setWorkbenchOverlay(std::nullopt);
+        });
+        const QString root = test::makeTestFolder(u"automation-window-sizes"_s);
+        RunbookProjectStore projects([root] { return std::optional(root); });
+        AppStateServices services = apptest::services();
+        services.runbookProjects = &projects;
+        services.runbookWorkspace = &RunbookWorkspaceState::shared();
+        AutomationOperationStore automation(clusters, AutomationOperationStore::Options{});
+        services.automationOperations = &automation;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const auto whole = [&view](const QWidget *control) {
+            if (!control || !control->isVisible())
+                return false;
+            const QRect inWindow(control->mapTo(&view, QPoint(0, 0)), control->size());
+            return view.rect().contains(inWindow) && control->visibleRegion() == QRegion(control->rect());
+        };
+        view.appState().navigation().setSidebarSection(SidebarSection::runbooksV2);
+        services.notifications->post(NotificationNames::runbookNewRunbookRequested);
+        RunbookNewProjectTabView *page = nullptr;
+        QTRY_VERIFY((page = visible<RunbookNewProjectTabView>(view)));
+        page->nameField()->setText(u"deploy-api"_s);
+        QTRY_VERIFY(page->createButton() && page->createButton()->isEnabled());
+        QTRY_VERIFY2(whole(page->createButton()), "Create");
+        QVERIFY2(whole(visible<QAbstractButton>(*page, u"cancelButton"_s)), "Cancel");
+        QTRY_VERIFY(showsText(view, u"PROBLEMS"_s));
+        apptest::shoot(view, u"size-new-runbook"_s);
+
+        QMenuBar bar;
+        buildMenuBar(bar, *services.notifications, [] {}, [] {});
+        menuItem(bar, u"Automation Operations"_s)->trigger();
+        AutomationOperationCatalogView *catalog = nullptr;
+        QTRY_VERIFY((catalog = visible<AutomationOperationCatalogView>(view)));
+        QPushButton *row = nullptr;
+        for (QPushButton *candidate : catalog->findChildren<QPushButton *>(u"catalogRow"_s))
+            if (showsText(*candidate, u"Inspect Cluster Health"_s))
+                row = candidate;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
+        QTRY_VERIFY2(whole(visible<QPushButton>(view, u"runButton"_s)), "Run");
+        // The page fits its width: nothing to scroll sideways.
+        QCOMPARE(visible<AutomationOperationDetailView>(view)->horizontalScrollBar()->maximum(), 0);
+        apptest::shoot(view, u"size-automation-detail"_s);
     }
 };
 

@@ -256,6 +256,38 @@ private slots:
         QCOMPARE(rec->count(RunbookDriverEvent::Kind::finished), 1);
     }
 
+    // A short script travels inside the driver's wrapper, a long one through a temporary file
+    // on the host: either way the step has no input, keeps its output, standard error and
+    // status, and dies with its ssh.
+    void scriptFormsKeepWhatTheStepSaid_data()
+    {
+        QTest::addColumn<QString>("padding");
+        QTest::newRow("short") << QString();
+        QTest::newRow("long") << QStringLiteral("# %1\n").arg(QString(20000, u'x'));
+    }
+
+    void scriptFormsKeepWhatTheStepSaid()
+    {
+        QFETCH(QString, padding);
+        BashSSHDriver driver(options());
+        auto r = request(padding + QStringLiteral("printf '%s\\n' \"it's $REGION\"\nread -r line || echo 'no input'\n"
+                                                   "echo 'to stderr' >&2\nexit 4\n"));
+        r.interpolatedEnvVars.insert(QStringLiteral("REGION"), QStringLiteral("eu"));
+        auto rec = runToEnd(driver, r);
+        QVERIFY(rec->finished());
+        QCOMPARE(rec->bytes(RunbookDriverEvent::Kind::stdOut), QByteArray("it's eu\nno input\n"));
+        QCOMPARE(rec->bytes(RunbookDriverEvent::Kind::stdErr), QByteArray("to stderr\n"));
+        QCOMPARE(rec->last(), RunbookDriverEvent::finished(4, std::nullopt));
+
+        const QString pidFile = m_work + QStringLiteral("/form-%1.pid").arg(QString::fromLatin1(QTest::currentDataTag()));
+        rec = start(driver, request(padding + QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile)));
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        rec->handle->cancel();
+        QCOMPARE(rec->last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::cancelled()));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
+    }
+
     // Hostile parameter and target values reach the script as data.
     void hostileValuesStayData()
     {

@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(findings.at(0).stepIndex, 1);
         QCOMPARE(findings.at(0).stepTitle, QStringLiteral("Untitled step 2"));
         QCOMPARE(findings.at(0).stepId, pipeline.steps.at(1).id);
-        QVERIFY2(findings.at(0).reason.contains(QStringLiteral("syntax error")), qPrintable(findings.at(0).reason));
+        // Said as bash says it, at the script's own line.
+        QVERIFY2(findings.at(0).reason.startsWith(QStringLiteral("line 2: syntax error")), qPrintable(findings.at(0).reason));
         QCOMPARE(findings.at(1).stepTitle, QStringLiteral("bad python"));
         QVERIFY2(findings.at(1).reason.contains(QStringLiteral("invalid syntax"))
                      || findings.at(1).reason.contains(QStringLiteral("line 1")),
@@ -84,6 +85,34 @@ private slots:
         QVERIFY(!QFile::exists(marker));
         // The temporary script files are gone.
         QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // All bash scripts go to one checker, yet each is parsed on its own: two halves of a quote
+    // in two steps are two errors, not one valid script; a script with a NUL byte is checked
+    // from a file; nothing runs.
+    void lintKeepsEachScriptApart()
+    {
+        const QString marker = makeTestFolder(QStringLiteral("lint-apart")) + QStringLiteral("/ran");
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("open"), RunbookRuntime::bash, QStringLiteral("echo 'a\n"))
+                       << step(QStringLiteral("close"), RunbookRuntime::bash, QStringLiteral("echo b'\n"))
+                       << step(QStringLiteral("fine"), RunbookRuntime::bash,
+                               QStringLiteral("touch %1\nif true; then echo; fi\n").arg(marker))
+                       << step(QStringLiteral("nul fine"), RunbookRuntime::bash, QStringLiteral("echo a\n# x").append(QChar(0)).append(u'\n'))
+                       << step(QStringLiteral("nul bad"), RunbookRuntime::bash,
+                               QStringLiteral("touch %1\nif ").arg(marker).append(QChar(0)).append(QStringLiteral(" then\n")))
+                       << step(QStringLiteral("py fine"), RunbookRuntime::python, QStringLiteral("print(1)\n"))
+                       << step(QStringLiteral("py bad"), RunbookRuntime::python, QStringLiteral("print(1\n"))
+                       << step(QStringLiteral("py fine too"), RunbookRuntime::python, QStringLiteral("x = 'a'\n"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline));
+        QStringList titles;
+        for (const auto &finding : findings)
+            titles << finding.stepTitle;
+        QCOMPARE(titles, (QStringList{QStringLiteral("open"), QStringLiteral("close"), QStringLiteral("nul bad"),
+                                      QStringLiteral("py bad")}));
+        QCOMPARE(findings.at(2).stepIndex, 4);
+        QVERIFY2(findings.at(2).reason.contains(QStringLiteral("syntax error")), qPrintable(findings.at(2).reason));
+        QVERIFY(!QFile::exists(marker));
     }
 
     void lintNamesMissingDrivers()

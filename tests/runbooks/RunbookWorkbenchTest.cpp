@@ -389,6 +389,78 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // While the open project's run is live, Stop takes Run's place and cancels it: the running
+    // step's program ends and the run ends cancelled; then Run is back.
+    void stopEndsTheLiveRun()
+    {
+        const QString pidFile = makeTestFolder(u"workbench-stop"_s) + u"/pid"_s;
+        Bench bench({RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash,
+                                               u"echo $$ > %1\nsleep 600\n"_s.arg(pidFile))});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.kind = RunbookResolvedTarget::Kind::operatorLocal;
+        local.displayName = u"this computer"_s;
+        const auto run = bench.registry->start(bench.project, *bench.store.loadPipeline(bench.project), {local}, {});
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(button(*view, u"stopRunButton"_s) && button(*view, u"stopRunButton"_s)->isVisible());
+        QVERIFY(!button(*view, u"runButton"_s) || !button(*view, u"runButton"_s)->isVisible());
+        QTest::mouseClick(button(*view, u"stopRunButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::cancelled, runDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), runDeadlineMs);
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+    }
+
+    // In a window about 1000 wide the workbench gets what the app's sidebar leaves (684 at
+    // 1000, 708 at the default 1024) and its centre what the explorer and the inspector leave:
+    // the Dry Run and Run buttons, then the review's Cancel and its primary button, are whole
+    // there, their titles too.
+    void actionBarButtonsAreWholeInASmallWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1024") << 1024;
+    }
+
+    void actionBarButtonsAreWholeInASmallWindow()
+    {
+        QFETCH(int, windowWidth);
+        RunbookPipeline pipeline;
+        pipeline.steps << plannedStep(u"disk"_s, RunbookRuntime::bash, u"df -h /var"_s);
+        Bench bench(pipeline.steps);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        // In a host of that size, as the window holds it: a view that asks for more is cut.
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(windowWidth - 316, 650);
+        host.show();
+        const auto whole = [&host](const QWidget *control) {
+            if (!control || !control->isVisible())
+                return false;
+            const QRect inHost(control->mapTo(&host, QPoint(0, 0)), control->size());
+            // Its title too: not cut inside the button.
+            const auto *title = control->findChild<QLabel *>(u"title"_s);
+            return host.rect().contains(inHost) && control->visibleRegion() == QRegion(control->rect()) && title
+                   && title->width() >= title->sizeHint().width();
+        };
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        shot(host, u"workbench-small-window"_s);
+        QTRY_VERIFY(whole(button(*view, u"runButton"_s)));
+        QVERIFY(whole(button(*view, u"dryRunButton"_s)));
+        button(*view, u"runButton"_s)->click();
+        QTRY_VERIFY(whole(button(*view, u"reviewPrimaryButton"_s)));
+        QVERIFY(whole(button(*view, u"cancelReviewButton"_s)));
+    }
+
     // Dry Run's result is in OUTPUT: per target what each step would run and with which driver,
     // and the refusal a real run would meet, which fails the dry run.
     void dryRunShowsItsPlanInOutput()

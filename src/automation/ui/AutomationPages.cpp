@@ -151,6 +151,22 @@ AutomationOperationDetailView::AutomationOperationDetailView(Operation operation
     start();
 }
 
+// The page's side margins, the icon and its gap, the gap before the button, and room for the
+// title's longest words.
+constexpr int titleRowBesideRun = 28 + 28 + 32 + 12 + 12 + 220;
+
+bool AutomationOperationDetailView::runFitsBesideTitle() const
+{
+    return viewport()->width() >= titleRowBesideRun + m_runWidth;
+}
+
+void AutomationOperationDetailView::resizeEvent(QResizeEvent *event)
+{
+    AutomationPage::resizeEvent(event);
+    if (runFitsBesideTitle() != m_runBesideTitle)
+        scheduleRebuild();
+}
+
 void AutomationOperationDetailView::build(QVBoxLayout *column)
 {
     column->setContentsMargins(0, 0, 0, 32);
@@ -169,21 +185,31 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     icon->setStyleSheet(u"background: %1; border-radius: 7px;"_s.arg(rgba(tile, 0.16)));
     titleRow->addWidget(icon);
     auto *titleStack = vbox(4);
-    titleStack->addWidget(text(m_operation.title, primary, 17, 600));
+    // The title and its line below wrap, so a narrow centre (the sidebar and the inspector at
+    // their widths) keeps the Run button whole beside them.
+    titleStack->addWidget(text(m_operation.title, primary, 17, 600, true));
     auto *meta = hbox(6);
     meta->addWidget(dot(riskTierLook(m_operation.environment.riskTier).colour, 6));
     meta->addWidget(text(m_operation.target.label(), primary, 11));
     meta->addWidget(text(u"\u00b7"_s, muted, 11));
-    meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11));
-    meta->addStretch(1);
+    meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11, 400, true), 1);
     titleStack->addLayout(meta);
     titleRow->addLayout(titleStack, 1);
     QPushButton *run = pill(u"\u25b6  Run "_s + verbTitle(m_operation.verb), 13);
     run->setObjectName(u"runButton"_s);
     run->setToolTip(u"Run "_s + verbTitle(m_operation.verb) + u" (Ctrl+Shift+Return)"_s);
     connect(run, &QPushButton::clicked, this, [this] { store().run(m_operation); });
-    titleRow->addWidget(run);
+    m_runWidth = run->sizeHint().width();
+    m_runBesideTitle = runFitsBesideTitle();
     headerBlock->addLayout(titleRow);
+    if (m_runBesideTitle) {
+        titleRow->addWidget(run);
+    } else {
+        auto *runRow = hbox(0);
+        runRow->addWidget(run);
+        runRow->addStretch(1);
+        headerBlock->addLayout(runRow);
+    }
     headerBlock->addWidget(text(m_operation.summary, secondary, 13, 400, true));
     if (!isReadOnlyVerb(m_operation.verb))
         headerBlock->addWidget(text(u"This operation changes the target: running it plans the change for the change "

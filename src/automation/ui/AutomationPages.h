@@ -23,9 +23,10 @@ protected:
     // Call once the subclass is constructed.
     void start();
     AutomationOperationStore &store() const { return m_store; }
+    // Builds the content again from the event loop (once for any number of calls before it).
+    void scheduleRebuild();
 
 private:
-    void scheduleRebuild();
     AutomationOperationStore &m_store;
     QVBoxLayout *m_column = nullptr;
     bool m_pending = false;
@@ -39,9 +40,15 @@ public:
 
 protected:
     void build(QVBoxLayout *column) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Whether the Run button fits beside the title at the page's width; else it goes under it.
+    bool runFitsBesideTitle() const;
+
     Operation m_operation;
+    bool m_runBesideTitle = true;
+    int m_runWidth = 0;
 };
 
 // The start page: what to run next, what is running, the pinned operations, open issues.

@@ -33,15 +33,28 @@ bool isShellName(const QString &name)
     return shellName.match(name).hasMatch();
 }
 
-// Runs the script (from a private temporary file) in a group of its own; when ssh's standard
-// input ends, which is when this side's ssh ends, the group gets SIGTERM and then SIGKILL.
-QByteArray wrapper(qsizetype scriptBytes)
+// A script up to this size travels inside the wrapper; a longer one through a temporary file
+// (the remote shell reads its input a byte at a time).
+constexpr qsizetype inlineScriptCap = 16 * 1024;
+
+// Runs the script in a fresh bash, in a group of its own and with no input; when ssh's standard
+// input ends, which is when this side's ssh ends, the group gets SIGTERM and then SIGKILL. The
+// wait for that end is the shell's own read, not another program. A short script is a quoted
+// word of the wrapper that reaches bash as a here-string on descriptor 9, closed before its
+// first line runs; a long one, or one with a NUL byte (which no shell word holds), follows the
+// wrapper and is kept in a private temporary file while it runs.
+QByteArray wrapper(const QByteArray &script)
 {
-    return QStringLiteral("{ f=$(mktemp) || exit 125; head -c %1 >\"$f\"; set -m; bash \"$f\" </dev/null & p=$!; "
-                          "{ cat >/dev/null; kill -TERM -- -$p; sleep 3; kill -KILL -- -$p; } >/dev/null 2>&1 & "
-                          "w=$!; set +m; wait $p; rc=$?; disown $w; kill -- -$w 2>/dev/null; rm -f \"$f\"; exit $rc; }\n")
-        .arg(scriptBytes)
-        .toUtf8();
+    static const QByteArray watch =
+        "{ while read -r _; do :; done; kill -TERM -- -$p; sleep 3; kill -KILL -- -$p; } >/dev/null 2>&1 & "
+        "w=$!; set +m; wait $p; rc=$?; disown $w; kill -- -$w 2>/dev/null; ";
+    if (script.size() <= inlineScriptCap && !script.contains('\0')) {
+        QByteArray quoted = "exec 9<&-; " + script;
+        quoted.replace('\'', "'\\''");
+        return "{ set -m; bash /dev/fd/9 9<<<'" + quoted + "' </dev/null & p=$!; " + watch + "exit $rc; }\n";
+    }
+    return "{ f=$(mktemp) || exit 125; head -c " + QByteArray::number(script.size())
+           + " >\"$f\"; set -m; bash \"$f\" </dev/null & p=$!; " + watch + "rm -f \"$f\"; exit $rc; }\n" + script;
 }
 
 QMap<QString, QString> stepVariables(const RunbookDriverRequest &request)
@@ -252,9 +265,7 @@ std::expected<QByteArray, QString> BashSSHDriver::remoteInput(const RunbookDrive
             return std::unexpected(QStringLiteral("'%1' is not a valid environment variable name").arg(it.key()));
         input += QStringLiteral("export %1=%2\n").arg(it.key(), shellQuoted(it.value())).toUtf8();
     }
-    const QByteArray script = request.scriptBody.toUtf8();
-    input += wrapper(script.size());
-    input += script;
+    input += wrapper(request.scriptBody.toUtf8());
     return input;
 }
 

@@ -6,19 +6,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringDecoder>
 
 namespace obre::RunbookPreflightLint {
 
 namespace {
 
+// One bash checks every script: each in a subshell that turns on noexec before its first line,
+// so bash parses the script and runs none of it, as `bash -n` does. The scripts come on
+// standard input, each ended by a NUL; each answer is "<status>\n<messages>" ended by a NUL.
+const QString bashChecker = QStringLiteral(
+    "while IFS= read -r -d '' s; do e=$(eval \"set -n;$s\" 2>&1); printf '%d\\n%s\\0' \"$?\" \"$e\"; done");
+
+// One python compiles every script: each is "<bytes>\n<source>" on standard input; the answers
+// as above.
 const QString pythonChecker = QStringLiteral("import sys\n"
-                                             "src = sys.stdin.read()\n"
-                                             "try:\n"
-                                             "    compile(src, '<runbook-step>', 'exec')\n"
-                                             "except SyntaxError as e:\n"
-                                             "    sys.stderr.write(str(e))\n"
-                                             "    sys.exit(1)");
+                                             "data = sys.stdin.buffer.read()\n"
+                                             "at = 0\n"
+                                             "while at < len(data):\n"
+                                             "    nl = data.index(b'\\n', at)\n"
+                                             "    end = nl + 1 + int(data[at:nl])\n"
+                                             "    src, at = data[nl + 1:end], end\n"
+                                             "    try:\n"
+                                             "        compile(src, '<runbook-step>', 'exec')\n"
+                                             "        sys.stdout.write('0\\n\\0')\n"
+                                             "    except (SyntaxError, ValueError) as e:\n"
+                                             "        sys.stdout.write('1\\n' + str(e).replace('\\0', '') + '\\0')\n"
+                                             "    sys.stdout.flush()\n");
 
 // Plain functions: coroutines here keep conditional expressions of temporaries out (GCC 12
 // frees them early).
@@ -41,29 +56,48 @@ QString stepTitle(const RunbookPipelineStep &step, qsizetype index)
     return step.title;
 }
 
-// Nothing when the checker passed the script (or could not run).
-QCoro::Task<std::optional<QString>> check(ProcessSpec spec, QString label)
+// The checker's messages without the name its shell gives them ("bash: eval: line 2: …").
+QByteArray withoutEvalPrefix(QByteArray messages)
 {
-    const ProcessResult result = co_await ProcessRunner::run(std::move(spec));
-    switch (result.exit) {
-    case ProcessExit::failedToStart:
-        co_return std::nullopt;
-    case ProcessExit::exited:
-        if (result.exitCode == 0)
-            co_return std::nullopt;
-        break;
-    case ProcessExit::timedOut:
-    case ProcessExit::cancelled:
-    case ProcessExit::crashed:
-        co_return label + QStringLiteral(": did not finish in time");
+    static const QByteArray prefix = "bash: eval: ";
+    QList<QByteArray> lines = messages.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.startsWith(prefix))
+            line.remove(0, prefix.size());
     }
-    co_return failureReason(result.standardError, label, result.exitCode);
+    return lines.join('\n');
 }
 
-QCoro::Task<std::optional<QString>> bashCheck(QString script, Checkers checkers)
+// One checker run over many scripts: for each, nothing when it passed (or the checker could
+// not run), else the reason. A checker that stops early leaves the scripts it did not answer
+// for as "did not finish in time" when it was stopped, and passed otherwise.
+QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype count, QString label, bool fromEval)
 {
-    if (!QFileInfo(checkers.bash).isExecutable())
-        co_return std::nullopt;
+    QList<std::optional<QString>> reasons(count);
+    const ProcessResult result = co_await ProcessRunner::run(std::move(spec));
+    if (result.exit == ProcessExit::failedToStart)
+        co_return reasons;
+    const QList<QByteArray> answers = result.standardOutput.split('\0');
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 1 >= answers.size()) { // the last piece is what follows the last NUL
+            if (result.exit != ProcessExit::exited)
+                reasons[i] = label + QStringLiteral(": did not finish in time");
+            continue;
+        }
+        const QByteArray &answer = answers.at(i);
+        const qsizetype newline = answer.indexOf('\n');
+        const int status = answer.left(newline).toInt();
+        if (status == 0)
+            continue;
+        const QByteArray messages = newline < 0 ? QByteArray() : answer.mid(newline + 1);
+        reasons[i] = failureReason(fromEval ? withoutEvalPrefix(messages) : messages, label, status);
+    }
+    co_return reasons;
+}
+
+// A script with a NUL byte, which the batch's framing cannot carry, is checked from a file.
+QCoro::Task<std::optional<QString>> bashFileCheck(QString script, Checkers checkers)
+{
     const QString path = QDir::tempPath() + QStringLiteral("/obre-lint-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".sh");
     {
@@ -80,12 +114,55 @@ QCoro::Task<std::optional<QString>> bashCheck(QString script, Checkers checkers)
     spec.arguments = {QStringLiteral("-n"), path};
     spec.timeout = checkers.timeout;
     spec.killGrace = std::chrono::milliseconds(500);
-    auto reason = co_await check(std::move(spec), QStringLiteral("bash: syntax error"));
+    const ProcessResult result = co_await ProcessRunner::run(std::move(spec));
     QFile::remove(path);
-    co_return reason;
+    switch (result.exit) {
+    case ProcessExit::failedToStart:
+        co_return std::nullopt;
+    case ProcessExit::exited:
+        if (result.exitCode == 0)
+            co_return std::nullopt;
+        break;
+    case ProcessExit::timedOut:
+    case ProcessExit::cancelled:
+    case ProcessExit::crashed:
+        co_return QStringLiteral("bash: syntax error: did not finish in time");
+    }
+    co_return failureReason(result.standardError, QStringLiteral("bash: syntax error"), result.exitCode);
 }
 
-QCoro::Task<std::optional<QString>> pythonCheck(QString script, Checkers checkers)
+QCoro::Task<QList<std::optional<QString>>> bashCheck(QStringList scripts, Checkers checkers)
+{
+    QList<std::optional<QString>> reasons(scripts.size());
+    if (scripts.isEmpty() || !QFileInfo(checkers.bash).isExecutable())
+        co_return reasons;
+    QByteArray input;
+    QList<qsizetype> batched;
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        const QByteArray bytes = scripts.at(i).toUtf8();
+        if (bytes.contains('\0')) {
+            reasons[i] = co_await bashFileCheck(scripts.at(i), checkers);
+            continue;
+        }
+        input += bytes + '\0';
+        batched << i;
+    }
+    if (batched.isEmpty())
+        co_return reasons;
+    ProcessSpec spec;
+    spec.program = checkers.bash;
+    spec.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), bashChecker,
+                      QStringLiteral("bash")};
+    spec.input = input;
+    spec.timeout = checkers.timeout;
+    spec.killGrace = std::chrono::milliseconds(500);
+    const auto answers = co_await checkAll(std::move(spec), batched.size(), QStringLiteral("bash: syntax error"), true);
+    for (qsizetype k = 0; k < batched.size(); ++k)
+        reasons[batched.at(k)] = answers.at(k);
+    co_return reasons;
+}
+
+QCoro::Task<QList<std::optional<QString>>> pythonCheck(QStringList scripts, Checkers checkers)
 {
     QString python;
     for (const QString &candidate : std::as_const(checkers.pythonCandidates)) {
@@ -95,44 +172,68 @@ QCoro::Task<std::optional<QString>> pythonCheck(QString script, Checkers checker
             break;
         }
     }
-    if (python.isEmpty())
-        co_return std::nullopt;
+    if (python.isEmpty() || scripts.isEmpty())
+        co_return QList<std::optional<QString>>(scripts.size());
+    QByteArray input;
+    for (const QString &script : std::as_const(scripts)) {
+        const QByteArray bytes = script.toUtf8();
+        input += QByteArray::number(bytes.size()) + '\n' + bytes;
+    }
     ProcessSpec spec;
     spec.program = python;
     spec.arguments = {QStringLiteral("-c"), pythonChecker};
-    spec.input = script.toUtf8();
+    spec.input = input;
     spec.timeout = checkers.timeout;
     spec.killGrace = std::chrono::milliseconds(500);
-    co_return co_await check(std::move(spec), QStringLiteral("python: syntax error"));
+    co_return co_await checkAll(std::move(spec), scripts.size(), QStringLiteral("python: syntax error"), false);
 }
 
 } // namespace
 
 QCoro::Task<QList<Finding>> lint(RunbookPipeline pipeline, QList<RunbookResolvedTarget> targets, Checkers checkers)
 {
-    QList<Finding> findings;
+    // Every script of a language in one checker process: a process per step cost more than
+    // the checks themselves.
+    QStringList bashScripts, pythonScripts;
+    QList<qsizetype> bashSteps, pythonSteps;
     for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
-        const RunbookPipelineStep step = pipeline.steps.at(i);
-        const QString title = stepTitle(step, i);
-        const auto add = [&](const QString &reason) { findings << Finding{step.id, i, title, reason}; };
-        for (const RunbookResolvedTarget &target : std::as_const(targets)) {
-            if (!RunbookDriverRegistry::hasDriver(step.runtime, target.kind))
-                add(RunbookDriverRegistry::missingDriverText(step.runtime, target));
-        }
-        std::optional<QString> reason;
+        const RunbookPipelineStep &step = pipeline.steps.at(i);
         switch (step.runtime) {
         case RunbookRuntime::bash:
         case RunbookRuntime::local:
-            reason = co_await bashCheck(step.script, checkers);
+            bashScripts << step.script;
+            bashSteps << i;
             break;
         case RunbookRuntime::python:
-            reason = co_await pythonCheck(step.script, checkers);
+            pythonScripts << step.script;
+            pythonSteps << i;
             break;
         default:
             break;
         }
-        if (reason)
-            add(*reason);
+    }
+    QMap<qsizetype, QString> syntax;
+    const QList<std::optional<QString>> bashReasons = co_await bashCheck(bashScripts, checkers);
+    for (qsizetype k = 0; k < bashSteps.size(); ++k) {
+        if (bashReasons.at(k))
+            syntax.insert(bashSteps.at(k), *bashReasons.at(k));
+    }
+    const QList<std::optional<QString>> pythonReasons = co_await pythonCheck(pythonScripts, checkers);
+    for (qsizetype k = 0; k < pythonSteps.size(); ++k) {
+        if (pythonReasons.at(k))
+            syntax.insert(pythonSteps.at(k), *pythonReasons.at(k));
+    }
+
+    QList<Finding> findings;
+    for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
+        const RunbookPipelineStep &step = pipeline.steps.at(i);
+        const QString title = stepTitle(step, i);
+        for (const RunbookResolvedTarget &target : std::as_const(targets)) {
+            if (!RunbookDriverRegistry::hasDriver(step.runtime, target.kind))
+                findings << Finding{step.id, i, title, RunbookDriverRegistry::missingDriverText(step.runtime, target)};
+        }
+        if (syntax.contains(i))
+            findings << Finding{step.id, i, title, syntax.value(i)};
     }
     co_return findings;
 }

@@ -13,8 +13,9 @@
 
 namespace obre {
 
-// Checks a pipeline before it runs: bash steps with "bash -n", python steps with python3's
-// compile (neither runs the script), and every step for a driver on every target.
+// Checks a pipeline before it runs: bash steps parsed by bash with noexec (as "bash -n"), python
+// steps with python3's compile (neither runs the script; one checker process per language for
+// the whole pipeline), and every step for a driver on every target.
 namespace RunbookPreflightLint {
 
 struct Finding {

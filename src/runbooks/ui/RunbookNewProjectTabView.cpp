@@ -52,6 +52,17 @@ protected:
     }
 };
 
+constexpr int formWidth = 460;
+
+// The form: 460 wide where the page has room, as narrow as the page where it has not (the
+// workbench's explorer and inspector leave a small window's centre narrower than that), so
+// its buttons stay whole.
+class FormColumn final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {formWidth, QWidget::sizeHint().height()}; }
+};
+
 } // namespace
 
 RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *parent)
@@ -90,10 +101,11 @@ RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *p
     column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
 
     auto *formArea = new QHBoxLayout;
+    formArea->setContentsMargins(16, 0, 16, 0); // seen only where the form is narrowed
     formArea->addStretch(1);
-    auto *form = new QWidget(this);
+    auto *form = new FormColumn(this);
     form->setObjectName(QStringLiteral("form"));
-    form->setFixedWidth(460);
+    form->setMaximumWidth(formWidth);
     auto *formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(14);

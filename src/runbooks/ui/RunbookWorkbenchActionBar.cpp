@@ -1,8 +1,12 @@
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +18,41 @@ namespace P = WorkbenchPalette;
 namespace {
 
 
+constexpr int barSide = 20;
+const QColor stopRed{0xF8, 0x71, 0x71};
+constexpr int narrowBarSide = 8;
+
+// A bar button at least its width where the bar has room, down to its content where it has
+// not: the workbench's centre is narrow in a small window.
+class BarButton final : public BoxButton {
+public:
+    BarButton(QColor fill, QColor border, int leastWidth, QWidget *parent)
+        : BoxButton(fill, border, 6, parent), m_leastWidth(leastWidth)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+protected:
+    QSize sizeHint() const override
+    {
+        const QSize hint = BoxButton::sizeHint();
+        return {std::max(hint.width(), m_leastWidth), hint.height()};
+    }
+    // Never narrower than its symbol and title.
+    QSize minimumSizeHint() const override { return BoxButton::sizeHint(); }
+
+private:
+    int m_leastWidth;
+};
+
 BoxButton *barButton(const QString &objectName, const QString &symbol, int symbolWeight, const QString &title,
                      QFont::Weight titleWeight, const QColor &content, const QColor &fill, const QColor &border,
                      int padding, int minWidth, QWidget *parent)
 {
-    auto *button = new BoxButton(fill, border, 6, parent);
+    auto *button = new BarButton(fill, border, minWidth, parent);
     button->setObjectName(objectName);
     button->setAccessibleText(title);
-    button->setMinimumSize(minWidth, 38);
+    button->setMinimumHeight(38);
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(padding, 0, padding, 0);
     row->setSpacing(6);
@@ -49,13 +80,52 @@ RunbookWorkbenchActionBar::RunbookWorkbenchActionBar(RunbookWorkbenchModel &mode
     setObjectName(QStringLiteral("RunbookWorkbenchActionBar"));
     P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
     setMinimumHeight(56);
+    // Any width: fitToWidth() stacks the buttons where they do not fit side by side.
+    setMinimumWidth(1);
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(20, 10, 20, 10);
+    m_row->setContentsMargins(barSide, 10, barSide, 10);
     m_row->setSpacing(10);
     connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkbenchActionBar::refresh);
     connect(&coordinator, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookWorkbenchActionBar::refresh);
     connect(&model, &RunbookWorkbenchModel::pipelineChanged, this, &RunbookWorkbenchActionBar::refresh);
+    connect(&model.registry(), &RunbookExecutionRegistry::liveExecutionsChanged, this,
+            &RunbookWorkbenchActionBar::refresh);
     refresh();
+}
+
+void RunbookWorkbenchActionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+// The buttons side by side where they fit at their widths (with narrower sides if need be),
+// else one above the other: the bar never asks for more width than the centre has, which in a
+// small window (the sidebar, the explorer and the inspector at their widths) is about 200.
+void RunbookWorkbenchActionBar::fitToWidth()
+{
+    int besideEachOther = 0;
+    int buttons = 0;
+    for (int i = 0; i < m_row->count(); ++i) {
+        if (QWidget *widget = m_row->itemAt(i)->widget()) {
+            besideEachOther += widget->minimumSizeHint().width();
+            ++buttons;
+        }
+    }
+    besideEachOther += m_row->spacing() * std::max(0, buttons - 1);
+    int wide = 0;
+    for (int i = 0; i < m_row->count(); ++i) {
+        if (QWidget *widget = m_row->itemAt(i)->widget())
+            wide += widget->sizeHint().width();
+    }
+    wide += m_row->spacing() * std::max(0, buttons - 1) + 2 * barSide;
+    const bool stacked = width() < besideEachOther + 2 * narrowBarSide;
+    const int side = width() < wide ? narrowBarSide : barSide;
+    const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_row->direction() != direction)
+        m_row->setDirection(direction);
+    if (m_row->contentsMargins().left() != side)
+        m_row->setContentsMargins(side, 10, side, 10);
 }
 
 void RunbookWorkbenchActionBar::clearRow()
@@ -82,11 +152,12 @@ void RunbookWorkbenchActionBar::refresh()
             clearRow();
             showReviewFooter(overlay->changeId);
         }
-    } else if (m_model.canReview()) {
-        m_content = drawn = QStringLiteral("run");
+    } else if (const auto live = m_model.liveRun(); live || m_model.canReview()) {
+        m_content = QStringLiteral("run");
+        drawn = m_content + (live ? live->executionId.toString() : QString());
         if (drawn != m_drawn) {
             clearRow();
-            showRunButtons();
+            showRunButtons(live != nullptr);
         }
     } else {
         m_content.clear();
@@ -94,9 +165,10 @@ void RunbookWorkbenchActionBar::refresh()
     }
     m_drawn = drawn;
     setVisible(!m_content.isEmpty());
+    fitToWidth();
 }
 
-void RunbookWorkbenchActionBar::showRunButtons()
+void RunbookWorkbenchActionBar::showRunButtons(bool running)
 {
     m_row->addStretch(1);
     auto *dry = barButton(QStringLiteral("dryRunButton"), QStringLiteral("magnifyingglass"), QFont::DemiBold,
@@ -104,6 +176,19 @@ void RunbookWorkbenchActionBar::showRunButtons()
     dry->setToolTip(QStringLiteral("Preview what would run — no target contact, no side effects (Ctrl+Alt+R)"));
     connect(dry, &QAbstractButton::clicked, &m_model, &RunbookWorkbenchModel::startDryRun);
     m_row->addWidget(dry);
+    if (running) {
+        // While the project's run is live, Run's place stops it. Acted on after the click
+        // returns: the stop redraws this bar.
+        auto *stop = barButton(QStringLiteral("stopRunButton"), QStringLiteral("stop.fill"), QFont::Bold,
+                               QStringLiteral("Stop"), QFont::DemiBold, stopRed, P::background, stopRed, 18, 130, this);
+        stop->setToolTip(QStringLiteral("Stop the run: the running step is cancelled"));
+        connect(stop, &QAbstractButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(&m_model, &RunbookWorkbenchModel::stopLiveRun, Qt::QueuedConnection);
+        });
+        m_row->addWidget(stop);
+        m_row->addStretch(1);
+        return;
+    }
     auto *run = barButton(QStringLiteral("runButton"), QStringLiteral("play.fill"), QFont::Bold, QStringLiteral("Run"),
                           QFont::DemiBold, Qt::white, P::actionOrange, Qt::transparent, 18, 130, this);
     run->setToolTip(QStringLiteral("Open Change Review (Ctrl+R)"));

@@ -22,8 +22,12 @@ public:
     QString content() const { return m_content; }
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    void showRunButtons();
+    void fitToWidth();
+    void showRunButtons(bool running);
     void showReviewFooter(const QUuid &changeId);
     void clearRow();
 

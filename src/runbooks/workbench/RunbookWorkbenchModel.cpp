@@ -1,6 +1,7 @@
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/execution/RunbookGitRevisionProbe.h"
 
 #include <QCoro/QCoroTask>
@@ -142,6 +143,26 @@ void RunbookWorkbenchModel::openChangeReview()
     }
     m_services.workspace->setWorkbenchOverlay(RunbookWorkspaceState::WorkbenchOverlay::changeReview(change->id,
                                                                                                     project->id));
+}
+
+std::shared_ptr<RunbookExecutionState> RunbookWorkbenchModel::liveRun() const
+{
+    const std::optional<RunbookProject> project = selectedProject();
+    if (!project)
+        return nullptr;
+    std::shared_ptr<RunbookExecutionState> newest;
+    for (const auto &state : m_services.registry->liveExecutions()) {
+        if (state->projectId == project->id && !state->isDryRun()
+            && (!newest || state->startedAt > newest->startedAt))
+            newest = state;
+    }
+    return newest;
+}
+
+void RunbookWorkbenchModel::stopLiveRun()
+{
+    if (const auto run = liveRun())
+        m_services.registry->cancel(run->executionId);
 }
 
 void RunbookWorkbenchModel::startDryRun()

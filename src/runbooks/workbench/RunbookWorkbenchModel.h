@@ -13,6 +13,7 @@
 namespace obre {
 
 class RunbookExecutionRegistry;
+class RunbookExecutionState;
 
 // What the review footer's main button offers for a change in a given state.
 struct RunbookReviewButton {
@@ -58,6 +59,12 @@ public:
     static QList<RunbookResolvedTarget> filterCompatibleTargets(const QList<RunbookResolvedTarget> &targets,
                                                                 RunbookCapabilities required);
     void openChangeReview();
+    // The open project's newest live run that is not a dry run, if any.
+    std::shared_ptr<RunbookExecutionState> liveRun() const;
+    // Stops that run: its running step is cancelled (a step in a terminal gets Ctrl+C there)
+    // and no further step starts; the run ends "cancelled".
+    void stopLiveRun();
+    RunbookExecutionRegistry &registry() const { return *m_services.registry; }
     void startDryRun();
     void advanceReview(const QUuid &changeId);
     void executeApprovedChange(const RunbookChange &change);
