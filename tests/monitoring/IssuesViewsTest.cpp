@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <memory>
@@ -80,10 +81,12 @@ QStringList shownIds(QWidget &view)
     return ids;
 }
 
+// Waits out a rescan the page began on a worker, then its refresh.
 void settle()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
 }
 
 } // namespace

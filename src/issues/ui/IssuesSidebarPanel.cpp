@@ -114,7 +114,7 @@ IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters
 void IssuesSidebarPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_store.merge();
+    m_store.mergeInBackground();
 }
 
 // A click rebuilds the panel from inside one of its buttons: the rebuild waits for the
