@@ -10,6 +10,7 @@
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -204,6 +207,7 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
         m_cards << card;
     }
     column->addWidget(m_cardGrid);
+    m_cardGrid->installEventFilter(this);
 
     QWidget *events = nullptr;
     m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
@@ -307,6 +311,35 @@ void K8sOverviewPage::reload()
     updateCrashLoopHeight();
 }
 
+bool K8sOverviewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardGrid && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void K8sOverviewPage::placeCards()
+{
+    auto *grid = static_cast<QGridLayout *>(m_cardGrid->layout());
+    int need = 0;
+    for (const Card &card : std::as_const(m_cards))
+        need = std::max(need, card.button->layout()->minimumSize().width());
+    const int width = m_cardGrid->width();
+    int columns = 1;
+    for (const int candidate : {4, 2})
+        if (candidate * need + (candidate - 1) * grid->horizontalSpacing() <= width) {
+            columns = candidate;
+            break;
+        }
+    if (columns == m_cardColumns)
+        return;
+    m_cardColumns = columns;
+    for (int i = 0; i < m_cards.size(); ++i)
+        grid->addWidget(m_cards.at(i).button, i / columns, i % columns);
+    // More rows: the page gives the grid their height.
+    m_cardGrid->updateGeometry();
+}
+
 void K8sOverviewPage::updateCards()
 {
     if (!m_cardGrid->isVisible() && m_notice->isVisible())
@@ -336,6 +369,7 @@ void K8sOverviewPage::updateCards()
         if (card.sub->text() != summary.sub)
             card.sub->setText(summary.sub);
     }
+    placeCards();
 }
 
 void K8sOverviewPage::updateEvents()
