@@ -173,6 +173,11 @@ private slots:
             }
             if (width == 1000)
                 QCOMPARE(cards.at(3)->y(), cards.at(0)->y());
+            // The event lines' texts end in "…" where their cells are too narrow.
+            for (const QLabel *text : page->findChildren<QLabel *>())
+                if (text->isVisible() && !text->wordWrap())
+                    QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(),
+                             qPrintable(QStringLiteral("%1 at %2").arg(text->text()).arg(width)));
             saveShot(view, QStringLiteral("overview-%1").arg(width));
         }
     }

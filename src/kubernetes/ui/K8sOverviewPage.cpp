@@ -8,6 +8,7 @@
 #include "kubernetes/ui/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverview.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -106,12 +107,13 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(8);
     for (int i = 0; i < cells.size(); ++i) {
-        auto *cell = new QLabel(row);
+        // The first cell holds the symbol; the texts give way to a narrow page with "…".
+        QLabel *cell = i == 0 ? new QLabel(row) : new ElidedLabel(row);
         if (cells.at(i).startsWith(QStringLiteral("icon:"))) {
             const QStringList parts = cells.at(i).split(QLatin1Char(':'));
             cell->setPixmap(Symbols::icon(parts.value(1), QColor::fromString(parts.value(2))).pixmap(9, 9));
-        } else {
-            cell->setText(cells.at(i));
+        } else if (i > 0) {
+            static_cast<ElidedLabel *>(cell)->setFullText(cells.at(i));
         }
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QString color =
@@ -397,9 +399,11 @@ void K8sOverviewPage::updateEvents()
         const QStringList texts{event.reason.value_or(QString()),
                                 event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
                                 event.message.value_or(QString()), event.age(now)};
-        for (int cell = 0; cell < texts.size(); ++cell)
-            if (line.cells.at(cell + 1)->text() != texts.at(cell))
-                line.cells.at(cell + 1)->setText(texts.at(cell));
+        for (int cell = 0; cell < texts.size(); ++cell) {
+            auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
+            if (label->fullText() != texts.at(cell))
+                label->setFullText(texts.at(cell));
+        }
         line.id = event.id();
         line.row->show();
     }
