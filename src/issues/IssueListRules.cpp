@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace obre {
 
@@ -104,13 +105,19 @@ bool isOrderedBefore(const AppIssue &a, const AppIssue &b, const IssueSort &sort
 QList<AppIssue> filteredIssues(const QList<AppIssue> &issues, const QSet<QString> &ignoredIds,
                                const IssueListFilter &filter, const IssueSort &sort)
 {
-    QList<AppIssue> kept;
+    // Thousands of issues: the sort moves pointers, and each kept issue is copied once.
+    std::vector<const AppIssue *> kept;
+    kept.reserve(std::size_t(issues.size()));
     for (const AppIssue &issue : issues)
         if ((filter.showIgnored || !ignoredIds.contains(issue.id)) && matchesFilter(issue, filter))
-            kept.append(issue);
+            kept.push_back(&issue);
     std::stable_sort(kept.begin(), kept.end(),
-                     [&sort](const AppIssue &a, const AppIssue &b) { return isOrderedBefore(a, b, sort); });
-    return kept;
+                     [&sort](const AppIssue *a, const AppIssue *b) { return isOrderedBefore(*a, *b, sort); });
+    QList<AppIssue> sorted;
+    sorted.reserve(qsizetype(kept.size()));
+    for (const AppIssue *issue : kept)
+        sorted.append(*issue);
+    return sorted;
 }
 
 int IssuePaging::totalPages() const

@@ -5,9 +5,11 @@
 #include "platform/UserDefaults.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace obre {
 
@@ -58,6 +60,13 @@ QSet<QString> storedIds(const QVariant &value)
     return ids;
 }
 
+// Thousands of issues are freed off the UI thread.
+void release(QList<AppIssue> issues)
+{
+    if (issues.size() > 512)
+        QThreadPool::globalInstance()->start([issues = std::move(issues)]() mutable { issues = {}; });
+}
+
 } // namespace
 
 QString IssuesStore::ignoredIdsKey()
@@ -80,13 +89,13 @@ IssuesStore::IssuesStore(UserDefaults &defaults, QObject *parent)
 
 void IssuesStore::addFeed(IssueFeedStep step, std::function<QList<AppIssue>()> collect, QObject *owner)
 {
-    m_feeds.push_back({step, std::move(collect), {}, owner, owner != nullptr});
+    m_feeds.push_back({step, std::move(collect), {}, owner, owner != nullptr, ++m_nextSerial, {}, false});
 }
 
 void IssuesStore::addSnapshotFeed(IssueFeedStep step, std::function<std::function<QList<AppIssue>()>()> take,
                                   QObject *owner)
 {
-    m_feeds.push_back({step, {}, std::move(take), owner, owner != nullptr});
+    m_feeds.push_back({step, {}, std::move(take), owner, owner != nullptr, ++m_nextSerial, {}, false});
 }
 
 void IssuesStore::schedule(std::size_t source)
@@ -100,7 +109,7 @@ void IssuesStore::schedule(std::size_t source)
         m_promptMergeQueued = true;
         queue.after(m_delays[source], this, [this] {
             m_promptMergeQueued = false;
-            merge();
+            mergePromptly();
         });
         return;
     }
@@ -111,7 +120,7 @@ void IssuesStore::schedule(std::size_t source)
     });
 }
 
-std::vector<IssuesStore::Taken> IssuesStore::takeFeeds()
+std::vector<IssuesStore::Taken> IssuesStore::takeFeeds(Reading reading)
 {
     std::erase_if(m_feeds, [](const IssueFeed &feed) { return feed.hasOwner && !feed.owner; });
     std::vector<Taken> taken;
@@ -121,9 +130,12 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds()
                 continue;
             Taken one;
             one.isKubernetes = feed.step == IssueFeedStep::kubernetes;
-            if (feed.take)
+            if (feed.take && reading == Reading::lastMade && feed.hasMade) {
+                one.make = [made = feed.lastMade] { return made; };
+            } else if (feed.take) {
                 one.make = feed.take();
-            else
+                one.serial = feed.serial;
+            } else
                 one.make = [found = feed.collect()] { return found; };
             taken.push_back(std::move(one));
         }
@@ -142,6 +154,8 @@ IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const 
     QList<AppIssue> gathered;
     for (const Taken &feed : taken) {
         QList<AppIssue> found = feed.make ? feed.make() : QList<AppIssue>();
+        if (feed.serial != 0)
+            result.made.emplace_back(feed.serial, found);
         if (feed.isKubernetes) {
             result.fromKubernetes += found.size();
             for (qsizetype i = 0; i < found.size() && result.kubernetesSample.size() < 3; ++i)
@@ -173,23 +187,53 @@ IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const 
 
 void IssuesStore::merge()
 {
-    ++m_generation;
+    m_freshGeneration = ++m_generation;
     ++m_merges;
     setScanning(true);
     const std::vector<Taken> taken = takeFeeds();
     publish(combine(taken, m_issues, now()));
 }
 
+void IssuesStore::mergePromptly()
+{
+    ++m_generation;
+    ++m_merges;
+    setScanning(true);
+    const std::vector<Taken> taken = takeFeeds(Reading::lastMade);
+    publish(combine(taken, m_issues, now()));
+}
+
+void IssuesStore::keepMade(std::vector<std::pair<quint64, QList<AppIssue>>> made)
+{
+    for (auto &[serial, issues] : made)
+        for (IssueFeed &feed : m_feeds)
+            if (feed.serial == serial) {
+                release(std::exchange(feed.lastMade, std::move(issues)));
+                feed.hasMade = true;
+                break;
+            }
+}
+
 void IssuesStore::mergeInBackground()
 {
     const quint64 generation = ++m_generation;
+    m_freshGeneration = generation;
     ++m_merges;
     setScanning(true);
     auto *watcher = new QFutureWatcher<Merged>(this);
     connect(watcher, &QFutureWatcher<Merged>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation == m_generation)
-            publish(watcher->result());
+        if (generation != m_freshGeneration)
+            return; // a newer rescan reads the feeds again
+        Merged merged = watcher->result();
+        if (generation == m_generation) {
+            publish(std::move(merged));
+            return;
+        }
+        // Only prompt rescans began since, with the large feeds as they were before this one:
+        // they are listed again with what this one made.
+        keepMade(std::move(merged.made));
+        mergePromptly();
     });
     watcher->setFuture(QtConcurrent::run(
         [taken = takeFeeds(), previous = m_issues, at = now()] { return combine(taken, previous, at); }));
@@ -197,7 +241,8 @@ void IssuesStore::mergeInBackground()
 
 void IssuesStore::publish(Merged merged)
 {
-    m_issues = std::move(merged.issues);
+    keepMade(std::move(merged.made));
+    release(std::exchange(m_issues, std::move(merged.issues)));
     emit issuesChanged();
 
     int counts[3] = {0, 0, 0};

@@ -31,6 +31,10 @@ struct IssueFeed {
     std::function<std::function<QList<AppIssue>()>()> take;
     QPointer<QObject> owner;
     bool hasOwner = false;
+    quint64 serial = 0;
+    // What `take`'s work made last; a prompt rescan lists these instead of making them again.
+    QList<AppIssue> lastMade;
+    bool hasMade = false;
 };
 
 // The one list of detected problems of the whole application, gathered from every feed,
@@ -38,8 +42,9 @@ struct IssueFeed {
 // problem: a repeat is merged into the first, most severe entry, and an issue keeps the time
 // it was first detected for as long as it stays detected. Ignored ids are kept in the user's
 // defaults; the active issues and the counts leave them out. UI thread; a rescan after a
-// quiet period sorts and merges on a worker, and a newer list always wins over an older one
-// still being made.
+// quiet period or asked for by the user sorts and merges on a worker, and a newer list always
+// wins over an older one still being made. A prompt rescan merges at once but lists a large
+// feed's issues as its last rescan made them, so no large feed is read on the UI thread.
 class IssuesStore : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +92,9 @@ public:
 
     // Gathers every feed now and publishes the list.
     void merge();
+    // Gathers the small feeds now, lists the large feeds' issues as their last rescan made
+    // them (makes them at once the first time), and publishes the list.
+    void mergePromptly();
     // Gathers every feed now and publishes the list once a worker has sorted and merged it,
     // unless a newer merge began meanwhile.
     void mergeInBackground();
@@ -114,6 +122,7 @@ public:
     // A merge's result, made from the feeds' issues in gathering order.
     struct Merged {
         QList<AppIssue> issues;
+        std::vector<std::pair<quint64, QList<AppIssue>>> made; // by feed serial, large feeds only
         qsizetype fromDetectors = 0;
         qsizetype fromKubernetes = 0;
         QList<AppIssue> kubernetesSample; // the first few, in the detector's order
@@ -123,10 +132,13 @@ private:
     struct Taken {
         bool isKubernetes = false;
         std::function<QList<AppIssue>()> make;
+        quint64 serial = 0; // of a large feed whose issues `make` makes anew, else 0
     };
+    enum class Reading { fresh, lastMade };
 
     void schedule(std::size_t source);
-    std::vector<Taken> takeFeeds();
+    std::vector<Taken> takeFeeds(Reading reading = Reading::fresh);
+    void keepMade(std::vector<std::pair<quint64, QList<AppIssue>>> made);
     // `previous` gives the issues still detected the time they were first seen.
     static Merged combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous, const QDateTime &at);
     void publish(Merged merged);
@@ -146,6 +158,8 @@ private:
     bool m_isScanning = false;
     int m_merges = 0;
     quint64 m_generation = 0; // of the newest merge begun
+    quint64 m_freshGeneration = 0; // of the newest merge begun that reads the large feeds anew
+    quint64 m_nextSerial = 0;
 };
 
 } // namespace obre

@@ -202,7 +202,7 @@ private slots:
         row->findChild<QAbstractButton *>("ignore")->click();
         QVERIFY(store.isIgnored("warn"));
         QTRY_COMPARE(services.audit->recentEvents().value(0).action, QString("issue_ignored"));
-        // The sidebar header's "Rescan for Issues" merges at once.
+        // The sidebar header's "Rescan for Issues" begins a rescan at once.
         auto *rescan = view.findChild<QAbstractButton *>("rescanIssues");
         QVERIFY(rescan && rescan->isVisible());
         const int merges = store.mergeCount();

@@ -22,6 +22,7 @@
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sProviderIcon.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sCountFigures.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/NamespaceCounts.h"
@@ -643,9 +644,12 @@ private slots:
             K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
             K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
             page.setMetrics(&metrics);
+            // The other columns as drawn: a label wider than its column widens it.
             double others = 0;
             for (const K8sColumn &column : kind.columns)
-                others += column.isFlexible ? 0 : column.width;
+                others += column.isFlexible
+                              ? 0
+                              : std::max(column.width, double(page.table()->header()->labelFitWidth(column)));
             for (const QSize size : {QSize(1600, 400), QSize(1440, 400), QSize(900, 500)}) {
                 page.resize(size);
                 page.show();

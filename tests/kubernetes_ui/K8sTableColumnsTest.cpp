@@ -3,6 +3,7 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
@@ -319,6 +320,52 @@ private slots:
             QCOMPARE(visualIds(*page.table()->header()).mid(0, 4),
                      (QStringList{"status", "name", "restarts", "namespace"}));
             saveShot(page, QStringLiteral("pods-reordered"));
+        }
+    }
+
+    // A wide table gives CONTROLLED BY the width the name column leaves beyond its widest, so
+    // no width stays unused and long owner names show whole; narrower, the column keeps its
+    // 128. At every width the columns end at the viewport's edge or before it: none sits under
+    // the scroll bar, and the table scrolls sideways only when they do not fit.
+    void controllerColumnTakesTheSpareWidth()
+    {
+        WorkspaceFixture f;
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 80; ++i)
+            pods << decodedObject<kube::Pod>(
+                QStringLiteral(R"({"metadata":{"name":"checkout-%1","namespace":"default","uid":"spare-%1",)"
+                               R"("ownerReferences":[{"kind":"ReplicaSet","name":"checkout-payments-api-7d4b9c6f5%1",)"
+                               R"("controller":true}]}})")
+                    .arg(i)
+                    .toUtf8());
+        f.store.mergeListing(f.record.id, pods);
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::pods);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, *m_settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        for (const int width : {1600, 1280, 1000}) {
+            page.resize(width, 650);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            K8sResourceTableView &table = *page.table();
+            K8sTableHeader &header = *table.header();
+            QTRY_VERIFY(layout.lastFlex() && layout.lastFlex()->containerWidth == table.viewport()->width());
+            QTRY_VERIFY(table.verticalScrollBar()->isVisible());
+            QTRY_COMPARE(layout.lastFlex()->containerWidth, double(table.viewport()->width()));
+            saveShot(page, QStringLiteral("pods-controller-%1").arg(width));
+            const int viewport = table.viewport()->width();
+            const int controller = header.sectionSize(header.sectionOf("controller"));
+            const int used = header.length() + 2 * int(K8sColumnLayout::rowPadding);
+            if (layout.resolvedFlexWidth() >= 480) {
+                QVERIFY2(std::abs(used - viewport) <= 1, qPrintable(QStringLiteral("%1 of %2").arg(used).arg(viewport)));
+                QVERIFY(controller > 128);
+            } else {
+                QCOMPARE(controller, header.labelFitWidth(header.columnAt(header.sectionOf("controller"))));
+                QVERIFY2(used <= viewport || layout.resolvedFlexWidth() == 280,
+                         qPrintable(QStringLiteral("%1 of %2").arg(used).arg(viewport)));
+            }
+            QCOMPARE(table.horizontalScrollBar()->maximum() > 0, header.length() > viewport);
+            if (width == 1600)
+                QVERIFY2(controller > 280, qPrintable(QString::number(controller)));
         }
     }
 };

@@ -40,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,6 +153,33 @@ private slots:
             values << label->text();
         QCOMPARE(values, (QStringList{"3", "8", "3", "4", "4", "1", "1", "2"}));
         saveShot(view, QStringLiteral("overview"));
+
+        // Four cards a row while their titles fit whole, fewer in a narrow workspace (beside
+        // the inspector): no title, figure or line below it is cut.
+        view.setMinimumSize(1, 1);
+        for (const int width : {1000, 640, 440, 300}) {
+            view.resize(width, 650);
+            QTRY_COMPARE(view.width(), width);
+            QCoreApplication::processEvents();
+            const QList<QPushButton *> cards = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
+            QRegion covered;
+            for (const QPushButton *card : cards) {
+                QVERIFY2(!covered.intersects(card->geometry()), qPrintable(QStringLiteral("overlap at %1").arg(width)));
+                covered += card->geometry();
+                for (const QLabel *part : card->findChildren<QLabel *>())
+                    QVERIFY2(part->width() >= part->minimumSizeHint().width()
+                                 && part->height() >= part->minimumSizeHint().height(),
+                             qPrintable(QStringLiteral("%1 at %2").arg(part->text()).arg(width)));
+            }
+            if (width == 1000)
+                QCOMPARE(cards.at(3)->y(), cards.at(0)->y());
+            // The event lines' texts end in "…" where their cells are too narrow.
+            for (const QLabel *text : page->findChildren<QLabel *>())
+                if (text->isVisible() && !text->wordWrap())
+                    QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(),
+                             qPrintable(QStringLiteral("%1 at %2").arg(text->text()).arg(width)));
+            saveShot(view, QStringLiteral("overview-%1").arg(width));
+        }
     }
 
     // With thousands of crash-looping pods among many more, the overview lists them in a

@@ -3,7 +3,9 @@
 #include "appstate/AppState.h"
 #include "appstate/Inventory.h"
 #include "issues/IssueFeeds.h"
+#include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"
+#include "issues/ui/IssuesMainView.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/HostInventoryService.h"
@@ -13,8 +15,14 @@
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "platform/UserDefaults.h"
 
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -90,6 +98,78 @@ private slots:
         const int before = store.mergeCount();
         statuses.setStatus(ClusterConnectionVisualState::disconnected, QUuid::createUuid(), SessionStatusSource::rdp);
         QTRY_VERIFY(store.mergeCount() > before);
+    }
+
+    // The issues page stays live while "Rescan for Issues" lists the findings of 20,000 pods
+    // (every third pod crash-looping or killed for memory) and while they are replaced.
+    void rescanOfThousandsOfPodIssuesKeepsTheWindowTurning()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        IssuesStore store(defaults);
+        test::AppStateHarness harness;
+        DiagnosticsSources sources;
+        sources.tunnels = &harness.tunnels;
+        sources.tunnelManager = &harness.tunnelManager;
+        sources.isProdUnlocked = [] { return false; };
+        sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+        KubernetesIssueList kubernetes;
+        const QUuid cluster = QUuid::createUuid();
+        const auto findings = [&](int round) {
+            QList<KubernetesIssueRef> refs;
+            for (int pod = round; pod < 20000; pod += 3) {
+                KubernetesIssueRef ref;
+                ref.id = u"k8s:%1:pod-%2"_s.arg(pod % 2 ? u"oom"_s : u"crash"_s).arg(pod);
+                ref.severity = pod % 2 ? u"warning"_s : u"critical"_s;
+                ref.title = pod % 2 ? u"Pod OOMKilled"_s : u"Pod CrashLoopBackOff"_s;
+                ref.message = u"Container app of pod-%1 restarted %2 times"_s.arg(pod).arg(pod % 40);
+                ref.source = u"kubernetes/load"_s;
+                ref.clusterId = cluster;
+                ref.details = {{u"Cluster"_s, u"load"_s}, {u"Namespace"_s, u"ns-%1"_s.arg(pod % 50)}};
+                ref.navigationTarget = KubernetesIssueTarget{KubernetesIssueTarget::Kind::kubernetesPod, cluster,
+                                                             u"ns-%1"_s.arg(pod % 50), u"pod-%1"_s.arg(pod)};
+                refs.append(ref);
+            }
+            return refs;
+        };
+        kubernetes.setIssues(findings(0));
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared());
+        QObject window;
+        IssuesMainView page(store, IssueFilters::of(window), {}, {});
+        page.resize(1000, 650);
+        page.show();
+        QTRY_COMPARE(store.issues().size(), kubernetes.issues().size());
+        QTRY_VERIFY(!store.isScanning());
+        const QList<KubernetesIssueRef> replaced = findings(1);
+
+        QElapsedTimer sinceTick;
+        qint64 longestTurn = 0;
+        QTimer probe;
+        probe.setInterval(1);
+        connect(&probe, &QTimer::timeout, [&] { longestTurn = std::max(longestTurn, sinceTick.restart()); });
+        sinceTick.start();
+        probe.start();
+        QAction *rescan = nullptr;
+        for (QMenu *menu : page.findChildren<QMenu *>())
+            for (QAction *action : menu->actions())
+                if (action->text() == u"Rescan for Issues"_s)
+                    rescan = action;
+        QVERIFY(rescan);
+        const int merges = store.mergeCount();
+        rescan->trigger();
+        QCOMPARE(store.mergeCount(), merges + 1);
+        QTRY_VERIFY(!store.isScanning());
+        kubernetes.setIssues(replaced);
+        const auto listed = [&store](const QString &id) {
+            return std::any_of(store.issues().cbegin(), store.issues().cend(),
+                               [&id](const AppIssue &issue) { return issue.id == id; });
+        };
+        QTRY_VERIFY(listed(u"k8s:oom:pod-1"_s));
+        QVERIFY(!listed(u"k8s:crash:pod-0"_s));
+        QTRY_VERIFY(!store.isScanning());
+        QTest::qWait(50); // the page's refresh after the list
+        probe.stop();
+        QVERIFY2(longestTurn < 200, qPrintable(u"longest UI turn %1 ms"_s.arg(longestTurn)));
     }
 
     void kubernetesIssuesKeepTheirTarget()

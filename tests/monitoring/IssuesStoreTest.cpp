@@ -222,6 +222,62 @@ private slots:
         QCOMPARE(rig.store->issues().first().severity, IssueSeverity::critical);
     }
 
+    // A rescan the user asks for makes the large feed's issues on a worker; a prompt rescan
+    // reads the small feeds at once and lists the large feed as last made, without making it
+    // again. A prompt rescan during a worker's rescan never hides what the worker made, and the
+    // worker's list never brings back a small feed's older report.
+    void userAndPromptRescansLeaveTheLargeFeedOffTheUiThread()
+    {
+        StoreRig rig;
+        TunnelsStore readings;
+        rig.store->watchPromptly(&readings, &TunnelsStore::tunnelsChanged);
+        QThread *const ui = QThread::currentThread();
+        std::atomic<int> madeOnUi{0};
+        std::atomic<int> made{0};
+        QSemaphore held;
+        std::atomic<bool> holdNext{false};
+        QString podId = u"pod-1"_s;
+        QString hostId = u"host-1"_s;
+        rig.store->addSnapshotFeed(IssueFeedStep::kubernetes, [&] {
+            return [&, hold = holdNext.exchange(false), id = podId] {
+                ++made;
+                if (QThread::currentThread() == ui)
+                    ++madeOnUi;
+                if (hold)
+                    held.acquire();
+                return QList{storeIssue(id, IssueSeverity::warning, IssueCategory::kubernetes)};
+            };
+        });
+        rig.store->addFeed(IssueFeedStep::hostMetrics,
+                           [&] { return QList{storeIssue(hostId, IssueSeverity::critical)}; });
+
+        rig.store->mergeInBackground();
+        QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"host-1"_s, u"pod-1"_s}));
+        QCOMPARE(made.load(), 1);
+
+        hostId = u"host-2"_s;
+        podId = u"pod-2"_s;
+        emit readings.tunnelsChanged();
+        rig.queue.advance(0ms);
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"host-2"_s, u"pod-1"_s}));
+        QCOMPARE(made.load(), 1);
+
+        // A worker's rescan is held while a prompt one publishes a newer host reading.
+        holdNext = true;
+        rig.store->mergeInBackground();
+        QTRY_COMPARE(made.load(), 2);
+        hostId = u"host-3"_s;
+        emit readings.tunnelsChanged();
+        rig.queue.advance(0ms);
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"host-3"_s, u"pod-1"_s}));
+        held.release();
+        QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"host-3"_s, u"pod-2"_s}));
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QCOMPARE(made.load(), 2);
+        QCOMPARE(madeOnUi.load(), 0);
+        QVERIFY(!rig.store->isScanning());
+    }
+
     // Feeds of a window end with it; the other windows' feeds stay.
     void feedsEndWithTheirOwner()
     {

@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <memory>
@@ -82,10 +84,12 @@ QStringList shownIds(QWidget &view)
     return ids;
 }
 
+// Waits out a rescan the page began on a worker, then its refresh.
 void settle()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -130,6 +134,34 @@ private slots:
         page.toggleSeverity(IssueSeverity::warning);
         QCOMPARE(rig.filters.severity(), std::nullopt);
         QCOMPARE(page.paging().count, 45);
+    }
+
+    // Off screen in a shown window, the page leaves its rows as they were through rescans and
+    // shows the list as it is once it comes back.
+    void pageOffScreenCatchesUpWhenShown()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::critical)});
+        QWidget window;
+        auto *stack = new QStackedWidget(&window);
+        auto *page = new IssuesMainView(rig.store, rig.filters, {}, {});
+        auto *other = new QWidget;
+        stack->addWidget(page);
+        stack->addWidget(other);
+        stack->resize(1000, 650);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QCOMPARE(shownIds(*page), QStringList{u"issue-1"_s});
+
+        stack->setCurrentWidget(other);
+        rig.report({viewIssue(1, IssueSeverity::critical), viewIssue(2, IssueSeverity::warning)});
+        settle();
+        QCOMPARE(shownIds(*page), QStringList{u"issue-1"_s});
+        stack->setCurrentWidget(page);
+        settle();
+        QCOMPARE(shownIds(*page), (QStringList{u"issue-2"_s, u"issue-1"_s})); // newest first
     }
 
     void emptyMessages()

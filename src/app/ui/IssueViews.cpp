@@ -65,7 +65,7 @@ void runFix(AppState &state, QWidget *window, const AppIssue &issue)
     const auto rescan = [guard](IssueFixes::Outcome outcome) {
         if (guard && outcome != IssueFixes::Outcome::refused && outcome != IssueFixes::Outcome::cancelled)
             if (IssuesStore *issues = guard->services().issues)
-                issues->merge();
+                issues->mergeInBackground();
     };
     switch (*issue.fix) {
     case IssueFix::openMetrics:

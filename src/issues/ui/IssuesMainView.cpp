@@ -312,7 +312,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     });
     filterButton->setMenu(filterMenu);
     auto *moreMenu = new QMenu(this);
-    connect(moreMenu->addAction(u"Rescan for Issues"_s), &QAction::triggered, this, [this] { m_store.merge(); });
+    connect(moreMenu->addAction(u"Rescan for Issues"_s), &QAction::triggered, this, [this] { m_store.mergeInBackground(); });
     more->setMenu(moreMenu);
 
     m_stats = new StatsBox(body);
@@ -400,7 +400,11 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
 void IssuesMainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_store.merge();
+    if (m_refreshWhenShown) {
+        m_refreshWhenShown = false;
+        scheduleRefresh();
+    }
+    m_store.mergeInBackground();
 }
 
 std::optional<IssueSeverity> IssuesMainView::effectiveSeverity() const
@@ -421,6 +425,11 @@ QList<AppIssue> IssuesMainView::filteredIssues() const
 IssuePaging IssuesMainView::paging() const
 {
     return {filteredIssues().size(), m_pageSize, m_currentPage};
+}
+
+IssuePaging IssuesMainView::shownPaging() const
+{
+    return {m_shown.size(), m_pageSize, m_currentPage};
 }
 
 void IssuesMainView::setSort(IssueSort sort)
@@ -476,6 +485,12 @@ void IssuesMainView::scheduleRefresh()
 {
     if (m_refreshQueued)
         return;
+    // Off screen in a shown window (another section's page is up), thousands of issues are
+    // filtered and sorted once it comes back, not on every rescan.
+    if (!isVisible() && window()->isVisible()) {
+        m_refreshWhenShown = true;
+        return;
+    }
     m_refreshQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshQueued = false;
@@ -485,7 +500,7 @@ void IssuesMainView::scheduleRefresh()
 
 void IssuesMainView::clampPage()
 {
-    const qsizetype count = filteredIssues().size();
+    const qsizetype count = m_shown.size();
     if (count != m_lastCount) {
         m_lastCount = count;
         m_currentPage = std::min(m_currentPage, IssuePaging{count, m_pageSize, m_currentPage}.totalPages());
@@ -494,6 +509,7 @@ void IssuesMainView::clampPage()
 
 void IssuesMainView::refresh()
 {
+    m_shown = filteredIssues();
     clampPage();
     m_switch->setToolTip(m_showIgnored ? u"Hide ignored issues"_s : u"Show ignored issues too"_s);
     m_sortMenu->setText(sortMenuTitle(m_sort));
@@ -514,7 +530,7 @@ void IssuesMainView::rebuildStats()
         const char *color;
         std::optional<IssueSeverity> severity;
     };
-    const int total = int(m_store.activeIssues().size());
+    const int total = m_store.criticalCount() + m_store.warningCount() + m_store.infoCount();
     const Card cards[] = {
         {u"Critical"_s, m_store.criticalCount(), u"xmark"_s, failure, IssueSeverity::critical},
         {u"Warning"_s, m_store.warningCount(), u"exclamationmark.triangle.fill"_s, accent, IssueSeverity::warning},
@@ -557,7 +573,7 @@ void IssuesMainView::rebuildList()
         column->addWidget(label(u"Scanning for issues…"_s, 13, QFont::Normal, secondary, frame), 0, Qt::AlignCenter);
         return;
     }
-    const QList<AppIssue> issues = filteredIssues();
+    const QList<AppIssue> &issues = m_shown;
     if (issues.isEmpty()) {
         auto [frame, column] = box();
         auto *icon = new QLabel(frame);
@@ -597,7 +613,7 @@ void IssuesMainView::rebuildFooter()
 {
     auto *row = static_cast<QHBoxLayout *>(m_footer->layout());
     clear(row);
-    const IssuePaging page = paging();
+    const IssuePaging page = shownPaging();
     row->addWidget(label(u"Showing"_s, 12, QFont::Normal, secondary, m_footer));
     auto *size = new QToolButton(m_footer);
     size->setObjectName(u"pageSize"_s);

@@ -51,6 +51,7 @@ private:
     void rebuildList();
     void rebuildFooter();
     void clampPage();
+    IssuePaging shownPaging() const; // of the list the last refresh showed
 
     IssuesStore &m_store;
     IssueFilters &m_filters;
@@ -68,6 +69,8 @@ private:
     QSet<QString> m_expandedIds; // rows stay open across rescans
     qsizetype m_lastCount = -1;
     bool m_refreshQueued = false;
+    bool m_refreshWhenShown = false;
+    QList<AppIssue> m_shown; // filtered and sorted at the last refresh
 
     QAbstractButton *m_switch = nullptr;
     QWidget *m_stats = nullptr;

@@ -146,7 +146,7 @@ void IssuesSidebarPanel::followSessionsShown()
 void IssuesSidebarPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_store.merge();
+    m_store.mergeInBackground();
 }
 
 // A click rebuilds the panel from inside one of its buttons: the rebuild waits for the

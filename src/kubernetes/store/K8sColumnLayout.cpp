@@ -9,6 +9,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 
 namespace obre {
 
@@ -156,21 +159,28 @@ double K8sColumnLayout::flexMinWidth() const
     return isMessage(*flexible) ? flexible->minWidth : 280;
 }
 
-void K8sColumnLayout::updateFlex(double containerWidth)
+void K8sColumnLayout::updateFlex(double containerWidth, const std::function<double(const K8sColumn &)> &shownWidths)
 {
     const K8sColumn *flexible = firstFlexible(m_columns);
     if (!flexible)
         return;
     double fixedSum = 0;
-    for (const K8sColumn &column : m_columns)
-        if (!column.isFlexible)
-            fixedSum += column.width;
+    bool hasSpareTaker = false;
+    for (const K8sColumn &column : m_columns) {
+        if (column.isFlexible)
+            continue;
+        fixedSum += shownWidths ? std::max(column.width, shownWidths(column)) : column.width;
+        hasSpareTaker = hasSpareTaker || column.takesSpare;
+    }
     const double avail = containerWidth - fixedSum - 2 * rowPadding;
     // A "message" column takes all that is left but never less than its minimum: the table
     // scrolls sideways rather than draw it at no width.
     const double resolved = isMessage(*flexible) ? std::max(avail, flexible->minWidth) : std::clamp(avail, 280.0, 480.0);
-    m_lastFlex = FlexFigures{containerWidth, fixedSum, avail, resolved};
-    if (std::abs(resolved - m_resolvedFlexWidth) > 0.5) {
+    const double spare = hasSpareTaker && !isMessage(*flexible) ? std::max(0.0, std::floor(avail - resolved)) : 0.0;
+    m_lastFlex = FlexFigures{containerWidth, fixedSum, avail, resolved, spare};
+    const bool spareChanged = std::abs(spare - m_spareWidth) > 0.5;
+    m_spareWidth = spare;
+    if (std::abs(resolved - m_resolvedFlexWidth) > 0.5 || spareChanged) {
         m_resolvedFlexWidth = resolved;
         emit flexWidthChanged(resolved);
     }

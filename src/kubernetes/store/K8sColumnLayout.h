@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,8 @@ public:
     const QList<K8sColumn> &defaults() const { return m_defaults; }
     const QList<K8sColumn> &columns() const { return m_columns; }
     double resolvedFlexWidth() const { return m_resolvedFlexWidth; }
+    // What the spare-taking column is drawn wider than its own width (or its label's).
+    double spareWidth() const { return m_spareWidth; }
     const std::optional<QString> &sortColumnId() const { return m_sortColumnId; }
     bool sortAscending() const { return m_sortAscending; }
 
@@ -45,12 +49,16 @@ public:
         double fixedSum = 0;
         double available = 0;
         double resolved = 0;
+        double spare = 0; // given to the spare-taking column
     };
     const std::optional<FlexFigures> &lastFlex() const { return m_lastFlex; }
 
     // The width of the table area changed: the flexible column takes what the others leave,
-    // from 280 to 480 (a "message" column: all of it, down to its own minimum).
-    void updateFlex(double containerWidth);
+    // from 280 to 480 (a "message" column: all of it, down to its own minimum), and a column
+    // that takes the spare width what is left beyond 480. `shownWidths` gives the drawn
+    // width of the other columns where it differs from their own (a header label wider than
+    // its column).
+    void updateFlex(double containerWidth, const std::function<double(const K8sColumn &)> &shownWidths = {});
     // Sets a column's width, never below its minimum; saved by `save()` when the drag ends.
     void resizeColumn(const QString &id, double width);
     // Puts the dragged column immediately before the target, and saves.
@@ -74,6 +82,7 @@ private:
     QList<K8sColumn> m_columns;
     UserDefaults &m_settings;
     double m_resolvedFlexWidth = 300;
+    double m_spareWidth = 0;
     std::optional<FlexFigures> m_lastFlex;
     std::optional<QString> m_sortColumnId;
     bool m_sortAscending = true;

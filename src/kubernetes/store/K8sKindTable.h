@@ -62,6 +62,8 @@ struct K8sColumn {
     double width = 120;
     double minWidth = 40;
     bool isFlexible = false; // takes the width the other columns leave (name, message)
+    // Takes what is still left once the flexible column is at its widest; `width` is its least.
+    bool takesSpare = false;
     bool isFixed = false;    // constant width, no label: cannot be sorted, moved or resized
     bool sortable = true;    // false: choosing it keeps the rows in arrival order
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;

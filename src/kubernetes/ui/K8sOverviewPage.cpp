@@ -8,8 +8,10 @@
 #include "kubernetes/ui/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverview.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -103,12 +107,13 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(8);
     for (int i = 0; i < cells.size(); ++i) {
-        auto *cell = new QLabel(row);
+        // The first cell holds the symbol; the texts give way to a narrow page with "…".
+        QLabel *cell = i == 0 ? new QLabel(row) : new ElidedLabel(row);
         if (cells.at(i).startsWith(QStringLiteral("icon:"))) {
             const QStringList parts = cells.at(i).split(QLatin1Char(':'));
             cell->setPixmap(Symbols::icon(parts.value(1), QColor::fromString(parts.value(2))).pixmap(9, 9));
-        } else {
-            cell->setText(cells.at(i));
+        } else if (i > 0) {
+            static_cast<ElidedLabel *>(cell)->setFullText(cells.at(i));
         }
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QString color =
@@ -204,6 +209,7 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
         m_cards << card;
     }
     column->addWidget(m_cardGrid);
+    m_cardGrid->installEventFilter(this);
 
     QWidget *events = nullptr;
     m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
@@ -307,6 +313,35 @@ void K8sOverviewPage::reload()
     updateCrashLoopHeight();
 }
 
+bool K8sOverviewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardGrid && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void K8sOverviewPage::placeCards()
+{
+    auto *grid = static_cast<QGridLayout *>(m_cardGrid->layout());
+    int need = 0;
+    for (const Card &card : std::as_const(m_cards))
+        need = std::max(need, card.button->layout()->minimumSize().width());
+    const int width = m_cardGrid->width();
+    int columns = 1;
+    for (const int candidate : {4, 2})
+        if (candidate * need + (candidate - 1) * grid->horizontalSpacing() <= width) {
+            columns = candidate;
+            break;
+        }
+    if (columns == m_cardColumns)
+        return;
+    m_cardColumns = columns;
+    for (int i = 0; i < m_cards.size(); ++i)
+        grid->addWidget(m_cards.at(i).button, i / columns, i % columns);
+    // More rows: the page gives the grid their height.
+    m_cardGrid->updateGeometry();
+}
+
 void K8sOverviewPage::updateCards()
 {
     if (!m_cardGrid->isVisible() && m_notice->isVisible())
@@ -336,6 +371,7 @@ void K8sOverviewPage::updateCards()
         if (card.sub->text() != summary.sub)
             card.sub->setText(summary.sub);
     }
+    placeCards();
 }
 
 void K8sOverviewPage::updateEvents()
@@ -363,9 +399,11 @@ void K8sOverviewPage::updateEvents()
         const QStringList texts{event.reason.value_or(QString()),
                                 event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
                                 event.message.value_or(QString()), event.age(now)};
-        for (int cell = 0; cell < texts.size(); ++cell)
-            if (line.cells.at(cell + 1)->text() != texts.at(cell))
-                line.cells.at(cell + 1)->setText(texts.at(cell));
+        for (int cell = 0; cell < texts.size(); ++cell) {
+            auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
+            if (label->fullText() != texts.at(cell))
+                label->setFullText(texts.at(cell));
+        }
         line.id = event.id();
         line.row->show();
     }

@@ -48,6 +48,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Card {
@@ -67,6 +68,8 @@ private:
     };
     QWidget *makeSection(const QString &title, QWidget **table);
     void updateCards();
+    // Four cards a row where they fit whole, else two, else one.
+    void placeCards();
     void updateEvents();
     void updateCrashLoopHeight();
 
@@ -80,6 +83,7 @@ private:
     QLabel *m_noticeDetail;
     QWidget *m_cardGrid;
     QList<Card> m_cards;
+    int m_cardColumns = 4;
     QWidget *m_eventsSection;
     QList<EventLine> m_events;
     QWidget *m_crashSection;

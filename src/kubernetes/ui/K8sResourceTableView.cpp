@@ -160,7 +160,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     applySort();
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);
-    connect(m_flexTimer, &QTimer::timeout, this, [this] { m_layout.updateFlex(viewport()->width()); });
+    connect(m_flexTimer, &QTimer::timeout, this, &K8sResourceTableView::updateFlex);
     setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
                                  " selection-background-color: transparent; }"
                                  "QHeaderView { background: #191A1B; border: none; }"
@@ -314,13 +314,19 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
     QTableView::paintEvent(event);
 }
 
+void K8sResourceTableView::updateFlex()
+{
+    m_layout.updateFlex(viewport()->width(),
+                        [this](const K8sColumn &column) { return double(m_header->labelFitWidth(column)); });
+}
+
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 {
     const bool first = event->oldSize().width() < 0;
     QTableView::resizeEvent(event);
     // The first width is taken at once, so the first frame shows the columns as they stay.
     if (first)
-        m_layout.updateFlex(viewport()->width());
+        updateFlex();
     else
         m_flexTimer->start();
     const int top = horizontalHeader()->height();

@@ -76,6 +76,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The flexible and spare widths for the viewport's width, counting each header label that
+    // is wider than its column at the label's width.
+    void updateFlex();
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;

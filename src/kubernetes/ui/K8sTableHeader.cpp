@@ -89,7 +89,8 @@ void K8sTableHeader::applyLayout()
         setSectionResizeMode(logical, Fixed);
         // A label never clips: a column narrower than its label grows to it.
         const double width = column.isFlexible ? m_layout.resolvedFlexWidth()
-                                               : std::max(column.width, double(labelFitWidth(column)));
+                                               : std::max(column.width, double(labelFitWidth(column)))
+                                                     + (column.takesSpare ? m_layout.spareWidth() : 0.0);
         if (sectionSize(logical) != qRound(width))
             resizeSection(logical, qRound(width));
     }

@@ -116,7 +116,7 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
             break;
         case T::rescanIssues:
             if (IssuesStore *issues = m_state.services().issues)
-                issues->merge();
+                issues->mergeInBackground();
             emit toolRequested(tool);
             break;
         case T::newRunbookProject:

@@ -97,12 +97,16 @@ K8sKindTable podsTable()
     memory.usage = K8sUsageFigure::podMemory;
     K8sColumn ns = namespaceColumn();
     ns.width = 96;
+    // Long owner names ("ReplicaSet/checkout-api-7d4b9c6f5") get the width a wide window has
+    // beyond the name column's widest.
+    K8sColumn controller = column("controller", "CONTROLLED BY", 128, 80);
+    controller.takesSpare = true;
     return K8sKindTable::of<kube::Pod>(QStringLiteral("pods"), QStringLiteral("No pods found"),
                                        K8sFilterRule::namespaceAndSearch,
                                        {statusDot(18), flexName(), ns, cpu, memory,
                                         column("containers", "CONTAINERS", 76, 60),
                                         column("restarts", "RESTARTS", 64, 52),
-                                        column("controller", "CONTROLLED BY", 128, 80), column("node", "NODE", 108, 70),
+                                        controller, column("node", "NODE", 108, 70),
                                         column("qos", "QOS", 68, 52), column("phase", "STATUS", 82, 60),
                                         column("age", "AGE", 52, 40)},
                                        &podRow);
