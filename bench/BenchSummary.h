@@ -34,4 +34,12 @@ inline void printPeerFailure(const QString &figure, const QString &peer, const Q
     std::fflush(stdout);
 }
 
+// Our own subject failed to run or to answer: an error of the run too.
+inline void printFailure(const QString &figure, const QString &peer, const QString &why)
+{
+    std::printf("OBRE-SUMMARY\t%s\t-\t%s\t-\t-\t-\tFAILED: %s\n", qPrintable(figure), qPrintable(peer),
+                qPrintable(why));
+    std::fflush(stdout);
+}
+
 } // namespace obre::bench

@@ -53,14 +53,36 @@ struct Watched {
     int height = 0;
 };
 
-// A program measured from outside: its window, found by its title, and the samples taken.
+// A program measured from outside: its window, found by its title, and the samples taken;
+// why it could not be measured further, once it could not.
 struct ProbedProgram {
     QString name;
     QString title;
     std::unique_ptr<QProcess> process;
     Watched watched;
     std::vector<double> samples;
+    QString failure;
 };
+
+// X errors counted instead of ending the prober (Xlib's default handler exits the program on
+// the first one, e.g. a BadWindow when one program's window went away): the program whose
+// request failed is reported, the others go on.
+inline int &xErrorCount()
+{
+    static int count = 0;
+    return count;
+}
+
+inline void countXErrors()
+{
+    XSetErrorHandler([](Display *, XErrorEvent *) {
+        ++xErrorCount();
+        return 0;
+    });
+}
+
+// Result of pressAndTime when the window could not be focused or read: it is gone.
+constexpr double kWindowGone = -2;
 
 // Waits until the program's window exists (by the deadline of `clock`); false when it never does.
 inline bool waitForWindow(Display *display, ProbedProgram &program, const QElapsedTimer &clock, int limitMs = 30000)
@@ -98,9 +120,12 @@ inline QByteArray capture(Display *display, const Watched &w)
 // negative when they do not within `limitMs`.
 inline double pressAndTime(Display *display, const Watched &w, KeySym key, int limitMs = 2000)
 {
+    const int errors = xErrorCount();
     XSetInputFocus(display, w.window, RevertToParent, CurrentTime);
     XSync(display, False);
     const QByteArray before = capture(display, w);
+    if (xErrorCount() != errors || before.isEmpty())
+        return kWindowGone;
     const KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
@@ -108,7 +133,10 @@ inline double pressAndTime(Display *display, const Watched &w, KeySym key, int l
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < limitMs) {
-        if (capture(display, w) != before)
+        const QByteArray now = capture(display, w);
+        if (now.isEmpty())
+            return kWindowGone;
+        if (now != before)
             return clock.nsecsElapsed() / 1e6;
     }
     return -1;

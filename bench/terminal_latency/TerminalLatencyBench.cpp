@@ -149,6 +149,7 @@ int runProber(int argc, char **argv)
         std::fprintf(stderr, "cannot open the X display\n");
         return 1;
     }
+    bench::countXErrors();
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
         std::fprintf(stderr, "the X server has no XTEST\n");
@@ -216,11 +217,14 @@ int runProber(int argc, char **argv)
     waited.start();
     for (Subject &s : subjects) {
         if (!bench::waitForWindow(display, s, waited)) {
-            std::fprintf(stderr, "%s: no window appeared\n", qPrintable(s.name));
-            return 1;
+            s.failure = "no window appeared";
+            continue;
         }
         XWindowAttributes attributes{};
-        XGetWindowAttributes(display, s.watched.window, &attributes);
+        if (!XGetWindowAttributes(display, s.watched.window, &attributes)) {
+            s.failure = "its window went away";
+            continue;
+        }
         // The same area read for every subject: the left pane of the split, where the key goes.
         s.watched.width = s.name == "split" ? attributes.width / 2 : attributes.width;
         s.watched.height = attributes.height;
@@ -230,8 +234,17 @@ int runProber(int argc, char **argv)
     std::mt19937 rng(7);
     for (int i = 0; i < samples + 2; ++i) {
         for (Subject &s : subjects) {
+            if (!s.failure.isEmpty())
+                continue;
             const double ms = bench::pressAndTime(display, s.watched, XK_a);
-            bench::pressAndTime(display, s.watched, XK_BackSpace);
+            const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
+            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
+                // A subject that ended or lost its window is an error; the others go on.
+                s.failure = s.process->state() == QProcess::NotRunning
+                    ? QString("it ended (exit code %1)").arg(s.process->exitCode())
+                    : QString("its window went away");
+                continue;
+            }
             if (i >= 2 && ms >= 0) // the first rounds warm every path up
                 s.samples.push_back(ms);
             QThread::msleep(40 + rng() % 60);
@@ -241,33 +254,37 @@ int runProber(int argc, char **argv)
     std::printf("key-to-echo at an idle bash prompt, %dx%d cells, %s 11 pt, %d samples each\n", kColumns, kRows,
                 kFamily, samples);
     std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
-    for (const Subject &s : subjects)
+    int failed = 0;
+    for (Subject &s : subjects) {
+        if (s.failure.isEmpty() && s.samples.size() < size_t(samples) / 2)
+            s.failure = "its echo was not seen";
+        if (!s.failure.isEmpty()) {
+            std::printf("%-10s FAILED: %s\n", qPrintable(s.name), qPrintable(s.failure));
+            failed = 1;
+            continue;
+        }
         std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
                     bench::percentile(s.samples, 0.9), samples - int(s.samples.size()));
-    const auto median = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.5); };
-    const auto p90 = [&](int i) { return bench::percentile(subjects[size_t(i)].samples, 0.9); };
-    int failed = 0;
-    for (size_t i = 0; i < subjects.size(); ++i) {
-        if (subjects[i].samples.size() < size_t(samples) / 2) {
-            if (i == 0 || i == 1 || i == 2 || i == 5)
-                std::fprintf(stderr, "%s: its echo was not seen\n", qPrintable(subjects[i].name));
-            else
-                bench::printPeerFailure("key-to-echo, ms", subjects[i].name, "its echo was not seen");
-            failed = 1;
+    }
+    // One row per figure: ours beside its peer, or the failure of whichever could not be measured.
+    const auto row = [&](const QString &figure, size_t ours, size_t peer, double p, const QString &goal, bool strict) {
+        const Subject &a = subjects[ours];
+        const Subject &b = subjects[peer];
+        if (!a.failure.isEmpty()) {
+            bench::printFailure(figure, b.name, a.name + ": " + a.failure);
+        } else if (!b.failure.isEmpty()) {
+            bench::printPeerFailure(figure, b.name, b.failure);
+        } else {
+            const double x = bench::percentile(a.samples, p), y = bench::percentile(b.samples, p);
+            bench::printSummary({figure, x, b.name, y, goal, goal == "(none)" || (strict ? x < y : x <= y)});
         }
-    }
-    if (!failed) {
-        bench::printSummary({"key-to-echo median, ms (tab)", median(0), "xterm", median(3), "<= 1.0",
-                             median(0) <= median(3)});
-        bench::printSummary({"key-to-echo p90, ms (tab)", p90(0), "alacritty", p90(4), "< 1.0", p90(0) < p90(4)});
-        bench::printSummary({"key-to-echo median, ms (split pane)", median(2), "xterm", median(3), "<= 1.0",
-                             median(2) <= median(3)});
-        bench::printSummary({"key-to-echo p90, ms (split pane)", p90(2), "alacritty", p90(4), "< 1.0",
-                             p90(2) < p90(4)});
-        bench::printSummary({"key-to-echo median, ms (SSH tab)", median(5), "xterm ssh", median(6), "<= 1.0",
-                             median(5) <= median(6)});
-        bench::printSummary({"key-to-echo p90, ms (SSH tab)", p90(5), "xterm ssh", p90(6), "(none)", true});
-    }
+    };
+    row("key-to-echo median, ms (tab)", 0, 3, 0.5, "<= 1.0", false);
+    row("key-to-echo p90, ms (tab)", 0, 4, 0.9, "< 1.0", true);
+    row("key-to-echo median, ms (split pane)", 2, 3, 0.5, "<= 1.0", false);
+    row("key-to-echo p90, ms (split pane)", 2, 4, 0.9, "< 1.0", true);
+    row("key-to-echo median, ms (SSH tab)", 5, 6, 0.5, "<= 1.0", false);
+    row("key-to-echo p90, ms (SSH tab)", 5, 6, 0.9, "(none)", false);
 
     bench::endAll(subjects);
     // The SSH tab's control master outlives its tab by design: ended here, before its server.

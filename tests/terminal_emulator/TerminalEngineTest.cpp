@@ -72,6 +72,12 @@ private slots:
         QTest::newRow("overwriting half of a wide character blanks it")
             << QByteArray("\xe4\xb8\xad\x1b[1;2Hx") << QStringList{" x", "", "", ""} << QPoint(2, 0);
         QTest::newRow("tabs") << QByteArray("a\tb") << QStringList{"a       b", "", "", ""} << QPoint(9, 0);
+        // Each longest start of a character that is not one shows as one U+FFFD; a character
+        // the output ends in waits for the rest.
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("a\xff" "b\xc0\xaf\xed\xa0\x80\xe4\xb8\r\n\xf4\x90\x80\xf0\x9f\x98")
+            << QStringList{"a\ufffdb\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd", "\ufffd\ufffd\ufffd", "", ""}
+            << QPoint(3, 1);
     }
     void screenFromRecordedOutput()
     {
@@ -154,6 +160,8 @@ private slots:
         QTest::newRow("repeat after a screen alignment test") << QByteArray("\xe2\x80\x8b\x1b#8\x1b[b") << "EEEEEEEEEE";
         QTest::newRow("repeat after a screen alignment test with a line feed in it")
             << QByteArray("\xe2\x80\x8b\x1b#\n8\x1b[b") << "EEEEEEEEEE";
+        QTest::newRow("a character inside a CSI") << QByteArray("a\x1b[2\xe4\xb8\xad" "Jb") << "aJb";
+        QTest::newRow("a character inside a character set designation") << QByteArray("a\x1b(\xc3\xa9" "0q") << "a0q";
         QTest::newRow("repeat survives a reset") << QByteArray("a\x1b"
                                                                "c"
                                                                "\x1b[2b")
@@ -583,6 +591,67 @@ private slots:
         e.resize(1, 1);
         e.feed("\x1b[?1048l");
         QCOMPARE(QPoint(e.cursor().col, e.cursor().row), QPoint(0, 0));
+    }
+
+    // Output after which the parser's own cursor had left the screen (and a tab stop set there
+    // wrote outside its memory): chunks, then a resize to the last size, then more chunks.
+    void theParsersCursorStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("size"); // width = columns, height = rows
+        QTest::addColumn<QByteArrayList>("before");
+        QTest::addColumn<QSize>("resized");
+        QTest::addColumn<QByteArrayList>("after");
+
+        QTest::newRow("double width on one column")
+            << QSize(1, 2) << QByteArrayList{"\x1b#6"} << QSize(1, 2) << QByteArrayList{"\x1b[22m"};
+        QTest::newRow("double height on one column, top half")
+            << QSize(1, 2) << QByteArrayList{"\x1b#3"} << QSize(1, 2) << QByteArrayList{"\x1b[m"};
+        QTest::newRow("double height on one column, bottom half")
+            << QSize(1, 2) << QByteArrayList{"\x1b#4"} << QSize(1, 2) << QByteArrayList{"\x1b[m"};
+        QTest::newRow("narrowed to one column under a double-width row")
+            << QSize(4, 2) << QByteArrayList{"ab\x1b#6"} << QSize(1, 2) << QByteArrayList{};
+        QTest::newRow("narrowed to one column under double-height rows")
+            << QSize(3, 2) << QByteArrayList{"\x1b#3\r\n\x1b#4"} << QSize(1, 2) << QByteArrayList{};
+        QTest::newRow("double width in a random stream")
+            << QSize(1, 1) << QByteArrayList{"\x1b[3;2;8:8;;7;pyyyyyy\x1b[@\x1b#6(\x1b" "E\x1b#6"} << QSize(1, 1)
+            << QByteArrayList{"\x1b[22m", "u"};
+        // The parser's decoder, led astray by bytes that are no UTF-8, printed a glyph -1 wide.
+        QTest::newRow("a broken character, then one cut at the end of a chunk")
+            << QSize(2, 1) << QByteArrayList{"\xfa\x1b[?", "1048l", "\xc2", "abc\x96"} << QSize(2, 1)
+            << QByteArrayList{};
+        // Inside an escape sequence the parser passed over such bytes or left the sequence.
+        QTest::newRow("a byte from 0x80 on between ESC and its final byte")
+            << QSize(5, 1) << QByteArrayList{"\x1b[5G\x1b" "7"} << QSize(2, 1) << QByteArrayList{"\x1b", "\x0f\x93" "8"};
+        QTest::newRow("a character between ESC and its final byte")
+            << QSize(5, 1) << QByteArrayList{"\x1b[5G\x1b" "7"} << QSize(2, 1) << QByteArrayList{"\x1b\xc3\xa9" "8"};
+        QTest::newRow("bytes from 0x80 on inside a CSI")
+            << QSize(5, 1) << QByteArrayList{} << QSize(5, 1) << QByteArrayList{"\x1b[\x9b\xc2\x85\x1b[;3;81"};
+    }
+    void theParsersCursorStaysOnTheScreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArrayList, before);
+        QFETCH(QSize, resized);
+        QFETCH(QByteArrayList, after);
+        TerminalEngine e(size.height(), size.width());
+        e.setOutputHandler([](QByteArrayView) {});
+        for (const QByteArray &chunk : before)
+            e.feed(chunk);
+        e.resize(resized.height(), resized.width());
+        for (const QByteArray &chunk : after)
+            e.feed(chunk);
+        QVERIFY(e.cursor().col >= 0 && e.cursor().col < resized.width());
+        QVERIFY(e.cursor().row >= 0 && e.cursor().row < resized.height());
+        // A tab stop, then a character at the row's start.
+        e.feed("\x1bH\x1b[Gx");
+        QCOMPARE(e.cursor().col, std::min(1, resized.width() - 1));
+        QCOMPARE(e.screen().row(e.cursor().row).cells[0].ch, U'x');
+        verifyRowsWellFormed(e.screen(), "after the output");
+        e.resize(3, 5);
+        e.resize(resized.height(), resized.width());
+        e.feed("\x1bH\x1b[99Cy\x1b[3g\t");
+        QCOMPARE(e.cursor().col, resized.width() - 1);
+        verifyRowsWellFormed(e.screen(), "after the resizes");
     }
 
     void resizeDropsTheScrollingMargins()

@@ -32,19 +32,76 @@ constexpr int kMaxCsiParameters = 16;
 // xterm's largest parameter value.
 constexpr int kMaxRepeat = 65535;
 
-bool isC1Continuation(char c)
+// What starts at a byte of 0x80 or more in text: a whole character, a C1 control written as
+// UTF-8, bytes that are no character (the longest start of one, at least a byte), or the start
+// of a character that the bytes end before.
+enum class Utf8Kind { Character, C1, Broken, Cut };
+struct Utf8Sequence {
+    Utf8Kind kind;
+    size_t length;
+};
+
+// How long the character a lead byte starts is: 1 for a byte that starts none.
+size_t utf8SequenceLength(unsigned char lead)
 {
-    return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9f;
+    return lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
 }
 
-// Whether the bytes hold a C1 control (U+0080 to U+009F) in UTF-8.
-bool hasC1(const char *data, size_t size)
+Utf8Sequence utf8SequenceAt(const unsigned char *p, size_t available)
 {
-    for (const char *p = data, *end = data + size;
-         (p = static_cast<const char *>(std::memchr(p, 0xc2, size_t(end - p)))) != nullptr; ++p)
-        if (p + 1 < end && isC1Continuation(p[1]))
-            return true;
-    return false;
+    const unsigned char lead = p[0];
+    const size_t length = utf8SequenceLength(lead);
+    if (length == 1)
+        return {Utf8Kind::Broken, 1};
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+    for (size_t k = 1; k < length; ++k) {
+        if (k >= available)
+            return {Utf8Kind::Cut, k};
+        if (p[k] < low || p[k] > high)
+            return {Utf8Kind::Broken, k};
+        low = 0x80;
+        high = 0xbf;
+    }
+    if (lead == 0xc2 && p[1] <= 0x9f)
+        return {Utf8Kind::C1, 2};
+    return {Utf8Kind::Character, length};
+}
+
+// Where the text in [from, to) stops being whole characters (C1 controls not counted).
+size_t wholeTextEnd(const char *data, size_t from, size_t to)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    size_t i = from;
+    while (i < to) {
+        if (to - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Sequence sequence = utf8SequenceAt(p + i, to - i);
+        if (sequence.kind != Utf8Kind::Character)
+            return i;
+        i += sequence.length;
+    }
+    return i;
+}
+
+// What goes to the parser for a sequence that stopped whole text: a C1 control written as UTF-8
+// is dropped, as xterm shows nothing for it; bytes that are no character show as U+FFFD.
+QByteArrayView textFor(const char *bytes, Utf8Sequence sequence)
+{
+    if (sequence.kind == Utf8Kind::Character)
+        return QByteArrayView(bytes, qsizetype(sequence.length));
+    return sequence.kind == Utf8Kind::Broken ? QByteArrayView("\xef\xbf\xbd") : QByteArrayView();
 }
 
 } // namespace
@@ -267,22 +324,52 @@ void TerminalEngine::scan(QByteArrayView bytes)
     const size_t size = size_t(bytes.size());
     Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};
     size_t i = 0;
-    if (m_scanState == ScanState::Ground && !m_held.isEmpty()) {
-        // The first byte of a C1 control, held back from the last chunk.
-        chunk.sequenceStart = 0;
-        if (isC1Continuation(data[0])) {
-            m_held.clear();
-            i = chunk.flushed = 1;
-        }
+    if (m_skipText > 0) {
+        // The rest of a character that cut a sequence in the last chunk.
+        while (m_skipText > 0 && i < size && static_cast<unsigned char>(data[i]) >= 0x80
+               && static_cast<unsigned char>(data[i]) <= 0xbf)
+            ++i, --m_skipText;
+        m_skipText = i < size ? 0 : m_skipText;
+        chunk.flushed = i;
+        if (i == size)
+            return;
     }
-    // Shifts between character sets and C1 controls are rare: look for them only in chunks
-    // that have any.
-    const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size) || hasC1(data, size);
+    if (!m_heldText.isEmpty()) {
+        // A character the last chunk ended in.
+        const QByteArray joined = m_heldText + QByteArray(data, qsizetype(std::min<size_t>(size, 3)));
+        const Utf8Sequence sequence =
+            utf8SequenceAt(reinterpret_cast<const unsigned char *>(joined.constData()), size_t(joined.size()));
+        if (sequence.kind == Utf8Kind::Cut) {
+            m_heldText = joined;
+            return;
+        }
+        write(textFor(joined.constData(), sequence));
+        i = chunk.flushed = sequence.length - size_t(m_heldText.size());
+        m_heldText.clear();
+    }
+    // Shifts between character sets are rare: look for them only in chunks that have any.
+    const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size);
     while (i < size) {
         if (m_scanState == ScanState::Escape || m_scanState == ScanState::Charset || m_scanState == ScanState::Hash
             || m_scanState == ScanState::Csi || m_scanState == ScanState::EscapeIntermediate) {
             // The parser carries out C0 controls met inside a sequence and goes on with it.
             const unsigned char c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x80) {
+                // It leaves some sequences at a byte from 0x80 on, printing it, and passes over
+                // it in others, where we would lose track: such a sequence is dropped, with the
+                // rest of the character that cut it.
+                const Utf8Sequence sequence =
+                    utf8SequenceAt(reinterpret_cast<const unsigned char *>(data) + i, size - i);
+                size_t end = i + sequence.length;
+                if (sequence.kind == Utf8Kind::Cut) {
+                    m_skipText = int(utf8SequenceLength(c) - sequence.length);
+                    end = size;
+                }
+                skipSequence(chunk, end);
+                m_scanState = ScanState::Ground;
+                i = end;
+                continue;
+            }
             if ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f) {
                 if (c == 0x0e || c == 0x0f)
                     m_charsets.gl = c == 0x0e ? 1 : 0;
@@ -296,17 +383,32 @@ void TerminalEngine::scan(QByteArrayView bytes)
             // The parser's line-drawing set keeps "_" at 0x5F, where the VT100 (and xterm) has a blank.
             const int gl = m_charsets.gl;
             const bool lineDrawing = m_charsets.set[gl] == '0' && m_charsets.via[gl] >= '(' && m_charsets.via[gl] <= '+';
+            size_t end = i;
             if (!special && !lineDrawing) {
                 const void *esc = std::memchr(data + i, 0x1b, size - i);
-                const size_t end = esc ? size_t(static_cast<const char *>(esc) - data) : size;
-                if (end - i >= kMinDirectRun && !m_inControlString && m_charsets.set[gl] == 'B'
-                    && m_charsets.via[gl] <= '+')
-                    putPlainRuns(chunk, i, end);
-                i = end;
+                end = esc ? size_t(static_cast<const char *>(esc) - data) : size;
             } else {
-                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f && !(lineDrawing && data[i] == '_')
-                       && !(data[i] == '\xc2' && i + 1 < size && isC1Continuation(data[i + 1])))
-                    ++i;
+                while (end < size && data[end] != 0x1b && data[end] != 0x0e && data[end] != 0x0f
+                       && !(lineDrawing && data[end] == '_'))
+                    ++end;
+            }
+            const size_t textEnd = wholeTextEnd(data, i, end);
+            if (!special && !lineDrawing && textEnd - i >= kMinDirectRun && !m_inControlString
+                && m_charsets.set[gl] == 'B' && m_charsets.via[gl] <= '+')
+                putPlainRuns(chunk, i, textEnd);
+            i = textEnd;
+            if (i < end) {
+                // The parser's decoder loses its way in bytes that are no UTF-8 and then prints
+                // glyphs -1 columns wide: it only ever gets whole characters.
+                const Utf8Sequence sequence =
+                    utf8SequenceAt(reinterpret_cast<const unsigned char *>(data) + i, size - i);
+                flushTo(chunk, i);
+                if (sequence.kind == Utf8Kind::Cut)
+                    m_heldText = QByteArray(data + i, qsizetype(size - i));
+                else
+                    write(textFor(data + i, sequence));
+                i = chunk.flushed = sequence.kind == Utf8Kind::Cut ? size : i + sequence.length;
+                break;
             }
             if (i == size)
                 break;
@@ -318,11 +420,6 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 flushTo(chunk, i - 1);
                 write(" ", 1);
                 chunk.flushed = i;
-            } else if (c == '\xc2') {
-                // A C1 control written as UTF-8: the parser prints it as a glyph -1 columns wide
-                // and walks the cursor off the screen. Dropped, as xterm shows nothing for it.
-                flushTo(chunk, i - 1);
-                chunk.flushed = ++i;
             } else {
                 m_charsets.gl = c == 0x0e ? 1 : 0;
             }
@@ -352,7 +449,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             case '.':
             case '/':
                 m_charsetSlot = c <= '+' ? c - '(' : c - ',';
-                m_charsets.via[m_charsetSlot] = c;
+                m_charsetVia = c;
                 m_scanState = ScanState::Charset;
                 break;
             case '#':
@@ -411,6 +508,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i - 1);
             } else if (c >= 0x30 && c <= 0x7e) {
+                m_charsets.via[m_charsetSlot] = m_charsetVia;
                 m_charsets.set[m_charsetSlot] = c;
                 m_scanState = ScanState::Ground;
             } else if (c < 0x20 || c > 0x2f) {
@@ -426,6 +524,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
             } else if (data[i] == 0x1b) {
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i++);
+            } else if ((data[i] == '3' || data[i] == '4' || data[i] == '6') && columns() < 2) {
+                // A double-width row of one column would be none wide: the parser's cursor
+                // goes to column -1 there, and a tab stop set then writes outside its memory.
+                skipSequence(chunk, ++i);
             } else if (data[i++] == '8') {
                 // DECALN fills the screen with glyphs that are not what REP repeats.
                 flushTo(chunk, i - 1);
@@ -513,14 +615,6 @@ void TerminalEngine::scan(QByteArrayView bytes)
         } else {
             m_held.append(data, qsizetype(size));
         }
-        break;
-    case ScanState::Ground:
-        if (data[size - 1] == '\xc2') {
-            flushTo(chunk, size - 1);
-            m_held = QByteArray(1, '\xc2');
-            break;
-        }
-        flushTo(chunk, size);
         break;
     default:
         flushTo(chunk, size);
@@ -811,6 +905,16 @@ void TerminalEngine::resize(int rows, int columns)
     if (rows == m_screen.rows() && columns == m_screen.columns())
         return;
     vterm_set_size(m_vt, rows, columns);
+    if (columns < 2) {
+        // Rows made double width or height keep that through a resize: at one column they
+        // would be none wide (see the scanner's ESC #), so they go back to single width.
+        QByteArray single;
+        for (int row = 0; row < rows; ++row)
+            if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+                info && (info->doublewidth || info->doubleheight))
+                single += "\x1b[" + QByteArray::number(row + 1) + "H\x1b#5";
+        write(single);
+    }
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
     // A new size drops the scrolling margins, as in xterm: this parser keeps margins that no
@@ -827,6 +931,8 @@ void TerminalEngine::reset()
     m_scanState = ScanState::Ground;
     m_scanBuffer.clear();
     m_held.clear();
+    m_heldText.clear();
+    m_skipText = 0;
     m_charsets = {};
     m_savedCharsets[0] = m_savedCharsets[1] = {};
     vterm_state_reset(m_state, 1);

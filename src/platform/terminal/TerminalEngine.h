@@ -177,8 +177,13 @@ private:
     // The start of a sequence that began in an earlier chunk, held back from the parser until
     // the sequence is known to be one it can take.
     QByteArray m_held;
+    // The start of a character the last chunk ended in.
+    QByteArray m_heldText;
+    // Bytes still to drop of a character that cut a sequence at the end of the last chunk.
+    int m_skipText = 0;
     CsiScan m_csi;
     int m_charsetSlot = 0;
+    char m_charsetVia = '('; // the designating intermediate, until the set's final byte
     Charsets m_charsets;
     Charsets m_savedCharsets[2]; // by screen: main, alternate
     // Modes under which text does more than overwrite cells: insert (IRM) and left and right
