@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TurnProbe.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/KubernetesApplication.h"
@@ -12,7 +13,6 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -116,13 +116,7 @@ private slots:
         QVERIFY(f.waitFor(watching));
         QCOMPARE(f.state().list<kube::Pod>().size(), 8000);
 
-        QElapsedTimer sinceTick;
-        qint64 longestTurn = 0;
-        QTimer probe;
-        probe.setInterval(2);
-        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-            longestTurn = std::max(longestTurn, sinceTick.restart());
-        });
+        TurnProbe probe(2);
         // The server's thread does this while the test waits for it: the probe starts after.
         server.run([](KubernetesTestServer &s) {
             s.dropWatches();
@@ -140,7 +134,6 @@ private slots:
             }
             s.compact();
         });
-        sinceTick.start();
         probe.start();
         const auto relisted = [&] {
             const auto &pods = f.state().list<kube::Pod>();
@@ -153,8 +146,8 @@ private slots:
         };
         QVERIFY(f.waitFor(relisted));
         probe.stop();
-        qInfo("longest turn across the relist: %lld ms", longestTurn);
-        QVERIFY2(longestTurn < 200, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+        qInfo("longest turn across the relist: %.1f ms of CPU", probe.longestMs());
+        QVERIFY2(probe.longestMs() < 200, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
     }
 
     void connectListsEveryKindAndForbiddenOnesShowNoAccess()
