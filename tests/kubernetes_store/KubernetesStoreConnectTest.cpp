@@ -180,7 +180,8 @@ private slots:
     {
         K8sServerFixture server;
         KubernetesConnectionParams params = server.params();
-        params.requestTimeoutMs = 1000;
+        // Time-out enough for every list on a loaded machine; one kind never answers.
+        params.requestTimeoutMs = 5000;
         StoreFixture f(params);
         f.connect();
         QVERIFY(f.waitForRefresh());
@@ -189,7 +190,7 @@ private slots:
 
         server.server.unservedResource.insert(QStringLiteral("cronjobs.batch"));
         server.server.failResource.insert(QStringLiteral("configmaps"), 500);
-        server.server.slowResourceMs.insert(QStringLiteral("replicasets.apps"), 3000);
+        server.server.slowResourceMs.insert(QStringLiteral("replicasets.apps"), KubernetesTestServer::neverAnswerMs);
         server.server.upsert(podJson(QStringLiteral("late-pod"), QStringLiteral("uid-late")));
         const QDateTime before = *f.state().lastRefreshed;
         run(f.store.refresh(f.record.id));
