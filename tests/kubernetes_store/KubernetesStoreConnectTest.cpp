@@ -13,12 +13,18 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace obre;
 using namespace obre::test;
@@ -148,6 +154,55 @@ private slots:
         probe.stop();
         qInfo("longest turn across the relist: %.1f ms of CPU", probe.longestMs());
         QVERIFY2(probe.longestMs() < 200, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
+    }
+
+    // A provider check still running when its store goes writes nothing once it ends: the
+    // diagnostics it wrote to are its owner's, who may let them go with the store.
+    void providerCheckEndingAfterItsStoreWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString tools = dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(tools));
+        const QByteArray gate = QFile::encodeName(dir.filePath(QStringLiteral("gate")));
+        QCOMPARE(::mkfifo(gate.constData(), 0600), 0);
+        // gcloud's first run waits for the test to open the gate; later runs answer at once (with
+        // builtins only: the check's PATH is the stub folder).
+        QFile gcloud(tools + QStringLiteral("/gcloud"));
+        QVERIFY(gcloud.open(QIODevice::WriteOnly));
+        gcloud.write("#!/bin/sh\n[ -e '" + gate + ".open' ] && exit 1\nread line < '" + gate + "'\n: > '" + gate
+                     + ".open'\nexit 1\n");
+        gcloud.close();
+        QVERIFY(gcloud.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        K8sConnectionDiagnostics diagnostics;
+        auto store = std::make_unique<KubernetesStore>();
+        KubernetesStore::Environment environment;
+        environment.diagnostics = &diagnostics;
+        environment.toolSearch = [tools] {
+            K8sToolSearch search;
+            search.loginShellPath = tools;
+            search.packageManager = tools + QStringLiteral("/apt-get");
+            search.toolTimeoutMs = 120'000;
+            return search;
+        };
+        store->setEnvironment(std::move(environment));
+        const QUuid cluster = QUuid::createUuid();
+        store->validateProviderDependencies(cluster, KubernetesClusterRecord::CloudProvider::gke);
+        const qsizetype before = diagnostics.events(cluster).size();
+        QVERIFY(before > 0);
+        store.reset();
+        {
+            QFile opened(QFile::decodeName(gate)); // open waits for gcloud to read
+            QVERIFY(opened.open(QIODevice::WriteOnly));
+            opened.write("go\n");
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(120'000));
+        // What the ended check posted to this thread is delivered before this watcher's end.
+        QFutureWatcher<void> after;
+        QSignalSpy delivered(&after, &QFutureWatcherBase::finished);
+        after.setFuture(QtFuture::makeReadyFuture());
+        QVERIFY(delivered.wait(30'000));
+        QCOMPARE(diagnostics.events(cluster).size(), before);
     }
 
     void connectListsEveryKindAndForbiddenOnesShowNoAccess()
