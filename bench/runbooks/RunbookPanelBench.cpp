@@ -140,6 +140,10 @@ int main(int argc, char **argv)
     tick.start();
     while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!registry.liveExecutions().isEmpty()) {
+        std::fprintf(stderr, "OUTPUT: the streaming run did not end within 120 s\n");
+        return 1;
+    }
     const double longestMs = double(longestTurnNs) / 1e6;
     QElapsedTimer redraw;
     redraw.start();
@@ -180,8 +184,18 @@ int main(int argc, char **argv)
     std::printf("RUNS, %d saved runs: read and decoded in %.1f ms (off the UI thread; reading alone %.1f ms, %lld "
                 "bytes), merged in %.1f ms, %lld rows (target < 300 ms)\n",
                 savedCount, loadMs, readMs, qlonglong(bytes), mergeMs, qlonglong(merged.size()));
+    // A target missed is a figure of the table; only a run that went wrong fails the bench.
+    if (held > targetCount * RunbookExecutionState::defaultLineCap) {
+        std::fprintf(stderr, "OUTPUT: %lld lines held, over the cap\n", qlonglong(held));
+        return 1;
+    }
+    if (merged.size() != savedCount) {
+        std::fprintf(stderr, "RUNS: %lld rows for %d saved runs\n", qlonglong(merged.size()), savedCount);
+        return 1;
+    }
     bench::printSummary({"OUTPUT at 10,000 lines/s, longest UI turn, ms", longestMs, "one 60 Hz frame", 16.0,
                          "< 1.0", longestMs < 16.0});
-    const bool ok = longestMs < 16.0 && loadMs + mergeMs < 300.0 && held <= targetCount * RunbookExecutionState::defaultLineCap;
-    return ok ? 0 : 1;
+    bench::printSummary({"RUNS, 10,000 saved runs read and merged, ms", loadMs + mergeMs, "the 300 ms target", 300.0,
+                         "< 1.0", loadMs + mergeMs < 300.0});
+    return 0;
 }

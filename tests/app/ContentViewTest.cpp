@@ -7,6 +7,7 @@
 #include "app/SessionToolbarValues.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "appstate/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
 #include "app/TabStripRules.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -25,6 +26,7 @@
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
+#include "web/ui/WebWorkspaceView.h"
 #include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "workspace/ui/SessionListPanel.h"
 
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace obre;
@@ -444,6 +447,21 @@ private slots:
         QCOMPARE(state.tabs().activeTabs().first().session.type, SessionType::local);
         QCOMPARE(state.tabs().activeTabs().first().kind(), TabKind::terminal);
         QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
+    }
+
+    // Closing the window with a web tab shown: the page's view lets go of the tab's state in
+    // the window's model while that model is still there.
+    void closingWithAWebTabShownUnbindsItsState()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        state.openWebTab(QUrl(QStringLiteral("https://example.org/")), QStringLiteral("example"));
+        QTRY_VERIFY(view->findChild<WebWorkspaceView *>());
+        const ActiveWebMirror &mirror = state.webMirror();
+        QVERIFY(mirror.activeWebState());
+        QSignalSpy unbound(&mirror, &ActiveWebMirror::activeWebStateChanged);
+        view.reset();
+        QCOMPARE(unbound.count(), 1);
     }
 
     // The navigation bar's back and forward: directories of the selected terminal's session.

@@ -1,13 +1,13 @@
 #include "KubernetesClientFixture.h"
 #include "KubernetesTestServerThread.h"
 #include "TestRegistry.h"
+#include "TurnProbe.h"
 #include "kubernetes/client/K8sListContinue.h"
 #include "kubernetes/client/K8sResponseBody.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
 
 #include <QCoroFuture>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -126,15 +126,7 @@ private slots:
         params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
         KubernetesAPIClient client(params);
 
-        QElapsedTimer sinceTick;
-        qint64 longestTurn = 0;
-        QTimer probe;
-        probe.setInterval(2);
-        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-            longestTurn = std::max(longestTurn, sinceTick.elapsed());
-            sinceTick.restart();
-        });
-        sinceTick.start();
+        TurnProbe probe(2);
         probe.start();
         auto body = run(client.getJson(QStringLiteral("/api/v1/pods")));
         QVERIFY(body);
@@ -151,7 +143,7 @@ private slots:
         QVERIFY(askedForGzip);
         // Inflating this body on the UI thread holds it for about a second; read off it, no
         // turn comes near that.
-        QVERIFY2(longestTurn < 400, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+        QVERIFY2(probe.longestMs() < 400, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TurnProbe.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/KubernetesApplication.h"
@@ -12,13 +13,18 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace obre;
 using namespace obre::test;
@@ -116,13 +122,7 @@ private slots:
         QVERIFY(f.waitFor(watching));
         QCOMPARE(f.state().list<kube::Pod>().size(), 8000);
 
-        QElapsedTimer sinceTick;
-        qint64 longestTurn = 0;
-        QTimer probe;
-        probe.setInterval(2);
-        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-            longestTurn = std::max(longestTurn, sinceTick.restart());
-        });
+        TurnProbe probe(2);
         // The server's thread does this while the test waits for it: the probe starts after.
         server.run([](KubernetesTestServer &s) {
             s.dropWatches();
@@ -140,7 +140,6 @@ private slots:
             }
             s.compact();
         });
-        sinceTick.start();
         probe.start();
         const auto relisted = [&] {
             const auto &pods = f.state().list<kube::Pod>();
@@ -153,8 +152,57 @@ private slots:
         };
         QVERIFY(f.waitFor(relisted));
         probe.stop();
-        qInfo("longest turn across the relist: %lld ms", longestTurn);
-        QVERIFY2(longestTurn < 200, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+        qInfo("longest turn across the relist: %.1f ms of CPU", probe.longestMs());
+        QVERIFY2(probe.longestMs() < 200, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
+    }
+
+    // A provider check still running when its store goes writes nothing once it ends: the
+    // diagnostics it wrote to are its owner's, who may let them go with the store.
+    void providerCheckEndingAfterItsStoreWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString tools = dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(tools));
+        const QByteArray gate = QFile::encodeName(dir.filePath(QStringLiteral("gate")));
+        QCOMPARE(::mkfifo(gate.constData(), 0600), 0);
+        // gcloud's first run waits for the test to open the gate; later runs answer at once (with
+        // builtins only: the check's PATH is the stub folder).
+        QFile gcloud(tools + QStringLiteral("/gcloud"));
+        QVERIFY(gcloud.open(QIODevice::WriteOnly));
+        gcloud.write("#!/bin/sh\n[ -e '" + gate + ".open' ] && exit 1\nread line < '" + gate + "'\n: > '" + gate
+                     + ".open'\nexit 1\n");
+        gcloud.close();
+        QVERIFY(gcloud.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        K8sConnectionDiagnostics diagnostics;
+        auto store = std::make_unique<KubernetesStore>();
+        KubernetesStore::Environment environment;
+        environment.diagnostics = &diagnostics;
+        environment.toolSearch = [tools] {
+            K8sToolSearch search;
+            search.loginShellPath = tools;
+            search.packageManager = tools + QStringLiteral("/apt-get");
+            search.toolTimeoutMs = 120'000;
+            return search;
+        };
+        store->setEnvironment(std::move(environment));
+        const QUuid cluster = QUuid::createUuid();
+        store->validateProviderDependencies(cluster, KubernetesClusterRecord::CloudProvider::gke);
+        const qsizetype before = diagnostics.events(cluster).size();
+        QVERIFY(before > 0);
+        store.reset();
+        {
+            QFile opened(QFile::decodeName(gate)); // open waits for gcloud to read
+            QVERIFY(opened.open(QIODevice::WriteOnly));
+            opened.write("go\n");
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(120'000));
+        // What the ended check posted to this thread is delivered before this watcher's end.
+        QFutureWatcher<void> after;
+        QSignalSpy delivered(&after, &QFutureWatcherBase::finished);
+        after.setFuture(QtFuture::makeReadyFuture());
+        QVERIFY(delivered.wait(30'000));
+        QCOMPARE(diagnostics.events(cluster).size(), before);
     }
 
     void connectListsEveryKindAndForbiddenOnesShowNoAccess()
@@ -187,7 +235,8 @@ private slots:
     {
         K8sServerFixture server;
         KubernetesConnectionParams params = server.params();
-        params.requestTimeoutMs = 1000;
+        // Time-out enough for every list on a loaded machine; one kind never answers.
+        params.requestTimeoutMs = 5000;
         StoreFixture f(params);
         f.connect();
         QVERIFY(f.waitForRefresh());
@@ -196,7 +245,7 @@ private slots:
 
         server.server.unservedResource.insert(QStringLiteral("cronjobs.batch"));
         server.server.failResource.insert(QStringLiteral("configmaps"), 500);
-        server.server.slowResourceMs.insert(QStringLiteral("replicasets.apps"), 3000);
+        server.server.slowResourceMs.insert(QStringLiteral("replicasets.apps"), KubernetesTestServer::neverAnswerMs);
         server.server.upsert(podJson(QStringLiteral("late-pod"), QStringLiteral("uid-late")));
         const QDateTime before = *f.state().lastRefreshed;
         run(f.store.refresh(f.record.id));

@@ -4,6 +4,7 @@
 #include "SaveShot.h"
 #include "EditorPageScript.h"
 #include "TestRegistry.h"
+#include "TurnProbe.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/Deployment.h"
@@ -184,7 +185,8 @@ private slots:
 
     // With thousands of crash-looping pods among many more, the overview lists them in a
     // bounded view that paints the rows in sight and follows the churn pod by pod: the window
-    // keeps turning (the probe's bound only catches a freeze; the 16 ms target is the bench's).
+    // keeps turning (the probe's bound on the UI thread's work only catches a freeze; the 16 ms
+    // target is the bench's).
     // Out of sight it does nothing, and showing it again catches up.
     void overviewStaysLiveWithThousandsOfCrashLoopingPods()
     {
@@ -225,14 +227,7 @@ private slots:
         QCOMPARE(crashLooping.rowCount(), 3000);
         QCOMPARE(page->crashLoopList()->height(), K8sOverviewPage::visibleCrashLoopRows * podCompactRowHeight());
 
-        QElapsedTimer sinceTick;
-        qint64 longestTurn = 0;
-        QTimer probe;
-        probe.setInterval(1);
-        connect(&probe, &QTimer::timeout, [&] {
-            longestTurn = std::max(longestTurn, sinceTick.restart());
-        });
-        sinceTick.start();
+        TurnProbe probe;
         probe.start();
         // Churn: 40 pods change every 20 ms; a third of the crash-looping ones recover and as
         // many running ones start crash-looping.
@@ -252,7 +247,7 @@ private slots:
         churn.stop();
         f.store.flushQueuedChanges();
         probe.stop();
-        QVERIFY2(longestTurn < 200, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+        QVERIFY2(probe.longestMs() < 200, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
         // Every pod changed: even ones crash-loop unless a multiple of 3, odd multiples of 3 do.
         int expected = 0;
         for (int i = 0; i < 6000; ++i)

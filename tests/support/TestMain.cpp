@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -57,6 +58,11 @@ int main(int argc, char **argv)
             continue;
         auto object = test.make();
         ++ran;
+        // The test library puts its crash handler on SIGPIPE when a class starts, over the
+        // "ignore" that Qt's sockets and processes set once per process and never again: from
+        // the class's first event turn on, a write to a peer that has gone is EPIPE, as in the
+        // program, not a crash.
+        QMetaObject::invokeMethod(&app, [] { std::signal(SIGPIPE, SIG_IGN); }, Qt::QueuedConnection);
         if (QTest::qExec(object.get(), qtestArgs) != 0)
             ++failedClasses;
     }

@@ -238,6 +238,8 @@ ContentView::~ContentView()
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
     m_terminalStack = nullptr;
+    // The web page's view lets go of its tab's state in the model's mirror.
+    delete m_webView.data();
 }
 
 TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const

@@ -59,7 +59,8 @@ QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
         QtConcurrent::run([provider, search] { return diagnoseProvider(provider, search); });
     const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
     {
-        if (!report)
+        // The diagnostics are the store owner's, who may let them go with the store.
+        if (!self || !report)
             co_return;
         using S = K8sConnectionEventSeverity;
         for (const K8sDepCheck &c : report->depChecks) {
