@@ -104,11 +104,7 @@ int main(int argc, char **argv)
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
     IssuesStore store(defaults);
     test::AppStateHarness harness;
-    DiagnosticsSources sources;
-    sources.tunnels = &harness.tunnels;
-    sources.tunnelManager = &harness.tunnelManager;
-    sources.isProdUnlocked = [] { return false; };
-    sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+    const DiagnosticsSources sources = harness.diagnosticsSources();
     KubernetesIssueList kubernetes;
     feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared());
     // A host reading feeds the store as the window's host metrics do and rescans promptly.

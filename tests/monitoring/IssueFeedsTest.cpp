@@ -51,13 +51,9 @@ private slots:
         test::AppStateHarness first;
         HostMetricsService metrics;
         MonitoringThresholdStore thresholds(defaults);
-        DiagnosticsSources sources;
+        DiagnosticsSources sources = first.diagnosticsSources();
         sources.metrics = &metrics;
         sources.thresholds = &thresholds;
-        sources.tunnels = &first.tunnels;
-        sources.tunnelManager = &first.tunnelManager;
-        sources.isProdUnlocked = [] { return false; };
-        sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
         const auto detector = std::make_shared<DiagnosticsDetector>(sources);
 
         std::unique_ptr<AppState> plain = first.make();
@@ -85,11 +81,7 @@ private slots:
         UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
         IssuesStore store(defaults);
         test::AppStateHarness harness;
-        DiagnosticsSources sources;
-        sources.tunnels = &harness.tunnels;
-        sources.tunnelManager = &harness.tunnelManager;
-        sources.isProdUnlocked = [] { return false; };
-        sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+        const DiagnosticsSources sources = harness.diagnosticsSources();
         KubernetesIssueList kubernetes;
         HostInventoryService inventory;
         SessionStatusEngine statuses(inventory);
@@ -108,11 +100,7 @@ private slots:
         UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
         IssuesStore store(defaults);
         test::AppStateHarness harness;
-        DiagnosticsSources sources;
-        sources.tunnels = &harness.tunnels;
-        sources.tunnelManager = &harness.tunnelManager;
-        sources.isProdUnlocked = [] { return false; };
-        sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+        const DiagnosticsSources sources = harness.diagnosticsSources();
         KubernetesIssueList kubernetes;
         const QUuid cluster = QUuid::createUuid();
         const auto findings = [&](int round) {

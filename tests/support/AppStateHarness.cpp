@@ -11,6 +11,16 @@ namespace obre::test {
 
 AppStateHarness::AppStateHarness() = default;
 
+DiagnosticsSources AppStateHarness::diagnosticsSources()
+{
+    DiagnosticsSources sources;
+    sources.tunnels = &tunnels;
+    sources.tunnelManager = &tunnelManager;
+    sources.isProdUnlocked = [] { return false; };
+    sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
+    return sources;
+}
+
 AppStateServices AppStateHarness::services()
 {
     AppStateServices s;

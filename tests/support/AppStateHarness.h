@@ -8,6 +8,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
+#include "monitoring/health/DiagnosticsSources.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
@@ -72,6 +73,8 @@ public:
     AppStateHarness();
 
     AppStateServices services();
+    // What the issue detector reads, over these tunnels, with PROD locked and no RDP session.
+    DiagnosticsSources diagnosticsSources();
     // A new AppState over the folder (the load runs in its constructor).
     std::unique_ptr<AppState> make();
 
