@@ -1,4 +1,4 @@
-#include "app/ui/IssueViews.h"
+#include "issues/ui/IssueViews.h"
 
 #include "app/IssueFixes.h"
 #include "app/ui/NeighbourPlaceholder.h"

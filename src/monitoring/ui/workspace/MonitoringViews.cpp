@@ -1,4 +1,4 @@
-#include "app/ui/MonitoringViews.h"
+#include "monitoring/ui/workspace/MonitoringViews.h"
 
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"

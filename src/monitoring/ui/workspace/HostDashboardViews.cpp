@@ -1,4 +1,4 @@
-#include "app/ui/HostDashboardViews.h"
+#include "monitoring/ui/workspace/HostDashboardViews.h"
 
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
