@@ -9,6 +9,8 @@
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "platform/UserDefaults.h"
 
+#include <QWidget>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;

@@ -3,9 +3,9 @@
 #include "monitoring/ui/workspace/HostDashboardViews.h"
 #include "monitoring/ui/workspace/MonitoringViews.h"
 
-namespace obre {
+#include <QWidget>
 
-using namespace Qt::StringLiterals;
+namespace obre {
 
 namespace {
 
