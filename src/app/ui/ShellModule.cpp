@@ -25,6 +25,7 @@
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "workspace/ui/SessionListPanel.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>

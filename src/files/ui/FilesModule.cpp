@@ -9,6 +9,7 @@
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalTextFileTabView.h"
 #include "platform/UserDefaults.h"
+
 #include <QDir>
 #include <QPointer>
 #include <QUrl>

@@ -22,6 +22,7 @@
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "tunnels/ConnectivityRegistry.h"
+
 #include <QFileInfo>
 #include <QPointer>
 

@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/ui/RDPSessionView.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>

@@ -25,6 +25,7 @@
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
+
 #include <QLabel>
 #include <QPointer>
 

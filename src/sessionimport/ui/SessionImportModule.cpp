@@ -5,6 +5,7 @@
 #include "appstate/AppState.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
+
 #include <QPointer>
 
 namespace obre {

@@ -15,6 +15,7 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QInputDialog>

@@ -11,6 +11,7 @@
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/LoopbackTrustEnding.h"
 #include "web/ui/WebWorkspaceView.h"
+
 #include <QApplication>
 
 namespace obre {
