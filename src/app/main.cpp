@@ -1,5 +1,5 @@
 #include "app/AppInfo.h"
-#include "app/ui/AppModule.h"
+#include "modules/ui/AppModule.h"
 #include "app/ui/AppModules.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/chrome/UpdateNotices.h"

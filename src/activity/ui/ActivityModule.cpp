@@ -3,8 +3,8 @@
 #include "activity/HistoryFilters.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "platform/UserDefaults.h"
 

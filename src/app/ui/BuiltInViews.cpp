@@ -1,7 +1,7 @@
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 
 #include "app/TabKinds.h"
-#include "app/ui/AppModule.h"
+#include "modules/ui/AppModule.h"
 #include "app/ui/AppModules.h"
 #include "app/ui/ContentView.h"
 

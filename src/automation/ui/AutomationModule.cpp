@@ -1,8 +1,8 @@
 #include "automation/ui/AutomationModule.h"
 
 #include "app/AutomationChangeHandOff.h"
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "automation/AutomationOperationStore.h"
 #include "automation/KubectlStepDriver.h"

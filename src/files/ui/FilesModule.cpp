@@ -1,7 +1,7 @@
 #include "files/ui/FilesModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/MonacoHost.h"

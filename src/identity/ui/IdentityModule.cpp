@@ -1,7 +1,7 @@
 #include "identity/ui/IdentityModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"

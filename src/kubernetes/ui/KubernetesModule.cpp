@@ -1,7 +1,7 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"

@@ -1,7 +1,7 @@
 #include "rdp/ui/RDPModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
 #include "rdp/RDPConnectPlan.h"

@@ -1,7 +1,7 @@
 #include "runbooks/ui/RunbooksModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "appstate/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"

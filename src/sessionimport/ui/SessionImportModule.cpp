@@ -1,7 +1,7 @@
 #include "sessionimport/ui/SessionImportModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"

@@ -1,7 +1,7 @@
 #include "sftp/ui/SFTPModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "sftp/ui/SFTPBrowserTab.h"
 
 namespace obre {

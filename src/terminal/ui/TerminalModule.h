@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/AppModule.h"
+#include "modules/ui/AppModule.h"
 
 namespace obre {
 

@@ -1,7 +1,7 @@
 #include "tunnels/ui/TunnelsModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"

@@ -1,7 +1,7 @@
 #include "web/ui/WebModule.h"
 
-#include "app/ViewKeys.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "monitoring/SessionStatusEngine.h"

@@ -1,4 +1,4 @@
-#include "app/ui/AppModule.h"
+#include "modules/ui/AppModule.h"
 
 #include <ranges>
 

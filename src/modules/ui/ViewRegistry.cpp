@@ -1,7 +1,7 @@
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 
 #include "app/TabKinds.h"
-#include "app/ui/NeighbourPlaceholder.h"
+#include "modules/ui/NeighbourPlaceholder.h"
 
 namespace obre {
 
