@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewKeys.h"
+#include "modules/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
 #include <QKeySequence>

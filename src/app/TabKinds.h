@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewKeys.h"
+#include "modules/ViewKeys.h"
 #include "app/WorkspaceBreadcrumbs.h"
 #include "model/WorkspaceTab.h"
 

@@ -2,7 +2,7 @@
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
-#include "app/ui/NeighbourPlaceholder.h"
+#include "modules/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "issues/IssuesStore.h"
 #include "monitoring/HostInventoryService.h"

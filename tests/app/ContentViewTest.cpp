@@ -6,7 +6,7 @@
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/NeighbourPlaceholder.h"
+#include "modules/ui/NeighbourPlaceholder.h"
 #include "appstate/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
 #include "app/TabStripRules.h"

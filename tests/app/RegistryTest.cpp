@@ -6,8 +6,8 @@
 #include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"
-#include "app/ui/NeighbourPlaceholder.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/NeighbourPlaceholder.h"
+#include "modules/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>

@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(RBACCreationFormModel::autoName(role), proposal);
     }
 
-    void presetsAndCatalog()
+    void presets()
     {
         // Each preset grants exactly its verbs: "Read-write" never escalates, binds or impersonates.
         QStringList presets;
@@ -266,13 +266,6 @@ private slots:
         QCOMPARE(presets,
                  (QStringList{"Read-only: get list watch", "Read-write: get list watch create update patch delete",
                               "Full access: *"}));
-        const auto &catalog = K8sResourceCatalog::entries();
-        QCOMPARE(catalog.size(), 34);
-        const auto exec = std::ranges::find_if(catalog, [](const auto &e) { return e.name == u"pods/exec"; });
-        QVERIFY(exec != catalog.end());
-        QCOMPARE(exec->id(), "pods/exec");
-        QCOMPARE(exec->apiGroup, QString());
-        QCOMPARE(exec->category, "Core");
     }
 
     void bindingManifestShape()
@@ -496,10 +489,9 @@ private slots:
     void ruleEdits()
     {
         const auto entry = [](const char *name) {
-            for (const auto &candidate : K8sResourceCatalog::entries())
-                if (candidate.name == QLatin1StringView(name))
-                    return candidate;
-            return K8sResourceCatalog::Entry{};
+            const QString resource = QString::fromLatin1(name);
+            return K8sResourceCatalog::Entry{resource, resource == u"pods" ? QString() : QStringLiteral("apps"),
+                                             resource, QStringLiteral("Workloads")};
         };
         RoleCreationFormModel::PolicyRuleEntry rule;
         rule.apiGroups.clear();
@@ -532,47 +524,7 @@ private slots:
         ruleEdits::toggle(rule.verbs, QStringLiteral("get"));
         QCOMPARE(rule.verbs, QStringList{"*"});
 
-        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("horizontalpodautoscalers")), "HPAs");
-        QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("*")), "*");
         QCOMPARE(ruleEdits::apiGroupDisplayName(QString()), "core");
-    }
-
-    void catalogSearch_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("categories");
-        QTest::addColumn<QStringList>("labels"); // all of them when empty
-        QTest::newRow("everything") << QString()
-                                    << QStringList{"Core", "Workloads", "Batch", "Networking", "RBAC", "Storage",
-                                                   "Autoscaling", "Policy", "Extensions"}
-                                    << QStringList();
-        QTest::newRow("by name") << "pods" << QStringList{"Core"}
-                                 << QStringList{"Pods", "Pod Logs", "Pod Exec", "Pod Port Forward"};
-        QTest::newRow("label or category") << "x" << QStringList{"Core", "Extensions"}
-                                           << QStringList{"Pod Exec", "Custom Resource Definitions"};
-        QTest::newRow("any case") << "CLUSTER" << QStringList{"RBAC"}
-                                  << QStringList{"Cluster Roles", "Cluster Role Bindings"};
-        QTest::newRow("groups are not searched") << "apps" << QStringList() << QStringList();
-    }
-
-    void catalogSearch()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, categories);
-        QFETCH(QStringList, labels);
-        const auto groups = ruleEdits::catalogGroups(search);
-        QStringList shownCategories;
-        QStringList shownLabels;
-        for (const auto &group : groups) {
-            shownCategories.append(group.category);
-            for (const auto &entry : group.entries)
-                shownLabels.append(entry.label);
-        }
-        QCOMPARE(shownCategories, categories);
-        if (search.isEmpty())
-            QCOMPARE(shownLabels.size(), K8sResourceCatalog::entries().size());
-        else
-            QCOMPARE(shownLabels, labels);
     }
 
     void roleManifestShape()

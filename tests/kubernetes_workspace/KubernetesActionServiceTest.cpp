@@ -463,6 +463,16 @@ private slots:
         QTest::newRow("MutatingWebhookConfiguration") << "MutatingWebhookConfiguration" << "ops" << "x" << "/apis/admissionregistration.k8s.io/v1/mutatingwebhookconfigurations/x";
         QTest::newRow("ValidatingWebhookConfiguration") << "ValidatingWebhookConfiguration" << "ops" << "x" << "/apis/admissionregistration.k8s.io/v1/validatingwebhookconfigurations/x";
         QTest::newRow("Lease") << "Lease" << "ops" << "x" << "/apis/coordination.k8s.io/v1/namespaces/ops/leases/x";
+        // Kinds described only by their kind file: their group, version and scope come from there.
+        QTest::newRow("EndpointSlice") << "EndpointSlice" << "ops" << "x" << "/apis/discovery.k8s.io/v1/namespaces/ops/endpointslices/x";
+        QTest::newRow("CustomResourceDefinition") << "CustomResourceDefinition" << "ops" << "x" << "/apis/apiextensions.k8s.io/v1/customresourcedefinitions/x";
+        QTest::newRow("Endpoints") << "Endpoints" << "ops" << "x" << "/api/v1/namespaces/ops/endpoints/x";
+        QTest::newRow("ResourceQuota") << "ResourceQuota" << "ops" << "x" << "/api/v1/namespaces/ops/resourcequotas/x";
+        QTest::newRow("LimitRange") << "LimitRange" << "ops" << "x" << "/api/v1/namespaces/ops/limitranges/x";
+        QTest::newRow("ReplicationController") << "ReplicationController" << "ops" << "x" << "/api/v1/namespaces/ops/replicationcontrollers/x";
+        QTest::newRow("Event") << "Event" << "ops" << "x" << "/api/v1/namespaces/ops/events/x";
+        // A kind the program does not know: a namespaced core kind with the usual plural.
+        QTest::newRow("unknown kind") << "Widget" << "ops" << "x" << "/api/v1/namespaces/ops/widgets/x";
     }
     void apiPaths()
     {

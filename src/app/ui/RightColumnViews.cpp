@@ -2,7 +2,7 @@
 
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"

@@ -1,6 +1,6 @@
 #include "app/ui/TerminalStackView.h"
 
-#include "app/ui/NeighbourPlaceholder.h"
+#include "modules/ui/NeighbourPlaceholder.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
 

@@ -60,31 +60,9 @@ void toggleCatalogResource(Rule &rule, const K8sResourceCatalog::Entry &entry)
         rule.apiGroups.append(entry.apiGroup);
 }
 
-QString resourceDisplayName(const QString &resource)
-{
-    for (const auto &entry : K8sResourceCatalog::entries())
-        if (entry.name == resource)
-            return entry.label;
-    return resource;
-}
-
 QString apiGroupDisplayName(const QString &group)
 {
     return group.isEmpty() ? u"core"_s : group;
-}
-
-QList<CatalogGroup> catalogGroups(const QString &search)
-{
-    QList<CatalogGroup> groups;
-    for (const auto &entry : K8sResourceCatalog::entries()) {
-        if (groups.isEmpty() || groups.last().category != entry.category)
-            groups.append({entry.category, {}});
-        if (search.isEmpty() || entry.label.contains(search, Qt::CaseInsensitive)
-            || entry.name.contains(search, Qt::CaseInsensitive) || entry.category.contains(search, Qt::CaseInsensitive))
-            groups.last().entries.append(entry);
-    }
-    groups.removeIf([](const CatalogGroup &group) { return group.entries.isEmpty(); });
-    return groups;
 }
 
 } // namespace obre::kube::ruleEdits

@@ -27,15 +27,7 @@ void toggleAllResources(Rule &rule);
 // un-choosing removes the name only.
 void toggleCatalogResource(Rule &rule, const K8sResourceCatalog::Entry &entry);
 
-// The catalog label of a resource, or the text itself; "core" for the empty group.
-QString resourceDisplayName(const QString &resource);
+// "core" for the empty group.
 QString apiGroupDisplayName(const QString &group);
-
-// The catalog entries a search keeps, grouped by category in catalog order.
-struct CatalogGroup {
-    QString category;
-    QList<K8sResourceCatalog::Entry> entries;
-};
-QList<CatalogGroup> catalogGroups(const QString &search);
 
 } // namespace obre::kube::ruleEdits

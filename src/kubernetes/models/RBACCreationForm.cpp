@@ -157,46 +157,4 @@ RoleCreationValidation::Result RoleCreationValidation::validate(const RoleCreati
     return result;
 }
 
-const QList<K8sResourceCatalog::Entry> &K8sResourceCatalog::entries()
-{
-    using namespace Qt::StringLiterals;
-    static const QList<Entry> catalog{
-        {u"pods"_s, {}, u"Pods"_s, u"Core"_s},
-        {u"services"_s, {}, u"Services"_s, u"Core"_s},
-        {u"configmaps"_s, {}, u"ConfigMaps"_s, u"Core"_s},
-        {u"secrets"_s, {}, u"Secrets"_s, u"Core"_s},
-        {u"serviceaccounts"_s, {}, u"Service Accounts"_s, u"Core"_s},
-        {u"namespaces"_s, {}, u"Namespaces"_s, u"Core"_s},
-        {u"nodes"_s, {}, u"Nodes"_s, u"Core"_s},
-        {u"endpoints"_s, {}, u"Endpoints"_s, u"Core"_s},
-        {u"events"_s, {}, u"Events"_s, u"Core"_s},
-        {u"persistentvolumeclaims"_s, {}, u"Persistent Volume Claims"_s, u"Core"_s},
-        {u"persistentvolumes"_s, {}, u"Persistent Volumes"_s, u"Core"_s},
-        {u"resourcequotas"_s, {}, u"Resource Quotas"_s, u"Core"_s},
-        {u"limitranges"_s, {}, u"Limit Ranges"_s, u"Core"_s},
-        {u"pods/log"_s, {}, u"Pod Logs"_s, u"Core"_s},
-        {u"pods/exec"_s, {}, u"Pod Exec"_s, u"Core"_s},
-        {u"pods/portforward"_s, {}, u"Pod Port Forward"_s, u"Core"_s},
-        {u"deployments"_s, u"apps"_s, u"Deployments"_s, u"Workloads"_s},
-        {u"daemonsets"_s, u"apps"_s, u"DaemonSets"_s, u"Workloads"_s},
-        {u"statefulsets"_s, u"apps"_s, u"StatefulSets"_s, u"Workloads"_s},
-        {u"replicasets"_s, u"apps"_s, u"ReplicaSets"_s, u"Workloads"_s},
-        {u"jobs"_s, u"batch"_s, u"Jobs"_s, u"Batch"_s},
-        {u"cronjobs"_s, u"batch"_s, u"CronJobs"_s, u"Batch"_s},
-        {u"ingresses"_s, u"networking.k8s.io"_s, u"Ingresses"_s, u"Networking"_s},
-        {u"networkpolicies"_s, u"networking.k8s.io"_s, u"Network Policies"_s, u"Networking"_s},
-        {u"ingressclasses"_s, u"networking.k8s.io"_s, u"Ingress Classes"_s, u"Networking"_s},
-        {u"roles"_s, u"rbac.authorization.k8s.io"_s, u"Roles"_s, u"RBAC"_s},
-        {u"clusterroles"_s, u"rbac.authorization.k8s.io"_s, u"Cluster Roles"_s, u"RBAC"_s},
-        {u"rolebindings"_s, u"rbac.authorization.k8s.io"_s, u"Role Bindings"_s, u"RBAC"_s},
-        {u"clusterrolebindings"_s, u"rbac.authorization.k8s.io"_s, u"Cluster Role Bindings"_s, u"RBAC"_s},
-        {u"storageclasses"_s, u"storage.k8s.io"_s, u"Storage Classes"_s, u"Storage"_s},
-        {u"volumeattachments"_s, u"storage.k8s.io"_s, u"Volume Attachments"_s, u"Storage"_s},
-        {u"horizontalpodautoscalers"_s, u"autoscaling"_s, u"HPAs"_s, u"Autoscaling"_s},
-        {u"poddisruptionbudgets"_s, u"policy"_s, u"PDBs"_s, u"Policy"_s},
-        {u"customresourcedefinitions"_s, u"apiextensions.k8s.io"_s, u"Custom Resource Definitions"_s, u"Extensions"_s},
-    };
-    return catalog;
-}
-
 } // namespace obre::kube

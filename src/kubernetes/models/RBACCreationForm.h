@@ -111,7 +111,7 @@ struct Result {
 Result validate(const RoleCreationFormModel &form, bool clusterScoped);
 } // namespace RoleCreationValidation
 
-// The API resources the rule editor offers, grouped by category in the order they appear.
+// One API resource the rule editor offers (the catalog is in kubernetes/ui/rbac, over the kinds).
 namespace K8sResourceCatalog {
 struct Entry {
     QString name; // as written in a rule: "pods", "pods/exec"
@@ -120,7 +120,6 @@ struct Entry {
     QString category;
     const QString &id() const { return name; }
 };
-const QList<Entry> &entries();
 } // namespace K8sResourceCatalog
 
 } // namespace obre::kube

@@ -108,6 +108,14 @@ const K8sKindDescriptor *K8sKindRegistry::findPlural(const QString &plural, cons
     return nullptr;
 }
 
+const K8sKindDescriptor *K8sKindRegistry::findKind(QStringView kind) const
+{
+    for (const auto &descriptor : m_kinds)
+        if (!descriptor->kind.isEmpty() && descriptor->kind == kind)
+            return descriptor.get();
+    return nullptr;
+}
+
 const K8sKindDescriptor *K8sKindRegistry::findSlot(int listSlot) const
 {
     return m_bySlot.value(listSlot);

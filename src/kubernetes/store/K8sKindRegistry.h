@@ -25,6 +25,8 @@ public:
     // By the API's group and plural ("apps", "deployments"); by plural alone when `group` is null.
     const K8sKindDescriptor *findPlural(const QString &plural, const std::optional<QString> &group = {}) const;
     const K8sKindDescriptor *findSlot(int listSlot) const;
+    // By the API's kind name ("Deployment").
+    const K8sKindDescriptor *findKind(QStringView kind) const;
     template<typename T>
     const K8sKindDescriptor *of() const
     {

@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sAudit.h"
 #include "kubernetes/workspace/K8sOperations.h"
@@ -39,48 +40,15 @@ QString K8sActionError::description() const
 
 namespace {
 
-struct KindPath {
-    QLatin1StringView kind;
-    QLatin1StringView base;
-    QLatin1StringView plural;
-    bool namespaced;
-};
-
-constexpr KindPath kindPaths[] = {
-    {"Pod"_L1, "/api/v1"_L1, "pods"_L1, true},
-    {"Deployment"_L1, "/apis/apps/v1"_L1, "deployments"_L1, true},
-    {"StatefulSet"_L1, "/apis/apps/v1"_L1, "statefulsets"_L1, true},
-    {"DaemonSet"_L1, "/apis/apps/v1"_L1, "daemonsets"_L1, true},
-    {"ReplicaSet"_L1, "/apis/apps/v1"_L1, "replicasets"_L1, true},
-    {"Job"_L1, "/apis/batch/v1"_L1, "jobs"_L1, true},
-    {"CronJob"_L1, "/apis/batch/v1"_L1, "cronjobs"_L1, true},
-    {"Service"_L1, "/api/v1"_L1, "services"_L1, true},
-    {"Ingress"_L1, "/apis/networking.k8s.io/v1"_L1, "ingresses"_L1, true},
-    {"NetworkPolicy"_L1, "/apis/networking.k8s.io/v1"_L1, "networkpolicies"_L1, true},
-    {"IngressClass"_L1, "/apis/networking.k8s.io/v1"_L1, "ingressclasses"_L1, false},
-    {"ConfigMap"_L1, "/api/v1"_L1, "configmaps"_L1, true},
-    {"Secret"_L1, "/api/v1"_L1, "secrets"_L1, true},
-    {"PersistentVolumeClaim"_L1, "/api/v1"_L1, "persistentvolumeclaims"_L1, true},
-    {"PVC"_L1, "/api/v1"_L1, "persistentvolumeclaims"_L1, true},
-    {"PersistentVolume"_L1, "/api/v1"_L1, "persistentvolumes"_L1, false},
-    {"PV"_L1, "/api/v1"_L1, "persistentvolumes"_L1, false},
-    {"Node"_L1, "/api/v1"_L1, "nodes"_L1, false},
-    {"Namespace"_L1, "/api/v1"_L1, "namespaces"_L1, false},
-    {"Role"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "roles"_L1, true},
-    {"RoleBinding"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "rolebindings"_L1, true},
-    {"ClusterRole"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "clusterroles"_L1, false},
-    {"ClusterRoleBinding"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "clusterrolebindings"_L1, false},
-    {"HorizontalPodAutoscaler"_L1, "/apis/autoscaling/v2"_L1, "horizontalpodautoscalers"_L1, true},
-    {"PodDisruptionBudget"_L1, "/apis/policy/v1"_L1, "poddisruptionbudgets"_L1, true},
-    {"PriorityClass"_L1, "/apis/scheduling.k8s.io/v1"_L1, "priorityclasses"_L1, false},
-    {"RuntimeClass"_L1, "/apis/node.k8s.io/v1"_L1, "runtimeclasses"_L1, false},
-    {"StorageClass"_L1, "/apis/storage.k8s.io/v1"_L1, "storageclasses"_L1, false},
-    {"MutatingWebhookConfiguration"_L1, "/apis/admissionregistration.k8s.io/v1"_L1,
-     "mutatingwebhookconfigurations"_L1, false},
-    {"ValidatingWebhookConfiguration"_L1, "/apis/admissionregistration.k8s.io/v1"_L1,
-     "validatingwebhookconfigurations"_L1, false},
-    {"Lease"_L1, "/apis/coordination.k8s.io/v1"_L1, "leases"_L1, true},
-};
+// The short names the workspace's menus use for a few kinds.
+QString apiKindName(const QString &kind)
+{
+    if (kind == u"PVC")
+        return u"PersistentVolumeClaim"_s;
+    if (kind == u"PV")
+        return u"PersistentVolume"_s;
+    return kind;
+}
 
 QJsonObject nested(const QStringList &keys, const QJsonValue &value)
 {
@@ -172,21 +140,15 @@ K8sOperations &KubernetesActionService::operations() const
 
 QString KubernetesActionService::apiPath(const QString &kind, const QString &namespaceName, const QString &name)
 {
-    QString base = u"/api/v1"_s;
-    QString plural = kind.toLower() + u's';
-    bool namespaced = true;
-    for (const KindPath &row : kindPaths) {
-        if (row.kind == kind) {
-            base = row.base;
-            plural = row.plural;
-            namespaced = row.namespaced;
-            break;
-        }
-    }
-    QString path = base;
-    if (namespaced && !namespaceName.isEmpty())
+    // A kind the program does not describe is taken as a namespaced core kind with the usual plural.
+    K8sApiResource api{{}, u"v1"_s, kind.toLower() + u's', true};
+    const K8sKindDescriptor *descriptor = K8sKindRegistry::shared().findKind(apiKindName(kind));
+    if (descriptor && !descriptor->api.plural.isEmpty())
+        api = descriptor->api;
+    QString path = api.group.isEmpty() ? u"/api/"_s + api.version : u"/apis/"_s + api.groupVersion();
+    if (api.namespaced && !namespaceName.isEmpty())
         path += u"/namespaces/"_s + namespaceName;
-    path += u'/' + plural;
+    path += u'/' + api.plural;
     if (!name.isEmpty())
         path += u'/' + name;
     return path;

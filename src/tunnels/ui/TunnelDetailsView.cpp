@@ -250,7 +250,6 @@ void TunnelDetailsView::refresh()
         return;
     m_shownState = state;
     const bool running = state.state == C::active || state.state == C::reconnecting;
-    const bool transitioning = state.state == C::starting || state.state == C::reconnecting;
     if (running)
         m_refresh.start();
     else
@@ -268,8 +267,16 @@ void TunnelDetailsView::refresh()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     m_live->setMaximumWidth(980);
+    addHeader(*column, state);
+    addTopology(*column, state);
+    m_rows = makeRuntimeRows(state);
+    addRuntimeGrid(*column);
+    addActions(*column, state);
+}
 
-    // Header.
+// The symbol, name, state and kind, and the edit button of a saved tunnel.
+void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleState &state)
+{
     QColor stateColour = secondaryGrey;
     if (state.state == C::active)
         stateColour = runningGreen;
@@ -317,9 +324,11 @@ void TunnelDetailsView::refresh()
         });
         header->addWidget(edit);
     }
-    column->addLayout(header);
+    column.addLayout(header);
+}
 
-    // Topology.
+void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleState &state)
+{
     const TopologyHealth health = TopologyHealth::forState(state);
     auto *topology = new QVBoxLayout;
     topology->setSpacing(12);
@@ -329,10 +338,14 @@ void TunnelDetailsView::refresh()
     else
         m_topology = makePortForwardTopologyRow(std::get<kube::KubernetesPortForward>(m_record), health, m_live);
     topology->addWidget(m_topology);
-    column->addLayout(topology);
+    column.addLayout(topology);
+}
 
-    // Runtime information: the saved addresses, then what runs now.
-    m_rows.clear();
+// The saved addresses, then what runs now.
+QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLifecycleState &state) const
+{
+    const bool running = state.state == C::active || state.state == C::reconnecting;
+    QList<QPair<QString, QString>> rows;
     const UnifiedTunnel *listed = nullptr;
     if (const ConnectivityRegistry *registry = m_appState.services().connectivity)
         for (const UnifiedTunnel &entry : registry->unified())
@@ -346,49 +359,54 @@ void TunnelDetailsView::refresh()
             if (tunnel->directSSHPort != u"22")
                 source += QLatin1Char(':') + tunnel->directSSHPort;
         }
-        m_rows << QPair{QStringLiteral("Source"), source};
+        rows << QPair{QStringLiteral("Source"), source};
         const QString address = tunnel->destinationAddress.trimmed();
         const QString port = tunnel->destinationPort.trimmed();
         const bool dynamic = tunnel->type == TunnelForwardingType::dynamic;
-        m_rows << QPair{QStringLiteral("Destination"),
+        rows << QPair{QStringLiteral("Destination"),
                         dynamic ? QStringLiteral("Dynamic SOCKS proxy")
                                 : (address.isEmpty() && port.isEmpty() ? QStringLiteral("\u2014")
                                                                        : address + QLatin1Char(':') + port)};
-        m_rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + dashIfEmpty(tunnel->localPort)};
+        rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + dashIfEmpty(tunnel->localPort)};
         if (!dynamic)
-            m_rows << QPair{QStringLiteral("Remote Port"), dashIfEmpty(tunnel->destinationPort)};
+            rows << QPair{QStringLiteral("Remote Port"), dashIfEmpty(tunnel->destinationPort)};
         const QString bind = tunnel->bindAddress.trimmed();
-        m_rows << QPair{QStringLiteral("Bind Address"), bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind};
-        m_rows << QPair{QStringLiteral("Auto-start"), tunnel->autoStart ? QStringLiteral("On") : QStringLiteral("Off")};
+        rows << QPair{QStringLiteral("Bind Address"), bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind};
+        rows << QPair{QStringLiteral("Auto-start"), tunnel->autoStart ? QStringLiteral("On") : QStringLiteral("Off")};
         // What the ssh child does now.
         const TunnelManager *manager = m_appState.services().tunnelManager;
         const ProcessRunner *child = manager ? manager->activeProcesses.value(id()).data() : nullptr;
         if (child && running) {
             const qint64 pid = child->processId();
-            m_rows << QPair{QStringLiteral("Process ID"), QString::number(pid)};
+            rows << QPair{QStringLiteral("Process ID"), QString::number(pid)};
             const int local = portFromText(tunnel->localPort);
             if (tunnel->type != TunnelForwardingType::remote)
-                m_rows << QPair{QStringLiteral("Listening"),
+                rows << QPair{QStringLiteral("Listening"),
                                 listeningPorts(pid).contains(local) ? QStringLiteral("%1:%2").arg(bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind).arg(local)
                                                                     : QStringLiteral("not listening")};
         }
     } else {
         const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
-        m_rows << QPair{QStringLiteral("Source"), forward.clusterName + QStringLiteral(" \u00B7 ") + forward.namespaceName};
-        m_rows << QPair{QStringLiteral("Destination"), forward.targetKind + QLatin1Char('/') + forward.targetName};
-        m_rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + QString::number(forward.localPort)};
-        m_rows << QPair{QStringLiteral("Remote Port"), QString::number(forward.remotePort)};
-        m_rows << QPair{QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")};
+        rows << QPair{QStringLiteral("Source"), forward.clusterName + QStringLiteral(" \u00B7 ") + forward.namespaceName};
+        rows << QPair{QStringLiteral("Destination"), forward.targetKind + QLatin1Char('/') + forward.targetName};
+        rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + QString::number(forward.localPort)};
+        rows << QPair{QStringLiteral("Remote Port"), QString::number(forward.remotePort)};
+        rows << QPair{QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")};
         if (const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
             if (const auto port = manager->listeningPort(id()); port && running)
-                m_rows << QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:%1").arg(*port)};
+                rows << QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:%1").arg(*port)};
     }
     if (running && listed && listed->startedAt)
-        m_rows << QPair{QStringLiteral("Uptime"),
+        rows << QPair{QStringLiteral("Uptime"),
                         uptimeText(std::max<qint64>(0, listed->startedAt->secsTo(QDateTime::currentDateTimeUtc())))};
     if (state.state == C::failed)
-        m_rows << QPair{QStringLiteral("Last Error"), state.reason};
+        rows << QPair{QStringLiteral("Last Error"), state.reason};
 
+    return rows;
+}
+
+void TunnelDetailsView::addRuntimeGrid(QVBoxLayout &column)
+{
     auto *runtime = new QVBoxLayout;
     runtime->setSpacing(12);
     runtime->addWidget(sectionCaption(QStringLiteral("Runtime Information"), m_live));
@@ -426,9 +444,13 @@ void TunnelDetailsView::refresh()
         rows->addWidget(row);
     }
     runtime->addWidget(grid);
-    column->addLayout(runtime);
+    column.addLayout(runtime);
+}
 
-    // Actions.
+void TunnelDetailsView::addActions(QVBoxLayout &column, const TunnelLifecycleState &state)
+{
+    const bool running = state.state == C::active || state.state == C::reconnecting;
+    const bool transitioning = state.state == C::starting || state.state == C::reconnecting;
     m_actions.clear();
     auto *actions = new QVBoxLayout;
     actions->setSpacing(12);
@@ -457,7 +479,7 @@ void TunnelDetailsView::refresh()
             &TunnelDetailsView::runHealthCheck);
     add(QStringLiteral("trash"), QStringLiteral("Delete"), actionRed, false, &TunnelDetailsView::confirmAndDelete);
     actions->addLayout(bar);
-    column->addLayout(actions);
+    column.addLayout(actions);
 }
 
 void TunnelDetailsView::startRecord()

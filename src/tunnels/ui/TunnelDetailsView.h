@@ -58,6 +58,12 @@ public:
 
 private:
     void refresh();
+    // The parts of the shown content, top to bottom.
+    void addHeader(QVBoxLayout &column, const TunnelLifecycleState &state);
+    void addTopology(QVBoxLayout &column, const TunnelLifecycleState &state);
+    QList<QPair<QString, QString>> makeRuntimeRows(const TunnelLifecycleState &state) const;
+    void addRuntimeGrid(QVBoxLayout &column);
+    void addActions(QVBoxLayout &column, const TunnelLifecycleState &state);
     QString label() const;
     bool isSsh() const { return std::holds_alternative<TunnelConfig>(m_record); }
     const QUuid &id() const;

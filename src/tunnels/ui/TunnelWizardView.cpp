@@ -218,6 +218,18 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
 
+    addLabelAndPortRows(rows, fields);
+    addSourceRows(rows, fields);
+    addDestinationRows(rows, fields);
+    column->addWidget(fields);
+    addWebBlock(column, host);
+    addSaveButtons(column, host);
+}
+
+// Rows 1 to 3: the label with its type badge, the local port or the remote host and port, the
+// bind address.
+void TunnelWizardView::addLabelAndPortRows(QVBoxLayout *rows, QWidget *fields)
+{
     // Row 1: the label with its type badge.
     m_badge = new FormBadge(fields);
     m_label = new FormTextField(QStringLiteral("Label"), accentColor, {}, fields);
@@ -259,8 +271,11 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     rows->addWidget(m_bind);
     connect(m_bind->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &text) { m_form.bindAddress = text; });
+}
 
-    // Row 4: through a saved session or a typed SSH target.
+// Row 4: through a saved session or a typed SSH target.
+void TunnelWizardView::addSourceRows(QVBoxLayout *rows, QWidget *fields)
+{
     m_sourceBlock = new QWidget(fields);
     auto *source = new QVBoxLayout(m_sourceBlock);
     source->setContentsMargins(0, 0, 0, 0);
@@ -328,8 +343,11 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     };
     connect(m_session, &FormDropdownField::valueChosen, this, chooseSession);
     connect(m_remoteHost, &FormDropdownField::valueChosen, this, chooseSession);
+}
 
-    // Row 5: the destination and the route it makes.
+// Row 5: the destination and the route it makes.
+void TunnelWizardView::addDestinationRows(QVBoxLayout *rows, QWidget *fields)
+{
     m_destinationBlock = new QWidget(fields);
     auto *destination = new QVBoxLayout(m_destinationBlock);
     destination->setContentsMargins(0, 0, 0, 0);
@@ -376,9 +394,11 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
         m_form.destinationPort = text;
         refreshFromForm();
     });
-    column->addWidget(fields);
+}
 
-    // The address a web port will be served on.
+// The address a web port will be served on.
+void TunnelWizardView::addWebBlock(QVBoxLayout *column, QWidget *host)
+{
     m_webBlock = new QWidget(host);
     m_webBlock->setObjectName(QStringLiteral("webBlock"));
     m_webBlock->setAttribute(Qt::WA_StyledBackground);
@@ -402,7 +422,11 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     m_webAddress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.3); border: none;"));
     web->addWidget(m_webAddress);
     column->addWidget(m_webBlock);
+}
 
+// Start after saving, save, and for a saved tunnel delete.
+void TunnelWizardView::addSaveButtons(QVBoxLayout *column, QWidget *host)
+{
     m_autoStart = new QCheckBox(QStringLiteral("Start tunnel immediately after saving"), host);
     m_autoStart->setIcon(Symbols::icon(QStringLiteral("bolt.badge.a.fill"), QColor(0x0A, 0x84, 0xFF)));
     m_autoStart->setFont(pixelFont(13));

@@ -75,6 +75,12 @@ signals:
 private:
     void buildHeader(QVBoxLayout *outer);
     void buildContent(QVBoxLayout *column);
+    // The parts of the content, top to bottom.
+    void addLabelAndPortRows(QVBoxLayout *rows, QWidget *fields);
+    void addSourceRows(QVBoxLayout *rows, QWidget *fields);
+    void addDestinationRows(QVBoxLayout *rows, QWidget *fields);
+    void addWebBlock(QVBoxLayout *column, QWidget *host);
+    void addSaveButtons(QVBoxLayout *column, QWidget *host);
     void refreshFromForm();
     void restyleSegments();
     void updateVisibility();

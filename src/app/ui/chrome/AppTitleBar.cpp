@@ -1,7 +1,7 @@
 #include "app/ui/chrome/AppTitleBar.h"
 
 #include "app/ui/AppPalette.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"

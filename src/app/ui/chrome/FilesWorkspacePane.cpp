@@ -2,7 +2,7 @@
 
 #include "app/FilesWorkspaceRules.h"
 #include "app/TabKinds.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/TerminalStackLayout.h"
 #include "app/ui/AppPalette.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "platform/ui/Symbols.h"
 

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/rbac/RBACPickers.h"
 
 #include "kubernetes/models/PolicyRuleEdits.h"
+#include "kubernetes/ui/rbac/RBACResourceCatalog.h"
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 

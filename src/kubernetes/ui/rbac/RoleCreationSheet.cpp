@@ -2,6 +2,7 @@
 
 #include "helm/ui/HelmFlowLayout.h"
 #include "kubernetes/models/PolicyRuleEdits.h"
+#include "kubernetes/ui/rbac/RBACResourceCatalog.h"
 #include "kubernetes/models/RBACManifest.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"

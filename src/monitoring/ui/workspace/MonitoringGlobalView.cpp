@@ -296,8 +296,36 @@ void MonitoringGlobalView::redraw()
                 ? m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active
                 : tunnel.isRunning)
             ++running;
+    redrawStatus(hosts);
 
-    // The update status.
+    const bool nothing = hosts.isEmpty() && remoteDesktops == 0 && tunnels.isEmpty();
+    m_emptyState->setVisible(nothing);
+    m_summary->setVisible(!nothing);
+    m_hostsSection->setVisible(!nothing && !hosts.isEmpty());
+    const QList<AppIssue> issues = m_stores.visibleIssues();
+    if (nothing) {
+        m_recent->hide();
+        return;
+    }
+
+    const MonitoringThresholds thresholds = m_stores.currentThresholds();
+    QHash<QUuid, HostHealthSnapshot> snapshots;
+    QHash<MonitoringHealthState, int> counts;
+    if (m_stores.metrics)
+        for (const Session &session : hosts) {
+            const HostHealthSnapshot snapshot = hostHealthSnapshot(session, now, *m_stores.metrics, issues, thresholds);
+            snapshots.insert(session.id, snapshot);
+            ++counts[snapshot.state];
+        }
+    redrawSummary(hosts, remoteDesktops, running, int(tunnels.size()), counts);
+    redrawRecentChanges(hosts, thresholds, now);
+    redrawFilterChip();
+    redrawHostTable(hosts, issues, snapshots);
+}
+
+// The update status: hosts being read, else the time of the newest reading.
+void MonitoringGlobalView::redrawStatus(const QList<Session> &hosts)
+{
     qsizetype updating = 0;
     std::optional<QDateTime> newest;
     if (m_stores.metrics)
@@ -319,32 +347,17 @@ void MonitoringGlobalView::redraw()
         m_status->setText(u"No readings collected yet"_s);
         m_status->setStyleSheet(u"color: %1; background: transparent;"_s.arg(mc::mutedText));
     }
+}
 
-    const bool nothing = hosts.isEmpty() && remoteDesktops == 0 && tunnels.isEmpty();
-    m_emptyState->setVisible(nothing);
-    m_summary->setVisible(!nothing);
-    m_hostsSection->setVisible(!nothing && !hosts.isEmpty());
-    const QList<AppIssue> issues = m_stores.visibleIssues();
-    if (nothing) {
-        m_recent->hide();
-        return;
-    }
-
-    // Summary panels.
-    const MonitoringThresholds thresholds = m_stores.currentThresholds();
-    QHash<QUuid, HostHealthSnapshot> snapshots;
-    QHash<MonitoringHealthState, int> counts;
-    if (m_stores.metrics)
-        for (const Session &session : hosts) {
-            const HostHealthSnapshot snapshot = hostHealthSnapshot(session, now, *m_stores.metrics, issues, thresholds);
-            snapshots.insert(session.id, snapshot);
-            ++counts[snapshot.state];
-        }
+// The summary panels, made again only when what they show has changed.
+void MonitoringGlobalView::redrawSummary(const QList<Session> &hosts, int remoteDesktops, int running, int tunnels,
+                                         const QHash<MonitoringHealthState, int> &counts)
+{
     const int critical = m_stores.issues ? m_stores.issues->criticalCount() : 0;
     const int warning = m_stores.issues ? m_stores.issues->warningCount() : 0;
     const int info = m_stores.issues ? m_stores.issues->infoCount() : 0;
     QStringList summaryKey{QString::number(hosts.size()), QString::number(remoteDesktops),
-                           QString::number(running),      QString::number(tunnels.size()),
+                           QString::number(running),      QString::number(tunnels),
                            QString::number(critical),     QString::number(warning),
                            QString::number(info),         m_healthFilter ? healthTitle(*m_healthFilter) : QString()};
     for (const MonitoringSummaryRow &row : healthSummaryRows(counts))
@@ -362,7 +375,7 @@ void MonitoringGlobalView::redraw()
         panels.append(new MonitoringSummaryPanel(
                             u"Connectivity"_s, QString::number(hosts.size() + remoteDesktops),
                             u"configured endpoints"_s,
-                            connectivitySummaryRows(int(hosts.size()), remoteDesktops, running, int(tunnels.size())),
+                            connectivitySummaryRows(int(hosts.size()), remoteDesktops, running, tunnels),
                             std::nullopt, {}));
         panels.append(new MonitoringSummaryPanel(u"Active Issues"_s, QString::number(issueTotal),
                                                    issueTotal == 1 ? u"active issue"_s : u"active issues"_s,
@@ -378,8 +391,12 @@ void MonitoringGlobalView::redraw()
         m_summary = summary;
         summary->show();
     }
+}
 
-    // Recently changed hosts.
+// The hosts whose health changed last, made again only when the list has changed.
+void MonitoringGlobalView::redrawRecentChanges(const QList<Session> &hosts, const MonitoringThresholds &thresholds,
+                                               const QDateTime &now)
+{
     const QList<HostChangeRecord> changes = m_stores.metrics
         ? recentHostChanges(hosts, m_stores.metrics->histories(), thresholds)
         : QList<HostChangeRecord>{};
@@ -415,8 +432,11 @@ void MonitoringGlobalView::redraw()
         m_recent->deleteLater();
         m_recent = recent;
     }
+}
 
-    // The filter chip.
+// The chip of the health filter, in the host table's title row while a filter is set.
+void MonitoringGlobalView::redrawFilterChip()
+{
     if (m_chipFilter != m_healthFilter) {
         m_chipFilter = m_healthFilter;
         delete m_filterChip;
@@ -440,8 +460,12 @@ void MonitoringGlobalView::redraw()
             chip->show();
         }
     }
+}
 
-    // The host table: rows kept by id; only faces change between redraws.
+// The host table: rows kept by id; only faces change between redraws.
+void MonitoringGlobalView::redrawHostTable(const QList<Session> &hosts, const QList<AppIssue> &issues,
+                                           const QHash<QUuid, HostHealthSnapshot> &snapshots)
+{
     QSet<QUuid> present;
     QList<MonitoringGlobalHostRow *> order;
     int position = 0;

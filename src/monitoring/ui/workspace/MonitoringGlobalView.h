@@ -46,7 +46,14 @@ public:
 
 private:
     void redraw();
-    void redrawHostTable(const QList<Session> &hosts, const QList<AppIssue> &issues, const QDateTime &now);
+    // The pieces of a redraw, top to bottom.
+    void redrawStatus(const QList<Session> &hosts);
+    void redrawSummary(const QList<Session> &hosts, int remoteDesktops, int runningTunnels, int tunnels,
+                       const QHash<MonitoringHealthState, int> &counts);
+    void redrawRecentChanges(const QList<Session> &hosts, const MonitoringThresholds &thresholds, const QDateTime &now);
+    void redrawFilterChip();
+    void redrawHostTable(const QList<Session> &hosts, const QList<AppIssue> &issues,
+                         const QHash<QUuid, HostHealthSnapshot> &snapshots);
 
     QPointer<AppState> m_state;
     MonitoringStores m_stores;

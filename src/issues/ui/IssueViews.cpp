@@ -1,8 +1,8 @@
-#include "app/ui/IssueViews.h"
+#include "issues/ui/IssueViews.h"
 
 #include "app/IssueFixes.h"
-#include "app/ui/NeighbourPlaceholder.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/NeighbourPlaceholder.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "issues/IssueFilters.h"

@@ -98,9 +98,6 @@ inline constexpr auto allViewKeys = viewKeys.values();
 static_assert(viewKeys.inDeclarationOrder());
 
 // The view's name: its object name, and what its placeholder shows.
-inline QString viewName(ViewKey key)
-{
-    return viewKeys.toRaw(key);
-}
+QString viewName(ViewKey key);
 
 } // namespace obre

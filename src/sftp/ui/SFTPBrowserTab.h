@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/ViewRegistry.h"
 
 class QObject;
 

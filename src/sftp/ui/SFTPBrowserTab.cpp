@@ -1,4 +1,4 @@
-#include "app/ui/SFTPBrowserTab.h"
+#include "sftp/ui/SFTPBrowserTab.h"
 
 #include "appstate/AppState.h"
 #include "sftp/ui/SFTPBrowserView.h"

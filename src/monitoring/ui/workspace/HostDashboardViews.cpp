@@ -1,7 +1,7 @@
-#include "app/ui/HostDashboardViews.h"
+#include "monitoring/ui/workspace/HostDashboardViews.h"
 
-#include "app/ui/NeighbourPlaceholder.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/NeighbourPlaceholder.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewKeys.h"
+#include "modules/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
 #include <array>
@@ -18,8 +18,11 @@ public:
     // The tab the view is for; none for a sidebar or section view.
     using Factory = std::function<QWidget *(const WorkspaceTab *tab, QWidget *parent)>;
 
-    // The window's views, with a placeholder for each key not built yet.
+    // The window's views: every area's module adds its own (app/ui/BuiltInViews.cpp), then
+    // each key not built yet gets a placeholder.
     static const ViewRegistry &builtIn();
+    // The view saying in words that the view of `key` is not available yet.
+    static Factory placeholder(ViewKey key);
 
     // False, and nothing changes, when the key has a factory already.
     bool add(ViewKey key, Factory factory);

@@ -1,7 +1,7 @@
-#include "app/ui/MonitoringViews.h"
+#include "monitoring/ui/workspace/MonitoringViews.h"
 
-#include "app/ui/NeighbourPlaceholder.h"
-#include "app/ui/ViewRegistry.h"
+#include "modules/ui/NeighbourPlaceholder.h"
+#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"

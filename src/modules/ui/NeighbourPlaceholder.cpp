@@ -1,4 +1,4 @@
-#include "app/ui/NeighbourPlaceholder.h"
+#include "modules/ui/NeighbourPlaceholder.h"
 
 #include <QLabel>
 #include <QPushButton>

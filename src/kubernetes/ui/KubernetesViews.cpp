@@ -1,4 +1,4 @@
-#include "app/ui/KubernetesViews.h"
+#include "kubernetes/ui/KubernetesViews.h"
 
 #include "appstate/AppState.h"
 #include "kubernetes/ui/KubernetesSidebarPanel.h"

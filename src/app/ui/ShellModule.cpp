@@ -1,0 +1,163 @@
+#include "app/ui/ShellModule.h"
+
+#include "app/AppInfo.h"
+#include "app/TabKinds.h"
+#include "modules/ViewKeys.h"
+#include "app/ui/AppPalette.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/FilesPlaceholder.h"
+#include "app/ui/KubernetesWorkspaceHooks.h"
+#include "app/ui/ProductMark.h"
+#include "app/ui/RightColumnViews.h"
+#include "modules/ui/ViewRegistry.h"
+#include "app/ui/chrome/ChromeTabStrip.h"
+#include "app/ui/chrome/FilesWorkspacePane.h"
+#include "app/ui/chrome/SplitToolbarButton.h"
+#include "appstate/AppState.h"
+#include "identity/ui/SessionShareMenu.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "logging/AppLogger.h"
+#include "model/LegacyMigration.h"
+#include "platform/ui/Symbols.h"
+#include "platform/ui/WheelFocusGuard.h"
+#include "terminal/TerminalProgram.h"
+#include "workspace/ui/GlobalSearchActions.h"
+#include "workspace/ui/GlobalSearchModal.h"
+#include "workspace/ui/SessionListPanel.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <execinfo.h>
+#include <typeinfo>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The last word of an exception nobody caught: its type, text and call stack, on standard
+// output and in the console log, before the process ends as the runtime demands.
+[[noreturn]] void logUncaughtException()
+{
+    QString name = QStringLiteral("unknown");
+    QString reasonText;
+    const QString *reason = nullptr;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception &error) {
+            name = QString::fromLatin1(typeid(error).name());
+            reasonText = QString::fromLocal8Bit(error.what());
+            reason = &reasonText;
+        } catch (...) {
+        }
+    }
+    void *frames[64];
+    const int count = ::backtrace(frames, 64);
+    QStringList stack;
+    if (char **symbols = ::backtrace_symbols(frames, count)) {
+        for (int i = 0; i < count; ++i)
+            stack << QString::fromLocal8Bit(symbols[i]);
+        std::free(symbols);
+    }
+    const QString line = uncaughtExceptionLine(name, reason, QStringLiteral("{}"), stack);
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+    AppLogger::shared().error(line, LogSource::security);
+    std::abort();
+}
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    r.add(ViewKey::sessionListPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        if (!state)
+            return nullptr;
+        AppState &model = *state;
+        auto *panel = new SessionListPanel(model, nullptr, parent);
+        panel->setShareMenu(
+            [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
+                addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);
+            });
+        return panel;
+    });
+    r.add(ViewKey::filesWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        return new FilesWorkspacePane(*tab, windowModel(parent), parent);
+    });
+    r.add(ViewKey::chromeTabStrip, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? new ChromeTabStrip(*state, parent) : nullptr;
+    });
+    // The session toolbar places it while a split is set.
+    r.add(ViewKey::splitToolbarButton, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? new SplitToolbarButton(*state, parent) : nullptr;
+    });
+    r.add(ViewKey::globalSearchModal, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? makeWindowGlobalSearch(*state, parent) : nullptr;
+    });
+    r.add(ViewKey::kubernetesClusterWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+        AppState *model = windowModel(parent);
+        if (!model)
+            return nullptr;
+        QPointer<QWidget> anchor = parent;
+        auto services = KubernetesClusterWorkspaceView::windowServices(model->services(), [anchor] {
+            for (QObject *object = anchor; object; object = object->parent())
+                if (auto *content = qobject_cast<ContentView *>(object))
+                    content->appState().navigation().setDashboardVisible(true);
+        });
+        services.hooks = kubernetesWorkspaceHooks(model->services());
+        services.inspectorInColumn = true;
+        services.runInTerminal = [state = QPointer<AppState>(model)](const QString &title, const QStringList &program) {
+            if (state && !program.isEmpty())
+                state->openProgram(
+                    title, {terminalProgramCommand(program.first(), program.mid(1)), {}, {}, false, std::nullopt});
+        };
+        services.openYamlTab = [guarded = QPointer<AppState>(model)](const QUuid &clusterId, const K8sWrite &object,
+                                                                     const QString &text) {
+            if (!guarded)
+                return;
+            KubernetesStore *store = guarded->services().kubernetesStore;
+            const auto record = store ? store->cluster(clusterId) : std::nullopt;
+            guarded->openKubernetesYAMLTab(clusterId, record ? record->clusterName : QString(), object.path,
+                                           object.kind, object.name, object.namespaceName, text);
+        };
+        services.openTerminal = [guarded = QPointer<AppState>(model)](const QString &title, TerminalProgram program) {
+            if (guarded)
+                guarded->openProgram(title, std::move(program));
+        };
+        return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(), services,
+                                                  parent);
+    });
+    addRightColumnViews(r, windowModel);
+    r.add(ViewKey::filesPlaceholder, [windowModel](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
+}
+
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
+{
+    // The data of the earlier product names, once per user.
+    runLegacyProductMigration();
+    Symbols::registerIconResource();
+    AppPalette::apply(context.app);
+    WheelFocusGuard::install();
+    context.app.setWindowIcon(productIcon());
+    std::set_terminate(&logUncaughtException);
+    return nullptr;
+}
+
+} // namespace
+
+AppModule shellModule()
+{
+    return {"shell", &addViews, &start};
+}
+
+} // namespace obre

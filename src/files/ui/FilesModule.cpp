@@ -1,0 +1,88 @@
+#include "files/ui/FilesModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/MonacoHost.h"
+#include "files/local/FolderSizeService.h"
+#include "files/ui/LocalFileBrowserView.h"
+#include "files/ui/LocalTextFileTabView.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QUrl>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    // The window's own editor hosts: a closed tab's host goes with it.
+    r.add(ViewKey::localTextFileTab, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!tab || !model || !model->services().editorHosts)
+            return nullptr;
+        return new LocalTextFileTabView(*tab, *model->services().editorHosts, parent);
+    });
+    // A local-files tab's browser: its folder goes to the window's model, text files to
+    // the window's text-file tabs.
+    r.add(ViewKey::localFileBrowser, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        // On unless the setting holds false.
+        const bool automaticSizes = UserDefaults::standard()
+                                        .value(u"obreAutoCalcLocalFolderSizes"_s)
+                                        .toString()
+                                        .compare(u"false"_s, Qt::CaseInsensitive)
+            != 0;
+        localfiles::FolderSizeService *sizes = model ? model->services().folderSizes : nullptr;
+        auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, sizes, automaticSizes, 250}, parent);
+        if (model && tab) {
+            QPointer<AppState> state(model);
+            view->onPathChanged = [state, session = tab->session.id](const QString &folder) {
+                if (state)
+                    state->files().recordLocalDirectory(session, QUrl::fromLocalFile(folder));
+            };
+            view->onOpenTextFile = [state](const QString &file) {
+                if (state)
+                    state->openLocalTextFile(QUrl::fromLocalFile(file));
+            };
+        }
+        return view;
+    });
+}
+
+class FilesRun final : public ModuleRun {
+public:
+    // The window's local-files tabs measure folders in one pool and share what they measured.
+    void addServices(ModuleContext &context) override { context.services.folderSizes = &m_folderSizes; }
+    // Once the window has settled, an editor page waits ready for the first file opened.
+    void windowShown(ModuleContext &context) override
+    {
+        if (context.services.editorHosts)
+            MonacoHost::keepSpare(*context.services.editorHosts, std::chrono::seconds(5));
+    }
+    // Editor pages go while the web engine is still there.
+    void quitting() override { MonacoHostStore::shared().releaseAll(); }
+
+private:
+    localfiles::FolderSizeService m_folderSizes;
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &)
+{
+    return std::make_unique<FilesRun>();
+}
+
+} // namespace
+
+AppModule filesModule()
+{
+    return {"files", &addViews, &start};
+}
+
+} // namespace obre

@@ -1,0 +1,54 @@
+#include "identity/ui/IdentityModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "identity/IdentityState.h"
+#include "identity/SharedInventoryState.h"
+#include "identity/ui/SharedSSHHostsSection.h"
+#include "identity/ui/SystemBrowser.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    r.add(ViewKey::sharedSSHHostsSection, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        if (!state)
+            return nullptr;
+        AppState &model = *state;
+        const auto &sharedInventory = model.services().sharedInventory;
+        return new SharedSSHHostsSection(
+            sharedInventory ? sharedInventory() : nullptr,
+            [&model](const Session &session) { model.openSession(session); }, parent);
+    });
+}
+
+class IdentityRun final : public ModuleRun {
+public:
+    OBREIdentityState identity;
+    // What the organisation shares; it reads the backend whenever a sign-in completes.
+    SharedInventoryState sharedInventory{identity};
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
+{
+    installSystemBrowser();
+    auto run = std::make_unique<IdentityRun>();
+    SharedInventoryState::setShared(&run->sharedInventory);
+    context.identity = &run->identity;
+    return run;
+}
+
+} // namespace
+
+AppModule identityModule()
+{
+    return {"identity", &addViews, &start};
+}
+
+} // namespace obre

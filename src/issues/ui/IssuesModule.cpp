@@ -1,0 +1,52 @@
+#include "issues/ui/IssuesModule.h"
+
+#include "appstate/AppState.h"
+#include "issues/IssueFeeds.h"
+#include "issues/IssuesStore.h"
+#include "issues/ui/IssueViews.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/health/DiagnosticsDetector.h"
+#include "platform/UserDefaults.h"
+
+#include <QWidget>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    addIssueViews(r, windowModel);
+}
+
+class IssuesRun final : public ModuleRun {
+public:
+    // Its ignored ids are kept in the defaults.
+    void addServices(ModuleContext &context) override
+    {
+        AppStateServices &services = context.services;
+        feedSharedIssues(m_issues, std::make_shared<DiagnosticsDetector>(*services.diagnostics),
+                         *services.kubernetesIssues, ProdAccessState::shared(), services.sessionStatus);
+        services.issues = &m_issues;
+    }
+
+private:
+    IssuesStore m_issues{UserDefaults::standard()};
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &)
+{
+    return std::make_unique<IssuesRun>();
+}
+
+} // namespace
+
+AppModule issuesModule()
+{
+    return {"issues", &addViews, &start};
+}
+
+} // namespace obre

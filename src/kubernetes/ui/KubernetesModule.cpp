@@ -1,0 +1,180 @@
+#include "kubernetes/ui/KubernetesModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
+#include "kubernetes/ui/KubernetesImportSheet.h"
+#include "kubernetes/ui/KubernetesViews.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/KubernetesCRDEngine.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "tunnels/ConnectivityRegistry.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    // Closes by clearing the store's flag, as the window's own dismissal does.
+    r.add(ViewKey::kubernetesImportSheet, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        KubernetesStore *store = model ? model->services().kubernetesStore : nullptr;
+        if (!store)
+            return nullptr;
+        QPointer<KubernetesStore> guarded = store;
+        return new KubernetesImportSheet(
+            *store,
+            [guarded] {
+                if (guarded)
+                    guarded->setShowImportSheet(false);
+            },
+            {}, parent);
+    });
+    r.add(ViewKey::kubernetesSidebarPanel, kubernetesSidebarViewFactory(windowModel));
+    r.add(ViewKey::kubernetesYAMLTab, kubernetesYAMLTabViewFactory(windowModel));
+}
+
+// Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
+// forward run with the cluster's own kubeconfig snapshot and context.
+KubernetesWebUISessions::Environment webUIEnvironment(const std::function<AppState *()> &window)
+{
+    KubernetesWebUISessions::Environment webUI;
+    webUI.cluster = [](const QUuid &id) { return KubernetesStore::shared().cluster(id); };
+    webUI.ingresses = [](const QUuid &id) {
+        QList<kube::Ingress> ingresses;
+        for (const kube::Ingress &ingress : KubernetesStore::shared().state(id).list<kube::Ingress>())
+            ingresses.append(ingress);
+        return ingresses;
+    };
+    webUI.services = [](const QUuid &id) {
+        QList<kube::Service> services;
+        for (const kube::Service &service : KubernetesStore::shared().state(id).list<kube::Service>())
+            services.append(service);
+        return services;
+    };
+    webUI.snapshotPath = [](const QUuid &id) -> std::optional<QString> {
+        const QString path = KubeconfigSnapshot::filePath(id);
+        return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+    };
+    webUI.kubectl = [] { return K8sDebugLog::kubectlPath(); };
+    webUI.openTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
+        AppState *state = window();
+        return state ? state->openKubernetesWebUITab(id, url, context) : id;
+    };
+    webUI.repointTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
+        if (AppState *state = window())
+            state->switchKubernetesWebUIStrategy(id, url, context);
+    };
+    return webUI;
+}
+
+KubernetesActionService::Environment actionEnvironment(K8sOperations &operations)
+{
+    KubernetesActionService::Environment actions;
+    actions.operations = &operations;
+    actions.confirm = askK8sConfirmation;
+    return actions;
+}
+
+class KubernetesRun final : public ModuleRun {
+public:
+    explicit KubernetesRun(ModuleContext &context)
+        : m_webUI(webUIEnvironment(context.window))
+    {
+    }
+
+    void addServices(ModuleContext &context) override
+    {
+        AppStateServices &services = context.services;
+        services.kubernetesOperations = &m_operations;
+        services.kubernetesActions = &m_actions;
+        // The custom resources of the cluster a browser shows; the first cluster to connect is
+        // loaded ahead of its browser.
+        services.kubernetesCRDs = &m_crds;
+        QObject::connect(&KubernetesStore::shared(), &KubernetesStore::clusterConnected, &m_crds,
+                         [crds = &m_crds](const QUuid &id) {
+                             if (!crds->clusterId())
+                                 crds->refresh(id);
+                         });
+        // The drawer comes back as it was in every cluster workspace, for the run.
+        services.kubernetesDrawer = &m_drawer;
+        services.kubernetesTablePositions = &m_tablePositions;
+        // What the window's cluster workspaces inspect and highlight belongs to this window.
+        services.kubernetesInspector = &m_inspector;
+        services.webUIService = &m_webUI;
+        QObject::connect(&KubernetesStore::shared(), &KubernetesStore::clusterStopped, &m_webUI,
+                         [webUI = &m_webUI](const QUuid &clusterId) {
+                             webUI->clusterDisconnected(clusterId, u"user-initiated disconnect"_s);
+                         });
+        ConnectivityRegistry::shared().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
+        ConnectivityRegistry::shared().watch(&m_webUI, &KubernetesWebUISessions::changed);
+        services.configMapKeys = &m_configMapKeys;
+    }
+    // A cluster's port forwards run in process groups of their own: they end with the user's
+    // session and on quit.
+    void sessionEnding() override { KubernetesPortForwardManager::shared().stopAll(); }
+    void quitting() override { KubernetesPortForwardManager::shared().stopAll(); }
+
+private:
+    // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
+    // the workspaces' operations toast lists every action while it runs.
+    K8sOperations m_operations;
+    KubernetesActionService m_actions{actionEnvironment(m_operations)};
+    KubernetesCRDEngine m_crds{[](const QUuid &id) { return KubernetesStore::shared().apiClient(id); }};
+    K8sDrawerState m_drawer;
+    K8sTablePositions m_tablePositions;
+    K8sInspectorStore m_inspector{KubernetesStore::shared()};
+    KubernetesWebUISessions m_webUI;
+    ConfigMapInspectorState m_configMapKeys;
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
+{
+    // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it;
+    // a deleted cluster's port forwards stop with it.
+    KubernetesStore::Environment kubernetes;
+    kubernetes.confirmExecPlugin = confirmExecPlugin;
+    kubernetes.stopPortForwards = [](const QList<QUuid> &ids) {
+        KubernetesPortForwardManager::shared().stopForwards(ids);
+    };
+    KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+    // The usage figures follow every cluster the store connects (the metrics engine first); the
+    // Prometheus engine lives as long as the metrics engine it feeds.
+    new PrometheusEngine(KubernetesStore::shared(), KubernetesMetricsEngine::shared(),
+                         &KubernetesMetricsEngine::shared());
+    // Every forward of every engine in one list, for the tunnel views and the activity rail.
+    ConnectivityRegistry &registry = ConnectivityRegistry::shared();
+    KubernetesPortForwardManager &forwards = KubernetesPortForwardManager::shared();
+    registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
+    registry.watch(&KubernetesStore::shared(), &KubernetesStore::portForwardsChanged);
+    registry.watch(&forwards, &KubernetesPortForwardManager::changed);
+    return std::make_unique<KubernetesRun>(context);
+}
+
+} // namespace
+
+AppModule kubernetesModule()
+{
+    return {"kubernetes", &addViews, &start};
+}
+
+} // namespace obre

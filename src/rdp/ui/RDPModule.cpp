@@ -1,0 +1,72 @@
+#include "rdp/ui/RDPModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "model/TunnelsStore.h"
+#include "rdp/RDPConnectPlan.h"
+#include "rdp/ui/RDPSessionView.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+// What the window's RDP views work with: its session manager, tunnels, stored sessions and
+// Vault; the desktop size follows the primary screen.
+RDPTabServices windowRDPServices(AppState &model)
+{
+    QPointer<AppState> state(&model);
+    RDPTabServices services;
+    services.manager = model.services().rdpSessions;
+    services.tunnels = [state] {
+        return state && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
+                                                       : QList<TunnelConfig>();
+    };
+    services.saveSession = [state](const Session &session) {
+        if (state)
+            state->updateSession(session);
+    };
+    services.vault = model.services().vault;
+    services.screenSize = []() -> std::optional<QSizeF> {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            return QSizeF(screen->size());
+        return std::nullopt;
+    };
+    services.shareFolder = rdpShareFolder();
+    return services;
+}
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    // An RDP tab: its engine lives in the window's session manager, so the view may come and go.
+    r.add(ViewKey::rdpSession, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model)
+            return nullptr;
+        if (!tab || !model->services().rdpSessions) {
+            auto *label = new QLabel(u"Open a remote desktop session from the sidebar."_s, parent);
+            label->setObjectName(viewName(ViewKey::rdpSession));
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(u"color: #6E6E6E;"_s);
+            return label;
+        }
+        RDPTabServices services = windowRDPServices(*model);
+        return new RDPSessionView(tab->id, tab->session, std::move(services), parent);
+    });
+}
+
+} // namespace
+
+AppModule rdpModule()
+{
+    return {"rdp", &addViews, nullptr};
+}
+
+} // namespace obre

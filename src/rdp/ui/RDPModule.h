@@ -1,0 +1,16 @@
+#pragma once
+
+#include "modules/ui/AppModule.h"
+#include "rdp/ui/RDPTabServices.h"
+
+namespace obre {
+
+// Remote desktop tabs.
+AppModule rdpModule();
+
+class AppState;
+
+// What the window's RDP views work with (the runbook workbench's RDP tabs too).
+RDPTabServices windowRDPServices(AppState &model);
+
+} // namespace obre

@@ -1,0 +1,25 @@
+#include "sftp/ui/SFTPModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "sftp/ui/SFTPBrowserTab.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory(windowModel));
+}
+
+} // namespace
+
+AppModule sftpModule()
+{
+    return {"sftp", &addViews, nullptr};
+}
+
+} // namespace obre

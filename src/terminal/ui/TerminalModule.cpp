@@ -1,0 +1,36 @@
+#include "terminal/ui/TerminalModule.h"
+
+#include "terminal/SSHControlMasters.h"
+#include "terminal/TerminalFonts.h"
+#include "terminal/TerminalLauncher.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TerminalRun final : public ModuleRun {
+public:
+    // The SSH connections the terminals kept open end with the user's session.
+    void sessionEnding() override { SSHControlMasters::shared().endAll(); }
+    void quitting() override { SSHControlMasters::shared().endAll().waitForFinished(); }
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &)
+{
+    registerTerminalFonts();
+    // The runbooks' shared per-login terminals are real shells from here on; the window's
+    // services take the installed registry.
+    installInteractiveSSHRegistry();
+    return std::make_unique<TerminalRun>();
+}
+
+} // namespace
+
+AppModule terminalModule()
+{
+    return {"terminal", nullptr, &start};
+}
+
+} // namespace obre

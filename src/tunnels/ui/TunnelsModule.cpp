@@ -1,0 +1,207 @@
+#include "tunnels/ui/TunnelsModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "appstate/Navigation.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/ConnectivitySelection.h"
+#include "tunnels/OrphanedForwards.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "tunnels/ui/TunnelDetailsView.h"
+#include "tunnels/ui/TunnelLiveDashboardView.h"
+#include "tunnels/ui/TunnelWizardView.h"
+#include "tunnels/ui/TunnelsSidebarPanel.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThreadPool>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The selected tunnel's details; a quiet sentence while none is selected (or it was just
+// deleted), so the section never shows a hole.
+QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
+{
+    const auto nothingSelected = [parent] {
+        auto *label = new QLabel(u"Select a tunnel or port forward to see its details."_s, parent);
+        label->setObjectName(viewName(ViewKey::tunnelDetails));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(u"color: #6E6E6E;"_s);
+        return label;
+    };
+    const std::optional<ConnectivitySelection> selection = state.navigation().selectedConnectivity();
+    if (!selection)
+        return nothingSelected();
+    const AppStateServices &services = state.services();
+    if (selection->kind == ConnectivitySelection::Kind::ssh && services.tunnelsStore) {
+        for (const TunnelConfig &tunnel : services.tunnelsStore->tunnels())
+            if (tunnel.id == selection->id)
+                return new TunnelDetailsView(
+                    tunnel, state, [&state, id = tunnel.id] { state.navigation().openTunnelWizard(id); }, parent);
+    } else if (selection->kind == ConnectivitySelection::Kind::kubernetes && services.kubernetesStore) {
+        for (const kube::KubernetesPortForward &forward : services.kubernetesStore->portForwards())
+            if (forward.id == selection->id)
+                return new TunnelDetailsView(forward, state, {}, parent);
+    }
+    return nothingSelected();
+}
+
+// The wizard for the tunnel the window edits (a new one when none), closing through the window.
+QWidget *makeTunnelWizard(AppState &state, QWidget *parent)
+{
+    const AppStateServices &services = state.services();
+    if (!services.tunnelsStore || !services.tunnelPresets || !services.recentValues || !services.logger
+        || !services.audit)
+        return nullptr;
+    Navigation &navigation = state.navigation();
+    const std::optional<TunnelPresetRequest> pending = navigation.take<TunnelPresetRequest>();
+    TunnelWizardContext context{
+        *services.tunnelsStore,
+        *services.tunnelPresets,
+        *services.recentValues,
+        *services.audit,
+        *services.logger,
+        [&state] { return state.inventory().sessions(); },
+        [manager = services.tunnelManager](const TunnelConfig &tunnel, const Session &session) {
+            if (manager)
+                manager->start(tunnel, session);
+        },
+        [manager = services.tunnelManager](const QUuid &id) {
+            if (!manager)
+                return false;
+            const TunnelLifecycleState s = manager->state(id);
+            return s.state == TunnelLifecycleState::Case::active || s.state == TunnelLifecycleState::Case::reconnecting;
+        },
+        [&state](const QUuid &id) {
+            state.deleteTunnel(id);
+            state.stopZombieTunnelRuntimes();
+            state.inventory().save();
+        },
+        [&state] { state.inventory().save(); },
+    };
+    auto *wizard = new TunnelWizardView(std::move(context), navigation.editingTunnelId(),
+                                        pending ? std::optional(pending->preset) : std::nullopt, parent);
+    // The details pane that follows shows the tunnel just saved, not the one selected before.
+    QObject::connect(wizard, &TunnelWizardView::saved, &navigation, [&navigation](const QUuid &id) {
+        navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
+    });
+    QObject::connect(wizard, &TunnelWizardView::closed, &navigation, [&navigation] { navigation.closeTunnelWizard(); });
+    return wizard;
+}
+
+// A tunnel about to listen on an address other machines can reach is started only when the
+// user agrees; asked once per tunnel and address in a run.
+QCoro::Task<bool> confirmNetworkExposure(QString label, QString bindAddress)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Start Tunnel Reachable from the Network?"),
+                    QStringLiteral("Tunnel '%1' will listen on %2. Other machines on the network will be able to "
+                                   "connect to it.")
+                        .arg(label, bindAddress),
+                    QMessageBox::Cancel, QApplication::activeWindow());
+    QPushButton *start = box.addButton(QStringLiteral("Start Tunnel"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const bool agreed = box.clickedButton() == start;
+    co_return agreed;
+}
+
+// A direct-target tunnel to a host that is no saved session starts only once the user has
+// said which environment the host belongs to (PROD then passes the PROD gate).
+QCoro::Task<std::optional<EnvironmentID>> askDirectTargetEnvironment(QString label, QString host)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Which Environment Is %1 In?").arg(host),
+                    QStringLiteral("Tunnel '%1' connects to %2, which is not a saved session. Choose its environment; "
+                                   "PROD tunnels need PROD authentication.")
+                        .arg(label, host),
+                    QMessageBox::Cancel, QApplication::activeWindow());
+    QHash<QAbstractButton *, EnvironmentID> choices;
+    for (const EnvironmentID environment : allEnvironments)
+        choices.insert(box.addButton(environments.displayName(environment), QMessageBox::AcceptRole), environment);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const auto chosen = choices.constFind(box.clickedButton());
+    const std::optional<EnvironmentID> result =
+        chosen == choices.constEnd() ? std::nullopt : std::optional<EnvironmentID>(*chosen);
+    co_return result;
+}
+
+// The password of a tunnel's own login, when the server refused every key and no terminal to
+// the host is open; it goes to ssh through askpass and is not kept.
+QCoro::Task<std::optional<QString>> askTunnelPassword(QString label, QString destination)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Password for Tunnel '%1'").arg(label));
+    dialog.setLabelText(QStringLiteral("The server did not accept your SSH keys. Password for %1:").arg(destination));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("Connect"));
+    const bool given = dialog.exec() == QDialog::Accepted && !dialog.textValue().isEmpty();
+    const std::optional<QString> password = given ? std::optional<QString>(dialog.textValue()) : std::nullopt;
+    co_return password;
+}
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    r.add(ViewKey::tunnelsSidebarPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? new TunnelsSidebarPanel(*state, parent) : nullptr;
+    });
+    r.add(ViewKey::tunnelWizard, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? makeTunnelWizard(*state, parent) : nullptr;
+    });
+    r.add(ViewKey::tunnelDetails, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? makeTunnelDetails(*state, parent) : nullptr;
+    });
+    r.add(ViewKey::tunnelLiveDashboard, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        AppState *state = windowModel(parent);
+        return state ? new TunnelLiveDashboardView(*state, parent) : nullptr;
+    });
+}
+
+class TunnelsRun final : public ModuleRun {
+public:
+    void windowShown(ModuleContext &) override { ConnectivityRegistry::shared().wireUp(); }
+    // Tunnels run in process groups of their own: signing out and quitting (from the menu or on
+    // a signal) end them, or they would keep their ports after us.
+    void sessionEnding() override { TunnelManager::shared().stopAll(); }
+    void quitting() override { TunnelManager::shared().stopAll(); }
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &)
+{
+    TunnelManager::Environment tunnels;
+    tunnels.confirmNetworkExposure = confirmNetworkExposure;
+    tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
+    tunnels.askPassword = askTunnelPassword;
+    TunnelManager::shared().setEnvironment(std::move(tunnels));
+    // A killed earlier run may have left an ssh holding a saved tunnel's port.
+    QList<int> tunnelPorts;
+    for (const TunnelConfig &tunnel : TunnelsStore::shared().tunnels())
+        if (tunnel.type != TunnelForwardingType::remote)
+            tunnelPorts << portFromText(tunnel.localPort);
+    QThreadPool::globalInstance()->start([tunnelPorts] { endOrphanedForwardHolders(tunnelPorts); });
+    return std::make_unique<TunnelsRun>();
+}
+
+} // namespace
+
+AppModule tunnelsModule()
+{
+    return {"tunnels", &addViews, &start};
+}
+
+} // namespace obre

@@ -1,0 +1,89 @@
+#include "web/ui/WebModule.h"
+
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "platform/UserDefaults.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "web/ProxyDiagnosticsLog.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/LoopbackTrustEnding.h"
+#include "web/ui/WebWorkspaceView.h"
+
+#include <QApplication>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addViews(ViewRegistry &r, WindowModelOf windowModel)
+{
+    // The selected web tab's page; the layer makes a new view when another tab is selected.
+    r.add(ViewKey::webWorkspace, [windowModel](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
+        AppState *model = windowModel(parent);
+        if (!model || !model->services().audit || !model->services().trustedCertificates
+            || !model->services().tlsProxies)
+            return new QWidget(parent);
+        const WorkspaceTab *tab = given;
+        const std::optional<QUuid> selected = model->tabs().selectedTabId();
+        for (const WorkspaceTab &candidate : model->tabs().activeTabs())
+            if (!tab && selected && candidate.id == *selected && candidate.web())
+                tab = &candidate;
+        if (!tab || !tab->web())
+            return new QWidget(parent);
+        const WebTabData &web = *tab->web();
+        WebTabContent content{tab->id,
+                              web.url,
+                              web.linkedTunnelId,
+                              web.tunnelWasDeleted,
+                              tab->session.environment == EnvironmentID::prod,
+                              toRaw(tab->session.environment)};
+        WebWorkspaceServices services;
+        services.audit = model->services().audit;
+        services.trustStore = model->services().trustedCertificates;
+        services.tlsProxies = model->services().tlsProxies;
+        services.mirror = &model->webMirror();
+        services.tunnels = model->services().tunnelsStore;
+        services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
+        const std::shared_ptr<WebTabState> state = model->webMirror().webTabState(tab->id);
+        auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);
+        // A web session's dot follows its page's loads while the page is shown.
+        if (SessionStatusEngine *engine = model->services().sessionStatus;
+            engine && tab->session.type == SessionType::web) {
+            const QUuid sessionId = tab->session.id;
+            QObject::connect(state.get(), &WebTabState::isLoadingChanged, view,
+                             [engine, sessionId, page = state.get()] {
+                                 if (page->isLoading())
+                                     engine->setStatus(ClusterConnectionVisualState::connecting, sessionId,
+                                                       SessionStatusSource::web);
+                             });
+            QObject::connect(state.get(), &WebTabState::navigationEnded, view, [engine, sessionId](bool succeeded) {
+                engine->setStatus(succeeded ? ClusterConnectionVisualState::healthy
+                                            : ClusterConnectionVisualState::disconnected,
+                                  sessionId, SessionStatusSource::web);
+            });
+        }
+        return view;
+    });
+}
+
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
+{
+    ProxyDiagnosticsLog::followDefaults(UserDefaults::standard());
+    // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
+    new LoopbackTrustEnding(ConnectivityRegistry::shared(), TrustedCertificateStore::shared(), &context.app);
+    return nullptr;
+}
+
+} // namespace
+
+AppModule webModule()
+{
+    return {"web", &addViews, &start};
+}
+
+} // namespace obre
