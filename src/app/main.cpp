@@ -23,6 +23,7 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/workbench/RunbookTargetEntries.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -497,6 +498,9 @@ int main(int argc, char **argv)
 
     const int code = app.exec();
     window.saveWindowGeometry();
+    // Before terminals and connections go: a run cut off here must not be recorded by what its
+    // steps report as they are torn down.
+    obre::RunbookExecutionRegistry::shared().recordInterruptedRuns();
     // Tunnels and port forwards run in process groups of their own: quitting (from the menu or
     // on a signal) ends them as signing out does, or they would keep their ports after us.
     obre::TunnelManager::shared().stopAll();
