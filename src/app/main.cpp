@@ -9,6 +9,7 @@
 #include "core/Diagnostics.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
@@ -126,6 +127,9 @@ int main(int argc, char **argv)
 
     const int code = app.exec();
     mainWindow.saveWindowGeometry();
+    // Before any area's end takes terminals and connections away: a run cut off here must not
+    // be recorded by what its steps report as they are torn down.
+    obre::RunbookExecutionRegistry::shared().recordInterruptedRuns();
     modules.quitting();
     obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));
     return code;

@@ -125,6 +125,14 @@ void TerminalPTYDriver::run(SessionTerminal *terminal, const TerminalStepRequest
     m_terminal = terminal;
     m_terminalLifetime = terminal ? terminal->lifetime() : nullptr;
     m_events = std::move(events);
+    // A terminal closed mid-step (its tab, or the program, ending) reports no exit of its own:
+    // the step's status can no longer be seen, so it ends failed now rather than when a remote
+    // wait runs out.
+    if (m_terminalLifetime) {
+        connect(m_terminalLifetime, &QObject::destroyed, this, [this] {
+            finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
+        });
+    }
     QCoro::connect(drive(request), this, [] {});
 }
 

@@ -1,4 +1,5 @@
 #include "ConsoleLines.h"
+#include "RunbookFedRegistry.h"
 #include "RunbookTestSupport.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 using namespace obre::test;
 
 namespace {
@@ -174,6 +176,39 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("4711"));
         QVERIFY(liveChanged.size() >= 2);
+    }
+
+    // A run still going when the program ends is recorded as interrupted, never as completed,
+    // even when its step reports exit 0 as everything is torn down; a run that had ended keeps
+    // its own record.
+    void runCutByTheProgramEndingIsRecordedInterrupted()
+    {
+        FedRegistry runs;
+        const RunbookProject p = project();
+        auto ended = runs.start(p);
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return ended->status() == RunbookRunStatus::completed; }, runDeadlineMs));
+        auto cut = runs.start(p, 2);
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.driver->emitters.size() == 3; }, runDeadlineMs));
+
+        runs.registry->recordInterruptedRuns();
+        QVERIFY(runs.registry->unsavedRecords().isEmpty());
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(record(runs.executions(), ended->executionId).value(u"status"_s).toString(), u"completed"_s);
+        const QJsonObject saved = record(runs.executions(), cut->executionId);
+        QCOMPARE(saved.value(u"status"_s).toString(), u"failed"_s);
+        QCOMPARE(saved.value(u"summary"_s).toString(), RunbookExecutionRegistry::interruptedSummary);
+        QCOMPARE(saved.value(u"projectName"_s).toString(), u"Restart web"_s);
+        const QJsonObject target = saved.value(u"targetResults"_s).toArray().first().toObject();
+        QCOMPARE(target.value(u"status"_s).toString(), u"failed"_s);
+        QCOMPARE(target.value(u"errorMessage"_s).toString(), RunbookExecutionRegistry::interruptedSummary);
+        // Nothing the cut run reported later replaced its record.
+        QTest::qWait(300);
+        QCOMPARE(record(runs.executions(), cut->executionId).value(u"status"_s).toString(), u"failed"_s);
     }
 
     void failedStepStopsTheTarget()

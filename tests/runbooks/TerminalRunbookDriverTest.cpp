@@ -313,6 +313,59 @@ private slots:
         QVERIFY(shellAnswers(u"after-cancel"_s));
     }
 
+    // A step whose terminal goes away before its exit status comes back did not succeed: it
+    // ends failed, saying so, whether the connection drops or the terminal itself is gone.
+    void stepEndsFailedWhenItsTerminalGoes_data()
+    {
+        QTest::addColumn<bool>("destroyTerminal");
+        QTest::newRow("connection ends") << false;
+        QTest::newRow("terminal closed") << true;
+    }
+
+    void stepEndsFailedWhenItsTerminalGoes()
+    {
+        QFETCH(bool, destroyTerminal);
+        auto terminal = std::make_unique<PtyTerminal>();
+        const auto launched = terminal->startSSH(m_session, *m_sshd);
+        QVERIFY2(launched, qPrintable(launched ? QString() : launched.error()));
+        QVERIFY(QTest::qWaitFor([&] { return terminal->remoteSessionId().has_value(); }, 120000));
+        terminal->type("echo cut-$((20+22))-ready\r");
+        QVERIFY(QTest::qWaitFor([&] { return terminal->screenText().contains(u"cut-42-ready"_s); }, runDeadlineMs));
+        PtyTerminal *live = terminal.get();
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, [&terminal](const Session &) -> std::shared_ptr<SessionTerminal> {
+            if (!terminal)
+                return nullptr;
+            return std::shared_ptr<SessionTerminal>(terminal.get(), [](SessionTerminal *) {});
+        });
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"long"_s, RunbookRuntime::bash,
+                                                    u"echo cut-$((6*7))-started; sleep 600"_s);
+        RunbookExecutorV2 executor(drivers, {});
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-terminal-cut"_s), {}};
+        auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, u"Terminal"_s,
+                                                             QDateTime::currentDateTimeUtc());
+        std::optional<RunbookExecution> result;
+        auto task = collectRun(executor, {project, pipeline, {target}, {}, RunbookInitiator::current(), nullptr},
+                               state, result);
+        QVERIFY(QTest::qWaitFor([&] { return live->screenText().contains(u"cut-42-started"_s) || result; },
+                                180000));
+        QVERIFY(!result);
+        if (destroyTerminal)
+            terminal.reset();
+        else
+            live->pty().stop(0);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, runDeadlineMs));
+        const RunbookStepResultV2 step = result->targetResults.first().stepResults.first();
+        QCOMPARE(step.status, RunbookStepStatus::failed);
+        QCOMPARE(step.exitCode, std::optional<qint64>());
+        QVERIFY2(step.failure.value_or(QString()).contains(u"SSH terminal disconnected mid-step"_s),
+                 qPrintable(step.failure.value_or(u"no failure"_s)));
+        QCOMPARE(result->status, RunbookRunStatus::failed);
+        terminal.reset();
+    }
+
     // No terminal, or a target the terminal can't serve.
     void refusals()
     {

@@ -99,6 +99,20 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
     m_executors.insert(id, new RunbookExecutorV2(drivers, m_options.executorSettings, this));
     emit liveExecutionsChanged();
 
+    if (!dryRun) {
+        RunbookExecution started;
+        started.id = id;
+        started.projectId = project.id;
+        started.projectName = project.metadata.name;
+        started.pipelineSnapshot = pipeline;
+        started.strategy = pipeline.runPolicy;
+        started.startedAt = state->startedAt;
+        started.triggeredBy = trigger;
+        started.initiator = initiator ? *initiator : RunbookInitiator::current();
+        started.inputValues = maskInputValues(inputValues, pipeline.inputs);
+        m_started.insert(id, started);
+    }
+
     RunbookRunRequest request{project,
                               pipeline,
                               targets,
@@ -145,6 +159,7 @@ bool RunbookExecutionRegistry::resolveConfirmation(const QUuid &executionId, con
 
 void RunbookExecutionRegistry::finishExecution(const RunbookExecution &execution, bool dryRun)
 {
+    m_started.remove(execution.id);
     if (const auto state = m_live.take(execution.id)) {
         m_ended.insert(execution.id, state);
         while (m_ended.size() > endedKept) {
@@ -163,6 +178,49 @@ void RunbookExecutionRegistry::finishExecution(const RunbookExecution &execution
         return;
     m_unsaved.insert(execution.id, execution);
     writeUnsavedRecords();
+}
+
+void RunbookExecutionRegistry::recordInterruptedRuns()
+{
+    // Whatever the runs still report (a terminal or connection going away as the program
+    // ends) must not overwrite what is written here.
+    *m_alive = false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = m_started.cbegin(); it != m_started.cend(); ++it) {
+        RunbookExecution interrupted = it.value();
+        interrupted.status = RunbookRunStatus::failed;
+        interrupted.endedAt = now;
+        interrupted.summary = interruptedSummary;
+        if (const auto state = m_live.value(it.key())) {
+            for (auto target = state->perTargetState().cbegin(); target != state->perTargetState().cend(); ++target) {
+                RunbookTargetResult result;
+                result.targetId = target.key();
+                result.targetName = target->targetName;
+                result.startedAt = interrupted.startedAt;
+                result.endedAt = now;
+                // A target that had ended keeps its end; one still going was cut off.
+                result.status = target->status;
+                if (result.status == RunbookRunStatus::running || result.status == RunbookRunStatus::waitingForUser) {
+                    result.status = RunbookRunStatus::failed;
+                    result.errorMessage = interruptedSummary;
+                }
+                interrupted.targetResults << result;
+            }
+        }
+        m_unsaved.insert(interrupted.id, interrupted);
+    }
+    m_started.clear();
+    for (RunbookExecutorV2 *executor : std::as_const(m_executors))
+        executor->cancel();
+    const QString folder = executionsFolder();
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+        if (const auto error = writeRecord(it->encode(), folder, recordPath(folder, it.key()))) {
+            AppLogger::shared().error(persistFailureText(folder.isEmpty(), it.key(), *error), LogSource::storage);
+            ++it;
+        } else {
+            it = m_unsaved.erase(it);
+        }
+    }
 }
 
 QCoro::Task<> RunbookExecutionRegistry::writeUnsavedRecords()

@@ -66,6 +66,12 @@ public:
     QString executionsFolder() const;
     // Tries the unsaved records again.
     QCoro::Task<> writeUnsavedRecords();
+    // The program is ending: every run still going is recorded at once as failed, interrupted
+    // (its steps' ends were never seen), records not yet written are written, and nothing
+    // those runs report afterwards reaches a record. Blocks; for the last moments only.
+    void recordInterruptedRuns();
+    static inline const QString interruptedSummary =
+        QStringLiteral("Interrupted: OBRE ended before the run finished");
 
 signals:
     void liveExecutionsChanged();
@@ -83,6 +89,7 @@ private:
     QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_ended;
     QMap<QUuid, RunbookExecutorV2 *> m_executors;
     QMap<QUuid, RunbookExecution> m_unsaved;
+    QMap<QUuid, RunbookExecution> m_started; // what a live run's record holds from its start
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
