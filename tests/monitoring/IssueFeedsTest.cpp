@@ -1,5 +1,6 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
+#include "TurnProbe.h"
 #include "appstate/AppState.h"
 #include "appstate/Inventory.h"
 #include "issues/IssueFeeds.h"
@@ -16,7 +17,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,12 +130,7 @@ private slots:
         QTRY_VERIFY(!store.isScanning());
         const QList<KubernetesIssueRef> replaced = findings(1);
 
-        QElapsedTimer sinceTick;
-        qint64 longestTurn = 0;
-        QTimer probe;
-        probe.setInterval(1);
-        connect(&probe, &QTimer::timeout, [&] { longestTurn = std::max(longestTurn, sinceTick.restart()); });
-        sinceTick.start();
+        test::TurnProbe probe;
         probe.start();
         QAction *rescan = nullptr;
         for (QMenu *menu : page.findChildren<QMenu *>())
@@ -157,7 +152,7 @@ private slots:
         QTRY_VERIFY(!store.isScanning());
         QTest::qWait(50); // the page's refresh after the list
         probe.stop();
-        QVERIFY2(longestTurn < 200, qPrintable(u"longest UI turn %1 ms"_s.arg(longestTurn)));
+        QVERIFY2(probe.longestMs() < 200, qPrintable(u"longest UI turn %1 ms"_s.arg(probe.longestMs())));
     }
 
     void kubernetesIssuesKeepTheirTarget()
