@@ -12,6 +12,7 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardSave.h"
 #include "tunnels/ui/SwitchToggle.h"
+#include "tunnels/ui/TunnelHealthFixes.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QContextMenuEvent>
@@ -221,6 +222,7 @@ void TunnelCardView::runHealthCheck()
 {
     if (!m_healthSheet) {
         auto *sheet = new HealthCheckSheet([] {}, this);
+        sheet->setFixes(tunnelHealthFixes(m_appState, m_tunnel.id, this, [this] { runHealthCheck(); }));
         m_healthSheet = sheet;
     }
     auto *sheet = static_cast<HealthCheckSheet *>(m_healthSheet);

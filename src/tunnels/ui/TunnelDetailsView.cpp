@@ -19,6 +19,7 @@
 #include "tunnels/TunnelWizardForm.h"
 #include "tunnels/TunnelWizardSave.h"
 #include "tunnels/ui/ConnectivityCard.h"
+#include "tunnels/ui/TunnelHealthFixes.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -514,8 +515,11 @@ void TunnelDetailsView::runHealthCheck()
     const auto *tunnel = std::get_if<TunnelConfig>(&m_record);
     if (!tunnel)
         return;
-    if (!m_healthSheet)
-        m_healthSheet = new HealthCheckSheet([] {}, this);
+    if (!m_healthSheet) {
+        auto *made = new HealthCheckSheet([] {}, this);
+        made->setFixes(tunnelHealthFixes(m_appState, tunnel->id, this, [this] { runHealthCheck(); }));
+        m_healthSheet = made;
+    }
     auto *sheet = static_cast<HealthCheckSheet *>(m_healthSheet);
     sheet->present(std::nullopt, true);
     sheet->open();
