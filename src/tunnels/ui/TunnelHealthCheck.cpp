@@ -1,6 +1,7 @@
-#include "tunnels/ui/TunnelHealthFixes.h"
+#include "tunnels/ui/TunnelHealthCheck.h"
 
 #include "appstate/AppState.h"
+#include "monitoring/health/HealthCheckService.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
@@ -24,7 +25,45 @@ std::optional<TunnelConfig> savedTunnel(const AppState &state, const QUuid &id)
     return std::nullopt;
 }
 
+// A later check clears and replaces an earlier one's report.
+constexpr const char *checkGeneration = "tunnelCheckGeneration";
+
+void runCheck(const QPointer<AppState> &state, const QUuid &tunnelId, HealthCheckSheet *sheet)
+{
+    sheet->present(std::nullopt, true);
+    sheet->open();
+    const quint64 generation = sheet->property(checkGeneration).toULongLong() + 1;
+    sheet->setProperty(checkGeneration, generation);
+    // The check reads the live state only; it runs once the sheet shows its progress.
+    QTimer::singleShot(0, sheet, [state, tunnelId, sheet, generation] {
+        std::optional<HealthCheckReport> report;
+        if (state)
+            if (HealthCheckService *service = state->services().healthChecks)
+                if (const std::optional<TunnelConfig> tunnel = savedTunnel(*state, tunnelId))
+                    report = service->checkTunnel(*tunnel);
+        if (sheet->property(checkGeneration).toULongLong() == generation)
+            sheet->present(report, false);
+    });
+}
+
 } // namespace
+
+HealthCheckSheet *showTunnelHealthCheck(AppState &state, const QUuid &tunnelId, QWidget *from)
+{
+    QWidget *window = from->window();
+    const QString name = QStringLiteral("tunnelHealthSheet-") + tunnelId.toString(QUuid::WithoutBraces);
+    auto *sheet = window->findChild<HealthCheckSheet *>(name, Qt::FindDirectChildrenOnly);
+    const QPointer<AppState> model(&state);
+    if (!sheet) {
+        sheet = new HealthCheckSheet([] {}, window);
+        sheet->setObjectName(name);
+        sheet->setFixes(tunnelHealthFixes(state, tunnelId, sheet, [model, tunnelId, sheet] {
+            runCheck(model, tunnelId, sheet);
+        }));
+    }
+    runCheck(model, tunnelId, sheet);
+    return sheet;
+}
 
 HealthCheckFixes tunnelHealthFixes(AppState &state, const QUuid &tunnelId, QObject *context,
                                    std::function<void()> checkAgain)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace obre {
 
@@ -18,5 +19,11 @@ class AppState;
 // and once more when the start has settled, so the sheet shows what came of it.
 HealthCheckFixes tunnelHealthFixes(AppState &state, const QUuid &tunnelId, QObject *context,
                                    std::function<void()> checkAgain);
+
+// Opens the health-check sheet of a saved tunnel over `from`'s window and runs the check
+// of the tunnel as saved. The sheet belongs to the window, one per tunnel, so a card made
+// again while the list changes (this tunnel starting, another one saved) leaves the sheet
+// and its report open.
+HealthCheckSheet *showTunnelHealthCheck(AppState &state, const QUuid &tunnelId, QWidget *from);
 
 } // namespace obre
