@@ -99,13 +99,6 @@ std::optional<double> HostRuntimeMetrics::diskPercent() const
     return diskUsePercent(diskUsedGB, diskAvailGB, diskTotalGB);
 }
 
-std::optional<double> HostRuntimeMetrics::diskCapacityGB() const
-{
-    if (diskUsedGB && diskAvailGB && *diskUsedGB + *diskAvailGB > 0)
-        return *diskUsedGB + *diskAvailGB;
-    return diskTotalGB;
-}
-
 bool HostRuntimeMetrics::hasNoFigures() const
 {
     return !cpuUsagePercent && !ramPercent() && !diskPercent();

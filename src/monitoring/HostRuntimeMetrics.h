@@ -59,6 +59,7 @@ struct HostRuntimeMetrics {
     std::optional<double> ramUsedGB;
     std::optional<double> ramTotalGB;
     std::optional<double> diskUsedGB;
+    // The root filesystem's size (df's size column): the one total every view shows for "/".
     std::optional<double> diskTotalGB;
     // What df counts as still free for ordinary users; with it the root's use is df's own
     // figure, used ÷ (used + available), which every view shows.
@@ -77,9 +78,6 @@ struct HostRuntimeMetrics {
     std::optional<double> ramPercent() const;
     // The root filesystem's use in percent, as df reckons it (see diskUsePercent).
     std::optional<double> diskPercent() const;
-    // What the root's use is a share of: used + available when both are known, else the
-    // filesystem's size. "29 GB of 94 GB" then reads as the 31 % shown beside it.
-    std::optional<double> diskCapacityGB() const;
     // True when the reading holds none of the CPU, memory and disk figures.
     bool hasNoFigures() const;
     QString ageText(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QTextDocument>
 #include <QTest>
 
 using namespace obre;
@@ -395,6 +397,61 @@ private slots:
     }
 
     // The title row carries the dashboards' shared environment pill, the one of the column.
+    // At the widths a 1000 px window leaves it (with the sidebar, with and without the right
+    // column) the dashboard keeps every text of its header, section bar and cards whole, in
+    // the window's pixel sizes, and needs no sideways scrolling.
+    void textsStayWholeWhenNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the right column") << 434;
+        QTest::newRow("without the right column") << 683;
+        QTest::newRow("wide") << 1000;
+    }
+    void textsStayWholeWhenNarrow()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        rig.host.name = u"build-01"_s;
+        HostInventory inv = inventoryOf(rig.host.id);
+        inv.probedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        rig.inventory.setInventory(rig.host.id, inv);
+        HostRuntimeMetrics m = readingOf(73, 6.5, 24, 79, 252);
+        m.collectedAt = QDateTime::currentDateTimeUtc();
+        m.topProcesses = {{u"postgres: checkpointer"_s, 55}, {u"nginx"_s, 20}};
+        rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(width, 520);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.width(), width);
+        test::saveShot(view, u"host-dashboard-%1"_s.arg(width));
+
+        for (QScrollArea *scroll : view.findChildren<QScrollArea *>())
+            // The section bar scrolls sideways by design, without indicators.
+            if (scroll->isVisibleTo(&view) && scroll->widget()
+                && !scroll->widget()->findChild<QWidget *>(u"dashboardSectionBar"_s, Qt::FindDirectChildrenOnly)
+                && scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                         qPrintable(u"%1 wide in %2: %3"_s.arg(scroll->widget()->width()).arg(scroll->viewport()->width())
+                                   .arg(labelTexts(*scroll->widget()).mid(0, 4).join(u" | "_s))));
+        const QStringList buttons{u"Refresh"_s, u"Health Check"_s, u"Issues"_s};
+        for (const QString &name : buttons) {
+            QPushButton *b = button(view, name);
+            QVERIFY(b);
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(u"%1: %2 < %3"_s.arg(name).arg(b->width()).arg(b->sizeHint().width())));
+        }
+        for (QLabel *label : view.findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&view) || label->text().isEmpty() || label->wordWrap())
+                continue;
+            QTextDocument doc;
+            doc.setHtml(label->text());
+            const QString plain = label->textFormat() == Qt::PlainText ? label->text() : doc.toPlainText();
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(plain) <= label->contentsRect().width() + 1,
+                     qPrintable(u"\"%1\" cut at %2"_s.arg(plain).arg(width)));
+            QVERIFY2(label->font().pixelSize() > 0, qPrintable(u"\"%1\" is sized in points"_s.arg(plain)));
+        }
+    }
+
     void headerUsesTheSharedEnvironmentPill()
     {
         Rig rig;

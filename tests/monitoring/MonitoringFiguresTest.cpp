@@ -16,7 +16,11 @@
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/MonitoringMetricRow.h"
+#include "monitoring/ui/dashboard/DashboardMetricCard.h"
+#include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "monitoring/ui/drilldown/DiskDrilldownView.h"
+#include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
 #include "platform/UserDefaults.h"
@@ -134,8 +138,10 @@ QStringList activeIssuesPanel(const MonitoringGlobalView &view)
 class MonitoringFiguresTest : public QObject {
     Q_OBJECT
 private slots:
-    // One reading of "/" gives one percentage: the overview's DISK cell, the Disk page's root
-    // tile and the right column's card (its bar and its "of" figure) all say 31 %.
+    // One reading of "/" whose size (252 GiB) is far from used + available (94 GiB) gives one
+    // total and one percentage in every view: the overview's DISK cell, the host page's disk
+    // card, the Disk page's root tile and block, the host dashboard's card and the right
+    // column's card all say 29 GB of 252 GB, 31 % (df's own figure).
     void diskFiguresAgree()
     {
         Rig rig;
@@ -153,13 +159,44 @@ private slots:
             if (cell.label.compare(u"disk"_s, Qt::CaseInsensitive) == 0)
                 overviewDisk = cell.value;
         QCOMPARE(overviewDisk, u"31%"_s);
+        saveShot(overview, u"disk-figures-global-overview"_s);
+
+        rig.state->openMonitoring(MonitoringTarget::host(host.id), MonitoringSection::overview);
+        MonitoringHostView hostPage(host, *rig.state, MonitoringStores::of(rig.state->services()));
+        hostPage.resize(1000, 650);
+        MonitoringMetricRow *hostDisk = nullptr;
+        QTRY_VERIFY((hostDisk = hostPage.findChild<MonitoringMetricRow *>(u"hostMetric-disk"_s)));
+        QCOMPARE(hostDisk->face().reading, u"31%"_s);
+        QVERIFY(!hostDisk->face().footer.isEmpty());
+        QCOMPARE(hostDisk->face().footer.first(), u"29 GB of 252 GB \u00B7 /"_s);
+        QCOMPARE(hostDisk->face().barFraction, 0.31);
+        saveShot(hostPage, u"disk-figures-host-page"_s);
 
         DashboardDrilldownService drilldowns(HostProbeEnvironment{});
         DiskDrilldownView page(host, {{{u"DISK_ROOT"_s, dfHeader + dfRoot}}, QDateTime::currentDateTimeUtc()},
                                &drilldowns);
         page.resize(1000, 650);
-        QVERIFY2(labelTexts(page).contains(u"31% used"_s), qPrintable(labelTexts(page).join(u" | "_s)));
-        QVERIFY(labelTexts(page).contains(u"29 GB / 252 GB"_s));
+        const QStringList pageTexts = labelTexts(page);
+        QVERIFY2(pageTexts.contains(u"31% used"_s), qPrintable(pageTexts.join(u" | "_s)));
+        QVERIFY(pageTexts.contains(u"29 GB / 252 GB"_s));
+        QVERIFY(pageTexts.contains(u"252 GB"_s)); // the root block's Total
+        QVERIFY(pageTexts.contains(u"31.0%"_s));
+        saveShot(page, u"disk-figures-disk-page"_s);
+
+        HostDashboardContext context;
+        context.metrics = &rig.metrics;
+        WorkspaceTab tab;
+        tab.session = host;
+        tab.data = DashboardTabData{DashboardSection::overview, std::nullopt};
+        HostDashboardWorkspaceView dashboard(tab, context);
+        dashboard.resize(1000, 650);
+        const DashboardMetricCard *dashDisk = dashboard.findChild<DashboardMetricCard *>(u"metricCard-Disk"_s);
+        QVERIFY(dashDisk);
+        QCOMPARE(dashDisk->data().valueText, u"29 GB"_s);
+        QCOMPARE(dashDisk->data().detail, u"of 252 GB \u00B7 /"_s);
+        QVERIFY(dashDisk->data().fraction);
+        QCOMPARE(qRound(*dashDisk->data().fraction * 100), 31);
+        saveShot(dashboard, u"disk-figures-host-dashboard"_s);
 
         HostDashboardPanel::Services services;
         services.metrics = &rig.metrics;
@@ -168,11 +205,10 @@ private slots:
         const DashUsageCard *disk = column.findChild<DashUsageCard *>(u"usageCard-Disk"_s);
         QVERIFY(disk);
         QCOMPARE(disk->data().valueText, u"29 GB"_s);
-        QCOMPARE(disk->data().detail, u"of 94 GB \u00B7 / root"_s);
+        QCOMPARE(disk->data().detail, u"of 252 GB \u00B7 / root"_s);
         QVERIFY(disk->data().fraction);
         QCOMPARE(qRound(*disk->data().fraction * 100), 31);
-        saveShot(column, u"monitoring-figures-column"_s);
-        saveShot(overview, u"monitoring-figures-overview"_s);
+        saveShot(column, u"disk-figures-right-column"_s);
 
         // Where df's counts are missing, its own Capacity column is all there is.
         DiskDrilldownView bare(host, {{{u"DISK_ROOT"_s, dfHeader + u"/dev/vda 264212084 - - 31% /"_s}},

@@ -1,11 +1,14 @@
 #include "AppStateHarness.h"
 #include "RunProgram.h"
+#include "SaveShot.h"
 #include "SshdLogin.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
 #include "VaultTestServer.h"
 
 #include "logging/AuditLogStore.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/HealthCheckSheet.h"
 #include "model/TunnelsStore.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
@@ -23,6 +26,7 @@
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
+#include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 
@@ -30,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QPromise>
 #include <QQueue>
 #include <QRandomGenerator>
@@ -395,6 +400,89 @@ private slots:
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
         QVERIFY(!details.runtimeRows().contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
+    }
+
+    // A tunnel whose start failed (something held its local port) is checked from its card:
+    // "Local Port Listening" offers "Start Tunnel", and once the port is free that button
+    // starts the tunnel and the sheet shows it forwarding. The details pane offers the same.
+    void healthCheckStartsAFailedTunnel()
+    {
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        auto holder = std::make_unique<QTcpServer>();
+        QVERIFY(holder->listen(QHostAddress::LocalHost, 0));
+        const quint16 port = holder->serverPort();
+        AppStateHarness harness;
+        TunnelManager manager(harness.tunnels, environment());
+        DiagnosticsSources sources;
+        sources.tunnels = &harness.tunnels;
+        sources.tunnelManager = &manager;
+        HealthCheckService health(sources);
+        AppStateServices services = harness.services();
+        services.tunnelManager = &manager;
+        services.healthChecks = &health;
+        AppState state(services);
+        Session fixture = session();
+        fixture.type = SessionType::ssh;
+        state.inventory().setSessions({fixture});
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("echo");
+        tunnel.localPort = QString::number(port);
+        tunnel.destinationAddress = QStringLiteral("127.0.0.1");
+        tunnel.destinationPort = QString::number(echo.serverPort());
+        tunnel.targetSessionId = fixture.id;
+        tunnel.targetSessionName = fixture.name;
+        harness.tunnels.setTunnels({tunnel});
+
+        TunnelCardView card(tunnel, state);
+        card.setTunnelRunning(true);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+
+        const auto check = [](const HealthCheckSheet &sheet, const QString &title) {
+            std::optional<HealthCheckItem> found;
+            if (sheet.report())
+                for (const HealthCheckItem &item : sheet.report()->checks)
+                    if (item.title == title)
+                        found = item;
+            return found;
+        };
+        card.runHealthCheck();
+        auto *sheet = qobject_cast<HealthCheckSheet *>(card.healthCheckSheet());
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(check(*sheet, QStringLiteral("Local Port Listening")), hang);
+        const HealthCheckItem listening = *check(*sheet, QStringLiteral("Local Port Listening"));
+        QCOMPARE(listening.status, HealthStatus::unknown);
+        QCOMPARE(listening.message, QStringLiteral("Tunnel is not running \u2014 port %1 is not forwarded.").arg(port));
+        QCOMPARE(listening.suggestedFix, std::optional(HealthSuggestedFix::startTunnel));
+        QCOMPARE(check(*sheet, QStringLiteral("SSH Process"))->message,
+                 QStringLiteral("Tunnel failed: Local port %1 is already in use.").arg(port));
+        sheet->setExpanded(listening.id, true);
+        sheet->resize(1000, 650);
+        saveShot(*sheet, QStringLiteral("tunnel-health-start-tunnel"));
+        QPushButton *fix = sheet->findChild<QPushButton *>(QStringLiteral("healthFix-startTunnel"));
+        QVERIFY(fix);
+        QCOMPARE(fix->text(), QStringLiteral("Start Tunnel"));
+
+        holder.reset();
+        fix->click();
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(check(*sheet, QStringLiteral("Local Port Listening")).value_or(HealthCheckItem{}).status,
+                                  HealthStatus::healthy, hang);
+        QCOMPARE(check(*sheet, QStringLiteral("Local Port Listening"))->message,
+                 QStringLiteral("Port %1 is actively forwarded.").arg(port));
+        QVERIFY(sheet->findChildren<QPushButton *>(QStringLiteral("healthFix-startTunnel")).isEmpty());
+        const QByteArray payload("started from its health check");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(port, payload), payload, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", tunnel.id), 1, hang);
+
+        manager.stop(tunnel.id, true);
+        TunnelDetailsView details(tunnel, state, {});
+        details.runHealthCheck();
+        auto *detailsSheet = qobject_cast<HealthCheckSheet *>(details.healthCheckSheet());
+        QVERIFY(detailsSheet);
+        QTRY_VERIFY_WITH_TIMEOUT(check(*detailsSheet, QStringLiteral("Local Port Listening")), hang);
+        detailsSheet->setExpanded(check(*detailsSheet, QStringLiteral("Local Port Listening"))->id, true);
+        QVERIFY(detailsSheet->findChild<QPushButton *>(QStringLiteral("healthFix-startTunnel")));
     }
 
     // The program killed outright (no destructor runs): the tunnel's ssh, started through

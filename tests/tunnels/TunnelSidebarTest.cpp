@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTest>
 
 using namespace obre;
@@ -579,6 +580,37 @@ private slots:
         test::saveShot(*sheet, QStringLiteral("tunnel-health-check"));
         sheet->close();
         QVERIFY(!sheet->isVisible());
+    }
+
+    // The sheet belongs to the window, not to the card it was opened from: the list making
+    // its cards again (another tunnel saved, this one starting) leaves the report open, and
+    // checking again from the new card uses the same sheet.
+    void healthSheetOutlivesTheCards()
+    {
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QString::number(int(freeLoopbackPort())));
+        w.harness.tunnels.setTunnels({t});
+        TunnelsSidebarPanel panel(*w.state);
+        QTRY_COMPARE(panel.cards().size(), 1);
+        QPointer<TunnelCardView> card = panel.cards().first();
+        card->runHealthCheck();
+        QPointer<HealthCheckSheet> sheet = qobject_cast<HealthCheckSheet *>(card->healthCheckSheet());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->report());
+
+        w.harness.tunnels.setTunnels({t, savedTunnel(QStringLiteral("cache"), QString::number(int(freeLoopbackPort())))});
+        QTRY_VERIFY(!card);
+        QTRY_COMPARE(panel.cards().size(), 2);
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->report()->targetName, QStringLiteral("db"));
+
+        for (TunnelCardView *again : panel.cards())
+            if (again->tunnel().id == t.id) {
+                again->runHealthCheck();
+                QCOMPARE(again->healthCheckSheet(), sheet.data());
+            }
+        QTRY_VERIFY(sheet->report());
     }
 
     void screenshots()

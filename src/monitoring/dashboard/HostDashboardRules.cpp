@@ -138,10 +138,11 @@ QList<DashboardCardData> metricCards(const HostDashboardInputs &in)
     DashboardCardData disk{u"externaldrive"_s, u"Disk"_s, {}, std::nullopt, {}, std::nullopt, DashboardSection::disk};
     disk.valueText = value(m ? m->diskUsedGB : std::nullopt, diskSizeText);
     if (m)
-        disk.fraction = ratio(m->diskUsedGB, m->diskCapacityGB());
+        if (const std::optional<double> percent = m->diskPercent())
+            disk.fraction = std::min(*percent / 100, 1.0);
     disk.tint = levelTint(disk.fraction, 0.9, 0.75, c::indigo);
-    if (m && m->diskCapacityGB())
-        disk.detail = u"of "_s + diskSizeText(*m->diskCapacityGB()) + u" \u00B7 /"_s;
+    if (m && m->diskTotalGB)
+        disk.detail = u"of "_s + diskSizeText(*m->diskTotalGB) + u" \u00B7 /"_s;
     else if (in.inventory && in.inventory->diskSummary)
         disk.detail = *in.inventory->diskSummary;
 

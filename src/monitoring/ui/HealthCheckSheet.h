@@ -36,6 +36,7 @@ public:
 
     void setFixes(HealthCheckFixes fixes);
     void present(const std::optional<HealthCheckReport> &report, bool isRunning);
+    const std::optional<HealthCheckReport> &report() const { return m_report; }
     // What the body says in words, line by line (tests).
     QStringList bodyLines() const;
     QString titleText() const;

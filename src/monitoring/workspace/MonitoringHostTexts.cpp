@@ -32,9 +32,9 @@ std::optional<QString> ramDetailText(const HostPageReadings &readings)
 
 std::optional<QString> diskDetailText(const HostPageReadings &readings)
 {
-    if (readings.metrics && readings.metrics->diskUsedGB && readings.metrics->diskCapacityGB())
+    if (readings.metrics && readings.metrics->diskUsedGB && readings.metrics->diskTotalGB)
         return formatDiskAmount(*readings.metrics->diskUsedGB) + u" of "_s
-            + formatDiskAmount(*readings.metrics->diskCapacityGB()) + u" \u00B7 /"_s;
+            + formatDiskAmount(*readings.metrics->diskTotalGB) + u" \u00B7 /"_s;
     if (readings.inventory)
         return readings.inventory->diskSummary;
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardSave.h"
 #include "tunnels/ui/SwitchToggle.h"
+#include "tunnels/ui/TunnelHealthCheck.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QContextMenuEvent>
@@ -219,23 +220,7 @@ void TunnelCardView::confirmDelete()
 
 void TunnelCardView::runHealthCheck()
 {
-    if (!m_healthSheet) {
-        auto *sheet = new HealthCheckSheet([] {}, this);
-        m_healthSheet = sheet;
-    }
-    auto *sheet = static_cast<HealthCheckSheet *>(m_healthSheet);
-    sheet->present(std::nullopt, true);
-    sheet->open();
-    // The check reads the live state only; it runs once the sheet shows its progress.
-    const quint64 generation = ++m_healthGeneration;
-    QTimer::singleShot(0, this, [this, sheet, generation] {
-        std::optional<HealthCheckReport> report;
-        if (HealthCheckService *service = m_appState.services().healthChecks)
-            report = service->checkTunnel(m_tunnel);
-        // A later check clears and replaces this one's report.
-        if (generation == m_healthGeneration)
-            sheet->present(report, false);
-    });
+    m_healthSheet = showTunnelHealthCheck(m_appState, m_tunnel.id, this);
 }
 
 } // namespace obre

@@ -5,11 +5,13 @@
 
 #include "tunnels/ui/ConnectivityCard.h"
 
+#include <QDialog>
+#include <QPointer>
+
 #include <optional>
 
 class QLabel;
 class QToolButton;
-class QDialog;
 
 namespace obre {
 
@@ -57,8 +59,7 @@ private:
     QToolButton *m_edit;
     QToolButton *m_delete;
     SwitchToggle *m_switch;
-    QDialog *m_healthSheet = nullptr;
-    quint64 m_healthGeneration = 0;
+    QPointer<QDialog> m_healthSheet;
 };
 
 } // namespace obre

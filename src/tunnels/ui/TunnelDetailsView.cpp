@@ -19,6 +19,7 @@
 #include "tunnels/TunnelWizardForm.h"
 #include "tunnels/TunnelWizardSave.h"
 #include "tunnels/ui/ConnectivityCard.h"
+#include "tunnels/ui/TunnelHealthCheck.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -511,22 +512,8 @@ void TunnelDetailsView::openInBrowser()
 
 void TunnelDetailsView::runHealthCheck()
 {
-    const auto *tunnel = std::get_if<TunnelConfig>(&m_record);
-    if (!tunnel)
-        return;
-    if (!m_healthSheet)
-        m_healthSheet = new HealthCheckSheet([] {}, this);
-    auto *sheet = static_cast<HealthCheckSheet *>(m_healthSheet);
-    sheet->present(std::nullopt, true);
-    sheet->open();
-    const quint64 generation = ++m_healthGeneration;
-    QTimer::singleShot(0, this, [this, sheet, generation, tunnel = *tunnel] {
-        std::optional<HealthCheckReport> report;
-        if (HealthCheckService *service = m_appState.services().healthChecks)
-            report = service->checkTunnel(tunnel);
-        if (generation == m_healthGeneration)
-            sheet->present(report, false);
-    });
+    if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record))
+        m_healthSheet = showTunnelHealthCheck(m_appState, tunnel->id, this);
 }
 
 void TunnelDetailsView::confirmAndDelete()

@@ -4,6 +4,8 @@
 #include "model/TunnelConfig.h"
 #include "tunnels/TunnelLifecycleState.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,7 +13,6 @@
 #include <optional>
 #include <variant>
 
-class QDialog;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -78,8 +79,7 @@ private:
     QList<QPair<QString, QString>> m_rows;
     QList<QPushButton *> m_actions;
     QLabel *m_stateLabel = nullptr;
-    QDialog *m_healthSheet = nullptr;
-    quint64 m_healthGeneration = 0;
+    QPointer<QDialog> m_healthSheet;
     QTimer m_refresh;
     std::optional<TunnelLifecycleState> m_shownState;
 };

@@ -107,8 +107,8 @@ QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs)
             cards.append(*card);
     }
     const bool probing = inputs.metricsProbing || !inputs.metrics;
-    if (!probing && inputs.metrics->diskCapacityGB() && !cards.isEmpty())
-        cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskCapacityGB()) + u" \u00B7 / root"_s;
+    if (!probing && inputs.metrics->diskTotalGB && !cards.isEmpty())
+        cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
     return cards;
 }
 

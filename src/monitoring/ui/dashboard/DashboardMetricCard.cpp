@@ -17,7 +17,7 @@ namespace {
 
 QFont sized(QFont font, double points, QFont::Weight weight)
 {
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     return font;
 }
@@ -115,7 +115,7 @@ void DashboardMetricCard::paintEvent(QPaintEvent *)
     const auto drawValue = [&](const QString &text, bool dimmed, double opacity) {
         QFont valueFont = sized(font(), 22, QFont::DemiBold);
         for (double scale = 1.0; scale >= 0.7; scale -= 0.05) {
-            valueFont.setPointSizeF(22 * scale);
+            valueFont.setPixelSize(qRound(22 * scale));
             if (QFontMetricsF(valueFont).horizontalAdvance(text) <= inner.width())
                 break;
         }

@@ -14,6 +14,7 @@
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
 #include "platform/ui/DashboardEnvPill.h"
+#include "platform/ui/PageLayouts.h"
 #include "platform/ui/ProgressArc.h"
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/ui/Symbols.h"
@@ -44,7 +45,7 @@ QLabel *textLabel(const QString &text, double points, QFont::Weight weight, cons
 {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     label->setFont(font);
     label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color));
@@ -60,13 +61,62 @@ QLabel *sectionHeader(const QString &title)
     return label;
 }
 
+// The header's titles and actions side by side, or the actions under the titles when the
+// two do not fit: the header never asks for more width than the wider of the two.
+class DashboardHeader : public QWidget {
+public:
+    void setParts(QBoxLayout *row, QLayout *titles, QLayout *actions)
+    {
+        m_row = row;
+        m_titles = titles;
+        m_actions = actions;
+    }
+
+    void fit()
+    {
+        if (!m_row)
+            return;
+        const QMargins margins = m_row->contentsMargins();
+        const int sideBySide = margins.left() + m_titles->sizeHint().width() + m_row->spacing()
+            + m_actions->sizeHint().width() + margins.right();
+        const bool stacked = width() < sideBySide;
+        const QBoxLayout::Direction direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (m_row->direction() == direction)
+            return;
+        m_row->setDirection(direction);
+        m_row->setAlignment(m_actions, stacked ? Qt::AlignLeft : Qt::Alignment());
+        updateGeometry();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        if (!m_row)
+            return QWidget::minimumSizeHint();
+        const QMargins margins = m_row->contentsMargins();
+        const int wider = std::max(m_titles->minimumSize().width(), m_actions->minimumSize().width());
+        return {margins.left() + wider + margins.right(), QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        fit();
+    }
+
+private:
+    QBoxLayout *m_row = nullptr;
+    QLayout *m_titles = nullptr;
+    QLayout *m_actions = nullptr;
+};
+
 QPushButton *linkButton(const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QFont font = button->font();
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     button->setFont(font);
     button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"_s
                               .arg(c::secondary));
@@ -181,8 +231,9 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     accent->setObjectName(u"dashboardAccent"_s);
     column->addWidget(accent);
 
-    auto *header = new QWidget;
-    auto *headerRow = new QHBoxLayout(header);
+    auto *header = new DashboardHeader;
+    m_header = header;
+    auto *headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
     headerRow->setContentsMargins(20, 12, 20, 12);
     headerRow->setSpacing(10);
     auto *titles = new QVBoxLayout;
@@ -228,6 +279,7 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     actions->addWidget(m_health);
     actions->addWidget(m_issues);
     headerRow->addLayout(actions);
+    header->setParts(headerRow, titles, actions);
     column->addWidget(header);
 
     const auto divider = [column](double opacity) {
@@ -337,6 +389,7 @@ void HostDashboardWorkspaceView::renderHeader()
             text += u" <span style=\"color:%1\">\u00B7</span> "_s.arg(c::border) + line.metrics->toHtmlEscaped();
     }
     m_statusText->setText(text);
+    static_cast<DashboardHeader *>(m_header)->fit();
     m_statusText->setVisible(!text.isEmpty());
     m_refresh->setEnabled(!probing);
     styleActionButton(m_refresh, u"arrow.clockwise"_s, u"Refresh"_s, probing);
@@ -351,7 +404,7 @@ QPushButton *HostDashboardWorkspaceView::makeActionButton(const QString &symbol,
     button->setCursor(Qt::PointingHandCursor);
     button->setObjectName(title);
     QFont font = button->font();
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     button->setFont(font);
     styleActionButton(button, symbol, title, false);
@@ -389,7 +442,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
         const bool selected = s == m_section;
         tab->setChecked(selected);
         QFont font = tab->font();
-        font.setPointSizeF(11);
+        font.setPixelSize(11);
         font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         tab->setFont(font);
         const QString fg = selected ? c::primary : c::secondary;
@@ -544,18 +597,18 @@ QWidget *HostDashboardWorkspaceView::makeOverview()
     m_overviewColumn = new QVBoxLayout(body);
     m_overviewColumn->setContentsMargins(20, 20, 20, 20);
     m_overviewColumn->setSpacing(16);
-    auto *cards = new QGridLayout;
-    cards->setVerticalSpacing(12);
+    // Four cards on a line while each keeps its texts whole; in a narrower tab they wrap.
+    auto *cardBox = new QWidget;
+    auto *cards = new CardGridLayout(cardBox, 12, 140);
     m_cards.clear();
-    int index = 0;
     for (const DashboardCardData &data : metricCards(in)) {
         auto *card = new DashboardMetricCard(data, [this, s = data.section] { selectSection(s); });
-        cards->addWidget(card, 0, index);
-        cards->setColumnStretch(index, 1);
+        // A card's value shrinks before it is cut, so it may be narrower than it would like.
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        cards->addWidget(card);
         m_cards << card;
-        ++index;
     }
-    m_overviewColumn->addLayout(cards);
+    m_overviewColumn->addWidget(cardBox);
     m_overviewBlocks = makeOverviewBlocks(in);
     m_overviewColumn->addWidget(m_overviewBlocks, 1);
     return hostSectionScroll(body, true);

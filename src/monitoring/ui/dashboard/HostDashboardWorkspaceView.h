@@ -105,6 +105,7 @@ private:
     QPushButton *m_health = nullptr;
     QPushButton *m_issues = nullptr;
     QBoxLayout *m_barRow = nullptr;
+    QWidget *m_header = nullptr;
     QList<QPushButton *> m_sectionTabs;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_sectionWidget = nullptr;

@@ -40,13 +40,13 @@ WorkspaceIssueRow::WorkspaceIssueRow(const AppIssue &issue, std::function<void(c
     texts->setSpacing(2);
     auto *title = new QLabel(issue.title);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(12);
+    titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     title->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(c::primary));
     auto *message = new QLabel(issue.message);
     QFont messageFont = message->font();
-    messageFont.setPointSizeF(10);
+    messageFont.setPixelSize(10);
     message->setFont(messageFont);
     message->setWordWrap(true);
     message->setMaximumHeight(QFontMetrics(messageFont).lineSpacing() * 2 + 2);
@@ -63,7 +63,7 @@ WorkspaceIssueRow::WorkspaceIssueRow(const AppIssue &issue, std::function<void(c
         link->setIconSize(QSize(9, 9));
         link->setCursor(Qt::PointingHandCursor);
         QFont linkFont = link->font();
-        linkFont.setPointSizeF(10);
+        linkFont.setPixelSize(10);
         linkFont.setWeight(QFont::Medium);
         link->setFont(linkFont);
         link->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 5px; padding: 4px 8px; }"_s
