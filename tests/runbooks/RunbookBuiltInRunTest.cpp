@@ -74,6 +74,55 @@ class RunbookBuiltInRunTest : public QObject {
         return o;
     }
 
+struct Bench {
+        QTemporaryDir dir;
+        AppStateHarness harness;
+        std::unique_ptr<AppState> app = harness.make();
+        RunbookProjectStore projects{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+        std::unique_ptr<RunbookExecutionRegistry> registry;
+        std::unique_ptr<RunbookChangeCoordinator> coordinator;
+        RunbookWorkspaceState workspace;
+        RunbookStore store{dir.filePath(u"runbooks_v2.json"_s)};
+        std::unique_ptr<RunbookExecutor> executor;
+        Session host;
+
+        Bench(const RunbookBuiltInRunTest &test, bool attended)
+        {
+            RunbookExecutionRegistry::Options options;
+            options.executionsFolder = dir.filePath(u"Runbooks/executions"_s);
+            options.executorSettings.audit = [](const AuditEventInput &) {};
+            registry = std::make_unique<RunbookExecutionRegistry>(options);
+            RunbookChangeCoordinator::Options changeOptions;
+            changeOptions.root = dir.filePath(u"Runbooks"_s);
+            changeOptions.registry = registry.get();
+            coordinator = std::make_unique<RunbookChangeCoordinator>(changeOptions);
+            executor = std::make_unique<RunbookExecutor>(
+                store, std::make_shared<RunbookSSHCommandTransport>(test.sshOptions()));
+            RunbookExecutorServices legacy;
+            legacy.healthCheck = runbookHealthCheck(test.m_health, [] { return QList<WorkspaceTab>{}; });
+            if (attended)
+                legacy.confirmationRequested = [] {};
+            executor->setServices(legacy);
+            host.name = u"fixture"_s;
+            host.type = SessionType::ssh;
+            host.host = test.m_sshd->host();
+            host.port = test.m_sshd->port();
+            host.username = test.m_sshd->userName();
+            app->inventory().setSessions({host});
+        }
+        RunbookRightPanelTab::Services services()
+        {
+            return {app.get(), &workspace, &projects, registry.get(), coordinator.get(), &store, executor.get()};
+        }
+        Runbook builtIn(const QString &name) const
+        {
+            for (const Runbook &runbook : store.allRunbooks())
+                if (runbook.name == name)
+                    return runbook;
+            qFatal("no built-in runbook of that name");
+        }
+    };
+
 private slots:
     void initTestCase()
     {
@@ -88,37 +137,16 @@ private slots:
     // run's record and the history, with the snapshot's commands beside it.
     void hostDiagnosticsFromTheHostTab()
     {
-        QTemporaryDir dir;
-        AppStateHarness harness;
-        std::unique_ptr<AppState> app = harness.make();
-        RunbookProjectStore projects{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
-        RunbookExecutionRegistry::Options options;
-        options.executionsFolder = dir.filePath(u"Runbooks/executions"_s);
-        options.executorSettings.audit = [](const AuditEventInput &) {};
-        RunbookExecutionRegistry registry(options);
-        RunbookChangeCoordinator::Options changeOptions;
-        changeOptions.root = dir.filePath(u"Runbooks"_s);
-        changeOptions.registry = &registry;
-        RunbookChangeCoordinator coordinator(changeOptions);
-        RunbookWorkspaceState workspace;
-
-        RunbookStore store(dir.filePath(u"runbooks_v2.json"_s));
-        RunbookExecutor executor(store, std::make_shared<RunbookSSHCommandTransport>(sshOptions()));
-        RunbookExecutorServices legacy;
-        legacy.healthCheck = runbookHealthCheck(m_health, [] { return QList<WorkspaceTab>{}; });
-        executor.setServices(legacy);
-
-        Session host;
-        host.name = u"fixture"_s;
-        host.type = SessionType::ssh;
-        host.host = m_sshd->host();
-        host.port = m_sshd->port();
-        host.username = m_sshd->userName();
-        app->inventory().setSessions({host});
+        Bench bench(*this, false);
+        AppState *app = bench.app.get();
+        RunbookExecutionRegistry &registry = *bench.registry;
+        RunbookWorkspaceState &workspace = bench.workspace;
+        RunbookStore &store = bench.store;
+        const Session host = bench.host;
 
         // The output follows the newest run of any runbook while none is open.
         OutputPane output(workspace, std::nullopt, registry);
-        RunbookRightPanelTab tab(host, {app.get(), &workspace, &projects, &registry, &coordinator, &store, &executor});
+        RunbookRightPanelTab tab(host, bench.services());
         tab.resize(320, 650);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
@@ -204,6 +232,50 @@ private slots:
         QCOMPARE(store.history().size(), 1);
         QCOMPARE(store.history().first().runbookName, u"Host Diagnostics"_s);
         QCOMPARE(store.history().first().stepResults.first().status, verdict);
+    }
+
+    // PROD Safety Checklist stops twice for the operator: its questions come up as the run's
+    // confirmation and the answers given there move it on; an answer to another question is
+    // refused. Without anyone to ask (a scheduled run) it stops at the first question.
+    void questionsAreAnsweredInTheRun()
+    {
+        Bench bench(*this, true);
+        RunbookExecutionRegistry &registry = *bench.registry;
+        RunbookRightPanelTab tab(bench.host, bench.services());
+        tab.runFirstGeneration(bench.builtIn(u"PROD Safety Checklist"_s));
+        QCOMPARE(registry.liveExecutions().size(), 1);
+        const auto run = registry.liveExecutions().first();
+        QTRY_VERIFY_WITH_TIMEOUT(run->pendingConfirmation(), 30000);
+        QCOMPARE(run->pendingConfirmation()->stepTitle, u"Confirm PROD Access"_s);
+        QVERIFY(run->pendingConfirmation()->message.startsWith(u"You are about to verify your connection"_s));
+        QCOMPARE(run->perTargetState().value(bench.host.id).status, RunbookRunStatus::waitingForUser);
+        QVERIFY(!registry.resolveConfirmation(run->executionId, QUuid::createUuid(), true));
+        QVERIFY(registry.resolveConfirmation(run->executionId, run->pendingConfirmation()->id, true));
+        QVERIFY(!run->pendingConfirmation() || run->pendingConfirmation()->stepTitle != u"Confirm PROD Access"_s);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run->pendingConfirmation(), 60000);
+        QCOMPARE(run->pendingConfirmation()->stepTitle, u"Final Confirmation"_s);
+        const QString beforeAnswer = linesText(*run);
+        QVERIFY2(beforeAnswer.contains(u"✅ Who Am I"_s), qPrintable(beforeAnswer));
+        QVERIFY2(beforeAnswer.contains(m_sshd->userName()), qPrintable(beforeAnswer)); // whoami ran there
+        QVERIFY(registry.resolveConfirmation(run->executionId, run->pendingConfirmation()->id, false));
+        QTRY_VERIFY_WITH_TIMEOUT(registry.liveExecutions().isEmpty(), 30000);
+        QCOMPARE(run->status(), RunbookRunStatus::completed);
+        const RunbookRun recorded = bench.store.history().value(0);
+        QCOMPARE(recorded.stepResults.size(), 3);
+        QCOMPARE(recorded.stepResults[0].status, RunbookStepStatus::success);
+        QCOMPARE(recorded.stepResults[2].status, RunbookStepStatus::skipped);
+        QVERIFY(linesText(*run).contains(u"Skipped by user."_s));
+
+        // Nobody to ask.
+        Bench unattended(*this, false);
+        RunbookRightPanelTab alone(unattended.host, unattended.services());
+        alone.runFirstGeneration(unattended.builtIn(u"PROD Safety Checklist"_s));
+        const auto stopped = unattended.registry->liveExecutions().first();
+        QTRY_VERIFY_WITH_TIMEOUT(unattended.registry->liveExecutions().isEmpty(), 30000);
+        QCOMPARE(stopped->status(), RunbookRunStatus::failed);
+        QVERIFY(!stopped->pendingConfirmation());
+        QVERIFY2(linesText(*stopped).contains(u"nobody is attending this run"_s), qPrintable(linesText(*stopped)));
     }
 };
 

@@ -162,6 +162,20 @@ RunbookExecutionRegistry::startFirstGeneration(RunbookExecutor &executor, const 
         if (executor.activeRun())
             writeEnded(*executor.activeRun());
     });
+    // The executor's question to the operator is the run's confirmation, answered from its view.
+    connect(&executor, &RunbookExecutor::confirmationChanged, follower, [&executor, state, targetId, target] {
+        if (const auto &pending = executor.pendingConfirmation()) {
+            RunbookConfirmationRequest request;
+            request.id = pending->id;
+            request.stepTitle = pending->title;
+            request.targetName = target.displayName();
+            request.message = pending->body;
+            state->ask(request);
+            state->waitingForInput(targetId);
+        } else if (const auto &shown = state->pendingConfirmation()) {
+            state->clearConfirmation(shown->id);
+        }
+    });
     connect(&executor, &RunbookExecutor::runFinished, follower,
             [this, follower, state, id, targetId, runbook, target, writeEnded, cap](const RunbookRun &run) {
                 writeEnded(run);
@@ -212,6 +226,15 @@ void RunbookExecutionRegistry::cancel(const QUuid &executionId)
 bool RunbookExecutionRegistry::resolveConfirmation(const QUuid &executionId, const QUuid &requestId, bool approved,
                                                    const QString &typedPhrase)
 {
+    if (RunbookExecutor *firstGeneration = m_firstGeneration.value(executionId)) {
+        const auto &pending = firstGeneration->pendingConfirmation();
+        if (!pending || pending->id != requestId)
+            return false;
+        firstGeneration->answerConfirmation(requestId, approved);
+        if (const auto state = m_live.value(executionId))
+            state->clearConfirmation(requestId);
+        return true;
+    }
     RunbookExecutorV2 *executor = m_executors.value(executionId);
     if (!executor || !executor->resolveConfirmation(requestId, approved, typedPhrase))
         return false;
