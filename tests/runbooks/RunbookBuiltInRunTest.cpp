@@ -147,7 +147,7 @@ private slots:
         // The output follows the newest run of any runbook while none is open.
         OutputPane output(workspace, std::nullopt, registry);
         RunbookRightPanelTab tab(host, bench.services());
-        tab.resize(320, 650);
+        tab.resize(240, 650); // the dashboard column in a 1000-pixel window
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QVERIFY(tab.findChild<QLabel *>(u"noRunbooks"_s)); // no runbook project here
@@ -157,6 +157,9 @@ private slots:
         QCOMPARE(offered, (QStringList{u"Host Diagnostics"_s, u"Disk Investigation"_s, u"GPU Diagnostics"_s,
                                        u"PROD Safety Checklist"_s}));
         saveShot(tab, u"host-tab-built-ins"_s);
+        // Everything fits the column's width: nothing is cut at its right edge.
+        for (QWidget *pill : tab.findChildren<QWidget *>(u"builtInRunPill"_s))
+            QVERIFY(pill->mapTo(&tab, QPoint(pill->width(), 0)).x() <= tab.width());
 
         // The tab is rebuilt as the run starts; it shows the run in flight there.
         bool inFlightShown = false;

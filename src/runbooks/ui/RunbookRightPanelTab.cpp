@@ -78,6 +78,7 @@ void RunbookRightPanelTab::rebuild()
     if (projects.isEmpty()) {
         auto *none = P::label(QStringLiteral("No Runbooks compatible with this target."), 11, QFont::Normal, P::muted, body);
         none->setObjectName(QStringLiteral("noRunbooks"));
+        none->setWordWrap(true);
         none->setContentsMargins(12, 8, 12, 8);
         stack->addWidget(none);
     }
@@ -191,7 +192,9 @@ QWidget *RunbookRightPanelTab::firstGenerationRow(const Runbook &runbook)
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(P::label(runbook.name, 12, QFont::DemiBold, P::primary, row));
+    auto *name = P::label(runbook.name, 12, QFont::DemiBold, P::primary, row);
+    name->setWordWrap(true);
+    texts->addWidget(name);
     if (!runbook.description.isEmpty()) {
         auto *description = P::label(runbook.description, 10, QFont::Normal, P::secondary, row);
         description->setWordWrap(true);
