@@ -20,6 +20,7 @@
 #include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/RunbookLiveRunView.h"
 #include "runbooks/ui/RunbookRightPanelTab.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -208,6 +209,12 @@ private slots:
         output.refreshNow();
         QCOMPARE(output.shownRun(), ended);
         QVERIFY2(output.outputView()->toPlainText().contains(verdictLine), qPrintable(output.outputView()->toPlainText()));
+
+        // The run's view names the steps, though no project holds them.
+        RunbookLiveRunView view(ended, {&registry, &bench.projects, &app->navigation()}, [] {});
+        QVERIFY(view.pipeline());
+        QCOMPARE(view.pipeline()->steps.value(0).title, u"Health Check"_s);
+        QCOMPARE(view.pipeline()->steps.value(2).title, u"Open Host Monitoring"_s);
 
         // The record among the runs.
         QFile file(written.first().at(1).toString());

@@ -139,6 +139,7 @@ RunbookExecutionRegistry::startFirstGeneration(RunbookExecutor &executor, const 
     const QUuid targetId = FG::targetIdOf(target);
     auto state = std::make_shared<RunbookExecutionState>(id, runbook.id, runbook.name, QDateTime::currentDateTimeUtc());
     state->setStepCount(runbook.steps.size());
+    state->setPipelineSnapshot(FG::pipelineOf(runbook));
     state->beginTarget(targetId, target.displayName(), runbook.steps.size());
 
     // The executor publishes a step's result when the step ends; steps end in order.
