@@ -2,6 +2,7 @@
 // over four targets (the longest stretch the UI thread stays busy, and the lines it keeps),
 // and the runs list over 10,000 saved runs (reading and decoding the records, then merging).
 #include "BenchSummary.h"
+#include "UiTurnMeter.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
@@ -110,16 +111,7 @@ int main(int argc, char **argv)
     pane.show();
 
     // The longest UI turn: how late a 1 ms timer fires at most while lines stream in.
-    QElapsedTimer sinceTick;
-    qint64 longestTurnNs = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (sinceTick.isValid())
-            longestTurnNs = std::max(longestTurnNs, sinceTick.nsecsElapsed() - 1000000);
-        sinceTick.start();
-    });
+    UiTurnMeter turns;
 
     RunbookPipeline pipeline;
     pipeline.runPolicy = RunbookRunPolicy::parallel(targetCount);
@@ -137,14 +129,15 @@ int main(int argc, char **argv)
     // Set-up (git probe, lint) is not streaming; count turns from the first line on.
     while (run->streamingLines().isEmpty() && wall.elapsed() < 60000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 20);
-    tick.start();
+    turns.start();
     while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!registry.liveExecutions().isEmpty()) {
         std::fprintf(stderr, "OUTPUT: the streaming run did not end within 120 s\n");
         return 1;
     }
-    const double longestMs = double(longestTurnNs) / 1e6;
+    turns.stop();
+    const double longestMs = turns.longestWallMs();
     QElapsedTimer redraw;
     redraw.start();
     pane.refreshNow();
@@ -152,9 +145,10 @@ int main(int argc, char **argv)
     qint64 held = 0;
     for (const auto &list : run->streamingLines())
         held += list.size();
-    std::printf("OUTPUT, %d lines at 10,000 a second over %d targets: longest UI turn %.2f ms (target < 16 ms); "
-                "a redraw with nothing new %.2f ms; lines held %lld (cap %lld per target), text blocks %d\n",
-                lines, targetCount, longestMs, redrawMs, qlonglong(held), qlonglong(RunbookExecutionState::defaultLineCap),
+    std::printf("OUTPUT, %d lines at 10,000 a second over %d targets: longest UI turn %.2f ms (target < 16 ms; "
+                "the UI thread's own time, at most %.2f ms in one turn); a redraw with nothing new %.2f ms; "
+                "lines held %lld (cap %lld per target), text blocks %d\n",
+                lines, targetCount, longestMs, turns.longestOwnMs(), redrawMs, qlonglong(held), qlonglong(RunbookExecutionState::defaultLineCap),
                 pane.outputView()->document()->blockCount());
 
     constexpr int savedCount = 10000;

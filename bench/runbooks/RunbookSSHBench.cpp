@@ -10,6 +10,7 @@
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
+#include "UiTurnMeter.h"
 
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -148,10 +149,11 @@ double sshPerStep(const test::SshdFixture &sshd, const QString &controlPath, boo
     return double(wall.nsecsElapsed()) / 1e6;
 }
 
-// The longest UI turn in ms while OUTPUT shows one step printing 20,000 lines at 10,000 a
-// second on the host; `ok` false when the step did not complete.
+// The longest UI turn in ms, wall time (`ownMs`: the most UI-thread time one turn took), while
+// OUTPUT shows one step printing 20,000 lines at 10,000 a second on the host; `ok` false when
+// the step did not complete.
 double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolvedTarget &target, const QString &folder,
-                      bool &ok)
+                      bool &ok, double &ownMs)
 {
     RunbookExecutionRegistry::Options options;
     options.drivers = &drivers;
@@ -165,16 +167,7 @@ double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolve
     pane.resize(1000, 400);
     pane.show();
 
-    QElapsedTimer sinceTick;
-    qint64 longestTurnNs = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (sinceTick.isValid())
-            longestTurnNs = std::max(longestTurnNs, sinceTick.nsecsElapsed() - 1000000);
-        sinceTick.start();
-    });
+    UiTurnMeter turns;
     RunbookPipeline pipeline;
     pipeline.steps << RunbookPipelineStep::make(
         QStringLiteral("stream"), RunbookRuntime::bash,
@@ -185,11 +178,12 @@ double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolve
     auto run = registry.start(project, pipeline, {target}, {});
     QEventLoop loop;
     waitUntil(loop, [&] { return !run->streamingLines().isEmpty() || wall.elapsed() > 60000; });
-    tick.start();
+    turns.start();
     waitUntil(loop, [&] { return registry.liveExecutions().isEmpty() || wall.elapsed() > 120000; });
-    tick.stop();
+    turns.stop();
     ok = run->status() == RunbookRunStatus::completed;
-    return double(longestTurnNs) / 1e6;
+    ownMs = turns.longestOwnMs();
+    return turns.longestWallMs();
 }
 
 double median(QList<double> values)
@@ -275,10 +269,11 @@ int main(int argc, char **argv)
                 "executor, driver and record\n",
                 (clients - base) / stepCount, (wrapped - clients) / stepCount, (median(oneLogin) - wrapped) / stepCount);
     bool streamedOk = false;
-    const double longestTurn = streamedOutput(shared, target, folder.path(), streamedOk);
+    double ownMs = 0;
+    const double longestTurn = streamedOutput(shared, target, folder.path(), streamedOk, ownMs);
     std::printf("OUTPUT, one step printing 20,000 lines at 10,000 a second on the host: longest UI turn %.2f ms "
-                "(target < 16)%s\n",
-                longestTurn, streamedOk ? "" : " (THE STEP FAILED)");
+                "(target < 16; the UI thread's own time, at most %.2f ms in one turn)%s\n",
+                longestTurn, ownMs, streamedOk ? "" : " (THE STEP FAILED)");
     QProcess::execute(QStringLiteral("/usr/bin/ssh"),
                       QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + home.root()
                                                              + QStringLiteral("/ssh-control/%C"),

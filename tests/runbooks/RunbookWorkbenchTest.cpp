@@ -5,6 +5,7 @@
 #include "AppStateHarness.h"
 #include "EditorPageScript.h"
 #include "FailedRunRecord.h"
+#include "RunProgram.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"

@@ -9,6 +9,8 @@
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPInfoPanel.h"
+#include "runbooks/legacy/RunbookExecutor.h"
+#include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/ui/RunbookRightPanelTab.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "workspace/rightcolumn/ui/DashboardBlocks.h"
@@ -122,7 +124,8 @@ RightDashboardContainer::Panels panels(AppState &state)
                     return nullptr;
                 const AppStateServices &s = guarded->services();
                 return new RunbookRightPanelTab(host, {guarded, s.runbookWorkspace, s.runbookProjects,
-                                                       s.runbookRuns, s.runbookChanges},
+                                                       s.runbookRuns, s.runbookChanges, &RunbookStore::shared(),
+                                                       &RunbookExecutor::shared()},
                                                 parent);
             };
         return new HostDashboardPanel(choice.tab->session, std::move(services), parent);

@@ -1,6 +1,8 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include "logging/AppLogger.h"
+#include "runbooks/execution/RunbookFirstGenerationRecord.h"
+#include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectIO.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -125,6 +127,80 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
     return state;
 }
 
+std::shared_ptr<RunbookExecutionState>
+RunbookExecutionRegistry::startFirstGeneration(RunbookExecutor &executor, const Runbook &runbook,
+                                               const RunbookExecutionTarget &target,
+                                               const QMap<QString, QString> &parameterValues, RunbookTrigger trigger)
+{
+    namespace FG = RunbookFirstGenerationRecord;
+    if (executor.isRunning())
+        return nullptr;
+    const QUuid id = QUuid::createUuid();
+    const QUuid targetId = FG::targetIdOf(target);
+    auto state = std::make_shared<RunbookExecutionState>(id, runbook.id, runbook.name, QDateTime::currentDateTimeUtc());
+    state->setStepCount(runbook.steps.size());
+    state->setPipelineSnapshot(FG::pipelineOf(runbook));
+    state->beginTarget(targetId, target.displayName(), runbook.steps.size());
+
+    // The executor publishes a step's result when the step ends; steps end in order.
+    auto written = std::make_shared<qsizetype>(0);
+    const qsizetype cap = m_options.executorSettings.streamingLineCap;
+    const auto writeEnded = [state, written, targetId, runbook, cap](const RunbookRun &run) {
+        while (*written < run.stepResults.size() && *written < runbook.steps.size()) {
+            const RunbookStepResult &result = run.stepResults.at(*written);
+            if (result.status == RunbookStepStatus::pending || result.status == RunbookStepStatus::running
+                || result.status == RunbookStepStatus::waitingForUser)
+                break;
+            const RunbookStep &step = runbook.steps.at(*written);
+            for (const RunbookStreamLine &line : FG::stepLines(step, result))
+                state->appendLine(targetId, line, cap);
+            state->stepHandled(targetId, step.id);
+            ++*written;
+        }
+    };
+    auto *follower = new QObject(this);
+    connect(&executor, &RunbookExecutor::activeRunChanged, follower, [&executor, writeEnded] {
+        if (executor.activeRun())
+            writeEnded(*executor.activeRun());
+    });
+    // The executor's question to the operator is the run's confirmation, answered from its view.
+    connect(&executor, &RunbookExecutor::confirmationChanged, follower, [&executor, state, targetId, target] {
+        if (const auto &pending = executor.pendingConfirmation()) {
+            RunbookConfirmationRequest request;
+            request.id = pending->id;
+            request.stepTitle = pending->title;
+            request.targetName = target.displayName();
+            request.message = pending->body;
+            state->ask(request);
+            state->waitingForInput(targetId);
+        } else if (const auto &shown = state->pendingConfirmation()) {
+            state->clearConfirmation(shown->id);
+        }
+    });
+    connect(&executor, &RunbookExecutor::runFinished, follower,
+            [this, follower, state, id, targetId, runbook, target, writeEnded, cap](const RunbookRun &run) {
+                writeEnded(run);
+                for (const RunbookStreamLine &line : FG::closingLines(runbook, run))
+                    state->appendLine(targetId, line, cap);
+                state->endTarget(targetId, run.status);
+                state->setStatus(run.status);
+                m_firstGeneration.remove(id);
+                follower->deleteLater();
+                if (!m_started.contains(id))
+                    return; // recorded as interrupted already
+                finishExecution(FG::record(id, runbook, target, run), false);
+            });
+    if (!executor.run(runbook, target, parameterValues, trigger)) {
+        delete follower;
+        return nullptr;
+    }
+    m_live.insert(id, state);
+    m_firstGeneration.insert(id, &executor);
+    m_started.insert(id, FG::record(id, runbook, target, *executor.activeRun()));
+    emit liveExecutionsChanged();
+    return state;
+}
+
 QCoro::Task<> RunbookExecutionRegistry::drive(QUuid id, RunbookRunRequest request,
                                               std::shared_ptr<RunbookExecutionState> state)
 {
@@ -144,11 +220,22 @@ void RunbookExecutionRegistry::cancel(const QUuid &executionId)
 {
     if (RunbookExecutorV2 *executor = m_executors.value(executionId))
         executor->cancel();
+    if (RunbookExecutor *executor = m_firstGeneration.value(executionId))
+        executor->cancel();
 }
 
 bool RunbookExecutionRegistry::resolveConfirmation(const QUuid &executionId, const QUuid &requestId, bool approved,
                                                    const QString &typedPhrase)
 {
+    if (RunbookExecutor *firstGeneration = m_firstGeneration.value(executionId)) {
+        const auto &pending = firstGeneration->pendingConfirmation();
+        if (!pending || pending->id != requestId)
+            return false;
+        firstGeneration->answerConfirmation(requestId, approved);
+        if (const auto state = m_live.value(executionId))
+            state->clearConfirmation(requestId);
+        return true;
+    }
     RunbookExecutorV2 *executor = m_executors.value(executionId);
     if (!executor || !executor->resolveConfirmation(requestId, approved, typedPhrase))
         return false;
@@ -212,6 +299,9 @@ void RunbookExecutionRegistry::recordInterruptedRuns()
     m_started.clear();
     for (RunbookExecutorV2 *executor : std::as_const(m_executors))
         executor->cancel();
+    for (RunbookExecutor *executor : std::as_const(m_firstGeneration))
+        if (executor)
+            executor->cancel();
     const QString folder = executionsFolder();
     for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
         if (const auto error = writeRecord(it->encode(), folder, recordPath(folder, it.key()))) {

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -13,6 +14,10 @@
 #include <optional>
 
 namespace obre {
+
+class RunbookExecutor;
+struct Runbook;
+struct RunbookExecutionTarget;
 
 // Where second-generation runs start and end: it keeps each live run's state and executor
 // while the run goes on, forgets them when it ends, and writes every finished run that was
@@ -47,6 +52,13 @@ public:
                                                  std::shared_ptr<RunbookSecretResolver> resolver = nullptr,
                                                  bool dryRun = false,
                                                  RunbookTrigger trigger = RunbookTrigger::manual);
+    // Runs a first-generation runbook on `executor` and follows it here as a run of its own:
+    // its steps' results stream into its live state as they end, and the finished run is
+    // kept and recorded like the others. Nothing while the executor runs another.
+    std::shared_ptr<RunbookExecutionState> startFirstGeneration(RunbookExecutor &executor, const Runbook &runbook,
+                                                                const RunbookExecutionTarget &target,
+                                                                const QMap<QString, QString> &parameterValues,
+                                                                RunbookTrigger trigger = RunbookTrigger::manual);
     // Stops a live run: every running step is cancelled, waiting confirmations too, and
     // nothing further starts.
     void cancel(const QUuid &executionId);
@@ -90,6 +102,7 @@ private:
     QMap<QUuid, RunbookExecutorV2 *> m_executors;
     QMap<QUuid, RunbookExecution> m_unsaved;
     QMap<QUuid, RunbookExecution> m_started; // what a live run's record holds from its start
+    QMap<QUuid, QPointer<RunbookExecutor>> m_firstGeneration; // live first-generation runs
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

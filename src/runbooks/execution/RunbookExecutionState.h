@@ -81,6 +81,10 @@ public:
     // The confirmation the run waits for; at most one at a time.
     const std::optional<RunbookConfirmationRequest> &pendingConfirmation() const { return m_pendingConfirmation; }
 
+    // The steps the run carries with it, for a run whose runbook is no project of the store.
+    const std::optional<RunbookPipeline> &pipelineSnapshot() const { return m_pipelineSnapshot; }
+    void setPipelineSnapshot(RunbookPipeline pipeline) { m_pipelineSnapshot = std::move(pipeline); }
+
     void setStatus(RunbookRunStatus status);
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     void setStepCount(qint64 count) { m_stepCount = count; }
@@ -110,6 +114,7 @@ private:
     bool m_dryRun = false;
     qint64 m_stepCount = 0;
     std::optional<RunbookConfirmationRequest> m_pendingConfirmation;
+    std::optional<RunbookPipeline> m_pipelineSnapshot;
 };
 
 } // namespace obre

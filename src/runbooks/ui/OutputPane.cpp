@@ -191,10 +191,14 @@ void OutputPane::render()
     const RunbookExecutionState &run = *m_shown;
     const RunStatusStyle style = RunStatusStyle::of(run.status());
     const QColor statusColor = P::hex(style.colorHex);
-    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(statusColor.name()));
+    // A style sheet is parsed and the widget polished again on every set: only on a change.
+    if (statusColor != m_dotColor) {
+        m_dotColor = statusColor;
+        m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(statusColor.name()));
+        setLabelColor(m_status, statusColor);
+    }
     m_name->setText(run.projectName);
     m_status->setText(style.label.toUpper());
-    setLabelColor(m_status, statusColor);
     m_counts->setText(countsText());
 
     QScrollBar *bar = m_view->verticalScrollBar();
@@ -205,7 +209,7 @@ void OutputPane::render()
         targetIds << entry.first;
     QList<Section> sections;
     for (const auto &[targetId, target] : targets) {
-        Section section{targetId, {}, run.streamingLines().value(targetId).isEmpty()};
+        Section section{targetId, {}, run.streamingLines().value(targetId).isEmpty(), target};
         for (const RunbookStreamLine &line : run.streamingLines().value(targetId))
             section.lineIds << line.id;
         sections << section;
@@ -291,6 +295,9 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
                 writeLine(cursor, line);
             removeBlocks(header + 1, oldCount);
         }
+        // Rewritten only when it says something new: each rewrite lays the block out again.
+        if (old.header == target)
+            continue;
         QTextCursor headerCursor(document->findBlockByNumber(header));
         headerCursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         headerCursor.removeSelectedText();

@@ -50,6 +50,7 @@ private:
         QUuid targetId;
         QList<QUuid> lineIds;
         bool placeholder = false;
+        RunbookTargetLiveState header; // what its header block says
     };
 
     void render();
@@ -75,6 +76,7 @@ private:
     const RunbookExecutionState *m_rendered = nullptr; // the run the text was written for
     QList<QUuid> m_sectionTargets;
     QList<Section> m_sections;
+    QColor m_dotColor; // the status dot's colour as last set
 
     QTimer m_refresh;
     QElapsedTimer m_sinceRender;

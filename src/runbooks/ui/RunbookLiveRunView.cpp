@@ -134,7 +134,13 @@ void RunbookLiveRunView::scheduleRefresh()
 
 void RunbookLiveRunView::loadPipelineIfNeeded()
 {
-    if (m_pipeline || !m_services.projects)
+    if (m_pipeline)
+        return;
+    if (m_state->pipelineSnapshot()) {
+        m_pipeline = m_state->pipelineSnapshot();
+        return;
+    }
+    if (!m_services.projects)
         return;
     const auto &projects = m_services.projects->projects();
     const auto project = std::ranges::find_if(

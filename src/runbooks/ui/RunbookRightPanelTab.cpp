@@ -1,8 +1,11 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
 #include "appstate/AppState.h"
+#include "appstate/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/legacy/RunbookExecutor.h"
+#include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -46,6 +49,8 @@ RunbookRightPanelTab::RunbookRightPanelTab(Session host, Services services, QWid
     m_column->addWidget(m_error);
     connect(services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookRightPanelTab::rebuild);
     connect(services.registry, &RunbookExecutionRegistry::liveExecutionsChanged, this, &RunbookRightPanelTab::rebuild);
+    if (services.firstGenerationStore)
+        connect(services.firstGenerationStore, &RunbookStore::changed, this, &RunbookRightPanelTab::rebuild);
     rebuild();
 }
 
@@ -59,6 +64,8 @@ void RunbookRightPanelTab::rebuild()
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The column's rows fit its width; only its height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     P::paintBackground(body, P::hex(QStringLiteral("#1E1E1E")));
     auto *stack = new QVBoxLayout(body);
@@ -71,10 +78,22 @@ void RunbookRightPanelTab::rebuild()
     if (projects.isEmpty()) {
         auto *none = P::label(QStringLiteral("No Runbooks compatible with this target."), 11, QFont::Normal, P::muted, body);
         none->setObjectName(QStringLiteral("noRunbooks"));
+        none->setWordWrap(true);
         none->setContentsMargins(12, 8, 12, 8);
         stack->addWidget(none);
     }
     stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+
+    if (m_services.firstGenerationStore && m_services.firstGeneration) {
+        const QList<Runbook> builtIns =
+            RunbookHostRunbooks::firstGenerationFor(m_services.firstGenerationStore->allRunbooks(), m_host);
+        if (!builtIns.isEmpty()) {
+            stack->addWidget(sectionHeader(QStringLiteral("BUILT-IN"), body));
+            for (const Runbook &runbook : builtIns)
+                stack->addWidget(firstGenerationRow(runbook));
+            stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+        }
+    }
 
     QList<std::shared_ptr<RunbookExecutionState>> inFlight;
     for (const auto &run : m_services.registry->liveExecutions())
@@ -158,6 +177,62 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
     line->addWidget(run, 0, Qt::AlignTop);
     connect(row, &QAbstractButton::clicked, this, [this, id = project.id] { openProject(id); });
     return row;
+}
+
+QWidget *RunbookRightPanelTab::firstGenerationRow(const Runbook &runbook)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("builtInRow"));
+    row->setAccessibleName(runbook.name);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(10);
+    auto *icon = P::symbol(QStringLiteral("stethoscope"), P::muted, 14, row);
+    icon->setFixedWidth(18);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *name = P::label(runbook.name, 12, QFont::DemiBold, P::primary, row);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    if (!runbook.description.isEmpty()) {
+        auto *description = P::label(runbook.description, 10, QFont::Normal, P::secondary, row);
+        description->setWordWrap(true);
+        texts->addWidget(description);
+    }
+    line->addLayout(texts, 1);
+    line->addSpacing(6);
+    auto *run = new BoxButton(P::actionOrange, Qt::transparent, 9, row);
+    run->setObjectName(QStringLiteral("builtInRunPill"));
+    run->setAccessibleText(QStringLiteral("Run"));
+    run->setToolTip(QStringLiteral("Run against this target"));
+    auto *runRow = new QHBoxLayout(run);
+    runRow->setContentsMargins(10, 4, 10, 4);
+    runRow->addWidget(P::label(QStringLiteral("Run"), 10, QFont::DemiBold, Qt::white, run));
+    // The tab is rebuilt as the run starts: the start waits until the click is done.
+    connect(run, &QAbstractButton::clicked, this, [this, runbook] { runFirstGeneration(runbook); }, Qt::QueuedConnection);
+    line->addWidget(run, 0, Qt::AlignTop);
+    return row;
+}
+
+void RunbookRightPanelTab::runFirstGeneration(const Runbook &runbook)
+{
+    if (!m_services.firstGeneration)
+        return;
+    const auto run = m_services.registry->startFirstGeneration(*m_services.firstGeneration, runbook,
+                                                               RunbookExecutionTarget::host(m_host), {});
+    if (!run) {
+        m_error->setText(QStringLiteral("Another built-in runbook is running; try again when it has finished."));
+        m_error->show();
+        return;
+    }
+    m_error->hide();
+    AppState &app = *m_services.appState;
+    // No project is open, so the workbench's output follows this run.
+    app.navigation().setSelectedRunbookProjectId(std::nullopt);
+    m_services.workspace->setBottomPanelTab(RunbookWorkspaceState::BottomTab::output);
+    app.navigation().request(RunbookLiveRunFocus{run->executionId});
+    app.navigation().setSidebarSection(SidebarSection::runbooksV2);
 }
 
 void RunbookRightPanelTab::runAgainstTarget(const RunbookProject &project)

@@ -13,11 +13,15 @@ namespace obre {
 class AppState;
 class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
+class RunbookExecutor;
+class RunbookStore;
 class RunbookWorkspaceState;
+struct Runbook;
 
-// The "Runbooks" tab beside a host: the published runbooks that can run on it, the runs in
-// flight there and a way into the library. Run opens the change review for the runbook on
-// this host in the workbench, as every other start does.
+// The "Runbooks" tab beside a host: the published runbooks that can run on it, the built-in
+// diagnostics, the runs in flight there and a way into the library. Run opens the change
+// review for the runbook on this host in the workbench, as every other start does; a built-in
+// (read-only checks) starts at once and its run comes to the front.
 class RunbookRightPanelTab : public QWidget {
     Q_OBJECT
 public:
@@ -27,11 +31,15 @@ public:
         RunbookProjectStore *projects = nullptr;         // required
         RunbookExecutionRegistry *registry = nullptr;    // required
         RunbookChangeCoordinator *coordinator = nullptr; // required
+        // The first-generation runbooks and their executor; without them no built-in is offered.
+        const RunbookStore *firstGenerationStore = nullptr;
+        RunbookExecutor *firstGeneration = nullptr;
     };
 
     RunbookRightPanelTab(Session host, Services services, QWidget *parent = nullptr);
 
     void runAgainstTarget(const RunbookProject &project);
+    void runFirstGeneration(const Runbook &runbook);
     void openProject(const QUuid &projectId);
     void openLibrary();
     QLabel *errorLabel() const { return m_error; }
@@ -39,6 +47,7 @@ public:
 private:
     void rebuild();
     QWidget *projectRow(const RunbookProject &project);
+    QWidget *firstGenerationRow(const Runbook &runbook);
 
     Session m_host;
     Services m_services;

@@ -35,6 +35,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A first-generation app-action step opens its view of the window on the run's target.
+void performRunbookAppAction(AppState &state, RunbookAppAction action, const RunbookExecutionTarget &target)
+{
+    const std::optional<QUuid> id = target.targetId();
+    switch (action) {
+    case RunbookAppAction::openMonitoringDisk:
+        if (id)
+            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::disk);
+        return;
+    case RunbookAppAction::openMonitoringGPU:
+        if (id)
+            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::gpu);
+        return;
+    case RunbookAppAction::openMonitoringOverview:
+        if (id)
+            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::overview);
+        else
+            state.navigation().setSidebarSection(SidebarSection::monitoring);
+        return;
+    case RunbookAppAction::openMonitoringTunnel:
+        if (id)
+            state.openMonitoring(MonitoringTarget::tunnel(*id), MonitoringSection::overview);
+        return;
+    case RunbookAppAction::openIssues:
+        state.navigation().setSidebarSection(SidebarSection::issues);
+        return;
+    }
+}
+
 // Runbook changes are opened and approved as the signed-in identity, with its role in the
 // organisation; nobody signed in: as this computer's user.
 std::optional<RunbookReviewer> runbookReviewer(const OBREIdentityState &identity)
@@ -139,6 +168,16 @@ public:
             });
             RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
         }
+        RunbookExecutorServices legacyRunbooks = RunbookExecutor::shared().services();
+        // Runs started from the window ask their questions in the run's own view (a scheduled
+        // run still asks nobody).
+        legacyRunbooks.confirmationRequested = [] {};
+        legacyRunbooks.performAppAction = [window = context.window](RunbookAppAction action,
+                                                                    const RunbookExecutionTarget &target) {
+            if (AppState *state = window())
+                performRunbookAppAction(*state, action, target);
+        };
+        RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
     }
 };
 

@@ -27,6 +27,17 @@ QList<RunbookProject> listed(const QList<RunbookProject> &projects, const Sessio
     return out;
 }
 
+QList<Runbook> firstGenerationFor(const QList<Runbook> &runbooks, const Session &host)
+{
+    QList<Runbook> out;
+    if (host.type != SessionType::ssh)
+        return out;
+    for (const Runbook &runbook : runbooks)
+        if (runbook.isEnabled && runbook.targetType == RunbookTargetType::host)
+            out << runbook;
+    return out;
+}
+
 TargetIdent targetOf(const Session &host)
 {
     return TargetIdent::session(host.id);

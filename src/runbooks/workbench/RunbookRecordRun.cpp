@@ -50,6 +50,8 @@ std::shared_ptr<RunbookExecutionState> runStateFromRecord(const RunbookExecution
     auto state = std::make_shared<RunbookExecutionState>(record.id, record.projectId, record.projectName,
                                                          record.startedAt);
     state->setStepCount(record.pipelineSnapshot.steps.size());
+    // What ran, whatever the runbook's steps are now.
+    state->setPipelineSnapshot(record.pipelineSnapshot);
     for (const RunbookTargetResult &target : record.targetResults) {
         state->beginTarget(target.targetId, target.targetName, record.pipelineSnapshot.steps.size());
         const auto add = [&](RunbookStreamLine::Stream stream, const QUuid &stepId, const QString &text,

@@ -3,6 +3,7 @@
 #include "core/ParallelMap.h"
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/execution/RunbookExecutionState.h"
+#include "runbooks/model/RunbookCoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,53 @@ QString relativeTimeText(const QDateTime &date, const QDateTime &now)
     return phrase(days / 365, "year");
 }
 
+namespace {
+
+// The few fields of a record its row shows, read without decoding the steps' and targets'
+// records (most of a record's size); the record decodes whole when the run is opened.
+struct SavedRunHead {
+    RunbookRunRow row;
+
+    static SavedRunHead read(json::ObjectReader &r)
+    {
+        SavedRunHead head;
+        RunbookRunRow &row = head.row;
+        row.id = runbookjson::uuid(r, "id");
+        row.projectName = r.requiredText("projectName");
+        row.startedAt = runbookjson::date(r, "startedAt");
+        row.endedAt = runbookjson::optionalDate(r, "endedAt");
+        row.status = runbookjson::enumValue(r, "status", runbookRunStatuses);
+        const auto targets = r.value("targetResults");
+        const auto pipeline = r.value("pipelineSnapshot");
+        const auto steps = pipeline ? pipeline->member("steps") : std::nullopt;
+        if (!targets || !targets->isArray() || !steps || !steps->isArray()) {
+            r.fail(json::DecodeError::dataCorrupted(QStringLiteral("not a run record")));
+            return head;
+        }
+        row.targetCount = targets->size();
+        row.stepCount = steps->size();
+        return head;
+    }
+};
+
+std::optional<RunbookRunRow> savedRunRow(QByteArrayView bytes, const QUuid &projectId, const QString &path)
+{
+    auto document = json::Document::parse(bytes);
+    if (!document || !document->root().isObject())
+        return std::nullopt;
+    json::ObjectReader reader(document->root());
+    // Another project's record: nothing more to read.
+    if (runbookjson::uuid(reader, "projectId") != projectId || !reader.ok())
+        return std::nullopt;
+    SavedRunHead head = SavedRunHead::read(reader);
+    if (!reader.ok())
+        return std::nullopt;
+    head.row.recordPath = path;
+    return head.row;
+}
+
+} // namespace
+
 QList<RunbookRunRow> loadSavedRunRows(const QString &executionsFolder, const QUuid &projectId)
 {
     QStringList paths;
@@ -123,10 +171,7 @@ QList<RunbookRunRow> loadSavedRunRows(const QString &executionsFolder, const QUu
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
-            const auto execution = RunbookExecution::decode(file.readAll());
-            if (!execution || execution->projectId != projectId)
-                return std::nullopt;
-            return RunbookRunRow::saved(*execution, path);
+            return savedRunRow(file.readAll(), projectId, path);
         });
     QList<RunbookRunRow> rows;
     for (const auto &row : decoded)
