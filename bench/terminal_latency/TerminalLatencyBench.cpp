@@ -3,11 +3,13 @@
 // tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
 // same font and grid, and take turns sample by sample; a tab in a split pane beside another too.
 // An SSH tab to a real sshd on loopback (the tests' fixture, key login) is measured beside xterm
-// running ssh to the same server with the same key. Prints the median and p90 of each.
+// running ssh to the same server with the same key; "gl" is the tab in a window that holds a
+// hidden GL widget, as the main window does once a web page or the editor was opened in it.
+// Prints the median and p90 of each.
 //
 //   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
 //
-// The OBRE subjects run as children of this program (`--subject tab|view|split|ssh`), so the prober never
+// The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
 #include "BenchSummary.h"
 #include "SshdFixture.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QSet>
 #include <QSplitter>
@@ -217,6 +220,10 @@ int runSubject(int argc, char **argv, const QString &kind)
         } else {
             TerminalTabView *tab = makeTab(true);
             traceView(app, trace, tab->terminalView());
+            // A window that ever held a GL widget (a web page, the editor) composes its whole
+            // picture through GL from then on, hidden as the widget may be.
+            if (kind == "gl")
+                (new QOpenGLWidget(tab))->hide();
             tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
             window.reset(tab);
         }
@@ -298,7 +305,7 @@ int runProber(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
         const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2000x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2500x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
@@ -374,6 +381,7 @@ int runProber(int argc, char **argv)
                     "*allowTitleOps: false", "-e", "/usr/bin/ssh"}
             + sshd.sshBaseArguments() + sshd.sshKeyArguments()
             + QStringList{"-t", sshd.userName() + "@" + sshd.host(), "PS1='$ ' exec /bin/bash --noprofile --norc -i"});
+    add("gl", self, {"--subject", "gl", "0", "2000"});
 
     QElapsedTimer waited;
     waited.start();
@@ -435,7 +443,7 @@ int runProber(int argc, char **argv)
     if (const QString traced = qEnvironmentVariable("OBRE_LATENCY_TRACE"); !traced.isEmpty()) {
         std::printf("where the time goes, median ms of each step (from the step before it)\n");
         for (const auto &[name, kind] :
-             {std::pair{"tab", "tab"}, {"view", "view"}, {"split", "split"}, {"ssh tab", "ssh"}})
+             {std::pair{"tab", "tab"}, {"view", "view"}, {"split", "split"}, {"ssh tab", "ssh"}, {"gl", "gl"}})
             printTrace(name, traced + "/" + kind, presses[name]);
     }
     // One row per figure: ours beside its peer, or the failure of whichever could not be measured.
