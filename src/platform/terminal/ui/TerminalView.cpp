@@ -1045,6 +1045,14 @@ void TerminalView::focusOutEvent(QFocusEvent *event)
     restartBlink();
 }
 
+void TerminalView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    // A hidden view (a tab in the background) keeps no copy of rows it no longer shows; it is
+    // painted whole when shown again.
+    std::vector<ShownRow>().swap(m_shown);
+}
+
 // ---- mouse ----
 
 QPoint TerminalView::cellAt(QPointF pos) const
