@@ -191,7 +191,12 @@ private slots:
         view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
         PaintRecorder recorder;
         view->viewport()->installEventFilter(&recorder);
-        view->receive("$ ");
+        view->receive("$");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.regions.isEmpty(), 20000);
+        // The prompt's own frame, paced as the start of a stream, goes with the first echo.
+        recorder.regions.clear();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        view->receive(" ");
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.regions.isEmpty(), 20000);
         const int rowHeight = view->cellSize().height();
         const QRect row0(0, 0, view->viewport()->width(), rowHeight);
@@ -206,8 +211,6 @@ private slots:
             {"\x1b[6;3Hx", QRegion(0, 2, 1, 1) + QRegion(0, 5, 1, 1)},
         };
         for (const Step &step : steps) {
-            // A quiet spell first, so the frame is not paced as part of a stream.
-            QTest::qWait(120);
             recorder.regions.clear();
             QTest::keyClick(view.get(), Qt::Key_A);
             view->receive(step.output);
@@ -239,7 +242,6 @@ private slots:
             return view->screen()->grabWindow(view->winId()).toImage().copy(view->viewport()->geometry());
         };
         for (const QByteArray &output : outputs) {
-            QTest::qWait(120);
             const int before = counter.paints;
             QTest::keyClick(view.get(), Qt::Key_A);
             view->receive(output);
