@@ -15,7 +15,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -116,9 +118,18 @@ inline QByteArray capture(Display *display, const Watched &w)
     return bytes;
 }
 
+// Nanoseconds on the monotonic clock, the one every process on the machine shares.
+inline std::int64_t monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Presses and releases `key` in the window; the milliseconds until the watched pixels change,
-// negative when they do not within `limitMs`.
-inline double pressAndTime(Display *display, const Watched &w, KeySym key, int limitMs = 2000)
+// negative when they do not within `limitMs`. `pressedAt`, when given, gets the moment of the press.
+inline double pressAndTime(Display *display, const Watched &w, KeySym key, int limitMs = 2000,
+                           std::int64_t *pressedAt = nullptr)
 {
     const int errors = xErrorCount();
     XSetInputFocus(display, w.window, RevertToParent, CurrentTime);
@@ -132,6 +143,8 @@ inline double pressAndTime(Display *display, const Watched &w, KeySym key, int l
     XFlush(display);
     QElapsedTimer clock;
     clock.start();
+    if (pressedAt)
+        *pressedAt = monotonicNs();
     while (clock.elapsed() < limitMs) {
         const QByteArray now = capture(display, w);
         if (now.isEmpty())

@@ -3,11 +3,13 @@
 // tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
 // same font and grid, and take turns sample by sample; a tab in a split pane beside another too.
 // An SSH tab to a real sshd on loopback (the tests' fixture, key login) is measured beside xterm
-// running ssh to the same server with the same key. Prints the median and p90 of each.
+// running ssh to the same server with the same key; "gl" is the tab in a window that holds a
+// hidden GL widget, as the main window does once a web page or the editor was opened in it.
+// Prints the median and p90 of each.
 //
 //   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
 //
-// The OBRE subjects run as children of this program (`--subject tab|view|split|ssh`), so the prober never
+// The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
 #include "BenchSummary.h"
 #include "SshdFixture.h"
@@ -25,7 +27,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QOpenGLWidget>
 #include <QProcess>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,9 +40,15 @@
 
 #include <X11/keysym.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -59,6 +70,95 @@ QProcessEnvironment shellEnvironment()
     return environment;
 }
 
+// ---- where the time goes: a trace of the OBRE subjects ----
+//
+// With OBRE_LATENCY_TRACE=DIR every OBRE subject writes the moments of each echo's way through
+// it to DIR/<subject> (monotonic nanoseconds, shared by every process), and the prober writes
+// each press and the moment its pixels changed to DIR/prober. The prober then prints, for each
+// subject, the medians of the steps between: the X server and Qt delivering the key, the write
+// to the pty, the echo read back, the repaint, the flush, and the picture reaching the prober.
+
+class TraceFile {
+public:
+    explicit TraceFile(const QString &path)
+    {
+        if (!path.isEmpty())
+            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    ~TraceFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    // One line at once, unbuffered: a subject is ended by a signal.
+    void mark(const char *step, std::int64_t ns = bench::monotonicNs())
+    {
+        if (m_fd < 0)
+            return;
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "%s %lld\n", step, static_cast<long long>(ns));
+        if (::write(m_fd, line, size_t(n)) != n)
+            m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Marks the events of an echo's way as Qt delivers them: the key, the terminal's paint, the
+// window's update (its end is the flush to the X server), socket notices (the pty readable).
+class TracingApplication : public QApplication {
+public:
+    TracingApplication(int &argc, char **argv, TraceFile &trace)
+        : QApplication(argc, argv)
+        , m_trace(trace)
+    {
+    }
+    QSet<QObject *> viewports;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_trace.isOpen())
+            return QApplication::notify(receiver, event);
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            m_trace.mark("key");
+            break;
+        case QEvent::SockAct:
+            m_trace.mark("sock");
+            break;
+        case QEvent::Paint:
+            if (viewports.contains(receiver))
+                m_trace.mark("paint");
+            break;
+        case QEvent::UpdateRequest:
+            if (receiver->isWidgetType() && static_cast<QWidget *>(receiver)->isWindow()) {
+                m_trace.mark("update");
+                const bool done = QApplication::notify(receiver, event);
+                m_trace.mark("flushed");
+                return done;
+            }
+            break;
+        default:
+            break;
+        }
+        return QApplication::notify(receiver, event);
+    }
+
+private:
+    TraceFile &m_trace;
+};
+
+void traceView(TracingApplication &app, TraceFile &trace, TerminalView *view)
+{
+    if (!trace.isOpen())
+        return;
+    app.viewports.insert(view->viewport());
+    QObject::connect(view, &TerminalView::dataToChild, view, [&trace] { trace.mark("written"); });
+    QObject::connect(view->session(), &PtySession::outputArrived, view, [&trace] { trace.mark("output"); });
+}
+
 // ---- the OBRE subjects ----
 
 int runSubject(int argc, char **argv, const QString &kind)
@@ -67,7 +167,9 @@ int runSubject(int argc, char **argv, const QString &kind)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
+    const QString traceDirectory = qEnvironmentVariable("OBRE_LATENCY_TRACE");
+    TraceFile trace(traceDirectory.isEmpty() ? QString() : traceDirectory + "/" + kind);
+    TracingApplication app(argc, argv, trace);
     TerminalPreferences::shared().setFontFamily(kFamily);
     TerminalPreferences::shared().setCursorBlink(false);
     const QString title = "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
@@ -79,6 +181,7 @@ int runSubject(int argc, char **argv, const QString &kind)
         view->resize(view->sizeForGrid(kColumns, kRows));
         if (!view->startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, shellEnvironment()))
             return 1;
+        traceView(app, trace, view.get());
         window = std::move(view);
     } else {
         const auto makeTab = [&kind](bool active) {
@@ -108,6 +211,7 @@ int runSubject(int argc, char **argv, const QString &kind)
             auto splitter = std::make_unique<QSplitter>();
             TerminalTabView *left = makeTab(true);
             splitter->addWidget(left);
+            traceView(app, trace, left->terminalView());
             splitter->addWidget(makeTab(false));
             const QSize cells = left->terminalView()->sizeForGrid(kColumns, kRows);
             splitter->resize(2 * cells.width() + splitter->handleWidth(), cells.height());
@@ -115,6 +219,11 @@ int runSubject(int argc, char **argv, const QString &kind)
             window = std::move(splitter);
         } else {
             TerminalTabView *tab = makeTab(true);
+            traceView(app, trace, tab->terminalView());
+            // A window that ever held a GL widget (a web page, the editor) composes its whole
+            // picture through GL from then on, hidden as the widget may be.
+            if (kind == "gl")
+                (new QOpenGLWidget(tab))->hide();
             tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
             window.reset(tab);
         }
@@ -129,6 +238,66 @@ int runSubject(int argc, char **argv, const QString &kind)
 
 using Subject = bench::ProbedProgram;
 
+// One press of a subject: the moment of the key and the moment its pixels changed.
+struct Press {
+    std::int64_t pressed = 0;
+    std::int64_t seen = 0;
+};
+
+std::vector<std::pair<QByteArray, std::int64_t>> readTrace(const QString &path)
+{
+    std::vector<std::pair<QByteArray, std::int64_t>> marks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return marks;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+        if (fields.size() == 2)
+            marks.emplace_back(fields[0], fields[1].toLongLong());
+    }
+    return marks;
+}
+
+// The medians of each step of the echo's way through a subject, from its trace: for each press,
+// the first mark of each step after the step before it, up to the moment the prober saw the echo.
+void printTrace(const QString &name, const QString &path, const std::vector<Press> &presses)
+{
+    static const char *const steps[] = {"key", "written", "sock", "output", "update", "paint", "flushed"};
+    constexpr size_t kSteps = std::size(steps);
+    const auto marks = readTrace(path);
+    std::vector<std::vector<double>> deltas(kSteps + 1);
+    for (const Press &press : presses) {
+        std::int64_t at = press.pressed;
+        size_t from = 0;
+        std::array<std::int64_t, kSteps> found{};
+        bool whole = true;
+        for (size_t step = 0; step < kSteps && whole; ++step) {
+            const auto mark = std::find_if(marks.begin() + long(from), marks.end(), [&](const auto &m) {
+                return m.second >= at && m.first == steps[step];
+            });
+            if (mark == marks.end() || mark->second > press.seen) {
+                whole = false;
+                break;
+            }
+            found[step] = mark->second;
+            at = mark->second;
+            from = size_t(mark - marks.begin());
+        }
+        if (!whole)
+            continue;
+        std::int64_t before = press.pressed;
+        for (size_t step = 0; step < kSteps; ++step) {
+            deltas[step].push_back((found[step] - before) / 1e6);
+            before = found[step];
+        }
+        deltas[kSteps].push_back((press.seen - before) / 1e6);
+    }
+    std::printf("%-10s %5zu traced:", qPrintable(name), deltas[0].size());
+    for (size_t step = 0; step <= kSteps; ++step)
+        std::printf(" ->%s %.2f", step < kSteps ? steps[step] : "seen", bench::percentile(deltas[step], 0.5));
+    std::printf("\n");
+}
+
 int runProber(int argc, char **argv)
 {
     const int samples = argc > 1 ? std::max(5, QString(argv[1]).toInt()) : 40;
@@ -136,7 +305,7 @@ int runProber(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
         const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2000x24", "-nolisten", "tcp"});
+        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2500x24", "-nolisten", "tcp"});
         if (!xvfb->waitForStarted(5000)) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
@@ -212,6 +381,7 @@ int runProber(int argc, char **argv)
                     "*allowTitleOps: false", "-e", "/usr/bin/ssh"}
             + sshd.sshBaseArguments() + sshd.sshKeyArguments()
             + QStringList{"-t", sshd.userName() + "@" + sshd.host(), "PS1='$ ' exec /bin/bash --noprofile --norc -i"});
+    add("gl", self, {"--subject", "gl", "0", "2000"});
 
     QElapsedTimer waited;
     waited.start();
@@ -232,11 +402,13 @@ int runProber(int argc, char **argv)
     QThread::msleep(4000); // every shell at its prompt, the remote ones too
 
     std::mt19937 rng(7);
+    std::map<QString, std::vector<Press>> presses;
     for (int i = 0; i < samples + 2; ++i) {
         for (Subject &s : subjects) {
             if (!s.failure.isEmpty())
                 continue;
-            const double ms = bench::pressAndTime(display, s.watched, XK_a);
+            std::int64_t pressed = 0;
+            const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000, &pressed);
             const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
             if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
                 // A subject that ended or lost its window is an error; the others go on.
@@ -245,8 +417,10 @@ int runProber(int argc, char **argv)
                     : QString("its window went away");
                 continue;
             }
-            if (i >= 2 && ms >= 0) // the first rounds warm every path up
+            if (i >= 2 && ms >= 0) { // the first rounds warm every path up
                 s.samples.push_back(ms);
+                presses[s.name].push_back({pressed, pressed + std::int64_t(ms * 1e6)});
+            }
             QThread::msleep(40 + rng() % 60);
         }
     }
@@ -265,6 +439,12 @@ int runProber(int argc, char **argv)
         }
         std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
                     bench::percentile(s.samples, 0.9), samples - int(s.samples.size()));
+    }
+    if (const QString traced = qEnvironmentVariable("OBRE_LATENCY_TRACE"); !traced.isEmpty()) {
+        std::printf("where the time goes, median ms of each step (from the step before it)\n");
+        for (const auto &[name, kind] :
+             {std::pair{"tab", "tab"}, {"view", "view"}, {"split", "split"}, {"ssh tab", "ssh"}, {"gl", "gl"}})
+            printTrace(name, traced + "/" + kind, presses[name]);
     }
     // One row per figure: ours beside its peer, or the failure of whichever could not be measured.
     const auto row = [&](const QString &figure, size_t ours, size_t peer, double p, const QString &goal, bool strict) {

@@ -28,6 +28,18 @@ public:
     }
 };
 
+// Records the regions a widget paints.
+class PaintRecorder : public QObject {
+public:
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
 // Records what the session hands to the child and what the child's output looked like before
 // the emulator saw it.
 class RecordingSession : public PtySession {
@@ -158,9 +170,10 @@ private slots:
         const int beforeKey = counter.paints;
         QTest::keyClick(view.get(), Qt::Key_A);
         QCOMPARE(view->sent, QByteArray("a"));
-        // The key itself repaints the cursor; the echo comes back from the child after that.
-        while (counter.paints == beforeKey && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The key itself paints nothing while the cursor shows; the echo comes back from the child.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, beforeKey);
         const int before = counter.paints;
         view->receive("a");
         // Only what is already due runs: no time passes between these turns.
@@ -169,6 +182,73 @@ private slots:
         QVERIFY(counter.paints > before);
         const TerminalScreen &screen = view->engine().screen();
         QCOMPARE(screen.lineText(screen.screenTopId() + view->engine().cursor().row), "a");
+    }
+
+    // An echo or a prompt repaints the rows it changed, so the window system gets those alone.
+    void outputAfterAKeyRepaintsOnlyTheRowsItChanged()
+    {
+        auto view = makeView(40, 10);
+        view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
+        PaintRecorder recorder;
+        view->viewport()->installEventFilter(&recorder);
+        view->receive("$");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.regions.isEmpty(), 20000);
+        // The prompt's own frame, paced as the start of a stream, goes with the first echo.
+        recorder.regions.clear();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        view->receive(" ");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.regions.isEmpty(), 20000);
+        const int rowHeight = view->cellSize().height();
+        const QRect row0(0, 0, view->viewport()->width(), rowHeight);
+        struct Step {
+            QByteArray output;
+            QRegion rows; // in rows of the grid, painted whole
+        };
+        const QList<Step> steps = {
+            {"a", QRegion(0, 0, 1, 1)},
+            {"\b\x1b[K", QRegion(0, 0, 1, 1)},
+            {"\r\nnext\r\n$ ", QRegion(0, 0, 1, 3)}, // the old prompt loses its cursor
+            {"\x1b[6;3Hx", QRegion(0, 2, 1, 1) + QRegion(0, 5, 1, 1)},
+        };
+        for (const Step &step : steps) {
+            recorder.regions.clear();
+            QTest::keyClick(view.get(), Qt::Key_A);
+            view->receive(step.output);
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.regions.isEmpty(), 20000);
+            QRegion expected;
+            for (const QRect &rows : step.rows)
+                expected += QRect(0, rows.top() * rowHeight, row0.width(), rows.height() * rowHeight);
+            QCOMPARE(recorder.regions.first(), expected);
+        }
+        QCOMPARE(recorder.regions.size(), 1);
+    }
+
+    // Whatever rows were repainted alone, the window shows what a whole paint of the screen shows.
+    void rowsRepaintedAloneAddUpToTheWholeScreen()
+    {
+        auto view = makeView(40, 10);
+        view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
+        const QList<QByteArray> outputs = {"$ ",
+                                           "ls",
+                                           "\r\none  two\r\nthree\r\n$ ",
+                                           "\x1b[2;6H\x1b[31mred\x1b[m",
+                                           "\x1b[8;1Hbottom \xe7\x95\x8c",
+                                           "\x1b[1;1H\x1b[2K",
+                                           "\x1b[10;40Hz",
+                                           "\x1b[5;1H\x1b[7mreverse\x1b[m\x1b[4;1H"};
+        const auto shown = [&view] {
+            return view->screen()->grabWindow(view->winId()).toImage().copy(view->viewport()->geometry());
+        };
+        for (const QByteArray &output : outputs) {
+            const int before = counter.paints;
+            QTest::keyClick(view.get(), Qt::Key_A);
+            view->receive(output);
+            QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 20000);
+            QCoreApplication::processEvents();
+            QCOMPARE(shown(), view->viewport()->grab().toImage());
+        }
     }
 
     void hooksSeeChildOutputBeforeTheParserAndEveryByteForTheChild()

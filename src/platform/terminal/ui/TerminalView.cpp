@@ -119,8 +119,21 @@ TerminalView::TerminalView(PtySession *ownSession, QWidget *parent)
         m_session->outputShown();
         // Count the frame from its request: chunks arriving before the paint wait for the next one.
         m_sinceLastFrame.restart();
-        inFrame([this] { syncScrollBar(); });
-        viewport()->update();
+        if (!std::exchange(m_onlyChangedRows, false)) {
+            inFrame([this] { syncScrollBar(); });
+            viewport()->update();
+            return;
+        }
+        // An echo or a prompt changes a row or two: only those go to the window system, which
+        // then has the least to copy, and a paint never waits for it to finish reading rows the
+        // last one sent.
+        const QRegion changed = inFrame([this] {
+            syncScrollBar();
+            takeFrame();
+            return changedRows();
+        });
+        if (!changed.isEmpty())
+            viewport()->update(changed);
     });
     m_sinceLastFrame.start();
 
@@ -390,13 +403,24 @@ std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor(const Termina
 
 void TerminalView::restartBlink()
 {
+    keepCursorShown();
+    viewport()->update(cursorRowRect());
+}
+
+void TerminalView::keepCursorShown()
+{
+    // A keystroke restarts the blink. The cursor's row is painted again only when the cursor was
+    // hidden: an unchanged row painted ahead of the echo would make the echo's own paint wait
+    // for the window system to finish reading it.
+    const bool hidden = !m_blinkOn;
     m_blinkOn = true;
     // The cursor as last painted: a keystroke does not wait for the parser to restart the blink.
     if (effectiveCursor(m_frame.cursor).second && hasFocus())
         m_blinkTimer.start(kBlinkMs, this);
     else
         m_blinkTimer.stop();
-    viewport()->update(cursorRowRect());
+    if (hidden)
+        viewport()->update(cursorRowRect());
 }
 
 void TerminalView::timerEvent(QTimerEvent *event)
@@ -458,6 +482,7 @@ void TerminalView::scheduleRepaint()
     // The answer to a keystroke is never held back by the pacing meant for floods.
     if (m_echoDue && m_sinceInput.isValid() && m_sinceInput.elapsed() < kEchoWindowMs) {
         m_echoDue = false;
+        m_onlyChangedRows = !m_repaintPending || m_onlyChangedRows;
         m_repaintPending = true;
         m_frameTimer.start(0);
         return;
@@ -469,6 +494,8 @@ void TerminalView::scheduleRepaint()
     // Output after a quiet spell (an echoed key, a prompt) is shown in the next frame.
     const qint64 since = m_sinceLastFrame.elapsed();
     const bool streaming = since < 2 * kStreamingFrameMs;
+    // A flood changes most rows: its frames repaint the whole view without comparing rows.
+    m_onlyChangedRows = !streaming;
     const qint64 frame = streaming ? std::max<qint64>(kStreamingFrameMs, 8 * m_lastPaintUs / 1000) : kFrameMs;
     m_frameTimer.start(int(std::max<qint64>(0, frame - since)));
 }
@@ -564,6 +591,64 @@ void TerminalView::takeFrame()
         m_frame.lines[size_t(r)] = s.line(m_frame.top + r, m_scratchLine);
 }
 
+QRect TerminalView::rowRect(size_t row) const
+{
+    return QRect(0, int(std::floor(qreal(row) * m_cellHeight)), viewport()->width(), int(std::ceil(m_cellHeight)));
+}
+
+int TerminalView::cursorKey(size_t row) const
+{
+    const TerminalCursor &cursor = m_frame.cursor;
+    if (!cursor.visible || m_frame.cursorLine != m_frame.top + qint64(row))
+        return -1;
+    const auto [shape, blink] = effectiveCursor(cursor);
+    const bool focused = hasFocus();
+    if (blink && focused && !m_blinkOn)
+        return -1;
+    return (std::max(0, cursor.col) * 8 + int(shape)) * 2 + (focused ? 1 : 0);
+}
+
+bool TerminalView::rowShown(size_t row) const
+{
+    const ShownRow &shown = m_shown[row];
+    const TerminalLine &line = m_frame.lines[row];
+    return shown.valid && shown.id == m_frame.top + qint64(row) && shown.cursor == cursorKey(row)
+        && shown.columns == m_frame.columns && shown.reverse == m_frame.reverse && shown.line.cells == line.cells
+        && shown.line.combining == line.combining;
+}
+
+QRegion TerminalView::changedRows() const
+{
+    if (m_shown.size() != m_frame.lines.size())
+        return viewport()->rect();
+    QRegion changed;
+    for (size_t r = 0; r < m_shown.size(); ++r)
+        if (!rowShown(r))
+            changed += rowRect(r);
+    return changed;
+}
+
+void TerminalView::noteShownRows(const QRegion &painted, size_t first, size_t last)
+{
+    if (m_shown.size() != m_frame.lines.size())
+        m_shown.assign(m_frame.lines.size(), ShownRow{});
+    for (size_t r = first; r < last; ++r) {
+        if (!painted.contains(rowRect(r))) {
+            // Partly painted: what it shows is known only if that is what it showed already.
+            m_shown[r].valid = rowShown(r);
+            continue;
+        }
+        ShownRow &shown = m_shown[r];
+        shown.valid = true;
+        shown.id = m_frame.top + qint64(r);
+        shown.cursor = cursorKey(r);
+        shown.columns = m_frame.columns;
+        shown.reverse = m_frame.reverse;
+        shown.line.cells = m_frame.lines[r].cells;
+        shown.line.combining = m_frame.lines[r].combining;
+    }
+}
+
 QRect TerminalView::cursorRowRect() const
 {
     const qint64 row = m_frame.cursorLine - m_frame.top;
@@ -590,6 +675,10 @@ void TerminalView::paintEvent(QPaintEvent *event)
     for (size_t r = first; r < last; ++r)
         paintLine(p, m_frame.lines[r], m_frame.top + qint64(r), qreal(r) * m_cellHeight);
     drawCursor(p);
+    noteShownRows(event->region(), first, last);
+    // Rows the parser changed after the frame chose what to repaint follow in the next paint.
+    if (const QRegion missed = changedRows(); !missed.isEmpty())
+        QMetaObject::invokeMethod(this, [this, missed] { viewport()->update(missed); }, Qt::QueuedConnection);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
 }
 
@@ -915,7 +1004,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
     noteTypedInput();
     event->accept();
     scrollToBottom();
-    restartBlink();
+    keepCursorShown();
 }
 
 void TerminalView::inputMethodEvent(QInputMethodEvent *event)
@@ -954,6 +1043,14 @@ void TerminalView::focusOutEvent(QFocusEvent *event)
     QAbstractScrollArea::focusOutEvent(event);
     m_engine->focusChanged(false);
     restartBlink();
+}
+
+void TerminalView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    // A hidden view (a tab in the background) keeps no copy of rows it no longer shows; it is
+    // painted whole when shown again.
+    std::vector<ShownRow>().swap(m_shown);
 }
 
 // ---- mouse ----

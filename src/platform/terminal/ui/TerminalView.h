@@ -171,6 +171,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
     void timerEvent(QTimerEvent *event) override;
@@ -212,6 +213,13 @@ private:
     void noteTypedInput();
     // The row of the cursor as last painted, across the view (all of it when none is shown).
     QRect cursorRowRect() const;
+    QRect rowRect(size_t row) const;
+    // The cursor as drawn in a row of the frame (its column, shape and state); -1 when none is.
+    int cursorKey(size_t row) const;
+    // The rows of the frame that differ from what the viewport shows.
+    QRegion changedRows() const;
+    bool rowShown(size_t row) const;
+    void noteShownRows(const QRegion &painted, size_t first, size_t last);
     void syncScrollBar();
     QRgb resolve(TerminalColor color, bool background) const;
     TerminalPoint pointAt(QPointF pos) const;
@@ -222,6 +230,7 @@ private:
     bool find(const QString &text, bool backward);
     void revealLine(qint64 id);
     void restartBlink();
+    void keepCursorShown();
     void paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y);
     void drawCursor(QPainter &p);
     // The glyph of the character in the face's own font; 0 when the font lacks it.
@@ -270,6 +279,18 @@ private:
         TerminalCursor cursor;
         qint64 cursorLine = 0;
     } m_frame;
+    // What each row of the viewport shows as it was last painted, so that output away from a
+    // flood (an echo, a prompt) repaints only the rows it changed.
+    struct ShownRow {
+        bool valid = false;
+        qint64 id = 0;
+        int cursor = -1;
+        int columns = 0;
+        bool reverse = false;
+        TerminalLine line;
+    };
+    std::vector<ShownRow> m_shown;
+    bool m_onlyChangedRows = false;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
