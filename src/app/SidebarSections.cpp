@@ -2,52 +2,47 @@
 
 #include <QtGlobal>
 
+#include <iterator>
+#include <utility>
+
 namespace obre {
 
 namespace {
 
-SidebarSectionDescriptor section(SidebarSection section, const char *title, const char *icon,
-                                 std::initializer_list<ViewKey> views, bool showsSessionTabs = false,
-                                 RailButton rail = RailButton::none)
+std::function<void(SidebarSectionRegistry &)> &sectionSource()
+{
+    static std::function<void(SidebarSectionRegistry &)> source;
+    return source;
+}
+
+} // namespace
+
+SidebarSectionDescriptor sidebarSection(SidebarSection section, int order, QString title, QString icon,
+                                        QList<ViewKey> views, bool showsSessionTabs, RailButton rail)
 {
     SidebarSectionDescriptor d;
     d.section = section;
-    d.title = QString::fromLatin1(title);
-    d.icon = QString::fromLatin1(icon);
-    d.sidebarViews = views;
+    d.order = order;
+    d.title = std::move(title);
+    d.icon = std::move(icon);
+    d.sidebarViews = std::move(views);
     d.showsSessionTabs = showsSessionTabs;
     d.rail = rail;
     return d;
 }
 
-} // namespace
+void SidebarSectionRegistry::setBuiltInSource(std::function<void(SidebarSectionRegistry &)> source)
+{
+    sectionSource() = std::move(source);
+}
 
 const SidebarSectionRegistry &SidebarSectionRegistry::builtIn()
 {
-    using S = SidebarSection;
-    using V = ViewKey;
     static const SidebarSectionRegistry registry = [] {
         SidebarSectionRegistry r;
-        r.add(section(S::sessions, "Sessions", "server.rack", {V::sessionListPanel, V::sharedSSHHostsSection}, true,
-                      RailButton::section));
-        r.add(section(S::files, "File Browser", "folder", {V::sessionListPanel}, true));
-        r.add(section(S::tunnels, "Tunnels", "arrow.left.arrow.right", {V::tunnelsSidebarPanel}, false,
-                      RailButton::section));
-        SidebarSectionDescriptor automation = section(S::runbooks, "Runbooks (legacy)",
-                                                      "point.3.connected.trianglepath.dotted",
-                                                      {V::automationOperationCatalog});
-        automation.menuTitle = QStringLiteral("Automation Operations");
-        automation.menuShortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
-        r.add(automation);
-        r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {V::runbooksV2Sidebar}, false,
-                      RailButton::section));
-        r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {V::issuesSidebarPanel}, false,
-                      RailButton::tool));
-        r.add(section(S::monitoring, "Monitoring", "chart.bar.xaxis", {V::monitoringSidebar}, false,
-                      RailButton::section));
-        r.add(
-            section(S::history, "History", "clock.arrow.circlepath", {V::historySidebarPanel}, false, RailButton::tool));
-        r.add(section(S::kubernetes, "Kubernetes", "shippingbox", {V::kubernetesSidebarPanel}));
+        Q_ASSERT_X(sectionSource(), "SidebarSectionRegistry::builtIn", "no source of the program's sections");
+        if (sectionSource())
+            sectionSource()(r);
         return r;
     }();
     return registry;
@@ -57,7 +52,10 @@ bool SidebarSectionRegistry::add(const SidebarSectionDescriptor &descriptor)
 {
     if (find(descriptor.section))
         return false;
-    m_descriptors.append(descriptor);
+    auto at = m_descriptors.end();
+    while (at != m_descriptors.begin() && std::prev(at)->order > descriptor.order)
+        --at;
+    m_descriptors.insert(at, descriptor);
     return true;
 }
 

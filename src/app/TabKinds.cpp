@@ -2,21 +2,33 @@
 
 #include <QtGlobal>
 
+#include <iterator>
+#include <utility>
+
 namespace obre {
+
+namespace {
+
+std::function<void(TabKindRegistry &)> &tabKindSource()
+{
+    static std::function<void(TabKindRegistry &)> source;
+    return source;
+}
+
+} // namespace
+
+void TabKindRegistry::setBuiltInSource(std::function<void(TabKindRegistry &)> source)
+{
+    tabKindSource() = std::move(source);
+}
 
 const TabKindRegistry &TabKindRegistry::builtIn()
 {
     static const TabKindRegistry registry = [] {
         TabKindRegistry r;
-        r.add(terminalTabKind());
-        r.add(sftpTabKind());
-        r.add(localFilesTabKind());
-        r.add(webTabKind());
-        r.add(dashboardTabKind());
-        r.add(kubernetesTabKind());
-        r.add(kubernetesYAMLTabKind());
-        r.add(localTextFileTabKind());
-        r.add(rdpTabKind());
+        Q_ASSERT_X(tabKindSource(), "TabKindRegistry::builtIn", "no source of the program's tab kinds");
+        if (tabKindSource())
+            tabKindSource()(r);
         return r;
     }();
     return registry;
@@ -26,8 +38,17 @@ bool TabKindRegistry::add(const TabKindDescriptor &descriptor)
 {
     if (find(descriptor.kind))
         return false;
-    m_descriptors.append(descriptor);
+    auto at = m_descriptors.end();
+    while (at != m_descriptors.begin() && std::prev(at)->order > descriptor.order)
+        --at;
+    m_descriptors.insert(at, descriptor);
     return true;
+}
+
+bool TabKindRegistry::add(TabKindDescriptor descriptor, int order)
+{
+    descriptor.order = order;
+    return add(descriptor);
 }
 
 const TabKindDescriptor *TabKindRegistry::find(TabKind kind) const

@@ -62,6 +62,9 @@ enum class DashboardColumn {
 // the kind everywhere.
 struct TabKindDescriptor {
     TabKind kind = TabKind::terminal;
+    // Where the kind stands among the others (the layers, the split chooser), lowest first;
+    // given by the module that registers it.
+    int order = 0;
     QString title; // what the kind is called
     QString icon;  // symbol name
     TabOpening opens = TabOpening::savedSession;
@@ -103,11 +106,15 @@ struct TabKindDescriptor {
 // The registered tab kinds, one descriptor each.
 class TabKindRegistry {
 public:
-    // The kinds this program has, registered once.
+    // The kinds this program has: what its areas' modules register, gathered once at the first
+    // call through the source the program sets before (setBuiltInSource).
     static const TabKindRegistry &builtIn();
+    static void setBuiltInSource(std::function<void(TabKindRegistry &)> source);
 
-    // False, and nothing changes, when the kind is registered already.
+    // False, and nothing changes, when the kind is registered already. A kind goes after
+    // those of a lower or equal order.
     bool add(const TabKindDescriptor &descriptor);
+    bool add(TabKindDescriptor descriptor, int order);
     // The kind's descriptor; every kind of TabKind is registered in builtIn().
     const TabKindDescriptor &of(TabKind kind) const;
     const TabKindDescriptor *find(TabKind kind) const;
@@ -118,7 +125,7 @@ private:
     QList<TabKindDescriptor> m_descriptors;
 };
 
-// One function per kind; builtIn() registers each with one line.
+// One function per kind; the module of its area registers it.
 TabKindDescriptor terminalTabKind();
 TabKindDescriptor sftpTabKind();
 TabKindDescriptor localFilesTabKind();

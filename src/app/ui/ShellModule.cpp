@@ -1,5 +1,6 @@
 #include "app/ui/ShellModule.h"
 
+#include "app/SidebarSections.h"
 #include "app/AppInfo.h"
 #include "app/TabKinds.h"
 #include "modules/ViewKeys.h"
@@ -153,11 +154,17 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return nullptr;
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::sessions, 10, u"Sessions"_s, u"server.rack"_s,
+                             {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection}, true, RailButton::section));
+}
+
 } // namespace
 
 AppModule shellModule()
 {
-    return {"shell", &addViews, &start};
+    return {"shell", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

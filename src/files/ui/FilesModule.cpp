@@ -1,5 +1,7 @@
 #include "files/ui/FilesModule.h"
 
+#include "app/TabKinds.h"
+#include "app/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -78,11 +80,22 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<FilesRun>();
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(localFilesTabKind(), 30);
+    registry.add(localTextFileTabKind(), 80);
+}
+
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::files, 20, u"File Browser"_s, u"folder"_s, {ViewKey::sessionListPanel}, true));
+}
+
 } // namespace
 
 AppModule filesModule()
 {
-    return {"files", &addViews, &start};
+    return {"files", &addViews, &start, &registerTabKinds, &registerSections};
 }
 
 } // namespace obre

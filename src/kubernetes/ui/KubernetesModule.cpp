@@ -1,5 +1,7 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
+#include "app/TabKinds.h"
+#include "app/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -170,11 +172,22 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return std::make_unique<KubernetesRun>(context);
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(kubernetesTabKind(), 60);
+    registry.add(kubernetesYAMLTabKind(), 70);
+}
+
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::kubernetes, 90, u"Kubernetes"_s, u"shippingbox"_s, {ViewKey::kubernetesSidebarPanel}));
+}
+
 } // namespace
 
 AppModule kubernetesModule()
 {
-    return {"kubernetes", &addViews, &start};
+    return {"kubernetes", &addViews, &start, &registerTabKinds, &registerSections};
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "rdp/ui/RDPModule.h"
 
+#include "app/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -62,11 +63,16 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     });
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(rdpTabKind(), 90);
+}
+
 } // namespace
 
 AppModule rdpModule()
 {
-    return {"rdp", &addViews, nullptr};
+    return {"rdp", &addViews, nullptr, &registerTabKinds};
 }
 
 } // namespace obre

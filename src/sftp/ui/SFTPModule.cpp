@@ -1,5 +1,6 @@
 #include "sftp/ui/SFTPModule.h"
 
+#include "app/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "sftp/ui/SFTPBrowserTab.h"
@@ -15,11 +16,16 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory(windowModel));
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(sftpTabKind(), 20);
+}
+
 } // namespace
 
 AppModule sftpModule()
 {
-    return {"sftp", &addViews, nullptr};
+    return {"sftp", &addViews, nullptr, &registerTabKinds};
 }
 
 } // namespace obre

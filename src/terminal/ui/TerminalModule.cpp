@@ -1,5 +1,9 @@
 #include "terminal/ui/TerminalModule.h"
 
+#include "app/TabKinds.h"
+#include "modules/ui/SettingsPages.h"
+#include "terminal/TerminalPreferences.h"
+#include "terminal/ui/TerminalSettingsView.h"
 #include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalFonts.h"
 #include "terminal/TerminalLauncher.h"
@@ -26,11 +30,23 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<TerminalRun>();
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(terminalTabKind(), 10);
+}
+
+void registerSettingsPages(SettingsPages &pages)
+{
+    TerminalPreferences *preferences = &TerminalPreferences::shared();
+    pages.add({20, u"Terminal"_s, u"terminal"_s,
+               [preferences](QWidget *parent) -> QWidget * { return new TerminalSettingsView(*preferences, parent); }});
+}
+
 } // namespace
 
 AppModule terminalModule()
 {
-    return {"terminal", nullptr, &start};
+    return {"terminal", nullptr, &start, &registerTabKinds, nullptr, &registerSettingsPages};
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "web/ui/WebModule.h"
 
+#include "app/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -79,11 +80,16 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return nullptr;
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(webTabKind(), 40);
+}
+
 } // namespace
 
 AppModule webModule()
 {
-    return {"web", &addViews, &start};
+    return {"web", &addViews, &start, &registerTabKinds};
 }
 
 } // namespace obre

@@ -1,11 +1,15 @@
 #include "monitoring/ui/workspace/MonitoringModule.h"
 
+#include "app/TabKinds.h"
+#include "app/SidebarSections.h"
 #include "monitoring/ui/workspace/HostDashboardViews.h"
 #include "monitoring/ui/workspace/MonitoringViews.h"
 
 #include <QWidget>
 
 namespace obre {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -15,11 +19,22 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     addMonitoringViews(r, windowModel);
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(dashboardTabKind(), 50);
+}
+
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::monitoring, 70, u"Monitoring"_s, u"chart.bar.xaxis"_s, {ViewKey::monitoringSidebar},
+                             false, RailButton::section));
+}
+
 } // namespace
 
 AppModule monitoringModule()
 {
-    return {"monitoring", &addViews, nullptr};
+    return {"monitoring", &addViews, nullptr, &registerTabKinds, &registerSections};
 }
 
 } // namespace obre
