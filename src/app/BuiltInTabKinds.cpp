@@ -1,7 +1,9 @@
 // The descriptor of each tab kind the window has today: what the kind is, where its tabs
 // show, their chip in the tab strip and their breadcrumbs. A kind's descriptor moves into its
 // area's folder once the area has a view of its own.
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
+
+#include "app/WorkspaceBreadcrumbs.h"
 
 #include "workspace/SessionBookmarks.h"
 

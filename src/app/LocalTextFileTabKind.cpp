@@ -1,5 +1,7 @@
 // The local text-file tab: one file of this computer open in the code editor.
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
+
+#include "app/WorkspaceBreadcrumbs.h"
 
 #include <QFileInfo>
 

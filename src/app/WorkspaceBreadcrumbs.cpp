@@ -1,6 +1,6 @@
 #include "app/WorkspaceBreadcrumbs.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "appstate/AppState.h"
 #include "monitoring/HostInventoryService.h"
 #include "workspace/SessionFingerprintService.h"

@@ -3,8 +3,8 @@
 
 #include "app/ActivityRailItems.h"
 #include "app/MenuCommands.h"
-#include "app/SidebarSections.h"
-#include "app/TabKinds.h"
+#include "modules/SidebarSections.h"
+#include "app/BuiltInTabKinds.h"
 #include "app/ui/SettingsWindow.h"
 #include "security/ui/SecuritySettingsView.h"
 #include "terminal/ui/TerminalSettingsView.h"

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
-#include "app/SidebarSections.h"
-#include "app/TabKinds.h"
+#include "modules/SidebarSections.h"
+#include "app/BuiltInTabKinds.h"
 #include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"

@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "app/ui/AppModules.h"
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"

@@ -1,6 +1,6 @@
 #include "activity/ui/ActivityModule.h"
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "activity/HistoryFilters.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"

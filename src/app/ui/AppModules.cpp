@@ -1,7 +1,7 @@
 #include "app/ui/AppModules.h"
 
-#include "app/SidebarSections.h"
-#include "app/TabKinds.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
 
 #include "activity/ui/ActivityModule.h"
 #include "app/ui/ShellModule.h"

@@ -1,8 +1,8 @@
 #include "app/ui/ShellModule.h"
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "app/AppInfo.h"
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/ContentView.h"

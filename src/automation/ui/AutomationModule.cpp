@@ -1,7 +1,7 @@
 #include "automation/ui/AutomationModule.h"
 
-#include "app/SidebarSections.h"
-#include "app/AutomationChangeHandOff.h"
+#include "modules/SidebarSections.h"
+#include "automation/ui/AutomationChangeHandOff.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -1,6 +1,6 @@
 #include "issues/ui/IssuesModule.h"
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "appstate/AppState.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"

@@ -1,7 +1,7 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
-#include "app/TabKinds.h"
-#include "app/SidebarSections.h"
+#include "app/BuiltInTabKinds.h"
+#include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -1,6 +1,6 @@
 #include "rdp/ui/RDPModule.h"
 
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbooksModule.h"
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -1,6 +1,6 @@
 #include "sftp/ui/SFTPModule.h"
 
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "sftp/ui/SFTPBrowserTab.h"

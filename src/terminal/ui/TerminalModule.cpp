@@ -1,6 +1,6 @@
 #include "terminal/ui/TerminalModule.h"
 
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
 #include "modules/ui/SettingsPages.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/TerminalSettingsView.h"

@@ -1,6 +1,6 @@
 #include "web/ui/WebModule.h"
 
-#include "app/TabKinds.h"
+#include "app/BuiltInTabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringModule.h"
 
-#include "app/TabKinds.h"
-#include "app/SidebarSections.h"
+#include "app/BuiltInTabKinds.h"
+#include "modules/SidebarSections.h"
 #include "monitoring/ui/workspace/HostDashboardViews.h"
 #include "monitoring/ui/workspace/MonitoringViews.h"
 

@@ -1,4 +1,4 @@
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 
 #include <QtGlobal>
 

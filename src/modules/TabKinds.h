@@ -1,8 +1,8 @@
 #pragma once
 
 #include "modules/ViewKeys.h"
-#include "app/WorkspaceBreadcrumbs.h"
 #include "model/WorkspaceTab.h"
+#include "modules/WorkspaceBreadcrumbItem.h"
 
 #include <QList>
 #include <QString>
@@ -124,16 +124,5 @@ public:
 private:
     QList<TabKindDescriptor> m_descriptors;
 };
-
-// One function per kind; the module of its area registers it.
-TabKindDescriptor terminalTabKind();
-TabKindDescriptor sftpTabKind();
-TabKindDescriptor localFilesTabKind();
-TabKindDescriptor webTabKind();
-TabKindDescriptor dashboardTabKind();
-TabKindDescriptor kubernetesTabKind();
-TabKindDescriptor kubernetesYAMLTabKind();
-TabKindDescriptor localTextFileTabKind();
-TabKindDescriptor rdpTabKind();
 
 } // namespace obre
