@@ -17,13 +17,9 @@ class AppState;
 // breadcrumbs); never empty.
 QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state);
 
-// The crumbs tab kinds build theirs from.
-WorkspaceBreadcrumbItem sectionCrumb(SidebarSection section);
-WorkspaceBreadcrumbItem environmentCrumb(const Session &session);
-// The session, opening its tab when clicked, with its machine's symbol.
+// The session, opening its tab when clicked, with its machine's symbol (from the host
+// inventory and the session fingerprints); what the tab kinds' breadcrumbs are given.
 WorkspaceBreadcrumbItem sessionCrumb(const Session &session, bool isLast);
-// A crumb that does nothing when clicked.
-WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast);
 
 // Carries out a crumb's action on the model.
 void performBreadcrumbAction(AppState &state, const WorkspaceBreadcrumbAction &action);

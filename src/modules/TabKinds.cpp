@@ -75,4 +75,23 @@ QList<TabKind> TabKindRegistry::kindsPlacedIn(TabPlacement placement) const
     return kinds;
 }
 
+TabKindDescriptor describedTabKind(TabKind kind, QString title, QString icon, TabOpening opens, TabPlacement placement,
+                                   bool showsSessionToolbar, ViewKey view)
+{
+    TabKindDescriptor d;
+    d.kind = kind;
+    d.title = std::move(title);
+    d.icon = std::move(icon);
+    d.opens = opens;
+    d.placement = placement;
+    d.showsSessionToolbar = showsSessionToolbar;
+    d.view = view;
+    return d;
+}
+
+std::function<QString(const WorkspaceTab &)> fixedChipSymbol(QString symbol)
+{
+    return [symbol = std::move(symbol)](const WorkspaceTab &) { return symbol; };
+}
+
 } // namespace obre

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/ViewKeys.h"
 #include "model/WorkspaceTab.h"
+#include "modules/ViewKeys.h"
 #include "modules/WorkspaceBreadcrumbItem.h"
 
 #include <QList>
@@ -93,7 +93,7 @@ struct TabKindDescriptor {
     bool chipShowsTabTitle = false;
     // Where a selected tab of the kind sits, for the breadcrumb bar; absent: the sessions
     // section alone.
-    std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;
+    std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &, const SessionCrumb &)> breadcrumbs;
 
     // A file browser of a session: its chip says "(Files)", it does not reload, and its menu
     // offers the terminal of its host.
@@ -124,5 +124,11 @@ public:
 private:
     QList<TabKindDescriptor> m_descriptors;
 };
+
+// The facts most kinds start from: the rest keep their defaults.
+TabKindDescriptor describedTabKind(TabKind kind, QString title, QString icon, TabOpening opens, TabPlacement placement,
+                                   bool showsSessionToolbar, ViewKey view);
+// A chip symbol that is the same for every tab of the kind.
+std::function<QString(const WorkspaceTab &)> fixedChipSymbol(QString symbol);
 
 } // namespace obre

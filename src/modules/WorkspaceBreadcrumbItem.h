@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -34,5 +35,15 @@ struct WorkspaceBreadcrumbItem {
 
     bool operator==(const WorkspaceBreadcrumbItem &) const = default;
 };
+
+// The crumbs tab kinds build theirs from.
+WorkspaceBreadcrumbItem sectionCrumb(SidebarSection section);
+WorkspaceBreadcrumbItem environmentCrumb(const Session &session);
+// A crumb that does nothing when clicked.
+WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast);
+
+// The crumb of a session (opening its tab when clicked, with its machine's symbol), made by the
+// window, which knows the hosts' inventories.
+using SessionCrumb = std::function<WorkspaceBreadcrumbItem(const Session &session, bool isLast)>;
 
 } // namespace obre

@@ -35,7 +35,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 void registerSections(SidebarSectionRegistry &registry)
 {
     registry.add(sidebarSection(SidebarSection::history, 80, u"History"_s, u"clock.arrow.circlepath"_s,
-                             {ViewKey::historySidebarPanel}, false, RailButton::tool));
+                                {ViewKey::historySidebarPanel}, false, RailButton::tool));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ public:
         TerminalStackView::PaneFactory paneFactory;              // none: placeholder panes
         std::function<std::unique_ptr<AppState>()> makeAppState; // none: a model over `services`
         AppStateServices services; // the services the window's menus and model work with
-        SettingsPages settings; // the Settings window's pages
+        SettingsPages settings;    // the Settings window's pages
     };
 
     explicit MainWindow(OBREIdentityState &identity, Options options = {}, QWidget *parent = nullptr);

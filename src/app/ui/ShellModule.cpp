@@ -157,7 +157,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
 void registerSections(SidebarSectionRegistry &registry)
 {
     registry.add(sidebarSection(SidebarSection::sessions, 10, u"Sessions"_s, u"server.rack"_s,
-                             {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection}, true, RailButton::section));
+                                {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection}, true,
+                                RailButton::section));
 }
 
 } // namespace

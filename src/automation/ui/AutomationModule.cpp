@@ -77,9 +77,9 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
 
 void registerSections(SidebarSectionRegistry &registry)
 {
-    SidebarSectionDescriptor section = sidebarSection(SidebarSection::runbooks, 40, u"Runbooks (legacy)"_s,
-                                                      u"point.3.connected.trianglepath.dotted"_s,
-                                                      {ViewKey::automationOperationCatalog});
+    SidebarSectionDescriptor section =
+        sidebarSection(SidebarSection::runbooks, 40, u"Runbooks (legacy)"_s, u"point.3.connected.trianglepath.dotted"_s,
+                       {ViewKey::automationOperationCatalog});
     section.menuTitle = u"Automation Operations"_s;
     section.menuShortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
     registry.add(section);

@@ -46,7 +46,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
 void registerSections(SidebarSectionRegistry &registry)
 {
     registry.add(sidebarSection(SidebarSection::issues, 60, u"Issues"_s, u"exclamationmark.triangle.fill"_s,
-                             {ViewKey::issuesSidebarPanel}, false, RailButton::tool));
+                                {ViewKey::issuesSidebarPanel}, false, RailButton::tool));
 }
 
 } // namespace

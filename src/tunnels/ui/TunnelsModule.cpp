@@ -201,7 +201,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
 void registerSections(SidebarSectionRegistry &registry)
 {
     registry.add(sidebarSection(SidebarSection::tunnels, 30, u"Tunnels"_s, u"arrow.left.arrow.right"_s,
-                             {ViewKey::tunnelsSidebarPanel}, false, RailButton::section));
+                                {ViewKey::tunnelsSidebarPanel}, false, RailButton::section));
 }
 
 } // namespace
