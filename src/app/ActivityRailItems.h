@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/MenuCommands.h"
 
-#include "app/SidebarSections.h"
+#include "modules/SidebarSections.h"
 #include "model/NotificationNames.h"
 
 namespace obre {

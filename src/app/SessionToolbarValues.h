@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 #include "web/WebSecurityState.h"

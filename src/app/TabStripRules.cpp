@@ -1,6 +1,6 @@
 #include "app/TabStripRules.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "model/SplitPaneState.h"
 #include "model/WorkspaceTab.h"
 #include "terminal/TerminalContext.h"

@@ -1,6 +1,6 @@
 #include "app/TitleBarRules.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 
 namespace obre {
 

@@ -1,7 +1,7 @@
 #include "app/WorkspaceLayers.h"
 
-#include "app/SidebarSections.h"
-#include "app/TabKinds.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
 #include "appstate/AppState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "core/EnumTable.h"
 #include "model/WorkspaceTab.h"
 

@@ -4,25 +4,15 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
+#include "modules/ui/SettingsPages.h"
 #include "appstate/AppState.h"
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
-#include "logging/AppLogger.h"
-#include "logging/AuditLogStore.h"
-#include "logging/SIEMKeychain.h"
-#include "logging/SIEMSettings.h"
-#include "logging/SyslogExporter.h"
 #include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
-#include "platform/UserDefaults.h"
-#include "security/KeychainCredentialStore.h"
-#include "security/SecurityPolicy.h"
-#include "security/VaultClient.h"
-#include "security/VaultSettings.h"
-#include "terminal/TerminalPreferences.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,18 +33,6 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
 }
 
-// What the Settings window works on: the application's own services.
-obre::SettingsWindow::Services settingsServices()
-{
-    static obre::SIEMKeychain siemKeychain;
-    return {&obre::SecurityPolicy::shared(),     &obre::KeychainCredentialStore::shared(),
-            &obre::UserDefaults::standard(),     &obre::AuditLogStore::shared(),
-            &obre::AppLogger::shared(),          &obre::SIEMSettings::shared(),
-            &obre::SyslogExporter::shared(),     &siemKeychain,
-            &obre::VaultSettings::shared(),      obre::VaultClient::sharedNetwork(),
-            &obre::TerminalPreferences::shared()};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,6 +43,7 @@ int main(int argc, char **argv)
     obre::EditorWebView::prepareEngine();
 
     QApplication app(argc, argv);
+    obre::registerAppModules();
     app.setApplicationName(QStringLiteral("OBRE"));
     app.setApplicationVersion(obre::appShortVersion());
     app.setDesktopFileName(QStringLiteral("obre"));
@@ -103,7 +82,7 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, settingsServices()});
+    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules())});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port
     // forwards, the SSH connections the terminals kept open).
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [&modules] { modules.sessionEnding(); });

@@ -200,4 +200,21 @@ size_t qHash(const Session &s, size_t seed)
     return seed;
 }
 
+QString sessionTypeSymbol(SessionType type)
+{
+    switch (type) {
+    case SessionType::ssh:
+        return QStringLiteral("terminal.fill");
+    case SessionType::local:
+        return QStringLiteral("applelogo");
+    case SessionType::web:
+        return QStringLiteral("globe");
+    case SessionType::telnet:
+        return QStringLiteral("network");
+    case SessionType::rdp:
+        return QStringLiteral("display");
+    }
+    return QStringLiteral("terminal.fill");
+}
+
 } // namespace obre

@@ -66,4 +66,7 @@ struct Session {
 
 size_t qHash(const Session &session, size_t seed = 0);
 
+// The symbol of a session kind (the folder menu, a terminal tab's chip).
+QString sessionTypeSymbol(SessionType type);
+
 } // namespace obre

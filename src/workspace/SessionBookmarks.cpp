@@ -48,21 +48,4 @@ EnvironmentID environmentForGroup(const QString &group)
     return EnvironmentID::dev;
 }
 
-QString kindSymbol(SessionType type)
-{
-    switch (type) {
-    case SessionType::ssh:
-        return QStringLiteral("terminal.fill");
-    case SessionType::local:
-        return QStringLiteral("applelogo");
-    case SessionType::web:
-        return QStringLiteral("globe");
-    case SessionType::telnet:
-        return QStringLiteral("network");
-    case SessionType::rdp:
-        return QStringLiteral("display");
-    }
-    return QStringLiteral("terminal.fill");
-}
-
 } // namespace obre::SessionBookmarks

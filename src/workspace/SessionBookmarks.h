@@ -20,8 +20,6 @@ QList<Session> groupSessions(const QString &group, const QList<Session> &session
 bool canDeleteGroup(const QString &group);
 // The environment whose display name is the folder's name exactly; DEV otherwise.
 EnvironmentID environmentForGroup(const QString &group);
-// The symbol of a session kind in the folder menu (and on a terminal tab's chip).
-QString kindSymbol(SessionType type);
 
 } // namespace SessionBookmarks
 } // namespace obre

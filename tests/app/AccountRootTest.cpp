@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, notConfiguredCard);
         QFETCH(bool, failureCard);
         auto identity = identityIn(phaseNamed(phase));
-        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsServices()});
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
         window.show();
         QWidget *content = window.root().currentContent();
         QVERIFY(content);
@@ -164,7 +164,7 @@ private slots:
     void signOutStopsTheTerminalsFirst()
     {
         auto identity = identityIn(phaseNamed("authenticated"));
-        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsServices()});
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
         window.show();
         QPointer<ContentView> content = qobject_cast<ContentView *>(window.root().currentContent());
         QVERIFY(content);
@@ -283,7 +283,7 @@ private slots:
         auto identity = identityIn(
             phase == "failed" ? Phase::failed({OBREIdentityState::AuthenticationFailure::Kind::backendError, longText})
                               : Phase::notConfigured(longText));
-        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsServices()});
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
         window.resize(MainWindow::minimumWindowWidth, MainWindow::minimumWindowHeight);
         window.show();
         auto *welcome = qobject_cast<AuthWelcomeView *>(window.root().currentContent());

@@ -1,22 +1,20 @@
 #include "AppTestSupport.h"
 
+#include "app/ui/AppModules.h"
 #include "app/ui/ContentView.h"
-#include "logging/AppLogger.h"
-#include "logging/AuditLogStore.h"
-#include "logging/SIEMKeychain.h"
-#include "logging/SIEMSettings.h"
-#include "logging/SyslogExporter.h"
-#include "platform/UserDefaults.h"
-#include "security/KeychainCredentialStore.h"
-#include "security/SecurityPolicy.h"
-#include "security/VaultClient.h"
-#include "security/VaultSettings.h"
-#include "terminal/TerminalPreferences.h"
 
 #include <QDir>
 #include <QWidget>
 
 namespace obre::apptest {
+
+namespace {
+
+// The window's tab kinds and sections are those the program's modules register, before any
+// test asks for them.
+[[maybe_unused]] const bool modulesRegistered = (registerAppModules(), true);
+
+} // namespace
 
 AppStateServices services()
 {
@@ -25,15 +23,9 @@ AppStateServices services()
     return services;
 }
 
-SettingsWindow::Services settingsServices()
+SettingsPages settingsPages()
 {
-    static SIEMKeychain siemKeychain;
-    return {&SecurityPolicy::shared(),     &KeychainCredentialStore::shared(),
-            &UserDefaults::standard(),     &AuditLogStore::shared(),
-            &AppLogger::shared(),          &SIEMSettings::shared(),
-            &SyslogExporter::shared(),     &siemKeychain,
-            &VaultSettings::shared(),      VaultClient::sharedNetwork(),
-            &TerminalPreferences::shared()};
+    return obre::settingsPages(appModules());
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -20,8 +20,8 @@ std::unique_ptr<ContentView> makeContentView();
 
 // The application's services, without the start-up purge of old passwords.
 AppStateServices services();
-// The application's own services for the Settings window, over the test home's files.
-SettingsWindow::Services settingsServices();
+// The Settings window's pages as the program's modules register them, over the test home's files.
+SettingsPages settingsPages();
 // A window model over the test home's files, without touching the keychain. It opens with
 // the local session's terminal tab, as the program does.
 std::unique_ptr<AppState> makeAppState();

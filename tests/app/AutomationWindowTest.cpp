@@ -2,7 +2,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
-#include "app/AutomationChangeHandOff.h"
+#include "automation/ui/AutomationChangeHandOff.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/MenuBar.h"
 #include "automation/ui/AutomationOperationCatalogView.h"

@@ -61,7 +61,7 @@ class ContentViewTest : public QObject {
         OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
                                    [] { return QDateTime::currentDateTimeUtc(); },
                                    OBREIdentityState::Phase::authenticated(signedIn())};
-        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsServices()}};
+        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()}};
 
         static OBREIdentitySession signedIn()
         {

@@ -1,14 +1,16 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
-#include "app/SidebarSections.h"
-#include "app/TabKinds.h"
 #include "app/TabStripRules.h"
+#include "app/WorkspaceBreadcrumbs.h"
 #include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
+#include "web/ui/WebModule.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -52,7 +54,7 @@ private slots:
             // Its chip and breadcrumbs: symbols the program draws; the selected tab's crumb last.
             QVERIFY2(!Symbols::resourcePath(tabSymbol(tab)).isEmpty(), qPrintable(tabSymbol(tab)));
             if (descriptor->breadcrumbs) {
-                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab);
+                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab, &sessionCrumb);
                 QVERIFY(crumbs.size() >= 2);
                 for (const WorkspaceBreadcrumbItem &crumb : crumbs)
                     QVERIFY2(!crumb.icon || !Symbols::resourcePath(*crumb.icon).isEmpty(),
@@ -80,8 +82,7 @@ private slots:
             if (auto *view = qobject_cast<NeighbourPlaceholder *>(made)) {
                 QCOMPARE(view->viewName(), viewName(descriptor->view));
                 QVERIFY2(isHumanSentence(view->sentence()), qPrintable(view->sentence()));
-            }
-            else
+            } else
                 QCOMPARE(made->objectName(), viewName(descriptor->view));
         }
 
@@ -99,8 +100,8 @@ private slots:
     void windowViewsAreNotMadeOutsideAWindow()
     {
         QWidget orphan;
-        for (const ViewKey key : {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection,
-                                  ViewKey::globalSearchModal, ViewKey::chromeTabStrip}) {
+        for (const ViewKey key : {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection, ViewKey::globalSearchModal,
+                                  ViewKey::chromeTabStrip}) {
             QCOMPARE(ViewRegistry::builtIn().make(key, nullptr, &orphan), nullptr);
             QCOMPARE(ViewRegistry::builtIn().make(key, nullptr, nullptr), nullptr);
         }

@@ -18,7 +18,7 @@ private slots:
     // The Settings window's second tab is the Terminal page, after Security.
     void theTerminalPageFollowsSecurity()
     {
-        SettingsWindow window(apptest::settingsServices());
+        SettingsWindow window(apptest::settingsPages());
         QCOMPARE(window.count(), 2);
         QCOMPARE(window.tabText(0), QString("Security"));
         QCOMPARE(window.tabText(1), QString("Terminal"));
@@ -52,7 +52,7 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QSize, size);
-        SettingsWindow window(apptest::settingsServices());
+        SettingsWindow window(apptest::settingsPages());
         window.setCurrentIndex(page);
         window.resize(size);
         window.show();

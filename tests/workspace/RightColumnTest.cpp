@@ -1,7 +1,8 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
+#include "app/ui/AppModules.h"
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/HostInventoryService.h"
@@ -40,6 +41,13 @@
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's tab kinds, as its modules register them.
+[[maybe_unused]] const bool modulesRegistered = (registerAppModules(), true);
+
+} // namespace
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "activity/ui/ActivityModule.h"
 
+#include "modules/SidebarSections.h"
 #include "activity/HistoryFilters.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
@@ -31,11 +32,17 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     });
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::history, 80, u"History"_s, u"clock.arrow.circlepath"_s,
+                                {ViewKey::historySidebarPanel}, false, RailButton::tool));
+}
+
 } // namespace
 
 AppModule activityModule()
 {
-    return {"activity", &addViews, nullptr};
+    return {"activity", &addViews, nullptr, nullptr, &registerSections};
 }
 
 } // namespace obre

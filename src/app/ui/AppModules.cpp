@@ -1,5 +1,8 @@
 #include "app/ui/AppModules.h"
 
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
+
 #include "activity/ui/ActivityModule.h"
 #include "app/ui/ShellModule.h"
 #include "automation/ui/AutomationModule.h"
@@ -32,6 +35,13 @@ std::span<const AppModule> appModules()
         monitoringModule(), activityModule(),   sessionImportModule(),
     };
     return modules;
+}
+
+void registerAppModules()
+{
+    TabKindRegistry::setBuiltInSource([](TabKindRegistry &registry) { addTabKinds(appModules(), registry); });
+    SidebarSectionRegistry::setBuiltInSource(
+        [](SidebarSectionRegistry &registry) { addSidebarSections(appModules(), registry); });
 }
 
 } // namespace obre

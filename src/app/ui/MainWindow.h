@@ -26,7 +26,7 @@ public:
         TerminalStackView::PaneFactory paneFactory;              // none: placeholder panes
         std::function<std::unique_ptr<AppState>()> makeAppState; // none: a model over `services`
         AppStateServices services; // the services the window's menus and model work with
-        SettingsWindow::Services settings; // what the Settings window works on
+        SettingsPages settings;    // the Settings window's pages
     };
 
     explicit MainWindow(OBREIdentityState &identity, Options options = {}, QWidget *parent = nullptr);

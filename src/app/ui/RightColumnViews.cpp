@@ -1,6 +1,6 @@
 #include "app/ui/RightColumnViews.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

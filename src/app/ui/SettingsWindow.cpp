@@ -1,38 +1,20 @@
 #include "app/ui/SettingsWindow.h"
 
 #include "app/ui/MainWindow.h"
-#include "logging/ui/SIEMSettingsSection.h"
 #include "platform/ui/Symbols.h"
-#include "security/ui/SecuritySettingsView.h"
-#include "security/ui/VaultSettingsSection.h"
-#include "terminal/ui/TerminalSettingsView.h"
 
 #include <QPointer>
 #include <QShortcut>
 
 namespace obre {
 
-SettingsWindow::SettingsWindow(const Services &services, QWidget *parent)
+SettingsWindow::SettingsWindow(const SettingsPages &pages, QWidget *parent)
     : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("obre-settings"));
     setWindowTitle(QStringLiteral("Settings"));
-    SecuritySettingsView::Parts security{
-        services.policy,
-        services.credentials,
-        services.defaults,
-        services.audit,
-        [services](QWidget *parent) {
-            return new SIEMSettingsSection(*services.siem, *services.syslog, *services.siemKeychain, parent);
-        },
-        [services](QWidget *parent) {
-            return new VaultSettingsSection(*services.vault, services.vaultNetwork, parent);
-        },
-        services.logger};
-    addTab(new SecuritySettingsView(std::move(security), this), Symbols::icon(QStringLiteral("lock.shield")),
-           QStringLiteral("Security"));
-    addTab(new TerminalSettingsView(*services.terminalPreferences, this), Symbols::icon(QStringLiteral("terminal")),
-           QStringLiteral("Terminal"));
+    for (const SettingsPage &page : pages.all())
+        addTab(page.make(this), Symbols::icon(page.icon), page.title);
     resize(640, 460);
     // Like every other window: Ctrl+W closes it (the desktop may give it no close button).
     auto *close = new QShortcut(QKeySequence::Close, this);
@@ -40,11 +22,11 @@ SettingsWindow::SettingsWindow(const Services &services, QWidget *parent)
     connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
-void openSettingsWindow(const SettingsWindow::Services &services)
+void openSettingsWindow(const SettingsPages &pages)
 {
     static QPointer<SettingsWindow> window;
     if (!window) {
-        window = new SettingsWindow(services);
+        window = new SettingsWindow(pages);
         window->setAttribute(Qt::WA_DeleteOnClose);
         placeOverMainWindow(*window);
     }

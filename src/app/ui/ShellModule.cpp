@@ -1,7 +1,8 @@
 #include "app/ui/ShellModule.h"
 
+#include "modules/SidebarSections.h"
 #include "app/AppInfo.h"
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/ContentView.h"
@@ -153,11 +154,18 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return nullptr;
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::sessions, 10, u"Sessions"_s, u"server.rack"_s,
+                                {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection}, true,
+                                RailButton::section));
+}
+
 } // namespace
 
 AppModule shellModule()
 {
-    return {"shell", &addViews, &start};
+    return {"shell", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

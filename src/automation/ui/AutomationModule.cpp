@@ -1,6 +1,7 @@
 #include "automation/ui/AutomationModule.h"
 
-#include "app/AutomationChangeHandOff.h"
+#include "modules/SidebarSections.h"
+#include "automation/ui/AutomationChangeHandOff.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -74,11 +75,21 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<AutomationRun>();
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    SidebarSectionDescriptor section =
+        sidebarSection(SidebarSection::runbooks, 40, u"Runbooks (legacy)"_s, u"point.3.connected.trianglepath.dotted"_s,
+                       {ViewKey::automationOperationCatalog});
+    section.menuTitle = u"Automation Operations"_s;
+    section.menuShortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    registry.add(section);
+}
+
 } // namespace
 
 AppModule automationModule()
 {
-    return {"automation", &addViews, &start};
+    return {"automation", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

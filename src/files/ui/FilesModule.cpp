@@ -1,16 +1,19 @@
 #include "files/ui/FilesModule.h"
 
-#include "modules/ViewKeys.h"
-#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalTextFileTabView.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
@@ -78,11 +81,62 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<FilesRun>();
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(localFilesTabKind(), 30);
+    registry.add(localTextFileTabKind(), 80);
+}
+
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(
+        sidebarSection(SidebarSection::files, 20, u"File Browser"_s, u"folder"_s, {ViewKey::sessionListPanel}, true));
+}
+
 } // namespace
+
+// This computer's files in the files workspace.
+TabKindDescriptor localFilesTabKind()
+{
+    TabKindDescriptor d =
+        describedTabKind(TabKind::localFiles, u"Local Files"_s, u"folder"_s, TabOpening::sessionBrowser,
+                         TabPlacement::files, true, ViewKey::filesWorkspace);
+    d.paneView = ViewKey::localFileBrowser;
+    d.navigation = TabNavigation::localDirectories;
+    d.splits = true;
+    d.chipSymbol = fixedChipSymbol(u"folder.fill"_s);
+    d.chipTint = u"#8E8E93"_s;
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        return {sectionCrumb(SidebarSection::files),
+                inertCrumb(u"local-finder-"_s + t.session.id.toString(QUuid::WithoutBraces), u"My Files"_s,
+                           u"applelogo"_s, true)};
+    };
+    return d;
+}
+
+// One file of this computer open in the code editor.
+TabKindDescriptor localTextFileTabKind()
+{
+    TabKindDescriptor d =
+        describedTabKind(TabKind::localTextFile, u"Text File"_s, u"doc.plaintext"_s, TabOpening::localFile,
+                         TabPlacement::textFiles, false, ViewKey::localTextFileTab);
+    d.duplicates = true;
+    d.chipSymbol = fixedChipSymbol(u"doc.plaintext"_s);
+    d.chipTint = u"#8E8E93"_s;
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        const LocalTextFileTabData *file = t.textFile();
+        const QString title =
+            file && file->path && !file->path->isEmpty() ? QFileInfo(*file->path).fileName() : u"Untitled"_s;
+        return {
+            sectionCrumb(SidebarSection::sessions), inertCrumb(u"local-mac"_s, u"My Computer"_s, u"applelogo"_s, false),
+            inertCrumb(u"local-text-file-"_s + t.id.toString(QUuid::WithoutBraces), title, u"doc.plaintext"_s, true)};
+    };
+    return d;
+}
 
 AppModule filesModule()
 {
-    return {"files", &addViews, &start};
+    return {"files", &addViews, &start, &registerTabKinds, &registerSections};
 }
 
 } // namespace obre

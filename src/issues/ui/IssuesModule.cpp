@@ -1,5 +1,6 @@
 #include "issues/ui/IssuesModule.h"
 
+#include "modules/SidebarSections.h"
 #include "appstate/AppState.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
@@ -42,11 +43,17 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<IssuesRun>();
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::issues, 60, u"Issues"_s, u"exclamationmark.triangle.fill"_s,
+                                {ViewKey::issuesSidebarPanel}, false, RailButton::tool));
+}
+
 } // namespace
 
 AppModule issuesModule()
 {
-    return {"issues", &addViews, &start};
+    return {"issues", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

@@ -1,7 +1,5 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
-#include "modules/ViewKeys.h"
-#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
@@ -21,6 +19,10 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "tunnels/ConnectivityRegistry.h"
 
 #include <QFileInfo>
@@ -170,11 +172,65 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return std::make_unique<KubernetesRun>(context);
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(kubernetesTabKind(), 60);
+    registry.add(kubernetesYAMLTabKind(), 70);
+}
+
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::kubernetes, 90, u"Kubernetes"_s, u"shippingbox"_s,
+                                {ViewKey::kubernetesSidebarPanel}));
+}
+
 } // namespace
+
+// A cluster's workspace.
+TabKindDescriptor kubernetesTabKind()
+{
+    TabKindDescriptor d = describedTabKind(TabKind::kubernetes, u"Kubernetes"_s, u"shippingbox"_s, TabOpening::cluster,
+                                           TabPlacement::clusterWorkspace, false, ViewKey::kubernetesClusterWorkspace);
+    d.duplicates = true;
+    d.showsClusterDrawer = true;
+    d.chipSymbol = fixedChipSymbol(u"square.3.layers.3d"_s);
+    d.chipTint = u"#38BDF8"_s;
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        WorkspaceBreadcrumbItem item =
+            inertCrumb(u"k8s-"_s + t.session.id.toString(QUuid::WithoutBraces), t.session.name, std::nullopt, false);
+        item.iconAsset = u"KubernetesLogo"_s;
+        return {sectionCrumb(SidebarSection::sessions), item};
+    };
+    d.dashboardColumn = DashboardColumn::clusterInspector;
+    return d;
+}
+
+// One object of a cluster (or a new one) in the YAML editor.
+TabKindDescriptor kubernetesYAMLTabKind()
+{
+    TabKindDescriptor d = describedTabKind(TabKind::kubernetesYAML, u"YAML"_s, u"doc.text"_s, TabOpening::resource,
+                                           TabPlacement::yamlEditors, false, ViewKey::kubernetesYAMLTab);
+    d.duplicates = true;
+    d.chipSymbol = fixedChipSymbol(u"doc.text"_s);
+    d.chipTint = u"#38BDF8"_s;
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        const KubernetesYAMLTabData *yaml = t.yaml();
+        const QString cluster = yaml && yaml->clusterName ? *yaml->clusterName : u"cluster"_s;
+        const QString kind = yaml && yaml->resourceKind ? *yaml->resourceKind : u"Resource"_s;
+        const QString name = yaml && yaml->resourceName ? *yaml->resourceName : QString();
+        WorkspaceBreadcrumbItem clusterItem =
+            inertCrumb(u"k8s-yaml-cluster-"_s + cluster, cluster, std::nullopt, false);
+        clusterItem.iconAsset = u"KubernetesLogo"_s;
+        return {sectionCrumb(SidebarSection::sessions), clusterItem,
+                inertCrumb(u"k8s-yaml-"_s + t.id.toString(QUuid::WithoutBraces), kind + u" · "_s + name, u"doc.text"_s,
+                           true)};
+    };
+    return d;
+}
 
 AppModule kubernetesModule()
 {
-    return {"kubernetes", &addViews, &start};
+    return {"kubernetes", &addViews, &start, &registerTabKinds, &registerSections};
 }
 
 } // namespace obre

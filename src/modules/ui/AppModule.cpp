@@ -1,5 +1,7 @@
 #include "modules/ui/AppModule.h"
 
+#include "modules/ui/SettingsPages.h"
+
 #include <ranges>
 
 namespace obre {
@@ -50,6 +52,29 @@ void ModuleHost::quitting()
 {
     for (const std::unique_ptr<ModuleRun> &run : m_runs | std::views::reverse)
         run->quitting();
+}
+
+void addTabKinds(std::span<const AppModule> modules, TabKindRegistry &registry)
+{
+    for (const AppModule &module : modules)
+        if (module.addTabKinds)
+            module.addTabKinds(registry);
+}
+
+void addSidebarSections(std::span<const AppModule> modules, SidebarSectionRegistry &registry)
+{
+    for (const AppModule &module : modules)
+        if (module.addSidebarSections)
+            module.addSidebarSections(registry);
+}
+
+SettingsPages settingsPages(std::span<const AppModule> modules)
+{
+    SettingsPages pages;
+    for (const AppModule &module : modules)
+        if (module.addSettingsPages)
+            module.addSettingsPages(pages);
+    return pages;
 }
 
 } // namespace obre

@@ -12,6 +12,9 @@ namespace obre {
 
 class AppState;
 class OBREIdentityState;
+class SettingsPages;
+class SidebarSectionRegistry;
+class TabKindRegistry;
 class ViewRegistry;
 struct AppStateServices;
 
@@ -44,12 +47,21 @@ public:
     virtual void quitting();
 };
 
-// One area of the program: the views it registers and the work it does from start to end.
+// One area of the program: the tab kinds, sidebar sections, views and Settings pages it
+// registers and the work it does from start to end.
 struct AppModule {
     const char *name = nullptr;
     void (*addViews)(ViewRegistry &registry, WindowModelOf windowModel) = nullptr;
     std::unique_ptr<ModuleRun> (*start)(ModuleContext &context) = nullptr;
+    void (*addTabKinds)(TabKindRegistry &registry) = nullptr;
+    void (*addSidebarSections)(SidebarSectionRegistry &registry) = nullptr;
+    void (*addSettingsPages)(SettingsPages &pages) = nullptr;
 };
+
+// What the modules register, each in the order its registrations give.
+void addTabKinds(std::span<const AppModule> modules, TabKindRegistry &registry);
+void addSidebarSections(std::span<const AppModule> modules, SidebarSectionRegistry &registry);
+SettingsPages settingsPages(std::span<const AppModule> modules);
 
 // Runs the areas' work: their start and services in the order of the list, their ends in the
 // reverse order.

@@ -1,6 +1,6 @@
 #include "modules/ui/ViewRegistry.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 
 namespace obre {

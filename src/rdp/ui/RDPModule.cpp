@@ -1,9 +1,10 @@
 #include "rdp/ui/RDPModule.h"
 
-#include "modules/ViewKeys.h"
-#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
+#include "modules/TabKinds.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/ui/RDPSessionView.h"
 
@@ -62,11 +63,32 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     });
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(rdpTabKind(), 90);
+}
+
 } // namespace
+
+// A remote desktop session.
+TabKindDescriptor rdpTabKind()
+{
+    TabKindDescriptor d = describedTabKind(TabKind::rdp, u"Remote Desktop"_s, u"display"_s, TabOpening::savedSession,
+                                           TabPlacement::rdpSession, false, ViewKey::rdpSession);
+    d.duplicates = true;
+    d.chipSymbol = fixedChipSymbol(u"display"_s);
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        const QString host = t.session.type == SessionType::local ? u"My Computer"_s : t.session.name;
+        return {sectionCrumb(SidebarSection::sessions),
+                inertCrumb(u"rdp-"_s + t.session.id.toString(QUuid::WithoutBraces), host, u"display"_s, false)};
+    };
+    d.dashboardColumn = DashboardColumn::remoteDesktopInfo;
+    return d;
+}
 
 AppModule rdpModule()
 {
-    return {"rdp", &addViews, nullptr};
+    return {"rdp", &addViews, nullptr, &registerTabKinds};
 }
 
 } // namespace obre

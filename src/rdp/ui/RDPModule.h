@@ -5,6 +5,8 @@
 
 namespace obre {
 
+struct TabKindDescriptor;
+
 // Remote desktop tabs.
 AppModule rdpModule();
 
@@ -12,5 +14,8 @@ class AppState;
 
 // What the window's RDP views work with (the runbook workbench's RDP tabs too).
 RDPTabServices windowRDPServices(AppState &model);
+
+// The area's tab kind.
+TabKindDescriptor rdpTabKind();
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbooksModule.h"
 
+#include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -196,11 +197,18 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return std::make_unique<RunbooksRun>();
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::runbooksV2, 50, u"Runbooks"_s,
+                                u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s, {ViewKey::runbooksV2Sidebar},
+                                false, RailButton::section));
+}
+
 } // namespace
 
 AppModule runbooksModule()
 {
-    return {"runbooks", &addViews, &start};
+    return {"runbooks", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

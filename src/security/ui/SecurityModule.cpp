@@ -1,5 +1,19 @@
 #include "security/ui/SecurityModule.h"
 
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMKeychain.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "logging/ui/SIEMSettingsSection.h"
+#include "modules/ui/SettingsPages.h"
+#include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
+#include "security/SecurityPolicy.h"
+#include "security/VaultClient.h"
+#include "security/VaultSettings.h"
+#include "security/ui/SecuritySettingsView.h"
+#include "security/ui/VaultSettingsSection.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/ui/LocalAuthDialog.h"
 #include "security/HostTrustManager.h"
@@ -25,9 +39,33 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
 
 } // namespace
 
+namespace {
+
+// The Security tab: policy, saved credentials, the audit log and its SIEM export, Vault.
+void registerSettingsPages(SettingsPages &pages)
+{
+    static SIEMKeychain siemKeychain;
+    SIEMSettings *siem = &SIEMSettings::shared();
+    SyslogExporter *syslog = &SyslogExporter::shared();
+    VaultSettings *vault = &VaultSettings::shared();
+    QNetworkAccessManager *vaultNetwork = VaultClient::sharedNetwork();
+    SecuritySettingsView::Parts parts{
+        &SecurityPolicy::shared(),
+        &KeychainCredentialStore::shared(),
+        &UserDefaults::standard(),
+        &AuditLogStore::shared(),
+        [siem, syslog](QWidget *parent) { return new SIEMSettingsSection(*siem, *syslog, siemKeychain, parent); },
+        [vault, vaultNetwork](QWidget *parent) { return new VaultSettingsSection(*vault, vaultNetwork, parent); },
+        &AppLogger::shared()};
+    pages.add({10, u"Security"_s, u"lock.shield"_s,
+               [parts](QWidget *parent) -> QWidget * { return new SecuritySettingsView(parts, parent); }});
+}
+
+} // namespace
+
 AppModule securityModule()
 {
-    return {"security", nullptr, &start};
+    return {"security", nullptr, &start, nullptr, nullptr, &registerSettingsPages};
 }
 
 } // namespace obre

@@ -4,7 +4,12 @@
 
 namespace obre {
 
+struct TabKindDescriptor;
+
 // The remote file browser tab.
 AppModule sftpModule();
+
+// The area's tab kind.
+TabKindDescriptor sftpTabKind();
 
 } // namespace obre

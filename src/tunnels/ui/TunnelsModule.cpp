@@ -1,5 +1,6 @@
 #include "tunnels/ui/TunnelsModule.h"
 
+#include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -197,11 +198,17 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
     return std::make_unique<TunnelsRun>();
 }
 
+void registerSections(SidebarSectionRegistry &registry)
+{
+    registry.add(sidebarSection(SidebarSection::tunnels, 30, u"Tunnels"_s, u"arrow.left.arrow.right"_s,
+                                {ViewKey::tunnelsSidebarPanel}, false, RailButton::section));
+}
+
 } // namespace
 
 AppModule tunnelsModule()
 {
-    return {"tunnels", &addViews, &start};
+    return {"tunnels", &addViews, &start, nullptr, &registerSections};
 }
 
 } // namespace obre

@@ -1,9 +1,10 @@
 #include "web/ui/WebModule.h"
 
-#include "modules/ViewKeys.h"
-#include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "modules/TabKinds.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/UserDefaults.h"
 #include "tunnels/ConnectivityRegistry.h"
@@ -79,11 +80,42 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     return nullptr;
 }
 
+void registerTabKinds(TabKindRegistry &registry)
+{
+    registry.add(webTabKind(), 40);
+}
+
 } // namespace
+
+// A web page, by its address or a cluster's web UI.
+TabKindDescriptor webTabKind()
+{
+    TabKindDescriptor d = describedTabKind(TabKind::web, u"Web"_s, u"globe"_s, TabOpening::address, TabPlacement::web,
+                                           true, ViewKey::webWorkspace);
+    d.navigation = TabNavigation::webPages;
+    d.splits = true;
+    d.chipSymbol = fixedChipSymbol(u"globe"_s);
+    d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
+        QString title = u"Web Tab"_s;
+        if (const WebTabData *web = t.web()) {
+            if (web->pageTitle && !web->pageTitle->isEmpty())
+                title = *web->pageTitle;
+            else if (web->url && !web->url->host().isEmpty())
+                title = web->url->host();
+        }
+        WorkspaceBreadcrumbItem item =
+            inertCrumb(u"web-"_s + t.id.toString(QUuid::WithoutBraces), title, u"globe"_s, true);
+        item.action =
+            WorkspaceBreadcrumbAction{WorkspaceBreadcrumbAction::Kind::openTab, SidebarSection::sessions, t.id};
+        return {sectionCrumb(SidebarSection::sessions), item};
+    };
+    d.dashboardColumn = DashboardColumn::webDashboard;
+    return d;
+}
 
 AppModule webModule()
 {
-    return {"web", &addViews, &start};
+    return {"web", &addViews, &start, &registerTabKinds};
 }
 
 } // namespace obre

@@ -1,6 +1,6 @@
 #include "workspace/rightcolumn/RightColumnChoice.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 
 namespace obre {
 

@@ -1,6 +1,6 @@
 #include "app/ui/chrome/ChromeTabStrip.h"
 
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "app/TerminalStackLayout.h"
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/WindowDrag.h"

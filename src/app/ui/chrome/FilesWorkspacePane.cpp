@@ -1,7 +1,7 @@
 #include "app/ui/chrome/FilesWorkspacePane.h"
 
 #include "app/FilesWorkspaceRules.h"
-#include "app/TabKinds.h"
+#include "modules/TabKinds.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 

@@ -122,11 +122,10 @@ QMenu *BookmarkFolderChip::makeFolderMenu(QWidget *parent)
     } else {
         for (const Session &session : members) {
             const QUuid id = session.id;
-            menu->addAction(Symbols::icon(SessionBookmarks::kindSymbol(session.type)), session.displayName(), this,
-                            [this, id] {
-                                if (m_state)
-                                    m_state->openSession(id);
-                            });
+            menu->addAction(Symbols::icon(sessionTypeSymbol(session.type)), session.displayName(), this, [this, id] {
+                if (m_state)
+                    m_state->openSession(id);
+            });
         }
         menu->addSeparator();
         menu->addAction(QStringLiteral("Open All Sessions"), this, &BookmarkFolderChip::openAllSessions);

@@ -4,7 +4,12 @@
 
 namespace obre {
 
+struct TabKindDescriptor;
+
 // Host monitoring: the section's list and workspace, the host dashboards.
 AppModule monitoringModule();
+
+// The area's tab kind.
+TabKindDescriptor dashboardTabKind();
 
 } // namespace obre

@@ -1,4 +1,4 @@
-#include "app/AutomationChangeHandOff.h"
+#include "automation/ui/AutomationChangeHandOff.h"
 
 #include "appstate/AppState.h"
 #include "automation/AutomationChangeReview.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modules/ViewKeys.h"
-#include "app/WorkspaceBreadcrumbs.h"
 #include "model/WorkspaceTab.h"
+#include "modules/ViewKeys.h"
+#include "modules/WorkspaceBreadcrumbItem.h"
 
 #include <QList>
 #include <QString>
@@ -62,6 +62,9 @@ enum class DashboardColumn {
 // the kind everywhere.
 struct TabKindDescriptor {
     TabKind kind = TabKind::terminal;
+    // Where the kind stands among the others (the layers, the split chooser), lowest first;
+    // given by the module that registers it.
+    int order = 0;
     QString title; // what the kind is called
     QString icon;  // symbol name
     TabOpening opens = TabOpening::savedSession;
@@ -90,7 +93,7 @@ struct TabKindDescriptor {
     bool chipShowsTabTitle = false;
     // Where a selected tab of the kind sits, for the breadcrumb bar; absent: the sessions
     // section alone.
-    std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;
+    std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &, const SessionCrumb &)> breadcrumbs;
 
     // A file browser of a session: its chip says "(Files)", it does not reload, and its menu
     // offers the terminal of its host.
@@ -103,11 +106,15 @@ struct TabKindDescriptor {
 // The registered tab kinds, one descriptor each.
 class TabKindRegistry {
 public:
-    // The kinds this program has, registered once.
+    // The kinds this program has: what its areas' modules register, gathered once at the first
+    // call through the source the program sets before (setBuiltInSource).
     static const TabKindRegistry &builtIn();
+    static void setBuiltInSource(std::function<void(TabKindRegistry &)> source);
 
-    // False, and nothing changes, when the kind is registered already.
+    // False, and nothing changes, when the kind is registered already. A kind goes after
+    // those of a lower or equal order.
     bool add(const TabKindDescriptor &descriptor);
+    bool add(TabKindDescriptor descriptor, int order);
     // The kind's descriptor; every kind of TabKind is registered in builtIn().
     const TabKindDescriptor &of(TabKind kind) const;
     const TabKindDescriptor *find(TabKind kind) const;
@@ -118,15 +125,10 @@ private:
     QList<TabKindDescriptor> m_descriptors;
 };
 
-// One function per kind; builtIn() registers each with one line.
-TabKindDescriptor terminalTabKind();
-TabKindDescriptor sftpTabKind();
-TabKindDescriptor localFilesTabKind();
-TabKindDescriptor webTabKind();
-TabKindDescriptor dashboardTabKind();
-TabKindDescriptor kubernetesTabKind();
-TabKindDescriptor kubernetesYAMLTabKind();
-TabKindDescriptor localTextFileTabKind();
-TabKindDescriptor rdpTabKind();
+// The facts most kinds start from: the rest keep their defaults.
+TabKindDescriptor describedTabKind(TabKind kind, QString title, QString icon, TabOpening opens, TabPlacement placement,
+                                   bool showsSessionToolbar, ViewKey view);
+// A chip symbol that is the same for every tab of the kind.
+std::function<QString(const WorkspaceTab &)> fixedChipSymbol(QString symbol);
 
 } // namespace obre

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace obre {
 
 // Where the activity rail offers a section: among the section buttons at the top, among
@@ -16,6 +18,9 @@ enum class RailButton { none, section, tool };
 // What a sidebar section declares about itself.
 struct SidebarSectionDescriptor {
     SidebarSection section = SidebarSection::sessions;
+    // Where the section stands among the others (the activity rail, the View menu), lowest
+    // first; given by the module that registers it.
+    int order = 0;
     QString title; // the sidebar's heading
     QString icon;  // symbol name on the activity rail
     // The views of its sidebar column, top to bottom; placeholders until they are built.
@@ -33,9 +38,13 @@ struct SidebarSectionDescriptor {
 // The registered sidebar sections, one descriptor each.
 class SidebarSectionRegistry {
 public:
+    // The sections this program has: what its areas' modules register, gathered once at the
+    // first call through the source the program sets before (setBuiltInSource).
     static const SidebarSectionRegistry &builtIn();
+    static void setBuiltInSource(std::function<void(SidebarSectionRegistry &)> source);
 
-    // False, and nothing changes, when the section is registered already.
+    // False, and nothing changes, when the section is registered already. A section goes after
+    // those of a lower or equal order.
     bool add(const SidebarSectionDescriptor &descriptor);
     const SidebarSectionDescriptor &of(SidebarSection section) const;
     const SidebarSectionDescriptor *find(SidebarSection section) const;
@@ -44,5 +53,10 @@ public:
 private:
     QList<SidebarSectionDescriptor> m_descriptors;
 };
+
+// A section with its heading, rail symbol, sidebar views and order.
+SidebarSectionDescriptor sidebarSection(SidebarSection section, int order, QString title, QString icon,
+                                        QList<ViewKey> views, bool showsSessionTabs = false,
+                                        RailButton rail = RailButton::none);
 
 } // namespace obre

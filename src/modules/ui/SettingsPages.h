@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace obre {
+
+// One tab of the Settings window, registered by the module of its area.
+struct SettingsPage {
+    int order = 0; // where it stands among the tabs, lowest first
+    QString title;
+    QString icon; // symbol name
+    std::function<QWidget *(QWidget *parent)> make;
+};
+
+// The Settings window's pages in the order they show.
+class SettingsPages {
+public:
+    // A page goes after those of a lower or equal order.
+    void add(SettingsPage page);
+    const QList<SettingsPage> &all() const { return m_pages; }
+
+private:
+    QList<SettingsPage> m_pages;
+};
+
+} // namespace obre
