@@ -76,11 +76,13 @@ QString textOf(QWidget &view, const QString &name)
     return label ? label->text() : QString();
 }
 
+// The rows the page shows, in order (the page keeps unused rows hidden).
 QStringList shownIds(QWidget &view)
 {
     QStringList ids;
     for (QWidget *row : view.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s)))
-        ids << row->objectName().mid(9);
+        if (row->isVisibleTo(&view))
+            ids << row->objectName().mid(9);
     return ids;
 }
 
@@ -248,7 +250,11 @@ private slots:
         go->click();
         row->findChild<QPushButton *>(u"fix"_s)->click();
         QCOMPARE(ran, (QStringList{u"go issue-1"_s, u"fix issue-1"_s}));
-        QVERIFY(!page.findChild<QWidget *>(u"IssueRow.issue-2"_s)->findChild<QPushButton *>(u"fix"_s));
+        QWidget *other = page.findChild<QWidget *>(u"IssueRow.issue-2"_s);
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(400, 20));
+        QVERIFY(static_cast<IssueRowView *>(other)->isExpanded());
+        QVERIFY(other->findChild<QPushButton *>(u"ignore"_s));
+        QVERIFY(!other->findChild<QPushButton *>(u"fix"_s));
 
         row->findChild<QPushButton *>(u"ignore"_s)->click();
         settle();
@@ -261,6 +267,42 @@ private slots:
     }
 
     // A divider's drag is applied when it ends, held between 60 and 480 points.
+    // A rescan of thousands of issues is sorted on a worker and hands the page's rows their new
+    // issues, making no new rows; a search typed while it is sorted wins over the older list.
+    void largeRescansReuseTheRowsAndTheNewestListWins()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(900));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        settle();
+        QCOMPARE(shownIds(page).value(0), u"issue-900"_s); // newest first
+        const QList<QWidget *> rows = page.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s));
+        QCOMPARE(rows.size(), 20);
+        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(400, 20)); // issue-899 open
+
+        QList<AppIssue> next = manyIssues(900);
+        next.removeAt(898); // issue-899 goes; the row it was open in shows issue-900, closed
+        next << viewIssue(901, IssueSeverity::critical);
+        rig.report(next);
+        QTRY_COMPARE(shownIds(page).value(0), u"issue-901"_s);
+        QCOMPARE(page.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s)), rows);
+        QCOMPARE(shownIds(page).mid(0, 3), (QStringList{u"issue-901"_s, u"issue-900"_s, u"issue-898"_s}));
+        QVERIFY(std::none_of(rows.cbegin(), rows.cend(),
+                             [](QWidget *row) { return static_cast<IssueRowView *>(row)->isExpanded(); }));
+        QCOMPARE(textOf(page, u"range"_s), u"1–20 of 900"_s);
+
+        rig.reported << viewIssue(902, IssueSeverity::critical);
+        rig.store.merge();
+        QCoreApplication::processEvents(); // its list is being sorted on a worker ...
+        page.findChild<QLineEdit *>(u"search"_s)->setText(u"Issue 05"_s); // ... while the user types
+        settle();
+        QTest::qWait(50);
+        QCOMPARE(shownIds(page), (QStringList{u"issue-5"_s}));
+        QCOMPARE(textOf(page, u"range"_s), u"1–1 of 1"_s);
+    }
+
     void dividersResizeTheirColumnOnRelease()
     {
         IssueColumnWidths widths;

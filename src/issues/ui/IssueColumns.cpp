@@ -28,6 +28,13 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    void setSort(const IssueSort &sort)
+    {
+        m_current = sort.column == m_column;
+        m_down = sort.newestFirst;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -151,6 +158,14 @@ IssueColumnHeaderRow::IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort 
     m_cells << new Divider(C::target, widths, this);
     title(C::category);
     connect(&widths, &IssueColumnWidths::changed, this, &IssueColumnHeaderRow::place);
+}
+
+void IssueColumnHeaderRow::setSort(IssueSort sort)
+{
+    m_sort = sort;
+    for (QWidget *cell : std::as_const(m_cells))
+        if (auto *title = dynamic_cast<TitleCell *>(cell))
+            title->setSort(sort);
 }
 
 void IssueColumnHeaderRow::resizeEvent(QResizeEvent *)

@@ -42,6 +42,9 @@ public:
     IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort sort, std::function<void(IssueSort)> onSort,
                          QWidget *parent = nullptr);
 
+    // The order the titles mark, changed in place.
+    void setSort(IssueSort sort);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

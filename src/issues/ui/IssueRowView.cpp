@@ -59,6 +59,7 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     , m_ignored(ignored)
     , m_now(now)
     , m_widths(widths)
+    , m_actions(actions)
 {
     setObjectName(u"IssueRow."_s + issue.id);
     setAttribute(Qt::WA_Hover);
@@ -66,7 +67,34 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, lineHeight, 0, 0);
     column->setSpacing(0);
+    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+}
 
+void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime &now)
+{
+    // A rescan mostly hands a row the issue it shows already: the line is painted again only
+    // when something on it differs.
+    const bool sameLine = issue.id == m_issue.id && issue.title == m_issue.title
+        && issue.severity == m_issue.severity && issue.category == m_issue.category
+        && issueTargetLabel(issue) == issueTargetLabel(m_issue) && issue.detectedAt == m_issue.detectedAt && ignored == m_ignored
+        && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now);
+    m_issue = issue;
+    m_ignored = ignored;
+    m_now = now;
+    setObjectName(u"IssueRow."_s + issue.id);
+    if (m_expandedPart) {
+        dropExpandedPart();
+        if (m_expanded)
+            buildExpandedPart();
+    }
+    if (!sameLine)
+        update();
+}
+
+void IssueRowView::buildExpandedPart()
+{
+    const AppIssue &issue = m_issue;
+    const bool ignored = m_ignored;
     m_expandedPart = new QWidget(this);
     auto *part = new QVBoxLayout(m_expandedPart);
     part->setContentsMargins(14, 0, 14, 10);
@@ -107,6 +135,7 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
+    const IssueRowActions &actions = m_actions;
     if (issue.fix && actions.fix && (!actions.offersFix || actions.offersFix(*issue.fix))) {
         auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, m_expandedPart);
         connect(fix, &QPushButton::clicked, this, [issue, run = actions.fix] { run(issue); });
@@ -125,15 +154,32 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     }
     buttons->addStretch(1);
     part->addLayout(buttons);
+    layout()->addWidget(m_expandedPart);
+    m_expandedPart->show();
+}
+
+// The part may be torn down from inside one of its own buttons' clicks: it leaves the row at
+// once and is deleted once the event returned.
+void IssueRowView::dropExpandedPart()
+{
+    if (!m_expandedPart)
+        return;
     m_expandedPart->hide();
-    column->addWidget(m_expandedPart);
-    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+    layout()->removeWidget(m_expandedPart);
+    m_expandedPart->setParent(nullptr);
+    m_expandedPart->deleteLater();
+    m_expandedPart = nullptr;
 }
 
 void IssueRowView::setExpanded(bool expanded)
 {
+    if (expanded == m_expanded)
+        return;
     m_expanded = expanded;
-    m_expandedPart->setVisible(expanded);
+    if (expanded)
+        buildExpandedPart();
+    else
+        dropExpandedPart();
     update();
 }
 
