@@ -86,6 +86,13 @@ QStringList shownIds(QWidget &view)
     return ids;
 }
 
+void shootPage(QWidget &widget, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (!shots.isEmpty())
+        widget.grab().save(shots + u"/"_s + name + u".png"_s);
+}
+
 // Waits out a rescan the page began on a worker, then its refresh.
 void settle()
 {
@@ -301,6 +308,49 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(shownIds(page), (QStringList{u"issue-5"_s}));
         QCOMPARE(textOf(page, u"range"_s), u"1–1 of 1"_s);
+    }
+
+    // In a narrow page (a 1024-pixel window with the sidebar) the fixed columns give way so the
+    // subject keeps its room; in a wide one every column keeps its own width.
+    void narrowPageKeepsRoomForTheSubject_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("squeezed");
+        QTest::newRow("1024 window") << 708 << true;
+        QTest::newRow("1280 window") << 964 << true;
+        QTest::newRow("1600 window") << 1284 << false;
+    }
+
+    void narrowPageKeepsRoomForTheSubject()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(bool, squeezed);
+        ViewsRig rig;
+        AppIssue pod = viewIssue(1, IssueSeverity::warning, IssueCategory::kubernetes);
+        pod.title = u"Pod CrashLoopBackOff"_s;
+        pod.targetName = u"checkout-api-7f9c6d5b8-x2k4q"_s;
+        rig.report({pod});
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(pageWidth, 650);
+        page.show();
+        settle();
+        QWidget *row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
+        auto *subject = page.findChild<QWidget *>(u"title.subject"_s);
+        auto *date = page.findChild<QWidget *>(u"title.date"_s);
+        auto *category = page.findChild<QWidget *>(u"title.category"_s);
+        QVERIFY(row && subject && date && category);
+        QVERIFY2(subject->width() >= IssueColumnWidths::subjectMinimum, qPrintable(QString::number(subject->width())));
+        QCOMPARE(date->width() < 160, squeezed);
+        // The titles stand over the row's cells and end inside the row.
+        const IssueColumnWidths widths;
+        const IssueColumnWidths::Fitted fitted = widths.fitted(row->width());
+        QCOMPARE(subject->width(), fitted.subject);
+        // Narrowest, the category gives its place up (the sidebar filters by it).
+        QCOMPARE(category->isVisible(), fitted.category > 0);
+        QWidget *last = fitted.category > 0 ? category : page.findChild<QWidget *>(u"title.target"_s);
+        QVERIFY(last->geometry().right() <= row->width() - IssueColumnWidths::inset);
+        if (pageWidth == 708)
+            shootPage(page, u"issues-page-708"_s);
     }
 
     void dividersResizeTheirColumnOnRelease()

@@ -30,6 +30,18 @@ public:
     void resize(IssueSortColumn column, qreal dx);
     qreal widthOf(IssueSortColumn column) const;
 
+    // The columns as drawn in a row `rowWidth` wide: in a narrow page the fixed columns give
+    // way, each toward its own narrowest, until the subject keeps subjectMinimum.
+    static constexpr int subjectMinimum = 240;
+    struct Fitted {
+        int date = 0;
+        int subject = 0;
+        int status = 0;
+        int target = 0;
+        int category = 0;
+    };
+    Fitted fitted(int rowWidth) const;
+
 signals:
     void changed();
 };

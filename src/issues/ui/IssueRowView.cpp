@@ -217,12 +217,12 @@ void IssueRowView::paintEvent(QPaintEvent *)
         p.setOpacity(0.55);
 
     const int spacing = IssueColumnWidths::spacing;
-    const int dateW = int(m_widths.date);
-    const int statusW = int(m_widths.status);
-    const int targetW = int(m_widths.target);
-    const int categoryW = int(m_widths.category);
-    const int subjectW = std::max(40, width() - 2 * IssueColumnWidths::inset - dateW - statusW - targetW - categoryW
-                                          - 16 - 5 * spacing);
+    const IssueColumnWidths::Fitted fitted = m_widths.fitted(width());
+    const int dateW = fitted.date;
+    const int statusW = fitted.status;
+    const int targetW = fitted.target;
+    const int categoryW = fitted.category;
+    const int subjectW = fitted.subject;
     const QRect lineBox(0, 0, width(), lineHeight);
     int x = IssueColumnWidths::inset;
     const auto separator = [&] {
@@ -281,17 +281,22 @@ void IssueRowView::paintEvent(QPaintEvent *)
     p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
                target ? QFontMetrics(targetFont).elidedText(*target, Qt::ElideMiddle, r.width()) : u"—"_s);
     x += targetW;
-    separator();
+    if (categoryW > 0) {
+        separator();
 
-    r = cell(categoryW);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(categoryDotColor(m_issue.category)));
-    p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
-    p.setFont(textFont(11, QFont::Medium));
-    p.setPen(hex(secondary));
-    p.drawText(r.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               issueCategories.displayName(m_issue.category));
-    x += categoryW + spacing;
+        r = cell(categoryW);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(categoryDotColor(m_issue.category)));
+        p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
+        p.setFont(textFont(11, QFont::Medium));
+        p.setPen(hex(secondary));
+        const QRect categoryText = r.adjusted(10, 0, 0, 0);
+        p.drawText(categoryText, Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(issueCategories.displayName(m_issue.category), Qt::ElideRight,
+                                              categoryText.width()));
+        x += categoryW;
+    }
+    x += spacing;
 
     Symbols::icon(m_expanded ? u"chevron.down"_s : u"chevron.right"_s, hex(muted))
         .paint(&p, QRect(x + 3, lineHeight / 2 - 5, 10, 10));
