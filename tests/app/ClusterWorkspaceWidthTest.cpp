@@ -104,6 +104,11 @@ private slots:
             QVERIFY(namespaces->width() >= namespaces->sizeHint().width());
             K8sResourceTableView *table = page()->table();
             QHeaderView *header = table->horizontalHeader();
+            // The vertical scroll bar starts under the column titles.
+            QScrollBar *bar = table->verticalScrollBar();
+            QVERIFY(bar->isVisible());
+            QVERIFY2(bar->mapTo(table, QPoint(0, 0)).y() >= header->geometry().bottom(),
+                     qPrintable(QString::number(bar->mapTo(table, QPoint(0, 0)).y())));
             for (int section = 0; section < 4; ++section)
                 QVERIFY2(header->sectionViewportPosition(section) + header->sectionSize(section)
                              <= table->viewport()->width(),
