@@ -114,6 +114,23 @@ private slots:
                              <= table->viewport()->width(),
                          qPrintable(QString::number(section)));
         }
+        // The window resized with the column open moves it between beside and over the
+        // workspace and back, while the row's layout is placing its widgets.
+        for (const QSize other : {QSize(1024, 640), QSize(1280, 800), QSize(1600, 900), size}) {
+            view.resize(other);
+            const auto placed = [&] {
+                test::settleLayouts();
+                const QRect movedArea(workspace()->mapTo(&view, QPoint(0, 0)), workspace()->size());
+                const QRect movedColumn(column->mapTo(&view, QPoint(0, 0)), column->size());
+                const bool beside = movedColumn.left() > movedArea.right()
+                    && movedArea.width() >= DashboardFrame::workspaceMinimum;
+                const bool over = movedColumn.right() == movedArea.right()
+                    && column->width() == DashboardFrame::wideWidth;
+                return column->isVisible() && column->width() >= DashboardFrame::narrowestWideWidth
+                    && (beside || over);
+            };
+            QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("%1x%2").arg(other.width()).arg(other.height())));
+        }
     }
 };
 

@@ -585,17 +585,28 @@ void ContentView::followDashboardReveal()
     const double open = std::clamp(m_dashboardReveal.number(), 0.0, 1.0);
     const int rowWidth = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
     const DashboardFrame frame = dashboardFrame(m_dashboardPlacement, rowWidth);
-    if (frame.overlays != m_dashboardOverlays) {
-        m_dashboardOverlays = frame.overlays;
-        if (frame.overlays)
-            m_dashboardRow->removeWidget(m_dashboardBeside);
-        else
-            m_dashboardRow->addWidget(m_dashboardBeside);
+    // This runs from the stack's resize, while the row's layout may be placing its widgets:
+    // the column leaves or rejoins the row once that pass has returned.
+    if (frame.overlays != m_dashboardOverlays && !m_dashboardMoveQueued) {
+        m_dashboardMoveQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_dashboardMoveQueued = false;
+            const int row = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
+            const bool overlays = dashboardFrame(m_dashboardPlacement, row).overlays;
+            if (overlays != m_dashboardOverlays) {
+                m_dashboardOverlays = overlays;
+                if (overlays)
+                    m_dashboardRow->removeWidget(m_dashboardBeside);
+                else
+                    m_dashboardRow->addWidget(m_dashboardBeside);
+            }
+            followDashboardReveal();
+        }, Qt::QueuedConnection);
     }
     const int shownWidth = qRound((frame.width + 1) * open);
     m_dashboardBeside->layout()->itemAt(1)->widget()->setFixedWidth(frame.width);
     m_dashboardBeside->setFixedWidth(shownWidth);
-    if (frame.overlays) {
+    if (m_dashboardOverlays) {
         const QRect stack = m_workspaceStack->geometry();
         m_dashboardBeside->setGeometry(stack.right() + 1 - shownWidth, stack.top(), shownWidth, stack.height());
         m_dashboardBeside->raise();

@@ -139,6 +139,7 @@ private:
     bool m_dashboardToggled = false;
     DashboardPlacement m_dashboardPlacement = DashboardPlacement::none;
     bool m_dashboardOverlays = false; // lies over the stack's trailing edge, out of the row
+    bool m_dashboardMoveQueued = false;
     QBoxLayout *m_dashboardRow = nullptr;
     void followDashboardReveal();
     QWidget *m_consolePanel = nullptr;
