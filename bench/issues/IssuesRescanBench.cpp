@@ -142,6 +142,26 @@ int main(int argc, char **argv)
         std::sort(sorts.begin(), sorts.end());
         std::printf("the page's filtered and sorted list: median %.2f ms\n", sorts[2]);
     }
+    {
+        // The page's own redraw of a changed list: refresh (stats, rows, footer) and one paint.
+        QList<double> refreshes;
+        QList<double> paints;
+        for (int run = 0; run < 5; ++run) {
+            kubernetes.setIssues(findings(++round));
+            store.merge();
+            QElapsedTimer t;
+            t.start();
+            page->setShowIgnored(false);
+            refreshes.append(t.nsecsElapsed() / 1e6);
+            t.restart();
+            page->grab();
+            paints.append(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(refreshes.begin(), refreshes.end());
+        std::sort(paints.begin(), paints.end());
+        std::printf("the page's refresh of a changed list: median %.2f ms, worst %.2f ms; its paint median %.2f ms\n",
+                    refreshes[2], refreshes.last(), paints[2]);
+    }
     const auto nextFindings = [&] { kubernetes.setIssues(findings(++round)); };
     for (const bool shown : {true, false}) {
         page->setVisible(shown);

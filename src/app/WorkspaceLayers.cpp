@@ -174,6 +174,23 @@ std::optional<ViewKey> sectionContentView(SectionContent content)
     return sectionContentViews[std::size_t(content)];
 }
 
+DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth)
+{
+    using F = DashboardFrame;
+    switch (placement) {
+    case DashboardPlacement::none:
+        return {};
+    case DashboardPlacement::beside:
+        return {F::besideWidth, false};
+    case DashboardPlacement::besideWide:
+        break;
+    }
+    const int spare = rowWidth - F::workspaceMinimum - 1;
+    if (spare >= F::narrowestWideWidth)
+        return {std::min(spare, int(F::wideWidth)), false};
+    return {std::clamp(rowWidth - 1, 0, int(F::wideWidth)), true};
+}
+
 QString toRaw(DashboardPlacement placement)
 {
     switch (placement) {

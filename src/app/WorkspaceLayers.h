@@ -71,9 +71,24 @@ inline constexpr auto allSectionContents = sectionContents.values();
 std::optional<ViewKey> sectionContentView(SectionContent content);
 
 // Whether the dashboard panel stands beside the workspace stack, and at which width: a
-// cluster's inspector takes the wide column. It never lies over the workspace, whose trailing
-// columns and buttons it would hide.
+// cluster's inspector takes the wide column (see dashboardFrame for a narrow window).
 enum class DashboardPlacement { none, beside, besideWide };
+
+// The dashboard panel's frame in a row of `rowWidth` (the workspace stack and the panel
+// together). A cluster's inspector stands beside the workspace at 440 while the workspace keeps
+// its minimum, narrower down to 320 where it would not; with no room even then it lies over
+// the workspace's trailing edge at 440, so the workspace keeps its whole width beneath it.
+struct DashboardFrame {
+    static constexpr int besideWidth = 240;
+    static constexpr int wideWidth = 440;
+    static constexpr int narrowestWideWidth = 320;
+    static constexpr int workspaceMinimum = 600;
+
+    int width = 0; // without the 1-point divider
+    bool overlays = false;
+    bool operator==(const DashboardFrame &) const = default;
+};
+DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth);
 
 struct WorkspaceLayers {
     // The column, top to bottom.

@@ -14,10 +14,13 @@
 #include "kubernetes/ui/K8sScaleSheet.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ClusterHealth.h"
+#include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "kubernetes/workspace/K8sOperations.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -409,6 +412,51 @@ private slots:
         QVERIFY(!s.view->diagnosticsSheet());
         QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
         QVERIFY(s.view->diagnosticsSheet());
+    }
+
+    // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a
+    // widget each; a rescan finding the same issues keeps the place scrolled to; behind another
+    // page the panel reads a rescan once it is back.
+    void thousandsOfIssuesAreOneList()
+    {
+        SheetsFixture s;
+        QList<KubernetesIssueRef> found;
+        for (int n = 0; n < 3000; ++n)
+            found << issue(s.f.record.id, QStringLiteral("Pending Pod: service-%1").arg(n, 5, 10, QLatin1Char('0')));
+        s.issues.setIssues(found);
+        s.setStatus(ClusterConnectionStatus::connected(QStringLiteral("v1.29")), true);
+        s.view->resize(1000, 650);
+        s.view->show();
+        s.view->state().select(K8sResource::issues);
+        auto *panel = qobject_cast<K8sClusterIssuesPanel *>(s.view->currentPage());
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::issuesListed);
+        QCOMPARE(panel->listedTitles().size(), 3000);
+        QCOMPARE(panel->listedTitles().value(2999), QStringLiteral("Pending Pod: service-02999"));
+        QVERIFY2(panel->findChildren<QLabel *>().size() < 20, qPrintable(QString::number(panel->findChildren<QLabel *>().size())));
+        QListView *list = panel->list();
+        QCOMPARE(list->model()->rowCount(), 3000);
+        saveShot(*s.view, QStringLiteral("issues-thousands"));
+
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0); // the list lays its rows out when it next paints
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+        QList<KubernetesIssueRef> again = found;
+        again[10].message = QStringLiteral("Back-off restarting failed container (5 times)");
+        s.issues.setIssues(again); // a rescan: the same issues, one message changed
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(list->model()->index(10, 0).data(K8sClusterIssueModel::MessageRole).toString(), again[10].message);
+
+        s.view->state().select(K8sResource::pods);
+        QTRY_VERIFY(!panel->isVisible());
+        found.removeLast();
+        s.issues.setIssues(found);
+        QCOMPARE(panel->listedTitles().size(), 3000); // not read while behind the pods page
+        s.view->state().select(K8sResource::issues);
+        QTRY_COMPARE(panel->listedTitles().size(), 2999);
     }
 
     // Only a request for this cluster presents the sheet; Retry clears it before reconnecting

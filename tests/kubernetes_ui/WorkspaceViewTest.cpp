@@ -302,7 +302,10 @@ private slots:
         // and the environment badge and the namespace button keep their whole texts (the
         // workspace beside the inspector of a 1280 px window is about 520 wide).
         view.setMinimumSize(1, 1); // the window's content area places it, whatever its minimum
-        for (const int width : {1100, 640, 560, 520, 440}) {
+        KubernetesClusterRecord renamed = f.record;
+        renamed.contextName = QStringLiteral("prod-eu-west-1");
+        f.store.setClusters({renamed});
+        for (const int width : {1100, 640, 600, 560, 520, 440}) {
             view.resize(width, 600);
             QTRY_COMPARE(header->width(), width);
             QCoreApplication::processEvents();
@@ -312,6 +315,10 @@ private slots:
                 QVERIFY(header->namespaceButton()->geometry().right() < header->versionChip()->geometry().left());
             for (QWidget *whole : std::initializer_list<QWidget *>{header->badge(), header->namespaceButton()})
                 QVERIFY2(whole->width() >= whole->sizeHint().width(), qPrintable(QString::number(width)));
+            // The cluster's name reads whole once the "Kubernetes" word and the version made room.
+            if (width >= 560)
+                QVERIFY2(header->contextLabel()->text() == renamed.contextName,
+                         qPrintable(QString::number(width) + u' ' + header->contextLabel()->text()));
             QVERIFY(header->refreshButton()->geometry().right() <= header->width());
             saveShot(view, QStringLiteral("header-%1").arg(width));
             const QFontMetrics metrics(header->paletteButton()->font());

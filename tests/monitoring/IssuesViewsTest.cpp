@@ -76,12 +76,21 @@ QString textOf(QWidget &view, const QString &name)
     return label ? label->text() : QString();
 }
 
+// The rows the page shows, in order (the page keeps unused rows hidden).
 QStringList shownIds(QWidget &view)
 {
     QStringList ids;
     for (QWidget *row : view.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s)))
-        ids << row->objectName().mid(9);
+        if (row->isVisibleTo(&view))
+            ids << row->objectName().mid(9);
     return ids;
+}
+
+void shootPage(QWidget &widget, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (!shots.isEmpty())
+        widget.grab().save(shots + u"/"_s + name + u".png"_s);
 }
 
 // Waits out a rescan the page began on a worker, then its refresh.
@@ -248,7 +257,11 @@ private slots:
         go->click();
         row->findChild<QPushButton *>(u"fix"_s)->click();
         QCOMPARE(ran, (QStringList{u"go issue-1"_s, u"fix issue-1"_s}));
-        QVERIFY(!page.findChild<QWidget *>(u"IssueRow.issue-2"_s)->findChild<QPushButton *>(u"fix"_s));
+        QWidget *other = page.findChild<QWidget *>(u"IssueRow.issue-2"_s);
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(400, 20));
+        QVERIFY(static_cast<IssueRowView *>(other)->isExpanded());
+        QVERIFY(other->findChild<QPushButton *>(u"ignore"_s));
+        QVERIFY(!other->findChild<QPushButton *>(u"fix"_s));
 
         row->findChild<QPushButton *>(u"ignore"_s)->click();
         settle();
@@ -261,6 +274,85 @@ private slots:
     }
 
     // A divider's drag is applied when it ends, held between 60 and 480 points.
+    // A rescan of thousands of issues is sorted on a worker and hands the page's rows their new
+    // issues, making no new rows; a search typed while it is sorted wins over the older list.
+    void largeRescansReuseTheRowsAndTheNewestListWins()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(900));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        settle();
+        QCOMPARE(shownIds(page).value(0), u"issue-900"_s); // newest first
+        const QList<QWidget *> rows = page.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s));
+        QCOMPARE(rows.size(), 20);
+        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(400, 20)); // issue-899 open
+
+        QList<AppIssue> next = manyIssues(900);
+        next.removeAt(898); // issue-899 goes; the row it was open in shows issue-900, closed
+        next << viewIssue(901, IssueSeverity::critical);
+        rig.report(next);
+        QTRY_COMPARE(shownIds(page).value(0), u"issue-901"_s);
+        QCOMPARE(page.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s)), rows);
+        QCOMPARE(shownIds(page).mid(0, 3), (QStringList{u"issue-901"_s, u"issue-900"_s, u"issue-898"_s}));
+        QVERIFY(std::none_of(rows.cbegin(), rows.cend(),
+                             [](QWidget *row) { return static_cast<IssueRowView *>(row)->isExpanded(); }));
+        QCOMPARE(textOf(page, u"range"_s), u"1–20 of 900"_s);
+
+        rig.reported << viewIssue(902, IssueSeverity::critical);
+        rig.store.merge();
+        QCoreApplication::processEvents(); // its list is being sorted on a worker ...
+        page.findChild<QLineEdit *>(u"search"_s)->setText(u"Issue 05"_s); // ... while the user types
+        settle();
+        QTest::qWait(50);
+        QCOMPARE(shownIds(page), (QStringList{u"issue-5"_s}));
+        QCOMPARE(textOf(page, u"range"_s), u"1–1 of 1"_s);
+    }
+
+    // In a narrow page (a 1024-pixel window with the sidebar) the fixed columns give way so the
+    // subject keeps its room; in a wide one every column keeps its own width.
+    void narrowPageKeepsRoomForTheSubject_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("squeezed");
+        QTest::newRow("1024 window") << 708 << true;
+        QTest::newRow("1280 window") << 964 << true;
+        QTest::newRow("1600 window") << 1284 << false;
+    }
+
+    void narrowPageKeepsRoomForTheSubject()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(bool, squeezed);
+        ViewsRig rig;
+        AppIssue pod = viewIssue(1, IssueSeverity::warning, IssueCategory::kubernetes);
+        pod.title = u"Pod CrashLoopBackOff"_s;
+        pod.targetName = u"checkout-api-7f9c6d5b8-x2k4q"_s;
+        rig.report({pod});
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(pageWidth, 650);
+        page.show();
+        settle();
+        QWidget *row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
+        auto *subject = page.findChild<QWidget *>(u"title.subject"_s);
+        auto *date = page.findChild<QWidget *>(u"title.date"_s);
+        auto *category = page.findChild<QWidget *>(u"title.category"_s);
+        QVERIFY(row && subject && date && category);
+        QVERIFY2(subject->width() >= IssueColumnWidths::subjectMinimum, qPrintable(QString::number(subject->width())));
+        QCOMPARE(date->width() < 160, squeezed);
+        // The titles stand over the row's cells and end inside the row.
+        const IssueColumnWidths widths;
+        const IssueColumnWidths::Fitted fitted = widths.fitted(row->width());
+        QCOMPARE(subject->width(), fitted.subject);
+        // Narrowest, the category gives its place up (the sidebar filters by it).
+        QCOMPARE(category->isVisible(), fitted.category > 0);
+        QWidget *last = fitted.category > 0 ? category : page.findChild<QWidget *>(u"title.target"_s);
+        QVERIFY(last->geometry().right() <= row->width() - IssueColumnWidths::inset);
+        if (pageWidth == 708)
+            shootPage(page, u"issues-page-708"_s);
+    }
+
     void dividersResizeTheirColumnOnRelease()
     {
         IssueColumnWidths widths;

@@ -141,6 +141,7 @@ namespace {
 class WorkspaceStack : public QWidget {
 public:
     using QWidget::QWidget;
+    std::function<void()> onResized;
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -148,6 +149,8 @@ protected:
         for (QObject *child : children())
             if (auto *widget = qobject_cast<QWidget *>(child))
                 widget->setGeometry(rect());
+        if (onResized)
+            onResized();
     }
 };
 
@@ -345,7 +348,10 @@ void ContentView::buildChrome()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     column->addLayout(row, 1);
-    m_workspaceStack = new WorkspaceStack(this);
+    m_dashboardRow = row;
+    auto *stack = new WorkspaceStack(this);
+    stack->onResized = [this] { followDashboardReveal(); };
+    m_workspaceStack = stack;
     m_workspaceStack->setObjectName(QStringLiteral("WorkspaceStack"));
     row->addWidget(m_workspaceStack, 1);
     m_dashboardBeside = dashboardPanel(this);
@@ -562,7 +568,7 @@ void ContentView::refreshWorkspace()
         : DashboardPlacement::none;
     const bool shown = dashboard != DashboardPlacement::none;
     if (shown)
-        m_dashboardWidth = dashboard == DashboardPlacement::besideWide ? 440 : 240;
+        m_dashboardPlacement = dashboard;
     if (m_dashboardToggled && isVisible())
         m_dashboardReveal.setTarget(shown ? 1.0 : 0.0);
     else
@@ -572,11 +578,44 @@ void ContentView::refreshWorkspace()
 }
 
 // The column's content keeps its width; the column widens over it from the window's edge.
+// Beside the stack it takes its share of the row; over it, it lies along the stack's trailing
+// edge and the stack keeps the whole row.
 void ContentView::followDashboardReveal()
 {
     const double open = std::clamp(m_dashboardReveal.number(), 0.0, 1.0);
-    m_dashboardBeside->layout()->itemAt(1)->widget()->setFixedWidth(m_dashboardWidth);
-    m_dashboardBeside->setFixedWidth(qRound((m_dashboardWidth + 1) * open));
+    const int rowWidth = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
+    const DashboardFrame frame = dashboardFrame(m_dashboardPlacement, rowWidth);
+    // This runs from the stack's resize, while the row's layout may be placing its widgets:
+    // the column leaves or rejoins the row once that pass has returned.
+    if (frame.overlays != m_dashboardOverlays && !m_dashboardMoveQueued) {
+        m_dashboardMoveQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_dashboardMoveQueued = false;
+            const int row = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
+            const bool overlays = dashboardFrame(m_dashboardPlacement, row).overlays;
+            if (overlays != m_dashboardOverlays) {
+                m_dashboardOverlays = overlays;
+                if (overlays)
+                    m_dashboardRow->removeWidget(m_dashboardBeside);
+                else
+                    m_dashboardRow->addWidget(m_dashboardBeside);
+            }
+            followDashboardReveal();
+        }, Qt::QueuedConnection);
+    }
+    const int shownWidth = qRound((frame.width + 1) * open);
+    m_dashboardBeside->layout()->itemAt(1)->widget()->setFixedWidth(frame.width);
+    m_dashboardBeside->setFixedWidth(shownWidth);
+    if (m_dashboardOverlays) {
+        const QRect stack = m_workspaceStack->geometry();
+        m_dashboardBeside->setGeometry(stack.right() + 1 - shownWidth, stack.top(), shownWidth, stack.height());
+        m_dashboardBeside->raise();
+        for (QWidget *overlay : modals())
+            if (overlay && overlay->isVisible())
+                overlay->raise();
+        if (m_globalSearch && m_globalSearch->isVisible())
+            m_globalSearch->raise();
+    }
     m_dashboardBeside->setVisible(open > 0);
 }
 

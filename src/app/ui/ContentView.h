@@ -137,7 +137,10 @@ private:
     // other changes (another tab) put it in place at once.
     MotionValue m_dashboardReveal{Motion::spring(0.25, 0.825)};
     bool m_dashboardToggled = false;
-    int m_dashboardWidth = 240;
+    DashboardPlacement m_dashboardPlacement = DashboardPlacement::none;
+    bool m_dashboardOverlays = false; // lies over the stack's trailing edge, out of the row
+    bool m_dashboardMoveQueued = false;
+    QBoxLayout *m_dashboardRow = nullptr;
     void followDashboardReveal();
     QWidget *m_consolePanel = nullptr;
 

@@ -28,6 +28,13 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    void setSort(const IssueSort &sort)
+    {
+        m_current = sort.column == m_column;
+        m_down = sort.newestFirst;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -126,6 +133,48 @@ qreal IssueColumnWidths::widthOf(IssueSortColumn column) const
     return 0;
 }
 
+IssueColumnWidths::Fitted IssueColumnWidths::fitted(int rowWidth) const
+{
+    // The narrowest each fixed column draws its content in: a short date, the severity badge
+    // with its word, a target's ends, the category's dot and name.
+    constexpr int narrowest[] = {100, 96, 90, 96};
+    int widths[] = {int(date), int(status), int(target), int(category)};
+    // Where even the narrowest columns leave the subject short, the category (which the
+    // sidebar filters by) gives its place up.
+    int columns = 4;
+    int around = 2 * inset + 5 * spacing + 16; // insets, gaps and the chevron
+    if (rowWidth - around - (narrowest[0] + narrowest[1] + narrowest[2] + narrowest[3]) < subjectMinimum) {
+        columns = 3;
+        around -= spacing;
+        widths[3] = 0;
+    }
+    int fixed = 0;
+    int spare = 0;
+    for (int i = 0; i < columns; ++i) {
+        fixed += widths[i];
+        spare += std::max(0, widths[i] - narrowest[i]);
+    }
+    const int missing = subjectMinimum - (rowWidth - around - fixed);
+    if (missing > 0 && spare > 0) {
+        const int given = std::min(missing, spare);
+        int left = given;
+        for (int i = 0; i < columns; ++i) {
+            const int share = std::max(0, widths[i] - narrowest[i]);
+            const int cut = i == columns - 1 ? left : std::min(left, int(qint64(given) * share / spare));
+            widths[i] -= cut;
+            left -= cut;
+        }
+        fixed -= given;
+    }
+    Fitted out;
+    out.date = widths[0];
+    out.status = widths[1];
+    out.target = widths[2];
+    out.category = widths[3];
+    out.subject = std::max(40, rowWidth - around - fixed);
+    return out;
+}
+
 IssueColumnHeaderRow::IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort sort,
                                            std::function<void(IssueSort)> onSort, QWidget *parent)
     : QWidget(parent)
@@ -153,6 +202,14 @@ IssueColumnHeaderRow::IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort 
     connect(&widths, &IssueColumnWidths::changed, this, &IssueColumnHeaderRow::place);
 }
 
+void IssueColumnHeaderRow::setSort(IssueSort sort)
+{
+    m_sort = sort;
+    for (QWidget *cell : std::as_const(m_cells))
+        if (auto *title = dynamic_cast<TitleCell *>(cell))
+            title->setSort(sort);
+}
+
 void IssueColumnHeaderRow::resizeEvent(QResizeEvent *)
 {
     place();
@@ -162,20 +219,17 @@ void IssueColumnHeaderRow::resizeEvent(QResizeEvent *)
 // the end for the rows' chevrons.
 void IssueColumnHeaderRow::place()
 {
-    using C = IssueSortColumn;
-    const C order[] = {C::date, C::subject, C::status, C::target, C::category};
-    int fixed = 0;
-    for (C column : order)
-        fixed += int(m_widths.widthOf(column));
+    const IssueColumnWidths::Fitted fitted = m_widths.fitted(width());
     // Titles and dividers alternate; the gaps are shared between a divider's sides.
-    const int gaps = IssueColumnWidths::spacing * 5;
-    const int subject = std::max(40, width() - 2 * IssueColumnWidths::inset - fixed - gaps - 16);
+    const int columns[] = {fitted.date, fitted.subject, fitted.status, fitted.target, fitted.category};
     int x = IssueColumnWidths::inset;
+    // Without the category its title and the divider before it go too.
+    m_cells[7]->setVisible(fitted.category > 0);
+    m_cells[8]->setVisible(fitted.category > 0);
     for (int i = 0; i < m_cells.size(); ++i) {
         QWidget *cell = m_cells[i];
         if (i % 2 == 0) {
-            const C column = order[i / 2];
-            const int w = column == C::subject ? subject : int(m_widths.widthOf(column));
+            const int w = columns[i / 2];
             cell->setGeometry(x, 4, w, height() - 8);
             x += w + IssueColumnWidths::spacing / 2;
         } else {

@@ -30,6 +30,18 @@ public:
     void resize(IssueSortColumn column, qreal dx);
     qreal widthOf(IssueSortColumn column) const;
 
+    // The columns as drawn in a row `rowWidth` wide: in a narrow page the fixed columns give
+    // way, each toward its own narrowest, until the subject keeps subjectMinimum.
+    static constexpr int subjectMinimum = 240;
+    struct Fitted {
+        int date = 0;
+        int subject = 0;
+        int status = 0;
+        int target = 0;
+        int category = 0;
+    };
+    Fitted fitted(int rowWidth) const;
+
 signals:
     void changed();
 };
@@ -41,6 +53,9 @@ class IssueColumnHeaderRow : public QWidget {
 public:
     IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort sort, std::function<void(IssueSort)> onSort,
                          QWidget *parent = nullptr);
+
+    // The order the titles mark, changed in place.
+    void setSort(IssueSort sort);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

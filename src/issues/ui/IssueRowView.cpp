@@ -59,6 +59,7 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     , m_ignored(ignored)
     , m_now(now)
     , m_widths(widths)
+    , m_actions(actions)
 {
     setObjectName(u"IssueRow."_s + issue.id);
     setAttribute(Qt::WA_Hover);
@@ -66,7 +67,34 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, lineHeight, 0, 0);
     column->setSpacing(0);
+    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+}
 
+void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime &now)
+{
+    // A rescan mostly hands a row the issue it shows already: the line is painted again only
+    // when something on it differs.
+    const bool sameLine = issue.id == m_issue.id && issue.title == m_issue.title
+        && issue.severity == m_issue.severity && issue.category == m_issue.category
+        && issueTargetLabel(issue) == issueTargetLabel(m_issue) && issue.detectedAt == m_issue.detectedAt && ignored == m_ignored
+        && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now);
+    m_issue = issue;
+    m_ignored = ignored;
+    m_now = now;
+    setObjectName(u"IssueRow."_s + issue.id);
+    if (m_expandedPart) {
+        dropExpandedPart();
+        if (m_expanded)
+            buildExpandedPart();
+    }
+    if (!sameLine)
+        update();
+}
+
+void IssueRowView::buildExpandedPart()
+{
+    const AppIssue &issue = m_issue;
+    const bool ignored = m_ignored;
     m_expandedPart = new QWidget(this);
     auto *part = new QVBoxLayout(m_expandedPart);
     part->setContentsMargins(14, 0, 14, 10);
@@ -107,6 +135,7 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
+    const IssueRowActions &actions = m_actions;
     if (issue.fix && actions.fix && (!actions.offersFix || actions.offersFix(*issue.fix))) {
         auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, m_expandedPart);
         connect(fix, &QPushButton::clicked, this, [issue, run = actions.fix] { run(issue); });
@@ -125,15 +154,32 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     }
     buttons->addStretch(1);
     part->addLayout(buttons);
+    layout()->addWidget(m_expandedPart);
+    m_expandedPart->show();
+}
+
+// The part may be torn down from inside one of its own buttons' clicks: it leaves the row at
+// once and is deleted once the event returned.
+void IssueRowView::dropExpandedPart()
+{
+    if (!m_expandedPart)
+        return;
     m_expandedPart->hide();
-    column->addWidget(m_expandedPart);
-    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+    layout()->removeWidget(m_expandedPart);
+    m_expandedPart->setParent(nullptr);
+    m_expandedPart->deleteLater();
+    m_expandedPart = nullptr;
 }
 
 void IssueRowView::setExpanded(bool expanded)
 {
+    if (expanded == m_expanded)
+        return;
     m_expanded = expanded;
-    m_expandedPart->setVisible(expanded);
+    if (expanded)
+        buildExpandedPart();
+    else
+        dropExpandedPart();
     update();
 }
 
@@ -171,12 +217,12 @@ void IssueRowView::paintEvent(QPaintEvent *)
         p.setOpacity(0.55);
 
     const int spacing = IssueColumnWidths::spacing;
-    const int dateW = int(m_widths.date);
-    const int statusW = int(m_widths.status);
-    const int targetW = int(m_widths.target);
-    const int categoryW = int(m_widths.category);
-    const int subjectW = std::max(40, width() - 2 * IssueColumnWidths::inset - dateW - statusW - targetW - categoryW
-                                          - 16 - 5 * spacing);
+    const IssueColumnWidths::Fitted fitted = m_widths.fitted(width());
+    const int dateW = fitted.date;
+    const int statusW = fitted.status;
+    const int targetW = fitted.target;
+    const int categoryW = fitted.category;
+    const int subjectW = fitted.subject;
     const QRect lineBox(0, 0, width(), lineHeight);
     int x = IssueColumnWidths::inset;
     const auto separator = [&] {
@@ -235,17 +281,22 @@ void IssueRowView::paintEvent(QPaintEvent *)
     p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
                target ? QFontMetrics(targetFont).elidedText(*target, Qt::ElideMiddle, r.width()) : u"—"_s);
     x += targetW;
-    separator();
+    if (categoryW > 0) {
+        separator();
 
-    r = cell(categoryW);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(categoryDotColor(m_issue.category)));
-    p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
-    p.setFont(textFont(11, QFont::Medium));
-    p.setPen(hex(secondary));
-    p.drawText(r.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               issueCategories.displayName(m_issue.category));
-    x += categoryW + spacing;
+        r = cell(categoryW);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(categoryDotColor(m_issue.category)));
+        p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
+        p.setFont(textFont(11, QFont::Medium));
+        p.setPen(hex(secondary));
+        const QRect categoryText = r.adjusted(10, 0, 0, 0);
+        p.drawText(categoryText, Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(issueCategories.displayName(m_issue.category), Qt::ElideRight,
+                                              categoryText.width()));
+        x += categoryW;
+    }
+    x += spacing;
 
     Symbols::icon(m_expanded ? u"chevron.down"_s : u"chevron.right"_s, hex(muted))
         .paint(&p, QRect(x + 3, lineHeight / 2 - 5, 10, 10));

@@ -20,13 +20,16 @@ struct IssueRowActions {
 };
 
 // One issue of the issues table: a line of date, title and age, severity, target and
-// category; a click expands it to the message, the details and the issue's actions.
+// category; a click expands it to the message, the details and the issue's actions. The
+// page keeps its rows and hands them other issues; the expanded part is made only while open.
 class IssueRowView : public QWidget {
     Q_OBJECT
 public:
     IssueRowView(const AppIssue &issue, bool ignored, const QDateTime &now, IssueColumnWidths &widths,
                  const IssueRowActions &actions, QWidget *parent = nullptr);
 
+    const AppIssue &issue() const { return m_issue; }
+    void setIssue(const AppIssue &issue, bool ignored, const QDateTime &now);
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     // Told of every click that expands or collapses the row.
@@ -41,10 +44,14 @@ protected:
 private:
     static constexpr int lineHeight = 44;
 
+    void buildExpandedPart();
+    void dropExpandedPart();
+
     AppIssue m_issue;
     bool m_ignored;
     QDateTime m_now;
     IssueColumnWidths &m_widths;
+    IssueRowActions m_actions;
     QWidget *m_expandedPart = nullptr;
     bool m_expanded = false;
     bool m_hovered = false;

@@ -8,6 +8,9 @@
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,17 +84,45 @@ protected:
     }
 };
 
-// One figure of the stat row: a badge, the count and its label; a bar under it while active.
-class StatCard : public QAbstractButton {
+// The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
+// parts each card from the one before it on the same line.
+class StatsBox : public QWidget {
 public:
-    StatCard(const QString &name, int count, const QString &icon, const char *color, bool active, bool interactive,
-             QWidget *parent)
+    explicit StatsBox(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"IssueStats"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(u"QWidget#IssueStats { %1 }"_s.arg(boxStyle(10)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter p(this);
+        const QList<QWidget *> cards = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *card : cards) {
+            const bool firstOnLine = std::ranges::none_of(cards, [card](const QWidget *other) {
+                return other != card && other->geometry().top() == card->geometry().top()
+                    && other->geometry().left() < card->geometry().left();
+            });
+            if (!firstOnLine && card->isVisible())
+                p.fillRect(QRect(card->geometry().left() - 4, card->geometry().top() + 9, 1, 42), hex(border));
+        }
+    }
+};
+
+} // namespace
+
+// One figure of the stat row: a badge, the count and its label; a bar under it while active.
+class IssueStatCard : public QAbstractButton {
+public:
+    IssueStatCard(const QString &name, const QString &icon, const char *color, bool interactive, QWidget *parent)
         : QAbstractButton(parent)
         , m_name(name)
-        , m_count(count)
         , m_icon(icon)
         , m_color(hex(color))
-        , m_active(active)
         , m_interactive(interactive)
     {
         setObjectName(u"stat."_s + name);
@@ -106,6 +137,15 @@ public:
     }
 
     QSize sizeHint() const override { return {150, 60}; }
+
+    void setFigure(int count, bool active)
+    {
+        if (count == m_count && active == m_active)
+            return;
+        m_count = count;
+        m_active = active;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -133,19 +173,18 @@ protected:
 
 private:
     QString m_name;
-    int m_count;
+    int m_count = 0;
     QString m_icon;
     QColor m_color;
-    bool m_active;
+    bool m_active = false;
     bool m_interactive;
 };
 
 // The share of active issues that are critical or warnings.
-class AttentionBlock : public QWidget {
+class IssueAttentionBlock : public QWidget {
 public:
-    AttentionBlock(IssueAttention attention, QWidget *parent)
+    explicit IssueAttentionBlock(QWidget *parent)
         : QWidget(parent)
-        , m_attention(attention)
     {
         setObjectName(u"attention"_s);
         setFixedHeight(60);
@@ -153,6 +192,14 @@ public:
     }
 
     QSize sizeHint() const override { return {150, 60}; }
+
+    void setAttention(IssueAttention attention)
+    {
+        if (attention.attention == m_attention.attention && attention.total == m_attention.total)
+            return;
+        m_attention = attention;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -192,48 +239,6 @@ protected:
 private:
     IssueAttention m_attention;
 };
-
-// The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
-// parts each card from the one before it on the same line.
-class StatsBox : public QWidget {
-public:
-    explicit StatsBox(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(u"IssueStats"_s);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(u"QWidget#IssueStats { %1 }"_s.arg(boxStyle(10)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QWidget::paintEvent(event);
-        QPainter p(this);
-        const QList<QWidget *> cards = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        for (const QWidget *card : cards) {
-            const bool firstOnLine = std::ranges::none_of(cards, [card](const QWidget *other) {
-                return other != card && other->geometry().top() == card->geometry().top()
-                    && other->geometry().left() < card->geometry().left();
-            });
-            if (!firstOnLine && card->isVisible())
-                p.fillRect(QRect(card->geometry().left() - 4, card->geometry().top() + 9, 1, 42), hex(border));
-        }
-    }
-};
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
-} // namespace
 
 IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueRowActions actions,
                                std::function<QDateTime()> now, QWidget *parent)
@@ -319,6 +324,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     auto *statsGrid = new CardGridLayout(m_stats, 8, 150);
     statsGrid->setContentsMargins(14, 14, 14, 14);
     page->addWidget(m_stats);
+    buildStats();
 
     // Toolbar.
     auto *toolbar = new QHBoxLayout;
@@ -372,6 +378,46 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
+    const auto box = [this] {
+        auto *frame = new QFrame(m_list);
+        frame->setObjectName(u"IssueListBox"_s);
+        frame->setMinimumHeight(220);
+        frame->setStyleSheet(u"QFrame#IssueListBox { %1 }"_s.arg(boxStyle(10)));
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(40, 40, 40, 40);
+        column->setSpacing(8);
+        column->setAlignment(Qt::AlignCenter);
+        m_listLayout->addWidget(frame);
+        frame->hide();
+        return std::pair{frame, column};
+    };
+    {
+        auto [frame, column] = box();
+        auto *busy = new QProgressBar(frame);
+        busy->setRange(0, 0);
+        busy->setFixedSize(80, 4);
+        busy->setTextVisible(false);
+        column->addWidget(busy, 0, Qt::AlignCenter);
+        column->addWidget(label(u"Scanning for issues…"_s, 13, QFont::Normal, secondary, frame), 0, Qt::AlignCenter);
+        m_scanningBox = frame;
+    }
+    {
+        auto [frame, column] = box();
+        auto *icon = new QLabel(frame);
+        icon->setPixmap(Symbols::icon(u"checkmark.circle.fill"_s, hex("#34C759", 0.7)).pixmap(36, 36));
+        icon->setStyleSheet(u"border: none; background: transparent;"_s);
+        column->addWidget(icon, 0, Qt::AlignCenter);
+        auto *title = label(u"No Issues Found"_s, 16, QFont::DemiBold, primary, frame);
+        title->setObjectName(u"emptyTitle"_s);
+        column->addWidget(title, 0, Qt::AlignCenter);
+        m_emptyMessage = label(QString(), 12, QFont::Normal, secondary, frame);
+        m_emptyMessage->setObjectName(u"emptyMessage"_s);
+        column->addWidget(m_emptyMessage, 0, Qt::AlignCenter);
+        m_emptyBox = frame;
+    }
+    m_header = new IssueColumnHeaderRow(*m_widths, m_sort, [this](IssueSort sort) { setSort(sort); }, m_list);
+    m_header->hide();
+    m_listLayout->addWidget(m_header);
     page->addWidget(m_list);
     page->addStretch(1);
     scroll->setWidget(body);
@@ -387,6 +433,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     footerRow->setContentsMargins(24, 8, 24, 8);
     footerRow->setSpacing(8);
     outer->addWidget(m_footer);
+    buildFooter();
 
     connect(&m_store, &IssuesStore::issuesChanged, this, &IssuesMainView::scheduleRefresh);
     connect(&m_store, &IssuesStore::isScanningChanged, this, &IssuesMainView::scheduleRefresh);
@@ -412,14 +459,19 @@ std::optional<IssueSeverity> IssuesMainView::effectiveSeverity() const
     return m_localSeverity ? m_localSeverity : m_filters.severity();
 }
 
-QList<AppIssue> IssuesMainView::filteredIssues() const
+IssueListFilter IssuesMainView::listFilter() const
 {
     IssueListFilter filter;
     filter.showIgnored = m_showIgnored;
     filter.category = m_filters.category();
     filter.severity = effectiveSeverity();
     filter.searchText = m_searchText;
-    return obre::filteredIssues(m_store.issues(), m_store.ignoredIds(), filter, m_sort);
+    return filter;
+}
+
+QList<AppIssue> IssuesMainView::filteredIssues() const
+{
+    return obre::filteredIssues(m_store.issues(), m_store.ignoredIds(), listFilter(), m_sort);
 }
 
 IssuePaging IssuesMainView::paging() const
@@ -494,7 +546,7 @@ void IssuesMainView::scheduleRefresh()
     m_refreshQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshQueued = false;
-        refresh();
+        refreshFromStore();
     }, Qt::QueuedConnection);
 }
 
@@ -509,115 +561,148 @@ void IssuesMainView::clampPage()
 
 void IssuesMainView::refresh()
 {
-    m_shown = filteredIssues();
+    ++m_sortGeneration; // a list still being sorted on a worker is older than this one
+    replaceShown(filteredIssues());
+    showShown();
+}
+
+// A rescan's thousands of issues are filtered and sorted on a worker; the figures, which are
+// the store's own counts, follow at once. The newest list wins over one still being sorted.
+void IssuesMainView::refreshFromStore()
+{
+    const QList<AppIssue> issues = m_store.issues();
+    if (issues.size() <= sortedOnTheUiThread) {
+        refresh();
+        return;
+    }
+    updateStats();
+    const quint64 generation = ++m_sortGeneration;
+    auto *watcher = new QFutureWatcher<QList<AppIssue>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_sortGeneration)
+            return;
+        replaceShown(watcher->result());
+        showShown();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [issues, ignored = m_store.ignoredIds(), filter = listFilter(), sort = m_sort] {
+            return obre::filteredIssues(issues, ignored, filter, sort);
+        }));
+}
+
+void IssuesMainView::replaceShown(QList<AppIssue> shown)
+{
+    QList<AppIssue> old = std::exchange(m_shown, std::move(shown));
+    if (old.size() > sortedOnTheUiThread)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+}
+
+void IssuesMainView::showShown()
+{
     clampPage();
     m_switch->setToolTip(m_showIgnored ? u"Hide ignored issues"_s : u"Show ignored issues too"_s);
     m_sortMenu->setText(sortMenuTitle(m_sort));
-    rebuildStats();
-    rebuildList();
-    rebuildFooter();
+    updateStats();
+    updateList();
+    updateFooter();
 }
 
-void IssuesMainView::rebuildStats()
+void IssuesMainView::buildStats()
 {
-    QLayout *row = m_stats->layout();
-    clear(row);
-    const std::optional<IssueSeverity> effective = effectiveSeverity();
     struct Card {
         QString name;
-        int count;
         QString icon;
         const char *color;
         std::optional<IssueSeverity> severity;
     };
-    const int total = m_store.criticalCount() + m_store.warningCount() + m_store.infoCount();
     const Card cards[] = {
-        {u"Critical"_s, m_store.criticalCount(), u"xmark"_s, failure, IssueSeverity::critical},
-        {u"Warning"_s, m_store.warningCount(), u"exclamationmark.triangle.fill"_s, accent, IssueSeverity::warning},
-        {u"Info"_s, m_store.infoCount(), u"info.circle"_s, infoBlue, IssueSeverity::info},
-        {u"Total"_s, total, u"doc.text"_s, secondary, std::nullopt},
+        {u"Critical"_s, u"xmark"_s, failure, IssueSeverity::critical},
+        {u"Warning"_s, u"exclamationmark.triangle.fill"_s, accent, IssueSeverity::warning},
+        {u"Info"_s, u"info.circle"_s, infoBlue, IssueSeverity::info},
+        {u"Total"_s, u"doc.text"_s, secondary, std::nullopt},
     };
+    QLayout *row = m_stats->layout();
     for (const Card &card : cards) {
-        auto *widget = new StatCard(card.name, card.count, card.icon, card.color,
-                                    card.severity && effective == card.severity, card.severity.has_value(), m_stats);
+        auto *widget = new IssueStatCard(card.name, card.icon, card.color, card.severity.has_value(), m_stats);
         if (card.severity)
             connect(widget, &QAbstractButton::clicked, this,
                     [this, severity = *card.severity] { toggleSeverity(severity); });
         row->addWidget(widget);
+        m_cards << widget;
     }
-    row->addWidget(new AttentionBlock({m_store.criticalCount() + m_store.warningCount(), total}, m_stats));
+    m_attention = new IssueAttentionBlock(m_stats);
+    row->addWidget(m_attention);
 }
 
-void IssuesMainView::rebuildList()
+void IssuesMainView::updateStats()
 {
-    clear(m_listLayout);
-    const auto box = [this] {
-        auto *frame = new QFrame(m_list);
-        frame->setObjectName(u"IssueListBox"_s);
-        frame->setMinimumHeight(220);
-        frame->setStyleSheet(u"QFrame#IssueListBox { %1 }"_s.arg(boxStyle(10)));
-        auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(40, 40, 40, 40);
-        column->setSpacing(8);
-        column->setAlignment(Qt::AlignCenter);
-        m_listLayout->addWidget(frame);
-        return std::pair{frame, column};
-    };
-    if (m_store.isScanning()) {
-        auto [frame, column] = box();
-        auto *busy = new QProgressBar(frame);
-        busy->setRange(0, 0);
-        busy->setFixedSize(80, 4);
-        busy->setTextVisible(false);
-        column->addWidget(busy, 0, Qt::AlignCenter);
-        column->addWidget(label(u"Scanning for issues…"_s, 13, QFont::Normal, secondary, frame), 0, Qt::AlignCenter);
-        return;
-    }
+    const std::optional<IssueSeverity> effective = effectiveSeverity();
+    const int critical = m_store.criticalCount();
+    const int warning = m_store.warningCount();
+    const int info = m_store.infoCount();
+    const int total = critical + warning + info;
+    m_cards[0]->setFigure(critical, effective == IssueSeverity::critical);
+    m_cards[1]->setFigure(warning, effective == IssueSeverity::warning);
+    m_cards[2]->setFigure(info, effective == IssueSeverity::info);
+    m_cards[3]->setFigure(total, false);
+    m_attention->setAttention({critical + warning, total});
+}
+
+void IssuesMainView::updateList()
+{
+    const bool scanning = m_store.isScanning();
     const QList<AppIssue> &issues = m_shown;
-    if (issues.isEmpty()) {
-        auto [frame, column] = box();
-        auto *icon = new QLabel(frame);
-        icon->setPixmap(Symbols::icon(u"checkmark.circle.fill"_s, hex("#34C759", 0.7)).pixmap(36, 36));
-        icon->setStyleSheet(u"border: none; background: transparent;"_s);
-        column->addWidget(icon, 0, Qt::AlignCenter);
-        auto *title = label(u"No Issues Found"_s, 16, QFont::DemiBold, primary, frame);
-        title->setObjectName(u"emptyTitle"_s);
-        column->addWidget(title, 0, Qt::AlignCenter);
+    const bool empty = !scanning && issues.isEmpty();
+    m_scanningBox->setVisible(scanning);
+    m_emptyBox->setVisible(empty);
+    if (empty) {
         const bool unfiltered = !m_filters.category() && !effectiveSeverity() && m_searchText.isEmpty();
-        auto *message = label(unfiltered ? u"All systems are operating normally."_s
-                                         : u"No issues match the current filter."_s,
-                              12, QFont::Normal, secondary, frame);
-        message->setObjectName(u"emptyMessage"_s);
-        column->addWidget(message, 0, Qt::AlignCenter);
-        return;
+        m_emptyMessage->setText(unfiltered ? u"All systems are operating normally."_s
+                                           : u"No issues match the current filter."_s);
     }
-    m_listLayout->addWidget(
-        new IssueColumnHeaderRow(*m_widths, m_sort, [this](IssueSort sort) { setSort(sort); }, m_list));
+    const bool listed = !scanning && !issues.isEmpty();
+    m_header->setSort(m_sort);
+    m_header->setVisible(listed);
     const IssuePaging page{issues.size(), m_pageSize, m_currentPage};
+    const qsizetype count = listed ? page.end() - page.first() : 0;
     const QDateTime now = m_now();
-    for (qsizetype i = page.first(); i < page.end(); ++i) {
-        const QString id = issues[i].id;
-        auto *row = new IssueRowView(issues[i], m_store.isIgnored(id), now, *m_widths, m_actions, m_list);
-        row->setExpanded(m_expandedIds.contains(id));
-        row->onExpandedChanged = [this, id](bool expanded) {
+    while (m_rows.size() < count) {
+        auto *row = new IssueRowView(issues[page.first() + m_rows.size()], false, now, *m_widths, m_actions, m_list);
+        row->onExpandedChanged = [this, row](bool expanded) {
             if (expanded)
-                m_expandedIds.insert(id);
+                m_expandedIds.insert(row->issue().id);
             else
-                m_expandedIds.remove(id);
+                m_expandedIds.remove(row->issue().id);
         };
         m_listLayout->addWidget(row);
+        m_rows << row;
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        IssueRowView *row = m_rows[i];
+        if (i >= count) {
+            row->setExpanded(false);
+            row->hide();
+            continue;
+        }
+        const AppIssue &issue = issues[page.first() + i];
+        // A row handed another issue closes first, so its open part is never made for the
+        // issue it leaves.
+        if (row->issue().id != issue.id)
+            row->setExpanded(false);
+        row->setIssue(issue, m_store.isIgnored(issue.id), now);
+        row->setExpanded(m_expandedIds.contains(issue.id));
+        row->show();
     }
 }
 
-void IssuesMainView::rebuildFooter()
+void IssuesMainView::buildFooter()
 {
     auto *row = static_cast<QHBoxLayout *>(m_footer->layout());
-    clear(row);
-    const IssuePaging page = shownPaging();
     row->addWidget(label(u"Showing"_s, 12, QFont::Normal, secondary, m_footer));
-    auto *size = new QToolButton(m_footer);
+    m_pageSizeButton = new QToolButton(m_footer);
+    QToolButton *size = m_pageSizeButton;
     size->setObjectName(u"pageSize"_s);
-    size->setText(QString::number(m_pageSize));
     size->setFont(textFont(12, QFont::Medium));
     size->setPopupMode(QToolButton::InstantPopup);
     size->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -633,30 +718,45 @@ void IssuesMainView::rebuildFooter()
     row->addWidget(size);
     row->addWidget(label(u"per page"_s, 12, QFont::Normal, secondary, m_footer));
     row->addStretch(1);
-    auto *range = label(page.rangeText(), 12, QFont::Normal, secondary, m_footer);
-    range->setObjectName(u"range"_s);
-    row->addWidget(range);
-    const auto pageButton = [this, row](const QString &symbol, const QString &name, bool enabled, int target) {
+    m_range = label(QString(), 12, QFont::Normal, secondary, m_footer);
+    m_range->setObjectName(u"range"_s);
+    row->addWidget(m_range);
+    const auto pageButton = [this, row](const QString &name, int step) {
         auto *button = new QToolButton(m_footer);
         button->setObjectName(name);
-        button->setIcon(Symbols::icon(symbol, hex(enabled ? primary : muted)));
         button->setIconSize(QSize(10, 10));
         button->setFixedSize(28, 28);
-        button->setEnabled(enabled);
         button->setStyleSheet(u"QToolButton { %1 }"_s.arg(boxStyle(6)));
-        connect(button, &QToolButton::clicked, this, [this, target] { goToPage(target); });
+        connect(button, &QToolButton::clicked, this, [this, step] { goToPage(m_currentPage + step); });
         row->addWidget(button);
+        return button;
     };
-    pageButton(u"chevron.left"_s, u"previousPage"_s, page.canGoBack(), m_currentPage - 1);
-    auto *chip = new QLabel(QString::number(m_currentPage), m_footer);
-    chip->setObjectName(u"currentPage"_s);
-    chip->setAlignment(Qt::AlignCenter);
-    chip->setFixedSize(28, 28);
-    chip->setFont(textFont(12, QFont::DemiBold));
-    chip->setStyleSheet(u"color: %1; background: rgba(245, 158, 11, 41); border: 1px solid rgba(245, 158, 11, 102);"
-                        " border-radius: 6px;"_s.arg(QLatin1StringView(accent)));
-    row->addWidget(chip);
-    pageButton(u"chevron.right"_s, u"nextPage"_s, page.canGoForward(), m_currentPage + 1);
+    m_previous = pageButton(u"previousPage"_s, -1);
+    m_pageChip = new QLabel(m_footer);
+    m_pageChip->setObjectName(u"currentPage"_s);
+    m_pageChip->setAlignment(Qt::AlignCenter);
+    m_pageChip->setFixedSize(28, 28);
+    m_pageChip->setFont(textFont(12, QFont::DemiBold));
+    m_pageChip->setStyleSheet(u"color: %1; background: rgba(245, 158, 11, 41); border: 1px solid rgba(245, 158, 11, 102);"
+                              " border-radius: 6px;"_s.arg(QLatin1StringView(accent)));
+    row->addWidget(m_pageChip);
+    m_next = pageButton(u"nextPage"_s, 1);
+}
+
+void IssuesMainView::updateFooter()
+{
+    const IssuePaging page = shownPaging();
+    m_pageSizeButton->setText(QString::number(m_pageSize));
+    m_range->setText(page.rangeText());
+    const auto arm = [](QToolButton *button, const QString &symbol, bool enabled) {
+        if (button->isEnabled() == enabled && !button->icon().isNull())
+            return;
+        button->setIcon(Symbols::icon(symbol, hex(enabled ? primary : muted)));
+        button->setEnabled(enabled);
+    };
+    arm(m_previous, u"chevron.left"_s, page.canGoBack());
+    arm(m_next, u"chevron.right"_s, page.canGoForward());
+    m_pageChip->setText(QString::number(m_currentPage));
 }
 
 } // namespace obre

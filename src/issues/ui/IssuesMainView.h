@@ -17,8 +17,11 @@ class QVBoxLayout;
 
 namespace obre {
 
+class IssueAttentionBlock;
+class IssueColumnHeaderRow;
 class IssueColumnWidths;
 class IssueFilters;
+class IssueStatCard;
 class IssuesStore;
 
 // The issues section's page: the severity figures, search and sort, the issues table of the
@@ -45,11 +48,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Lists up to this size are filtered and sorted on the UI thread, larger ones on a worker.
+    static constexpr qsizetype sortedOnTheUiThread = 512;
+
+    IssueListFilter listFilter() const;
     void refresh();
+    void refreshFromStore();
+    void replaceShown(QList<AppIssue> shown);
+    void showShown();
     void scheduleRefresh();
-    void rebuildStats();
-    void rebuildList();
-    void rebuildFooter();
+    // Each part is made once and updated in place: a rescan of thousands of issues redraws
+    // the figures and hands the page's rows their new issues, making no widgets.
+    void buildStats();
+    void buildFooter();
+    void updateStats();
+    void updateList();
+    void updateFooter();
     void clampPage();
     IssuePaging shownPaging() const; // of the list the last refresh showed
 
@@ -71,14 +85,27 @@ private:
     bool m_refreshQueued = false;
     bool m_refreshWhenShown = false;
     QList<AppIssue> m_shown; // filtered and sorted at the last refresh
+    quint64 m_sortGeneration = 0;
 
     QAbstractButton *m_switch = nullptr;
     QWidget *m_stats = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_sortMenu = nullptr;
+    QList<IssueStatCard *> m_cards; // Critical, Warning, Info, Total
+    IssueAttentionBlock *m_attention = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    QWidget *m_scanningBox = nullptr;
+    QWidget *m_emptyBox = nullptr;
+    QLabel *m_emptyMessage = nullptr;
+    IssueColumnHeaderRow *m_header = nullptr;
+    QList<IssueRowView *> m_rows; // the page's rows, the unused ones hidden
     QWidget *m_footer = nullptr;
+    QToolButton *m_pageSizeButton = nullptr;
+    QLabel *m_range = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    QLabel *m_pageChip = nullptr;
 };
 
 } // namespace obre

@@ -4,13 +4,15 @@
 #include "kubernetes/ui/K8sIssueRow.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,8 +25,8 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     , m_issues(issues)
     , m_showDiagnostics(std::move(showDiagnostics))
     , m_faces(new QStackedWidget(this))
-    , m_list(new QWidget)
-    , m_listLayout(new QVBoxLayout(m_list))
+    , m_model(new K8sClusterIssueModel(this))
+    , m_list(new QListView)
     , m_card(new QWidget)
 {
     setObjectName(QStringLiteral("K8sClusterIssuesPanel"));
@@ -32,14 +34,20 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_faces);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_listLayout->setContentsMargins(14, 10, 14, 10);
-    m_listLayout->setSpacing(6);
-    scroll->setWidget(m_list);
-    m_faces->addWidget(scroll);
+    // Cards 6 apart (3 around each), 14 in from the sides and 10 from the ends.
+    m_list->setObjectName(QStringLiteral("K8sClusterIssueList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new K8sIssueRow(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(3);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; padding: 7px 11px; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_faces->addWidget(m_list);
 
     auto *evaluating = new QWidget;
     auto *evaluatingColumn = new QVBoxLayout(evaluating);
@@ -64,28 +72,41 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
 
 QStringList K8sClusterIssuesPanel::listedTitles() const
 {
-    return m_listedTitles;
+    if (m_shown != ClusterHealthPanelState::issuesListed)
+        return {};
+    QStringList titles;
+    for (const KubernetesIssueRef &issue : m_model->issues())
+        titles.append(issue.title);
+    return titles;
+}
+
+void K8sClusterIssuesPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_reloadWhenShown)
+        reload();
 }
 
 void K8sClusterIssuesPanel::reload()
 {
-    const QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
+    // Behind another page of a shown window, a rescan's thousands of issues wait until it is back.
+    if (!isVisible() && window()->isVisible()) {
+        m_reloadWhenShown = true;
+        return;
+    }
+    m_reloadWhenShown = false;
+    QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
     m_shown = clusterHealthState(issues.size(), m_state.clusterState());
-    m_listedTitles.clear();
     m_diagnostics = nullptr;
     if (m_shown == ClusterHealthPanelState::issuesListed) {
-        while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const KubernetesIssueRef &issue : issues) {
-            m_listLayout->addWidget(new K8sIssueRow(issue));
-            m_listedTitles.append(issue.title);
-        }
-        m_listLayout->addStretch(1);
+        // A changed list keeps the place the user scrolled to.
+        const int scrolled = m_list->verticalScrollBar()->value();
+        m_model->setIssues(std::move(issues));
+        m_list->verticalScrollBar()->setValue(scrolled);
         m_faces->setCurrentIndex(0);
         return;
     }
+    m_model->setIssues({});
     if (m_shown == ClusterHealthPanelState::evaluating) {
         m_faces->setCurrentIndex(1);
         return;

@@ -6,16 +6,19 @@
 
 #include <functional>
 
+class QListView;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace obre {
 
+class K8sClusterIssueModel;
 class K8sWorkspaceState;
 
 // The issues page of a cluster: its detected issues, or one card saying why there are none
-// to list (healthy, still evaluating, unreachable, TLS, credentials, no scan yet).
+// to list (healthy, still evaluating, unreachable, TLS, credentials, no scan yet). The issues
+// are a list model painted card by card; a page behind another one reads them again when it
+// comes back.
 class K8sClusterIssuesPanel : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +29,11 @@ public:
     // The listed issues' titles, in order.
     QStringList listedTitles() const;
     QPushButton *diagnosticsButton() const { return m_diagnostics; }
+    QListView *list() const { return m_list; }
     void reload();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
 
@@ -35,11 +42,11 @@ private:
     std::function<void()> m_showDiagnostics;
     ClusterHealthPanelState m_shown = ClusterHealthPanelState::healthUnknown;
     QStackedWidget *m_faces;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    K8sClusterIssueModel *m_model;
+    QListView *m_list;
     QWidget *m_card;
     QPushButton *m_diagnostics = nullptr;
-    QStringList m_listedTitles;
+    bool m_reloadWhenShown = false;
 };
 
 } // namespace obre

@@ -1,21 +1,26 @@
 #pragma once
 
-#include <QFrame>
+#include <QStyledItemDelegate>
 
 namespace obre {
 
-struct KubernetesIssueRef;
-
-// The card of one detected issue: the severity's symbol, the title and up to two lines of the
-// message, on a rounded card edged in the severity's colour.
-class K8sIssueRow : public QFrame {
+// The card of one detected issue, painted for each row of a cluster's issues list: the
+// severity's symbol, the title and up to two lines of the message (the target's name at the
+// top right), on a rounded card edged in the severity's colour. Rows of a list model
+// (`K8sClusterIssueModel`'s roles), so thousands of issues cost only the cards in sight.
+class K8sIssueRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit K8sIssueRow(const KubernetesIssueRef &issue, QWidget *parent = nullptr);
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     // The symbol and colour of a severity ("critical", "warning", anything else: info).
     static QString symbolOf(const QString &severity);
     static QColor colorOf(const QString &severity);
+    // Every card is this tall: the title line and two message lines within its padding.
+    static int cardHeight();
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 } // namespace obre

@@ -156,6 +156,16 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(k8srow::height);
     m_header->applyLayout();
+    // The vertical scroll bar runs beside the rows only: above it a cap of the header's height
+    // and colour, so its handle never stands beside the column titles.
+    auto *cap = new QWidget;
+    cap->setObjectName(QStringLiteral("K8sScrollBarCap"));
+    cap->setFixedHeight(m_header->height());
+    cap->setAutoFillBackground(true);
+    QPalette capColour = cap->palette();
+    capColour.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+    cap->setPalette(capColour);
+    addScrollBarWidget(cap, Qt::AlignTop);
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
     applySort();
     m_flexTimer->setSingleShot(true);

@@ -209,9 +209,17 @@ void K8sWorkspaceHeader::fitToWidth()
     m_version->setVisible(m_hasVersion);
     if (!isVisible())
         return; // laid out when shown
-    for (QWidget *part : {static_cast<QWidget *>(m_markText), static_cast<QWidget *>(m_version)}) {
+    // The palette button gives its label up first (it shrinks to its glass), then the
+    // "Kubernetes" word and the version chip go before the cluster's name is cut.
+    const auto fits = [this] {
         layout()->invalidate();
-        if (layout()->minimumSize().width() <= width())
+        const int nameShort = m_clusterPart->isVisible()
+            ? std::max(0, m_context->sizeHint().width() - m_context->minimumSizeHint().width())
+            : 0;
+        return layout()->minimumSize().width() + nameShort <= width();
+    };
+    for (QWidget *part : {static_cast<QWidget *>(m_markText), static_cast<QWidget *>(m_version)}) {
+        if (fits())
             return;
         part->setVisible(false);
     }

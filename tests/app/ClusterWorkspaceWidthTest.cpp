@@ -1,0 +1,138 @@
+#include "AppTestSupport.h"
+#include "ClippedWidgets.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sTablePositions.h"
+#include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace obre;
+
+// A cluster's workspace beside the inspector column in the window's common sizes: the column
+// takes the room the workspace can spare, and the workspace's header and tables stay whole.
+class ClusterWorkspaceWidthTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workspaceStaysWholeWithTheInspectorOpen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024x640") << QSize(1024, 640);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1600x900") << QSize(1600, 900);
+    }
+
+    void workspaceStaysWholeWithTheInspectorOpen()
+    {
+        QFETCH(QSize, size);
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 250; ++i) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("uid-%1").arg(i, 3, 10, QLatin1Char('0'));
+            pod.metadata->name = QStringLiteral("checkout-api-7f9c6d5b8-%1").arg(i, 3, 10, QLatin1Char('0'));
+            pod.metadata->namespaceName = QStringLiteral("shop");
+            pods.append(pod);
+        }
+        store.mergeListing(cluster.id, pods);
+        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
+        K8sInspectorStore inspector(store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(size);
+        view.show();
+        AppState &state = view.appState();
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        const auto workspace = [&]() -> KubernetesClusterWorkspaceView * {
+            for (auto *shown : view.findChildren<KubernetesClusterWorkspaceView *>())
+                if (shown->isVisible())
+                    return shown;
+            return nullptr;
+        };
+        const auto page = [&]() -> K8sKindPage * {
+            return workspace() ? qobject_cast<K8sKindPage *>(workspace()->currentPage()) : nullptr;
+        };
+        QTRY_VERIFY(page() && page()->proxy()->rowCount() == 250);
+        workspace()->openInInspector(K8sResource::pods, QStringLiteral("uid-010"));
+        KubernetesInspectorContainer *column = nullptr;
+        QTRY_VERIFY((column = view.findChild<KubernetesInspectorContainer *>()) && column->isVisible()
+                    && !column->showsEmptyState());
+        QTest::qWait(600); // the column's slide
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-inspector-%1x%2").arg(size.width()).arg(size.height()));
+        // Beside the column the workspace keeps its minimum; with no room for that the column
+        // lies over the workspace's trailing edge and the workspace keeps the whole row.
+        const QRect area(workspace()->mapTo(&view, QPoint(0, 0)), workspace()->size());
+        const QRect columnArea(column->mapTo(&view, QPoint(0, 0)), column->size());
+        if (columnArea.left() > area.right()) {
+            QVERIFY2(area.width() >= DashboardFrame::workspaceMinimum, qPrintable(QString::number(area.width())));
+            QVERIFY(column->width() >= DashboardFrame::narrowestWideWidth);
+        } else {
+            QCOMPARE(column->width(), DashboardFrame::wideWidth);
+            QCOMPARE(columnArea.right(), area.right());
+            QVERIFY(columnArea.left() > area.left());
+        }
+        QVERIFY(column->width() <= DashboardFrame::wideWidth);
+        // Seen beside the column, the header's namespace button reads whole, and the table shows
+        // the name, namespace and both usage columns whole.
+        auto *namespaces = workspace()->findChild<QAbstractButton *>(QStringLiteral("K8sNamespaceButton"));
+        QVERIFY(namespaces);
+        QVERIFY2(namespaces->text().startsWith(QStringLiteral("All Namespaces")), qPrintable(namespaces->text()));
+        if (columnArea.left() > area.right()) {
+            QVERIFY(namespaces->width() >= namespaces->sizeHint().width());
+            K8sResourceTableView *table = page()->table();
+            QHeaderView *header = table->horizontalHeader();
+            // The vertical scroll bar starts under the column titles.
+            QScrollBar *bar = table->verticalScrollBar();
+            QVERIFY(bar->isVisible());
+            QVERIFY2(bar->mapTo(table, QPoint(0, 0)).y() >= header->geometry().bottom(),
+                     qPrintable(QString::number(bar->mapTo(table, QPoint(0, 0)).y())));
+            for (int section = 0; section < 4; ++section)
+                QVERIFY2(header->sectionViewportPosition(section) + header->sectionSize(section)
+                             <= table->viewport()->width(),
+                         qPrintable(QString::number(section)));
+        }
+        // The window resized with the column open moves it between beside and over the
+        // workspace and back, while the row's layout is placing its widgets.
+        for (const QSize other : {QSize(1024, 640), QSize(1280, 800), QSize(1600, 900), size}) {
+            view.resize(other);
+            const auto placed = [&] {
+                test::settleLayouts();
+                const QRect movedArea(workspace()->mapTo(&view, QPoint(0, 0)), workspace()->size());
+                const QRect movedColumn(column->mapTo(&view, QPoint(0, 0)), column->size());
+                const bool beside = movedColumn.left() > movedArea.right()
+                    && movedArea.width() >= DashboardFrame::workspaceMinimum;
+                const bool over = movedColumn.right() == movedArea.right()
+                    && column->width() == DashboardFrame::wideWidth;
+                return column->isVisible() && column->width() >= DashboardFrame::narrowestWideWidth
+                    && (beside || over);
+            };
+            QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("%1x%2").arg(other.width()).arg(other.height())));
+        }
+    }
+};
+
+OBRE_TEST(ClusterWorkspaceWidthTest)
+#include "ClusterWorkspaceWidthTest.moc"
