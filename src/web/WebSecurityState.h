@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -34,3 +35,6 @@ struct WebSecurityState {
 };
 
 } // namespace obre
+
+// Carried in signals and QSignalSpy.
+Q_DECLARE_METATYPE(obre::WebSecurityState)

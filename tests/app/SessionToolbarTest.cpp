@@ -27,8 +27,6 @@
 
 using namespace obre;
 
-Q_DECLARE_METATYPE(obre::WebSecurityState)
-
 namespace {
 
 constexpr int toolbarDeadlineMs = 120000;

@@ -34,8 +34,6 @@
 using namespace obre;
 using namespace obre::test;
 
-Q_DECLARE_METATYPE(obre::WebSecurityState)
-
 namespace {
 
 // Generous: the web engine starts its processes on a loaded machine.
