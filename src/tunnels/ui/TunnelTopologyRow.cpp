@@ -20,7 +20,6 @@ using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
 constexpr int disc = 56;
-constexpr int dotSpace = 18;
 constexpr int rowHeight = disc + 12 + 32;
 
 
@@ -63,6 +62,21 @@ void TunnelTopologyRow::setAlwaysFlowing(bool flowsRight, const QColor &lineColo
         m_flow.stop();
     m_flowsRight = flowsRight;
     followHealth();
+}
+
+void TunnelTopologyRow::setNodes(std::array<TopologyNode, 3> nodes)
+{
+    m_nodes = std::move(nodes);
+    setAccessibleName(m_nodes[0].title + QStringLiteral(" \u2192 ") + m_nodes[1].title + QStringLiteral(" \u2192 ")
+                      + m_nodes[2].title);
+    update();
+}
+
+void TunnelTopologyRow::setStatusDotShown(bool shown)
+{
+    m_dotShown = shown;
+    updateGeometry();
+    update();
 }
 
 void TunnelTopologyRow::setHealth(const TopologyHealth &health)
@@ -137,18 +151,18 @@ int TunnelTopologyRow::actionAt(const QPoint &point) const
 
 QSize TunnelTopologyRow::sizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 120, rowHeight + top()};
+    return {dotSpace() + 3 * nodeWidth + 2 * 120, rowHeight + top()};
 }
 
 QSize TunnelTopologyRow::minimumSizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 24, rowHeight + top()};
+    return {dotSpace() + 3 * nodeWidth + 2 * 24, rowHeight + top()};
 }
 
 QRect TunnelTopologyRow::nodeRect(int index) const
 {
-    const int span = width() - dotSpace - nodeWidth;
-    const int x = dotSpace + span * index / 2;
+    const int span = width() - dotSpace() - nodeWidth;
+    const int x = dotSpace() + span * index / 2;
     return {x, top(), nodeWidth, rowHeight};
 }
 
@@ -185,9 +199,11 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     p.translate(0, top());
 
     // The status dot.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(m_health.summaryColor()));
-    p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
+    if (m_dotShown) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(m_health.summaryColor()));
+        p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
+    }
 
     // The connectors, under the discs.
     for (int i = 0; i < 2; ++i) {

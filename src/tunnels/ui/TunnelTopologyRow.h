@@ -48,6 +48,9 @@ public:
     void setHealth(const TopologyHealth &health);
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
+    void setNodes(std::array<TopologyNode, 3> nodes);
+    // Without the status dot at the leading edge (a row whose header shows the state).
+    void setStatusDotShown(bool shown);
     // The dashes flow while the health says so and the row is on screen.
     bool isAnimating() const { return m_flow.state() == QAbstractAnimation::Running; }
     // The dash phase in points: 0 at rest, sliding 20 points a second while flowing.
@@ -86,7 +89,9 @@ private:
     QRect nodeRect(int index) const;
     // The hop with an action under the point, or -1.
     int actionAt(const QPoint &point) const;
-    int top() const { return m_title.isEmpty() ? 0 : 28; }
+    // Room above the discs for their dashed ring and their growth under the pointer.
+    int top() const { return (m_title.isEmpty() ? 0 : 28) + 7; }
+    int dotSpace() const { return m_dotShown ? 18 : 0; }
 
     std::array<TopologyNode, 3> m_nodes;
     TopologyHealth m_health;
@@ -101,6 +106,7 @@ private:
 
     int m_hovered = -1;
     bool m_growOnHover = false;
+    bool m_dotShown = true;
     std::array<std::unique_ptr<MotionValue>, 3> m_growth;
     QVariantAnimation m_flow;
     qreal m_phase = 0;
