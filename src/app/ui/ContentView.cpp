@@ -405,7 +405,14 @@ void ContentView::connectModel()
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::splitStateChanged})
         connect(&tabs, signal, this, &ContentView::refresh);
     // Before the refresh below: that refresh moves the column.
-    connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] { m_dashboardToggled = true; });
+    connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] {
+        m_dashboardToggled = true;
+        // A panel toggle springs 0.25 s (damping 0.825); the inspector revealed by a choice
+        // to inspect springs 0.28 s (damping 0.85).
+        m_dashboardReveal.setMotion(m_appState->navigation().dashboardMotion() == DashboardMotion::inspectorReveal
+                                        ? Motion::spring(0.28, 0.85)
+                                        : Motion::spring(0.25, 0.825));
+    });
     for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
                         &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
