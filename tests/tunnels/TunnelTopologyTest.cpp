@@ -498,6 +498,34 @@ private slots:
         QCOMPARE(nodes[2].subtitle, QStringLiteral("Web UI"));
     }
 
+    // A web interface's nodes are drawn in its green, not in the grey of unverified hops, and
+    // tint more strongly under the pointer.
+    void webUINodesTakeTheAccent()
+    {
+        TopologyWindow w;
+        KubernetesWebUITopologyRow row(webUIForward(TunnelLifecycleState::active()), w.state.get());
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        TunnelTopologyRow *strip = row.strip();
+        QVERIFY(strip->isHighlighted());
+        const QPoint inDisc = strip->discRect(0).center() - QPoint(20, 0);
+        const auto greenness = [strip, inDisc] {
+            const QColor c = strip->grab().toImage().pixelColor(inDisc);
+            return c.green() - c.red();
+        };
+        const int resting = greenness();
+        QVERIFY2(resting > 15, qPrintable(QString::number(resting)));
+        QTest::mouseMove(strip, strip->discRect(0).center());
+        QTRY_VERIFY(greenness() > resting + 10);
+
+        const std::unique_ptr<TunnelTopologyRow> ssh(
+            makeSshTopologyRow(tunnelTo(QStringLiteral("443")), TopologyHealth::unverified, nullptr, {}, nullptr));
+        ssh->resize(900, ssh->sizeHint().height());
+        const QColor grey = ssh->grab().toImage().pixelColor(ssh->discRect(0).center() - QPoint(20, 0));
+        QVERIFY(std::abs(grey.green() - grey.red()) < 10);
+    }
+
     // A forward without web-UI details names itself by its label; its cluster node leads nowhere.
     void webUIRowWithoutDetails()
     {

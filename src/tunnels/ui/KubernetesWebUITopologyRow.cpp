@@ -199,6 +199,7 @@ KubernetesWebUITopologyRow::KubernetesWebUITopologyRow(const UnifiedTunnel &unif
     inside->setContentsMargins(30, 30, 30, 30);
     m_topology = new TunnelTopologyRow(webUINodes(unified), TopologyHealth::unverified, webUIGreen, true, m_frame);
     m_topology->setStatusDotShown(false);
+    m_topology->setHighlighted(QStringLiteral("terminal"));
     inside->addWidget(m_topology);
     auto *dim = new QGraphicsOpacityEffect(m_frame);
     dim->setEnabled(false);

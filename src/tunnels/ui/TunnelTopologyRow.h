@@ -66,6 +66,11 @@ public:
     void setNodeAction(int index, std::function<void()> action);
     // A node with an action grows to 106 % while the pointer is over it.
     void setNodesGrowOnHover(bool grow) { m_growOnHover = grow; }
+    // Nodes in the accent colour rather than their hop's health: the disc tinted (stronger under
+    // the pointer), the icon in the accent, and a node with an action ringed, with `badge` (a
+    // symbol) near its upper right edge while the pointer is over it.
+    void setHighlighted(const QString &badge);
+    bool isHighlighted() const { return m_highlighted; }
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
@@ -107,6 +112,8 @@ private:
     int m_hovered = -1;
     bool m_growOnHover = false;
     bool m_dotShown = true;
+    bool m_highlighted = false;
+    QString m_badgeSymbol;
     std::array<std::unique_ptr<MotionValue>, 3> m_growth;
     QVariantAnimation m_flow;
     qreal m_phase = 0;
