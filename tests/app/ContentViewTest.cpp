@@ -769,6 +769,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!column(), 20000);
     }
 
+    // A cluster's workspace can open a web tab from its own menu (Open Web UI): the workspace
+    // that goes away must outlive that menu, a child of it on the stack, until the click is done.
+    void sectionContentLeavesAfterTheEventThatReplacedIt()
+    {
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        auto view = makeView();
+        view->resize(1280, 800);
+        view->show();
+        AppState &state = view->appState();
+        state.activateKubernetesCluster(cluster.id, K8sResource::overview);
+        QPointer<KubernetesClusterWorkspaceView> workspace;
+        QTRY_VERIFY((workspace = view->findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        {
+            QWidget menuOnTheStack(workspace);
+            state.openWebTab(QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("Grafana"));
+            QVERIFY(view->layers().sectionContent != SectionContent::clusterWorkspace);
+            QVERIFY(workspace); // still there while its child is
+            QVERIFY(!workspace->isVisible());
+        }
+        QTRY_VERIFY(!workspace);
+    }
+
     // The column moves as its opener says: the panel toggles spring 0.25 s (damping 0.825),
     // a choice to inspect in a cluster's workspace reveals the inspector with 0.28 s (0.85).
     void rightColumnMovesAsItsOpenerSays()

@@ -620,7 +620,13 @@ void ContentView::setSectionContent(SectionContent content)
     m_showsTunnelWizard = content == SectionContent::tunnelWizard;
     m_sectionContentKind = content;
     m_sectionContentTabId = tabId;
-    delete m_sectionContent.data();
+    if (QWidget *leaving = m_sectionContent.data()) {
+        // The change may come from inside that view (an action of its own menu, whose menu is
+        // its child on the stack): it goes once the event that brought the change is done.
+        leaving->hide();
+        leaving->setParent(nullptr);
+        leaving->deleteLater();
+    }
     const std::optional<ViewKey> key = sectionContentView(content);
     QWidget *view = key ? ViewRegistry::builtIn().make(*key, tab, m_workspaceStack) : nullptr;
     m_sectionContent = view;
