@@ -42,6 +42,10 @@ struct NewSessionInEnvironment {
 
 // Where the window is: the sidebar section and its sheets, what the side views have
 // selected, and the requests views leave for each other. UI thread only.
+// How the right-hand column moves when it opens or shuts: as a toggle of the window's panels,
+// or as the Kubernetes inspector being revealed by what was chosen to inspect.
+enum class DashboardMotion { toggle, inspectorReveal };
+
 class Navigation : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +56,13 @@ public:
     bool isSidebarVisible() const { return m_isSidebarVisible; }
     void setSidebarVisible(bool value) { set(m_isSidebarVisible, value, &Navigation::isSidebarVisibleChanged); }
     bool isDashboardVisible() const { return m_isDashboardVisible; }
-    void setDashboardVisible(bool value) { set(m_isDashboardVisible, value, &Navigation::isDashboardVisibleChanged); }
+    // The opener says how the column moves.
+    void setDashboardVisible(bool value, DashboardMotion motion = DashboardMotion::toggle)
+    {
+        m_dashboardMotion = motion;
+        set(m_isDashboardVisible, value, &Navigation::isDashboardVisibleChanged);
+    }
+    DashboardMotion dashboardMotion() const { return m_dashboardMotion; }
     bool sessionListIsCollapsed() const { return m_sessionListIsCollapsed; }
     void setSessionListIsCollapsed(bool value)
     {
@@ -187,6 +197,7 @@ private:
     SidebarSection m_sidebarSection = SidebarSection::sessions;
     bool m_isSidebarVisible = true;
     bool m_isDashboardVisible = true;
+    DashboardMotion m_dashboardMotion = DashboardMotion::toggle;
     bool m_sessionListIsCollapsed = false;
     bool m_isAddingSession = false;
     bool m_isImportingSSH = false;

@@ -769,6 +769,101 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!column(), 20000);
     }
 
+    // A cluster's workspace can open a web tab from its own menu (Open Web UI): the workspace
+    // that goes away must outlive that menu, a child of it on the stack, until the click is done.
+    void sectionContentLeavesAfterTheEventThatReplacedIt()
+    {
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        auto view = makeView();
+        view->resize(1280, 800);
+        view->show();
+        AppState &state = view->appState();
+        state.activateKubernetesCluster(cluster.id, K8sResource::overview);
+        QPointer<KubernetesClusterWorkspaceView> workspace;
+        QTRY_VERIFY((workspace = view->findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        {
+            QWidget menuOnTheStack(workspace);
+            state.openWebTab(QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("Grafana"));
+            QVERIFY(view->layers().sectionContent != SectionContent::clusterWorkspace);
+            QVERIFY(workspace); // still there while its child is
+            QVERIFY(!workspace->isVisible());
+        }
+        QTRY_VERIFY(!workspace);
+    }
+
+    // The column moves as its opener says: the panel toggles spring 0.25 s (damping 0.825),
+    // a choice to inspect in a cluster's workspace reveals the inspector with 0.28 s (0.85).
+    void rightColumnMovesAsItsOpenerSays()
+    {
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        kube::Pod pod;
+        pod.metadata = kube::ObjectMeta{};
+        pod.metadata->uid = QStringLiteral("uid-1");
+        pod.metadata->name = QStringLiteral("web-1");
+        pod.metadata->namespaceName = QStringLiteral("shop");
+        store.mergeListing(cluster.id, QList<kube::Pod>{pod});
+        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
+        K8sInspectorStore inspector(store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        AppState &state = view.appState();
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+
+        const auto springOf = [&view] {
+            const Motion &m = view.dashboardReveal().motion();
+            return std::tuple{m.curve, m.durationMs, m.dampingPercent};
+        };
+        const auto spring = [](double response, double damping) {
+            const Motion m = Motion::spring(response, damping);
+            return std::tuple{m.curve, m.durationMs, m.dampingPercent};
+        };
+        QVERIFY(spring(0.25, 0.825) != spring(0.28, 0.85));
+
+        view.toggleDashboardShortcut(); // shut by the panel toggle
+        QCOMPARE(springOf(), spring(0.25, 0.825));
+        QVERIFY(view.dashboardReveal().isMoving());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
+        QCOMPARE(view.dashboardReveal().number(), 0.0);
+
+        workspace->openInInspector(K8sResource::pods, QStringLiteral("uid-1"));
+        QCOMPARE(springOf(), spring(0.28, 0.85));
+        QVERIFY(view.dashboardReveal().isMoving());
+        QCOMPARE(view.dashboardReveal().target(), QVariant(1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
+        QCOMPARE(view.dashboardReveal().number(), 1.0);
+
+        view.toggleDashboardShortcut();
+        QCOMPARE(springOf(), spring(0.25, 0.825));
+        view.toggleDashboardShortcut(); // opened by the toggle, turning back midway
+        QCOMPARE(springOf(), spring(0.25, 0.825));
+        QCOMPARE(view.dashboardReveal().target(), QVariant(1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
+    }
+
     // Views not built yet take no room: the right column stays hidden when asked for; the
     // monitoring section shows its own list and workspace, with no placeholder beside them.
     void placesOfUnbuiltViewsTakeNoRoom()

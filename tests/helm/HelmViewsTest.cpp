@@ -31,6 +31,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,46 @@ private slots:
         frame.resize(220, 20);
         row->resize(200, 16);
         saveShot(frame, u"helm-brand-"_s + repoId);
+    }
+};
+
+// Without artwork a known repository shows its own glyph in shades of its accent; only
+// "kubernetes-dashboard" and unknown ids show the first letter of their name.
+class HelmRepoBrandGlyphTest : public QObject {
+    Q_OBJECT
+private slots:
+    void glyphOrLetter()
+    {
+        const int size = 100;
+        const auto letterOnly = [size](HelmRepositoryBrand brand) {
+            brand.id = u"_no-glyph"_s;
+            return helmRepoBrandCanvas(brand, size).toImage();
+        };
+        QWidget strip;
+        auto *row = new QHBoxLayout(&strip);
+        for (const HelmRepositoryBrand &brand : HelmRepositoryBrand::known()) {
+            const QImage drawn = helmRepoBrandCanvas(brand, size).toImage();
+            const bool hasGlyph = brand.id != u"kubernetes-dashboard";
+            QVERIFY2((drawn != letterOnly(brand)) == hasGlyph, qPrintable(brand.id));
+            auto *label = new QLabel(&strip);
+            label->setPixmap(helmRepoBrandCanvas(brand, 56));
+            row->addWidget(label);
+        }
+        QCOMPARE(helmRepoBrandCanvas(HelmRepositoryBrand::brand(u"my-charts"_s), size).toImage(),
+                 letterOnly(HelmRepositoryBrand::fallback()));
+
+        // The drawing area is 62 wide from 19: Bitnami's first square starts at 0.05 s, in the
+        // accent at 90 %; Elastic's middle bar runs past the area's right edge, its top bar
+        // ends at 0.85 w.
+        const QImage bitnami = helmRepoBrandCanvas(HelmRepositoryBrand::brand(u"bitnami"_s), size).toImage();
+        QVERIFY(bitnami.pixelColor(26, 26).alphaF() > 0.85);
+        QVERIFY(bitnami.pixelColor(20, 20).alphaF() < 0.2);
+        const QImage elastic = helmRepoBrandCanvas(HelmRepositoryBrand::brand(u"elastic"_s), size).toImage();
+        QVERIFY(elastic.pixelColor(85, 43).alphaF() > 0.95);
+        QVERIFY(elastic.pixelColor(85, 25).alphaF() < 0.2);
+        QVERIFY(elastic.pixelColor(60, 25).alphaF() > 0.95);
+        strip.resize(strip.sizeHint());
+        saveShot(strip, u"helm-brand-glyphs"_s);
     }
 };
 
@@ -631,6 +672,7 @@ private slots:
 OBRE_TEST(HelmMarkdownViewTest)
 OBRE_TEST(HelmFlowLayoutTest)
 OBRE_TEST(HelmRepoBrandIconTest)
+OBRE_TEST(HelmRepoBrandGlyphTest)
 OBRE_TEST(HelmInstallSheetTest)
 OBRE_TEST(HelmCatalogViewTest)
 OBRE_TEST(HelmChartInspectorTest)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -232,6 +233,51 @@ private slots:
         QCOMPARE(header->chevronTurn().target(), QVariant(0.0));
         QTRY_COMPARE(header->chevronTurn().number(), 0.0);
         saveShot(*w.panel, u"kubernetes-sidebar-chevrons"_s);
+    }
+
+    // Choosing a resource rebuilds the tree around the same rows: the one under the pointer
+    // keeps its tint, the others take their new state in place.
+    void resourceRowsStayThroughARebuild()
+    {
+        SidebarWorld w({u"alpha"_s});
+        SidebarWorld::click(w.clusterRow(0));
+        QCoreApplication::processEvents();
+        K8sSectionHeaderRow *workloads =
+            w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
+        QVERIFY(workloads);
+        if (!workloads->isExpanded()) {
+            SidebarWorld::click(workloads);
+            QCoreApplication::processEvents();
+        }
+        const auto item = [&w](K8sResource resource) {
+            return w.rowOf<K8sResourceItemRow>([resource](auto *r) { return r->resource() == resource; });
+        };
+        const auto flat = [&w](K8sResource resource) {
+            return w.rowOf<K8sFlatNavRow>([resource](auto *r) { return r->resource() == resource; });
+        };
+        QPointer<K8sResourceItemRow> pods = item(K8sResource::pods);
+        QPointer<K8sResourceItemRow> deployments = item(K8sResource::deployments);
+        QPointer<K8sFlatNavRow> nodes = flat(K8sResource::nodes);
+        QVERIFY(pods && deployments && nodes);
+
+        QTest::mouseMove(pods, QPoint(pods->width() / 2, 10));
+        QTRY_VERIFY(pods->isHovered());
+        QTRY_COMPARE(pods->hoverAmount(), 1.0);
+        SidebarWorld::click(pods);
+        QCoreApplication::processEvents(); // the rebuild after the click
+        QCOMPARE(w.activated.last().second, K8sResource::pods);
+        QVERIFY(pods && deployments && nodes);
+        QCOMPARE(item(K8sResource::pods), pods.data());
+        QVERIFY(pods->isActive());
+        QVERIFY(pods->isHovered());
+        QVERIFY(pods->hoverAmount() > 0.9);
+
+        SidebarWorld::click(nodes);
+        QCoreApplication::processEvents();
+        QCOMPARE(flat(K8sResource::nodes), nodes.data());
+        QCOMPARE(item(K8sResource::pods), pods.data());
+        QVERIFY(nodes->isActive());
+        QVERIFY(!pods->isActive());
     }
 
     // Issues belong to a cluster by id: a context name that contains another's never takes

@@ -11,8 +11,17 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
+#include "tunnels/ui/KubernetesWebUITopologyRow.h"
+
+#include "RunProgram.h"
+
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "tunnels/LocalPortAllocator.h"
 
 #include <QDesktopServices>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -39,6 +48,37 @@ TunnelConfig tunnelTo(const QString &port, TunnelForwardingType type = TunnelFor
     t.targetSessionName = QStringLiteral("bastion");
     return t;
 }
+
+UnifiedTunnel webUIForward(const TunnelLifecycleState &state)
+{
+    UnifiedTunnel grafana;
+    grafana.id = QUuid(QStringLiteral("{6f1f3a52-8c7e-4c53-9d3b-2a4f0c1e7b11}"));
+    grafana.label = QStringLiteral("grafana");
+    grafana.localPort = 43127;
+    grafana.state = state;
+    grafana.metadata = KubernetesWebUIMetadata{grafana.id, QUuid::createUuid(), QStringLiteral("shop"),
+                                               QStringLiteral("service"), QStringLiteral("monitoring"),
+                                               QStringLiteral("grafana"), QStringLiteral("Grafana"),
+                                               QStringLiteral("port-forward")};
+    return grafana;
+}
+
+// A stand-in for kubectl's port-forward: listens on the local port it is given, says so and
+// answers every request as a web server would.
+constexpr const char *answeringKubectl = R"PY(#!/usr/bin/env python3
+import socket, sys
+local, remote = sys.argv[-1].split(":")
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(local)))
+server.listen(8)
+print("Forwarding from 127.0.0.1:%s -> %s" % (local, remote), flush=True)
+while True:
+    peer, _ = server.accept()
+    peer.recv(65536)
+    peer.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+    peer.close()
+)PY";
 
 // Records the addresses handed to the desktop.
 class UrlSink : public QObject {
@@ -383,10 +423,10 @@ private slots:
         for (const auto &[state, sign] : {std::pair{TunnelLifecycleState::active(), -1.0},
                                           std::pair{TunnelLifecycleState::stopped(), 1.0}}) {
             grafana.state = state;
-            std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, nullptr, nullptr));
-            row->show();
-            QVERIFY(row->isAnimating());
-            QTRY_VERIFY(row->phase() * sign > 0);
+            KubernetesWebUITopologyRow row(grafana, nullptr);
+            row.show();
+            QVERIFY(row.strip()->isAnimating());
+            QTRY_VERIFY(row.strip()->phase() * sign > 0);
         }
     }
 
@@ -395,28 +435,171 @@ private slots:
     void webUINodesGrowUnderThePointer()
     {
         TopologyWindow w;
-        UnifiedTunnel grafana;
-        grafana.id = QUuid::createUuid();
-        grafana.label = QStringLiteral("grafana");
-        grafana.state = TunnelLifecycleState::active();
-        grafana.metadata = KubernetesWebUIMetadata{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("shop"),
-                                                   QStringLiteral("service"), QStringLiteral("monitoring"),
-                                                   QStringLiteral("grafana"), QStringLiteral("Grafana"), {}};
-        std::unique_ptr<TunnelTopologyRow> row(makeWebUITopologyRow(grafana, w.state.get(), nullptr));
-        row->resize(900, row->sizeHint().height());
-        row->show();
-        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
-        QCOMPARE(row->nodeGrowth(1).motion().durationMs, 150);
+        KubernetesWebUITopologyRow row(webUIForward(TunnelLifecycleState::active()), w.state.get());
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        TunnelTopologyRow *strip = row.strip();
+        QCOMPARE(strip->nodeGrowth(1).motion().durationMs, 150);
         for (int node = 0; node < 3; ++node) {
-            QTest::mouseMove(row.get(), row->discRect(node).center());
-            QTRY_VERIFY(row->nodeGrowth(node).target() == QVariant(1.06));
-            QCOMPARE(row->cursor().shape(), Qt::PointingHandCursor);
-            QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(node).number(), 1.06, 20000);
-            saveShot(*row, QStringLiteral("tunnel-webui-node-hovered-%1").arg(node));
+            QTest::mouseMove(strip, strip->discRect(node).center());
+            QTRY_VERIFY(strip->nodeGrowth(node).target() == QVariant(1.06));
+            QCOMPARE(strip->cursor().shape(), Qt::PointingHandCursor);
+            QTRY_COMPARE_WITH_TIMEOUT(strip->nodeGrowth(node).number(), 1.06, 20000);
+            saveShot(*strip, QStringLiteral("tunnel-webui-node-hovered-%1").arg(node));
         }
-        QTest::mouseMove(row.get(), QPoint(2, 2));
-        QTRY_VERIFY(row->nodeGrowth(2).target() == QVariant(1.0));
-        QTRY_COMPARE_WITH_TIMEOUT(row->nodeGrowth(2).number(), 1.0, 20000);
+        QTest::mouseMove(strip, QPoint(2, 2));
+        QTRY_VERIFY(strip->nodeGrowth(2).target() == QVariant(1.0));
+        QTRY_COMPARE_WITH_TIMEOUT(strip->nodeGrowth(2).number(), 1.0, 20000);
+    }
+
+    // The web interface's header and strip by the forward's state: only a running forward has
+    // the green chip and Stop; only a stopped one is dimmed and loses its local port.
+    void webUIRowFollowsTheState_data()
+    {
+        QTest::addColumn<TunnelLifecycleState>("state");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<qreal>("strip");
+        QTest::addColumn<qreal>("frame");
+        QTest::addColumn<QString>("local");
+        using S = TunnelLifecycleState;
+        QTest::newRow("active") << S::active() << "Active" << true << 1.0 << 0.25 << "localhost:43127";
+        QTest::newRow("reconnecting") << S{S::Case::reconnecting, 2, {}} << "Active" << true << 1.0 << 0.25
+                                      << "localhost:43127";
+        QTest::newRow("starting") << S::starting() << "Stopped" << false << 1.0 << 0.25 << "localhost:43127";
+        QTest::newRow("failed") << S::failed(QStringLiteral("kubectl exited")) << "Stopped" << false << 1.0 << 0.25
+                                << "localhost:43127";
+        QTest::newRow("stopped") << S::stopped() << "Stopped" << false << 0.55 << 0.1 << "(stopped)";
+    }
+    void webUIRowFollowsTheState()
+    {
+        QFETCH(TunnelLifecycleState, state);
+        TopologyWindow w;
+        // Made running, then handed the state: the look follows the value it is given.
+        KubernetesWebUITopologyRow row(webUIForward(TunnelLifecycleState::active()), w.state.get());
+        row.setUnified(webUIForward(state));
+        QCOMPARE(row.titleText(), QStringLiteral("Grafana"));
+        QCOMPARE(row.viaText(), QStringLiteral("via port-forward"));
+        QTEST(row.chipText(), "chip");
+        QCOMPARE(row.chipDotColour(), row.chipText() == u"Active" ? QColor(0x34, 0xC7, 0x59)
+                                                                   : QColor::fromRgbF(0x6E / 255.0, 0x6E / 255.0,
+                                                                                      0x6E / 255.0, 0.7));
+        QTEST(!row.stopButton()->isHidden(), "stop");
+        QCOMPARE(row.stopButton()->toolTip(), QStringLiteral("Stop this Web UI port-forward (keeps the tab open)"));
+        QTEST(row.stripOpacity(), "strip");
+        QTEST(row.frameOpacity(), "frame");
+        const auto &nodes = row.strip()->nodes();
+        QCOMPARE(nodes[0].title, QStringLiteral("Local Computer"));
+        QTEST(nodes[0].subtitle, "local");
+        QCOMPARE(nodes[1].title, QStringLiteral("shop"));
+        QCOMPARE(nodes[1].subtitle, QStringLiteral("monitoring"));
+        QCOMPARE(nodes[2].title, QStringLiteral("service/grafana"));
+        QCOMPARE(nodes[2].subtitle, QStringLiteral("Web UI"));
+    }
+
+    // A web interface's nodes are drawn in its green, not in the grey of unverified hops, and
+    // tint more strongly under the pointer.
+    void webUINodesTakeTheAccent()
+    {
+        TopologyWindow w;
+        KubernetesWebUITopologyRow row(webUIForward(TunnelLifecycleState::active()), w.state.get());
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        TunnelTopologyRow *strip = row.strip();
+        QVERIFY(strip->isHighlighted());
+        const QPoint inDisc = strip->discRect(0).center() - QPoint(20, 0);
+        const auto greenness = [strip, inDisc] {
+            const QColor c = strip->grab().toImage().pixelColor(inDisc);
+            return c.green() - c.red();
+        };
+        const int resting = greenness();
+        QVERIFY2(resting > 15, qPrintable(QString::number(resting)));
+        QTest::mouseMove(strip, strip->discRect(0).center());
+        QTRY_VERIFY(greenness() > resting + 10);
+
+        const std::unique_ptr<TunnelTopologyRow> ssh(
+            makeSshTopologyRow(tunnelTo(QStringLiteral("443")), TopologyHealth::unverified, nullptr, {}, nullptr));
+        ssh->resize(900, ssh->sizeHint().height());
+        const QColor grey = ssh->grab().toImage().pixelColor(ssh->discRect(0).center() - QPoint(20, 0));
+        QVERIFY(std::abs(grey.green() - grey.red()) < 10);
+    }
+
+    // A forward without web-UI details names itself by its label; its cluster node leads nowhere.
+    void webUIRowWithoutDetails()
+    {
+        TopologyWindow w;
+        UnifiedTunnel bare = webUIForward(TunnelLifecycleState::active());
+        bare.metadata = SshTunnelMetadata{};
+        KubernetesWebUITopologyRow row(bare, w.state.get());
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.titleText(), QStringLiteral("grafana"));
+        QCOMPARE(row.viaText(), QString());
+        const auto &nodes = row.strip()->nodes();
+        QCOMPARE(nodes[1].title, QStringLiteral("Cluster"));
+        QCOMPARE(nodes[1].subtitle, QString());
+        QCOMPARE(nodes[2].title, QStringLiteral("ingress/grafana"));
+        QTest::mouseMove(row.strip(), row.strip()->discRect(1).center());
+        QCOMPARE(row.strip()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(row.strip()->nodeGrowth(1).target(), QVariant(1.0));
+    }
+
+    // Stop on the dashboard's web-interface row ends the real forward: kubectl goes, its port
+    // is given back, the registry says stopped and the dashboard lets the row go.
+    void webUIStopFromTheDashboardEndsTheForward()
+    {
+        QTemporaryDir folder;
+        const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
+        QVERIFY(writeExecutable(kubectl, answeringKubectl));
+        TopologyWindow w;
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("lab-ctx");
+        cluster.clusterName = QStringLiteral("lab");
+        const kube::Ingress grafana = *kube::decodeObject<kube::Ingress>(
+            R"({"metadata":{"name":"grafana","namespace":"monitoring"},"spec":{"rules":[{"host":"g.lab","http":)"
+            R"({"paths":[{"path":"/","backend":{"service":{"name":"grafana","port":{"number":3000}}}}]}}]}})");
+        LocalPortAllocator ports;
+        KubernetesWebUISessions::Environment environment;
+        environment.cluster = [&cluster](const QUuid &) { return std::optional(cluster); };
+        environment.ingresses = [&grafana](const QUuid &) { return QList<kube::Ingress>{grafana}; };
+        environment.services = [](const QUuid &) { return QList<kube::Service>(); };
+        environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
+        environment.kubectl = [kubectl] { return std::optional(kubectl); };
+        environment.openTab = [](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) { return id; };
+        environment.repointTab = [](const QUuid &, const QUrl &, const KubernetesWebUIContext &) {};
+        environment.ports = &ports;
+        KubernetesWebUISessions sessions(environment);
+        AppStateServices services = w.state->services();
+        services.webUIService = &sessions;
+        AppState state(services);
+        w.registry.addSource([&sessions] { return sessions.unifiedTunnels(); });
+        w.registry.watch(&sessions, &KubernetesWebUISessions::changed);
+
+        TunnelLiveDashboardView dashboard(state);
+        dashboard.resize(1000, 650);
+        dashboard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
+        const std::optional<QUuid> tab = sessions.open(grafana, cluster.id, true);
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard.findChild<KubernetesWebUITopologyRow *>(), 30000);
+        QPointer<KubernetesWebUITopologyRow> row = dashboard.findChild<KubernetesWebUITopologyRow *>();
+        QCOMPARE(row->chipText(), QStringLiteral("Active"));
+        const int port = *sessions.session(*tab)->localPort;
+        QVERIFY(ports.isReserved(port));
+        QPointer<ProcessRunner> child = sessions.session(*tab)->process;
+        QVERIFY(child);
+
+        QTest::mouseClick(row->stopButton(), Qt::LeftButton);
+        QTRY_VERIFY(!row);
+        QCOMPARE(dashboard.emptyText(), QStringLiteral("Turn on an endpoint to see live traffic"));
+        QCOMPARE(w.registry.unified().first().state, TunnelLifecycleState::stopped());
+        QVERIFY(!ports.isReserved(port));
+        QTRY_VERIFY_WITH_TIMEOUT(!child || !child->isRunning(), 20000);
+        QVERIFY(sessions.session(*tab)); // the tab's session stays, stopped
+        sessions.cleanup(*tab, QStringLiteral("test done"));
     }
 
     // The details pane by state: its state text, its runtime rows and its actions.
@@ -539,6 +722,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
         QCOMPARE(dashboard.rows().size(), 3);
         saveShot(dashboard, QStringLiteral("tunnel-live-dashboard"));
+
+        // The web interface's row at 1000 by 650: while a node grows under the pointer, at
+        // rest, and stopped.
+        dashboard.hide();
+        QWidget page;
+        page.setStyleSheet(QStringLiteral("background: #191A1B;"));
+        page.resize(1000, 650);
+        auto *webRow = new KubernetesWebUITopologyRow(webUIForward(TunnelLifecycleState::active()), w.state.get(), &page);
+        webRow->setGeometry(40, 40, 920, webRow->sizeHint().height());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TunnelTopologyRow *strip = webRow->strip();
+        QTest::mouseMove(strip, strip->discRect(2).center());
+        if (QTest::qWaitFor([strip] { return strip->nodeGrowth(2).number() > 1.0; }, 2000)
+            && strip->nodeGrowth(2).isMoving())
+            saveShot(page, QStringLiteral("tunnel-webui-row-mid-motion"));
+        QTest::mouseMove(&page, QPoint(5, 600));
+        QTRY_COMPARE_WITH_TIMEOUT(strip->nodeGrowth(2).number(), 1.0, 20000);
+        saveShot(page, QStringLiteral("tunnel-webui-row-at-rest"));
+        webRow->setUnified(webUIForward(TunnelLifecycleState::stopped()));
+        QCoreApplication::processEvents();
+        saveShot(page, QStringLiteral("tunnel-webui-row-stopped"));
     }
 };
 

@@ -411,7 +411,14 @@ void ContentView::connectModel()
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::splitStateChanged})
         connect(&tabs, signal, this, &ContentView::refresh);
     // Before the refresh below: that refresh moves the column.
-    connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] { m_dashboardToggled = true; });
+    connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] {
+        m_dashboardToggled = true;
+        // A panel toggle springs 0.25 s (damping 0.825); the inspector revealed by a choice
+        // to inspect springs 0.28 s (damping 0.85).
+        m_dashboardReveal.setMotion(m_appState->navigation().dashboardMotion() == DashboardMotion::inspectorReveal
+                                        ? Motion::spring(0.28, 0.85)
+                                        : Motion::spring(0.25, 0.825));
+    });
     for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
                         &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
@@ -652,7 +659,13 @@ void ContentView::setSectionContent(SectionContent content)
     m_showsTunnelWizard = content == SectionContent::tunnelWizard;
     m_sectionContentKind = content;
     m_sectionContentTabId = tabId;
-    delete m_sectionContent.data();
+    if (QWidget *leaving = m_sectionContent.data()) {
+        // The change may come from inside that view (an action of its own menu, whose menu is
+        // its child on the stack): it goes once the event that brought the change is done.
+        leaving->hide();
+        leaving->setParent(nullptr);
+        leaving->deleteLater();
+    }
     const std::optional<ViewKey> key = sectionContentView(content);
     QWidget *view = key ? ViewRegistry::builtIn().make(*key, tab, m_workspaceStack) : nullptr;
     m_sectionContent = view;

@@ -113,7 +113,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         auto services = KubernetesClusterWorkspaceView::windowServices(model->services(), [anchor] {
             for (QObject *object = anchor; object; object = object->parent())
                 if (auto *content = qobject_cast<ContentView *>(object))
-                    content->appState().navigation().setDashboardVisible(true);
+                    content->appState().navigation().setDashboardVisible(true, DashboardMotion::inspectorReveal);
         });
         services.hooks = kubernetesWorkspaceHooks(model->services());
         services.inspectorInColumn = true;

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/HelmRepoBrandIcon.h"
 
 #include "helm/catalog/HelmRepositoryBrand.h"
+#include "kubernetes/ui/HelmRepoBrandGlyphs.h"
 
 #include <QHash>
 #include <QHBoxLayout>
@@ -49,11 +50,14 @@ QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal de
     QPainterPath square;
     square.addRoundedRect(QRectF(0, 0, size, size), 0.22 * size, 0.22 * size);
     painter.fillPath(square, fill);
+    const qreal area = 0.62 * size;
+    const QRectF drawing((size - area) / 2, (size - area) / 2, area, area);
+    if (drawHelmRepoBrandGlyph(painter, brand.id, drawing, accent))
+        return pixmap;
+    // Without a glyph: the first letter of its name.
     QFont letter = brandType(0.38 * size, QFont::Bold);
     painter.setFont(letter);
     painter.setPen(accent);
-    const qreal area = 0.62 * size;
-    const QRectF drawing((size - area) / 2, (size - area) / 2, area, area);
     painter.drawText(drawing, Qt::AlignCenter, brand.displayName.left(1).toUpper());
     return pixmap;
 }

@@ -11,8 +11,9 @@ struct HelmRepositoryBrand;
 
 // A repository's square icon, `size` points: its bundled artwork on a white rounded square
 // (corner 0.2 × size, artwork inset 0.1 × size with its proportions kept), or, for an id without
-// artwork, the brand's tinted square (accent at 16 %, corner 0.22 × size) with the first letter
-// of its name in the accent colour.
+// artwork (or whose artwork cannot be read), the brand's tinted square (accent at 16 %, corner
+// 0.22 × size) with its glyph, or the first letter of its name where it has none, in the accent
+// colour.
 QPixmap helmRepoBrandIcon(const QString &repoId, int size, qreal devicePixelRatio = 1.0);
 // The brand's own square without artwork, as above.
 QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal devicePixelRatio = 1.0);

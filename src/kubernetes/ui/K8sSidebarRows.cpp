@@ -371,6 +371,15 @@ K8sResourceItemRow::K8sResourceItemRow(K8sResource resource, bool isLast, bool i
     setFixedHeight(32);
 }
 
+void K8sResourceItemRow::setState(bool isLast, bool isActive, bool isParentActive)
+{
+    m_last = isLast;
+    m_active = isActive;
+    m_parentActive = isParentActive;
+    fitHeight();
+    update();
+}
+
 QFont K8sResourceItemRow::titleFont() const
 {
     return sidebarFont(font(), 12, m_active ? QFont::DemiBold : QFont::Medium, -0.1);
@@ -431,6 +440,13 @@ K8sFlatNavRow::K8sFlatNavRow(K8sSection section, K8sResource resource, bool isAc
     , m_badge(std::move(badge))
 {
     setFixedHeight(6 + 28);
+}
+
+void K8sFlatNavRow::setActive(bool isActive)
+{
+    m_active = isActive;
+    fitHeight();
+    update();
 }
 
 QFont K8sFlatNavRow::titleFont() const

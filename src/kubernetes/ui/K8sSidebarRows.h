@@ -123,6 +123,8 @@ public:
                        std::function<K8sSidebarBadge()> badge, QWidget *parent = nullptr);
     K8sResource resource() const { return m_resource; }
     bool isActive() const { return m_active; }
+    // The same row with new values from the panel.
+    void setState(bool isLast, bool isActive, bool isParentActive);
 
 protected:
     int heightFor(int width) const override;
@@ -146,6 +148,8 @@ public:
     K8sFlatNavRow(K8sSection section, K8sResource resource, bool isActive, std::function<K8sSidebarBadge()> badge,
                   QWidget *parent = nullptr);
     K8sResource resource() const { return m_resource; }
+    bool isActive() const { return m_active; }
+    void setActive(bool isActive);
 
 protected:
     int heightFor(int width) const override;

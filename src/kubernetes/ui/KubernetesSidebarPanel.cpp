@@ -184,6 +184,16 @@ void KubernetesSidebarPanel::repaintRows()
         row->update();
 }
 
+void KubernetesSidebarPanel::dropTreeRows()
+{
+    qDeleteAll(m_keptHeaderRows);
+    m_keptHeaderRows.clear();
+    qDeleteAll(m_keptItemRows);
+    m_keptItemRows.clear();
+    qDeleteAll(m_keptFlatRows);
+    m_keptFlatRows.clear();
+}
+
 void KubernetesSidebarPanel::rebuild()
 {
     int scrolled = 0;
@@ -198,6 +208,14 @@ void KubernetesSidebarPanel::rebuild()
             row->setParent(nullptr);
             m_keptHeaderRows.insert(int(row->section()), row);
         }
+        for (K8sResourceItemRow *row : m_content->findChildren<K8sResourceItemRow *>()) {
+            row->setParent(nullptr);
+            m_keptItemRows.insert(int(row->resource()), row);
+        }
+        for (K8sFlatNavRow *row : m_content->findChildren<K8sFlatNavRow *>()) {
+            row->setParent(nullptr);
+            m_keptFlatRows.insert(int(row->resource()), row);
+        }
     }
     const std::optional<QUuid> keptTree = m_treeClusterId;
     m_treeClusterId.reset();
@@ -205,14 +223,11 @@ void KubernetesSidebarPanel::rebuild()
     const auto dropKept = qScopeGuard([this] {
         qDeleteAll(m_keptClusterRows);
         m_keptClusterRows.clear();
-        qDeleteAll(m_keptHeaderRows);
-        m_keptHeaderRows.clear();
+        dropTreeRows();
     });
-    // Headers turn only under the cluster they were made for.
-    if (m_services.selection && keptTree != m_services.selection->clusterId()) {
-        qDeleteAll(m_keptHeaderRows);
-        m_keptHeaderRows.clear();
-    }
+    // A tree's rows are kept only under the cluster they were made for.
+    if (m_services.selection && keptTree != m_services.selection->clusterId())
+        dropTreeRows();
     delete m_content;
     m_content = nullptr;
     if (!m_services.store || !m_services.selection)
@@ -336,7 +351,14 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
                 };
             };
             if (const std::optional<K8sResource> direct = directResource(section)) {
-                auto *flat = new K8sFlatNavRow(section, *direct, isSelected(nav, id, *direct), badge(*direct), tree);
+                K8sFlatNavRow *flat = m_keptFlatRows.take(int(*direct));
+                if (flat) {
+                    flat->setParent(tree);
+                    flat->setActive(isSelected(nav, id, *direct));
+                    flat->show();
+                } else {
+                    flat = new K8sFlatNavRow(section, *direct, isSelected(nav, id, *direct), badge(*direct), tree);
+                }
                 flat->onTap = [self, resource = *direct, id] {
                     if (self)
                         self->navigate(resource, id);
@@ -370,8 +392,15 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
                 continue;
             for (qsizetype i = 0; i < kinds.size(); ++i) {
                 const K8sResource resource = kinds.at(i);
-                auto *item = new K8sResourceItemRow(resource, i == kinds.size() - 1, isSelected(nav, id, resource),
-                                                    active, badge(resource), tree);
+                K8sResourceItemRow *item = m_keptItemRows.take(int(resource));
+                if (item) {
+                    item->setParent(tree);
+                    item->setState(i == kinds.size() - 1, isSelected(nav, id, resource), active);
+                    item->show();
+                } else {
+                    item = new K8sResourceItemRow(resource, i == kinds.size() - 1, isSelected(nav, id, resource),
+                                                  active, badge(resource), tree);
+                }
                 item->onTap = [self, resource, id] {
                     if (self)
                         self->navigate(resource, id);

@@ -17,6 +17,8 @@ namespace obre {
 
 class K8sClusterRow;
 class K8sSectionHeaderRow;
+class K8sResourceItemRow;
+class K8sFlatNavRow;
 class K8sConnectionDiagnostics;
 class K8sSidebarSelection;
 class KubernetesActionService;
@@ -62,6 +64,7 @@ public:
 
 private:
     void rebuild();
+    void dropTreeRows();
     void scheduleRebuild();
     void repaintRows();
     void clusterRemoved();
@@ -72,10 +75,13 @@ private:
     Services m_services;
     QWidget *m_content = nullptr;
     bool m_rebuildPending = false;
-    // Rows with a chevron outlive a rebuild, so that the chevron turns: taken out of the old
-    // content, put into the new one by the block that shows them again, deleted if none does.
+    // Rows outlive a rebuild, so that a chevron turns and the pointer's tint carries on: taken
+    // out of the old content, put into the new one by the block that shows them again, deleted
+    // if none does.
     QHash<QUuid, K8sClusterRow *> m_keptClusterRows;
     QHash<int, K8sSectionHeaderRow *> m_keptHeaderRows; // of the tree's cluster, by section
+    QHash<int, K8sResourceItemRow *> m_keptItemRows;   // of the tree's cluster, by resource
+    QHash<int, K8sFlatNavRow *> m_keptFlatRows;        // of the tree's cluster, by resource
     std::optional<QUuid> m_treeClusterId;
 };
 

@@ -99,10 +99,17 @@ void MotionValue::setTarget(const QVariant &target)
     m_target = target;
     m_restarting = true;
     m_animation.stop();
+    m_animation.setDuration(m_motion.durationMs);
+    m_animation.setEasingCurve(m_motion.easing());
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_restarting = false;
     m_animation.start();
+}
+
+void MotionValue::setMotion(const Motion &motion)
+{
+    m_motion = motion;
 }
 
 void MotionValue::jumpTo(const QVariant &value)

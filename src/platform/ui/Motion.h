@@ -46,6 +46,8 @@ public:
     explicit MotionValue(Motion motion, QObject *parent = nullptr);
 
     void setTarget(const QVariant &target);
+    // For the changes from now on; one under way keeps its own.
+    void setMotion(const Motion &motion);
     // Without motion (a view shown anew).
     void jumpTo(const QVariant &value);
     QVariant value() const { return m_value; }

@@ -5,6 +5,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/ui/KubernetesWebUITopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -86,7 +87,7 @@ TunnelLiveDashboardView::TunnelLiveDashboardView(AppState &appState, QWidget *pa
                 const auto saved = std::find_if(store->tunnels().cbegin(), store->tunnels().cend(),
                                                 [&](const TunnelConfig &t) { return t.id == it.key(); });
                 if (saved == store->tunnels().cend() || !sameShown(*saved, it.value())) {
-                    if (TunnelTopologyRow *row = m_rowsById.take(it.key())) {
+                    if (QWidget *row = m_rowsById.take(it.key())) {
                         m_rows->removeWidget(row);
                         delete row;
                     }
@@ -104,9 +105,13 @@ TunnelLiveDashboardView::TunnelLiveDashboardView(AppState &appState, QWidget *pa
 QList<TunnelTopologyRow *> TunnelLiveDashboardView::rows() const
 {
     QList<TunnelTopologyRow *> shown;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto *row = qobject_cast<TunnelTopologyRow *>(m_rows->itemAt(i)->widget()))
-            shown << row;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (auto *webUI = qobject_cast<KubernetesWebUITopologyRow *>(row))
+            shown << webUI->strip();
+        else if (auto *topology = qobject_cast<TunnelTopologyRow *>(row))
+            shown << topology;
+    }
     return shown;
 }
 
@@ -127,6 +132,10 @@ void TunnelLiveDashboardView::rebuild()
                                     : QStringLiteral("Configure an SSH tunnel or a Kubernetes port-forward to get started"));
     m_empty->setVisible(live.isEmpty());
     m_list->setVisible(!live.isEmpty());
+    // A web interface's row takes each new value of its forward (its port, reconnecting).
+    for (const UnifiedTunnel &entry : live)
+        if (auto *webUI = qobject_cast<KubernetesWebUITopologyRow *>(m_rowsById.value(entry.id)))
+            webUI->setUnified(entry);
     if (ids == m_shown)
         return; // the same forwards still run: their rows stand as they are
     m_shown = ids;
@@ -149,7 +158,7 @@ void TunnelLiveDashboardView::rebuild()
         : QList<kube::KubernetesPortForward>();
     int at = 0;
     for (const UnifiedTunnel &entry : live) {
-        TunnelTopologyRow *row = m_rowsById.value(entry.id);
+        QWidget *row = m_rowsById.value(entry.id);
         if (!row) {
             switch (entry.source()) {
             case TunnelSource::ssh:
@@ -168,7 +177,7 @@ void TunnelLiveDashboardView::rebuild()
                     }
                 break;
             case TunnelSource::kubernetesWebUI:
-                row = makeWebUITopologyRow(entry, &m_appState, content);
+                row = new KubernetesWebUITopologyRow(entry, &m_appState, content);
                 break;
             }
             if (!row)

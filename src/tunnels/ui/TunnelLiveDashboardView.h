@@ -23,6 +23,7 @@ class TunnelLiveDashboardView : public QWidget {
 public:
     explicit TunnelLiveDashboardView(AppState &appState, QWidget *parent = nullptr);
 
+    // The topology strips of the rows, in order (a web interface's inside its row).
     QList<TunnelTopologyRow *> rows() const;
     // The empty state's line; empty while rows show.
     QString emptyText() const;
@@ -36,7 +37,7 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_rows;
     QList<QUuid> m_shown;
-    QHash<QUuid, TunnelTopologyRow *> m_rowsById;
+    QHash<QUuid, QWidget *> m_rowsById;
     QHash<QUuid, TunnelConfig> m_shownTunnels; // what each SSH row was made from
 };
 

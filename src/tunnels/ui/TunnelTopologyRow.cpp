@@ -20,7 +20,6 @@ using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
 constexpr int disc = 56;
-constexpr int dotSpace = 18;
 constexpr int rowHeight = disc + 12 + 32;
 
 
@@ -63,6 +62,28 @@ void TunnelTopologyRow::setAlwaysFlowing(bool flowsRight, const QColor &lineColo
         m_flow.stop();
     m_flowsRight = flowsRight;
     followHealth();
+}
+
+void TunnelTopologyRow::setNodes(std::array<TopologyNode, 3> nodes)
+{
+    m_nodes = std::move(nodes);
+    setAccessibleName(m_nodes[0].title + QStringLiteral(" \u2192 ") + m_nodes[1].title + QStringLiteral(" \u2192 ")
+                      + m_nodes[2].title);
+    update();
+}
+
+void TunnelTopologyRow::setHighlighted(const QString &badge)
+{
+    m_highlighted = true;
+    m_badgeSymbol = badge;
+    update();
+}
+
+void TunnelTopologyRow::setStatusDotShown(bool shown)
+{
+    m_dotShown = shown;
+    updateGeometry();
+    update();
 }
 
 void TunnelTopologyRow::setHealth(const TopologyHealth &health)
@@ -137,18 +158,18 @@ int TunnelTopologyRow::actionAt(const QPoint &point) const
 
 QSize TunnelTopologyRow::sizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 120, rowHeight + top()};
+    return {dotSpace() + 3 * nodeWidth + 2 * 120, rowHeight + top()};
 }
 
 QSize TunnelTopologyRow::minimumSizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 24, rowHeight + top()};
+    return {dotSpace() + 3 * nodeWidth + 2 * 24, rowHeight + top()};
 }
 
 QRect TunnelTopologyRow::nodeRect(int index) const
 {
-    const int span = width() - dotSpace - nodeWidth;
-    const int x = dotSpace + span * index / 2;
+    const int span = width() - dotSpace() - nodeWidth;
+    const int x = dotSpace() + span * index / 2;
     return {x, top(), nodeWidth, rowHeight};
 }
 
@@ -185,9 +206,11 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     p.translate(0, top());
 
     // The status dot.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(m_health.summaryColor()));
-    p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
+    if (m_dotShown) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(m_health.summaryColor()));
+        p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
+    }
 
     // The connectors, under the discs.
     for (int i = 0; i < 2; ++i) {
@@ -212,18 +235,37 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
             p.scale(grown, grown);
             p.translate(-circle.center());
         }
-        const QColor hop(hopColor(hops[i]));
-        p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
-        p.setBrush(withAlpha(hop, 0.12));
-        p.drawEllipse(circle);
-        if (m_actions[i]) {
-            p.setPen(QPen(withAlpha(m_accent, m_hovered == i ? 0.9 : 0.45), 1, Qt::DashLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
+        const bool hovered = m_hovered == i;
+        QColor iconColour(0xE8, 0xE8, 0xE8);
+        if (m_highlighted) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(m_accent, hovered ? 0.28 : 0.15));
+            p.drawEllipse(circle);
+            if (m_actions[i]) {
+                // Inside the disc's edge.
+                p.setPen(QPen(withAlpha(m_accent, hovered ? 0.7 : 0.3), 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+            }
+            iconColour = m_accent;
+        } else {
+            const QColor hop(hopColor(hops[i]));
+            p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
+            p.setBrush(withAlpha(hop, 0.12));
+            p.drawEllipse(circle);
+            if (m_actions[i]) {
+                p.setPen(QPen(withAlpha(m_accent, hovered ? 0.9 : 0.45), 1, Qt::DashLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
+            }
+        }
+        if (m_highlighted && m_actions[i] && hovered && !m_badgeSymbol.isEmpty()) {
+            const QPointF at = circle.center() + QPointF(18, -18);
+            Symbols::icon(m_badgeSymbol, withAlpha(m_accent, 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
         const QRectF icon = circle.adjusted(16, 16, -16, -16);
         if (m_nodes[i].iconAsset.isEmpty())
-            Symbols::icon(m_nodes[i].symbol, QColor(0xE8, 0xE8, 0xE8)).paint(&p, icon.toRect());
+            Symbols::icon(m_nodes[i].symbol, iconColour).paint(&p, icon.toRect());
         else
             SessionIconView::paint(p, icon,
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,

@@ -48,6 +48,9 @@ public:
     void setHealth(const TopologyHealth &health);
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
+    void setNodes(std::array<TopologyNode, 3> nodes);
+    // Without the status dot at the leading edge (a row whose header shows the state).
+    void setStatusDotShown(bool shown);
     // The dashes flow while the health says so and the row is on screen.
     bool isAnimating() const { return m_flow.state() == QAbstractAnimation::Running; }
     // The dash phase in points: 0 at rest, sliding 20 points a second while flowing.
@@ -63,6 +66,11 @@ public:
     void setNodeAction(int index, std::function<void()> action);
     // A node with an action grows to 106 % while the pointer is over it.
     void setNodesGrowOnHover(bool grow) { m_growOnHover = grow; }
+    // Nodes in the accent colour rather than their hop's health: the disc tinted (stronger under
+    // the pointer), the icon in the accent, and a node with an action ringed, with `badge` (a
+    // symbol) near its upper right edge while the pointer is over it.
+    void setHighlighted(const QString &badge);
+    bool isHighlighted() const { return m_highlighted; }
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
@@ -86,7 +94,9 @@ private:
     QRect nodeRect(int index) const;
     // The hop with an action under the point, or -1.
     int actionAt(const QPoint &point) const;
-    int top() const { return m_title.isEmpty() ? 0 : 28; }
+    // Room above the discs for their dashed ring and their growth under the pointer.
+    int top() const { return (m_title.isEmpty() ? 0 : 28) + 7; }
+    int dotSpace() const { return m_dotShown ? 18 : 0; }
 
     std::array<TopologyNode, 3> m_nodes;
     TopologyHealth m_health;
@@ -101,6 +111,9 @@ private:
 
     int m_hovered = -1;
     bool m_growOnHover = false;
+    bool m_dotShown = true;
+    bool m_highlighted = false;
+    QString m_badgeSymbol;
     std::array<std::unique_ptr<MotionValue>, 3> m_growth;
     QVariantAnimation m_flow;
     qreal m_phase = 0;

@@ -164,39 +164,4 @@ TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward 
     return row;
 }
 
-TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, AppState *appState, QWidget *parent)
-{
-    const auto *web = std::get_if<KubernetesWebUIMetadata>(&entry.metadata);
-    auto *row = new TunnelTopologyRow(
-        {thisComputer(QString::number(entry.localPort)),
-         TopologyNode{QStringLiteral("shippingbox.fill"), web ? web->clusterName : entry.label,
-                      web ? web->namespaceName : QString()},
-         TopologyNode{QStringLiteral("globe"), web ? web->displayName : entry.label,
-                      web ? web->resourceKind.toLower() + QLatin1Char('/') + web->resourceName : QString()}},
-        TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81), true, parent);
-    row->setHeading(web ? web->displayName : entry.label, QStringLiteral("WEB UI"));
-    // Its dashes always move: toward the web interface while it runs, dimmed toward this
-    // computer once stopped.
-    const bool stopped = entry.state.state == TunnelLifecycleState::Case::stopped;
-    QColor line(0x10, 0xB9, 0x81);
-    if (stopped)
-        line.setAlphaF(0.25);
-    row->setAlwaysFlowing(!stopped, line);
-    if (appState) {
-        QPointer<AppState> model = appState;
-        const auto go = [model](TopologyNodeDestination destination) {
-            return [model, destination] {
-                if (model)
-                    model->navigate(destination);
-            };
-        };
-        row->setNodeAction(0, go(TopologyNodeDestination::localMachine()));
-        if (web)
-            row->setNodeAction(1, go(TopologyNodeDestination::kubernetesCluster(web->clusterId)));
-        row->setTargetActions(go(TopologyNodeDestination::kubernetesWebUISession(entry.id)), {});
-        row->setNodesGrowOnHover(true);
-    }
-    return row;
-}
-
 } // namespace obre

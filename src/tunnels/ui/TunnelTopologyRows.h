@@ -20,8 +20,6 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                                       std::function<void()> onEdit, QWidget *parent);
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent);
-// Its nodes lead where they name (this computer, the cluster, the web tab) through `appState`.
-TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, AppState *appState, QWidget *parent);
 
 // Does what opening a target decided: a web tab bound to the tunnel, or the desktop's handler
 // of an http(s) address.
