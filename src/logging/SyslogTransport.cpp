@@ -295,7 +295,8 @@ private:
             // collector has not read yet: read them away first.
             if (const qintptr fd = m_socket->socketDescriptor(); fd >= 0) {
                 char unread[4096];
-                while (::recv(int(fd), unread, sizeof unread, MSG_DONTWAIT) > 0) {
+                // Bounded: a collector that keeps sending must not hold the close.
+                for (int i = 0; i < 64 && ::recv(int(fd), unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
                 }
             }
             // A clean close (TLS close_notify, then FIN) lets the collector read what we sent
