@@ -290,6 +290,15 @@ private:
         const bool healthy = m_ready && isLive();
         m_ready = false;
         if (m_socket) {
+            // Bytes the collector sent that were never read (TLS session tickets, most often)
+            // make the kernel answer the close with a reset, and a reset discards whatever the
+            // collector has not read yet: read them away first.
+            if (const qintptr fd = m_socket->socketDescriptor(); fd >= 0) {
+                char unread[4096];
+                // Bounded: a collector that keeps sending must not hold the close.
+                for (int i = 0; i < 64 && ::recv(int(fd), unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+                }
+            }
             // A clean close (TLS close_notify, then FIN) lets the collector read what we sent
             // last; an abort could reset the connection before it did. Flushing a few bytes
             // to the kernel is immediate, the wait only bounds a stuck socket.

@@ -8,6 +8,7 @@
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogFormatter.h"
+#include "logging/SyslogTransport.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -18,8 +19,13 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -579,6 +585,54 @@ private slots:
         exporter->enqueue(event(3));
         QTest::qWait(100);
         QCOMPARE(exporter->pendingEvents(), 0);
+    }
+
+    // Bytes the collector sent that we never read (TLS session tickets, most often) make the
+    // kernel answer a close with a reset, and a reset throws away what the collector has not
+    // read yet. Our close reads them away first: the frame stays for the collector.
+    void closingLeavesUnreadFramesToTheCollector()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        const auto closeListener = qScopeGuard([&] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 1) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+
+        // The transport lives in this thread: while the test does not turn the event loop,
+        // nothing reads what the collector sends.
+        TCPTransport transport("127.0.0.1", ntohs(address.sin_port), 10.0);
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        const int collector = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        QVERIFY(collector >= 0);
+        const auto closeCollector = qScopeGuard([&] { ::close(collector); });
+        const QByteArray frame = SyslogFormatter::frame("<134>1 - ws-01 OBRE - tunnel.started - last words");
+        QVERIFY(!QCoro::waitFor(transport.send(frame)));
+
+        QVERIFY(::send(collector, "ticket", 6, MSG_NOSIGNAL) == 6);
+        // Until our kernel has taken it (acknowledged): then it waits unread on our side.
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        int unacknowledged = 1;
+        while (::ioctl(collector, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QCOMPARE(unacknowledged, 0);
+        transport.close();
+
+        QByteArray received;
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::recv(collector, buffer, sizeof buffer, 0);
+            if (n < 0)
+                QFAIL(qPrintable(QString("the collector lost the unread frame: %1").arg(qt_error_string(errno))));
+            if (n == 0)
+                break;
+            received.append(buffer, n);
+        }
+        QCOMPARE(received, frame);
     }
 
     void testConnectionRefusesBadEndpointsAndTimesOut_data()

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cstring>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace obre::test {
 
@@ -36,6 +40,27 @@ bool isListening(quint16 port)
 QString quoted(const QString &text)
 {
     return u'"' + text + u'"';
+}
+
+// A line the fixture sends itself at start; messages() leaves it out.
+const QByteArray kReadyTag = "obre-fixture-ready";
+
+bool sendDatagram(const QString &path, const QByteArray &message)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool sent = ::sendto(fd, message.constData(), size_t(message.size()), 0,
+                               reinterpret_cast<const sockaddr *>(&address), sizeof address)
+        == message.size();
+    ::close(fd);
+    return sent;
 }
 } // namespace
 
@@ -67,12 +92,22 @@ bool RsyslogFixture::start(Mode mode, quint16 port, const TlsFiles &tls)
     }
     global += u')';
     module += u')';
+    // rsyslogd 8.2302 closes a TLS session's descriptor twice when the session ends in an
+    // error. The output file, opened on the first message, can be given that number between
+    // the two closes, lose it to the second, and then have every message written into the
+    // connection that gets the number next: its client reads plain text inside TLS and fails
+    // until the numbers move on. Opened at start, before any session, the file keeps a number
+    // of its own: the fixture sends itself a line over a local socket and waits for it.
+    const QString readySocket = m_dir + "/ready.sock";
+    QFile::remove(readySocket);
     const QString config = global + u'\n' + module + u'\n'
-                           + QStringLiteral("template(name=\"raw\" type=\"string\" string=\"%rawmsg%\\n\")\n"
+                           + QStringLiteral("module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
+                                            "template(name=\"raw\" type=\"string\" string=\"%rawmsg%\\n\")\n"
                                             "input(type=\"imtcp\" address=\"127.0.0.1\" port=\"%1\" ruleset=\"out\")\n"
+                                            "input(type=\"imuxsock\" socket=%3 ruleset=\"out\")\n"
                                             "ruleset(name=\"out\") { action(type=\"omfile\" file=%2 template=\"raw\") }\n")
                                  .arg(m_port)
-                                 .arg(quoted(m_dir + "/out.log"));
+                                 .arg(quoted(m_dir + "/out.log"), quoted(readySocket));
     QFile file(m_dir + "/rsyslog.conf");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0) {
         m_problem = "cannot write " + file.fileName();
@@ -90,7 +125,7 @@ bool RsyslogFixture::start(Mode mode, quint16 port, const TlsFiles &tls)
         return false;
     }
 
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(30000); // generous: a loaded machine starts it slowly
     while (!deadline.hasExpired()) {
         if (m_process->state() != QProcess::Running) {
             m_problem = "rsyslogd exited";
@@ -98,10 +133,30 @@ bool RsyslogFixture::start(Mode mode, quint16 port, const TlsFiles &tls)
             return false;
         }
         if (isListening(m_port))
+            break;
+        QTest::qWait(50);
+    }
+    if (!isListening(m_port)) {
+        m_problem = QStringLiteral("rsyslogd did not listen on port %1").arg(m_port);
+        stop();
+        return false;
+    }
+    const QByteArray ready = "<134>1 - - - - - - " + kReadyTag + ' ' + QUuid::createUuid().toByteArray(QUuid::Id128);
+    bool sent = false;
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running) {
+            m_problem = "rsyslogd exited";
+            m_process.reset();
+            return false;
+        }
+        if (!sent)
+            sent = sendDatagram(readySocket, ready);
+        QFile out(m_dir + "/out.log");
+        if (sent && out.open(QIODevice::ReadOnly) && out.readAll().contains(ready))
             return true;
         QTest::qWait(50);
     }
-    m_problem = QStringLiteral("rsyslogd did not listen on port %1").arg(m_port);
+    m_problem = QStringLiteral("rsyslogd did not write its first line to %1").arg(m_dir + "/out.log");
     stop();
     return false;
 }
@@ -152,6 +207,7 @@ QList<QByteArray> RsyslogFixture::messages() const
     QList<QByteArray> lines = file.readAll().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    lines.removeIf([](const QByteArray &line) { return line.contains(kReadyTag); });
     return lines;
 }
 

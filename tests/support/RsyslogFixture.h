@@ -33,8 +33,8 @@ public:
     RsyslogFixture(const RsyslogFixture &) = delete;
     RsyslogFixture &operator=(const RsyslogFixture &) = delete;
 
-    // Starts rsyslogd and waits until it accepts connections. Port 0 picks a free one; a
-    // restart may pass the previous port. False with the reason in log().
+    // Starts rsyslogd and waits until it accepts connections and has its output file open.
+    // Port 0 picks a free one; a restart may pass the previous port. False with the reason in log().
     bool start(Mode mode, quint16 port = 0, const TlsFiles &tls = {});
     void stop();
     // Stops rsyslogd from running (SIGSTOP): it accepts nothing more, and what is sent meanwhile

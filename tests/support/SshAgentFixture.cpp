@@ -3,14 +3,38 @@
 #include "RunProgram.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace obre::test {
+
+namespace {
+// Whether something listens on the socket: its file appears when the agent binds it, a
+// moment before it listens, and a client in between is refused.
+bool accepts(const QString &socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+} // namespace
 
 SshAgentFixture::SshAgentFixture() = default;
 
@@ -32,13 +56,13 @@ std::expected<void, QString> SshAgentFixture::start(const QString &socketPath, c
     if (!process->waitForStarted(10000))
         return std::unexpected(QStringLiteral("ssh-agent did not start: ") + process->errorString());
     m_process = std::move(process);
-    // The agent makes its socket once it is ready; the deadline only catches a hang.
+    // The deadline only catches a hang.
     const QDeadlineTimer deadline(30000);
-    while (!QFileInfo::exists(socketPath)) {
+    while (!accepts(socketPath)) {
         if (m_process->waitForFinished(10) || deadline.hasExpired()) {
             const QString error = QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed();
             stop();
-            return std::unexpected(QStringLiteral("ssh-agent made no socket: ") + error);
+            return std::unexpected(QStringLiteral("ssh-agent did not listen on its socket: ") + error);
         }
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
