@@ -5,7 +5,7 @@
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
 #include "appstate/AppState.h"
-#include "appstate/AppStateServices.h"
+#include "appstate/AppServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
@@ -13,7 +13,6 @@
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
-#include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
 #include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
@@ -44,12 +43,12 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
 }
 
 // What the Settings window works on: the application's own services.
-obre::SettingsWindow::Services settingsServices()
+obre::SettingsWindow::Services settingsServices(obre::AppServices &root)
 {
     static obre::SIEMKeychain siemKeychain;
     return {&obre::SecurityPolicy::shared(),     &obre::KeychainCredentialStore::shared(),
             &obre::UserDefaults::standard(),     &obre::AuditLogStore::shared(),
-            &obre::AppLogger::shared(),          &obre::SIEMSettings::shared(),
+            &obre::AppLogger::shared(),          &root.siemSettings(),
             &obre::SyslogExporter::shared(),     &siemKeychain,
             &obre::VaultSettings::shared(),      obre::VaultClient::sharedNetwork(),
             &obre::TerminalPreferences::shared()};
@@ -88,11 +87,14 @@ int main(int argc, char **argv)
 
     // Every area starts in the order of its module (the identity state restores the stored
     // session), then adds what belongs to the window to the process-wide services.
+    // The program's services outlive the areas' work and the window, and end before the
+    // application object.
+    obre::AppServices root;
     obre::AppStateServices services;
     QPointer<obre::AppState> window;
-    obre::ModuleContext context{app, services, nullptr, [&window] { return window.data(); }};
+    obre::ModuleContext context{app, services, root, nullptr, [&window] { return window.data(); }};
     obre::ModuleHost modules(obre::appModules(), context);
-    modules.start([](obre::AppStateServices &gathered) { gathered = obre::AppStateServices::shared(); });
+    modules.start([&root](obre::AppStateServices &gathered) { gathered = root.bundle(); });
     obre::OBREIdentityState &identity = *context.identity;
 
     obre::Updater::Environment updates;
@@ -103,7 +105,7 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, settingsServices()});
+    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, settingsServices(root)});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port
     // forwards, the SSH connections the terminals kept open).
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [&modules] { modules.sessionEnding(); });

@@ -76,8 +76,8 @@ struct VaultContext;
 class YAMLDocumentCache;
 
 // The services a window's AppState works with, and that its views reach through it
-// (AppState::services()). shared() names the application's process-wide ones; the rest
-// (left null by it) are made with the window in main.cpp. Tests replace any of them.
+// (AppState::services()). AppServices::bundle() fills it from the program's services; what
+// belongs to a window (left null by it) is added by the areas' modules. Tests replace any of them.
 struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
@@ -157,7 +157,6 @@ struct AppStateServices {
     RunbookWorkspaceState *runbookWorkspace = nullptr;
     RunbookDrawerLayoutState *runbookDrawerLayout = nullptr;
 
-    static AppStateServices shared();
 };
 
 } // namespace obre

@@ -4,7 +4,6 @@
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
-#include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
@@ -18,9 +17,15 @@
 
 namespace obre::apptest {
 
+AppServices &root()
+{
+    static AppServices services;
+    return services;
+}
+
 AppStateServices services()
 {
-    AppStateServices services = AppStateServices::shared();
+    AppStateServices services = root().bundle();
     services.purgeLegacySSHPasswords = {};
     return services;
 }
@@ -30,7 +35,7 @@ SettingsWindow::Services settingsServices()
     static SIEMKeychain siemKeychain;
     return {&SecurityPolicy::shared(),     &KeychainCredentialStore::shared(),
             &UserDefaults::standard(),     &AuditLogStore::shared(),
-            &AppLogger::shared(),          &SIEMSettings::shared(),
+            &AppLogger::shared(),          &root().siemSettings(),
             &SyslogExporter::shared(),     &siemKeychain,
             &VaultSettings::shared(),      VaultClient::sharedNetwork(),
             &TerminalPreferences::shared()};

@@ -10,6 +10,7 @@ class QObject;
 
 namespace obre {
 
+class AppServices;
 class AppState;
 class OBREIdentityState;
 class ViewRegistry;
@@ -23,6 +24,8 @@ using WindowModelOf = AppState *(*)(QObject *object);
 struct ModuleContext {
     QApplication &app;
     AppStateServices &services;
+    // The program's services, made on first use.
+    AppServices &root;
     // Set by the identity area when it starts; the areas after it may keep it.
     OBREIdentityState *identity = nullptr;
     // The signed-in window's model while it exists; null before it is made and after it is gone.

@@ -1,0 +1,256 @@
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "appstate/AppServices.h"
+
+#include "activity/HistoryStore.h"
+#include "core/SidebarPerfTrace.h"
+#include "files/editor/MonacoHostStore.h"
+#include "security/InteractiveSSHRegistry.h"
+#include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
+#include "identity/SharedInventoryState.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "model/LegacyMigration.h"
+#include "platform/UserDefaults.h"
+#include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringRefreshCoordinator.h"
+#include "monitoring/MonitoringThresholds.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/RDPTrustStore.h"
+#include "security/KeychainCredentialStore.h"
+#include "security/VaultClient.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
+#include "terminal/TerminalPreferences.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
+#include "workspace/SessionFingerprintService.h"
+
+namespace obre {
+
+namespace {
+
+template <typename T, typename Make>
+T &made(std::unique_ptr<T> &slot, Make &&make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+} // namespace
+
+// In the order they depend on each other: each one ends before those it uses.
+struct AppServices::Made {
+    std::unique_ptr<HistoryStore> recentValues;
+    std::unique_ptr<MonitoringThresholdStore> thresholds;
+    std::unique_ptr<SessionStatusEngine> sessionStatus;
+    std::unique_ptr<TunnelPresetStore> tunnelPresets;
+    std::unique_ptr<RDPSessionManager> rdpSessions;
+    std::unique_ptr<MonacoHostStore> editorHosts;
+    std::unique_ptr<YAMLDocumentCache> yamlDocuments;
+    std::unique_ptr<KubernetesWebUIService> webUIService;
+    std::unique_ptr<KubernetesIssueList> kubernetesIssues;
+    std::unique_ptr<K8sIssueFeed> kubernetesIssueFeed;
+    std::unique_ptr<K8sColumnLayouts> kubernetesColumns;
+    std::unique_ptr<SIEMSettings> siemSettings;
+    std::unique_ptr<DiagnosticsSources> diagnostics;
+    std::unique_ptr<HealthCheckService> healthChecks;
+    std::unique_ptr<DashboardDrilldownService> drilldowns;
+    std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    bool followingRDPSessions = false;
+};
+
+AppServices::AppServices()
+    : m(std::make_unique<Made>())
+{
+}
+
+AppServices::~AppServices() = default;
+
+HistoryStore &AppServices::recentValues()
+{
+    return made(m->recentValues, [] { return std::make_unique<HistoryStore>(UserDefaults::standard()); });
+}
+
+MonitoringThresholdStore &AppServices::thresholds()
+{
+    return made(m->thresholds, [] { return std::make_unique<MonitoringThresholdStore>(UserDefaults::standard()); });
+}
+
+SessionStatusEngine &AppServices::sessionStatus()
+{
+    return made(m->sessionStatus, [] { return std::make_unique<SessionStatusEngine>(HostInventoryService::shared()); });
+}
+
+TunnelPresetStore &AppServices::tunnelPresets()
+{
+    return made(m->tunnelPresets, [] { return std::make_unique<TunnelPresetStore>(TunnelPresetStore::defaultPath()); });
+}
+
+RDPSessionManager &AppServices::rdpSessions()
+{
+    // Live engines, the program's audit log and "rdp_trusted_certs.json".
+    return made(m->rdpSessions, [] {
+        return std::make_unique<RDPSessionManager>(
+            RDPSessionManager::Options{{}, nullptr, RDPTrustStore::defaultFileURL()});
+    });
+}
+
+void AppServices::followRDPSessions()
+{
+    if (m->followingRDPSessions)
+        return;
+    m->followingRDPSessions = true;
+    rdpSessions().setStatusSink([&engine = sessionStatus()](const QUuid &sessionId,
+                                                            std::optional<ClusterConnectionVisualState> state) {
+        if (state)
+            engine.setStatus(*state, sessionId, SessionStatusSource::rdp);
+        else
+            engine.removeStatus(sessionId, SessionStatusSource::rdp);
+    });
+}
+
+MonacoHostStore &AppServices::editorHosts()
+{
+    return made(m->editorHosts, [] { return std::make_unique<MonacoHostStore>(); });
+}
+
+YAMLDocumentCache &AppServices::yamlDocuments()
+{
+    return made(m->yamlDocuments, [] { return std::make_unique<YAMLDocumentCache>(); });
+}
+
+KubernetesWebUIService &AppServices::webUIService()
+{
+    return made(m->webUIService, [] { return std::make_unique<KubernetesWebUIService>(); });
+}
+
+KubernetesIssueList &AppServices::kubernetesIssues()
+{
+    if (!m->kubernetesIssues) {
+        m->kubernetesIssues = std::make_unique<KubernetesIssueList>();
+        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(KubernetesStore::shared(), *m->kubernetesIssues);
+    }
+    return *m->kubernetesIssues;
+}
+
+K8sColumnLayouts &AppServices::kubernetesColumns()
+{
+    return made(m->kubernetesColumns, [] { return std::make_unique<K8sColumnLayouts>(UserDefaults::standard()); });
+}
+
+SIEMSettings &AppServices::siemSettings()
+{
+    return made(m->siemSettings,
+                [] { return std::make_unique<SIEMSettings>(UserDefaults::standard(), SyslogExporter::shared()); });
+}
+
+const DiagnosticsSources &AppServices::diagnostics()
+{
+    return made(m->diagnostics, [this] {
+        return std::make_unique<DiagnosticsSources>(DiagnosticsSources{
+            &HostMetricsService::shared(),
+            &thresholds(),
+            &TunnelsStore::shared(),
+            &TunnelManager::shared(),
+            &ReachabilityCoordinator::shared(),
+            [] { return KubernetesStore::shared().portForwards(); },
+            [] { return ProdAccessState::shared().isProdUnlocked(); },
+            // The RDP engine keeps no live session yet; its manager will list them here.
+            [] { return QList<LiveRDPSession>{}; },
+            &HostInventoryService::shared(),
+        });
+    });
+}
+
+AppStateServices AppServices::bundle()
+{
+    AppStateServices services;
+    services.tunnelsStore = &TunnelsStore::shared();
+    services.tunnelManager = &TunnelManager::shared();
+    services.tunnelPresets = &tunnelPresets();
+    services.connectivity = &ConnectivityRegistry::shared();
+    services.kubernetesStore = &KubernetesStore::shared();
+    services.rdpSessions = &rdpSessions();
+    services.editorHosts = &editorHosts();
+    services.yamlDocuments = &yamlDocuments();
+    services.webUIService = &webUIService();
+    services.tlsProxies = &OBRETLSProxyManager::shared();
+    services.notifications = &NotificationCenter::shared();
+    services.mainQueue = &MainQueue::system();
+    services.audit = &AuditLogStore::shared();
+    services.fingerprints = &SessionFingerprintService::shared();
+    services.hostInventory = &HostInventoryService::shared();
+    services.hostMetrics = &HostMetricsService::shared();
+    services.drilldowns =
+        &made(m->drilldowns, [] { return std::make_unique<DashboardDrilldownService>(HostProbeEnvironment{}); });
+    services.prodAccess = &ProdAccessState::shared();
+    services.diagnostics = &diagnostics();
+    services.healthChecks = &made(m->healthChecks, [this] { return std::make_unique<HealthCheckService>(diagnostics()); });
+    services.thresholds = &thresholds();
+    services.monitoringRefresh = &made(m->monitoringRefresh, [] {
+        return std::make_unique<MonitoringRefreshCoordinator>(MonitoringRefreshCoordinator::Environment{
+            MonitoringRefreshCoordinator::probesOf(HostMetricsService::shared()), nullptr, {}});
+    });
+    services.trustedCertificates = &TrustedCertificateStore::shared();
+    services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
+    services.logger = &AppLogger::shared();
+    services.perfTrace = &SidebarPerfTrace::shared();
+    services.shellPrompts = &ShellPrompts::shared();
+    services.recentValues = &recentValues();
+    services.terminalPreferences = &TerminalPreferences::shared();
+    services.credentials = &KeychainCredentialStore::shared();
+    services.reachability = &ReachabilityCoordinator::shared();
+    services.sessionStatus = &sessionStatus();
+    services.vault = &VaultContext::shared;
+    // RDP sessions report their connection to the status dots from the first window on.
+    followRDPSessions();
+    services.runbookProjects = &RunbookProjectStore::shared();
+    services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.runbookChanges = &RunbookChangeCoordinator::shared();
+    services.interactiveSSH = &InteractiveSSHRegistry::shared();
+    services.runbookScheduler = &RunbookScheduler::shared();
+    services.runbookWorkspace = &RunbookWorkspaceState::shared();
+    services.runbookDrawerLayout = &RunbookDrawerLayoutState::shared();
+    services.kubernetesIssues = &kubernetesIssues();
+    services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
+    services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
+    services.kubernetesDebugLog = &K8sDebugLog::shared();
+    services.kubernetesPerf = &K8sPerfMonitor::shared();
+    services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
+    // The program makes its Prometheus engine as a child of the metrics engine it feeds.
+    services.kubernetesPrometheus = KubernetesMetricsEngine::shared().findChild<PrometheusEngine *>();
+    services.kubernetesColumns = &kubernetesColumns();
+    return services;
+}
+
+} // namespace obre
