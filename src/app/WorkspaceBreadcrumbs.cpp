@@ -13,6 +13,37 @@ namespace {
 using Item = WorkspaceBreadcrumbItem;
 using Action = WorkspaceBreadcrumbAction;
 
+// A session's symbol: its distribution's logo once the inventory knows it, else what its
+// fingerprint tells of the device.
+void setSessionIcon(Item &item, const Session &s, const HostInventoryService *inventories,
+                    const SessionFingerprintService *fingerprints)
+{
+    item.icon.reset();
+    item.iconAsset.reset();
+    const HostInventory *inventory = nullptr;
+    if (inventories)
+        if (const auto it = inventories->inventories().constFind(s.id); it != inventories->inventories().constEnd())
+            inventory = &*it;
+    if (s.type == SessionType::local) {
+        item.icon = QStringLiteral("applelogo");
+    } else if (const std::optional<QString> distro =
+                   s.type == SessionType::ssh ? distroIconAssetName(inventory) : std::nullopt) {
+        item.iconAsset = distro;
+    } else {
+        const SessionFingerprint *fingerprint = nullptr;
+        if (fingerprints)
+            if (const auto found = fingerprints->fingerprints().constFind(s.id);
+                found != fingerprints->fingerprints().constEnd())
+                fingerprint = &*found;
+        item.icon = sessionSymbolName(s, fingerprint);
+    }
+}
+
+QString sessionCrumbId(const Session &s)
+{
+    return QStringLiteral("sess-") + s.id.toString(QUuid::WithoutBraces);
+}
+
 } // namespace
 
 WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast)
@@ -40,24 +71,11 @@ WorkspaceBreadcrumbItem environmentCrumb(const Session &s)
 WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast)
 {
     Item item;
-    item.id = QStringLiteral("sess-") + s.id.toString(QUuid::WithoutBraces);
+    item.id = sessionCrumbId(s);
     item.title = s.displayName();
     item.action = Action{Action::Kind::openSession, SidebarSection::sessions, s.id};
     item.isLast = isLast;
-    const HostInventory *inventory = nullptr;
-    const auto &inventories = HostInventoryService::shared().inventories();
-    if (const auto it = inventories.constFind(s.id); it != inventories.constEnd())
-        inventory = &*it;
-    if (s.type == SessionType::local) {
-        item.icon = QStringLiteral("applelogo");
-    } else if (const std::optional<QString> distro =
-                   s.type == SessionType::ssh ? distroIconAssetName(inventory) : std::nullopt) {
-        item.iconAsset = distro;
-    } else {
-        const auto &fingerprints = SessionFingerprintService::shared().fingerprints();
-        const auto found = fingerprints.constFind(s.id);
-        item.icon = sessionSymbolName(s, found != fingerprints.constEnd() ? &*found : nullptr);
-    }
+    setSessionIcon(item, s, nullptr, nullptr);
     return item;
 }
 
@@ -96,8 +114,16 @@ QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state)
     if (!selected)
         return {sectionCrumb(state.navigation().sidebarSection())};
     const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(selected->kind());
-    if (kind.breadcrumbs)
-        return kind.breadcrumbs(*selected);
+    if (kind.breadcrumbs) {
+        QList<WorkspaceBreadcrumbItem> items = kind.breadcrumbs(*selected);
+        // The session's symbol comes from what the window's services learnt of its host.
+        const QString sessionId = sessionCrumbId(selected->session);
+        for (WorkspaceBreadcrumbItem &item : items)
+            if (item.id == sessionId)
+                setSessionIcon(item, selected->session, state.services().hostInventory,
+                               state.services().fingerprints);
+        return items;
+    }
     return {sectionCrumb(SidebarSection::sessions)};
 }
 

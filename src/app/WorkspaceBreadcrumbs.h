@@ -44,7 +44,8 @@ QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state);
 // The crumbs tab kinds build theirs from.
 WorkspaceBreadcrumbItem sectionCrumb(SidebarSection section);
 WorkspaceBreadcrumbItem environmentCrumb(const Session &session);
-// The session, opening its tab when clicked, with its machine's symbol.
+// The session, opening its tab when clicked, with its machine's symbol (breadcrumbItems() takes
+// it from what the window's inventory and fingerprints know of the host).
 WorkspaceBreadcrumbItem sessionCrumb(const Session &session, bool isLast);
 // A crumb that does nothing when clicked.
 WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast);

@@ -38,6 +38,7 @@
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/HealthCheckService.h"
+#include "platform/AppPaths.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
@@ -71,6 +72,9 @@ T &made(std::unique_ptr<T> &slot, Make &&make)
 // In the order they depend on each other: each one ends before those it uses.
 struct AppServices::Made {
     std::unique_ptr<HistoryStore> recentValues;
+    std::unique_ptr<HostInventoryService> hostInventory;
+    std::unique_ptr<HostMetricsService> hostMetrics;
+    std::unique_ptr<SessionFingerprintService> fingerprints;
     std::unique_ptr<MonitoringThresholdStore> thresholds;
     std::unique_ptr<SessionStatusEngine> sessionStatus;
     std::unique_ptr<TunnelPresetStore> tunnelPresets;
@@ -101,6 +105,23 @@ HistoryStore &AppServices::recentValues()
     return made(m->recentValues, [] { return std::make_unique<HistoryStore>(UserDefaults::standard()); });
 }
 
+HostInventoryService &AppServices::hostInventory()
+{
+    return made(m->hostInventory, [] {
+        return std::make_unique<HostInventoryService>(AppPaths::dataFile(QStringLiteral("inventory_cache.json")));
+    });
+}
+
+HostMetricsService &AppServices::hostMetrics()
+{
+    return made(m->hostMetrics, [] { return std::make_unique<HostMetricsService>(HostProbeEnvironment{}); });
+}
+
+SessionFingerprintService &AppServices::fingerprints()
+{
+    return made(m->fingerprints, [] { return std::make_unique<SessionFingerprintService>(); });
+}
+
 MonitoringThresholdStore &AppServices::thresholds()
 {
     return made(m->thresholds, [] { return std::make_unique<MonitoringThresholdStore>(UserDefaults::standard()); });
@@ -108,7 +129,7 @@ MonitoringThresholdStore &AppServices::thresholds()
 
 SessionStatusEngine &AppServices::sessionStatus()
 {
-    return made(m->sessionStatus, [] { return std::make_unique<SessionStatusEngine>(HostInventoryService::shared()); });
+    return made(m->sessionStatus, [this] { return std::make_unique<SessionStatusEngine>(hostInventory()); });
 }
 
 TunnelPresetStore &AppServices::tunnelPresets()
@@ -178,7 +199,7 @@ const DiagnosticsSources &AppServices::diagnostics()
 {
     return made(m->diagnostics, [this] {
         return std::make_unique<DiagnosticsSources>(DiagnosticsSources{
-            &HostMetricsService::shared(),
+            &hostMetrics(),
             &thresholds(),
             &TunnelsStore::shared(),
             &TunnelManager::shared(),
@@ -187,7 +208,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             [] { return ProdAccessState::shared().isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
             [] { return QList<LiveRDPSession>{}; },
-            &HostInventoryService::shared(),
+            &hostInventory(),
         });
     });
 }
@@ -208,18 +229,18 @@ AppStateServices AppServices::bundle()
     services.notifications = &NotificationCenter::shared();
     services.mainQueue = &MainQueue::system();
     services.audit = &AuditLogStore::shared();
-    services.fingerprints = &SessionFingerprintService::shared();
-    services.hostInventory = &HostInventoryService::shared();
-    services.hostMetrics = &HostMetricsService::shared();
+    services.fingerprints = &fingerprints();
+    services.hostInventory = &hostInventory();
+    services.hostMetrics = &hostMetrics();
     services.drilldowns =
         &made(m->drilldowns, [] { return std::make_unique<DashboardDrilldownService>(HostProbeEnvironment{}); });
     services.prodAccess = &ProdAccessState::shared();
     services.diagnostics = &diagnostics();
     services.healthChecks = &made(m->healthChecks, [this] { return std::make_unique<HealthCheckService>(diagnostics()); });
     services.thresholds = &thresholds();
-    services.monitoringRefresh = &made(m->monitoringRefresh, [] {
+    services.monitoringRefresh = &made(m->monitoringRefresh, [this] {
         return std::make_unique<MonitoringRefreshCoordinator>(MonitoringRefreshCoordinator::Environment{
-            MonitoringRefreshCoordinator::probesOf(HostMetricsService::shared()), nullptr, {}});
+            MonitoringRefreshCoordinator::probesOf(hostMetrics()), nullptr, {}});
     });
     services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;

@@ -22,6 +22,9 @@ public:
     AppServices &operator=(const AppServices &) = delete;
 
     HistoryStore &recentValues();
+    HostInventoryService &hostInventory();
+    HostMetricsService &hostMetrics();
+    SessionFingerprintService &fingerprints();
     MonitoringThresholdStore &thresholds();
     SessionStatusEngine &sessionStatus();
     TunnelPresetStore &tunnelPresets();

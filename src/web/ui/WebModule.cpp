@@ -71,12 +71,22 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     });
 }
 
-std::unique_ptr<ModuleRun> start(ModuleContext &context)
+class WebRun final : public ModuleRun {
+public:
+    WebRun()
+        : m_trustEnding(ConnectivityRegistry::shared(), TrustedCertificateStore::shared())
+    {
+    }
+
+private:
+    // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
+    LoopbackTrustEnding m_trustEnding;
+};
+
+std::unique_ptr<ModuleRun> start(ModuleContext &)
 {
     ProxyDiagnosticsLog::followDefaults(UserDefaults::standard());
-    // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
-    new LoopbackTrustEnding(ConnectivityRegistry::shared(), TrustedCertificateStore::shared(), &context.app);
-    return nullptr;
+    return std::make_unique<WebRun>();
 }
 
 } // namespace
