@@ -1,6 +1,8 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "appstate/AppServices.h"
@@ -71,6 +73,10 @@ T &made(std::unique_ptr<T> &slot, Make &&make)
 
 // In the order they depend on each other: each one ends before those it uses.
 struct AppServices::Made {
+    std::unique_ptr<TunnelsStore> tunnelsStore;
+    std::unique_ptr<TunnelManager> tunnelManager;
+    std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookScheduler> runbookScheduler;
     std::unique_ptr<HistoryStore> recentValues;
     std::unique_ptr<HostInventoryService> hostInventory;
     std::unique_ptr<HostMetricsService> hostMetrics;
@@ -103,6 +109,37 @@ AppServices::~AppServices() = default;
 HistoryStore &AppServices::recentValues()
 {
     return made(m->recentValues, [] { return std::make_unique<HistoryStore>(UserDefaults::standard()); });
+}
+
+TunnelsStore &AppServices::tunnelsStore()
+{
+    return made(m->tunnelsStore, [] { return std::make_unique<TunnelsStore>(); });
+}
+
+TunnelManager &AppServices::tunnelManager()
+{
+    return made(m->tunnelManager, [this] { return std::make_unique<TunnelManager>(tunnelsStore()); });
+}
+
+ConnectivityRegistry &AppServices::connectivity()
+{
+    return made(m->connectivity,
+                [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+}
+
+// The first-generation runbooks' scheduler: their store and executor, the saved tunnels; the
+// sessions come from the window.
+RunbookScheduler &AppServices::runbookScheduler()
+{
+    return made(m->runbookScheduler, [this] {
+        RunbookScheduler::Hooks hooks;
+        hooks.startRun = [](const Runbook &runbook, const RunbookExecutionTarget &target,
+                            const QMap<QString, QString> &parameters) {
+            return RunbookExecutor::shared().run(runbook, target, parameters, RunbookTrigger::schedule);
+        };
+        hooks.tunnels = [&tunnels = tunnelsStore()] { return tunnels.tunnels(); };
+        return std::make_unique<RunbookScheduler>(RunbookStore::shared(), std::move(hooks));
+    });
 }
 
 HostInventoryService &AppServices::hostInventory()
@@ -201,8 +238,8 @@ const DiagnosticsSources &AppServices::diagnostics()
         return std::make_unique<DiagnosticsSources>(DiagnosticsSources{
             &hostMetrics(),
             &thresholds(),
-            &TunnelsStore::shared(),
-            &TunnelManager::shared(),
+            &tunnelsStore(),
+            &tunnelManager(),
             &ReachabilityCoordinator::shared(),
             [] { return KubernetesStore::shared().portForwards(); },
             [] { return ProdAccessState::shared().isProdUnlocked(); },
@@ -216,10 +253,10 @@ const DiagnosticsSources &AppServices::diagnostics()
 AppStateServices AppServices::bundle()
 {
     AppStateServices services;
-    services.tunnelsStore = &TunnelsStore::shared();
-    services.tunnelManager = &TunnelManager::shared();
+    services.tunnelsStore = &tunnelsStore();
+    services.tunnelManager = &tunnelManager();
     services.tunnelPresets = &tunnelPresets();
-    services.connectivity = &ConnectivityRegistry::shared();
+    services.connectivity = &connectivity();
     services.kubernetesStore = &KubernetesStore::shared();
     services.rdpSessions = &rdpSessions();
     services.editorHosts = &editorHosts();
@@ -259,7 +296,7 @@ AppStateServices AppServices::bundle()
     services.runbookRuns = &RunbookExecutionRegistry::shared();
     services.runbookChanges = &RunbookChangeCoordinator::shared();
     services.interactiveSSH = &InteractiveSSHRegistry::shared();
-    services.runbookScheduler = &RunbookScheduler::shared();
+    services.runbookScheduler = &runbookScheduler();
     services.runbookWorkspace = &RunbookWorkspaceState::shared();
     services.runbookDrawerLayout = &RunbookDrawerLayoutState::shared();
     services.kubernetesIssues = &kubernetesIssues();

@@ -21,6 +21,10 @@ public:
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
+    TunnelsStore &tunnelsStore();
+    TunnelManager &tunnelManager();
+    ConnectivityRegistry &connectivity();
+    RunbookScheduler &runbookScheduler();
     HistoryStore &recentValues();
     HostInventoryService &hostInventory();
     HostMetricsService &hostMetrics();

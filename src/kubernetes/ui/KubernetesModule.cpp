@@ -2,6 +2,7 @@
 
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
@@ -125,8 +126,8 @@ public:
                          [webUI = &m_webUI](const QUuid &clusterId) {
                              webUI->clusterDisconnected(clusterId, u"user-initiated disconnect"_s);
                          });
-        ConnectivityRegistry::shared().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
-        ConnectivityRegistry::shared().watch(&m_webUI, &KubernetesWebUISessions::changed);
+        context.root.connectivity().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
+        context.root.connectivity().watch(&m_webUI, &KubernetesWebUISessions::changed);
         services.configMapKeys = &m_configMapKeys;
     }
     // A cluster's port forwards run in process groups of their own: they end with the user's
@@ -162,7 +163,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     new PrometheusEngine(KubernetesStore::shared(), KubernetesMetricsEngine::shared(),
                          &KubernetesMetricsEngine::shared());
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
-    ConnectivityRegistry &registry = ConnectivityRegistry::shared();
+    ConnectivityRegistry &registry = context.root.connectivity();
     KubernetesPortForwardManager &forwards = KubernetesPortForwardManager::shared();
     registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
     registry.watch(&KubernetesStore::shared(), &KubernetesStore::portForwardsChanged);

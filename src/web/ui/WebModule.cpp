@@ -2,6 +2,7 @@
 
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "monitoring/SessionStatusEngine.h"
@@ -73,8 +74,8 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 class WebRun final : public ModuleRun {
 public:
-    WebRun()
-        : m_trustEnding(ConnectivityRegistry::shared(), TrustedCertificateStore::shared())
+    explicit WebRun(ConnectivityRegistry &connectivity)
+        : m_trustEnding(connectivity, TrustedCertificateStore::shared())
     {
     }
 
@@ -83,10 +84,10 @@ private:
     LoopbackTrustEnding m_trustEnding;
 };
 
-std::unique_ptr<ModuleRun> start(ModuleContext &)
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     ProxyDiagnosticsLog::followDefaults(UserDefaults::standard());
-    return std::make_unique<WebRun>();
+    return std::make_unique<WebRun>(context.root.connectivity());
 }
 
 } // namespace
