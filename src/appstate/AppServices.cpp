@@ -77,6 +77,7 @@ struct AppServices::Made {
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
     std::unique_ptr<RunbookScheduler> runbookScheduler;
+    std::unique_ptr<ProdAccessState> prodAccess;
     std::unique_ptr<HistoryStore> recentValues;
     std::unique_ptr<HostInventoryService> hostInventory;
     std::unique_ptr<HostMetricsService> hostMetrics;
@@ -91,6 +92,8 @@ struct AppServices::Made {
     std::unique_ptr<KubernetesIssueList> kubernetesIssues;
     std::unique_ptr<K8sIssueFeed> kubernetesIssueFeed;
     std::unique_ptr<K8sColumnLayouts> kubernetesColumns;
+    std::unique_ptr<KubernetesMetricsEngine> kubernetesMetrics;
+    std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
     std::unique_ptr<SIEMSettings> siemSettings;
     std::unique_ptr<DiagnosticsSources> diagnostics;
     std::unique_ptr<HealthCheckService> healthChecks;
@@ -105,6 +108,12 @@ AppServices::AppServices()
 }
 
 AppServices::~AppServices() = default;
+
+// Open until the user locks it.
+ProdAccessState &AppServices::prodAccess()
+{
+    return made(m->prodAccess, [] { return std::make_unique<ProdAccessState>(true); });
+}
 
 HistoryStore &AppServices::recentValues()
 {
@@ -226,6 +235,19 @@ K8sColumnLayouts &AppServices::kubernetesColumns()
     return made(m->kubernetesColumns, [] { return std::make_unique<K8sColumnLayouts>(UserDefaults::standard()); });
 }
 
+KubernetesMetricsEngine &AppServices::kubernetesMetrics()
+{
+    return made(m->kubernetesMetrics, [] { return std::make_unique<KubernetesMetricsEngine>(KubernetesStore::shared()); });
+}
+
+KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
+{
+    return made(m->kubernetesPortForwards, [] {
+        return std::make_unique<KubernetesPortForwardManager>(KubernetesStore::shared(),
+                                                              KubernetesPortForwardManager::programEnvironment());
+    });
+}
+
 SIEMSettings &AppServices::siemSettings()
 {
     return made(m->siemSettings,
@@ -242,7 +264,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &tunnelManager(),
             &ReachabilityCoordinator::shared(),
             [] { return KubernetesStore::shared().portForwards(); },
-            [] { return ProdAccessState::shared().isProdUnlocked(); },
+            [&access = prodAccess()] { return access.isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
             [] { return QList<LiveRDPSession>{}; },
             &hostInventory(),
@@ -271,7 +293,7 @@ AppStateServices AppServices::bundle()
     services.hostMetrics = &hostMetrics();
     services.drilldowns =
         &made(m->drilldowns, [] { return std::make_unique<DashboardDrilldownService>(HostProbeEnvironment{}); });
-    services.prodAccess = &ProdAccessState::shared();
+    services.prodAccess = &prodAccess();
     services.diagnostics = &diagnostics();
     services.healthChecks = &made(m->healthChecks, [this] { return std::make_unique<HealthCheckService>(diagnostics()); });
     services.thresholds = &thresholds();
@@ -300,13 +322,13 @@ AppStateServices AppServices::bundle()
     services.runbookWorkspace = &RunbookWorkspaceState::shared();
     services.runbookDrawerLayout = &RunbookDrawerLayoutState::shared();
     services.kubernetesIssues = &kubernetesIssues();
-    services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
-    services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
+    services.kubernetesPortForwards = &kubernetesPortForwards();
+    services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();
     services.kubernetesDebugLog = &K8sDebugLog::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
-    services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
+    services.kubernetesMetrics = &kubernetesMetrics();
     // The program makes its Prometheus engine as a child of the metrics engine it feeds.
-    services.kubernetesPrometheus = KubernetesMetricsEngine::shared().findChild<PrometheusEngine *>();
+    services.kubernetesPrometheus = kubernetesMetrics().findChild<PrometheusEngine *>();
     services.kubernetesColumns = &kubernetesColumns();
     return services;
 }

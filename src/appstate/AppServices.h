@@ -25,6 +25,7 @@ public:
     TunnelManager &tunnelManager();
     ConnectivityRegistry &connectivity();
     RunbookScheduler &runbookScheduler();
+    ProdAccessState &prodAccess();
     HistoryStore &recentValues();
     HostInventoryService &hostInventory();
     HostMetricsService &hostMetrics();
@@ -38,6 +39,8 @@ public:
     KubernetesWebUIService &webUIService();
     KubernetesIssueList &kubernetesIssues();
     K8sColumnLayouts &kubernetesColumns();
+    KubernetesMetricsEngine &kubernetesMetrics();
+    KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
 

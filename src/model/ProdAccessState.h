@@ -14,7 +14,6 @@ class ProdAccessState : public QObject {
     Q_PROPERTY(bool isProdUnlocked READ isProdUnlocked NOTIFY isProdUnlockedChanged)
     Q_PROPERTY(int authGeneration READ authGeneration NOTIFY authGenerationChanged)
 public:
-    static ProdAccessState &shared();
 
     bool isProdUnlocked() const { return m_isProdUnlocked; }
     std::optional<QDateTime> prodUnlockedUntil() const { return m_prodUnlockedUntil; }
