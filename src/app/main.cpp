@@ -46,7 +46,7 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
 obre::SettingsWindow::Services settingsServices(obre::AppServices &root)
 {
     static obre::SIEMKeychain siemKeychain;
-    return {&obre::SecurityPolicy::shared(),     &obre::KeychainCredentialStore::shared(),
+    return {&obre::SecurityPolicy::shared(),     &root.credentials(),
             &obre::UserDefaults::standard(),     &obre::AuditLogStore::shared(),
             &obre::AppLogger::shared(),          &root.siemSettings(),
             &obre::SyslogExporter::shared(),     &siemKeychain,

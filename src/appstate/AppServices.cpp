@@ -1,6 +1,7 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"
+#include "runbooks/legacy/RunbookRemoteCommand.h"
 #include "runbooks/legacy/RunbookScheduler.h"
 #include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/store/RunbookProjectStore.h"
@@ -41,6 +42,8 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "platform/AppPaths.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
@@ -76,7 +79,12 @@ struct AppServices::Made {
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookStore> runbookStore;
+    std::unique_ptr<RunbookExecutor> runbookExecutor;
     std::unique_ptr<RunbookScheduler> runbookScheduler;
+    std::unique_ptr<RunbookWorkspaceState> runbookWorkspace;
+    std::unique_ptr<RunbookDrawerLayoutState> runbookDrawerLayout;
+    std::unique_ptr<KeychainCredentialStore> credentials;
     std::unique_ptr<ProdAccessState> prodAccess;
     std::unique_ptr<HistoryStore> recentValues;
     std::unique_ptr<HostInventoryService> hostInventory;
@@ -136,18 +144,52 @@ ConnectivityRegistry &AppServices::connectivity()
                 [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
 }
 
+RunbookStore &AppServices::runbookStore()
+{
+    return made(m->runbookStore, [] { return std::make_unique<RunbookStore>(RunbookStore::defaultPath()); });
+}
+
+// The first-generation runbooks run their commands over ssh and record them in the audit log.
+RunbookExecutor &AppServices::runbookExecutor()
+{
+    return made(m->runbookExecutor, [this] {
+        return std::make_unique<RunbookExecutor>(runbookStore(), std::make_shared<RunbookSSHCommandTransport>(),
+                                                 &AuditLogStore::shared());
+    });
+}
+
+RunbookWorkspaceState &AppServices::runbookWorkspace()
+{
+    return made(m->runbookWorkspace,
+                [] { return std::make_unique<RunbookWorkspaceState>(RunbookWorkspaceState::defaultDraftsPath()); });
+}
+
+RunbookDrawerLayoutState &AppServices::runbookDrawerLayout()
+{
+    return made(m->runbookDrawerLayout, [] { return std::make_unique<RunbookDrawerLayoutState>(); });
+}
+
+// Saved passwords in the keychain, behind the local authentication.
+KeychainCredentialStore &AppServices::credentials()
+{
+    return made(m->credentials, [] {
+        return std::make_unique<KeychainCredentialStore>(Keychain::shared(), UserDefaults::standard(),
+                                                         LocalAuthenticator::shared());
+    });
+}
+
 // The first-generation runbooks' scheduler: their store and executor, the saved tunnels; the
 // sessions come from the window.
 RunbookScheduler &AppServices::runbookScheduler()
 {
     return made(m->runbookScheduler, [this] {
         RunbookScheduler::Hooks hooks;
-        hooks.startRun = [](const Runbook &runbook, const RunbookExecutionTarget &target,
-                            const QMap<QString, QString> &parameters) {
-            return RunbookExecutor::shared().run(runbook, target, parameters, RunbookTrigger::schedule);
+        hooks.startRun = [&executor = runbookExecutor()](const Runbook &runbook, const RunbookExecutionTarget &target,
+                                                         const QMap<QString, QString> &parameters) {
+            return executor.run(runbook, target, parameters, RunbookTrigger::schedule);
         };
         hooks.tunnels = [&tunnels = tunnelsStore()] { return tunnels.tunnels(); };
-        return std::make_unique<RunbookScheduler>(RunbookStore::shared(), std::move(hooks));
+        return std::make_unique<RunbookScheduler>(runbookStore(), std::move(hooks));
     });
 }
 
@@ -308,7 +350,7 @@ AppStateServices AppServices::bundle()
     services.shellPrompts = &ShellPrompts::shared();
     services.recentValues = &recentValues();
     services.terminalPreferences = &TerminalPreferences::shared();
-    services.credentials = &KeychainCredentialStore::shared();
+    services.credentials = &credentials();
     services.reachability = &ReachabilityCoordinator::shared();
     services.sessionStatus = &sessionStatus();
     services.vault = &VaultContext::shared;
@@ -319,8 +361,8 @@ AppStateServices AppServices::bundle()
     services.runbookChanges = &RunbookChangeCoordinator::shared();
     services.interactiveSSH = &InteractiveSSHRegistry::shared();
     services.runbookScheduler = &runbookScheduler();
-    services.runbookWorkspace = &RunbookWorkspaceState::shared();
-    services.runbookDrawerLayout = &RunbookDrawerLayoutState::shared();
+    services.runbookWorkspace = &runbookWorkspace();
+    services.runbookDrawerLayout = &runbookDrawerLayout();
     services.kubernetesIssues = &kubernetesIssues();
     services.kubernetesPortForwards = &kubernetesPortForwards();
     services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();

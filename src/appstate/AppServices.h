@@ -7,6 +7,8 @@
 namespace obre {
 
 class K8sIssueFeed;
+class RunbookExecutor;
+class RunbookStore;
 class SIEMSettings;
 
 // The program's services, made by main() and handed to whoever needs them: the window's
@@ -24,7 +26,12 @@ public:
     TunnelsStore &tunnelsStore();
     TunnelManager &tunnelManager();
     ConnectivityRegistry &connectivity();
+    RunbookStore &runbookStore();
+    RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();
+    RunbookWorkspaceState &runbookWorkspace();
+    RunbookDrawerLayoutState &runbookDrawerLayout();
+    KeychainCredentialStore &credentials();
     ProdAccessState &prodAccess();
     HistoryStore &recentValues();
     HostInventoryService &hostInventory();

@@ -33,7 +33,7 @@ AppStateServices services()
 SettingsWindow::Services settingsServices()
 {
     static SIEMKeychain siemKeychain;
-    return {&SecurityPolicy::shared(),     &KeychainCredentialStore::shared(),
+    return {&SecurityPolicy::shared(),     &root().credentials(),
             &UserDefaults::standard(),     &AuditLogStore::shared(),
             &AppLogger::shared(),          &root().siemSettings(),
             &SyslogExporter::shared(),     &siemKeychain,

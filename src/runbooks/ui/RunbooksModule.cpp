@@ -2,6 +2,7 @@
 
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "appstate/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"
@@ -132,12 +133,13 @@ public:
         // The first-generation runbooks' health-check steps ask the health check service, with the
         // signed-in window's open tabs.
         if (context.services.healthChecks) {
-            RunbookExecutorServices legacyRunbooks = RunbookExecutor::shared().services();
+            RunbookExecutor &executor = context.root.runbookExecutor();
+            RunbookExecutorServices legacyRunbooks = executor.services();
             legacyRunbooks.healthCheck = runbookHealthCheck(*context.services.healthChecks, [window = context.window] {
                 AppState *state = window();
                 return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{};
             });
-            RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
+            executor.setServices(std::move(legacyRunbooks));
         }
     }
 };
