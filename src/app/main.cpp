@@ -87,8 +87,7 @@ int main(int argc, char **argv)
 
     // Every area starts in the order of its module (the identity state restores the stored
     // session), then adds what belongs to the window to the process-wide services.
-    // The program's services outlive the areas' work and the window, and end before the
-    // application object.
+    // The program's services: they end after the areas' work and the window, before the app.
     obre::AppServices root;
     obre::AppStateServices services;
     QPointer<obre::AppState> window;
