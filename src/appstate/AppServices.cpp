@@ -101,6 +101,7 @@ struct AppServices::Made {
     std::unique_ptr<K8sIssueFeed> kubernetesIssueFeed;
     std::unique_ptr<K8sColumnLayouts> kubernetesColumns;
     std::unique_ptr<KubernetesMetricsEngine> kubernetesMetrics;
+    std::unique_ptr<K8sPerfMonitor> kubernetesPerf;
     std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
     std::unique_ptr<SIEMSettings> siemSettings;
     std::unique_ptr<DiagnosticsSources> diagnostics;
@@ -282,6 +283,12 @@ KubernetesMetricsEngine &AppServices::kubernetesMetrics()
     return made(m->kubernetesMetrics, [] { return std::make_unique<KubernetesMetricsEngine>(KubernetesStore::shared()); });
 }
 
+// Counts the cluster tables' work; writes it only while OBRE_K8S_PERF=1.
+K8sPerfMonitor &AppServices::kubernetesPerf()
+{
+    return made(m->kubernetesPerf, [] { return std::make_unique<K8sPerfMonitor>(); });
+}
+
 KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
 {
     return made(m->kubernetesPortForwards, [] {
@@ -367,7 +374,7 @@ AppStateServices AppServices::bundle()
     services.kubernetesPortForwards = &kubernetesPortForwards();
     services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();
     services.kubernetesDebugLog = &K8sDebugLog::shared();
-    services.kubernetesPerf = &K8sPerfMonitor::shared();
+    services.kubernetesPerf = &kubernetesPerf();
     services.kubernetesMetrics = &kubernetesMetrics();
     // The program makes its Prometheus engine as a child of the metrics engine it feeds.
     services.kubernetesPrometheus = kubernetesMetrics().findChild<PrometheusEngine *>();

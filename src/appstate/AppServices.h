@@ -47,6 +47,7 @@ public:
     KubernetesIssueList &kubernetesIssues();
     K8sColumnLayouts &kubernetesColumns();
     KubernetesMetricsEngine &kubernetesMetrics();
+    K8sPerfMonitor &kubernetesPerf();
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
