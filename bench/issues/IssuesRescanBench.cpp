@@ -102,11 +102,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    ProdAccessState prodAccess(true);
     IssuesStore store(defaults);
     test::AppStateHarness harness;
     const DiagnosticsSources sources = harness.diagnosticsSources();
     KubernetesIssueList kubernetes;
-    feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared());
+    feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, prodAccess);
     // A host reading feeds the store as the window's host metrics do and rescans promptly.
     int hostReading = 0;
     store.addFeed(IssueFeedStep::hostMetrics, [&hostReading] {

@@ -16,6 +16,9 @@
 #include "TestHome.h"
 #include "model/Session.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
@@ -56,6 +59,13 @@
 using namespace obre;
 
 namespace {
+
+// The program's saved passwords over the bench's home, as its terminal tabs get them.
+KeychainCredentialStore &benchCredentials()
+{
+    static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
+    return credentials;
+}
 
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
@@ -203,7 +213,7 @@ int runSubject(int argc, char **argv, const QString &kind)
             inputs.isActive = active;
             inputs.fontSize = 11;
             return new TerminalTabView(
-                session, TerminalServices{&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
+                session, TerminalServices{&TerminalPreferences::shared(), &benchCredentials(), {}},
                 inputs, [](TerminalTabView::Sender) {});
         };
         if (kind == "split") {

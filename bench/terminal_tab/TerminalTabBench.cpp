@@ -9,6 +9,9 @@
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "BenchSummary.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalLauncher.h"
@@ -42,6 +45,13 @@
 using namespace obre;
 
 namespace {
+
+// The program's saved passwords over the bench's home, as its terminal tabs get them.
+KeychainCredentialStore &benchCredentials()
+{
+    static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
+    return credentials;
+}
 
 constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
 constexpr int kColumns = 200;
@@ -205,7 +215,7 @@ Run catInTab(const QString &file)
     program.onExit = [&](std::optional<int>) { ended = true; };
     inputs.program = program;
     const RunClock clock;
-    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
+    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &benchCredentials(), {}},
                         inputs, [](TerminalTabView::Sender) {});
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));

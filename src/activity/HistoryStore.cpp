@@ -4,12 +4,6 @@
 
 namespace obre {
 
-HistoryStore &HistoryStore::shared()
-{
-    static HistoryStore store(UserDefaults::standard());
-    return store;
-}
-
 HistoryStore::HistoryStore(UserDefaults &defaults)
     : m_defaults(defaults)
 {

@@ -18,7 +18,6 @@ public:
     enum class Category { hosts, tunnelAddresses, usernames };
     static constexpr int limit = 50;
 
-    static HistoryStore &shared();
     explicit HistoryStore(UserDefaults &defaults);
 
     // "history.hosts", "history.tunnelAddresses", "history.usernames".

@@ -117,9 +117,10 @@ Outcome cleanBrokenTunnelLink(AppState &state, const AppIssue &issue)
 QCoro::Task<Outcome> authenticateProd(AppState &model, LocalAuthenticator &authenticator)
 {
     QPointer<AppState> state(&model);
-    ProdAccessState *access = model.services().prodAccess ? model.services().prodAccess : &ProdAccessState::shared();
+    ProdAccessState *access = model.services().prodAccess;
     QPointer<ProdAccessState> guard(access);
-    if (access->isProdUnlocked())
+    // A window without PROD access has no lock to open.
+    if (!access || access->isProdUnlocked())
         co_return Outcome::nothingToDo;
     const LocalAuthResult result = co_await authenticator.authenticate(u"Unlock PROD access"_s);
     if (!state || !guard)

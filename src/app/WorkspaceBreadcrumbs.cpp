@@ -15,7 +15,8 @@ using Action = WorkspaceBreadcrumbAction;
 
 } // namespace
 
-WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast)
+WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast, const HostInventoryService *inventories,
+                                     const SessionFingerprintService *fingerprints)
 {
     Item item;
     item.id = QStringLiteral("sess-") + s.id.toString(QUuid::WithoutBraces);
@@ -23,20 +24,28 @@ WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast)
     item.action = Action{Action::Kind::openSession, SidebarSection::sessions, s.id};
     item.isLast = isLast;
     const HostInventory *inventory = nullptr;
-    const auto &inventories = HostInventoryService::shared().inventories();
-    if (const auto it = inventories.constFind(s.id); it != inventories.constEnd())
-        inventory = &*it;
+    if (inventories)
+        if (const auto it = inventories->inventories().constFind(s.id); it != inventories->inventories().constEnd())
+            inventory = &*it;
     if (s.type == SessionType::local) {
         item.icon = QStringLiteral("applelogo");
     } else if (const std::optional<QString> distro =
                    s.type == SessionType::ssh ? distroIconAssetName(inventory) : std::nullopt) {
         item.iconAsset = distro;
     } else {
-        const auto &fingerprints = SessionFingerprintService::shared().fingerprints();
-        const auto found = fingerprints.constFind(s.id);
-        item.icon = sessionSymbolName(s, found != fingerprints.constEnd() ? &*found : nullptr);
+        const SessionFingerprint *fingerprint = nullptr;
+        if (fingerprints)
+            if (const auto found = fingerprints->fingerprints().constFind(s.id);
+                found != fingerprints->fingerprints().constEnd())
+                fingerprint = &*found;
+        item.icon = sessionSymbolName(s, fingerprint);
     }
     return item;
+}
+
+WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast)
+{
+    return sessionCrumb(s, isLast, nullptr, nullptr);
 }
 
 QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state)
@@ -45,8 +54,13 @@ QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state)
     if (!selected)
         return {sectionCrumb(state.navigation().sidebarSection())};
     const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(selected->kind());
-    if (kind.breadcrumbs)
-        return kind.breadcrumbs(*selected, &sessionCrumb);
+    if (kind.breadcrumbs) {
+        const HostInventoryService *inventories = state.services().hostInventory;
+        const SessionFingerprintService *fingerprints = state.services().fingerprints;
+        return kind.breadcrumbs(*selected, [inventories, fingerprints](const Session &session, bool isLast) {
+            return sessionCrumb(session, isLast, inventories, fingerprints);
+        });
+    }
     return {sectionCrumb(SidebarSection::sessions)};
 }
 

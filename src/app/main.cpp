@@ -6,7 +6,7 @@
 #include "app/update/Updater.h"
 #include "modules/ui/SettingsPages.h"
 #include "appstate/AppState.h"
-#include "appstate/AppStateServices.h"
+#include "appstate/AppServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
@@ -67,11 +67,13 @@ int main(int argc, char **argv)
 
     // Every area starts in the order of its module (the identity state restores the stored
     // session), then adds what belongs to the window to the process-wide services.
+    // The program's services: they end after the areas' work and the window, before the app.
+    obre::AppServices root;
     obre::AppStateServices services;
     QPointer<obre::AppState> window;
-    obre::ModuleContext context{app, services, nullptr, [&window] { return window.data(); }};
+    obre::ModuleContext context{app, services, root, nullptr, [&window] { return window.data(); }};
     obre::ModuleHost modules(obre::appModules(), context);
-    modules.start([](obre::AppStateServices &gathered) { gathered = obre::AppStateServices::shared(); });
+    modules.start([&root](obre::AppStateServices &gathered) { gathered = root.bundle(); });
     obre::OBREIdentityState &identity = *context.identity;
 
     obre::Updater::Environment updates;
@@ -82,7 +84,7 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules())});
+    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules(), {&root.credentials(), &root.siemSettings()})});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port
     // forwards, the SSH connections the terminals kept open).
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [&modules] { modules.sessionEnding(); });

@@ -57,7 +57,7 @@ struct SessionImportBatch {
 class AppState : public QObject {
     Q_OBJECT
 public:
-    explicit AppState(AppStateServices services = AppStateServices::shared(), QObject *parent = nullptr);
+    explicit AppState(AppStateServices services, QObject *parent = nullptr);
     ~AppState() override;
 
     Inventory &inventory() { return *m_inventory; }

@@ -61,7 +61,9 @@ class RunbookChangeCoordinator;
 class RunbookDrawerLayoutState;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
+class RunbookExecutor;
 class RunbookScheduler;
+class RunbookStore;
 class RunbookWorkspaceState;
 class SessionFingerprintService;
 class SharedInventoryState;
@@ -76,8 +78,8 @@ struct VaultContext;
 class YAMLDocumentCache;
 
 // The services a window's AppState works with, and that its views reach through it
-// (AppState::services()). shared() names the application's process-wide ones; the rest
-// (left null by it) are made with the window in main.cpp. Tests replace any of them.
+// (AppState::services()). AppServices::bundle() fills it from the program's services; what
+// belongs to a window (left null by it) is added by the areas' modules. Tests replace any of them.
 struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
@@ -150,6 +152,8 @@ struct AppStateServices {
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
     RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight
     RunbookChangeCoordinator *runbookChanges = nullptr; // the reviewed changes that start runs
+    const RunbookStore *builtInRunbooks = nullptr;      // the built-in runbooks a host can run
+    RunbookExecutor *builtInRunbookExecutor = nullptr;  // and what runs them
     InteractiveSSHRegistry *interactiveSSH = nullptr;   // the terminals runbook steps share per login
     RunbookScheduler *runbookScheduler = nullptr;       // scheduled first-generation runbooks
     // The runbook workbench's open tabs, panels and drafts, and its drawer's height; without
@@ -157,7 +161,6 @@ struct AppStateServices {
     RunbookWorkspaceState *runbookWorkspace = nullptr;
     RunbookDrawerLayoutState *runbookDrawerLayout = nullptr;
 
-    static AppStateServices shared();
 };
 
 } // namespace obre

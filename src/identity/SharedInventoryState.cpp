@@ -7,8 +7,6 @@ namespace obre {
 
 namespace {
 
-SharedInventoryState *g_shared = nullptr;
-
 bool isRefusedToken(const SupabaseAuthError &error)
 {
     return error.kind == SupabaseAuthError::Kind::httpError && error.status == 401;
@@ -65,18 +63,6 @@ OBREIdentityState *SharedInventoryState::identity() const
 SharedInventoryState::~SharedInventoryState()
 {
     *m_alive = false;
-    if (g_shared == this)
-        g_shared = nullptr;
-}
-
-SharedInventoryState *SharedInventoryState::shared()
-{
-    return g_shared;
-}
-
-void SharedInventoryState::setShared(SharedInventoryState *state)
-{
-    g_shared = state;
 }
 
 bool SharedInventoryState::isSignedIn() const

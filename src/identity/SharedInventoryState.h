@@ -35,10 +35,6 @@ public:
     explicit SharedInventoryState(OBREIdentityState &identity, QObject *parent = nullptr);
     ~SharedInventoryState() override;
 
-    // The program's one instance, when it made one.
-    static SharedInventoryState *shared();
-    static void setShared(SharedInventoryState *state);
-
     OBREIdentityState *identity() const;
     bool isSignedIn() const;
     const QSet<QUuid> &sharedSSHHostIDs() const { return m_sharedSSHHostIDs; }

@@ -6,12 +6,6 @@
 
 namespace obre {
 
-SIEMSettings &SIEMSettings::shared()
-{
-    static SIEMSettings *settings = new SIEMSettings(UserDefaults::standard(), SyslogExporter::shared());
-    return *settings;
-}
-
 SIEMSettings::SIEMSettings(UserDefaults &defaults, SyslogExporter &exporter, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)

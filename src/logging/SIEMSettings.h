@@ -33,7 +33,6 @@ class SIEMSettings : public QObject {
     Q_PROPERTY(qint64 droppedEvents READ droppedEvents NOTIFY droppedEventsChanged)
 
 public:
-    static SIEMSettings &shared();
     SIEMSettings(UserDefaults &defaults, SyslogExporter &exporter, QObject *parent = nullptr);
 
     bool enabled() const { return m_enabled; }

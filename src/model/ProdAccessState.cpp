@@ -2,12 +2,6 @@
 
 namespace obre {
 
-ProdAccessState &ProdAccessState::shared()
-{
-    static ProdAccessState *const state = new ProdAccessState(true);
-    return *state;
-}
-
 void ProdAccessState::grant()
 {
     const bool opened = !m_isProdUnlocked;

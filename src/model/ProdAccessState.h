@@ -14,8 +14,6 @@ class ProdAccessState : public QObject {
     Q_PROPERTY(bool isProdUnlocked READ isProdUnlocked NOTIFY isProdUnlockedChanged)
     Q_PROPERTY(int authGeneration READ authGeneration NOTIFY authGenerationChanged)
 public:
-    static ProdAccessState &shared();
-
     bool isProdUnlocked() const { return m_isProdUnlocked; }
     std::optional<QDateTime> prodUnlockedUntil() const { return m_prodUnlockedUntil; }
     int authGeneration() const { return m_authGeneration; }
@@ -24,7 +22,7 @@ public:
     // the generation moves on so that views depending on it probe again.
     void grant();
 
-    // The program uses shared(); a window model may be given its own (tests start one locked).
+    // The program's is made by AppServices; a window model may be given its own (tests start one locked).
     explicit ProdAccessState(bool unlocked, QObject *parent = nullptr)
         : QObject(parent)
         , m_isProdUnlocked(unlocked)

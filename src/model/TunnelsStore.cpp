@@ -2,12 +2,6 @@
 
 namespace obre {
 
-TunnelsStore &TunnelsStore::shared()
-{
-    static TunnelsStore store;
-    return store;
-}
-
 TunnelsStore::TunnelsStore(QObject *parent)
     : QObject(parent)
 {

@@ -12,7 +12,6 @@ namespace obre {
 class TunnelsStore : public QObject {
     Q_OBJECT
 public:
-    static TunnelsStore &shared();
 
     explicit TunnelsStore(QObject *parent = nullptr);
 

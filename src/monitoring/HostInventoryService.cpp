@@ -7,12 +7,6 @@
 
 namespace obre {
 
-HostInventoryService &HostInventoryService::shared()
-{
-    static auto *instance = new HostInventoryService(AppPaths::dataFile(QStringLiteral("inventory_cache.json")));
-    return *instance;
-}
-
 HostInventoryService::HostInventoryService(const QString &cachePath, HostProbeEnvironment environment,
                                            QObject *parent)
     : QObject(parent)

@@ -23,8 +23,6 @@ class HostInventoryService : public QObject {
 public:
     static constexpr qint64 maxAgeSeconds = 604800;
 
-    static HostInventoryService &shared();
-
     // An empty cache path keeps nothing on disk. The cache is read here, once.
     explicit HostInventoryService(const QString &cachePath, HostProbeEnvironment environment = {},
                                   QObject *parent = nullptr);

@@ -5,12 +5,6 @@
 
 namespace obre {
 
-HostMetricsService &HostMetricsService::shared()
-{
-    static auto *instance = new HostMetricsService(HostProbeEnvironment{});
-    return *instance;
-}
-
 HostMetricsService::HostMetricsService(HostProbeEnvironment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))

@@ -26,8 +26,6 @@ class HostMetricsService : public QObject {
 public:
     static constexpr qint64 freshSeconds = 30;
 
-    static HostMetricsService &shared();
-
     explicit HostMetricsService(HostProbeEnvironment environment, QObject *parent = nullptr);
     explicit HostMetricsService(QObject *parent = nullptr);
 

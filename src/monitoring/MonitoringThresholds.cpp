@@ -108,12 +108,6 @@ std::optional<MonitoringThresholds> MonitoringThresholds::fromJson(const QByteAr
     return result;
 }
 
-MonitoringThresholdStore &MonitoringThresholdStore::shared()
-{
-    static auto *instance = new MonitoringThresholdStore(UserDefaults::standard());
-    return *instance;
-}
-
 MonitoringThresholdStore::MonitoringThresholdStore(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)

@@ -67,7 +67,6 @@ class MonitoringThresholdStore : public QObject {
 public:
     static inline const QString defaultsKey = QStringLiteral("com.ferrun.obre.monitoringThresholds");
 
-    static MonitoringThresholdStore &shared();
     // Loads once: stored thresholds that don't decode or don't validate give the defaults.
     explicit MonitoringThresholdStore(UserDefaults &defaults, QObject *parent = nullptr);
 

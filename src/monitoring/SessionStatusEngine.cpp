@@ -24,12 +24,6 @@ SessionStatusEngine::SessionStatusEngine(HostInventoryService &inventory, QObjec
     applyInventory();
 }
 
-SessionStatusEngine &SessionStatusEngine::shared()
-{
-    static SessionStatusEngine engine(HostInventoryService::shared());
-    return engine;
-}
-
 std::optional<ClusterConnectionVisualState> SessionStatusEngine::liveStatus(const QUuid &id) const
 {
     if (m_owners.value(id, SessionStatusSource::inventory) == SessionStatusSource::inventory)

@@ -29,8 +29,6 @@ public:
 
     // Follows the inventory's probe states from now on (the current ones first).
     explicit SessionStatusEngine(HostInventoryService &inventory, QObject *parent = nullptr);
-    // The one engine of the program, following the shared inventory.
-    static SessionStatusEngine &shared();
 
     const QHash<QUuid, ClusterConnectionVisualState> &statuses() const { return m_statuses; }
     std::optional<ClusterConnectionVisualState> status(const QUuid &id) const;

@@ -38,12 +38,6 @@ ClusterConnectionVisualState rdpStatusDot(const RDPConnectionState &state)
     return ClusterConnectionVisualState::unknown;
 }
 
-RDPSessionManager &RDPSessionManager::shared()
-{
-    static RDPSessionManager *const manager = new RDPSessionManager(Options{{}, nullptr, RDPTrustStore::defaultFileURL()});
-    return *manager;
-}
-
 RDPSessionManager::RDPSessionManager(QObject *parent)
     : RDPSessionManager(Options{}, parent)
 {

@@ -33,9 +33,6 @@ public:
         std::optional<QString> trustFile; // none: pins kept in memory only
     };
 
-    // The program's manager: live engines, the shared audit log and "rdp_trusted_certs.json".
-    static RDPSessionManager &shared();
-
     explicit RDPSessionManager(QObject *parent = nullptr);
     explicit RDPSessionManager(Options options, QObject *parent = nullptr);
     ~RDPSessionManager() override;

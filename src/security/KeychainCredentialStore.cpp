@@ -182,12 +182,6 @@ QString KeychainCredentialError::description() const
     return {};
 }
 
-KeychainCredentialStore &KeychainCredentialStore::shared()
-{
-    static KeychainCredentialStore store(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-    return store;
-}
-
 KeychainCredentialStore::KeychainCredentialStore(Keychain &keychain, UserDefaults &defaults,
                                                  LocalAuthenticator &authenticator, QObject *parent)
     : QObject(parent)

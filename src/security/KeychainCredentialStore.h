@@ -78,7 +78,6 @@ public:
 
     using Clock = std::function<QDateTime()>;
 
-    static KeychainCredentialStore &shared();
 
     // Runs the one-time purge of stored SSH login passwords, then loads the index.
     KeychainCredentialStore(Keychain &keychain, UserDefaults &defaults, LocalAuthenticator &authenticator,

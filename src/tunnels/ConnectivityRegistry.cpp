@@ -5,12 +5,6 @@
 
 namespace obre {
 
-ConnectivityRegistry &ConnectivityRegistry::shared()
-{
-    static auto *registry = new ConnectivityRegistry(TunnelsStore::shared(), TunnelManager::shared());
-    return *registry;
-}
-
 ConnectivityRegistry::ConnectivityRegistry(TunnelsStore &tunnels, TunnelManager &manager, QObject *parent)
     : QObject(parent)
     , m_tunnels(tunnels)

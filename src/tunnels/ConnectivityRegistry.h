@@ -22,7 +22,6 @@ class TunnelsStore;
 class ConnectivityRegistry : public QObject {
     Q_OBJECT
 public:
-    static ConnectivityRegistry &shared();
 
     ConnectivityRegistry(TunnelsStore &tunnels, TunnelManager &manager, QObject *parent = nullptr);
 

@@ -15,8 +15,6 @@ public:
     static constexpr int firstPort = 40000;
     static constexpr int portCount = 10000;
 
-    static LocalPortAllocator &shared();
-
     // A free port of the range, now reserved; nothing when none is free.
     std::optional<int> allocate();
     void release(int port);

@@ -61,12 +61,6 @@ bool masterUnreachable(const QString &errorText)
 
 } // namespace
 
-TunnelManager &TunnelManager::shared()
-{
-    static TunnelManager *const manager = new TunnelManager(TunnelsStore::shared());
-    return *manager;
-}
-
 TunnelManager::TunnelManager(TunnelsStore &store, QObject *parent)
     : TunnelManager(store, Environment{}, parent)
 {

@@ -71,8 +71,6 @@ public:
         std::chrono::milliseconds listenPoll{10};
     };
 
-    static TunnelManager &shared();
-
     explicit TunnelManager(TunnelsStore &store, QObject *parent = nullptr);
     TunnelManager(TunnelsStore &store, Environment environment, QObject *parent = nullptr);
     ~TunnelManager() override;

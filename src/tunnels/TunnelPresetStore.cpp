@@ -10,12 +10,6 @@
 
 namespace obre {
 
-TunnelPresetStore &TunnelPresetStore::shared()
-{
-    static auto *store = new TunnelPresetStore(defaultPath());
-    return *store;
-}
-
 QString TunnelPresetStore::defaultPath()
 {
     return AppPaths::dataFile(QStringLiteral("tunnel_presets.json"));

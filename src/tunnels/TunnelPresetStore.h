@@ -17,7 +17,6 @@ namespace obre {
 class TunnelPresetStore : public QObject {
     Q_OBJECT
 public:
-    static TunnelPresetStore &shared();
 
     // Loads the file at `path` (empty: no file; nothing is read or written).
     explicit TunnelPresetStore(const QString &path, QObject *parent = nullptr);

@@ -198,12 +198,6 @@ QString sessionSymbolName(const Session &session, const SessionFingerprint *fing
     return QStringLiteral("terminal.fill");
 }
 
-SessionFingerprintService &SessionFingerprintService::shared()
-{
-    static SessionFingerprintService *instance = new SessionFingerprintService;
-    return *instance;
-}
-
 SessionFingerprintService::SessionFingerprintService(QObject *parent)
     : QObject(parent)
 {

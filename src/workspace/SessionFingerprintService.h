@@ -16,7 +16,6 @@ struct Session;
 class SessionFingerprintService : public QObject {
     Q_OBJECT
 public:
-    static SessionFingerprintService &shared();
 
     explicit SessionFingerprintService(QObject *parent = nullptr);
 

@@ -16,16 +16,22 @@ namespace {
 
 } // namespace
 
+AppServices &root()
+{
+    static AppServices services;
+    return services;
+}
+
 AppStateServices services()
 {
-    AppStateServices services = AppStateServices::shared();
+    AppStateServices services = root().bundle();
     services.purgeLegacySSHPasswords = {};
     return services;
 }
 
 SettingsPages settingsPages()
 {
-    return obre::settingsPages(appModules());
+    return obre::settingsPages(appModules(), {&root().credentials(), &root().siemSettings()});
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/SettingsWindow.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
@@ -18,7 +19,9 @@ namespace obre::apptest {
 // A window's content over makeAppState(), not shown: views made inside it find their model.
 std::unique_ptr<ContentView> makeContentView();
 
-// The application's services, without the start-up purge of old passwords.
+// The services of this test program, made once on first use as the program makes its own.
+AppServices &root();
+// The window's bundle over root(), without the start-up purge of old passwords.
 AppStateServices services();
 // The Settings window's pages as the program's modules register them, over the test home's files.
 SettingsPages settingsPages();

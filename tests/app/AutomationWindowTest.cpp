@@ -83,7 +83,7 @@ private slots:
         const auto cleanup = qScopeGuard([&] {
             clusters.removeState(cluster.id);
             clusters.setClusters({});
-            RunbookWorkspaceState::shared().setWorkbenchOverlay(std::nullopt);
+            apptest::root().runbookWorkspace().setWorkbenchOverlay(std::nullopt);
         });
 
         const QString root = test::makeTestFolder(u"automation-window"_s);
@@ -94,7 +94,7 @@ private slots:
         AppStateServices services = apptest::services();
         services.runbookProjects = &projects;
         services.runbookChanges = &coordinator;
-        services.runbookWorkspace = &RunbookWorkspaceState::shared();
+        services.runbookWorkspace = &apptest::root().runbookWorkspace();
         AppState *window = nullptr;
         AutomationOperationStore::Options options;
         options.changeReview = automationChangeReview(services, [&window] { return window; });
@@ -169,13 +169,13 @@ private slots:
         clusters.setClusters({cluster});
         const auto cleanup = qScopeGuard([&] {
             clusters.setClusters({});
-            RunbookWorkspaceState::shared().setWorkbenchOverlay(std::nullopt);
+            apptest::root().runbookWorkspace().setWorkbenchOverlay(std::nullopt);
         });
         const QString root = test::makeTestFolder(u"automation-window-sizes"_s);
         RunbookProjectStore projects([root] { return std::optional(root); });
         AppStateServices services = apptest::services();
         services.runbookProjects = &projects;
-        services.runbookWorkspace = &RunbookWorkspaceState::shared();
+        services.runbookWorkspace = &apptest::root().runbookWorkspace();
         AutomationOperationStore automation(clusters, AutomationOperationStore::Options{});
         services.automationOperations = &automation;
         ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});

@@ -54,7 +54,7 @@ struct IssuesWindow {
         services.prodAccess = &prodAccess;
         view = std::make_unique<ContentView>(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
         apptest::closeAllTabs(state());
-        DiagnosticsSources sources = DiagnosticsSources::shared();
+        DiagnosticsSources sources = apptest::root().diagnostics();
         sources.tunnels = &tunnels;
         sources.tunnelManager = &manager;
         sources.isProdUnlocked = [this] { return prodAccess.isProdUnlocked(); };

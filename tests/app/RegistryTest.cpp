@@ -54,7 +54,7 @@ private slots:
             // Its chip and breadcrumbs: symbols the program draws; the selected tab's crumb last.
             QVERIFY2(!Symbols::resourcePath(tabSymbol(tab)).isEmpty(), qPrintable(tabSymbol(tab)));
             if (descriptor->breadcrumbs) {
-                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab, &sessionCrumb);
+                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab, [](const Session &s, bool last) { return sessionCrumb(s, last); });
                 QVERIFY(crumbs.size() >= 2);
                 for (const WorkspaceBreadcrumbItem &crumb : crumbs)
                     QVERIFY2(!crumb.icon || !Symbols::resourcePath(*crumb.icon).isEmpty(),

@@ -132,11 +132,11 @@ private slots:
         Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
         HostInventory inventory;
         inventory.distro = "Ubuntu 24.04";
-        HostInventoryService::shared().setInventory(ubuntu.id, inventory);
+        state->services().hostInventory->setInventory(ubuntu.id, inventory);
         state->openSFTPTab(ubuntu);
         QCOMPARE(describe(breadcrumbItems(*state)),
                  (QStringList{"Files #folder.fill >", "[DEV]", "web @distro_ubuntu > !"}));
-        HostInventoryService::shared().forget(ubuntu.id);
+        state->services().hostInventory->forget(ubuntu.id);
 
         const QUuid web = state->openWebTab(QUrl("about:blank"), "");
         QCOMPARE(describe(breadcrumbItems(*state)), (QStringList{"Sessions #terminal >", "Web Tab #globe > !"}));

@@ -1,6 +1,7 @@
 #include "StoredNames.h"
 #include "TestRegistry.h"
 
+#include "appstate/AppServices.h"
 #include "model/DirHistory.h"
 #include "model/NotificationNames.h"
 #include "model/ProdAccessState.h"
@@ -250,11 +251,12 @@ private slots:
 
     void prodAccessIsOpenAndNamesAreExact()
     {
-        const ProdAccessState &prod = ProdAccessState::shared();
+        // The program's PROD access starts open.
+        AppServices services;
+        const ProdAccessState &prod = services.prodAccess();
         QVERIFY(prod.isProdUnlocked());
         QVERIFY(!prod.prodUnlockedUntil());
         QCOMPARE(prod.authGeneration(), 0);
-        QCOMPARE(&prod, &ProdAccessState::shared());
 
         const QStringList names{
             NotificationNames::newSessionRequested,         NotificationNames::k8sDrawerOpenRequested,

@@ -101,6 +101,7 @@ struct WorkspaceFixture {
     QTemporaryDir columnsFolder;
     UserDefaults columnSettings{columnsFolder.filePath(QStringLiteral("columns.ini"))};
     K8sColumnLayouts columns{columnSettings};
+    K8sPerfMonitor perf;
     std::unique_ptr<KubernetesClusterWorkspaceView> view;
 
     explicit WorkspaceFixture(EnvironmentID environment = EnvironmentID::dev)
@@ -135,7 +136,7 @@ struct WorkspaceFixture {
         };
         s.confirm = ask;
         s.confirmTyped = ask;
-        s.perf = &K8sPerfMonitor::shared();
+        s.perf = &perf;
         s.columnLayouts = &columns;
         return s;
     }

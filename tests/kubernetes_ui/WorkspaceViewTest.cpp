@@ -229,7 +229,7 @@ private slots:
     void perfMonitorWritesOnlyWhenOn()
     {
         WorkspaceFixture f;
-        auto &monitor = K8sPerfMonitor::shared();
+        auto &monitor = f.perf;
         monitor.takeSummary();
         DiagnosticCapture capture;
         auto &view = f.open();

@@ -510,12 +510,13 @@ private slots:
         rig.inventory.setInventory(rig.host.id, inventoryOf(rig.host.id));
         rig.inventory.setInventory(staging.id, inventoryOf(staging.id));
         HostDashboardContext context = rig.context();
-        context.prodAccess = &ProdAccessState::shared();
+        ProdAccessState prodAccess(true);
+        context.prodAccess = &prodAccess;
         HostDashboardWorkspaceView prod(rig.tab(), context);
         WorkspaceTab stagingTab = rig.tab();
         stagingTab.session = staging;
         HostDashboardWorkspaceView other(stagingTab, context);
-        emit ProdAccessState::shared().authGenerationChanged();
+        emit prodAccess.authGenerationChanged();
         QVERIFY(!rig.inventory.inventories().contains(rig.host.id));
         QVERIFY(rig.inventory.inventories().contains(staging.id));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);

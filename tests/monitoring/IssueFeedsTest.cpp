@@ -79,13 +79,14 @@ private slots:
     {
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        ProdAccessState prodAccess(true);
         IssuesStore store(defaults);
         test::AppStateHarness harness;
         const DiagnosticsSources sources = harness.diagnosticsSources();
         KubernetesIssueList kubernetes;
         HostInventoryService inventory;
         SessionStatusEngine statuses(inventory);
-        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared(),
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, prodAccess,
                          &statuses);
         const int before = store.mergeCount();
         statuses.setStatus(ClusterConnectionVisualState::disconnected, QUuid::createUuid(), SessionStatusSource::rdp);
@@ -98,6 +99,7 @@ private slots:
     {
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        ProdAccessState prodAccess(true);
         IssuesStore store(defaults);
         test::AppStateHarness harness;
         const DiagnosticsSources sources = harness.diagnosticsSources();
@@ -121,7 +123,7 @@ private slots:
             return refs;
         };
         kubernetes.setIssues(findings(0));
-        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, ProdAccessState::shared());
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(sources), kubernetes, prodAccess);
         QObject window;
         IssuesMainView page(store, IssueFilters::of(window), {}, {});
         page.resize(1000, 650);

@@ -66,6 +66,7 @@ struct Rig {
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
     AuditLogStore audit{std::nullopt, defaults};
+    ProdAccessState prodAccess{true};
     IssuesStore issues{defaults};
     MonitoringThresholdStore thresholds{defaults};
     HostMetricsService metrics;
@@ -101,7 +102,7 @@ struct Rig {
         services.healthChecks = &health;
         state = std::make_unique<AppState>(services);
         const auto detector = std::make_shared<DiagnosticsDetector>(sources);
-        feedSharedIssues(issues, detector, kubernetes, ProdAccessState::shared(), nullptr);
+        feedSharedIssues(issues, detector, kubernetes, prodAccess, nullptr);
         feedWindowIssues(issues, *state, detector);
     }
 

@@ -7,6 +7,7 @@
 
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
+#include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
@@ -193,7 +194,8 @@ private slots:
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
         TerminalSession terminal;
-        launchTerminal(session, terminal, {}, {}, KeychainCredentialStore::shared());
+        KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
+        launchTerminal(session, terminal, {}, {}, credentials);
         const auto screen = [&terminal] {
             const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});

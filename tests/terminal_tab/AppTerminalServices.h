@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/TerminalLauncher.h"
@@ -10,7 +13,8 @@ namespace obre::test {
 // view keeps its own glyph cache.
 inline TerminalServices appTerminalServices()
 {
-    return {&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}};
+    static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
+    return {&TerminalPreferences::shared(), &credentials, {}};
 }
 
 } // namespace obre::test

@@ -124,8 +124,8 @@ RightDashboardContainer::Panels panels(AppState &state)
                     return nullptr;
                 const AppStateServices &s = guarded->services();
                 return new RunbookRightPanelTab(host, {guarded, s.runbookWorkspace, s.runbookProjects,
-                                                       s.runbookRuns, s.runbookChanges, &RunbookStore::shared(),
-                                                       &RunbookExecutor::shared()},
+                                                       s.runbookRuns, s.runbookChanges, s.builtInRunbooks,
+                                                       s.builtInRunbookExecutor},
                                                 parent);
             };
         return new HostDashboardPanel(choice.tab->session, std::move(services), parent);

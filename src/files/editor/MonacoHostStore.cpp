@@ -2,12 +2,6 @@
 
 namespace obre {
 
-MonacoHostStore &MonacoHostStore::shared()
-{
-    static MonacoHostStore store;
-    return store;
-}
-
 std::shared_ptr<QObject> MonacoHostStore::host(const QString &key,
                                                const std::function<std::shared_ptr<QObject>()> &make)
 {

@@ -14,7 +14,6 @@ namespace obre {
 // a closed tab's host without knowing views. UI thread only.
 class MonacoHostStore {
 public:
-    static MonacoHostStore &shared();
 
     // The host kept under the key, made by `make` when there is none.
     std::shared_ptr<QObject> host(const QString &key, const std::function<std::shared_ptr<QObject>()> &make);

@@ -62,7 +62,11 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 class FilesRun final : public ModuleRun {
 public:
     // The window's local-files tabs measure folders in one pool and share what they measured.
-    void addServices(ModuleContext &context) override { context.services.folderSizes = &m_folderSizes; }
+    void addServices(ModuleContext &context) override
+    {
+        context.services.folderSizes = &m_folderSizes;
+        m_editorHosts = context.services.editorHosts;
+    }
     // Once the window has settled, an editor page waits ready for the first file opened.
     void windowShown(ModuleContext &context) override
     {
@@ -70,10 +74,15 @@ public:
             MonacoHost::keepSpare(*context.services.editorHosts, std::chrono::seconds(5));
     }
     // Editor pages go while the web engine is still there.
-    void quitting() override { MonacoHostStore::shared().releaseAll(); }
+    void quitting() override
+    {
+        if (m_editorHosts)
+            m_editorHosts->releaseAll();
+    }
 
 private:
     localfiles::FolderSizeService m_folderSizes;
+    MonacoHostStore *m_editorHosts = nullptr;
 };
 
 std::unique_ptr<ModuleRun> start(ModuleContext &)

@@ -33,13 +33,17 @@ public:
     OBREIdentityState identity;
     // What the organisation shares; it reads the backend whenever a sign-in completes.
     SharedInventoryState sharedInventory{identity};
+
+    void addServices(ModuleContext &context) override
+    {
+        context.services.sharedInventory = [shared = &sharedInventory] { return shared; };
+    }
 };
 
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     installSystemBrowser();
     auto run = std::make_unique<IdentityRun>();
-    SharedInventoryState::setShared(&run->sharedInventory);
     context.identity = &run->identity;
     return run;
 }

@@ -30,7 +30,7 @@ public:
     {
         AppStateServices &services = context.services;
         feedSharedIssues(m_issues, std::make_shared<DiagnosticsDetector>(*services.diagnostics),
-                         *services.kubernetesIssues, ProdAccessState::shared(), services.sessionStatus);
+                         *services.kubernetesIssues, *services.prodAccess, services.sessionStatus);
         services.issues = &m_issues;
     }
 

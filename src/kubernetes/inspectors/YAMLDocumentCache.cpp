@@ -8,12 +8,6 @@ YAMLDocumentCache::YAMLDocumentCache(qsizetype maxEntries, qsizetype maxBytes)
 {
 }
 
-YAMLDocumentCache &YAMLDocumentCache::shared()
-{
-    static YAMLDocumentCache cache;
-    return cache;
-}
-
 std::optional<QString> YAMLDocumentCache::document(const QUuid &clusterId, const QString &path)
 {
     if (path.isEmpty())

@@ -27,8 +27,6 @@ public:
 
     explicit YAMLDocumentCache(qsizetype maxEntries = defaultMaxEntries, qsizetype maxBytes = defaultMaxBytes);
 
-    static YAMLDocumentCache &shared();
-
     // The cached text; none for an empty path or a key not held. A hit counts as a use.
     std::optional<QString> document(const QUuid &clusterId, const QString &path);
     // Replaces the key's text; an empty path or text, or a Secret's path, stores nothing.

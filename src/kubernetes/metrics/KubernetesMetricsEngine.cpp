@@ -189,12 +189,6 @@ void ClusterMetrics::clear()
 
 // ---- KubernetesMetricsEngine ----
 
-KubernetesMetricsEngine &KubernetesMetricsEngine::shared()
-{
-    static auto *engine = new KubernetesMetricsEngine(KubernetesStore::shared());
-    return *engine;
-}
-
 KubernetesMetricsEngine::KubernetesMetricsEngine(KubernetesStore &store, QObject *parent)
     : QObject(parent)
     , m_store(store)

@@ -87,8 +87,6 @@ public:
     static constexpr int unavailableThreshold = 3;
     static constexpr std::chrono::milliseconds defaultPollInterval{15'000};
 
-    // The engine of the program, following KubernetesStore::shared(); made on first use.
-    static KubernetesMetricsEngine &shared();
     // Follows the store's connects, disconnects and deletions.
     explicit KubernetesMetricsEngine(KubernetesStore &store, QObject *parent = nullptr);
     ~KubernetesMetricsEngine() override;

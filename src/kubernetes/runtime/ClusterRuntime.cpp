@@ -41,7 +41,7 @@ ClusterRuntime::ClusterRuntime(QUuid clusterId, QString displayName, Hooks hooks
     , m_hooks(std::move(hooks))
     , m_services(std::move(services))
     , m_timing(timing)
-    , m_diagnostics(diagnostics ? diagnostics : &K8sConnectionDiagnostics::shared())
+    , m_diagnostics(diagnostics ? diagnostics : new K8sConnectionDiagnostics(this))
 {
 }
 

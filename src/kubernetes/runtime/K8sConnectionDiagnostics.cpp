@@ -29,12 +29,6 @@ std::optional<K8sConnectionEventSeverity> connectionEventSeverityFromRaw(QString
     return std::nullopt;
 }
 
-K8sConnectionDiagnostics &K8sConnectionDiagnostics::shared()
-{
-    static auto *const diagnostics = new K8sConnectionDiagnostics;
-    return *diagnostics;
-}
-
 K8sConnectionDiagnostics::K8sConnectionDiagnostics(QObject *parent)
     : QObject(parent)
 {

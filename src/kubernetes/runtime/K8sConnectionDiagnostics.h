@@ -38,7 +38,6 @@ class K8sConnectionDiagnostics : public QObject {
 public:
     static constexpr qsizetype maxEvents = 250;
 
-    static K8sConnectionDiagnostics &shared();
     explicit K8sConnectionDiagnostics(QObject *parent = nullptr);
 
     void beginAttempt(const QUuid &clusterId, const QString &clusterName, bool userInitiated);

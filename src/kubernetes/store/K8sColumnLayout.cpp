@@ -242,12 +242,6 @@ K8sColumnLayouts::~K8sColumnLayouts()
     qDeleteAll(m_order);
 }
 
-K8sColumnLayouts &K8sColumnLayouts::shared()
-{
-    static K8sColumnLayouts layouts(UserDefaults::standard());
-    return layouts;
-}
-
 K8sColumnLayout &K8sColumnLayouts::layout(const QString &key, const QList<K8sColumn> &defaults)
 {
     if (K8sColumnLayout *made = m_layouts.value(key))

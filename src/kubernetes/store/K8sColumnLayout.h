@@ -93,8 +93,6 @@ class K8sColumnLayouts {
 public:
     explicit K8sColumnLayouts(UserDefaults &settings);
     ~K8sColumnLayouts();
-    // The program's layouts, over the standard settings.
-    static K8sColumnLayouts &shared();
 
     // The table's layout; the defaults count only when it is made.
     K8sColumnLayout &layout(const QString &key, const QList<K8sColumn> &defaults);

@@ -1,5 +1,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 
 namespace obre {
@@ -18,6 +19,7 @@ KubernetesStore &KubernetesStore::shared()
 
 KubernetesStore::KubernetesStore(QObject *parent)
     : QObject(parent)
+    , m_ownDiagnostics(new K8sConnectionDiagnostics(this))
 {
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(100);

@@ -160,7 +160,7 @@ public:
     // ---- Connections ----
     struct Environment {
         MainQueue *queue = nullptr; // the runtimes' waits; the system queue when null
-        K8sConnectionDiagnostics *diagnostics = nullptr;
+        K8sConnectionDiagnostics *diagnostics = nullptr; // the store's own when null
         // The kubeconfig text of a record; KubeconfigSnapshot::reload when null.
         std::function<std::optional<QString>(const KubernetesClusterRecord &)> kubeconfig;
         // Connection parameters without a kubeconfig (tests); used first when set.
@@ -220,6 +220,7 @@ public:
 
     // The watch streams of the watched kinds, cluster-wide.
     std::vector<std::unique_ptr<K8sWatchHandle>> startWatches(const QUuid &clusterId, KubernetesWatchEngine *engine);
+    // The connection events of every cluster: the environment's, else the store's own.
     K8sConnectionDiagnostics &diagnostics() const;
 
     const QList<KubernetesClusterRecord> &clusters() const { return m_clusters; }
@@ -297,6 +298,7 @@ private:
     QList<kube::KubernetesPortForward> m_portForwards;
     std::optional<QUuid> m_selectedClusterId;
     Environment m_environment;
+    K8sConnectionDiagnostics *m_ownDiagnostics; // a child, when the environment names none
     QHash<QUuid, ClusterRuntime *> m_runtimes;
     QSet<QUuid> m_execApproved; // clusters whose exec plug-in the user allowed at import
     // Bumped by connect, disconnect and deletion: a refresh begun before publishes nothing.

@@ -42,7 +42,7 @@ bool isRawIPHost(const QString &address)
 
 K8sConnectionDiagnostics &KubernetesStore::diagnostics() const
 {
-    return m_environment.diagnostics ? *m_environment.diagnostics : K8sConnectionDiagnostics::shared();
+    return m_environment.diagnostics ? *m_environment.diagnostics : *m_ownDiagnostics;
 }
 
 ClusterRuntime *KubernetesStore::runtime(const QUuid &clusterId) const

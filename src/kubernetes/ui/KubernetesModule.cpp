@@ -1,5 +1,6 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
@@ -100,7 +101,8 @@ KubernetesActionService::Environment actionEnvironment(K8sOperations &operations
 class KubernetesRun final : public ModuleRun {
 public:
     explicit KubernetesRun(ModuleContext &context)
-        : m_webUI(webUIEnvironment(context.window))
+        : m_forwards(context.root.kubernetesPortForwards())
+        , m_webUI(webUIEnvironment(context.window))
     {
     }
 
@@ -127,16 +129,17 @@ public:
                          [webUI = &m_webUI](const QUuid &clusterId) {
                              webUI->clusterDisconnected(clusterId, u"user-initiated disconnect"_s);
                          });
-        ConnectivityRegistry::shared().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
-        ConnectivityRegistry::shared().watch(&m_webUI, &KubernetesWebUISessions::changed);
+        context.root.connectivity().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
+        context.root.connectivity().watch(&m_webUI, &KubernetesWebUISessions::changed);
         services.configMapKeys = &m_configMapKeys;
     }
     // A cluster's port forwards run in process groups of their own: they end with the user's
     // session and on quit.
-    void sessionEnding() override { KubernetesPortForwardManager::shared().stopAll(); }
-    void quitting() override { KubernetesPortForwardManager::shared().stopAll(); }
+    void sessionEnding() override { m_forwards.stopAll(); }
+    void quitting() override { m_forwards.stopAll(); }
 
 private:
+    KubernetesPortForwardManager &m_forwards;
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.
     K8sOperations m_operations;
@@ -155,17 +158,17 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     // a deleted cluster's port forwards stop with it.
     KubernetesStore::Environment kubernetes;
     kubernetes.confirmExecPlugin = confirmExecPlugin;
-    kubernetes.stopPortForwards = [](const QList<QUuid> &ids) {
-        KubernetesPortForwardManager::shared().stopForwards(ids);
+    kubernetes.stopPortForwards = [&forwards = context.root.kubernetesPortForwards()](const QList<QUuid> &ids) {
+        forwards.stopForwards(ids);
     };
     KubernetesStore::shared().setEnvironment(std::move(kubernetes));
     // The usage figures follow every cluster the store connects (the metrics engine first); the
     // Prometheus engine lives as long as the metrics engine it feeds.
-    new PrometheusEngine(KubernetesStore::shared(), KubernetesMetricsEngine::shared(),
-                         &KubernetesMetricsEngine::shared());
+    KubernetesMetricsEngine &metrics = context.root.kubernetesMetrics();
+    new PrometheusEngine(KubernetesStore::shared(), metrics, &metrics);
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
-    ConnectivityRegistry &registry = ConnectivityRegistry::shared();
-    KubernetesPortForwardManager &forwards = KubernetesPortForwardManager::shared();
+    ConnectivityRegistry &registry = context.root.connectivity();
+    KubernetesPortForwardManager &forwards = context.root.kubernetesPortForwards();
     registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
     registry.watch(&KubernetesStore::shared(), &KubernetesStore::portForwardsChanged);
     registry.watch(&forwards, &KubernetesPortForwardManager::changed);

@@ -4,12 +4,6 @@
 
 namespace obre {
 
-KubernetesWebUIService &KubernetesWebUIService::shared()
-{
-    static KubernetesWebUIService service;
-    return service;
-}
-
 void KubernetesWebUIService::stop(const QUuid &sessionId, const QString &reason)
 {
     const auto found = sessions.constFind(sessionId);

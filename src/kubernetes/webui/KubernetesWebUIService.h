@@ -14,7 +14,6 @@ public:
         int localPort = 0; // 0 without one
     };
 
-    static KubernetesWebUIService &shared();
     virtual ~KubernetesWebUIService() = default;
 
     QHash<QUuid, ActiveSession> sessions;

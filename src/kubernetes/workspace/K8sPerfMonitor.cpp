@@ -4,12 +4,6 @@
 
 namespace obre {
 
-K8sPerfMonitor &K8sPerfMonitor::shared()
-{
-    static K8sPerfMonitor *monitor = new K8sPerfMonitor;
-    return *monitor;
-}
-
 K8sPerfMonitor::K8sPerfMonitor(QObject *parent)
     : QObject(parent)
 {

@@ -16,7 +16,6 @@ namespace obre {
 class K8sPerfMonitor : public QObject {
     Q_OBJECT
 public:
-    static K8sPerfMonitor &shared();
     explicit K8sPerfMonitor(QObject *parent = nullptr);
 
     bool isEnabled() const { return m_enabled; }

@@ -8,9 +8,10 @@
 
 namespace obre {
 
-K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, QObject *parent)
+K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf, QObject *parent)
     : QAbstractTableModel(parent)
     , m_kind(&kind)
+    , m_perf(perf)
 {
 }
 
@@ -102,7 +103,6 @@ void K8sResourceTableModel::reserve(qsizetype rows)
 void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 {
     QList<K8sRow *> fresh;
-    auto &monitor = K8sPerfMonitor::shared();
     for (K8sRow &row : rows) {
         const int at = m_index.value(row.uid, -1);
         if (at < 0) {
@@ -110,7 +110,8 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
             continue;
         }
         m_rows[at] = std::move(row);
-        ++monitor.modelChanges;
+        if (m_perf)
+            ++m_perf->modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
     if (fresh.isEmpty())
@@ -121,7 +122,8 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
         m_index.insert(row->uid, int(m_rows.size()));
         m_rows.append(std::move(*row));
     }
-    monitor.modelInserts += fresh.size();
+    if (m_perf)
+        m_perf->modelInserts += fresh.size();
     endInsertRows();
 }
 
@@ -142,7 +144,8 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
         m_index.remove(uid);
         m_rows.removeLast();
         endRemoveRows();
-        ++K8sPerfMonitor::shared().modelRemovals;
+        if (m_perf)
+            ++m_perf->modelRemovals;
     }
 }
 
@@ -275,8 +278,9 @@ bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
     return left.toDouble() < right.toDouble();
 }
 
-K8sResourceFilterProxy::K8sResourceFilterProxy(QObject *parent)
+K8sResourceFilterProxy::K8sResourceFilterProxy(K8sPerfMonitor *perf, QObject *parent)
     : QSortFilterProxyModel(parent)
+    , m_perf(perf)
 {
     setDynamicSortFilter(true);
     connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
@@ -349,10 +353,10 @@ void K8sResourceFilterProxy::setScope(std::optional<QSet<QString>> uids)
 
 void K8sResourceFilterProxy::refilter()
 {
-    auto &monitor = K8sPerfMonitor::shared();
-    ++monitor.filterPasses;
+    if (m_perf)
+        ++m_perf->filterPasses;
     qint64 total = 0;
-    K8sPerfTimer timer(total, &monitor.lastFilterMicros);
+    K8sPerfTimer timer(total, m_perf ? &m_perf->lastFilterMicros : nullptr);
     rankRows(sortColumn());
     // One layout change for the whole pass: refiltering row by row signals every removed or
     // returning range, which costs more than rebuilding the mapping.
@@ -361,10 +365,10 @@ void K8sResourceFilterProxy::refilter()
 
 void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
 {
-    auto &monitor = K8sPerfMonitor::shared();
-    ++monitor.sortPasses;
+    if (m_perf)
+        ++m_perf->sortPasses;
     qint64 total = 0;
-    K8sPerfTimer timer(total, &monitor.lastSortMicros);
+    K8sPerfTimer timer(total, m_perf ? &m_perf->lastSortMicros : nullptr);
     rankRows(column);
     QSortFilterProxyModel::sort(column, order);
 }

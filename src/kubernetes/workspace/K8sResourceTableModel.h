@@ -15,6 +15,8 @@
 
 namespace obre {
 
+class K8sPerfMonitor;
+
 // The rows of one kind of one cluster, by uid, in arrival order. Updates arrive as row
 // changes: new rows are appended in one insertion, changed rows signal their cells, removed
 // rows leave their slot to the last row, so no update resets the model.
@@ -39,7 +41,8 @@ public:
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
 
-    explicit K8sResourceTableModel(const K8sKindTable &kind, QObject *parent = nullptr);
+    // `perf`, when given, counts the rows changed, inserted and removed.
+    explicit K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
 
     // Where the usage columns read their figures; the rows themselves never hold them.
     void setLiveFigures(LiveFigures figures);
@@ -76,6 +79,7 @@ private:
 
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;
+    K8sPerfMonitor *m_perf;
     QList<K8sRow> m_rows;
     QHash<QString, int> m_index;
 };
@@ -85,7 +89,8 @@ private:
 class K8sResourceFilterProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    explicit K8sResourceFilterProxy(QObject *parent = nullptr);
+    // `perf`, when given, counts and times the filter and sort passes.
+    explicit K8sResourceFilterProxy(K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
 
     void setNamespace(const QString &selectedNamespace);
     void setSearch(const QString &search);
@@ -108,6 +113,7 @@ private:
     // Two ranks: an empty key (-1) goes last in either direction.
     bool rankLess(int a, int b) const;
 
+    K8sPerfMonitor *m_perf;
     QString m_namespace = kube::everyNamespace;
     K8sSearchText m_search;
     std::optional<QSet<QString>> m_scope;

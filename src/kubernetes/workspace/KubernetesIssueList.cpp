@@ -10,13 +10,6 @@ bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &cluster
     return !clusterId.isNull() && issue.clusterId == clusterId;
 }
 
-KubernetesIssueList &KubernetesIssueList::shared()
-{
-    static KubernetesIssueList list;
-    static K8sIssueFeed feed(KubernetesStore::shared(), list);
-    return list;
-}
-
 void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues)
 {
     m_issues = issues;

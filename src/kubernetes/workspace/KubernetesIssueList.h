@@ -43,7 +43,6 @@ bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &cluster
 class KubernetesIssueList : public QObject {
     Q_OBJECT
 public:
-    static KubernetesIssueList &shared();
     using QObject::QObject;
 
     const QList<KubernetesIssueRef> &issues() const { return m_issues; }

@@ -41,18 +41,15 @@ QString PortForwardStartError::description() const
     return {};
 }
 
-KubernetesPortForwardManager &KubernetesPortForwardManager::shared()
+KubernetesPortForwardManager::Environment KubernetesPortForwardManager::programEnvironment()
 {
-    static auto *forwards = [] {
-        Environment environment;
-        environment.snapshotPath = [](const QUuid &clusterId) -> std::optional<QString> {
-            const QString path = KubeconfigSnapshot::filePath(clusterId);
-            return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
-        };
-        environment.kubectl = [] { return K8sDebugLog::kubectlPath(); };
-        return new KubernetesPortForwardManager(KubernetesStore::shared(), environment);
-    }();
-    return *forwards;
+    Environment environment;
+    environment.snapshotPath = [](const QUuid &clusterId) -> std::optional<QString> {
+        const QString path = KubeconfigSnapshot::filePath(clusterId);
+        return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+    };
+    environment.kubectl = [] { return K8sDebugLog::kubectlPath(); };
+    return environment;
 }
 
 KubernetesPortForwardManager::KubernetesPortForwardManager(KubernetesStore &store, Environment environment,

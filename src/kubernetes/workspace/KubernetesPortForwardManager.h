@@ -59,7 +59,8 @@ public:
         std::chrono::milliseconds killGrace{400};
     };
 
-    static KubernetesPortForwardManager &shared();
+    // The program's: kubectl found as the debug log finds it, over each cluster's kubeconfig snapshot.
+    static Environment programEnvironment();
     KubernetesPortForwardManager(KubernetesStore &store, Environment environment, QObject *parent = nullptr);
     ~KubernetesPortForwardManager() override;
 

@@ -68,12 +68,12 @@ void addSidebarSections(std::span<const AppModule> modules, SidebarSectionRegist
             module.addSidebarSections(registry);
 }
 
-SettingsPages settingsPages(std::span<const AppModule> modules)
+SettingsPages settingsPages(std::span<const AppModule> modules, const SettingsContext &context)
 {
     SettingsPages pages;
     for (const AppModule &module : modules)
         if (module.addSettingsPages)
-            module.addSettingsPages(pages);
+            module.addSettingsPages(pages, context);
     return pages;
 }
 

@@ -10,9 +10,11 @@ class QObject;
 
 namespace obre {
 
+class AppServices;
 class AppState;
 class OBREIdentityState;
 class SettingsPages;
+struct SettingsContext;
 class SidebarSectionRegistry;
 class TabKindRegistry;
 class ViewRegistry;
@@ -26,6 +28,8 @@ using WindowModelOf = AppState *(*)(QObject *object);
 struct ModuleContext {
     QApplication &app;
     AppStateServices &services;
+    // The program's services, made on first use.
+    AppServices &root;
     // Set by the identity area when it starts; the areas after it may keep it.
     OBREIdentityState *identity = nullptr;
     // The signed-in window's model while it exists; null before it is made and after it is gone.
@@ -55,13 +59,13 @@ struct AppModule {
     std::unique_ptr<ModuleRun> (*start)(ModuleContext &context) = nullptr;
     void (*addTabKinds)(TabKindRegistry &registry) = nullptr;
     void (*addSidebarSections)(SidebarSectionRegistry &registry) = nullptr;
-    void (*addSettingsPages)(SettingsPages &pages) = nullptr;
+    void (*addSettingsPages)(SettingsPages &pages, const SettingsContext &context) = nullptr;
 };
 
 // What the modules register, each in the order its registrations give.
 void addTabKinds(std::span<const AppModule> modules, TabKindRegistry &registry);
 void addSidebarSections(std::span<const AppModule> modules, SidebarSectionRegistry &registry);
-SettingsPages settingsPages(std::span<const AppModule> modules);
+SettingsPages settingsPages(std::span<const AppModule> modules, const SettingsContext &context);
 
 // Runs the areas' work: their start and services in the order of the list, their ends in the
 // reverse order.

@@ -9,6 +9,15 @@ class QWidget;
 
 namespace obre {
 
+class KeychainCredentialStore;
+class SIEMSettings;
+
+// What the pages are made over: the program's services they show.
+struct SettingsContext {
+    KeychainCredentialStore *credentials = nullptr;
+    SIEMSettings *siem = nullptr;
+};
+
 // One tab of the Settings window, registered by the module of its area.
 struct SettingsPage {
     int order = 0; // where it stands among the tabs, lowest first

@@ -23,8 +23,8 @@ struct LiveRDPSession {
     RDPConnectionState state;
 };
 
-// The live state the detectors and health checks read. shared() names the process's own
-// services; tests bring their own.
+// The live state the detectors and health checks read: the program's own services (made by
+// AppServices), or a test's.
 struct DiagnosticsSources {
     const HostMetricsService *metrics = nullptr;
     const MonitoringThresholdStore *thresholds = nullptr;
@@ -35,8 +35,6 @@ struct DiagnosticsSources {
     std::function<bool()> isProdUnlocked;
     std::function<QList<LiveRDPSession>()> liveRDPSessions;
     const HostInventoryService *inventory = nullptr;
-
-    static DiagnosticsSources shared();
 };
 
 } // namespace obre

@@ -66,13 +66,6 @@ QString joined(const std::optional<QString> &failure, const QString &stdErr)
 
 } // namespace
 
-RunbookExecutor &RunbookExecutor::shared()
-{
-    static RunbookExecutor *executor =
-        new RunbookExecutor(RunbookStore::shared(), std::make_shared<RunbookSSHCommandTransport>(), &AuditLogStore::shared());
-    return *executor;
-}
-
 RunbookExecutor::RunbookExecutor(RunbookStore &store, std::shared_ptr<RunbookRemoteCommandTransport> transport,
                                  AuditLogStore *audit, QObject *parent)
     : QObject(parent)

@@ -56,7 +56,6 @@ public:
         QString body;
     };
 
-    static RunbookExecutor &shared();
 
     RunbookExecutor(RunbookStore &store, std::shared_ptr<RunbookRemoteCommandTransport> transport,
                     AuditLogStore *audit = nullptr, QObject *parent = nullptr);

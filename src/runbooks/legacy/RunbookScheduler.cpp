@@ -17,20 +17,6 @@ RunbookScheduler::RunbookScheduler(RunbookStore &store, Hooks hooks, QObject *pa
     connect(&m_timer, &QTimer::timeout, this, &RunbookScheduler::tick);
 }
 
-RunbookScheduler &RunbookScheduler::shared()
-{
-    static RunbookScheduler *scheduler = [] {
-        Hooks hooks;
-        hooks.startRun = [](const Runbook &runbook, const RunbookExecutionTarget &target,
-                            const QMap<QString, QString> &parameters) {
-            return RunbookExecutor::shared().run(runbook, target, parameters, RunbookTrigger::schedule);
-        };
-        hooks.tunnels = [] { return TunnelsStore::shared().tunnels(); };
-        return new RunbookScheduler(RunbookStore::shared(), std::move(hooks));
-    }();
-    return *scheduler;
-}
-
 void RunbookScheduler::setSessions(std::function<QList<Session>()> sessions)
 {
     m_hooks.sessions = std::move(sessions);

@@ -29,10 +29,6 @@ public:
 
     static constexpr int tickIntervalMs = 60'000;
 
-    // The program's scheduler: the shared store and executor, the saved tunnels; the sessions
-    // come from the window (setSessions).
-    static RunbookScheduler &shared();
-
     RunbookScheduler(RunbookStore &store, Hooks hooks, QObject *parent = nullptr);
 
     // The window's saved sessions; none (when the window's content goes) pauses the scheduler

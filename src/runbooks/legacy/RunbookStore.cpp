@@ -51,10 +51,9 @@ QByteArray compactArray(const QList<T> &records)
 
 } // namespace
 
-RunbookStore &RunbookStore::shared()
+QString RunbookStore::defaultPath()
 {
-    static RunbookStore *store = new RunbookStore(AppPaths::dataDirectory() + u'/' + fileName);
-    return *store;
+    return AppPaths::dataDirectory() + u'/' + fileName;
 }
 
 RunbookStore::RunbookStore(std::optional<QString> path, QObject *parent)

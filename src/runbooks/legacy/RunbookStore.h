@@ -18,8 +18,8 @@ public:
     static constexpr int maxHistory = 100;
     static inline const QString fileName = QStringLiteral("runbooks_v2.json");
 
-    // The one store of the program, on "runbooks_v2.json" in the OBRE folder.
-    static RunbookStore &shared();
+    // The program's file: "runbooks_v2.json" in the OBRE folder.
+    static QString defaultPath();
 
     // Loads the file at `path` (none: no file, nothing saved).
     explicit RunbookStore(std::optional<QString> path, QObject *parent = nullptr);

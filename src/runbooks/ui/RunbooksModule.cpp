@@ -3,6 +3,7 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "appstate/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"
@@ -162,14 +163,16 @@ public:
         // The first-generation runbooks' health-check steps ask the health check service, with the
         // signed-in window's open tabs.
         if (context.services.healthChecks) {
-            RunbookExecutorServices legacyRunbooks = RunbookExecutor::shared().services();
+            RunbookExecutor &executor = context.root.runbookExecutor();
+            RunbookExecutorServices legacyRunbooks = executor.services();
             legacyRunbooks.healthCheck = runbookHealthCheck(*context.services.healthChecks, [window = context.window] {
                 AppState *state = window();
                 return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{};
             });
-            RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
+            executor.setServices(std::move(legacyRunbooks));
         }
-        RunbookExecutorServices legacyRunbooks = RunbookExecutor::shared().services();
+        RunbookExecutor &firstGeneration = context.root.runbookExecutor();
+        RunbookExecutorServices legacyRunbooks = firstGeneration.services();
         // Runs started from the window ask their questions in the run's own view (a scheduled
         // run still asks nobody).
         legacyRunbooks.confirmationRequested = [] {};
@@ -178,7 +181,7 @@ public:
             if (AppState *state = window())
                 performRunbookAppAction(*state, action, target);
         };
-        RunbookExecutor::shared().setServices(std::move(legacyRunbooks));
+        firstGeneration.setServices(std::move(legacyRunbooks));
     }
 };
 

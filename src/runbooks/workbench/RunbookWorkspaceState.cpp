@@ -68,13 +68,10 @@ QByteArray encodeDrafts(const QHash<QUuid, QString> &drafts)
 
 } // namespace
 
-RunbookWorkspaceState &RunbookWorkspaceState::shared()
+std::optional<QString> RunbookWorkspaceState::defaultDraftsPath()
 {
-    static RunbookWorkspaceState *state = [] {
-        const auto root = RunbookProjectIO::runbooksRoot();
-        return new RunbookWorkspaceState(root ? std::optional<QString>(*root + u'/' + draftsFileName) : std::nullopt);
-    }();
-    return *state;
+    const auto root = RunbookProjectIO::runbooksRoot();
+    return root ? std::optional<QString>(*root + u'/' + draftsFileName) : std::nullopt;
 }
 
 RunbookWorkspaceState::RunbookWorkspaceState(std::optional<QString> draftsPath, QObject *parent)
@@ -296,12 +293,6 @@ void RunbookWorkspaceState::pruneMissingSteps(const RunbookPipeline &pipeline)
     if (m_stepDrafts.size() != before)
         draftsChanged();
     emit changed();
-}
-
-RunbookDrawerLayoutState &RunbookDrawerLayoutState::shared()
-{
-    static RunbookDrawerLayoutState *state = new RunbookDrawerLayoutState();
-    return *state;
 }
 
 RunbookDrawerLayoutState::RunbookDrawerLayoutState(QObject *parent)

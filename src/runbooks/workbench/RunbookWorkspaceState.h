@@ -83,8 +83,8 @@ public:
     static constexpr int recentlyClosedLimit = 5;
     static inline const QString draftsFileName = QStringLiteral("workbench_drafts.json");
 
-    // The workbench's one instance; its drafts live in the runbooks folder.
-    static RunbookWorkspaceState &shared();
+    // The program's drafts file, in the runbooks folder; none without one.
+    static std::optional<QString> defaultDraftsPath();
 
     // `draftsPath`: the file the drafts are kept in; none keeps them in memory only.
     explicit RunbookWorkspaceState(std::optional<QString> draftsPath = std::nullopt, QObject *parent = nullptr);
@@ -229,7 +229,6 @@ public:
     static constexpr double minHeight = 140;
     static constexpr double maxHeight = 700;
 
-    static RunbookDrawerLayoutState &shared();
     explicit RunbookDrawerLayoutState(QObject *parent = nullptr);
 
     double height() const { return m_height; }

@@ -42,16 +42,16 @@ std::unique_ptr<ModuleRun> start(ModuleContext &)
 namespace {
 
 // The Security tab: policy, saved credentials, the audit log and its SIEM export, Vault.
-void registerSettingsPages(SettingsPages &pages)
+void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
 {
     static SIEMKeychain siemKeychain;
-    SIEMSettings *siem = &SIEMSettings::shared();
+    SIEMSettings *siem = context.siem;
     SyslogExporter *syslog = &SyslogExporter::shared();
     VaultSettings *vault = &VaultSettings::shared();
     QNetworkAccessManager *vaultNetwork = VaultClient::sharedNetwork();
     SecuritySettingsView::Parts parts{
         &SecurityPolicy::shared(),
-        &KeychainCredentialStore::shared(),
+        context.credentials,
         &UserDefaults::standard(),
         &AuditLogStore::shared(),
         [siem, syslog](QWidget *parent) { return new SIEMSettingsSection(*siem, *syslog, siemKeychain, parent); },

@@ -36,7 +36,7 @@ void registerTabKinds(TabKindRegistry &registry)
     registry.add(terminalTabKind(), 10);
 }
 
-void registerSettingsPages(SettingsPages &pages)
+void registerSettingsPages(SettingsPages &pages, const SettingsContext &)
 {
     TerminalPreferences *preferences = &TerminalPreferences::shared();
     pages.add({20, u"Terminal"_s, u"terminal"_s,

@@ -3,6 +3,7 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -175,27 +176,34 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 class TunnelsRun final : public ModuleRun {
 public:
-    void windowShown(ModuleContext &) override { ConnectivityRegistry::shared().wireUp(); }
+    explicit TunnelsRun(AppServices &services)
+        : m_services(services)
+    {
+    }
+    void windowShown(ModuleContext &) override { m_services.connectivity().wireUp(); }
     // Tunnels run in process groups of their own: signing out and quitting (from the menu or on
     // a signal) end them, or they would keep their ports after us.
-    void sessionEnding() override { TunnelManager::shared().stopAll(); }
-    void quitting() override { TunnelManager::shared().stopAll(); }
+    void sessionEnding() override { m_services.tunnelManager().stopAll(); }
+    void quitting() override { m_services.tunnelManager().stopAll(); }
+
+private:
+    AppServices &m_services;
 };
 
-std::unique_ptr<ModuleRun> start(ModuleContext &)
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     TunnelManager::Environment tunnels;
     tunnels.confirmNetworkExposure = confirmNetworkExposure;
     tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
     tunnels.askPassword = askTunnelPassword;
-    TunnelManager::shared().setEnvironment(std::move(tunnels));
+    context.root.tunnelManager().setEnvironment(std::move(tunnels));
     // A killed earlier run may have left an ssh holding a saved tunnel's port.
     QList<int> tunnelPorts;
-    for (const TunnelConfig &tunnel : TunnelsStore::shared().tunnels())
+    for (const TunnelConfig &tunnel : context.root.tunnelsStore().tunnels())
         if (tunnel.type != TunnelForwardingType::remote)
             tunnelPorts << portFromText(tunnel.localPort);
     QThreadPool::globalInstance()->start([tunnelPorts] { endOrphanedForwardHolders(tunnelPorts); });
-    return std::make_unique<TunnelsRun>();
+    return std::make_unique<TunnelsRun>(context.root);
 }
 
 void registerSections(SidebarSectionRegistry &registry)

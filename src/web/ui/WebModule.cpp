@@ -1,5 +1,6 @@
 #include "web/ui/WebModule.h"
 
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "modules/TabKinds.h"
@@ -72,12 +73,22 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     });
 }
 
+class WebRun final : public ModuleRun {
+public:
+    explicit WebRun(ConnectivityRegistry &connectivity)
+        : m_trustEnding(connectivity, TrustedCertificateStore::shared())
+    {
+    }
+
+private:
+    // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
+    LoopbackTrustEnding m_trustEnding;
+};
+
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     ProxyDiagnosticsLog::followDefaults(UserDefaults::standard());
-    // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
-    new LoopbackTrustEnding(ConnectivityRegistry::shared(), TrustedCertificateStore::shared(), &context.app);
-    return nullptr;
+    return std::make_unique<WebRun>(context.root.connectivity());
 }
 
 void registerTabKinds(TabKindRegistry &registry)

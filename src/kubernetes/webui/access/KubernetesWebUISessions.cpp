@@ -72,6 +72,10 @@ KubernetesWebUISessions::KubernetesWebUISessions(Environment environment, QObjec
     : QObject(parent)
     , m_environment(std::move(environment))
 {
+    if (!m_environment.ports) {
+        m_ownPorts = std::make_unique<LocalPortAllocator>();
+        m_environment.ports = m_ownPorts.get();
+    }
 }
 
 KubernetesWebUISessions::~KubernetesWebUISessions()
@@ -85,7 +89,7 @@ KubernetesWebUISessions::~KubernetesWebUISessions()
 
 LocalPortAllocator &KubernetesWebUISessions::ports() const
 {
-    return m_environment.ports ? *m_environment.ports : LocalPortAllocator::shared();
+    return *m_environment.ports;
 }
 
 const KubernetesWebUISessions::Session *KubernetesWebUISessions::session(const QUuid &sessionId) const

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
@@ -42,7 +43,7 @@ public:
         std::function<QUuid(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)> openTab;
         // Points an open web tab at another address and context.
         std::function<void(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)> repointTab;
-        LocalPortAllocator *ports = nullptr; // the shared allocator when null
+        LocalPortAllocator *ports = nullptr; // its own allocator when null
         std::chrono::milliseconds probeWindow{12000};
         std::chrono::milliseconds attemptTimeout{1000};
         std::chrono::milliseconds attemptPause{200};
@@ -115,6 +116,7 @@ private:
     LocalPortAllocator &ports() const;
 
     Environment m_environment;
+    std::unique_ptr<LocalPortAllocator> m_ownPorts; // when the environment names none
     QHash<QUuid, Session> m_sessions;
     QHash<QUuid, WebUIReadiness> m_readiness;
     // Sessions whose kubectl ended unexpectedly, still shown failed in their tabs: Retry

@@ -1,0 +1,387 @@
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/legacy/RunbookExecutor.h"
+#include "runbooks/legacy/RunbookRemoteCommand.h"
+#include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/legacy/RunbookStore.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "appstate/AppServices.h"
+
+#include "activity/HistoryStore.h"
+#include "core/SidebarPerfTrace.h"
+#include "files/editor/MonacoHostStore.h"
+#include "security/InteractiveSSHRegistry.h"
+#include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
+#include "identity/SharedInventoryState.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "model/LegacyMigration.h"
+#include "platform/UserDefaults.h"
+#include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringRefreshCoordinator.h"
+#include "monitoring/MonitoringThresholds.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "platform/AppPaths.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/RDPTrustStore.h"
+#include "security/KeychainCredentialStore.h"
+#include "security/VaultClient.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
+#include "terminal/TerminalPreferences.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
+#include "workspace/SessionFingerprintService.h"
+
+namespace obre {
+
+namespace {
+
+template <typename T, typename Make>
+T &made(std::unique_ptr<T> &slot, Make &&make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+} // namespace
+
+// In the order they depend on each other: each one ends before those it uses.
+struct AppServices::Made {
+    std::unique_ptr<TunnelsStore> tunnelsStore;
+    std::unique_ptr<TunnelManager> tunnelManager;
+    std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookStore> runbookStore;
+    std::unique_ptr<RunbookExecutor> runbookExecutor;
+    std::unique_ptr<RunbookScheduler> runbookScheduler;
+    std::unique_ptr<RunbookWorkspaceState> runbookWorkspace;
+    std::unique_ptr<RunbookDrawerLayoutState> runbookDrawerLayout;
+    std::unique_ptr<KeychainCredentialStore> credentials;
+    std::unique_ptr<ProdAccessState> prodAccess;
+    std::unique_ptr<HistoryStore> recentValues;
+    std::unique_ptr<HostInventoryService> hostInventory;
+    std::unique_ptr<HostMetricsService> hostMetrics;
+    std::unique_ptr<SessionFingerprintService> fingerprints;
+    std::unique_ptr<MonitoringThresholdStore> thresholds;
+    std::unique_ptr<SessionStatusEngine> sessionStatus;
+    std::unique_ptr<TunnelPresetStore> tunnelPresets;
+    std::unique_ptr<RDPSessionManager> rdpSessions;
+    std::unique_ptr<MonacoHostStore> editorHosts;
+    std::unique_ptr<YAMLDocumentCache> yamlDocuments;
+    std::unique_ptr<KubernetesWebUIService> webUIService;
+    std::unique_ptr<KubernetesIssueList> kubernetesIssues;
+    std::unique_ptr<K8sIssueFeed> kubernetesIssueFeed;
+    std::unique_ptr<K8sColumnLayouts> kubernetesColumns;
+    std::unique_ptr<KubernetesMetricsEngine> kubernetesMetrics;
+    std::unique_ptr<K8sPerfMonitor> kubernetesPerf;
+    std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
+    std::unique_ptr<SIEMSettings> siemSettings;
+    std::unique_ptr<DiagnosticsSources> diagnostics;
+    std::unique_ptr<HealthCheckService> healthChecks;
+    std::unique_ptr<DashboardDrilldownService> drilldowns;
+    std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    bool followingRDPSessions = false;
+};
+
+AppServices::AppServices()
+    : m(std::make_unique<Made>())
+{
+}
+
+AppServices::~AppServices() = default;
+
+// Open until the user locks it.
+ProdAccessState &AppServices::prodAccess()
+{
+    return made(m->prodAccess, [] { return std::make_unique<ProdAccessState>(true); });
+}
+
+HistoryStore &AppServices::recentValues()
+{
+    return made(m->recentValues, [] { return std::make_unique<HistoryStore>(UserDefaults::standard()); });
+}
+
+TunnelsStore &AppServices::tunnelsStore()
+{
+    return made(m->tunnelsStore, [] { return std::make_unique<TunnelsStore>(); });
+}
+
+TunnelManager &AppServices::tunnelManager()
+{
+    return made(m->tunnelManager, [this] { return std::make_unique<TunnelManager>(tunnelsStore()); });
+}
+
+ConnectivityRegistry &AppServices::connectivity()
+{
+    return made(m->connectivity,
+                [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+}
+
+RunbookStore &AppServices::runbookStore()
+{
+    return made(m->runbookStore, [] { return std::make_unique<RunbookStore>(RunbookStore::defaultPath()); });
+}
+
+// The first-generation runbooks run their commands over ssh and record them in the audit log.
+RunbookExecutor &AppServices::runbookExecutor()
+{
+    return made(m->runbookExecutor, [this] {
+        return std::make_unique<RunbookExecutor>(runbookStore(), std::make_shared<RunbookSSHCommandTransport>(),
+                                                 &AuditLogStore::shared());
+    });
+}
+
+RunbookWorkspaceState &AppServices::runbookWorkspace()
+{
+    return made(m->runbookWorkspace,
+                [] { return std::make_unique<RunbookWorkspaceState>(RunbookWorkspaceState::defaultDraftsPath()); });
+}
+
+RunbookDrawerLayoutState &AppServices::runbookDrawerLayout()
+{
+    return made(m->runbookDrawerLayout, [] { return std::make_unique<RunbookDrawerLayoutState>(); });
+}
+
+// Saved passwords in the keychain, behind the local authentication.
+KeychainCredentialStore &AppServices::credentials()
+{
+    return made(m->credentials, [] {
+        return std::make_unique<KeychainCredentialStore>(Keychain::shared(), UserDefaults::standard(),
+                                                         LocalAuthenticator::shared());
+    });
+}
+
+// The first-generation runbooks' scheduler: their store and executor, the saved tunnels; the
+// sessions come from the window.
+RunbookScheduler &AppServices::runbookScheduler()
+{
+    return made(m->runbookScheduler, [this] {
+        RunbookScheduler::Hooks hooks;
+        hooks.startRun = [&executor = runbookExecutor()](const Runbook &runbook, const RunbookExecutionTarget &target,
+                                                         const QMap<QString, QString> &parameters) {
+            return executor.run(runbook, target, parameters, RunbookTrigger::schedule);
+        };
+        hooks.tunnels = [&tunnels = tunnelsStore()] { return tunnels.tunnels(); };
+        return std::make_unique<RunbookScheduler>(runbookStore(), std::move(hooks));
+    });
+}
+
+HostInventoryService &AppServices::hostInventory()
+{
+    return made(m->hostInventory, [] {
+        return std::make_unique<HostInventoryService>(AppPaths::dataFile(QStringLiteral("inventory_cache.json")));
+    });
+}
+
+HostMetricsService &AppServices::hostMetrics()
+{
+    return made(m->hostMetrics, [] { return std::make_unique<HostMetricsService>(HostProbeEnvironment{}); });
+}
+
+SessionFingerprintService &AppServices::fingerprints()
+{
+    return made(m->fingerprints, [] { return std::make_unique<SessionFingerprintService>(); });
+}
+
+MonitoringThresholdStore &AppServices::thresholds()
+{
+    return made(m->thresholds, [] { return std::make_unique<MonitoringThresholdStore>(UserDefaults::standard()); });
+}
+
+SessionStatusEngine &AppServices::sessionStatus()
+{
+    return made(m->sessionStatus, [this] { return std::make_unique<SessionStatusEngine>(hostInventory()); });
+}
+
+TunnelPresetStore &AppServices::tunnelPresets()
+{
+    return made(m->tunnelPresets, [] { return std::make_unique<TunnelPresetStore>(TunnelPresetStore::defaultPath()); });
+}
+
+RDPSessionManager &AppServices::rdpSessions()
+{
+    // Live engines, the program's audit log and "rdp_trusted_certs.json".
+    return made(m->rdpSessions, [] {
+        return std::make_unique<RDPSessionManager>(
+            RDPSessionManager::Options{{}, nullptr, RDPTrustStore::defaultFileURL()});
+    });
+}
+
+void AppServices::followRDPSessions()
+{
+    if (m->followingRDPSessions)
+        return;
+    m->followingRDPSessions = true;
+    rdpSessions().setStatusSink([&engine = sessionStatus()](const QUuid &sessionId,
+                                                            std::optional<ClusterConnectionVisualState> state) {
+        if (state)
+            engine.setStatus(*state, sessionId, SessionStatusSource::rdp);
+        else
+            engine.removeStatus(sessionId, SessionStatusSource::rdp);
+    });
+}
+
+MonacoHostStore &AppServices::editorHosts()
+{
+    return made(m->editorHosts, [] { return std::make_unique<MonacoHostStore>(); });
+}
+
+YAMLDocumentCache &AppServices::yamlDocuments()
+{
+    return made(m->yamlDocuments, [] { return std::make_unique<YAMLDocumentCache>(); });
+}
+
+KubernetesWebUIService &AppServices::webUIService()
+{
+    return made(m->webUIService, [] { return std::make_unique<KubernetesWebUIService>(); });
+}
+
+KubernetesIssueList &AppServices::kubernetesIssues()
+{
+    if (!m->kubernetesIssues) {
+        m->kubernetesIssues = std::make_unique<KubernetesIssueList>();
+        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(KubernetesStore::shared(), *m->kubernetesIssues);
+    }
+    return *m->kubernetesIssues;
+}
+
+K8sColumnLayouts &AppServices::kubernetesColumns()
+{
+    return made(m->kubernetesColumns, [] { return std::make_unique<K8sColumnLayouts>(UserDefaults::standard()); });
+}
+
+KubernetesMetricsEngine &AppServices::kubernetesMetrics()
+{
+    return made(m->kubernetesMetrics, [] { return std::make_unique<KubernetesMetricsEngine>(KubernetesStore::shared()); });
+}
+
+// Counts the cluster tables' work; writes it only while OBRE_K8S_PERF=1.
+K8sPerfMonitor &AppServices::kubernetesPerf()
+{
+    return made(m->kubernetesPerf, [] { return std::make_unique<K8sPerfMonitor>(); });
+}
+
+KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
+{
+    return made(m->kubernetesPortForwards, [] {
+        return std::make_unique<KubernetesPortForwardManager>(KubernetesStore::shared(),
+                                                              KubernetesPortForwardManager::programEnvironment());
+    });
+}
+
+SIEMSettings &AppServices::siemSettings()
+{
+    return made(m->siemSettings,
+                [] { return std::make_unique<SIEMSettings>(UserDefaults::standard(), SyslogExporter::shared()); });
+}
+
+const DiagnosticsSources &AppServices::diagnostics()
+{
+    return made(m->diagnostics, [this] {
+        return std::make_unique<DiagnosticsSources>(DiagnosticsSources{
+            &hostMetrics(),
+            &thresholds(),
+            &tunnelsStore(),
+            &tunnelManager(),
+            &ReachabilityCoordinator::shared(),
+            [] { return KubernetesStore::shared().portForwards(); },
+            [&access = prodAccess()] { return access.isProdUnlocked(); },
+            // The RDP engine keeps no live session yet; its manager will list them here.
+            [] { return QList<LiveRDPSession>{}; },
+            &hostInventory(),
+        });
+    });
+}
+
+AppStateServices AppServices::bundle()
+{
+    AppStateServices services;
+    services.tunnelsStore = &tunnelsStore();
+    services.tunnelManager = &tunnelManager();
+    services.tunnelPresets = &tunnelPresets();
+    services.connectivity = &connectivity();
+    services.kubernetesStore = &KubernetesStore::shared();
+    services.rdpSessions = &rdpSessions();
+    services.editorHosts = &editorHosts();
+    services.yamlDocuments = &yamlDocuments();
+    services.webUIService = &webUIService();
+    services.tlsProxies = &OBRETLSProxyManager::shared();
+    services.notifications = &NotificationCenter::shared();
+    services.mainQueue = &MainQueue::system();
+    services.audit = &AuditLogStore::shared();
+    services.fingerprints = &fingerprints();
+    services.hostInventory = &hostInventory();
+    services.hostMetrics = &hostMetrics();
+    services.drilldowns =
+        &made(m->drilldowns, [] { return std::make_unique<DashboardDrilldownService>(HostProbeEnvironment{}); });
+    services.prodAccess = &prodAccess();
+    services.diagnostics = &diagnostics();
+    services.healthChecks = &made(m->healthChecks, [this] { return std::make_unique<HealthCheckService>(diagnostics()); });
+    services.thresholds = &thresholds();
+    services.monitoringRefresh = &made(m->monitoringRefresh, [this] {
+        return std::make_unique<MonitoringRefreshCoordinator>(MonitoringRefreshCoordinator::Environment{
+            MonitoringRefreshCoordinator::probesOf(hostMetrics()), nullptr, {}});
+    });
+    services.trustedCertificates = &TrustedCertificateStore::shared();
+    services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
+    services.logger = &AppLogger::shared();
+    services.perfTrace = &SidebarPerfTrace::shared();
+    services.shellPrompts = &ShellPrompts::shared();
+    services.recentValues = &recentValues();
+    services.terminalPreferences = &TerminalPreferences::shared();
+    services.credentials = &credentials();
+    services.reachability = &ReachabilityCoordinator::shared();
+    services.sessionStatus = &sessionStatus();
+    services.vault = &VaultContext::shared;
+    // RDP sessions report their connection to the status dots from the first window on.
+    followRDPSessions();
+    services.runbookProjects = &RunbookProjectStore::shared();
+    services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.builtInRunbooks = &runbookStore();
+    services.builtInRunbookExecutor = &runbookExecutor();
+    services.runbookChanges = &RunbookChangeCoordinator::shared();
+    services.interactiveSSH = &InteractiveSSHRegistry::shared();
+    services.runbookScheduler = &runbookScheduler();
+    services.runbookWorkspace = &runbookWorkspace();
+    services.runbookDrawerLayout = &runbookDrawerLayout();
+    services.kubernetesIssues = &kubernetesIssues();
+    services.kubernetesPortForwards = &kubernetesPortForwards();
+    services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();
+    services.kubernetesDebugLog = &K8sDebugLog::shared();
+    services.kubernetesPerf = &kubernetesPerf();
+    services.kubernetesMetrics = &kubernetesMetrics();
+    // The program makes its Prometheus engine as a child of the metrics engine it feeds.
+    services.kubernetesPrometheus = kubernetesMetrics().findChild<PrometheusEngine *>();
+    services.kubernetesColumns = &kubernetesColumns();
+    return services;
+}
+
+} // namespace obre

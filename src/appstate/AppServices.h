@@ -1,0 +1,66 @@
+#pragma once
+
+#include "appstate/AppStateServices.h"
+
+#include <memory>
+
+namespace obre {
+
+class K8sIssueFeed;
+class RunbookExecutor;
+class RunbookStore;
+class SIEMSettings;
+
+// The program's services, made by main() and handed to whoever needs them: the window's
+// bundle (bundle()), the areas' start-up work and the Settings window. Each is made on first
+// use from the ones it depends on, so the order of start-up follows the order of first use;
+// they end with this object, in the reverse order of their declaration below. Tests make
+// their own, so two of anything can live side by side.
+class AppServices {
+public:
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    TunnelsStore &tunnelsStore();
+    TunnelManager &tunnelManager();
+    ConnectivityRegistry &connectivity();
+    RunbookStore &runbookStore();
+    RunbookExecutor &runbookExecutor();
+    RunbookScheduler &runbookScheduler();
+    RunbookWorkspaceState &runbookWorkspace();
+    RunbookDrawerLayoutState &runbookDrawerLayout();
+    KeychainCredentialStore &credentials();
+    ProdAccessState &prodAccess();
+    HistoryStore &recentValues();
+    HostInventoryService &hostInventory();
+    HostMetricsService &hostMetrics();
+    SessionFingerprintService &fingerprints();
+    MonitoringThresholdStore &thresholds();
+    SessionStatusEngine &sessionStatus();
+    TunnelPresetStore &tunnelPresets();
+    RDPSessionManager &rdpSessions();
+    MonacoHostStore &editorHosts();
+    YAMLDocumentCache &yamlDocuments();
+    KubernetesWebUIService &webUIService();
+    KubernetesIssueList &kubernetesIssues();
+    K8sColumnLayouts &kubernetesColumns();
+    KubernetesMetricsEngine &kubernetesMetrics();
+    K8sPerfMonitor &kubernetesPerf();
+    KubernetesPortForwardManager &kubernetesPortForwards();
+    SIEMSettings &siemSettings();
+    const DiagnosticsSources &diagnostics();
+
+    // The window's bundle over these services; what belongs to a window is left for the
+    // areas' modules to add.
+    AppStateServices bundle();
+
+private:
+    void followRDPSessions();
+
+    struct Made;
+    std::unique_ptr<Made> m;
+};
+
+} // namespace obre
