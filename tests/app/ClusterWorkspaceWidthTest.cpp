@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "ClusterWithPods.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
@@ -35,27 +36,9 @@ private slots:
     void workspaceStaysWholeWithTheInspectorOpen()
     {
         QFETCH(QSize, size);
-        KubernetesStore &store = KubernetesStore::shared();
-        KubernetesClusterRecord cluster;
-        cluster.contextName = QStringLiteral("dev-cluster");
-        store.setClusters({cluster});
-        const auto cleanup = qScopeGuard([&] {
-            store.removeState(cluster.id);
-            store.setNavSelection(std::nullopt);
-            store.setClusters({});
-        });
-        QList<kube::Pod> pods;
-        for (int i = 0; i < 250; ++i) {
-            kube::Pod pod;
-            pod.metadata = kube::ObjectMeta{};
-            pod.metadata->uid = QStringLiteral("uid-%1").arg(i, 3, 10, QLatin1Char('0'));
-            pod.metadata->name = QStringLiteral("checkout-api-7f9c6d5b8-%1").arg(i, 3, 10, QLatin1Char('0'));
-            pod.metadata->namespaceName = QStringLiteral("shop");
-            pods.append(pod);
-        }
-        store.mergeListing(cluster.id, pods);
-        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
-        K8sInspectorStore inspector(store);
+        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 250);
+        const KubernetesClusterRecord &cluster = seeded.cluster;
+        K8sInspectorStore inspector(seeded.store);
         K8sTablePositions positions;
         AppStateServices services = apptest::services();
         services.kubernetesInspector = &inspector;

@@ -1,5 +1,6 @@
 #include "app/ui/ContentView.h"
 #include "AppTestSupport.h"
+#include "ClusterWithPods.h"
 #include "SaveShot.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
@@ -268,27 +269,9 @@ private slots:
     // the inspector held, highlighted, where the table stood.
     void returningToTheClusterKeepsTheInspectedPodAndTheTablePosition()
     {
-        KubernetesStore &store = KubernetesStore::shared();
-        KubernetesClusterRecord cluster;
-        cluster.contextName = QStringLiteral("dev-cluster");
-        store.setClusters({cluster});
-        const auto cleanup = qScopeGuard([&] {
-            store.removeState(cluster.id);
-            store.setNavSelection(std::nullopt);
-            store.setClusters({});
-        });
-        QList<kube::Pod> pods;
-        for (int i = 0; i < 250; ++i) {
-            kube::Pod pod;
-            pod.metadata = kube::ObjectMeta{};
-            pod.metadata->uid = QStringLiteral("uid-%1").arg(i, 3, 10, QLatin1Char('0'));
-            pod.metadata->name = QStringLiteral("web-%1").arg(i, 3, 10, QLatin1Char('0'));
-            pod.metadata->namespaceName = QStringLiteral("shop");
-            pods.append(pod);
-        }
-        store.mergeListing(cluster.id, pods);
-        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
-        K8sInspectorStore inspector(store);
+        apptest::ClusterWithPods seeded(QStringLiteral("web-"), 250);
+        const KubernetesClusterRecord &cluster = seeded.cluster;
+        K8sInspectorStore inspector(seeded.store);
         K8sTablePositions positions;
         AppStateServices services = apptest::services();
         services.kubernetesInspector = &inspector;
