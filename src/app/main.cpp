@@ -65,9 +65,8 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
-    // Every area starts in the order of its module (the identity state restores the stored
-    // session), then adds what belongs to the window to the process-wide services.
-    // The program's services: they end after the areas' work and the window, before the app.
+    // The program's services end after the areas' work and the window, before the app. Every area
+    // starts in the order of its module (the identity state restores the stored session).
     obre::AppServices root;
     obre::AppStateServices services;
     QPointer<obre::AppState> window;
@@ -84,7 +83,8 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules(), {&root.credentials(), &root.siemSettings()})});
+    const obre::SettingsContext settings{&root.credentials(), &root.siemSettings()};
+    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port
     // forwards, the SSH connections the terminals kept open).
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [&modules] { modules.sessionEnding(); });
