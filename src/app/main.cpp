@@ -1,18 +1,18 @@
 #include "app/AppInfo.h"
-#include "modules/ui/AppModule.h"
 #include "app/ui/AppModules.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
-#include "modules/ui/SettingsPages.h"
-#include "appstate/AppState.h"
 #include "appstate/AppServices.h"
+#include "appstate/AppState.h"
 #include "core/Diagnostics.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
-#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "modules/ui/AppModule.h"
+#include "modules/ui/SettingsPages.h"
 #include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -84,7 +84,8 @@ int main(int argc, char **argv)
         return state;
     };
     const obre::SettingsContext settings{&root.credentials(), &root.siemSettings()};
-    obre::MainWindow mainWindow(identity, {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});
+    obre::MainWindow mainWindow(identity,
+                                {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port
     // forwards, the SSH connections the terminals kept open).
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [&modules] { modules.sessionEnding(); });
