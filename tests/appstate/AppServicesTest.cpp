@@ -59,6 +59,9 @@ private slots:
         QCOMPARE(bundle.runbookScheduler, &services.runbookScheduler());
         QCOMPARE(bundle.credentials, &services.credentials());
         QCOMPARE(bundle.kubernetesPortForwards, &services.kubernetesPortForwards());
+        // What a host's Runbooks tab offers under BUILT-IN, and what runs them.
+        QCOMPARE(bundle.builtInRunbooks, &services.runbookStore());
+        QCOMPARE(bundle.builtInRunbookExecutor, &services.runbookExecutor());
         QVERIFY(!bundle.kubernetesInspector); // the window's own, added by its module
     }
 };
