@@ -130,7 +130,10 @@ private slots:
         QVERIFY(rowOf(u"Inspect Cluster Health"_s));
         QTest::mouseClick(rowOf(u"Inspect Cluster Health"_s), Qt::LeftButton);
         QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
-        QTest::mouseClick(visible<QPushButton>(view, u"runButton"_s), Qt::LeftButton);
+        // The page's Run is laid out after the page itself shows.
+        QPushButton *inspect = nullptr;
+        QTRY_VERIFY((inspect = visible<QPushButton>(view, u"runButton"_s)));
+        QTest::mouseClick(inspect, Qt::LeftButton);
         QTRY_VERIFY(visible<OperationRunSurfaceView>(view));
         QTRY_VERIFY_WITH_TIMEOUT(automation.runStatus().kind == OperationRunStatus::Kind::settled, 120000);
         QTRY_VERIFY(showsText(view, u"Inspection halted"_s));
@@ -142,8 +145,8 @@ private slots:
         QTRY_VERIFY(showsText(view, u"plans the change for the change review"_s));
         apptest::shoot(view, u"automation-restart-detail"_s);
 
-        QPushButton *run = visible<QPushButton>(view, u"runButton"_s);
-        QVERIFY(run);
+        QPushButton *run = nullptr;
+        QTRY_VERIFY((run = visible<QPushButton>(view, u"runButton"_s)));
         QTest::mouseClick(run, Qt::LeftButton);
         QTRY_COMPARE(view.appState().navigation().sidebarSection(), SidebarSection::runbooksV2);
         RunbookWorkspaceView *workbench = nullptr;
@@ -213,8 +216,9 @@ private slots:
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(visible<AutomationOperationDetailView>(view));
         QTRY_VERIFY2(whole(visible<QPushButton>(view, u"runButton"_s)), "Run");
-        // The page fits its width: nothing to scroll sideways.
-        QCOMPARE(visible<AutomationOperationDetailView>(view)->horizontalScrollBar()->maximum(), 0);
+        // The page fits its width once the window's columns have come to rest (the right column
+        // moves on a spring): nothing to scroll sideways.
+        QTRY_COMPARE(visible<AutomationOperationDetailView>(view)->horizontalScrollBar()->maximum(), 0);
         apptest::shoot(view, u"size-automation-detail"_s);
     }
 };
