@@ -174,16 +174,8 @@ RemoteControlChannel::awaitResult(double timeoutSeconds)
 
 QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::interrupt()
 {
-    // The job in the foreground of the shell's terminal gets the signal, as Ctrl+C would give it:
-    // a Ctrl+C that reached the terminal while the shell was still starting the job went to the
-    // shell's own group and left the job running. With no job in the foreground, the shell itself.
     QString command = QStringLiteral("PID=$(cat ") + sessionPath(QStringLiteral("/pid"))
-        + QStringLiteral(" 2>/dev/null); [ -n \"$PID\" ] && { "
-                         "FG=$(ps -o tpgid= -p \"$PID\" 2>/dev/null | tr -d ' '); "
-                         "PG=$(ps -o pgid= -p \"$PID\" 2>/dev/null | tr -d ' '); "
-                         "case \"$FG\" in ''|*[!0-9]*) FG=;; esac; "
-                         "if [ -n \"$FG\" ] && [ \"$FG\" -gt 1 ] && [ \"$FG\" != \"$PG\" ]; "
-                         "then kill -INT -- \"-$FG\" 2>/dev/null; else kill -INT \"$PID\" 2>/dev/null; fi; }; :");
+        + QStringLiteral(" 2>/dev/null); [ -n \"$PID\" ] && kill -INT \"$PID\" 2>/dev/null; :");
     const SSHCommandResult result = co_await runRemote(std::move(command));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,

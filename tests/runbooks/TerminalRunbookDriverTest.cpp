@@ -289,24 +289,14 @@ private slots:
     }
 
     // Cancelling stops the program in the foreground of the operator's shell, as Ctrl+C there
-    // would, and the shell takes commands again — also when the Ctrl+C itself raises no signal
-    // (it reached the terminal while the shell was still handing the terminal to the job).
-    void cancelStopsTheForegroundProgram_data()
-    {
-        QTest::addColumn<bool>("ctrlCRaisesNoSignal");
-        QTest::newRow("Ctrl+C") << false;
-        QTest::newRow("Ctrl+C raises no signal") << true;
-    }
-
+    // would, and the shell takes commands again.
     void cancelStopsTheForegroundProgram()
     {
-        QFETCH(bool, ctrlCRaisesNoSignal);
         TerminalRunbookDriver driver(lookup());
         Received received;
         // A length no other process on the machine sleeps for.
-        const QString length = u"600.%1%2"_s.arg(QCoreApplication::applicationPid()).arg(ctrlCRaisesNoSignal ? 1 : 0);
-        const QString noSignal = ctrlCRaisesNoSignal ? u"stty -isig; "_s : QString();
-        auto handle = driver.run(request(noSignal + u"echo long-sleep-started; sleep "_s + length), received.sink());
+        const QString length = u"600.%1"_s.arg(QCoreApplication::applicationPid());
+        auto handle = driver.run(request(u"echo long-sleep-started; sleep "_s + length), received.sink());
         const auto sleeping = [&] {
             return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
         };
@@ -320,8 +310,6 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
         handle.reset();
-        if (ctrlCRaisesNoSignal)
-            m_terminal->type("stty isig\r");
         QVERIFY(shellAnswers(u"after-cancel"_s));
     }
 
