@@ -270,9 +270,16 @@ private slots:
     {
         TerminalRunbookDriver driver(lookup());
         Received received;
-        auto handle = driver.run(request(u"echo long-step-started; sleep 600"_s), received.sink());
+        // A length no other process on the machine sleeps for.
+        const QString length = u"601.%1"_s.arg(QCoreApplication::applicationPid());
+        auto handle = driver.run(request(u"echo long-step-started; sleep "_s + length), received.sink());
         QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-step-started"); }, 180000));
         QVERIFY(m_terminal->runbookDriving());
+        // Cancelled once the program runs: a Ctrl+C that reaches the terminal while the shell is
+        // still handing the terminal to the job signals the shell's group and is lost.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0; },
+            runDeadlineMs));
         handle->cancel();
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
