@@ -563,6 +563,53 @@ private slots:
         }
     }
 
+    // A web-UI session that stops keeps its card: the card takes the new entry in place, still
+    // under the pointer, and its tile and border move to the stopped look over 0.15 s; its
+    // selection moves over 0.12 s.
+    void webUICardMovesToItsNewState()
+    {
+        Window w;
+        TunnelsSidebarPanel panel(*w.state);
+        panel.resize(1000, 650);
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(panel.allCards().size(), 1);
+        QPointer<KubernetesWebUICardView> card = qobject_cast<KubernetesWebUICardView *>(panel.allCards().first());
+        QVERIFY(card);
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#5910b981"));
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.2);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(card, &enter);
+        QVERIFY(card->isHovered());
+
+        w.webUIs.first().state = TunnelLifecycleState::stopped();
+        w.registry.rebuild();
+        QTRY_COMPARE(card ? card->actionTitle() : QString(), QStringLiteral("Start"));
+        QCOMPARE(panel.allCards(), QList<ConnectivityCard *>{card.data()});
+        QVERIFY(card->isHovered());
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#ff34373f"));
+        for (const MotionValue *moving : {&card->borderMotion(), &card->tile()->fillMotion()}) {
+            QCOMPARE(moving->motion().curve, Motion::Curve::easeInOut);
+            QCOMPARE(moving->motion().durationMs, 150);
+        }
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.08);
+        QCOMPARE(KubernetesWebUICardView::routeText(card->unified()), QStringLiteral("\u2014 \u2192 service/grafana"));
+        QTRY_COMPARE(card->tile()->fillMotion().number(), 0.08);
+        test::saveShot(panel, QStringLiteral("tunnels-sidebar-web-ui-stopped"));
+
+        w.state->navigation().setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(card->unified().id));
+        QTRY_COMPARE(card->selectionMotion().target().toDouble(), 1.0);
+        QCOMPARE(card->selectionMotion().motion().durationMs, 120);
+        QTRY_COMPARE(card->selectionMotion().number(), 1.0);
+
+        // A session gone from the list takes its card with it.
+        w.webUIs.clear();
+        w.registry.rebuild();
+        QTRY_VERIFY(!card);
+    }
+
     // "Check Health" opens the sheet in its progress state, then shows the tunnel's report.
     void checkHealthShowsTheReport()
     {

@@ -12,6 +12,7 @@
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/WizardStyle.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -147,7 +148,12 @@ QList<TunnelCardView *> TunnelsSidebarPanel::cards() const
 
 QList<ConnectivityCard *> TunnelsSidebarPanel::allCards() const
 {
-    return m_list->findChildren<ConnectivityCard *>();
+    // In the list's order: a kept card is older than the cards made around it.
+    QList<ConnectivityCard *> cards;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (auto *card = qobject_cast<ConnectivityCard *>(m_cards->itemAt(i)->widget()))
+            cards.append(card);
+    return cards;
 }
 
 QStringList TunnelsSidebarPanel::sectionTitles() const
@@ -172,8 +178,14 @@ void TunnelsSidebarPanel::openNewTunnel()
 
 void TunnelsSidebarPanel::rebuild()
 {
+    // A web-UI session's card stays through the rebuild and takes its new entry, so that its
+    // look moves from the old state to the new one.
+    QHash<QUuid, KubernetesWebUICardView *> webUICards;
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        delete item->widget();
+        if (auto *card = qobject_cast<KubernetesWebUICardView *>(item->widget()))
+            webUICards.insert(card->unified().id, card);
+        else
+            delete item->widget();
         delete item;
     }
     const ConnectivityRegistry *registry = m_appState.services().connectivity;
@@ -227,11 +239,21 @@ void TunnelsSidebarPanel::rebuild()
     if (!webUIs.isEmpty()) {
         m_cards->addWidget(sectionHeader(QStringLiteral("globe"), QStringLiteral("Kubernetes Web UI"), webUIs.size(),
                                          ssh.isEmpty() && forwards.isEmpty() ? 0 : 8, content));
-        for (const UnifiedTunnel &entry : std::as_const(webUIs))
-            select(new KubernetesWebUICardView(entry, m_appState, content),
-                   ConnectivitySelection::kubernetesWebUI(entry.id));
+        for (const UnifiedTunnel &entry : std::as_const(webUIs)) {
+            if (KubernetesWebUICardView *kept = webUICards.take(entry.id)) {
+                kept->present(entry);
+                m_cards->addWidget(kept);
+            } else {
+                select(new KubernetesWebUICardView(entry, m_appState, content),
+                       ConnectivitySelection::kubernetesWebUI(entry.id));
+            }
+        }
     }
+    qDeleteAll(webUICards);
     m_cards->addStretch(1);
+    const QList<ConnectivityCard *> cards = allCards();
+    for (qsizetype i = 1; i < cards.size(); ++i)
+        QWidget::setTabOrder(cards[i - 1], cards[i]);
 }
 
 } // namespace obre
