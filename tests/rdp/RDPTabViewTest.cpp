@@ -39,7 +39,9 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QTimeZone>
 
 using namespace obre;
@@ -266,6 +268,37 @@ private slots:
         QVERIFY2(std::abs(steps()->stage().number() - midway) < 0.4, qPrintable(QString::number(steps()->stage().number())));
         QTRY_VERIFY_WITH_TIMEOUT(!steps()->stage().isMoving(), 20000);
         QCOMPARE(steps()->capsuleWidth(3), 18.0);
+    }
+
+    // The connecting card's spinner turns in the session's colour, the reconnecting card's in
+    // amber; each turns once every 0.85 s at an even pace, and a newly shown one starts anew.
+    void spinnersTurnInTheirCardsColour()
+    {
+        TabRig rig;
+        rig.session.colorHex = QStringLiteral("#7C3AED");
+        rig.open();
+        rig.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        rig.connectWith(QStringLiteral("pw"));
+        const auto spinner = [&rig] { return rig.find<RDPSpinner>(QStringLiteral("RDPSpinner")); };
+        QTRY_VERIFY(spinner());
+        QPointer<RDPSpinner> connecting = spinner();
+        QCOMPARE(connecting->arcColor(), QColor(0x7C, 0x3A, 0xED));
+        const QVariantAnimation &turn = connecting->spin();
+        QCOMPARE(turn.duration(), 850);
+        QCOMPARE(turn.easingCurve().type(), QEasingCurve::Linear);
+        QCOMPARE(turn.loopCount(), -1);
+        QCOMPARE(turn.startValue().toDouble(), 0.0);
+        QCOMPARE(turn.endValue().toDouble(), 360.0);
+        QTRY_COMPARE(turn.state(), QAbstractAnimation::Running);
+        test::saveShot(*rig.view, u"rdp-card-connecting-spinner"_s);
+
+        rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        rig.event(RDPSessionEvent::reconnectingAt(2, 5));
+        QTRY_VERIFY(spinner() && spinner() != connecting);
+        QCOMPARE(spinner()->arcColor(), QColor(0xF5, 0x9E, 0x0B));
+        QTRY_COMPARE(spinner()->spin().state(), QAbstractAnimation::Running);
+        test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
     }
 
     void trustingStoresThePinAndRetriesWithThePassword()

@@ -63,15 +63,27 @@ QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
     return w;
 }
 
-QWidget *centredSpinner()
+QWidget *centred(QWidget *part)
 {
     auto *holder = new QWidget;
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
-    row->addWidget(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
+    row->addWidget(part);
     row->addStretch();
     return holder;
+}
+
+QWidget *centredSpinner()
+{
+    return centred(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
+}
+
+QWidget *stageSpinner(const QColor &arc)
+{
+    auto *spinner = new RDPSpinner(arc);
+    spinner->setObjectName(u"RDPSpinner"_s);
+    return centred(spinner);
 }
 
 // Issuer, validity and fingerprint rows of the certificate question.
@@ -405,7 +417,7 @@ QWidget *RDPSessionSurface::connectingBody()
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(15, {centredSpinner(), title, steps, rdpCard::detail(rdpCard::endpoint(m_session)), cancel});
+    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps, rdpCard::detail(rdpCard::endpoint(m_session)), cancel});
 }
 
 QWidget *RDPSessionSurface::reconnectingBody()
@@ -425,7 +437,8 @@ QWidget *RDPSessionSurface::reconnectingBody()
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(14, {centredSpinner(), rdpCard::title(u"Connection lost"_s), attempt, now, cancel});
+    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), rdpCard::title(u"Connection lost"_s), attempt, now,
+                       cancel});
 }
 
 QWidget *RDPSessionSurface::endedBody()
