@@ -298,11 +298,12 @@ private slots:
         QGuiApplication::clipboard()->setText(u"something else"_s);
         menu.at(0)->trigger();
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"shop"_s);
+        view.resize(1000, 650);
+        QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), hang);
+        saveShot(view, u"workspace-configmap-namespace-link"_s);
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
-        view.resize(1000, 650);
-        saveShot(view, u"workspace-namespace-opened-from-configmap"_s);
     }
 };
 
