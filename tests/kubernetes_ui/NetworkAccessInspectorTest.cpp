@@ -14,6 +14,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/inspector/BindingSubjectViews.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
@@ -242,6 +243,21 @@ private slots:
         QTest::mouseClick(subjects[0]->links().last(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(a.f.inspectorShown, before + 1, hang);
         QCOMPARE(inspectedName(a.f.inspector), u"sa1"_s);
+
+        // The strip's namespace and an account subject's are namespace links, with their menu.
+        panel = a.show(K8sResource::roleBindings, u"rb1"_s);
+        auto *stripNamespace = panel->body()->findChild<BindingSummaryStrip *>()->findChild<NamespaceLink *>();
+        QVERIFY(stripNamespace);
+        auto *subjectNamespace = panel->body()->findChildren<SubjectRow *>().first()->findChild<NamespaceLink *>();
+        QVERIFY(subjectNamespace);
+        for (NamespaceLink *link : {stripNamespace, subjectNamespace}) {
+            QCOMPARE(link->text(), u"shop"_s);
+            QCOMPARE(link->toolTip(), u"View namespace 'shop'"_s);
+            QCOMPARE(link->menuActions().size(), 2);
+        }
+        QTest::mouseClick(stripNamespace, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
+        QCOMPARE(kube::nameOrEmpty(a.f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
 
         // A role the cluster does not have: shown as not found, and no link.
         panel = a.show(K8sResource::roleBindings, u"rb2"_s);
