@@ -272,7 +272,8 @@ private slots:
 
     // The connecting card's spinner turns in the session's colour, the reconnecting card's in
     // amber; each turns once every 0.85 s at an even pace, and a newly shown one starts anew.
-    void spinnersTurnInTheirCardsColour()
+    // The reconnecting card's two buttons stand side by side, "Reconnect now" the wider.
+    void connectingAndReconnectingCards()
     {
         TabRig rig;
         rig.session.colorHex = QStringLiteral("#7C3AED");
@@ -298,7 +299,17 @@ private slots:
         QTRY_VERIFY(spinner() && spinner() != connecting);
         QCOMPARE(spinner()->arcColor(), QColor(0xF5, 0x9E, 0x0B));
         QTRY_COMPARE(spinner()->spin().state(), QAbstractAnimation::Running);
+        QPushButton *now = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
+        QPushButton *cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
+        QVERIFY(now && cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        const auto middle = [&rig](QWidget *button) { return button->mapTo(rig.view.get(), button->rect().center()).y(); };
+        QTRY_VERIFY(std::abs(middle(now) - middle(cancel)) <= 1);
+        QVERIFY(now->mapTo(rig.view.get(), QPoint(now->width(), 0)).x() < cancel->mapTo(rig.view.get(), QPoint()).x());
+        QVERIFY(now->width() > cancel->width());
         test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
+        cancel->click();
+        QTRY_VERIFY(rig.driver().disconnects > 0);
     }
 
     void trustingStoresThePinAndRetriesWithThePassword()

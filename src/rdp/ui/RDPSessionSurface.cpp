@@ -412,12 +412,18 @@ QWidget *RDPSessionSurface::connectingBody()
     const auto *before = m_cardPage ? m_cardPage->findChild<RDPStageSteps *>() : nullptr;
     auto *steps = new RDPStageSteps(Color::fromHex(m_session.colorHex), int(stage),
                                     before ? std::optional(before->stage().number()) : std::nullopt);
-    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    // A plain "Cancel" under the stages, without frame or fill.
+    auto *cancel = new QPushButton(u"Cancel"_s);
+    cancel->setObjectName(u"RDPConnectingCancel"_s);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: transparent; border: none; font-size: 12px; "
+                          "font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps, rdpCard::detail(rdpCard::endpoint(m_session)), cancel});
+    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps,
+                       rdpCard::detail(rdpCard::endpoint(m_session)), centred(cancel)});
 }
 
 QWidget *RDPSessionSurface::reconnectingBody()
@@ -427,18 +433,35 @@ QWidget *RDPSessionSurface::reconnectingBody()
     attempt->setObjectName(u"RDPReconnectAttempt"_s);
     if (m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::reconnecting)))
         fadeIn(attempt, Motion::easeInOut(0.2)); // the next attempt's count
-    QPushButton *now = rdpCard::button(u"Reconnect now"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    // "Reconnect now" takes the width the bordered "Cancel" beside it leaves.
+    auto *now = new QPushButton(u"Reconnect now"_s);
+    now->setObjectName(u"RDPReconnectNow"_s);
+    now->setCursor(Qt::PointingHandCursor);
+    now->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    now->setStyleSheet(u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
+                       "padding: 9px 0px; font-size: 12.5px; font-weight: 600; }"_s.arg(m_session.colorHex));
     connect(now, &QPushButton::clicked, this, [this] {
         if (m_engine && m_engine->state().state == Case::reconnecting)
             m_engine->driver().reconnectNow();
     });
-    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    auto *cancel = new QPushButton(u"Cancel"_s);
+    cancel->setObjectName(u"RDPReconnectCancel"_s);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
+                          "border-radius: 8px; padding: 9px 14px; font-size: 12.5px; font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), rdpCard::title(u"Connection lost"_s), attempt, now,
-                       cancel});
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(now, 1);
+    row->addWidget(cancel);
+    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {rdpCard::title(u"Connection lost"_s), attempt}),
+                       buttons});
 }
 
 QWidget *RDPSessionSurface::endedBody()
