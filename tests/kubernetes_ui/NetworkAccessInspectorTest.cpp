@@ -230,8 +230,10 @@ private slots:
         panel = a.show(K8sResource::roleBindings, u"rb1"_s);
         click(panel, u"Name"_s); // the role reference
         QCOMPARE(inspectedName(a.f.inspector), u"r1"_s);
-        click(a.f.view->inspectorPane()->panel(), u"Namespace"_s);
-        QVERIFY(a.f.inspector.object<kube::KubeNamespace>());
+        auto *namespaceRow = a.f.view->inspectorPane()->panel()->body()->findChild<InspNavRow *>(u"link:Namespace"_s);
+        QVERIFY(namespaceRow);
+        QTest::mouseClick(namespaceRow->valuePart(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
 
         // The account subject is taken as one of the binding's namespace.
         panel = a.show(K8sResource::roleBindings, u"rb1"_s);

@@ -277,7 +277,7 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
     if (clusterBinding)
         blocks.append(colouredRow(QStringLiteral("Scope"), QStringLiteral("cluster-scoped"), InspStyle::tertiary));
     else
-        blocks.append(namespaceRow(namespaceName, clusterId, navigator));
+        blocks.append(namespaceLinkRow(namespaceName, clusterId, navigator));
     blocks.append(row(QStringLiteral("Subjects"), QString::number(subjectCount)));
     blocks.append(row(QStringLiteral("Role kind"), shownKind));
     blocks.append(row(QStringLiteral("Role name"), shownName));

@@ -55,7 +55,7 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
     };
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRowsWithNamespaceLink(blocks, configMap.metadata, context.now, context.clusterId, context.navigator);
+    insp::appendLinkedIdentityRows(blocks, configMap.metadata, context.now, context.clusterId, context.navigator);
     // QMap keeps the keys in plain code-point order.
     const auto appendKeys = [&](const QString &title, const std::optional<kube::Labels> &pairs, bool isBinary) {
         if (!pairs || pairs->isEmpty())

@@ -79,7 +79,7 @@ void appendLinkedIdentityRows(QList<InspBlock> &blocks, const std::optional<kube
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
     blocks.append(createdRow(metadata, now));
     blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
-    blocks.append(namespaceRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
+    blocks.append(namespaceLinkRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
 }
 
 InspBlock namespaceLinkRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator)
@@ -95,15 +95,6 @@ InspBlock namespaceLinkRow(const QString &namespaceName, const QUuid &clusterId,
         row->setObjectName(QStringLiteral("link:Namespace"));
         return row;
     }};
-}
-
-void appendIdentityRowsWithNamespaceLink(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,
-                                         const QDateTime &now, const QUuid &clusterId, K8sNavigator *navigator)
-{
-    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
-    blocks.append(createdRow(metadata, now));
-    blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
-    blocks.append(namespaceLinkRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
 }
 
 InspRowData entryRow(const QString &key, const QString &value, int valueLines)

@@ -60,7 +60,7 @@ InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &con
     content.header.actions = {yaml, remove};
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRowsWithNamespaceLink(blocks, lease.metadata, context.now, context.clusterId, context.navigator);
+    insp::appendLinkedIdentityRows(blocks, lease.metadata, context.now, context.clusterId, context.navigator);
     if (const auto owner = ownerOf(lease)) {
         const QString ownerName = owner->name.value_or(QString());
         if (owner->kind == u"Node" || insp::isKnownNode(context, ownerName))
