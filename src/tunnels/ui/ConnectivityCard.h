@@ -2,6 +2,7 @@
 
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
+#include "tunnels/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QLabel>
@@ -93,6 +94,8 @@ public:
     const MotionValue &selectionMotion() const { return m_selection; }
     const MotionValue &borderMotion() const { return m_border; }
     virtual bool isSelected() const = 0;
+    // What a click on the card selects: its kind and the id of what it shows.
+    virtual ConnectivitySelection selection() const = 0;
 
     // Alerts are asked through this when set (tests); returns the button pressed.
     AskAlert ask;

@@ -137,8 +137,12 @@ bool KubernetesWebUICardView::isRunning() const
 
 bool KubernetesWebUICardView::isSelected() const
 {
-    return m_appState.navigation().selectedConnectivity()
-        == std::optional(ConnectivitySelection::kubernetesWebUI(m_unified.id));
+    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
+}
+
+ConnectivitySelection KubernetesWebUICardView::selection() const
+{
+    return ConnectivitySelection::kubernetesWebUI(m_unified.id);
 }
 
 QString KubernetesWebUICardView::actionTitle() const
