@@ -11,6 +11,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CountingLabel.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
@@ -310,6 +311,37 @@ private slots:
         test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
         cancel->click();
         QTRY_VERIFY(rig.driver().disconnects > 0);
+    }
+
+    // The reconnecting card's attempt line: first shown as it is, then each next attempt's
+    // number counts up from the last one over 0.2 s while the words stay.
+    void reconnectAttemptCountsUp()
+    {
+        TabRig rig;
+        rig.open();
+        rig.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        const auto line = [&rig] { return rig.find<CountingLabel>(QStringLiteral("RDPReconnectAttempt")); };
+        QTRY_VERIFY(line());
+        QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 1 of 5"));
+        QVERIFY(!line()->roll().isMoving());
+
+        rig.event(RDPSessionEvent::reconnectingAt(2, 5));
+        QTRY_VERIFY(line() && line()->value() == 2);
+        QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 2 of 5"));
+        QCOMPARE(line()->roll().motion().curve, Motion::Curve::easeInOut);
+        QCOMPARE(line()->roll().motion().durationMs, 200);
+        QCOMPARE(line()->roll().target().toDouble(), 1.0);
+        if (line()->roll().isMoving())
+            QCOMPARE(line()->previousValue(), 1);
+        if (QTest::qWaitFor([&line] { return line()->roll().number() > 0.4; }, 2000) && line()->roll().isMoving())
+            test::saveShot(*rig.view, u"rdp-card-reconnect-attempt-counting"_s);
+        QTRY_VERIFY(!line()->roll().isMoving());
+        QCOMPARE(line()->roll().number(), 1.0);
+        QCOMPARE(line()->previousValue(), 2);
     }
 
     void trustingStoresThePinAndRetriesWithThePassword()

@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
 #include "model/Color.h"
+#include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
@@ -429,10 +430,18 @@ QWidget *RDPSessionSurface::connectingBody()
 QWidget *RDPSessionSurface::reconnectingBody()
 {
     const RDPConnectionState &state = m_engine->state();
-    QLabel *attempt = rdpCard::detail(u"Reconnecting\u2026 Attempt %1 of %2"_s.arg(state.attempt).arg(state.max));
+    // The card is made anew for each attempt: its count moves on from the one the card before
+    // showed.
+    auto *attempt = new CountingLabel(u"Reconnecting\u2026 Attempt "_s, state.attempt,
+                                      u" of "_s + QString::number(state.max), Motion::easeInOut(0.2));
+    QFont font = attempt->font();
+    font.setPixelSize(12);
+    attempt->setFont(font);
+    attempt->setStyleSheet(u"color: #A0A0A0; background: transparent; border: none;"_s);
+    attempt->setAlignment(Qt::AlignHCenter);
     attempt->setObjectName(u"RDPReconnectAttempt"_s);
-    if (m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::reconnecting)))
-        fadeIn(attempt, Motion::easeInOut(0.2)); // the next attempt's count
+    if (const auto *before = m_cardPage ? m_cardPage->findChild<CountingLabel *>(u"RDPReconnectAttempt"_s) : nullptr)
+        attempt->countFrom(before->value());
     // "Reconnect now" takes the width the bordered "Cancel" beside it leaves.
     auto *now = new QPushButton(u"Reconnect now"_s);
     now->setObjectName(u"RDPReconnectNow"_s);
