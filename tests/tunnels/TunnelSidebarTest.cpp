@@ -635,8 +635,8 @@ private slots:
 
     // A tunnel that starts keeps its card, still under the pointer: the tile, border, badge and
     // switch move to the running look over 0.15 s, and stopping midway turns them back from
-    // where they are. A renamed record shows in the same card, a tunnel saved before it comes
-    // first, and a tunnel gone takes its card with it.
+    // where they are. A renamed record shows in the same card, tunnels saved around it come
+    // before and after it (on screen and for Tab), and a tunnel gone takes its card with it.
     void tunnelCardMovesToItsNewState()
     {
         Window w;
@@ -680,17 +680,23 @@ private slots:
         TunnelConfig renamed = t;
         renamed.label = QStringLiteral("warehouse");
         const TunnelConfig before = savedTunnel(QStringLiteral("cache"), QStringLiteral("16379"));
-        w.harness.tunnels.setTunnels({before, renamed});
-        QTRY_COMPARE(panel.allCards().size(), 2);
-        QCOMPARE(panel.allCards().last(), card.data());
+        const TunnelConfig after = savedTunnel(QStringLiteral("queue"), QStringLiteral("15672"));
+        w.harness.tunnels.setTunnels({before, renamed, after});
+        QTRY_COMPARE(panel.allCards().size(), 3);
+        QCOMPARE(panel.allCards().at(1), card.data());
         QCOMPARE(card->tunnel().label, QStringLiteral("warehouse"));
         QCOMPARE(card->accessibleName(), QStringLiteral("warehouse"));
         QCOMPARE(qobject_cast<TunnelCardView *>(panel.allCards().first())->tunnel().id, before.id);
         QVERIFY(card->isHovered());
+        // Tab goes down the list, not in the order the cards were made.
+        QWidget *next = panel.allCards().first()->nextInFocusChain();
+        while (next && !qobject_cast<ConnectivityCard *>(next) && next != panel.allCards().first())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, card.data());
 
-        w.harness.tunnels.setTunnels({before});
+        w.harness.tunnels.setTunnels({before, after});
         QTRY_VERIFY(!card);
-        QCOMPARE(panel.allCards().size(), 1);
+        QCOMPARE(panel.allCards().size(), 2);
     }
 
     // A port forward that starts through the stub kubectl keeps its card under the pointer: its
