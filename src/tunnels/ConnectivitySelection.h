@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QUuid>
 
 namespace obre {
@@ -15,5 +16,10 @@ struct ConnectivitySelection {
 
     bool operator==(const ConnectivitySelection &) const = default;
 };
+
+inline size_t qHash(const ConnectivitySelection &selection, size_t seed = 0)
+{
+    return qHashMulti(seed, int(selection.kind), selection.id);
+}
 
 } // namespace obre

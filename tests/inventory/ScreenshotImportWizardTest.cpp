@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
 
@@ -69,6 +70,27 @@ private slots:
         QVERIFY(folding->shown().isMoving());
         QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<RevealArea *>(QStringLiteral("removedHostRow")), hang);
         QTRY_VERIFY(view.rowOf(third)->y() < thirdBefore);
+
+        // A host typed in and added comes in at the end, fading in over the same 0.12 s.
+        QLineEdit *field = nullptr;
+        for (QLineEdit *each : view.findChildren<QLineEdit *>())
+            if (each->placeholderText() == QStringLiteral("Add hostname\u2026"))
+                field = each;
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral(" web-04 "));
+        view.findChild<QPushButton *>(QStringLiteral("addHost"))->click();
+        QCOMPARE(state.detectedEntries().size(), 3);
+        const QUuid added = state.detectedEntries().last().id;
+        QTRY_VERIFY(view.rowOf(added));
+        QWidget *row = view.rowOf(added);
+        QCOMPARE(row->property("host").toString(), QStringLiteral("web-04"));
+        auto *fade = row->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn"), Qt::FindDirectChildrenOnly);
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 120);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        QCOMPARE(fade->endValue().toDouble(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!row->graphicsEffect(), hang); // opaque, the effect gone
+        QVERIFY(!view.rowOf(third)->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn")));
     }
 
     // A rendered host table through every step into the inventory, driven by the footer.

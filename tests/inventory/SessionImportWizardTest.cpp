@@ -69,6 +69,7 @@ private slots:
         auto *area = qobject_cast<RevealArea *>(editor->parentWidget());
         QVERIFY(area);
         QCOMPARE(area->shown().motion().durationMs, 150);
+        QCOMPARE(area->shown().motion().curve, Motion::Curve::easeInOut);
         QTRY_VERIFY_WITH_TIMEOUT(!area->shown().isMoving() && area->height() == editor->height(), 20000);
         editor->hostField()->selectAll();
         QTest::keyClicks(editor->hostField(), QStringLiteral("web 1"));

@@ -13,11 +13,13 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/ConfigMapLanguage.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -271,19 +273,35 @@ private slots:
         QVERIFY(keyRow(panel->body(), u"app.conf"_s));
         saveShot(*view.inspectorPane(), u"inspector-configmap"_s);
 
-        // The namespace is a link to its own inspector.
-        InspRow *namespaceRow = panel->row(u"Namespace"_s);
-        QVERIFY(namespaceRow && namespaceRow->isLink());
-        QCOMPARE(namespaceRow->value()->toolTip(), u"View namespace 'shop'"_s);
+        // The namespace is a link to its own inspector: the name alone, underlined under the
+        // pointer, with free space after it.
+        auto *namespaceRow = panel->body()->findChild<InspNavRow *>(u"link:Namespace"_s);
+        QVERIFY(namespaceRow);
+        auto *link = qobject_cast<NamespaceLink *>(namespaceRow->valuePart());
+        QVERIFY(link);
+        QCOMPARE(link->text(), u"shop"_s);
+        QCOMPARE(link->toolTip(), u"View namespace 'shop'"_s);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0x3B, 0x82, 0xF6));
+        QCOMPARE(link->width(), link->sizeHint().width());
+        QVERIFY(!link->font().underline());
+        QEnterEvent enter(QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), link->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(link, &enter);
+        QVERIFY(link->font().underline());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(link, &leave);
+        QVERIFY(!link->font().underline());
         // Its menu copies the name alone, or opens it.
-        const QList<QAction *> menu = namespaceRow->value()->actions();
+        const QList<QAction *> menu = link->menuActions();
         QCOMPARE(menu.size(), 2);
         QCOMPARE(menu.at(0)->text(), u"Copy Namespace"_s);
         QCOMPARE(menu.at(1)->text(), u"View Namespace"_s);
         QGuiApplication::clipboard()->setText(u"something else"_s);
         menu.at(0)->trigger();
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"shop"_s);
-        QTest::mouseClick(namespaceRow->value(), Qt::LeftButton);
+        view.resize(1000, 650);
+        QTRY_VERIFY_WITH_TIMEOUT(link->isVisible(), hang);
+        saveShot(view, u"workspace-configmap-namespace-link"_s);
+        QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }

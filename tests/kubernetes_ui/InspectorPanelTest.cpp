@@ -221,12 +221,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&column));
         QVERIFY(!labels->contentArea() && !labels->reveal());
         const int belowFolded = below->y();
+        const MotionValue &turn = labels->chevronTurn();
+        QCOMPARE(turn.number(), 0.0); // pointing right
 
         QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
         QVERIFY(labels->isExpanded() && labels->contentArea());
         const MotionValue *reveal = labels->reveal();
         QCOMPARE(reveal->motion().durationMs, 150);
+        QCOMPARE(reveal->motion().curve, Motion::Curve::easeInOut);
         QVERIFY(reveal->isMoving());
+        // The chevron turns down with the content, over the same 0.15 s.
+        QVERIFY(turn.isMoving());
+        QCOMPARE(turn.target().toDouble(), 90.0);
+        QCOMPARE(turn.motion().durationMs, 150);
+        QCOMPARE(turn.motion().curve, Motion::Curve::easeInOut);
+        QTRY_COMPARE(turn.number(), 90.0);
         if (QTest::qWaitFor([reveal] { return reveal->number() > 0.3; }, 2000) && reveal->isMoving())
             saveShot(column, shotName("inspector-expandable-opening"));
         QTRY_VERIFY_WITH_TIMEOUT(!reveal->isMoving(), 20000);
@@ -240,6 +249,8 @@ private slots:
         QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
         QVERIFY(!labels->isExpanded());
         QVERIFY(labels->contentArea()); // folding, not gone at once
+        QCOMPARE(turn.target().toDouble(), 0.0); // turning back to the right
+        QVERIFY(turn.isMoving());
         QVERIFY(labels->reveal()->isMoving());
         QTRY_VERIFY_WITH_TIMEOUT(!labels->contentArea(), 20000);
         QTRY_COMPARE(below->y(), belowFolded);

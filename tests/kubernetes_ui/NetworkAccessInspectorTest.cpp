@@ -14,6 +14,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/inspector/BindingSubjectViews.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
@@ -229,8 +230,10 @@ private slots:
         panel = a.show(K8sResource::roleBindings, u"rb1"_s);
         click(panel, u"Name"_s); // the role reference
         QCOMPARE(inspectedName(a.f.inspector), u"r1"_s);
-        click(a.f.view->inspectorPane()->panel(), u"Namespace"_s);
-        QVERIFY(a.f.inspector.object<kube::KubeNamespace>());
+        auto *namespaceRow = a.f.view->inspectorPane()->panel()->body()->findChild<InspNavRow *>(u"link:Namespace"_s);
+        QVERIFY(namespaceRow);
+        QTest::mouseClick(namespaceRow->valuePart(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
 
         // The account subject is taken as one of the binding's namespace.
         panel = a.show(K8sResource::roleBindings, u"rb1"_s);
@@ -242,6 +245,21 @@ private slots:
         QTest::mouseClick(subjects[0]->links().last(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(a.f.inspectorShown, before + 1, hang);
         QCOMPARE(inspectedName(a.f.inspector), u"sa1"_s);
+
+        // The strip's namespace and an account subject's are namespace links, with their menu.
+        panel = a.show(K8sResource::roleBindings, u"rb1"_s);
+        auto *stripNamespace = panel->body()->findChild<BindingSummaryStrip *>()->findChild<NamespaceLink *>();
+        QVERIFY(stripNamespace);
+        auto *subjectNamespace = panel->body()->findChildren<SubjectRow *>().first()->findChild<NamespaceLink *>();
+        QVERIFY(subjectNamespace);
+        for (NamespaceLink *link : {stripNamespace, subjectNamespace}) {
+            QCOMPARE(link->text(), u"shop"_s);
+            QCOMPARE(link->toolTip(), u"View namespace 'shop'"_s);
+            QCOMPARE(link->menuActions().size(), 2);
+        }
+        QTest::mouseClick(stripNamespace, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
+        QCOMPARE(kube::nameOrEmpty(a.f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
 
         // A role the cluster does not have: shown as not found, and no link.
         panel = a.show(K8sResource::roleBindings, u"rb2"_s);

@@ -6,9 +6,11 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
 #include "platform/ui/RevealArea.h"
+#include "platform/ui/Symbols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -73,7 +75,13 @@ private slots:
         QVERIFY(message(sheet, "NAME")->isHidden());
         QVERIFY(sheet.createButton()->isEnabled());
 
+        const auto chevron = [](const char *symbol) {
+            return Symbols::icon(QLatin1StringView(symbol), QColor(0x6E, 0x6E, 0x6E)).pixmap(8, 8).toImage();
+        };
+        const auto shownChevron = [&sheet] { return sheet.advancedChevron()->pixmap().toImage(); };
+        QVERIFY(shownChevron() != chevron("chevron.down"));
         sheet.advancedButton()->click();
+        QCOMPARE(shownChevron(), chevron("chevron.down"));
         QVERIFY(sheet.advancedSection()->isVisible());
         QCOMPARE(sheet.advancedSection()->shown().motion().durationMs, 180);
         QCOMPARE(sheet.advancedSection()->shown().motion().curve, Motion::Curve::easeOut);
@@ -103,6 +111,7 @@ private slots:
         saveShot(sheet, QStringLiteral("rbac-account-sheet-advanced"));
         // Folded, it goes up and out and is hidden at the end; opened again midway, it turns back.
         sheet.advancedButton()->click();
+        QCOMPARE(shownChevron(), chevron("chevron.right"));
         QVERIFY(sheet.advancedSection()->isVisible());
         QVERIFY(sheet.advancedSection()->shown().isMoving());
         QTRY_VERIFY(sheet.advancedSection()->shown().number() < 1.0); // on its way (or there)
@@ -112,6 +121,7 @@ private slots:
         QVERIFY(std::abs(sheet.advancedSection()->shown().number() - midway) < 0.3);
         QTRY_COMPARE_WITH_TIMEOUT(sheet.advancedSection()->shown().number(), 1.0, 20000);
         sheet.advancedButton()->click();
+        QCOMPARE(shownChevron(), chevron("chevron.right"));
         QTRY_VERIFY_WITH_TIMEOUT(sheet.advancedSection()->isHidden(), 20000);
         sheet.namespacePicker()->setCurrentText(QStringLiteral("kube-system"));
         QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 
 using namespace obre;
@@ -413,19 +414,45 @@ private slots:
         const auto chevron = [&panel] { return panel.findChild<QAbstractButton *>(u"sessionsChevron"_s); };
         const MotionValue &shown = panel.sessionRowsShown();
         QCOMPARE(shown.motion().durationMs, 150);
+        QCOMPARE(shown.motion().curve, Motion::Curve::easeInOut);
         QVERIFY(web() && !web()->graphicsEffect());
+        const auto monitoring = [&panel] { return panel.findChild<QWidget *>(u"category.Monitoring"_s); };
+        QVERIFY(monitoring());
+        const int monitoringOpen = monitoring()->y();
+        QVERIFY(panel.sessionRowsBox());
+        const int groupHeight = panel.sessionRowsBox()->height();
+        QVERIFY(groupHeight > 6 * 20);
 
+        // At every step of the fold the group's room is the part of it still shown, so the rows
+        // below move up with it rather than jump at the end.
+        int steps = 0;
+        int inStep = 0;
+        QMetaObject::Connection follow = connect(&shown, &MotionValue::changed, &panel, [&] {
+            QWidget *box = panel.sessionRowsBox();
+            if (!box || shown.number() >= 1.0 || shown.number() <= 0.0)
+                return;
+            ++steps;
+            if (box->maximumHeight() == int(std::lround(shown.number() * box->sizeHint().height())))
+                ++inStep;
+        });
         chevron()->click();
         QVERIFY(shown.isMoving());
         QCoreApplication::processEvents(); // the rebuild after the click
         QVERIFY(web()); // fading out in place, not gone at once
-        if (QTest::qWaitFor([&shown] { return shown.number() < 0.7; }, 2000) && web()) {
+        if (QTest::qWaitFor([&shown] { return shown.number() < 0.7; }, 2000) && web() && shown.number() > 0.0) {
+            panel.sessionRowsBox()->parentWidget()->layout()->activate();
+            QVERIFY(monitoring()->y() < monitoringOpen);
+            QVERIFY(monitoring()->y() > monitoringOpen - groupHeight - 2);
             const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
             if (!shots.isEmpty())
                 panel.grab().save(shots + u"/issues-sidebar-sessions-folding.png"_s);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!web(), 20000);
+        disconnect(follow);
+        QCOMPARE(inStep, steps);
         QCOMPARE(shown.number(), 0.0);
+        QVERIFY(!panel.sessionRowsBox());
+        QTRY_VERIFY(monitoring() && monitoring()->y() < monitoringOpen - groupHeight + 4);
 
         chevron()->click();
         QTRY_VERIFY(web());

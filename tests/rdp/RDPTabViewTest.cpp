@@ -11,6 +11,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CountingLabel.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
@@ -39,7 +40,9 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QTimeZone>
 
 using namespace obre;
@@ -266,6 +269,79 @@ private slots:
         QVERIFY2(std::abs(steps()->stage().number() - midway) < 0.4, qPrintable(QString::number(steps()->stage().number())));
         QTRY_VERIFY_WITH_TIMEOUT(!steps()->stage().isMoving(), 20000);
         QCOMPARE(steps()->capsuleWidth(3), 18.0);
+    }
+
+    // The connecting card's spinner turns in the session's colour, the reconnecting card's in
+    // amber; each turns once every 0.85 s at an even pace, and a newly shown one starts anew.
+    // The reconnecting card's two buttons stand side by side, "Reconnect now" the wider.
+    void connectingAndReconnectingCards()
+    {
+        TabRig rig;
+        rig.session.colorHex = QStringLiteral("#7C3AED");
+        rig.open();
+        rig.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        rig.connectWith(QStringLiteral("pw"));
+        const auto spinner = [&rig] { return rig.find<RDPSpinner>(QStringLiteral("RDPSpinner")); };
+        QTRY_VERIFY(spinner());
+        QPointer<RDPSpinner> connecting = spinner();
+        QCOMPARE(connecting->arcColor(), QColor(0x7C, 0x3A, 0xED));
+        const QVariantAnimation &turn = connecting->spin();
+        QCOMPARE(turn.duration(), 850);
+        QCOMPARE(turn.easingCurve().type(), QEasingCurve::Linear);
+        QCOMPARE(turn.loopCount(), -1);
+        QCOMPARE(turn.startValue().toDouble(), 0.0);
+        QCOMPARE(turn.endValue().toDouble(), 360.0);
+        QTRY_COMPARE(turn.state(), QAbstractAnimation::Running);
+        test::saveShot(*rig.view, u"rdp-card-connecting-spinner"_s);
+
+        rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        rig.event(RDPSessionEvent::reconnectingAt(2, 5));
+        QTRY_VERIFY(spinner() && spinner() != connecting);
+        QCOMPARE(spinner()->arcColor(), QColor(0xF5, 0x9E, 0x0B));
+        QTRY_COMPARE(spinner()->spin().state(), QAbstractAnimation::Running);
+        QPushButton *now = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
+        QPushButton *cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
+        QVERIFY(now && cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        const auto middle = [&rig](QWidget *button) { return button->mapTo(rig.view.get(), button->rect().center()).y(); };
+        QTRY_VERIFY(std::abs(middle(now) - middle(cancel)) <= 1);
+        QVERIFY(now->mapTo(rig.view.get(), QPoint(now->width(), 0)).x() < cancel->mapTo(rig.view.get(), QPoint()).x());
+        QVERIFY(now->width() > cancel->width());
+        test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
+        cancel->click();
+        QTRY_VERIFY(rig.driver().disconnects > 0);
+    }
+
+    // The reconnecting card's attempt line: first shown as it is, then each next attempt's
+    // number counts up from the last one over 0.2 s while the words stay.
+    void reconnectAttemptCountsUp()
+    {
+        TabRig rig;
+        rig.open();
+        rig.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        const auto line = [&rig] { return rig.find<CountingLabel>(QStringLiteral("RDPReconnectAttempt")); };
+        QTRY_VERIFY(line());
+        QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 1 of 5"));
+        QVERIFY(!line()->roll().isMoving());
+
+        rig.event(RDPSessionEvent::reconnectingAt(2, 5));
+        QTRY_VERIFY(line() && line()->value() == 2);
+        QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 2 of 5"));
+        QCOMPARE(line()->roll().motion().curve, Motion::Curve::easeInOut);
+        QCOMPARE(line()->roll().motion().durationMs, 200);
+        QCOMPARE(line()->roll().target().toDouble(), 1.0);
+        if (line()->roll().isMoving())
+            QCOMPARE(line()->previousValue(), 1);
+        if (QTest::qWaitFor([&line] { return line()->roll().number() > 0.4; }, 2000) && line()->roll().isMoving())
+            test::saveShot(*rig.view, u"rdp-card-reconnect-attempt-counting"_s);
+        QTRY_VERIFY(!line()->roll().isMoving());
+        QCOMPARE(line()->roll().number(), 1.0);
+        QCOMPARE(line()->previousValue(), 2);
     }
 
     void trustingStoresThePinAndRetriesWithThePassword()

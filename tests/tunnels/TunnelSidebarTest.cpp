@@ -17,6 +17,7 @@
 #include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
+#include "tunnels/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
@@ -155,6 +156,28 @@ struct Window {
 
 class TunnelSidebarTest : public QObject {
     Q_OBJECT
+
+    static void hover(QWidget *card)
+    {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(card, &enter);
+    }
+    // The section title above the card's section: the list's rebuild makes it anew.
+    static QWidget *sectionHeaderBeside(QWidget *card)
+    {
+        for (QWidget *child : card->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<ConnectivityCard *>(child))
+                return child;
+        return nullptr;
+    }
+    // Changes keyed to running take 0.15 s on the ease-in-out curve.
+    static void expectRunningMotion(const QList<const MotionValue *> &moving)
+    {
+        for (const MotionValue *value : moving) {
+            QCOMPARE(value->motion().curve, Motion::Curve::easeInOut);
+            QCOMPARE(value->motion().durationMs, 150);
+        }
+    }
 
 private slots:
     void routeLines_data()
@@ -563,6 +586,154 @@ private slots:
         }
     }
 
+    // A web-UI session that stops keeps its card: the card takes the new entry in place, still
+    // under the pointer, and its tile and border move to the stopped look over 0.15 s; its
+    // selection moves over 0.12 s.
+    void webUICardMovesToItsNewState()
+    {
+        Window w;
+        TunnelsSidebarPanel panel(*w.state);
+        panel.resize(1000, 650);
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(panel.allCards().size(), 1);
+        QPointer<KubernetesWebUICardView> card = qobject_cast<KubernetesWebUICardView *>(panel.allCards().first());
+        QVERIFY(card);
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#5910b981"));
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.2);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(card, &enter);
+        QVERIFY(card->isHovered());
+
+        w.webUIs.first().state = TunnelLifecycleState::stopped();
+        w.registry.rebuild();
+        QTRY_COMPARE(card ? card->actionTitle() : QString(), QStringLiteral("Start"));
+        QCOMPARE(panel.allCards(), QList<ConnectivityCard *>{card.data()});
+        QVERIFY(card->isHovered());
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#ff34373f"));
+        for (const MotionValue *moving : {&card->borderMotion(), &card->tile()->fillMotion()}) {
+            QCOMPARE(moving->motion().curve, Motion::Curve::easeInOut);
+            QCOMPARE(moving->motion().durationMs, 150);
+        }
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.08);
+        QCOMPARE(KubernetesWebUICardView::routeText(card->unified()), QStringLiteral("\u2014 \u2192 service/grafana"));
+        QTRY_COMPARE(card->tile()->fillMotion().number(), 0.08);
+        test::saveShot(panel, QStringLiteral("tunnels-sidebar-web-ui-stopped"));
+
+        w.state->navigation().setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(card->unified().id));
+        QTRY_COMPARE(card->selectionMotion().target().toDouble(), 1.0);
+        QCOMPARE(card->selectionMotion().motion().durationMs, 120);
+        QTRY_COMPARE(card->selectionMotion().number(), 1.0);
+
+        // A session gone from the list takes its card with it.
+        w.webUIs.clear();
+        w.registry.rebuild();
+        QTRY_VERIFY(!card);
+    }
+
+    // A tunnel that starts keeps its card, still under the pointer: the tile, border, badge and
+    // switch move to the running look over 0.15 s, and stopping midway turns them back from
+    // where they are. A renamed record shows in the same card, tunnels saved around it come
+    // before and after it (on screen and for Tab), and a tunnel gone takes its card with it.
+    void tunnelCardMovesToItsNewState()
+    {
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QStringLiteral("15432"));
+        w.harness.tunnels.setTunnels({t});
+        TunnelsSidebarPanel panel(*w.state);
+        panel.resize(1000, 650);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(panel.cards().size(), 1);
+        QPointer<TunnelCardView> card = panel.cards().first();
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.08);
+        QCOMPARE(card->runSwitch()->onMotion().number(), 0.0);
+        hover(card);
+        QPointer<QWidget> header = sectionHeaderBeside(card);
+
+        w.setState(t.id, TunnelLifecycleState::active());
+        QTRY_VERIFY(!header); // the list was made again
+        QVERIFY(card);
+        QCOMPARE(panel.allCards(), QList<ConnectivityCard *>{card.data()});
+        QVERIFY(card->isHovered());
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#5934c759"));
+        expectRunningMotion({&card->borderMotion(), &card->tile()->fillMotion(), &card->tintMotion(),
+                             &card->runSwitch()->onMotion()});
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.2);
+        QCOMPARE(card->tintMotion().target().value<QColor>(), QColor(0x34, 0xC7, 0x59));
+        QCOMPARE(card->runSwitch()->onMotion().target().toDouble(), 1.0);
+
+        // Turned back before the end: each value goes on from where it is.
+        const double fill = card->tile()->fillMotion().number();
+        const double knob = card->runSwitch()->onMotion().number();
+        w.setState(t.id, TunnelLifecycleState::stopped());
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.08);
+        QCOMPARE(card->runSwitch()->onMotion().target().toDouble(), 0.0);
+        QCOMPARE(card->tile()->fillMotion().number(), fill);
+        QCOMPARE(card->runSwitch()->onMotion().number(), knob);
+        QTRY_COMPARE(card->runSwitch()->onMotion().number(), 0.0);
+        QTRY_COMPARE(card->tintMotion().color(), QColor(0xA0, 0xA0, 0xA0));
+        QTRY_COMPARE(card->tile()->fillMotion().number(), 0.08);
+
+        TunnelConfig renamed = t;
+        renamed.label = QStringLiteral("warehouse");
+        const TunnelConfig before = savedTunnel(QStringLiteral("cache"), QStringLiteral("16379"));
+        const TunnelConfig after = savedTunnel(QStringLiteral("queue"), QStringLiteral("15672"));
+        w.harness.tunnels.setTunnels({before, renamed, after});
+        QTRY_COMPARE(panel.allCards().size(), 3);
+        QCOMPARE(panel.allCards().at(1), card.data());
+        QCOMPARE(card->tunnel().label, QStringLiteral("warehouse"));
+        QCOMPARE(card->accessibleName(), QStringLiteral("warehouse"));
+        QCOMPARE(qobject_cast<TunnelCardView *>(panel.allCards().first())->tunnel().id, before.id);
+        QVERIFY(card->isHovered());
+        // Tab goes down the list, not in the order the cards were made.
+        QWidget *next = panel.allCards().first()->nextInFocusChain();
+        while (next && !qobject_cast<ConnectivityCard *>(next) && next != panel.allCards().first())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, card.data());
+
+        w.harness.tunnels.setTunnels({before, after});
+        QTRY_VERIFY(!card);
+        QCOMPARE(panel.allCards().size(), 2);
+    }
+
+    // A port forward that starts through the stub kubectl keeps its card under the pointer: its
+    // tile, border and switch move to the running look over 0.15 s; removed, its card goes.
+    void portForwardCardMovesToItsNewState()
+    {
+        Window w;
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), int(freeLoopbackPort()));
+        TunnelsSidebarPanel panel(*w.state);
+        panel.resize(1000, 650);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(panel.allCards().size(), 1);
+        QPointer<KubernetesPortForwardCardView> card =
+            qobject_cast<KubernetesPortForwardCardView *>(panel.allCards().first());
+        QVERIFY(card);
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.08);
+        hover(card);
+        QPointer<QWidget> header = sectionHeaderBeside(card);
+
+        card->setForwardRunning(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!header, 20000); // the list was made again
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->isForwardRunning(), 20000);
+        QTRY_COMPARE(card->borderMotion().target().value<QColor>().name(QColor::HexArgb), QStringLiteral("#593b82f6"));
+        QCOMPARE(panel.allCards(), QList<ConnectivityCard *>{card.data()});
+        QVERIFY(card->isHovered());
+        expectRunningMotion({&card->borderMotion(), &card->tile()->fillMotion(), &card->runSwitch()->onMotion()});
+        QCOMPARE(card->tile()->fillMotion().target().toDouble(), 0.2);
+        QCOMPARE(card->runSwitch()->onMotion().target().toDouble(), 1.0);
+        QTRY_COMPARE(card->runSwitch()->onMotion().number(), 1.0);
+
+        w.forwards->remove(forward.id);
+        QTRY_VERIFY(!card);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+    }
+
     // "Check Health" opens the sheet in its progress state, then shows the tunnel's report.
     void checkHealthShowsTheReport()
     {
@@ -582,30 +753,35 @@ private slots:
         QVERIFY(!sheet->isVisible());
     }
 
-    // The sheet belongs to the window, not to the card it was opened from: the list making
-    // its cards again (another tunnel saved, this one starting) leaves the report open, and
-    // checking again from the new card uses the same sheet.
+    // The sheet belongs to the window, not to the card it was opened from: the list changing
+    // (another tunnel saved) leaves the report open, so does the card going with its panel,
+    // and checking again from a new card of the tunnel uses the same sheet.
     void healthSheetOutlivesTheCards()
     {
         Window w;
         const TunnelConfig t = savedTunnel(QStringLiteral("db"), QString::number(int(freeLoopbackPort())));
         w.harness.tunnels.setTunnels({t});
-        TunnelsSidebarPanel panel(*w.state);
-        QTRY_COMPARE(panel.cards().size(), 1);
-        QPointer<TunnelCardView> card = panel.cards().first();
+        QWidget window;
+        auto *panel = new TunnelsSidebarPanel(*w.state, &window);
+        QTRY_COMPARE(panel->cards().size(), 1);
+        QPointer<TunnelCardView> card = panel->cards().first();
         card->runHealthCheck();
         QPointer<HealthCheckSheet> sheet = qobject_cast<HealthCheckSheet *>(card->healthCheckSheet());
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->report());
 
         w.harness.tunnels.setTunnels({t, savedTunnel(QStringLiteral("cache"), QString::number(int(freeLoopbackPort())))});
-        QTRY_VERIFY(!card);
-        QTRY_COMPARE(panel.cards().size(), 2);
+        QTRY_COMPARE(panel->cards().size(), 2);
+        QVERIFY(sheet && sheet->isVisible());
+        delete panel;
+        QVERIFY(!card);
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->report()->targetName, QStringLiteral("db"));
 
-        for (TunnelCardView *again : panel.cards())
+        panel = new TunnelsSidebarPanel(*w.state, &window);
+        QTRY_COMPARE(panel->cards().size(), 2);
+        for (TunnelCardView *again : panel->cards())
             if (again->tunnel().id == t.id) {
                 again->runHealthCheck();
                 QCOMPARE(again->healthCheckSheet(), sheet.data());
@@ -659,6 +835,9 @@ private slots:
         panel.resize(250, 500);
         QCoreApplication::processEvents();
         test::saveShot(panel, QStringLiteral("tunnels-sidebar-short"));
+        panel.resize(1000, 650);
+        QCoreApplication::processEvents();
+        test::saveShot(panel, QStringLiteral("tunnels-sidebar-wide"));
     }
 };
 

@@ -17,6 +17,8 @@
 
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
 #include "tunnels/LocalPortAllocator.h"
 
 #include <QDesktopServices>
@@ -571,6 +573,9 @@ private slots:
         environment.openTab = [](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) { return id; };
         environment.repointTab = [](const QUuid &, const QUrl &, const KubernetesWebUIContext &) {};
         environment.ports = &ports;
+        UserDefaults defaults(folder.filePath(QStringLiteral("defaults.conf")));
+        AuditLogStore audit(std::nullopt, defaults);
+        environment.audit = &audit;
         KubernetesWebUISessions sessions(environment);
         AppStateServices services = w.state->services();
         services.webUIService = &sessions;
@@ -592,8 +597,27 @@ private slots:
         QPointer<ProcessRunner> child = sessions.session(*tab)->process;
         QVERIFY(child);
 
+        // The start and the stop are audited alike, newest first.
+        const auto actions = [&audit] {
+            QStringList seen;
+            for (const AuditEvent &event : audit.recentEvents())
+                if (event.category == AuditCategory::tunnel)
+                    seen << event.action;
+            return seen;
+        };
+        QTRY_COMPARE(actions(), QStringList{QStringLiteral("tunnel.started")});
+
         QTest::mouseClick(row->stopButton(), Qt::LeftButton);
         QTRY_VERIFY(!row);
+        QTRY_COMPARE(actions(), (QStringList{QStringLiteral("tunnel.stopped"), QStringLiteral("tunnel.started")}));
+        for (const AuditEvent &event : audit.recentEvents().mid(0, 2)) {
+            QCOMPARE(event.targetId, std::optional(*tab));
+            QCOMPARE(event.targetType, std::optional(AuditTargetType::tunnel));
+            QCOMPARE(event.result, AuditResult::success);
+            QCOMPARE(event.details.value(QStringLiteral("target")), QStringLiteral("ingress/grafana"));
+            QCOMPARE(event.details.value(QStringLiteral("cluster")), QStringLiteral("lab-ctx"));
+            QCOMPARE(event.details.value(QStringLiteral("localPort")), QString::number(port));
+        }
         QCOMPARE(dashboard.emptyText(), QStringLiteral("Turn on an endpoint to see live traffic"));
         QCOMPARE(w.registry.unified().first().state, TunnelLifecycleState::stopped());
         QVERIFY(!ports.isReserved(port));

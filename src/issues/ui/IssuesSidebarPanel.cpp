@@ -18,12 +18,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace obre {
 
 using namespace ActivityStyle;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Shows the part of its rows that the fold leaves, from the top: the rows keep their size and
+// what is below the part shown is cut off.
+class FoldBox : public QWidget {
+public:
+    FoldBox(QWidget *inner, QWidget *parent)
+        : QWidget(parent)
+        , m_inner(inner)
+    {
+        inner->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setShown(1.0);
+    }
+    void setShown(double shown)
+    {
+        setFixedHeight(int(std::lround(std::clamp(shown, 0.0, 1.0) * sizeHint().height())));
+    }
+    QSize sizeHint() const override { return m_inner->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(0, 0, width(), sizeHint().height()); }
+
+private:
+    QWidget *m_inner;
+};
 
 struct CategoryEntry {
     std::optional<IssueCategory> category;
@@ -139,6 +167,8 @@ void IssuesSidebarPanel::followSessionsShown()
         }
         effect->setOpacity(shown);
     }
+    if (m_sessionBox)
+        static_cast<FoldBox *>(m_sessionBox.data())->setShown(shown);
     if (shown <= 0.0 && !m_sessionsExpanded && !m_sessionRows.isEmpty())
         scheduleRebuild();
 }
@@ -227,25 +257,34 @@ void IssuesSidebarPanel::rebuild()
     });
     groupRow->addWidget(sessions, 1);
     rows->addWidget(group);
-    const auto addRow = [&](const CategoryEntry &entry, int left) -> QWidget * {
+    const auto addRow = [&](const CategoryEntry &entry, int left, QVBoxLayout *into, QWidget *parent) -> QWidget * {
         const bool disabled = !entry.category;
         auto *row = new SidebarCategoryRow(entry.label, entry.icon, disabled ? 0 : countOf(*entry.category),
-                                           !disabled && selected == entry.category, left, list, disabled);
+                                           !disabled && selected == entry.category, left, parent, disabled);
         if (disabled)
             row->setToolTip(u"Runbook issue detectors are not yet wired"_s);
         else
             connect(row, &QAbstractButton::clicked, this,
                     [this, category = entry.category] { m_filters.setCategory(category); });
-        rows->addWidget(row);
+        into->addWidget(row);
         return row;
     };
     m_sessionRows.clear();
-    if (m_sessionsExpanded || m_sessionsShown.number() > 0)
+    m_sessionBox = nullptr;
+    if (m_sessionsExpanded || m_sessionsShown.number() > 0) {
+        auto *inner = new QWidget;
+        auto *group = new QVBoxLayout(inner);
+        group->setContentsMargins(0, 0, 0, 0);
+        group->setSpacing(rows->spacing());
         for (const CategoryEntry &entry : sessionTypes)
-            m_sessionRows << addRow(entry, 22);
+            m_sessionRows << addRow(entry, 22, group, inner);
+        m_sessionBox = new FoldBox(inner, list);
+        m_sessionBox->setObjectName(u"sessionRows"_s);
+        rows->addWidget(m_sessionBox);
+    }
     followSessionsShown();
     for (const CategoryEntry &entry : topLevel)
-        addRow(entry, 10);
+        addRow(entry, 10, rows, list);
     rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);

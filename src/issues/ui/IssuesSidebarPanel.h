@@ -21,6 +21,9 @@ public:
     IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters, QWidget *parent = nullptr);
     // 0 … 1: how far the "Sessions" group's rows have faded in; they stay while above 0.
     const MotionValue &sessionRowsShown() const { return m_sessionsShown; }
+    // The group's rows together: as they fade their room opens or closes with them, so the
+    // rows below move; none while the group is folded.
+    QWidget *sessionRowsBox() const { return m_sessionBox; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,6 +42,7 @@ private:
     bool m_sessionsExpanded = true;
     MotionValue m_sessionsShown{Motion::easeInOut(0.15)};
     QList<QPointer<QWidget>> m_sessionRows;
+    QPointer<QWidget> m_sessionBox;
     bool m_rebuildQueued = false;
 };
 

@@ -234,6 +234,47 @@ void RDPStageSteps::paintEvent(QPaintEvent *)
     }
 }
 
+RDPSpinner::RDPSpinner(const QColor &arc, QWidget *parent)
+    : QWidget(parent)
+    , m_arc(arc)
+{
+    setFixedSize(37, 37); // the 34-point ring and half its 3-point stroke on each side
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(360.0);
+    m_spin.setDuration(850);
+    m_spin.setEasingCurve(QEasingCurve::Linear);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void RDPSpinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_spin.stop();
+    m_spin.start();
+}
+
+void RDPSpinner::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_spin.stop();
+}
+
+void RDPSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(1.5, 1.5, 34, 34);
+    painter.setPen(QPen(QColor(0x34, 0x37, 0x3F), 3, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(ring);
+    painter.translate(ring.center());
+    painter.rotate(m_spin.state() == QAbstractAnimation::Running ? m_spin.currentValue().toDouble() : 0.0);
+    painter.translate(-ring.center());
+    // From the right-hand point of the ring, clockwise, as a trimmed circle starts.
+    painter.setPen(QPen(m_arc, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, 0, int(-0.28 * 360 * 16));
+}
+
 } // namespace obre
 
 #include "moc_RDPCardParts.cpp"

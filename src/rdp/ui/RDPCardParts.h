@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -57,6 +58,27 @@ protected:
 private:
     QColor m_reached;
     MotionValue m_stage{Motion::easeInOut(0.2)};
+};
+
+// The connecting and reconnecting cards' spinner: a 34-point ring in the track's colour and,
+// over it, an arc of 28 % of the ring in `arc`, turning once every 0.85 s at an even pace.
+// Each time it comes on screen it starts its turn again from the top.
+class RDPSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit RDPSpinner(const QColor &arc, QWidget *parent = nullptr);
+    const QColor &arcColor() const { return m_arc; }
+    // The turn, 0 … 360 degrees, repeating while shown.
+    const QVariantAnimation &spin() const { return m_spin; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_arc;
+    QVariantAnimation m_spin;
 };
 
 } // namespace obre

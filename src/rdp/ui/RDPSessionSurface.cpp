@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
 #include "model/Color.h"
+#include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
@@ -63,15 +64,27 @@ QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
     return w;
 }
 
-QWidget *centredSpinner()
+QWidget *centred(QWidget *part)
 {
     auto *holder = new QWidget;
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
-    row->addWidget(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
+    row->addWidget(part);
     row->addStretch();
     return holder;
+}
+
+QWidget *centredSpinner()
+{
+    return centred(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
+}
+
+QWidget *stageSpinner(const QColor &arc)
+{
+    auto *spinner = new RDPSpinner(arc);
+    spinner->setObjectName(u"RDPSpinner"_s);
+    return centred(spinner);
 }
 
 // Issuer, validity and fingerprint rows of the certificate question.
@@ -400,32 +413,64 @@ QWidget *RDPSessionSurface::connectingBody()
     const auto *before = m_cardPage ? m_cardPage->findChild<RDPStageSteps *>() : nullptr;
     auto *steps = new RDPStageSteps(Color::fromHex(m_session.colorHex), int(stage),
                                     before ? std::optional(before->stage().number()) : std::nullopt);
-    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    // A plain "Cancel" under the stages, without frame or fill.
+    auto *cancel = new QPushButton(u"Cancel"_s);
+    cancel->setObjectName(u"RDPConnectingCancel"_s);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: transparent; border: none; font-size: 12px; "
+                          "font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(15, {centredSpinner(), title, steps, rdpCard::detail(rdpCard::endpoint(m_session)), cancel});
+    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps,
+                       rdpCard::detail(rdpCard::endpoint(m_session)), centred(cancel)});
 }
 
 QWidget *RDPSessionSurface::reconnectingBody()
 {
     const RDPConnectionState &state = m_engine->state();
-    QLabel *attempt = rdpCard::detail(u"Reconnecting\u2026 Attempt %1 of %2"_s.arg(state.attempt).arg(state.max));
+    // The card is made anew for each attempt: its count moves on from the one the card before
+    // showed.
+    auto *attempt = new CountingLabel(u"Reconnecting\u2026 Attempt "_s, state.attempt,
+                                      u" of "_s + QString::number(state.max), Motion::easeInOut(0.2));
+    QFont font = attempt->font();
+    font.setPixelSize(12);
+    attempt->setFont(font);
+    attempt->setStyleSheet(u"color: #A0A0A0; background: transparent; border: none;"_s);
+    attempt->setAlignment(Qt::AlignHCenter);
     attempt->setObjectName(u"RDPReconnectAttempt"_s);
-    if (m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::reconnecting)))
-        fadeIn(attempt, Motion::easeInOut(0.2)); // the next attempt's count
-    QPushButton *now = rdpCard::button(u"Reconnect now"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    if (const auto *before = m_cardPage ? m_cardPage->findChild<CountingLabel *>(u"RDPReconnectAttempt"_s) : nullptr)
+        attempt->countFrom(before->value());
+    // "Reconnect now" takes the width the bordered "Cancel" beside it leaves.
+    auto *now = new QPushButton(u"Reconnect now"_s);
+    now->setObjectName(u"RDPReconnectNow"_s);
+    now->setCursor(Qt::PointingHandCursor);
+    now->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    now->setStyleSheet(u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
+                       "padding: 9px 0px; font-size: 12.5px; font-weight: 600; }"_s.arg(m_session.colorHex));
     connect(now, &QPushButton::clicked, this, [this] {
         if (m_engine && m_engine->state().state == Case::reconnecting)
             m_engine->driver().reconnectNow();
     });
-    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    auto *cancel = new QPushButton(u"Cancel"_s);
+    cancel->setObjectName(u"RDPReconnectCancel"_s);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
+                          "border-radius: 8px; padding: 9px 14px; font-size: 12.5px; font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    return column(14, {centredSpinner(), rdpCard::title(u"Connection lost"_s), attempt, now, cancel});
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(now, 1);
+    row->addWidget(cancel);
+    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {rdpCard::title(u"Connection lost"_s), attempt}),
+                       buttons});
 }
 
 QWidget *RDPSessionSurface::endedBody()

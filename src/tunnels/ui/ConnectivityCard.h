@@ -2,6 +2,7 @@
 
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
+#include "tunnels/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QLabel>
@@ -25,6 +26,8 @@ public:
     void setLook(const QColor &tint, bool running, bool transitioning, const QString &symbol,
                  const QColor &symbolColour);
     bool isSpinning() const { return m_spin.isActive(); }
+    // The square's opacity as it moves.
+    const MotionValue &fillMotion() const { return m_fill; }
     const QString &symbol() const { return m_symbol; }
 
 protected:
@@ -87,7 +90,12 @@ public:
     bool isHovered() const { return m_hovered; }
     // 0 … 1: how far the buttons shown on hover have come in.
     const MotionValue &hoverMotion() const { return m_hover; }
+    // The frame's selection (0 … 1) and its status border's colour, as they move.
+    const MotionValue &selectionMotion() const { return m_selection; }
+    const MotionValue &borderMotion() const { return m_border; }
     virtual bool isSelected() const = 0;
+    // What a click on the card selects: its kind and the id of what it shows.
+    virtual ConnectivitySelection selection() const = 0;
 
     // Alerts are asked through this when set (tests); returns the button pressed.
     AskAlert ask;

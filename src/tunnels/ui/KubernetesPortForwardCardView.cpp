@@ -22,7 +22,7 @@ using namespace wizardStyle;
 
 const QColor forwardBlue(0x3B, 0x82, 0xF6);
 
-QLabel *forwardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight = QFont::Normal)
+ElidedLabel *forwardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new ElidedLabel(parent);
     label->setFont(pixelFont(size, weight));
@@ -46,7 +46,6 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
     , m_forward(forward)
     , m_appState(appState)
 {
-    setAccessibleName(forward.label);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(10);
@@ -57,9 +56,8 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
     text->setSpacing(3);
     auto *title = new QHBoxLayout;
     title->setSpacing(5);
-    auto *label = forwardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
-    static_cast<ElidedLabel *>(label)->setFullText(forward.label);
-    title->addWidget(label);
+    m_label = forwardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
+    title->addWidget(m_label);
     auto *badge = new QLabel(QStringLiteral("K8s"), this);
     badge->setFont(pixelFont(9, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
@@ -67,13 +65,10 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
     title->addWidget(badge);
     title->addStretch(1);
     text->addLayout(title);
-    auto *route = forwardLine(11, QStringLiteral("#A0A0A0"), this);
-    static_cast<ElidedLabel *>(route)->setFullText(routeText(forward));
-    text->addWidget(route);
-    auto *cluster = forwardLine(10, QStringLiteral("#6E6E6E"), this);
-    static_cast<ElidedLabel *>(cluster)->setFullText(forward.clusterName + QStringLiteral(" \u00B7 ")
-                                                     + forward.namespaceName);
-    text->addWidget(cluster);
+    m_route = forwardLine(11, QStringLiteral("#A0A0A0"), this);
+    text->addWidget(m_route);
+    m_cluster = forwardLine(10, QStringLiteral("#6E6E6E"), this);
+    text->addWidget(m_cluster);
     m_status = new CardStatusLine(this);
     text->addWidget(m_status);
     row->addLayout(text, 1);
@@ -86,14 +81,30 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
     showOnHover({m_delete});
     m_switch = new SwitchToggle(this);
     m_switch->setTint(forwardBlue);
-    m_switch->setAccessibleName(QStringLiteral("Run port forward %1").arg(forward.label));
     connect(m_switch, &SwitchToggle::switched, this, &KubernetesPortForwardCardView::setForwardRunning);
     row->addWidget(m_switch);
 
     if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
         connect(manager, &KubernetesPortForwardManager::changed, this, &KubernetesPortForwardCardView::refresh);
     connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+    present(forward);
+    m_switch->setMotion(Motion::easeInOut(0.15));
+}
+
+void KubernetesPortForwardCardView::present(const kube::KubernetesPortForward &forward)
+{
+    m_forward = forward;
+    setAccessibleName(forward.label);
+    m_switch->setAccessibleName(QStringLiteral("Run port forward %1").arg(forward.label));
+    m_label->setFullText(forward.label);
+    m_route->setFullText(routeText(forward));
+    m_cluster->setFullText(forward.clusterName + QStringLiteral(" \u00B7 ") + forward.namespaceName);
     refresh();
+}
+
+ConnectivitySelection KubernetesPortForwardCardView::selection() const
+{
+    return {ConnectivitySelection::Kind::kubernetes, m_forward.id};
 }
 
 std::optional<TunnelLifecycleState> KubernetesPortForwardCardView::state() const
@@ -113,8 +124,7 @@ bool KubernetesPortForwardCardView::isForwardRunning() const
 
 bool KubernetesPortForwardCardView::isSelected() const
 {
-    return m_appState.navigation().selectedConnectivity()
-        == std::optional(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, m_forward.id});
+    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
 }
 
 QString KubernetesPortForwardCardView::statusText() const

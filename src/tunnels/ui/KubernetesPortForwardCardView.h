@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/KubernetesPortForward.h"
+#include "tunnels/ConnectivitySelection.h"
 #include "tunnels/ui/ConnectivityCard.h"
 
 #include <optional>
@@ -25,7 +26,12 @@ public:
     // ":8080 → service/web:80".
     static QString routeText(const kube::KubernetesPortForward &forward);
 
+    // The forward's newer record, shown in place: the card's look moves to it.
+    void present(const kube::KubernetesPortForward &forward);
     const kube::KubernetesPortForward &forward() const { return m_forward; }
+    ConnectivitySelection selection() const override;
+    const TunnelStatusTile *tile() const { return m_tile; }
+    const SwitchToggle *runSwitch() const { return m_switch; }
     std::optional<TunnelLifecycleState> state() const;
     bool isForwardRunning() const;
     bool isSelected() const override;
@@ -45,6 +51,9 @@ private:
     kube::KubernetesPortForward m_forward;
     AppState &m_appState;
     TunnelStatusTile *m_tile;
+    ElidedLabel *m_label;
+    ElidedLabel *m_route;
+    ElidedLabel *m_cluster;
     CardStatusLine *m_status;
     QToolButton *m_delete;
     SwitchToggle *m_switch;

@@ -54,28 +54,18 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, A
     , m_unified(unified)
     , m_appState(appState)
 {
-    using C = TunnelLifecycleState::Case;
-    const auto *web = std::get_if<KubernetesWebUIMetadata>(&unified.metadata);
-    const QString title = web ? web->displayName : unified.label;
-    setAccessibleName(title);
-    const C state = unified.state.state;
-    const bool running = isRunning();
-    const bool transitioning = state == C::starting || state == C::reconnecting;
-
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(10);
-    auto *tile = new TunnelStatusTile(this);
-    tile->setLook(webGreen, running, transitioning,
-                  state == C::active ? QStringLiteral("globe") : QStringLiteral("globe.badge.chevron.backward"),
-                  state == C::active ? webGreen : mutedGrey);
-    row->addWidget(tile);
+    m_tile = new TunnelStatusTile(this);
+    row->addWidget(m_tile);
 
     auto *text = new QVBoxLayout;
     text->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(5);
-    titleRow->addWidget(webLine(13, QStringLiteral("#E8E8E8"), title, this, QFont::Medium));
+    m_title = webLine(13, QStringLiteral("#E8E8E8"), QString(), this, QFont::Medium);
+    titleRow->addWidget(m_title);
     auto *badge = new QLabel(QStringLiteral("Web UI"), this);
     badge->setFont(pixelFont(9, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
@@ -83,10 +73,11 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, A
     titleRow->addWidget(badge);
     titleRow->addStretch(1);
     text->addLayout(titleRow);
-    text->addWidget(webLine(11, QStringLiteral("#A0A0A0"), routeText(unified), this));
-    text->addWidget(webLine(10, QStringLiteral("#6E6E6E"), subtitleText(unified), this));
+    m_route = webLine(11, QStringLiteral("#A0A0A0"), QString(), this);
+    text->addWidget(m_route);
+    m_subtitle = webLine(10, QStringLiteral("#6E6E6E"), QString(), this);
+    text->addWidget(m_subtitle);
     m_status = new CardStatusLine(this);
-    m_status->present(unified.state, webGreen);
     text->addWidget(m_status);
     row->addLayout(text, 1);
     row->addSpacing(4);
@@ -94,6 +85,34 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, A
     m_action = new QPushButton(this);
     m_action->setFont(pixelFont(11, QFont::DemiBold));
     m_action->setCursor(Qt::PointingHandCursor);
+    connect(m_action, &QPushButton::clicked, this, &KubernetesWebUICardView::triggerAction);
+    row->addWidget(m_action);
+    m_spinner = new ProgressArc(22, 10, QColor(0xA0, 0xA0, 0xA0), 80, this);
+    row->addWidget(m_spinner);
+
+    present(unified);
+    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+}
+
+void KubernetesWebUICardView::present(const UnifiedTunnel &unified)
+{
+    using C = TunnelLifecycleState::Case;
+    m_unified = unified;
+    const auto *web = std::get_if<KubernetesWebUIMetadata>(&unified.metadata);
+    const QString title = web ? web->displayName : unified.label;
+    setAccessibleName(title);
+    const C state = unified.state.state;
+    const bool running = isRunning();
+    const bool transitioning = state == C::starting || state == C::reconnecting;
+
+    m_tile->setLook(webGreen, running, transitioning,
+                    state == C::active ? QStringLiteral("globe") : QStringLiteral("globe.badge.chevron.backward"),
+                    state == C::active ? webGreen : mutedGrey);
+    m_title->setFullText(title);
+    m_route->setFullText(routeText(unified));
+    m_subtitle->setFullText(subtitleText(unified));
+    m_status->present(unified.state, webGreen);
+
     const QColor tint = running ? QColor(0xFC, 0x81, 0x81) : webGreen;
     m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px; "
                                            "padding: 3px 8px; } QPushButton:focus { border: 1px solid %1; }")
@@ -106,13 +125,8 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, A
         m_action->setToolTip(QStringLiteral("Re-bind a local port and resume this Web UI session"));
     }
     m_action->setVisible(running || state == C::stopped);
-    connect(m_action, &QPushButton::clicked, this, &KubernetesWebUICardView::triggerAction);
-    row->addWidget(m_action);
-    m_spinner = new ProgressArc(22, 10, QColor(0xA0, 0xA0, 0xA0), 80, this);
     m_spinner->setVisible(state == C::starting);
-    row->addWidget(m_spinner);
-
-    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+    update();
 }
 
 bool KubernetesWebUICardView::isRunning() const
@@ -123,8 +137,12 @@ bool KubernetesWebUICardView::isRunning() const
 
 bool KubernetesWebUICardView::isSelected() const
 {
-    return m_appState.navigation().selectedConnectivity()
-        == std::optional(ConnectivitySelection::kubernetesWebUI(m_unified.id));
+    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
+}
+
+ConnectivitySelection KubernetesWebUICardView::selection() const
+{
+    return ConnectivitySelection::kubernetesWebUI(m_unified.id);
 }
 
 QString KubernetesWebUICardView::actionTitle() const

@@ -22,8 +22,12 @@ public:
     // "cluster · namespace · via port-forward".
     static QString subtitleText(const UnifiedTunnel &unified);
 
+    // The session's newer entry, shown in place: the card's look moves to the new state.
+    void present(const UnifiedTunnel &unified);
     const UnifiedTunnel &unified() const { return m_unified; }
+    const TunnelStatusTile *tile() const { return m_tile; }
     bool isSelected() const override;
+    ConnectivitySelection selection() const override;
     // "Stop", "Start", or empty for the spinner or nothing.
     QString actionTitle() const;
     QString statusText() const;
@@ -37,6 +41,10 @@ private:
 
     UnifiedTunnel m_unified;
     AppState &m_appState;
+    TunnelStatusTile *m_tile;
+    ElidedLabel *m_title;
+    ElidedLabel *m_route;
+    ElidedLabel *m_subtitle;
     QPushButton *m_action;
     QWidget *m_spinner;
     CardStatusLine *m_status;

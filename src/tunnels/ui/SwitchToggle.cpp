@@ -12,6 +12,20 @@ SwitchToggle::SwitchToggle(QWidget *parent)
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    m_on.jumpTo(0.0);
+    connect(&m_on, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void SwitchToggle::setMotion(const Motion &motion)
+{
+    m_on.setMotion(motion);
+    m_on.jumpTo(isChecked() ? 1.0 : 0.0);
+}
+
+void SwitchToggle::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    m_on.setTarget(isChecked() ? 1.0 : 0.0);
 }
 
 void SwitchToggle::setTint(const QColor &tint)
@@ -33,7 +47,8 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
-    QColor fill = isChecked() ? m_tint : QColor(0x48, 0x4B, 0x52);
+    const double on = m_on.number();
+    QColor fill = mixColors(QColor(0x48, 0x4B, 0x52), m_tint, on);
     if (!isEnabled())
         fill.setAlphaF(0.45);
     p.fillPath(path, fill);
@@ -42,7 +57,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
         p.drawPath(path);
     }
     const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const qreal x = track.left() + 2 + (track.width() - 4 - knob) * on;
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xC8, 0xC8, 0xC8));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));

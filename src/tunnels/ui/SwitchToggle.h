@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -12,6 +14,11 @@ class SwitchToggle : public QAbstractButton {
 public:
     explicit SwitchToggle(QWidget *parent = nullptr);
     void setTint(const QColor &tint);
+    // How the knob and the track's colour move on later changes of the value (at once by
+    // default); the value shown now stays.
+    void setMotion(const Motion &motion);
+    // 0 (off) … 1 (on), as the knob moves.
+    const MotionValue &onMotion() const { return m_on; }
     QSize sizeHint() const override { return {30, 18}; }
 
 signals:
@@ -21,9 +28,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override;
+    void checkStateSet() override;
 
 private:
     QColor m_tint{0x34, 0xC7, 0x59};
+    MotionValue m_on{Motion{}};
 };
 
 } // namespace obre

@@ -59,7 +59,7 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     m_label->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
     m_label->setTextFormat(Qt::PlainText);
     title->addWidget(m_label, 0);
-    m_badge = new QLabel(toRaw(tunnel.type).left(1), this);
+    m_badge = new QLabel(this);
     m_badge->setFont(pixelFont(9, QFont::Bold));
     title->addWidget(m_badge);
     title->addStretch(1);
@@ -80,7 +80,6 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     row->addWidget(m_delete);
     showOnHover({m_edit, m_delete});
     m_switch = new SwitchToggle(this);
-    m_switch->setAccessibleName(QStringLiteral("Run tunnel %1").arg(tunnel.label));
     connect(m_switch, &SwitchToggle::switched, this, &TunnelCardView::setTunnelRunning);
     row->addWidget(m_switch);
     // Under the row, from the text's left edge to the card's right: the buttons shown on hover
@@ -94,7 +93,25 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     if (TunnelManager *manager = m_appState.services().tunnelManager)
         connect(manager, &TunnelManager::lifecycleStatesChanged, this, &TunnelCardView::refresh);
     connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+    connect(&m_tint, &MotionValue::changed, this, &TunnelCardView::followTint);
+    present(tunnel);
+    m_switch->setMotion(Motion::easeInOut(0.15));
+}
+
+void TunnelCardView::present(const TunnelConfig &tunnel)
+{
+    m_tunnel = tunnel;
+    setAccessibleName(tunnel.label);
+    m_switch->setAccessibleName(QStringLiteral("Run tunnel %1").arg(tunnel.label));
+    m_badge->setText(toRaw(tunnel.type).left(1));
+    static_cast<ElidedLabel *>(m_label)->setFullText(tunnel.label);
+    static_cast<ElidedLabel *>(m_route)->setFullText(tunnelRouteText(tunnel));
     refresh();
+}
+
+ConnectivitySelection TunnelCardView::selection() const
+{
+    return {ConnectivitySelection::Kind::ssh, m_tunnel.id};
 }
 
 std::optional<TunnelLifecycleState> TunnelCardView::state() const
@@ -114,8 +131,7 @@ bool TunnelCardView::isTunnelRunning() const
 
 bool TunnelCardView::isSelected() const
 {
-    return m_appState.navigation().selectedConnectivity()
-        == std::optional(ConnectivitySelection{ConnectivitySelection::Kind::ssh, m_tunnel.id});
+    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
 }
 
 QColor TunnelCardView::statusColor() const
@@ -141,15 +157,20 @@ void TunnelCardView::refresh()
     const bool active = s && s->state == C::active;
     m_tile->setLook(colour, running, transitioning,
                     active ? QStringLiteral("bolt.fill") : QStringLiteral("bolt.slash"), running ? runningGreen : mutedGrey);
-    static_cast<ElidedLabel *>(m_label)->setFullText(m_tunnel.label);
-    m_badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
-                               .arg(withAlpha(colour, 0.85).name(QColor::HexArgb)));
-    static_cast<ElidedLabel *>(m_route)->setFullText(tunnelRouteText(m_tunnel));
     m_status->present(s, colour);
     m_switch->setChecked(running);
-    m_switch->setTint(colour);
     m_switch->setEnabled(!transitioning);
+    m_tint.setTarget(colour);
+    followTint();
     update();
+}
+
+void TunnelCardView::followTint()
+{
+    const QColor tint = m_tint.color();
+    m_badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
+                               .arg(withAlpha(tint, 0.85).name(QColor::HexArgb)));
+    m_switch->setTint(tint);
 }
 
 void TunnelCardView::contextMenuEvent(QContextMenuEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TunnelConfig.h"
+#include "tunnels/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include "tunnels/ui/ConnectivityCard.h"
@@ -27,7 +28,14 @@ public:
     const CardStatusLine *statusLine() const { return m_status; }
     TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent = nullptr);
 
+    // The tunnel's newer record, shown in place: the card's look moves to it.
+    void present(const TunnelConfig &tunnel);
     const TunnelConfig &tunnel() const { return m_tunnel; }
+    ConnectivitySelection selection() const override;
+    const TunnelStatusTile *tile() const { return m_tile; }
+    const SwitchToggle *runSwitch() const { return m_switch; }
+    // The badge's and the switch's tint as it moves.
+    const MotionValue &tintMotion() const { return m_tint; }
     std::optional<TunnelLifecycleState> state() const;
     bool isTunnelRunning() const;
     bool isSelected() const override;
@@ -47,6 +55,7 @@ protected:
 
 private:
     void refresh();
+    void followTint();
     QColor statusColor() const;
 
     TunnelConfig m_tunnel;
@@ -60,6 +69,7 @@ private:
     QToolButton *m_delete;
     SwitchToggle *m_switch;
     QPointer<QDialog> m_healthSheet;
+    MotionValue m_tint{Motion::easeInOut(0.15)}; // keyed to running
 };
 
 } // namespace obre

@@ -12,6 +12,7 @@
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/WizardStyle.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,21 @@ namespace obre {
 using namespace wizardStyle;
 
 namespace {
+
+using KeptCards = QHash<ConnectivitySelection, ConnectivityCard *>;
+
+// The card of the last build for `selection`, handed its new entry, or a new one; true with a
+// new one.
+template <typename Card, typename Entry>
+std::pair<Card *, bool> keptOrNewCard(KeptCards &kept, const ConnectivitySelection &selection, const Entry &entry,
+                                      AppState &appState, QWidget *parent)
+{
+    if (auto *card = qobject_cast<Card *>(kept.take(selection))) {
+        card->present(entry);
+        return {card, false};
+    }
+    return {new Card(entry, appState, parent), true};
+}
 
 QWidget *sectionHeader(const QString &symbol, const QString &title, qsizetype count, int extraTop, QWidget *parent)
 {
@@ -147,7 +163,12 @@ QList<TunnelCardView *> TunnelsSidebarPanel::cards() const
 
 QList<ConnectivityCard *> TunnelsSidebarPanel::allCards() const
 {
-    return m_list->findChildren<ConnectivityCard *>();
+    // In the list's order: a kept card is older than the cards made around it.
+    QList<ConnectivityCard *> cards;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (auto *card = qobject_cast<ConnectivityCard *>(m_cards->itemAt(i)->widget()))
+            cards.append(card);
+    return cards;
 }
 
 QStringList TunnelsSidebarPanel::sectionTitles() const
@@ -172,8 +193,15 @@ void TunnelsSidebarPanel::openNewTunnel()
 
 void TunnelsSidebarPanel::rebuild()
 {
+    // A card stays through the rebuild and takes its new entry, so that its look moves from the
+    // old state to the new one and the pointer's hover stays; the cards whose entries went are
+    // deleted at the end.
+    KeptCards kept;
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        delete item->widget();
+        if (auto *card = qobject_cast<ConnectivityCard *>(item->widget()))
+            kept.insert(card->selection(), card);
+        else
+            delete item->widget();
         delete item;
     }
     const ConnectivityRegistry *registry = m_appState.services().connectivity;
@@ -195,9 +223,11 @@ void TunnelsSidebarPanel::rebuild()
             break;
         }
     }
-    const auto select = [this](ConnectivityCard *card, ConnectivitySelection selection) {
-        connect(card, &ConnectivityCard::clicked, this,
-                [this, selection] { m_appState.navigation().setSelectedConnectivity(selection); });
+    const auto place = [this](std::pair<ConnectivityCard *, bool> made) {
+        auto [card, isNew] = made;
+        if (isNew)
+            connect(card, &ConnectivityCard::clicked, this,
+                    [this, selection = card->selection()] { m_appState.navigation().setSelectedConnectivity(selection); });
         m_cards->addWidget(card);
     };
     if (!ssh.isEmpty()) {
@@ -208,7 +238,8 @@ void TunnelsSidebarPanel::rebuild()
             const auto it =
                 std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == entry.id; });
             if (it != tunnels.cend())
-                select(new TunnelCardView(*it, m_appState, content), {ConnectivitySelection::Kind::ssh, it->id});
+                place(keptOrNewCard<TunnelCardView>(kept, {ConnectivitySelection::Kind::ssh, it->id}, *it, m_appState,
+                                                    content));
         }
     }
     if (!forwards.isEmpty()) {
@@ -220,18 +251,22 @@ void TunnelsSidebarPanel::rebuild()
             const auto it = std::find_if(saved.cbegin(), saved.cend(),
                                          [&](const kube::KubernetesPortForward &f) { return f.id == entry.id; });
             if (it != saved.cend())
-                select(new KubernetesPortForwardCardView(*it, m_appState, content),
-                       {ConnectivitySelection::Kind::kubernetes, it->id});
+                place(keptOrNewCard<KubernetesPortForwardCardView>(
+                    kept, {ConnectivitySelection::Kind::kubernetes, it->id}, *it, m_appState, content));
         }
     }
     if (!webUIs.isEmpty()) {
         m_cards->addWidget(sectionHeader(QStringLiteral("globe"), QStringLiteral("Kubernetes Web UI"), webUIs.size(),
                                          ssh.isEmpty() && forwards.isEmpty() ? 0 : 8, content));
         for (const UnifiedTunnel &entry : std::as_const(webUIs))
-            select(new KubernetesWebUICardView(entry, m_appState, content),
-                   ConnectivitySelection::kubernetesWebUI(entry.id));
+            place(keptOrNewCard<KubernetesWebUICardView>(kept, ConnectivitySelection::kubernetesWebUI(entry.id), entry,
+                                                         m_appState, content));
     }
+    qDeleteAll(kept);
     m_cards->addStretch(1);
+    const QList<ConnectivityCard *> cards = allCards();
+    for (qsizetype i = 1; i < cards.size(); ++i)
+        QWidget::setTabOrder(cards[i - 1], cards[i]);
 }
 
 } // namespace obre

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/PolicyRuleViews.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
@@ -43,6 +44,25 @@ BindingRoleRef roleOf(const std::optional<kube::RoleRef> &ref, bool clusterBindi
     role.found = context.state && !role.name.isEmpty()
         && k8sref::role(*context.state, context.clusterId, kind, role.name, role.namespaceName).has_value();
     return role;
+}
+
+// A namespace as a link to its inspector, with the link's menu; plain text without a
+// navigator to open it with.
+QWidget *namespaceLink(const QString &namespaceName, const QFont &font, const QUuid &clusterId,
+                       K8sNavigator *navigator, QWidget *parent)
+{
+    if (navigator)
+        return new NamespaceLink(namespaceName, clusterId, *navigator, parent);
+    return new InspText(namespaceName, font, InspStyle::accent, parent);
+}
+
+QString shownText(const QWidget *widget)
+{
+    if (const auto *text = qobject_cast<const InspText *>(widget))
+        return text->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    return {};
 }
 
 } // namespace
@@ -98,12 +118,7 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
             ? *subject.namespaceName
             : parentNamespace;
         if (!accountNamespace.isEmpty()) {
-            row->addWidget(new InspLinkText(accountNamespace, font, InspStyle::accent,
-                                            navigate(navigator,
-                                                     [accountNamespace, clusterId](K8sNavigator &nav) {
-                                                         nav.openNamespaceReference(accountNamespace, clusterId);
-                                                     }),
-                                            this));
+            row->addWidget(namespaceLink(accountNamespace, font, clusterId, navigator, this));
             row->addSpacing(2);
             row->addWidget(new InspText(QStringLiteral("/"), font, InspStyle::tertiary, this));
             row->addSpacing(2);
@@ -135,6 +150,8 @@ QStringList SubjectRow::texts() const
             texts << tag->text();
         else if (const auto *text = qobject_cast<const InspText *>(child))
             texts << text->text();
+        else if (const auto *link = qobject_cast<const NamespaceLink *>(child))
+            texts << link->text();
     }
     return texts;
 }
@@ -152,11 +169,11 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(cellGap);
-    auto cell = [this, row](const QString &caption, InspText *value) {
+    auto cell = [this, row](const QString &caption, QWidget *value) {
         m_values.append(value);
         // The cells are narrow: the whole value on hover.
         if (value->toolTip().isEmpty())
-            value->setToolTip(value->text());
+            value->setToolTip(shownText(value));
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
@@ -167,13 +184,7 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     };
     const QFont valueFont = inspFont(11, QFont::Medium);
     if (namespaceName && !namespaceName->isEmpty())
-        cell(QStringLiteral("NAMESPACE"),
-             new InspLinkText(*namespaceName, valueFont, InspStyle::accent,
-                              navigate(navigator,
-                                       [ns = *namespaceName, clusterId](K8sNavigator &nav) {
-                                           nav.openNamespaceReference(ns, clusterId);
-                                       }),
-                              this));
+        cell(QStringLiteral("NAMESPACE"), namespaceLink(*namespaceName, valueFont, clusterId, navigator, this));
     else
         cell(QStringLiteral("NAMESPACE"), new InspText(QStringLiteral("cluster-scoped"), valueFont, nameColor, this));
     cell(QStringLiteral("ROLE KIND"), new InspText(role.kind.isEmpty() ? insp::dash() : role.kind, valueFont, nameColor, this));
@@ -198,8 +209,8 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
 QStringList BindingSummaryStrip::values() const
 {
     QStringList values;
-    for (const InspText *value : m_values)
-        values << value->text();
+    for (const QWidget *value : m_values)
+        values << shownText(value);
     return values;
 }
 
@@ -266,7 +277,7 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
     if (clusterBinding)
         blocks.append(colouredRow(QStringLiteral("Scope"), QStringLiteral("cluster-scoped"), InspStyle::tertiary));
     else
-        blocks.append(namespaceRow(namespaceName, clusterId, navigator));
+        blocks.append(namespaceLinkRow(namespaceName, clusterId, navigator));
     blocks.append(row(QStringLiteral("Subjects"), QString::number(subjectCount)));
     blocks.append(row(QStringLiteral("Role kind"), shownKind));
     blocks.append(row(QStringLiteral("Role name"), shownName));

@@ -70,7 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<InspText *> m_values;
+    QList<QWidget *> m_values;
 };
 
 namespace insp {

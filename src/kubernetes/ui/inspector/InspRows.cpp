@@ -163,6 +163,7 @@ public:
         connect(&m_angle, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     }
     void setDown(bool down) { m_angle.setTarget(down ? 90.0 : 0.0); }
+    const MotionValue &angle() const { return m_angle; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -279,6 +280,11 @@ void InspExpandableRow::setExpanded(bool expanded)
 QWidget *InspExpandableRow::contentArea() const
 {
     return m_content;
+}
+
+const MotionValue &InspExpandableRow::chevronTurn() const
+{
+    return static_cast<const InspChevron *>(m_chevron)->angle();
 }
 
 const MotionValue *InspExpandableRow::reveal() const

@@ -99,6 +99,8 @@ public:
     QWidget *contentArea() const;
     // How far the content has come down and in, 0 … 1; none without content.
     const MotionValue *reveal() const;
+    // The chevron's turn in degrees: 90 pointing down while expanded, 0 pointing right.
+    const MotionValue &chevronTurn() const;
     // The badge's text, or the summary when there is no badge; empty when neither shows.
     QString badgeText() const { return m_badge; }
 

@@ -2,6 +2,7 @@
 
 #include "core/OBRETime.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
 #include <QClipboard>
@@ -78,7 +79,22 @@ void appendLinkedIdentityRows(QList<InspBlock> &blocks, const std::optional<kube
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
     blocks.append(createdRow(metadata, now));
     blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
-    blocks.append(namespaceRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
+    blocks.append(namespaceLinkRow(kube::namespaceOrDefault(metadata), clusterId, navigator));
+}
+
+InspBlock namespaceLinkRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator)
+{
+    if (!navigator)
+        return namespaceRow(namespaceName, clusterId, navigator);
+    return InspWidgetBlock{[namespaceName, clusterId, navigator = QPointer(navigator)](const InspBuild &build) -> QWidget * {
+        if (!navigator)
+            return nullptr;
+        auto *row = new InspNavRow(QStringLiteral("Namespace"), new NamespaceLink(namespaceName, clusterId, *navigator),
+                                   build.parent);
+        row->setLabelColor(InspStyle::labelColor);
+        row->setObjectName(QStringLiteral("link:Namespace"));
+        return row;
+    }};
 }
 
 InspRowData entryRow(const QString &key, const QString &value, int valueLines)

@@ -32,9 +32,12 @@ InspRowData linkRow(const QString &label, const QString &value, K8sNavigator *na
                     std::function<void(K8sNavigator &)> open);
 // "Namespace" as a link to the namespace's inspector.
 InspRowData namespaceRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator);
-// "PROPERTIES" with "Created", "Name" and the "Namespace" link ("default" when absent).
+// "PROPERTIES" with "Created", "Name" and the "Namespace" link row ("default" when absent).
 void appendLinkedIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,
                               const QDateTime &now, const QUuid &clusterId, K8sNavigator *navigator);
+// "Namespace" as a row whose value is a `NamespaceLink` (the link is the text alone, its
+// own menu); the data row above when there is no navigator to open it with.
+InspBlock namespaceLinkRow(const QString &namespaceName, const QUuid &clusterId, K8sNavigator *navigator);
 // An indented entry of a section (a port, a rule).
 InspRowData entryRow(const QString &key, const QString &value, int valueLines = 1);
 // The labels and annotations sections of an object.

@@ -82,7 +82,7 @@ InspNavRow::InspNavRow(const QString &label, const QString &value, const QColor 
     , m_label(new QLabel(label, this))
     , m_value(new K8sLinkLabel(value, tint, this))
 {
-    layOut();
+    layOut(true);
     connect(m_value, &K8sLinkLabel::activated, this, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -95,10 +95,15 @@ InspNavRow::InspNavRow(const QString &label, K8sLinkLabel *value, QWidget *paren
     , m_value(value)
 {
     m_value->setParent(this);
-    layOut();
+    layOut(false);
 }
 
-void InspNavRow::layOut()
+void InspNavRow::setLabelColor(const QColor &color)
+{
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+}
+
+void InspNavRow::layOut(bool fill)
 {
     setMinimumHeight(30);
     auto *line = new QHBoxLayout(this);
@@ -107,13 +112,18 @@ void InspNavRow::layOut()
     QFont font = m_label->font();
     font.setPixelSize(11);
     m_label->setFont(font);
-    m_label->setStyleSheet(QStringLiteral("color: #5E6B7A;"));
+    setLabelColor(QColor(0x5E, 0x6B, 0x7A));
     m_label->setFixedWidth(110);
     line->addWidget(m_label);
+    m_value->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (!fill) {
+        line->addWidget(m_value);
+        line->addStretch(1);
+        return;
+    }
     QFont valueFont = m_value->font();
     valueFont.setWeight(QFont::Normal);
     m_value->setFont(valueFont);
-    m_value->setTextInteractionFlags(Qt::NoTextInteraction);
     m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_value->setMinimumWidth(0);
     line->addWidget(m_value, 1);

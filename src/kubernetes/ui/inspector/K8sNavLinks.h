@@ -47,8 +47,10 @@ class InspNavRow : public QWidget {
 public:
     InspNavRow(const QString &label, const QString &value, const QColor &tint, std::function<void()> onTap,
                QWidget *parent = nullptr);
-    // A row whose value is a link of its own making (a node that may be gone), taken over.
+    // A row whose value is a link of its own making (a namespace, a node that may be gone),
+    // taken over in its own font; only the text is the link, followed by free space.
     InspNavRow(const QString &label, K8sLinkLabel *value, QWidget *parent = nullptr);
+    void setLabelColor(const QColor &color);
     QLabel *labelPart() const { return m_label; }
     K8sLinkLabel *valuePart() const { return m_value; }
 
@@ -56,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void layOut();
+    void layOut(bool fill);
 
     QLabel *m_label;
     K8sLinkLabel *m_value;

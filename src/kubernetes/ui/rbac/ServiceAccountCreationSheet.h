@@ -32,6 +32,8 @@ public:
     QPushButton *advancedButton() const { return m_advancedButton; }
     // Hidden once folded away.
     RevealArea *advancedSection() const { return m_advanced; }
+    // "chevron.down" while the section is open, "chevron.right" while it is closed.
+    QLabel *advancedChevron() const { return m_chevron; }
     RBACTokenizedInput *pullSecrets() const { return m_pullSecrets; }
     QCheckBox *automount() const { return m_automount; }
     KVPairEditor *labels() const { return m_labels; }

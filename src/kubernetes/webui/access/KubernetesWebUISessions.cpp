@@ -6,6 +6,7 @@
 #include "kubernetes/webui/access/WebUIAnswerProbe.h"
 #include "kubernetes/webui/access/WebUIPortForward.h"
 #include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
 #include "tunnels/LocalPortAllocator.h"
@@ -265,8 +266,15 @@ void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteAr
         return;
     info(QStringLiteral("[webui.forward] kubectl confirmed forwarding on localPort=")
          + QString::number(found->localPort.value_or(0)));
-    if (isCase(found->readiness, WebUIReadiness::Case::forwarding))
-        setReadiness(sessionId, {WebUIReadiness::Case::probing, {}, {}});
+    if (!isCase(found->readiness, WebUIReadiness::Case::forwarding))
+        return;
+    audit(QStringLiteral("tunnel.started"), sessionId, *found,
+          QStringLiteral("Started Web UI port forward '%1' :%2 \u2192 svc/%3:%4")
+              .arg(found->context.displayName)
+              .arg(found->localPort.value_or(0))
+              .arg(found->context.strategy.serviceName)
+              .arg(found->context.strategy.port));
+    setReadiness(sessionId, {WebUIReadiness::Case::probing, {}, {}});
 }
 
 void KubernetesWebUISessions::handleErrors(const QUuid &sessionId, const QByteArray &chunk)
@@ -442,9 +450,14 @@ void KubernetesWebUISessions::stopForward(const QUuid &sessionId)
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end() || isCase(found->readiness, WebUIReadiness::Case::stopped))
         return;
+    const bool forwarding = !found->process.isNull();
+    const Session before = *found;
     const QString ended = endForward(sessionId, *found);
     setReadiness(sessionId, {WebUIReadiness::Case::stopped, {}, {}});
     info(QStringLiteral("[webui.stop] ") + ended);
+    if (forwarding)
+        audit(QStringLiteral("tunnel.stopped"), sessionId, before,
+              QStringLiteral("Stopped Web UI port forward '%1'").arg(before.context.displayName));
 }
 
 void KubernetesWebUISessions::stop(const QUuid &sessionId, const QString &)
@@ -460,10 +473,15 @@ void KubernetesWebUISessions::cleanup(const QUuid &sessionId, const QString &rea
         m_readiness.remove(sessionId); // a session its kubectl's exit ended
         return;
     }
+    const bool forwarding = !found->process.isNull();
+    const Session before = *found;
     const QString ended = endForward(sessionId, *found);
     m_sessions.erase(found);
     m_readiness.remove(sessionId);
     info(QStringLiteral("[webui.cleanup] ") + ended + QStringLiteral(" reason=") + reason);
+    if (forwarding)
+        audit(QStringLiteral("tunnel.stopped"), sessionId, before,
+              QStringLiteral("Stopped Web UI port forward '%1' (%2)").arg(before.context.displayName, reason));
     publish(sessionId);
 }
 
@@ -509,6 +527,23 @@ QString KubernetesWebUISessions::endForward(const QUuid &sessionId, Session &ses
     endChild(session);
     releasePort(session);
     return ended;
+}
+
+void KubernetesWebUISessions::audit(const QString &action, const QUuid &sessionId, const Session &session,
+                                    const QString &message)
+{
+    AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+    const KubernetesWebUIContext &context = session.context;
+    QMap<QString, QString> details{
+        {QStringLiteral("source"), QStringLiteral("kubernetesWebUI")},
+        {QStringLiteral("cluster"), context.clusterName},
+        {QStringLiteral("namespace"), context.namespace_},
+        {QStringLiteral("target"), kubernetesWebUIResourceKinds.toRaw(context.resourceKind) + u'/' + context.resourceName},
+        {QStringLiteral("remotePort"), QString::number(context.strategy.port)}};
+    if (session.localPort)
+        details.insert(QStringLiteral("localPort"), QString::number(*session.localPort));
+    log.log(AuditCategory::tunnel, action, AuditSeverity::info, AuditTargetType::tunnel, sessionId, context.displayName,
+            std::nullopt, std::nullopt, std::nullopt, message, details, AuditResult::success);
 }
 
 void KubernetesWebUISessions::endChild(Session &session)

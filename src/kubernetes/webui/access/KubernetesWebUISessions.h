@@ -21,6 +21,7 @@
 
 namespace obre {
 
+class AuditLogStore;
 class LocalPortAllocator;
 
 // Opens the web UIs of cluster ingresses in web tabs, one session per tab, and keeps them:
@@ -44,6 +45,7 @@ public:
         // Points an open web tab at another address and context.
         std::function<void(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)> repointTab;
         LocalPortAllocator *ports = nullptr; // its own allocator when null
+        AuditLogStore *audit = nullptr;      // the shared audit log when null
         std::chrono::milliseconds probeWindow{12000};
         std::chrono::milliseconds attemptTimeout{1000};
         std::chrono::milliseconds attemptPause{200};
@@ -113,6 +115,9 @@ private:
     void probe(const QUuid &sessionId, quint64 generation, std::chrono::steady_clock::time_point deadline);
     void completeReadiness(const QUuid &sessionId, quint64 generation, bool answered);
     void publish(const QUuid &sessionId);
+    // One audit event of the session's forward starting or ending, as the cluster's port
+    // forwards write theirs.
+    void audit(const QString &action, const QUuid &sessionId, const Session &session, const QString &message);
     LocalPortAllocator &ports() const;
 
     Environment m_environment;
