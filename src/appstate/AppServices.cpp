@@ -76,6 +76,8 @@ T &made(std::unique_ptr<T> &slot, Make &&make)
 
 // In the order they depend on each other: each one ends before those it uses.
 struct AppServices::Made {
+    // Ends last: the cluster services below hold on to it.
+    std::unique_ptr<KubernetesStore> kubernetesStore;
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
@@ -117,6 +119,17 @@ AppServices::AppServices()
 }
 
 AppServices::~AppServices() = default;
+
+KubernetesStore &AppServices::kubernetesStore()
+{
+    return made(m->kubernetesStore, [] {
+        auto store = std::make_unique<KubernetesStore>();
+        store->load(KubernetesStoreFile());
+        QMetaObject::invokeMethod(
+            store.get(), [made = store.get()] { made->connectSavedClusters(); }, Qt::QueuedConnection);
+        return store;
+    });
+}
 
 // Open until the user locks it.
 ProdAccessState &AppServices::prodAccess()
@@ -268,7 +281,7 @@ KubernetesIssueList &AppServices::kubernetesIssues()
 {
     if (!m->kubernetesIssues) {
         m->kubernetesIssues = std::make_unique<KubernetesIssueList>();
-        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(KubernetesStore::shared(), *m->kubernetesIssues);
+        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(kubernetesStore(), *m->kubernetesIssues);
     }
     return *m->kubernetesIssues;
 }
@@ -280,7 +293,7 @@ K8sColumnLayouts &AppServices::kubernetesColumns()
 
 KubernetesMetricsEngine &AppServices::kubernetesMetrics()
 {
-    return made(m->kubernetesMetrics, [] { return std::make_unique<KubernetesMetricsEngine>(KubernetesStore::shared()); });
+    return made(m->kubernetesMetrics, [this] { return std::make_unique<KubernetesMetricsEngine>(kubernetesStore()); });
 }
 
 // Counts the cluster tables' work; writes it only while OBRE_K8S_PERF=1.
@@ -291,8 +304,8 @@ K8sPerfMonitor &AppServices::kubernetesPerf()
 
 KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
 {
-    return made(m->kubernetesPortForwards, [] {
-        return std::make_unique<KubernetesPortForwardManager>(KubernetesStore::shared(),
+    return made(m->kubernetesPortForwards, [this] {
+        return std::make_unique<KubernetesPortForwardManager>(kubernetesStore(),
                                                               KubernetesPortForwardManager::programEnvironment());
     });
 }
@@ -312,7 +325,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &tunnelsStore(),
             &tunnelManager(),
             &ReachabilityCoordinator::shared(),
-            [] { return KubernetesStore::shared().portForwards(); },
+            [this] { return kubernetesStore().portForwards(); },
             [&access = prodAccess()] { return access.isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
             [] { return QList<LiveRDPSession>{}; },
@@ -328,7 +341,7 @@ AppStateServices AppServices::bundle()
     services.tunnelManager = &tunnelManager();
     services.tunnelPresets = &tunnelPresets();
     services.connectivity = &connectivity();
-    services.kubernetesStore = &KubernetesStore::shared();
+    services.kubernetesStore = &kubernetesStore();
     services.rdpSessions = &rdpSessions();
     services.editorHosts = &editorHosts();
     services.yamlDocuments = &yamlDocuments();
@@ -374,7 +387,7 @@ AppStateServices AppServices::bundle()
     services.runbookDrawerLayout = &runbookDrawerLayout();
     services.kubernetesIssues = &kubernetesIssues();
     services.kubernetesPortForwards = &kubernetesPortForwards();
-    services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();
+    services.kubernetesDiagnostics = &kubernetesStore().diagnostics();
     services.kubernetesDebugLog = &K8sDebugLog::shared();
     services.kubernetesPerf = &kubernetesPerf();
     services.kubernetesMetrics = &kubernetesMetrics();

@@ -23,6 +23,8 @@ public:
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
+    // The saved clusters, read from their file; those saved connect once the event loop runs.
+    KubernetesStore &kubernetesStore();
     TunnelsStore &tunnelsStore();
     TunnelManager &tunnelManager();
     ConnectivityRegistry &connectivity();

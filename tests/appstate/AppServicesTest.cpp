@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 
 #include "appstate/AppServices.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
 #include "monitoring/SessionStatusEngine.h"
@@ -42,6 +44,28 @@ private slots:
         QCOMPARE(sources.thresholds, &first.thresholds());
         QCOMPARE(sources.inventory, &first.hostInventory());
         QVERIFY(sources.isProdUnlocked());
+    }
+
+    // Each root reads the saved clusters into a store of its own; the cluster services it makes
+    // follow that store, and a cluster's live state in one is not seen by the other.
+    void eachRootHasItsOwnClusters()
+    {
+        AppServices first;
+        AppServices second;
+        KubernetesStore &clusters = first.kubernetesStore();
+        QCOMPARE(&first.kubernetesStore(), &clusters);
+        QVERIFY(&second.kubernetesStore() != &clusters);
+        QCOMPARE(&first.kubernetesMetrics().store(), &clusters);
+        QCOMPARE(&second.kubernetesMetrics().store(), &second.kubernetesStore());
+
+        const QUuid id = QUuid::createUuid();
+        clusters.updateState(id, [](KubernetesClusterRuntimeState &) {});
+        QVERIFY(clusters.hasState(id));
+        QVERIFY(!second.kubernetesStore().hasState(id));
+
+        const AppStateServices bundle = first.bundle();
+        QCOMPARE(bundle.kubernetesStore, &clusters);
+        QCOMPARE(bundle.kubernetesDiagnostics, &clusters.diagnostics());
     }
 
     // The window's bundle names the root's own services, not a second set.

@@ -4,6 +4,7 @@
 #include "automation/ui/AutomationChangeHandOff.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "automation/AutomationOperationStore.h"
 #include "automation/KubectlStepDriver.h"
@@ -62,7 +63,7 @@ public:
                 return QString();
             return session->user.email.isEmpty() ? session->user.displayName : session->user.email;
         };
-        m_operations = std::make_unique<AutomationOperationStore>(KubernetesStore::shared(), std::move(automation));
+        m_operations = std::make_unique<AutomationOperationStore>(context.root.kubernetesStore(), std::move(automation));
         context.services.automationOperations = m_operations.get();
     }
 

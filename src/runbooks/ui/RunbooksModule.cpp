@@ -151,12 +151,13 @@ public:
         // Changes an earlier launch left open run on their targets as the window's inventory and
         // the saved clusters have them now.
         RunbookChangeCoordinator::shared().setTargetResolver(
-            [window = context.window](const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
+            [window = context.window, &saved = context.root.kubernetesStore()](
+                const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
                 AppState *state = window();
                 if (!state)
                     return std::nullopt;
                 QList<RunbookClusterChoice> clusters;
-                for (const KubernetesClusterRecord &record : KubernetesStore::shared().clusters())
+                for (const KubernetesClusterRecord &record : saved.clusters())
                     clusters << RunbookClusterChoice{record.id, record.contextName, record.environmentId};
                 return RunbookTargets::resolveFrozenTarget(frozen, state->inventory().sessions(), clusters);
             });
