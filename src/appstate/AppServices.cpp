@@ -81,6 +81,7 @@ struct AppServices::Made {
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
     std::unique_ptr<RunbookStore> runbookStore;
     std::unique_ptr<RunbookExecutor> runbookExecutor;
     std::unique_ptr<RunbookScheduler> runbookScheduler;
@@ -156,6 +157,16 @@ ConnectivityRegistry &AppServices::connectivity()
 {
     return made(m->connectivity,
                 [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+}
+
+RunbookChangeCoordinator &AppServices::runbookChanges()
+{
+    return made(m->runbookChanges, [] {
+        RunbookChangeCoordinator::Options options;
+        options.registry = &RunbookExecutionRegistry::shared();
+        options.findProject = [](const QUuid &id) { return RunbookProjectStore::shared().project(id); };
+        return std::make_unique<RunbookChangeCoordinator>(std::move(options));
+    });
 }
 
 RunbookStore &AppServices::runbookStore()
@@ -380,7 +391,7 @@ AppStateServices AppServices::bundle()
     services.runbookRuns = &RunbookExecutionRegistry::shared();
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();
-    services.runbookChanges = &RunbookChangeCoordinator::shared();
+    services.runbookChanges = &runbookChanges();
     services.interactiveSSH = &InteractiveSSHRegistry::shared();
     services.runbookScheduler = &runbookScheduler();
     services.runbookWorkspace = &runbookWorkspace();

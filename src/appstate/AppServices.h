@@ -7,6 +7,7 @@
 namespace obre {
 
 class K8sIssueFeed;
+class RunbookChangeCoordinator;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
@@ -28,6 +29,9 @@ public:
     TunnelsStore &tunnelsStore();
     TunnelManager &tunnelManager();
     ConnectivityRegistry &connectivity();
+    // The reviewed changes of second-generation runbooks, reopened from their files by the
+    // runbooks area.
+    RunbookChangeCoordinator &runbookChanges();
     RunbookStore &runbookStore();
     RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();

@@ -68,6 +68,18 @@ private slots:
         QCOMPARE(bundle.kubernetesDiagnostics, &clusters.diagnostics());
     }
 
+    // The second-generation runbooks' services: one set per root, each over its own peers.
+    void eachRootHasItsOwnRunbookServices()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.runbookChanges(), &first.runbookChanges());
+        QVERIFY(&first.runbookChanges() != &second.runbookChanges());
+
+        const AppStateServices bundle = first.bundle();
+        QCOMPARE(bundle.runbookChanges, &first.runbookChanges());
+    }
+
     // The window's bundle names the root's own services, not a second set.
     void theWindowsBundleIsTheRootsServices()
     {

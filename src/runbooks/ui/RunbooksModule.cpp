@@ -150,7 +150,7 @@ public:
     {
         // Changes an earlier launch left open run on their targets as the window's inventory and
         // the saved clusters have them now.
-        RunbookChangeCoordinator::shared().setTargetResolver(
+        context.root.runbookChanges().setTargetResolver(
             [window = context.window, &saved = context.root.kubernetesStore()](
                 const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
                 AppState *state = window();
@@ -189,9 +189,9 @@ public:
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     if (OBREIdentityState *identity = context.identity)
-        RunbookChangeCoordinator::shared().setReviewerSource([identity] { return runbookReviewer(*identity); });
+        context.root.runbookChanges().setReviewerSource([identity] { return runbookReviewer(*identity); });
     // Changes an earlier launch left open can be moved on.
-    RunbookChangeCoordinator::shared().restoreOpenChanges();
+    context.root.runbookChanges().restoreOpenChanges();
     // The steps of a run share one ssh login per host.
     BashSSHDriver::Options ssh = RunbookDriverRegistry::shared().sshOptions();
     ssh.enableControlMaster = true;
