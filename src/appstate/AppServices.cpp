@@ -81,6 +81,7 @@ struct AppServices::Made {
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookProjectStore> runbookProjects;
     std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
     std::unique_ptr<RunbookStore> runbookStore;
     std::unique_ptr<RunbookExecutor> runbookExecutor;
@@ -161,12 +162,17 @@ ConnectivityRegistry &AppServices::connectivity()
 
 RunbookChangeCoordinator &AppServices::runbookChanges()
 {
-    return made(m->runbookChanges, [] {
+    return made(m->runbookChanges, [this] {
         RunbookChangeCoordinator::Options options;
         options.registry = &RunbookExecutionRegistry::shared();
-        options.findProject = [](const QUuid &id) { return RunbookProjectStore::shared().project(id); };
+        options.findProject = [this](const QUuid &id) { return runbookProjects().project(id); };
         return std::make_unique<RunbookChangeCoordinator>(std::move(options));
     });
+}
+
+RunbookProjectStore &AppServices::runbookProjects()
+{
+    return made(m->runbookProjects, [] { return RunbookProjectStore::makeProgramStore(); });
 }
 
 RunbookStore &AppServices::runbookStore()
@@ -387,7 +393,7 @@ AppStateServices AppServices::bundle()
     services.vault = &VaultContext::shared;
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
-    services.runbookProjects = &RunbookProjectStore::shared();
+    services.runbookProjects = &runbookProjects();
     services.runbookRuns = &RunbookExecutionRegistry::shared();
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();

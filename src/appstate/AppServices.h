@@ -8,6 +8,7 @@ namespace obre {
 
 class K8sIssueFeed;
 class RunbookChangeCoordinator;
+class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
@@ -32,6 +33,7 @@ public:
     // The reviewed changes of second-generation runbooks, reopened from their files by the
     // runbooks area.
     RunbookChangeCoordinator &runbookChanges();
+    RunbookProjectStore &runbookProjects();
     RunbookStore &runbookStore();
     RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();

@@ -75,9 +75,12 @@ private slots:
         AppServices second;
         QCOMPARE(&first.runbookChanges(), &first.runbookChanges());
         QVERIFY(&first.runbookChanges() != &second.runbookChanges());
+        QCOMPARE(&first.runbookProjects(), &first.runbookProjects());
+        QVERIFY(&first.runbookProjects() != &second.runbookProjects());
 
         const AppStateServices bundle = first.bundle();
         QCOMPARE(bundle.runbookChanges, &first.runbookChanges());
+        QCOMPARE(bundle.runbookProjects, &first.runbookProjects());
     }
 
     // The window's bundle names the root's own services, not a second set.
