@@ -1,3 +1,4 @@
+#include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"
@@ -81,6 +82,7 @@ struct AppServices::Made {
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookExecutionRegistry> runbookRuns;
     std::unique_ptr<RunbookProjectStore> runbookProjects;
     std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
     std::unique_ptr<RunbookStore> runbookStore;
@@ -164,9 +166,18 @@ RunbookChangeCoordinator &AppServices::runbookChanges()
 {
     return made(m->runbookChanges, [this] {
         RunbookChangeCoordinator::Options options;
-        options.registry = &RunbookExecutionRegistry::shared();
+        options.registry = &runbookRuns();
         options.findProject = [this](const QUuid &id) { return runbookProjects().project(id); };
         return std::make_unique<RunbookChangeCoordinator>(std::move(options));
+    });
+}
+
+RunbookExecutionRegistry &AppServices::runbookRuns()
+{
+    return made(m->runbookRuns, [] {
+        RunbookExecutionRegistry::Options options;
+        options.drivers = &RunbookDriverRegistry::shared();
+        return std::make_unique<RunbookExecutionRegistry>(std::move(options));
     });
 }
 
@@ -394,7 +405,7 @@ AppStateServices AppServices::bundle()
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
     services.runbookProjects = &runbookProjects();
-    services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.runbookRuns = &runbookRuns();
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();
     services.runbookChanges = &runbookChanges();

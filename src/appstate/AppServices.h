@@ -8,6 +8,7 @@ namespace obre {
 
 class K8sIssueFeed;
 class RunbookChangeCoordinator;
+class RunbookExecutionRegistry;
 class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
@@ -34,6 +35,8 @@ public:
     // runbooks area.
     RunbookChangeCoordinator &runbookChanges();
     RunbookProjectStore &runbookProjects();
+    // The second-generation runs in flight and their records.
+    RunbookExecutionRegistry &runbookRuns();
     RunbookStore &runbookStore();
     RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();

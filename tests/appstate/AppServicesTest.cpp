@@ -77,10 +77,13 @@ private slots:
         QVERIFY(&first.runbookChanges() != &second.runbookChanges());
         QCOMPARE(&first.runbookProjects(), &first.runbookProjects());
         QVERIFY(&first.runbookProjects() != &second.runbookProjects());
+        QCOMPARE(&first.runbookRuns(), &first.runbookRuns());
+        QVERIFY(&first.runbookRuns() != &second.runbookRuns());
 
         const AppStateServices bundle = first.bundle();
         QCOMPARE(bundle.runbookChanges, &first.runbookChanges());
         QCOMPARE(bundle.runbookProjects, &first.runbookProjects());
+        QCOMPARE(bundle.runbookRuns, &first.runbookRuns());
     }
 
     // The window's bundle names the root's own services, not a second set.

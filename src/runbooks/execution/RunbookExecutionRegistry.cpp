@@ -70,12 +70,6 @@ RunbookExecutionRegistry::~RunbookExecutionRegistry()
         executor->cancel();
 }
 
-RunbookExecutionRegistry &RunbookExecutionRegistry::shared()
-{
-    static auto *registry = new RunbookExecutionRegistry;
-    return *registry;
-}
-
 QString RunbookExecutionRegistry::executionsFolder() const
 {
     if (!m_options.executionsFolder.isEmpty())

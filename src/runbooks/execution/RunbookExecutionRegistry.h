@@ -41,8 +41,6 @@ public:
     explicit RunbookExecutionRegistry(Options options, QObject *parent = nullptr);
     ~RunbookExecutionRegistry() override;
 
-    static RunbookExecutionRegistry &shared();
-
     // Starts the run and answers its live state at once. A pipeline with a step no driver
     // serves on one of the targets runs no step: the run ends failed, naming what is missing.
     std::shared_ptr<RunbookExecutionState> start(const RunbookProject &project, const RunbookPipeline &pipeline,
