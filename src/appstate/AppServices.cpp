@@ -82,6 +82,7 @@ struct AppServices::Made {
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookDriverRegistry> runbookDrivers;
     std::unique_ptr<RunbookExecutionRegistry> runbookRuns;
     std::unique_ptr<RunbookProjectStore> runbookProjects;
     std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
@@ -174,11 +175,16 @@ RunbookChangeCoordinator &AppServices::runbookChanges()
 
 RunbookExecutionRegistry &AppServices::runbookRuns()
 {
-    return made(m->runbookRuns, [] {
+    return made(m->runbookRuns, [this] {
         RunbookExecutionRegistry::Options options;
-        options.drivers = &RunbookDriverRegistry::shared();
+        options.drivers = &runbookDrivers();
         return std::make_unique<RunbookExecutionRegistry>(std::move(options));
     });
+}
+
+RunbookDriverRegistry &AppServices::runbookDrivers()
+{
+    return made(m->runbookDrivers, [] { return std::make_unique<RunbookDriverRegistry>(); });
 }
 
 RunbookProjectStore &AppServices::runbookProjects()

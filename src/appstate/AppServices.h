@@ -8,6 +8,7 @@ namespace obre {
 
 class K8sIssueFeed;
 class RunbookChangeCoordinator;
+class RunbookDriverRegistry;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
 class RunbookExecutor;
@@ -37,6 +38,8 @@ public:
     RunbookProjectStore &runbookProjects();
     // The second-generation runs in flight and their records.
     RunbookExecutionRegistry &runbookRuns();
+    // How the runs' steps reach their targets; the runbooks and automation areas add theirs.
+    RunbookDriverRegistry &runbookDrivers();
     RunbookStore &runbookStore();
     RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();

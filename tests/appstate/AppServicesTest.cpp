@@ -6,6 +6,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
+#include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
@@ -79,6 +80,13 @@ private slots:
         QVERIFY(&first.runbookProjects() != &second.runbookProjects());
         QCOMPARE(&first.runbookRuns(), &first.runbookRuns());
         QVERIFY(&first.runbookRuns() != &second.runbookRuns());
+
+        // A driver an area adds to one root's registry serves that root's runs only.
+        using Kind = RunbookResolvedTarget::Kind;
+        QVERIFY(!first.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+        first.runbookDrivers().setDriver(RunbookRuntime::kubectl, Kind::kubernetesCluster, [] { return nullptr; });
+        QVERIFY(first.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+        QVERIFY(!second.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
 
         const AppStateServices bundle = first.bundle();
         QCOMPARE(bundle.runbookChanges, &first.runbookChanges());

@@ -50,9 +50,9 @@ public:
     // with the cluster's own kubeconfig copy once the change is approved.
     void addServices(ModuleContext &context) override
     {
-        RunbookDriverRegistry::shared().setDriver(RunbookRuntime::kubectl,
-                                                  RunbookResolvedTarget::Kind::kubernetesCluster,
-                                                  [] { return std::make_shared<KubectlStepDriver>(); });
+        context.root.runbookDrivers().setDriver(RunbookRuntime::kubectl,
+                                                RunbookResolvedTarget::Kind::kubernetesCluster,
+                                                [] { return std::make_shared<KubectlStepDriver>(); });
         AutomationOperationStore::Options automation;
         automation.changeReview = automationChangeReview(context.services, context.window);
         automation.runsFile = AppPaths::dataFile(u"automation-runs.json"_s);

@@ -193,11 +193,12 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     // Changes an earlier launch left open can be moved on.
     context.root.runbookChanges().restoreOpenChanges();
     // The steps of a run share one ssh login per host.
-    BashSSHDriver::Options ssh = RunbookDriverRegistry::shared().sshOptions();
+    RunbookDriverRegistry &drivers = context.root.runbookDrivers();
+    BashSSHDriver::Options ssh = drivers.sshOptions();
     ssh.enableControlMaster = true;
-    RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
+    drivers.setSSHOptions(std::move(ssh));
     // Bash steps on a host whose terminal the operator has open run in that terminal.
-    TerminalRunbookDriver::install(RunbookDriverRegistry::shared());
+    TerminalRunbookDriver::install(drivers);
     return std::make_unique<RunbooksRun>();
 }
 
