@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     mainWindow.saveWindowGeometry();
     // Before any area's end takes terminals and connections away: a run cut off here must not
     // be recorded by what its steps report as they are torn down.
-    obre::RunbookExecutionRegistry::shared().recordInterruptedRuns();
+    root.runbookRuns().recordInterruptedRuns();
     modules.quitting();
     obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));
     return code;

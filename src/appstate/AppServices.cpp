@@ -1,3 +1,4 @@
+#include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"
@@ -76,9 +77,15 @@ T &made(std::unique_ptr<T> &slot, Make &&make)
 
 // In the order they depend on each other: each one ends before those it uses.
 struct AppServices::Made {
+    // Ends last: the cluster services below hold on to it.
+    std::unique_ptr<KubernetesStore> kubernetesStore;
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
     std::unique_ptr<ConnectivityRegistry> connectivity;
+    std::unique_ptr<RunbookDriverRegistry> runbookDrivers;
+    std::unique_ptr<RunbookExecutionRegistry> runbookRuns;
+    std::unique_ptr<RunbookProjectStore> runbookProjects;
+    std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
     std::unique_ptr<RunbookStore> runbookStore;
     std::unique_ptr<RunbookExecutor> runbookExecutor;
     std::unique_ptr<RunbookScheduler> runbookScheduler;
@@ -118,6 +125,17 @@ AppServices::AppServices()
 
 AppServices::~AppServices() = default;
 
+KubernetesStore &AppServices::kubernetesStore()
+{
+    return made(m->kubernetesStore, [] {
+        auto store = std::make_unique<KubernetesStore>();
+        store->load(KubernetesStoreFile());
+        QMetaObject::invokeMethod(
+            store.get(), [made = store.get()] { made->connectSavedClusters(); }, Qt::QueuedConnection);
+        return store;
+    });
+}
+
 // Open until the user locks it.
 ProdAccessState &AppServices::prodAccess()
 {
@@ -143,6 +161,35 @@ ConnectivityRegistry &AppServices::connectivity()
 {
     return made(m->connectivity,
                 [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+}
+
+RunbookChangeCoordinator &AppServices::runbookChanges()
+{
+    return made(m->runbookChanges, [this] {
+        RunbookChangeCoordinator::Options options;
+        options.registry = &runbookRuns();
+        options.findProject = [this](const QUuid &id) { return runbookProjects().project(id); };
+        return std::make_unique<RunbookChangeCoordinator>(std::move(options));
+    });
+}
+
+RunbookExecutionRegistry &AppServices::runbookRuns()
+{
+    return made(m->runbookRuns, [this] {
+        RunbookExecutionRegistry::Options options;
+        options.drivers = &runbookDrivers();
+        return std::make_unique<RunbookExecutionRegistry>(std::move(options));
+    });
+}
+
+RunbookDriverRegistry &AppServices::runbookDrivers()
+{
+    return made(m->runbookDrivers, [] { return std::make_unique<RunbookDriverRegistry>(); });
+}
+
+RunbookProjectStore &AppServices::runbookProjects()
+{
+    return made(m->runbookProjects, [] { return RunbookProjectStore::makeProgramStore(); });
 }
 
 RunbookStore &AppServices::runbookStore()
@@ -268,7 +315,7 @@ KubernetesIssueList &AppServices::kubernetesIssues()
 {
     if (!m->kubernetesIssues) {
         m->kubernetesIssues = std::make_unique<KubernetesIssueList>();
-        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(KubernetesStore::shared(), *m->kubernetesIssues);
+        m->kubernetesIssueFeed = std::make_unique<K8sIssueFeed>(kubernetesStore(), *m->kubernetesIssues);
     }
     return *m->kubernetesIssues;
 }
@@ -280,7 +327,7 @@ K8sColumnLayouts &AppServices::kubernetesColumns()
 
 KubernetesMetricsEngine &AppServices::kubernetesMetrics()
 {
-    return made(m->kubernetesMetrics, [] { return std::make_unique<KubernetesMetricsEngine>(KubernetesStore::shared()); });
+    return made(m->kubernetesMetrics, [this] { return std::make_unique<KubernetesMetricsEngine>(kubernetesStore()); });
 }
 
 // Counts the cluster tables' work; writes it only while OBRE_K8S_PERF=1.
@@ -291,8 +338,8 @@ K8sPerfMonitor &AppServices::kubernetesPerf()
 
 KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
 {
-    return made(m->kubernetesPortForwards, [] {
-        return std::make_unique<KubernetesPortForwardManager>(KubernetesStore::shared(),
+    return made(m->kubernetesPortForwards, [this] {
+        return std::make_unique<KubernetesPortForwardManager>(kubernetesStore(),
                                                               KubernetesPortForwardManager::programEnvironment());
     });
 }
@@ -312,7 +359,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &tunnelsStore(),
             &tunnelManager(),
             &ReachabilityCoordinator::shared(),
-            [] { return KubernetesStore::shared().portForwards(); },
+            [this] { return kubernetesStore().portForwards(); },
             [&access = prodAccess()] { return access.isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
             [] { return QList<LiveRDPSession>{}; },
@@ -328,7 +375,7 @@ AppStateServices AppServices::bundle()
     services.tunnelManager = &tunnelManager();
     services.tunnelPresets = &tunnelPresets();
     services.connectivity = &connectivity();
-    services.kubernetesStore = &KubernetesStore::shared();
+    services.kubernetesStore = &kubernetesStore();
     services.rdpSessions = &rdpSessions();
     services.editorHosts = &editorHosts();
     services.yamlDocuments = &yamlDocuments();
@@ -363,18 +410,18 @@ AppStateServices AppServices::bundle()
     services.vault = &VaultContext::shared;
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
-    services.runbookProjects = &RunbookProjectStore::shared();
-    services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.runbookProjects = &runbookProjects();
+    services.runbookRuns = &runbookRuns();
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();
-    services.runbookChanges = &RunbookChangeCoordinator::shared();
+    services.runbookChanges = &runbookChanges();
     services.interactiveSSH = &InteractiveSSHRegistry::shared();
     services.runbookScheduler = &runbookScheduler();
     services.runbookWorkspace = &runbookWorkspace();
     services.runbookDrawerLayout = &runbookDrawerLayout();
     services.kubernetesIssues = &kubernetesIssues();
     services.kubernetesPortForwards = &kubernetesPortForwards();
-    services.kubernetesDiagnostics = &KubernetesStore::shared().diagnostics();
+    services.kubernetesDiagnostics = &kubernetesStore().diagnostics();
     services.kubernetesDebugLog = &K8sDebugLog::shared();
     services.kubernetesPerf = &kubernetesPerf();
     services.kubernetesMetrics = &kubernetesMetrics();

@@ -7,6 +7,10 @@
 namespace obre {
 
 class K8sIssueFeed;
+class RunbookChangeCoordinator;
+class RunbookDriverRegistry;
+class RunbookExecutionRegistry;
+class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
@@ -23,9 +27,19 @@ public:
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
+    // The saved clusters, read from their file; those saved connect once the event loop runs.
+    KubernetesStore &kubernetesStore();
     TunnelsStore &tunnelsStore();
     TunnelManager &tunnelManager();
     ConnectivityRegistry &connectivity();
+    // The reviewed changes of second-generation runbooks, reopened from their files by the
+    // runbooks area.
+    RunbookChangeCoordinator &runbookChanges();
+    RunbookProjectStore &runbookProjects();
+    // The second-generation runs in flight and their records.
+    RunbookExecutionRegistry &runbookRuns();
+    // How the runs' steps reach their targets; the runbooks and automation areas add theirs.
+    RunbookDriverRegistry &runbookDrivers();
     RunbookStore &runbookStore();
     RunbookExecutor &runbookExecutor();
     RunbookScheduler &runbookScheduler();

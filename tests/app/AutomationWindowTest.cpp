@@ -65,7 +65,7 @@ class AutomationWindowTest : public QObject {
 private slots:
     void menuItemReachesTheAreaAndRunOpensTheReview()
     {
-        KubernetesStore &clusters = KubernetesStore::shared();
+        KubernetesStore &clusters = apptest::root().kubernetesStore();
         KubernetesClusterRecord cluster;
         cluster.contextName = u"prod-eu-1"_s;
         cluster.environmentId = EnvironmentID::prod;
@@ -166,7 +166,7 @@ private slots:
     // inside the window, with the sidebar and the inspector at their widths.
     void controlsAreWholeAt1000By650()
     {
-        KubernetesStore &clusters = KubernetesStore::shared();
+        KubernetesStore &clusters = apptest::root().kubernetesStore();
         KubernetesClusterRecord cluster;
         cluster.contextName = u"prod-eu-1"_s;
         clusters.setClusters({cluster});

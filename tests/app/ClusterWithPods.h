@@ -1,17 +1,19 @@
 #pragma once
 
+#include "AppTestSupport.h"
+
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QString>
 
 namespace obre::apptest {
 
-// A cluster in the shared store whose pods ("<prefix>000", "<prefix>001", … in "shop", uids
+// A cluster in the test program's store whose pods ("<prefix>000", "<prefix>001", … in "shop", uids
 // "uid-000", …) are listed and loaded; gone from the store again with this object.
 class ClusterWithPods {
 public:
     ClusterWithPods(const QString &podPrefix, int count)
-        : store(KubernetesStore::shared())
+        : store(apptest::root().kubernetesStore())
     {
         cluster.contextName = QStringLiteral("dev-cluster");
         store.setClusters({cluster});

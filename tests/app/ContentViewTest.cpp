@@ -161,7 +161,7 @@ private slots:
         auto view = makeView();
         AppState &state = view->appState();
         KubernetesClusterRecord cluster;
-        KubernetesStore::shared().setClusters({cluster});
+        apptest::root().kubernetesStore().setClusters({cluster});
         view->selectCluster(cluster.id);
         QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(cluster.id));
         QCOMPARE(view->layers().sectionContent, SectionContent::clusterWorkspace);
@@ -192,7 +192,7 @@ private slots:
         state.navigation().request(TunnelNavigation{QUuid::createUuid()});
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
-        KubernetesStore::shared().setClusters({});
+        apptest::root().kubernetesStore().setClusters({});
     }
 
     // The workspace of an opened cluster is that cluster's: its overview counts the store's
@@ -202,7 +202,7 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesStore &store = apptest::root().kubernetesStore();
         KubernetesClusterRecord cluster;
         cluster.contextName = QStringLiteral("dev-cluster");
         cluster.environmentId = EnvironmentID::dev;
@@ -499,7 +499,7 @@ private slots:
         QFETCH(QString, modal);
         auto view = makeView();
         AppState &state = view->appState();
-        KubernetesStore &k8s = KubernetesStore::shared();
+        KubernetesStore &k8s = apptest::root().kubernetesStore();
         const Session session = apptest::localSession("edited");
         const std::function<void(bool)> show = [&](bool on) {
             if (modal == "create")
@@ -534,7 +534,7 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        KubernetesStore &k8s = KubernetesStore::shared();
+        KubernetesStore &k8s = apptest::root().kubernetesStore();
         const auto cleanup = qScopeGuard([&] {
             k8s.setShowImportSheet(false);
             state.navigation().setImportingSSH(false);
@@ -756,7 +756,7 @@ private slots:
     // that goes away must outlive that menu, a child of it on the stack, until the click is done.
     void sectionContentLeavesAfterTheEventThatReplacedIt()
     {
-        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesStore &store = apptest::root().kubernetesStore();
         KubernetesClusterRecord cluster;
         cluster.contextName = QStringLiteral("dev-cluster");
         store.setClusters({cluster});
@@ -786,7 +786,7 @@ private slots:
     // a choice to inspect in a cluster's workspace reveals the inspector with 0.28 s (0.85).
     void rightColumnMovesAsItsOpenerSays()
     {
-        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesStore &store = apptest::root().kubernetesStore();
         KubernetesClusterRecord cluster;
         cluster.contextName = QStringLiteral("dev-cluster");
         store.setClusters({cluster});

@@ -92,9 +92,9 @@ private slots:
 
         for (int i = 0; i < 2; ++i)
             center.post(N::k8sDrawerOpenRequested);
-        QVERIFY(KubernetesStore::shared().isDrawerOpen());
+        QVERIFY(apptest::root().kubernetesStore().isDrawerOpen());
         center.post(N::k8sDrawerCloseRequested);
-        QVERIFY(!KubernetesStore::shared().isDrawerOpen());
+        QVERIFY(!apptest::root().kubernetesStore().isDrawerOpen());
 
         for (int i = 0; i < 2; ++i)
             center.post(N::consoleOpenRequested);

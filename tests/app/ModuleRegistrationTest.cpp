@@ -7,15 +7,22 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/chrome/ActivityRail.h"
+#include "automation/ui/AutomationModule.h"
+#include "helm/ui/HelmModule.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/KubernetesModule.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
 #include "rdp/ui/RDPModule.h"
+#include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/ui/RunbooksModule.h"
 #include "security/ui/SecuritySettingsView.h"
 #include "sftp/ui/SFTPModule.h"
 #include "terminal/ui/TerminalModule.h"
 #include "terminal/ui/TerminalSettingsView.h"
 #include "web/ui/WebModule.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace obre;
@@ -286,6 +293,31 @@ private slots:
         for (const SettingsPage &page : pages.all())
             titles << page.title;
         QCOMPARE(titles, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    }
+
+    // The areas' start-up work reaches the services of the root it is given, not those of
+    // another: the runbook drivers the runbooks and automation areas add serve that root's runs,
+    // and the window's bundle names that root's saved clusters.
+    void areasStartOverTheRootTheyAreGiven()
+    {
+        AppServices root;
+        AppStateServices services;
+        const AppModule modules[] = {runbooksModule(), kubernetesModule(), helmModule(), automationModule()};
+        ModuleContext context{*qApp, services, root, nullptr, [] { return static_cast<AppState *>(nullptr); }};
+        {
+            ModuleHost host(modules, context);
+            host.start([&root](AppStateServices &gathered) { gathered = root.bundle(); });
+
+            using Kind = RunbookResolvedTarget::Kind;
+            QVERIFY(root.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+            QVERIFY(root.runbookDrivers().sshOptions().enableControlMaster);
+            QVERIFY(!apptest::root().runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+            QCOMPARE(services.kubernetesStore, &root.kubernetesStore());
+            QVERIFY(services.kubernetesActions);
+            QVERIFY(services.automationOperations);
+            QVERIFY(services.helmReleases);
+            host.quitting();
+        }
     }
 };
 

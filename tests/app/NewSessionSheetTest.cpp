@@ -286,7 +286,7 @@ private slots:
                                                   "users:\n- name: u1\n  user:\n    token: abc\n"
                                                   "- name: eks\n  user:\n    exec:\n      command: aws\n"
                                                   "      args: [eks, get-token]\n");
-        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesStore &store = apptest::root().kubernetesStore();
         const auto restore = qScopeGuard([&, before = store.clusters()] {
             for (const KubernetesClusterRecord &cluster : store.clusters())
                 if (!before.contains(cluster))

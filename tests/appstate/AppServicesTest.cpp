@@ -2,8 +2,11 @@
 #include "TestRegistry.h"
 
 #include "appstate/AppServices.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
+#include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
@@ -42,6 +45,53 @@ private slots:
         QCOMPARE(sources.thresholds, &first.thresholds());
         QCOMPARE(sources.inventory, &first.hostInventory());
         QVERIFY(sources.isProdUnlocked());
+    }
+
+    // Each root reads the saved clusters into a store of its own; the cluster services it makes
+    // follow that store, and a cluster's live state in one is not seen by the other.
+    void eachRootHasItsOwnClusters()
+    {
+        AppServices first;
+        AppServices second;
+        KubernetesStore &clusters = first.kubernetesStore();
+        QCOMPARE(&first.kubernetesStore(), &clusters);
+        QVERIFY(&second.kubernetesStore() != &clusters);
+        QCOMPARE(&first.kubernetesMetrics().store(), &clusters);
+        QCOMPARE(&second.kubernetesMetrics().store(), &second.kubernetesStore());
+
+        const QUuid id = QUuid::createUuid();
+        clusters.updateState(id, [](KubernetesClusterRuntimeState &) {});
+        QVERIFY(clusters.hasState(id));
+        QVERIFY(!second.kubernetesStore().hasState(id));
+
+        const AppStateServices bundle = first.bundle();
+        QCOMPARE(bundle.kubernetesStore, &clusters);
+        QCOMPARE(bundle.kubernetesDiagnostics, &clusters.diagnostics());
+    }
+
+    // The second-generation runbooks' services: one set per root, each over its own peers.
+    void eachRootHasItsOwnRunbookServices()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.runbookChanges(), &first.runbookChanges());
+        QVERIFY(&first.runbookChanges() != &second.runbookChanges());
+        QCOMPARE(&first.runbookProjects(), &first.runbookProjects());
+        QVERIFY(&first.runbookProjects() != &second.runbookProjects());
+        QCOMPARE(&first.runbookRuns(), &first.runbookRuns());
+        QVERIFY(&first.runbookRuns() != &second.runbookRuns());
+
+        // A driver an area adds to one root's registry serves that root's runs only.
+        using Kind = RunbookResolvedTarget::Kind;
+        QVERIFY(!first.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+        first.runbookDrivers().setDriver(RunbookRuntime::kubectl, Kind::kubernetesCluster, [] { return nullptr; });
+        QVERIFY(first.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+        QVERIFY(!second.runbookDrivers().serves(RunbookRuntime::kubectl, Kind::kubernetesCluster));
+
+        const AppStateServices bundle = first.bundle();
+        QCOMPARE(bundle.runbookChanges, &first.runbookChanges());
+        QCOMPARE(bundle.runbookProjects, &first.runbookProjects());
+        QCOMPARE(bundle.runbookRuns, &first.runbookRuns());
     }
 
     // The window's bundle names the root's own services, not a second set.

@@ -13,12 +13,12 @@ namespace obre {
 std::function<std::optional<QString>(const PlannedOperation &)>
 automationChangeReview(const AppStateServices &services, std::function<AppState *()> window)
 {
-    KubernetesStore *clusters = services.kubernetesStore ? services.kubernetesStore : &KubernetesStore::shared();
+    KubernetesStore *clusters = services.kubernetesStore;
     RunbookProjectStore *projects = services.runbookProjects;
     RunbookChangeCoordinator *coordinator = services.runbookChanges;
     RunbookWorkspaceState *workspace = services.runbookWorkspace;
     return [=](const PlannedOperation &planned) -> std::optional<QString> {
-        if (!projects || !coordinator || !workspace)
+        if (!clusters || !projects || !coordinator || !workspace)
             return QStringLiteral("There is no change review to take the change.");
         const auto cluster = clusters->cluster(planned.operation.target.id);
         if (!cluster)

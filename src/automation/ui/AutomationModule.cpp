@@ -4,6 +4,7 @@
 #include "automation/ui/AutomationChangeHandOff.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "automation/AutomationOperationStore.h"
 #include "automation/KubectlStepDriver.h"
@@ -49,9 +50,9 @@ public:
     // with the cluster's own kubeconfig copy once the change is approved.
     void addServices(ModuleContext &context) override
     {
-        RunbookDriverRegistry::shared().setDriver(RunbookRuntime::kubectl,
-                                                  RunbookResolvedTarget::Kind::kubernetesCluster,
-                                                  [] { return std::make_shared<KubectlStepDriver>(); });
+        context.root.runbookDrivers().setDriver(RunbookRuntime::kubectl,
+                                                RunbookResolvedTarget::Kind::kubernetesCluster,
+                                                [] { return std::make_shared<KubectlStepDriver>(); });
         AutomationOperationStore::Options automation;
         automation.changeReview = automationChangeReview(context.services, context.window);
         automation.runsFile = AppPaths::dataFile(u"automation-runs.json"_s);
@@ -62,7 +63,7 @@ public:
                 return QString();
             return session->user.email.isEmpty() ? session->user.displayName : session->user.email;
         };
-        m_operations = std::make_unique<AutomationOperationStore>(KubernetesStore::shared(), std::move(automation));
+        m_operations = std::make_unique<AutomationOperationStore>(context.root.kubernetesStore(), std::move(automation));
         context.services.automationOperations = m_operations.get();
     }
 

@@ -4,7 +4,6 @@
 #include "helm/HelmText.h"
 #include "helm/catalog/HelmCatalogModel.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
-#include "kubernetes/store/KubernetesStore.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -183,9 +182,10 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClust
     }
     gate.record(cluster, action, AuditResult::success, doneMessage);
     if (self) {
-        QCoro::Task<> relisting = m_environment.relist ? m_environment.relist(cluster.id)
-                                                       : KubernetesStore::shared().refresh(cluster.id);
-        co_await relisting;
+        if (m_environment.relist) {
+            QCoro::Task<> relisting = m_environment.relist(cluster.id);
+            co_await relisting;
+        }
     }
     co_return std::optional<HelmError>();
 }
@@ -283,9 +283,10 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
     }
     gate.record(cluster, action, AuditResult::success, u"Upgraded Helm release '%1' to %2"_s.arg(release.name, chartRef));
     if (self) {
-        QCoro::Task<> relisting = m_environment.relist ? m_environment.relist(cluster.id)
-                                                       : KubernetesStore::shared().refresh(cluster.id);
-        co_await relisting;
+        if (m_environment.relist) {
+            QCoro::Task<> relisting = m_environment.relist(cluster.id);
+            co_await relisting;
+        }
     }
     co_return std::optional<HelmError>();
 }

@@ -76,7 +76,7 @@ public:
         std::function<std::optional<QString>()> helmPath;                     // none: HelmCommand's lookup
         std::function<std::optional<QString>(const QUuid &)> kubeconfigPath; // none: the cluster's snapshot
         HelmActionGate gate;
-        std::function<QCoro::Task<>(QUuid)> relist; // none: the shared store's full refresh
+        std::function<QCoro::Task<>(QUuid)> relist; // the cluster's full refresh; none: no relisting
         QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before an upgrade
     };
 

@@ -1,11 +1,13 @@
 #include "helm/ui/HelmModule.h"
 
+#include "appstate/AppServices.h"
 #include "appstate/AppStateServices.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/releases/HelmReleaseService.h"
 #include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
@@ -32,8 +34,21 @@ Environment confirmedEnvironment()
     return environment;
 }
 
+// A release changed in place is listed again with the rest of its cluster.
+HelmReleaseService::Environment releaseEnvironment(AppServices &root)
+{
+    auto environment = confirmedEnvironment<HelmReleaseService::Environment>();
+    environment.relist = [&root](QUuid clusterId) { return root.kubernetesStore().refresh(clusterId); };
+    return environment;
+}
+
 class HelmRun final : public ModuleRun {
 public:
+    explicit HelmRun(AppServices &root)
+        : m_releases(releaseEnvironment(root))
+    {
+    }
+
     void addServices(ModuleContext &context) override
     {
         AppStateServices &services = context.services;
@@ -49,13 +64,13 @@ private:
     HelmChartDocumentationService m_documentation{
         HelmChartDocumentationService::applicationOptions(UserDefaults::standard())};
     HelmInstallService m_install{confirmedEnvironment<HelmInstallService::Environment>()};
-    HelmReleaseService m_releases{confirmedEnvironment<HelmReleaseService::Environment>()};
+    HelmReleaseService m_releases;
     HelmIconCache m_icons{{AppPaths::dataDirectory() + u"/HelmIcons"_s}};
 };
 
-std::unique_ptr<ModuleRun> start(ModuleContext &)
+std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
-    return std::make_unique<HelmRun>();
+    return std::make_unique<HelmRun>(context.root);
 }
 
 } // namespace

@@ -5,18 +5,6 @@
 
 namespace obre {
 
-KubernetesStore &KubernetesStore::shared()
-{
-    static KubernetesStore *const store = [] {
-        auto *made = new KubernetesStore;
-        made->load(KubernetesStoreFile());
-        QMetaObject::invokeMethod(
-            made, [made] { made->connectSavedClusters(); }, Qt::QueuedConnection);
-        return made;
-    }();
-    return *store;
-}
-
 KubernetesStore::KubernetesStore(QObject *parent)
     : QObject(parent)
     , m_ownDiagnostics(new K8sConnectionDiagnostics(this))

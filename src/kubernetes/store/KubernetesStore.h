@@ -86,8 +86,6 @@ struct K8sYAMLTabRequest {
 class KubernetesStore : public QObject {
     Q_OBJECT
 public:
-    static KubernetesStore &shared();
-
     explicit KubernetesStore(QObject *parent = nullptr);
     ~KubernetesStore() override;
 

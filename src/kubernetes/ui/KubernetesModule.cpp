@@ -58,19 +58,19 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
 // forward run with the cluster's own kubeconfig snapshot and context.
-KubernetesWebUISessions::Environment webUIEnvironment(const std::function<AppState *()> &window)
+KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<AppState *()> &window)
 {
     KubernetesWebUISessions::Environment webUI;
-    webUI.cluster = [](const QUuid &id) { return KubernetesStore::shared().cluster(id); };
-    webUI.ingresses = [](const QUuid &id) {
+    webUI.cluster = [&store](const QUuid &id) { return store.cluster(id); };
+    webUI.ingresses = [&store](const QUuid &id) {
         QList<kube::Ingress> ingresses;
-        for (const kube::Ingress &ingress : KubernetesStore::shared().state(id).list<kube::Ingress>())
+        for (const kube::Ingress &ingress : store.state(id).list<kube::Ingress>())
             ingresses.append(ingress);
         return ingresses;
     };
-    webUI.services = [](const QUuid &id) {
+    webUI.services = [&store](const QUuid &id) {
         QList<kube::Service> services;
-        for (const kube::Service &service : KubernetesStore::shared().state(id).list<kube::Service>())
+        for (const kube::Service &service : store.state(id).list<kube::Service>())
             services.append(service);
         return services;
     };
@@ -90,9 +90,10 @@ KubernetesWebUISessions::Environment webUIEnvironment(const std::function<AppSta
     return webUI;
 }
 
-KubernetesActionService::Environment actionEnvironment(K8sOperations &operations)
+KubernetesActionService::Environment actionEnvironment(KubernetesStore &store, K8sOperations &operations)
 {
     KubernetesActionService::Environment actions;
+    actions.store = &store;
     actions.operations = &operations;
     actions.confirm = askK8sConfirmation;
     return actions;
@@ -101,8 +102,9 @@ KubernetesActionService::Environment actionEnvironment(K8sOperations &operations
 class KubernetesRun final : public ModuleRun {
 public:
     explicit KubernetesRun(ModuleContext &context)
-        : m_forwards(context.root.kubernetesPortForwards())
-        , m_webUI(webUIEnvironment(context.window))
+        : m_store(context.root.kubernetesStore())
+        , m_forwards(context.root.kubernetesPortForwards())
+        , m_webUI(webUIEnvironment(m_store, context.window))
     {
     }
 
@@ -114,7 +116,7 @@ public:
         // The custom resources of the cluster a browser shows; the first cluster to connect is
         // loaded ahead of its browser.
         services.kubernetesCRDs = &m_crds;
-        QObject::connect(&KubernetesStore::shared(), &KubernetesStore::clusterConnected, &m_crds,
+        QObject::connect(&m_store, &KubernetesStore::clusterConnected, &m_crds,
                          [crds = &m_crds](const QUuid &id) {
                              if (!crds->clusterId())
                                  crds->refresh(id);
@@ -125,7 +127,7 @@ public:
         // What the window's cluster workspaces inspect and highlight belongs to this window.
         services.kubernetesInspector = &m_inspector;
         services.webUIService = &m_webUI;
-        QObject::connect(&KubernetesStore::shared(), &KubernetesStore::clusterStopped, &m_webUI,
+        QObject::connect(&m_store, &KubernetesStore::clusterStopped, &m_webUI,
                          [webUI = &m_webUI](const QUuid &clusterId) {
                              webUI->clusterDisconnected(clusterId, u"user-initiated disconnect"_s);
                          });
@@ -139,15 +141,16 @@ public:
     void quitting() override { m_forwards.stopAll(); }
 
 private:
+    KubernetesStore &m_store;
     KubernetesPortForwardManager &m_forwards;
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.
     K8sOperations m_operations;
-    KubernetesActionService m_actions{actionEnvironment(m_operations)};
-    KubernetesCRDEngine m_crds{[](const QUuid &id) { return KubernetesStore::shared().apiClient(id); }};
+    KubernetesActionService m_actions{actionEnvironment(m_store, m_operations)};
+    KubernetesCRDEngine m_crds{[&store = m_store](const QUuid &id) { return store.apiClient(id); }};
     K8sDrawerState m_drawer;
     K8sTablePositions m_tablePositions;
-    K8sInspectorStore m_inspector{KubernetesStore::shared()};
+    K8sInspectorStore m_inspector{m_store};
     KubernetesWebUISessions m_webUI;
     ConfigMapInspectorState m_configMapKeys;
 };
@@ -161,16 +164,17 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     kubernetes.stopPortForwards = [&forwards = context.root.kubernetesPortForwards()](const QList<QUuid> &ids) {
         forwards.stopForwards(ids);
     };
-    KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+    KubernetesStore &store = context.root.kubernetesStore();
+    store.setEnvironment(std::move(kubernetes));
     // The usage figures follow every cluster the store connects (the metrics engine first); the
     // Prometheus engine lives as long as the metrics engine it feeds.
     KubernetesMetricsEngine &metrics = context.root.kubernetesMetrics();
-    new PrometheusEngine(KubernetesStore::shared(), metrics, &metrics);
+    new PrometheusEngine(store, metrics, &metrics);
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
     ConnectivityRegistry &registry = context.root.connectivity();
     KubernetesPortForwardManager &forwards = context.root.kubernetesPortForwards();
     registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
-    registry.watch(&KubernetesStore::shared(), &KubernetesStore::portForwardsChanged);
+    registry.watch(&store, &KubernetesStore::portForwardsChanged);
     registry.watch(&forwards, &KubernetesPortForwardManager::changed);
     return std::make_unique<KubernetesRun>(context);
 }

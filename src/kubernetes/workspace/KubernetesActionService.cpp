@@ -166,9 +166,8 @@ QDateTime KubernetesActionService::now() const
 
 KubernetesActionService::Context KubernetesActionService::context(const QUuid &clusterId) const
 {
-    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
     Context found;
-    if (const auto record = store.cluster(clusterId)) {
+    if (const auto record = savedCluster(clusterId)) {
         found.clusterName = record->contextName;
         found.environment = record->environmentId;
     }
@@ -179,8 +178,12 @@ KubernetesAPIClient *KubernetesActionService::client(const QUuid &clusterId) con
 {
     if (m_environment.client)
         return m_environment.client(clusterId);
-    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
-    return store.apiClient(clusterId);
+    return m_environment.store ? m_environment.store->apiClient(clusterId) : nullptr;
+}
+
+std::optional<KubernetesClusterRecord> KubernetesActionService::savedCluster(const QUuid &clusterId) const
+{
+    return m_environment.store ? m_environment.store->cluster(clusterId) : std::nullopt;
 }
 
 QCoro::Task<K8sActionResult> KubernetesActionService::scale(K8sActionTarget target, qint64 replicas)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/workspace/K8sExecCommand.h"
 #include "logging/AuditEvent.h"
 #include "model/EnvironmentID.h"
@@ -106,7 +107,7 @@ class KubernetesActionService : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        KubernetesStore *store = nullptr;    // the shared store when null
+        KubernetesStore *store = nullptr;    // the saved clusters; none known when null
         // The API client of a connected cluster, null otherwise; the store's when none.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         K8sOperations *operations = nullptr; // the service's own list when null
@@ -212,6 +213,7 @@ private:
     // Nothing when the request may go ahead; else why not (already reported).
     QCoro::Task<std::optional<K8sActionError>> admit(Request request);
     Context context(const QUuid &clusterId) const;
+    std::optional<KubernetesClusterRecord> savedCluster(const QUuid &clusterId) const;
     KubernetesAPIClient *client(const QUuid &clusterId) const;
     // Lists a refused action as failed, with its log line and audit record.
     K8sActionResult refuse(const Request &request, K8sActionError error);

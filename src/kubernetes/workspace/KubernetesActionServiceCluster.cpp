@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 QCoro::Task<K8sActionResult> KubernetesActionService::deleteCluster(QUuid clusterId)
 {
-    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
-    const std::optional<KubernetesClusterRecord> record = store.cluster(clusterId);
+    const std::optional<KubernetesClusterRecord> record = savedCluster(clusterId);
     if (!record)
         co_return K8sActionResult();
     Request request;
@@ -27,8 +26,8 @@ QCoro::Task<K8sActionResult> KubernetesActionService::deleteCluster(QUuid cluste
     if (refused)
         co_return K8sActionResult(std::unexpect, *refused);
     // Deleted meanwhile (another window): nothing left to do.
-    if (store.cluster(clusterId))
-        store.deleteCluster(clusterId);
+    if (KubernetesStore *store = m_environment.store; store && store->cluster(clusterId))
+        store->deleteCluster(clusterId);
     co_return K8sActionResult();
 }
 

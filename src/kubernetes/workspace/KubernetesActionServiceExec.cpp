@@ -29,8 +29,7 @@ KubernetesActionService::kubectlTarget(const QUuid &clusterId) const
         m_environment.kubectlPath ? m_environment.kubectlPath() : K8sDebugLog::kubectlPath();
     if (!kubectl)
         return Outcome(std::unexpect, u"kubectl not found in PATH"_s);
-    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
-    const std::optional<KubernetesClusterRecord> record = store.cluster(clusterId);
+    const std::optional<KubernetesClusterRecord> record = savedCluster(clusterId);
     if (!record)
         return Outcome(std::unexpect, u"kubeconfig missing for this cluster"_s);
     K8sExecTarget target;

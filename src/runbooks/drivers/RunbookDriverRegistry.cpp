@@ -9,12 +9,6 @@ RunbookDriverRegistry::RunbookDriverRegistry(BashSSHDriver::Options sshOptions)
 {
 }
 
-RunbookDriverRegistry &RunbookDriverRegistry::shared()
-{
-    static RunbookDriverRegistry registry;
-    return registry;
-}
-
 bool RunbookDriverRegistry::hasDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind)
 {
     return runtime == RunbookRuntime::bash

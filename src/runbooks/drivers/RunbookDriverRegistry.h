@@ -23,8 +23,6 @@ public:
 
     explicit RunbookDriverRegistry(BashSSHDriver::Options sshOptions = {});
 
-    // The program's registry; the program sets its SSH options where it builds its services.
-    static RunbookDriverRegistry &shared();
     const BashSSHDriver::Options &sshOptions() const { return m_sshOptions; }
     void setSSHOptions(BashSSHDriver::Options options) { m_sshOptions = std::move(options); }
 

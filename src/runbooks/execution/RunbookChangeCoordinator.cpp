@@ -167,6 +167,8 @@ RunbookChangeCoordinator::RunbookChangeCoordinator(Options options, QObject *par
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (!m_options.registry)
+        m_options.registry = new RunbookExecutionRegistry(RunbookExecutionRegistry::Options{}, this);
 }
 
 RunbookChangeCoordinator::~RunbookChangeCoordinator()
@@ -175,15 +177,9 @@ RunbookChangeCoordinator::~RunbookChangeCoordinator()
         disconnect(observer.connection);
 }
 
-RunbookChangeCoordinator &RunbookChangeCoordinator::shared()
-{
-    static RunbookChangeCoordinator *coordinator = new RunbookChangeCoordinator();
-    return *coordinator;
-}
-
 RunbookExecutionRegistry &RunbookChangeCoordinator::registry() const
 {
-    return m_options.registry ? *m_options.registry : RunbookExecutionRegistry::shared();
+    return *m_options.registry;
 }
 
 QDateTime RunbookChangeCoordinator::now() const
@@ -205,8 +201,8 @@ int RunbookChangeCoordinator::restoreOpenChanges()
     const auto changes = RunbookChangeFiles::loadAll(m_options.root);
     if (!changes)
         return int(m_live.size());
-    const auto findProject = m_options.findProject ? m_options.findProject : [](const QUuid &id) {
-        return RunbookProjectStore::shared().project(id);
+    const auto findProject = m_options.findProject ? m_options.findProject : [](const QUuid &) {
+        return std::optional<RunbookProject>();
     };
     QList<RunbookChange> interrupted;
     for (const RunbookChange &stored : *changes) {

@@ -95,7 +95,7 @@ class RunbookChangeCoordinator : public QObject {
 public:
     struct Options {
         QString root;                                 // the runbooks root when empty
-        RunbookExecutionRegistry *registry = nullptr; // the shared one when none
+        RunbookExecutionRegistry *registry = nullptr; // its own when none
         AuditLogStore *audit = nullptr;               // the shared audit log when none
         std::function<QDateTime()> clock;             // the system clock when none
         // The signed-in reviewer; none (or nothing answered): this computer's user.
@@ -106,7 +106,7 @@ public:
         // A reviewed target as it is now, for changes reopened after a restart (the targets of a
         // change opened in this launch are kept as they were given).
         std::function<std::optional<RunbookResolvedTarget>(const RunbookChangeTarget &)> resolveTarget;
-        // A project by id, for changes reopened after a restart; none: the shared project store.
+        // A project by id, for changes reopened after a restart; none: no project is found.
         std::function<std::optional<RunbookProject>(const QUuid &)> findProject;
     };
 
@@ -114,7 +114,6 @@ public:
     explicit RunbookChangeCoordinator(Options options, QObject *parent = nullptr);
     ~RunbookChangeCoordinator() override;
 
-    static RunbookChangeCoordinator &shared();
     // The program names the signed-in reviewer once its identity state exists.
     void setReviewerSource(std::function<std::optional<RunbookReviewer>()> source)
     {

@@ -56,6 +56,10 @@ RunbookExecutionRegistry::RunbookExecutionRegistry(Options options, QObject *par
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (!m_options.drivers) {
+        m_ownDrivers = std::make_unique<RunbookDriverRegistry>();
+        m_options.drivers = m_ownDrivers.get();
+    }
     if (!m_options.defaultResolver) {
         m_options.defaultResolver = [](const RunbookProject &project) -> std::shared_ptr<RunbookSecretResolver> {
             return std::make_shared<RunbookVaultSecretResolver>(project.id, project.metadata.name);
@@ -68,12 +72,6 @@ RunbookExecutionRegistry::~RunbookExecutionRegistry()
     *m_alive = false;
     for (RunbookExecutorV2 *executor : std::as_const(m_executors))
         executor->cancel();
-}
-
-RunbookExecutionRegistry &RunbookExecutionRegistry::shared()
-{
-    static auto *registry = new RunbookExecutionRegistry;
-    return *registry;
 }
 
 QString RunbookExecutionRegistry::executionsFolder() const
@@ -97,8 +95,7 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
     state->setDryRun(dryRun);
     state->setStepCount(pipeline.steps.size());
     m_live.insert(id, state);
-    const RunbookDriverRegistry &drivers = m_options.drivers ? *m_options.drivers : RunbookDriverRegistry::shared();
-    m_executors.insert(id, new RunbookExecutorV2(drivers, m_options.executorSettings, this));
+    m_executors.insert(id, new RunbookExecutorV2(*m_options.drivers, m_options.executorSettings, this));
     emit liveExecutionsChanged();
 
     if (!dryRun) {

@@ -27,7 +27,7 @@ class RunbookExecutionRegistry : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        const RunbookDriverRegistry *drivers = nullptr; // nothing: the shared registry
+        const RunbookDriverRegistry *drivers = nullptr; // nothing: its own, with the built-in drivers
         RunbookExecutorV2::Settings executorSettings;
         // The folder of the run records; empty: "executions" under the runbooks root.
         QString executionsFolder;
@@ -40,8 +40,6 @@ public:
     RunbookExecutionRegistry();
     explicit RunbookExecutionRegistry(Options options, QObject *parent = nullptr);
     ~RunbookExecutionRegistry() override;
-
-    static RunbookExecutionRegistry &shared();
 
     // Starts the run and answers its live state at once. A pipeline with a step no driver
     // serves on one of the targets runs no step: the run ends failed, naming what is missing.
@@ -97,6 +95,7 @@ private:
     QCoro::Task<> persist(RunbookExecution execution);
 
     Options m_options;
+    std::unique_ptr<RunbookDriverRegistry> m_ownDrivers;
     QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_live;
     QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_ended;
     QMap<QUuid, RunbookExecutorV2 *> m_executors;

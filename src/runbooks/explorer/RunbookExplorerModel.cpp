@@ -36,8 +36,6 @@ RunbookExplorerModel::RunbookExplorerModel(RunbookProjectStore &store, RunbookWo
                                            LiveWorkProbe liveWork, QObject *parent)
     : QObject(parent), m_store(store), m_workspace(workspace), m_liveWork(std::move(liveWork))
 {
-    if (!m_liveWork)
-        m_liveWork = liveWorkOf(RunbookChangeCoordinator::shared(), RunbookExecutionRegistry::shared());
     connect(&m_executionsWatcher, &QFutureWatcher<QList<RunbookExecution>>::finished, this, [this] {
         m_recentExecutions = m_executionsWatcher.result();
         emit recentExecutionsChanged();

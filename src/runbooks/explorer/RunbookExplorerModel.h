@@ -44,9 +44,9 @@ public:
 
     static constexpr int historyRowLimit = 8;
 
-    // `liveWork`: whether a runbook has a change or run going on; none asks the shared
-    // coordinator and execution registry.
-    RunbookExplorerModel(RunbookProjectStore &store, RunbookWorkspaceState &workspace, LiveWorkProbe liveWork = {},
+    // `liveWork`: whether a runbook has a change or run going on (`liveWorkOf` the program's
+    // coordinator and execution registry).
+    RunbookExplorerModel(RunbookProjectStore &store, RunbookWorkspaceState &workspace, LiveWorkProbe liveWork,
                          QObject *parent = nullptr);
     ~RunbookExplorerModel() override;
 

@@ -76,31 +76,28 @@ void sortNewestFirst(QList<RunbookProject> &projects)
 
 } // namespace
 
-RunbookProjectStore &RunbookProjectStore::shared()
+std::unique_ptr<RunbookProjectStore> RunbookProjectStore::makeProgramStore()
 {
     // The migration of first-generation runbooks runs once, after this first load.
-    static RunbookProjectStore *store = [] {
-        auto *s = new RunbookProjectStore();
-        s->setAuditHook([](const RunbookProjectAuditRecord &record) {
-            const QString what = record.action == u"runbook_created"      ? QStringLiteral("created")
-                                 : record.action == u"runbook_duplicated" ? QStringLiteral("duplicated")
-                                                                          : QStringLiteral("deleted");
-            AuditLogStore::shared().log(
-                AuditCategory::runbook, record.action, record.error ? AuditSeverity::warning : AuditSeverity::info,
-                AuditTargetType::runbook,
-                record.projectId.isNull() ? std::nullopt : std::optional<QUuid>(record.projectId), record.projectName,
-                std::nullopt, std::nullopt, std::nullopt,
-                QStringLiteral("Runbook \"%1\" %2").arg(record.projectName, record.error ? QStringLiteral("not ") + what : what),
-                {}, record.error ? AuditResult::failure : AuditResult::success, record.error);
-        });
-        const auto migrated = RunbookV1Migration::migrateIfNeeded(*s, AppPaths::dataDirectory());
-        if (!migrated)
-            s->reportLoadError(QStringLiteral("V1 migration failed: ") + migrated.error());
-        else if (*migrated && (*migrated)->importedCount > 0)
-            s->reload();
-        return s;
-    }();
-    return *store;
+    auto s = std::make_unique<RunbookProjectStore>();
+    s->setAuditHook([](const RunbookProjectAuditRecord &record) {
+        const QString what = record.action == u"runbook_created"      ? QStringLiteral("created")
+                             : record.action == u"runbook_duplicated" ? QStringLiteral("duplicated")
+                                                                      : QStringLiteral("deleted");
+        AuditLogStore::shared().log(
+            AuditCategory::runbook, record.action, record.error ? AuditSeverity::warning : AuditSeverity::info,
+            AuditTargetType::runbook,
+            record.projectId.isNull() ? std::nullopt : std::optional<QUuid>(record.projectId), record.projectName,
+            std::nullopt, std::nullopt, std::nullopt,
+            QStringLiteral("Runbook \"%1\" %2").arg(record.projectName, record.error ? QStringLiteral("not ") + what : what),
+            {}, record.error ? AuditResult::failure : AuditResult::success, record.error);
+    });
+    const auto migrated = RunbookV1Migration::migrateIfNeeded(*s, AppPaths::dataDirectory());
+    if (!migrated)
+        s->reportLoadError(QStringLiteral("V1 migration failed: ") + migrated.error());
+    else if (*migrated && (*migrated)->importedCount > 0)
+        s->reload();
+    return s;
 }
 
 template<typename T>

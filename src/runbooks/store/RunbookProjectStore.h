@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
@@ -64,8 +65,9 @@ public:
     // The 157 bytes every new project's ".gitignore" holds.
     static const QByteArray gitignoreText;
 
-    // The one store of the program, loaded when first used.
-    static RunbookProjectStore &shared();
+    // The program's store: loaded from the "Runbooks" folder, its creations, duplicates and
+    // deletions audited, the first-generation runbooks migrated into it.
+    static std::unique_ptr<RunbookProjectStore> makeProgramStore();
 
     // Loads the projects under the root the provider names (the program's "Runbooks" folder
     // by default).
@@ -104,7 +106,7 @@ public:
     // Rewrites "library.json" from the list; a failure is logged and changes nothing else.
     void writeLibraryIndex();
 
-    // Where creations, duplicates and deletions are recorded (the audit log for the shared
+    // Where creations, duplicates and deletions are recorded (the audit log for the program's
     // store; nowhere by default).
     void setAuditHook(AuditHook hook) { m_audit = std::move(hook); }
 

@@ -150,13 +150,14 @@ public:
     {
         // Changes an earlier launch left open run on their targets as the window's inventory and
         // the saved clusters have them now.
-        RunbookChangeCoordinator::shared().setTargetResolver(
-            [window = context.window](const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
+        context.root.runbookChanges().setTargetResolver(
+            [window = context.window, &saved = context.root.kubernetesStore()](
+                const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
                 AppState *state = window();
                 if (!state)
                     return std::nullopt;
                 QList<RunbookClusterChoice> clusters;
-                for (const KubernetesClusterRecord &record : KubernetesStore::shared().clusters())
+                for (const KubernetesClusterRecord &record : saved.clusters())
                     clusters << RunbookClusterChoice{record.id, record.contextName, record.environmentId};
                 return RunbookTargets::resolveFrozenTarget(frozen, state->inventory().sessions(), clusters);
             });
@@ -188,15 +189,16 @@ public:
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
     if (OBREIdentityState *identity = context.identity)
-        RunbookChangeCoordinator::shared().setReviewerSource([identity] { return runbookReviewer(*identity); });
+        context.root.runbookChanges().setReviewerSource([identity] { return runbookReviewer(*identity); });
     // Changes an earlier launch left open can be moved on.
-    RunbookChangeCoordinator::shared().restoreOpenChanges();
+    context.root.runbookChanges().restoreOpenChanges();
     // The steps of a run share one ssh login per host.
-    BashSSHDriver::Options ssh = RunbookDriverRegistry::shared().sshOptions();
+    RunbookDriverRegistry &drivers = context.root.runbookDrivers();
+    BashSSHDriver::Options ssh = drivers.sshOptions();
     ssh.enableControlMaster = true;
-    RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
+    drivers.setSSHOptions(std::move(ssh));
     // Bash steps on a host whose terminal the operator has open run in that terminal.
-    TerminalRunbookDriver::install(RunbookDriverRegistry::shared());
+    TerminalRunbookDriver::install(drivers);
     return std::make_unique<RunbooksRun>();
 }
 
