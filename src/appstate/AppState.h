@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appstate/ActiveWebMirror.h"
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "appstate/FileBrowsers.h"
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"

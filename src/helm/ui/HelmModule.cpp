@@ -1,6 +1,6 @@
 #include "helm/ui/HelmModule.h"
 
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
