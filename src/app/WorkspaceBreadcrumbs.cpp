@@ -3,8 +3,8 @@
 #include "appstate/AppState.h"
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
-#include "sessionlist/SessionFingerprintService.h"
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/SessionIconLook.h"
 
 namespace obre {
 

@@ -50,7 +50,7 @@
 #include "security/InteractiveSSHRegistry.h"
 #include "security/KeychainCredentialStore.h"
 #include "security/VaultClient.h"
-#include "sessionlist/SessionFingerprintService.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalPreferences.h"

@@ -9,7 +9,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "platform/MainQueue.h"
-#include "sessionlist/SessionFingerprintService.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "tunnels/TunnelManager.h"
 #include "web/OBRETLSProxyManager.h"
 

@@ -21,7 +21,7 @@
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "rightcolumn/ui/RightDashboardContainer.h"
 #include "rightcolumn/ui/WebDashboardPanel.h"
-#include "sessionlist/ui/SessionIconView.h"
+#include "monitoring/ui/SessionIconView.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalProgram.h"
 #include "web/WebTabState.h"

@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 #include "app/SessionBookmarks.h"
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 
 #include <QTest>
 

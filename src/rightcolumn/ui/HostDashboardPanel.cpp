@@ -15,8 +15,8 @@
 #include "rightcolumn/HostColumnRules.h"
 #include "rightcolumn/ui/DashUsageCard.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
-#include "sessionlist/SessionIconLook.h"
-#include "sessionlist/ui/SessionIconView.h"
+#include "monitoring/SessionIconLook.h"
+#include "monitoring/ui/SessionIconView.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 

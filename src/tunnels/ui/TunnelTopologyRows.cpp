@@ -4,7 +4,7 @@
 #include "appstate/Inventory.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "monitoring/HostHealth.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QDateTime>

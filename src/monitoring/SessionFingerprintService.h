@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sessionlist/SessionFingerprint.h"
+#include "monitoring/SessionFingerprint.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "sessionlist/SessionFingerprintService.h"
+#include "monitoring/SessionFingerprintService.h"
 
 #include "model/Session.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 
 #include <QWidget>
 

@@ -1,23 +1,23 @@
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 
 #include <QWidget>
 
 namespace obre {
 
-HelmFlowLayout::HelmFlowLayout(int spacing, QWidget *parent)
+FlowLayout::FlowLayout(int spacing, QWidget *parent)
     : QLayout(parent)
     , m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-HelmFlowLayout::~HelmFlowLayout()
+FlowLayout::~FlowLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-QSize HelmFlowLayout::measure(const QList<QSize> &items, std::optional<int> width, int spacing)
+QSize FlowLayout::measure(const QList<QSize> &items, std::optional<int> width, int spacing)
 {
     const int available = width.value_or(widthWithoutProposal);
     int x = 0;
@@ -35,7 +35,7 @@ QSize HelmFlowLayout::measure(const QList<QSize> &items, std::optional<int> widt
     return {available, top + rowHeight};
 }
 
-QList<QRect> HelmFlowLayout::place(const QList<QSize> &items, const QRect &bounds, int spacing)
+QList<QRect> FlowLayout::place(const QList<QSize> &items, const QRect &bounds, int spacing)
 {
     QList<QRect> out;
     // Right edge as a coordinate past the last pixel, so an item ending exactly there fits.
@@ -56,18 +56,18 @@ QList<QRect> HelmFlowLayout::place(const QList<QSize> &items, const QRect &bound
     return out;
 }
 
-void HelmFlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
-int HelmFlowLayout::count() const { return int(m_items.size()); }
-QLayoutItem *HelmFlowLayout::itemAt(int index) const { return m_items.value(index); }
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+int FlowLayout::count() const { return int(m_items.size()); }
+QLayoutItem *FlowLayout::itemAt(int index) const { return m_items.value(index); }
 
-QLayoutItem *HelmFlowLayout::takeAt(int index)
+QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
     return m_items.takeAt(index);
 }
 
-QList<QSize> HelmFlowLayout::hints() const
+QList<QSize> FlowLayout::hints() const
 {
     QList<QSize> sizes;
     for (QLayoutItem *item : m_items)
@@ -75,9 +75,9 @@ QList<QSize> HelmFlowLayout::hints() const
     return sizes;
 }
 
-QSize HelmFlowLayout::sizeHint() const { return measure(hints(), std::nullopt, m_spacing); }
+QSize FlowLayout::sizeHint() const { return measure(hints(), std::nullopt, m_spacing); }
 
-QSize HelmFlowLayout::minimumSize() const
+QSize FlowLayout::minimumSize() const
 {
     // Narrower is fine: rows wrap; the height follows the width through heightForWidth.
     int widest = 0;
@@ -86,9 +86,9 @@ QSize HelmFlowLayout::minimumSize() const
     return {widest, 0};
 }
 
-int HelmFlowLayout::heightForWidth(int width) const { return measure(hints(), width, m_spacing).height(); }
+int FlowLayout::heightForWidth(int width) const { return measure(hints(), width, m_spacing).height(); }
 
-void HelmFlowLayout::setGeometry(const QRect &rect)
+void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     const QList<QRect> places = place(hints(), rect, m_spacing);

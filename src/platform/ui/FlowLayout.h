@@ -10,12 +10,12 @@ namespace obre {
 // Sets its widgets side by side in rows, left to right, at their own size hints, starting a new
 // row when the next one would pass the right edge; the first of a row never wraps. The same
 // spacing lies between two widgets of a row and between rows.
-class HelmFlowLayout : public QLayout {
+class FlowLayout : public QLayout {
 public:
     static constexpr int widthWithoutProposal = 240;
 
-    explicit HelmFlowLayout(int spacing, QWidget *parent = nullptr);
-    ~HelmFlowLayout() override;
+    explicit FlowLayout(int spacing, QWidget *parent = nullptr);
+    ~FlowLayout() override;
 
     // The size the items need: the whole available width (240 without a proposal) by the rows' height.
     static QSize measure(const QList<QSize> &items, std::optional<int> width, int spacing);

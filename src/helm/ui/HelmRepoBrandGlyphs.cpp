@@ -1,4 +1,4 @@
-#include "kubernetes/ui/HelmRepoBrandGlyphs.h"
+#include "helm/ui/HelmRepoBrandGlyphs.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "sessionlist/ui/SessionIconView.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include "platform/ui/Symbols.h"
 

@@ -1,4 +1,4 @@
-#include "sessionlist/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 
 namespace obre {
 

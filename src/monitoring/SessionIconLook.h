@@ -2,7 +2,7 @@
 
 #include "model/Session.h"
 #include "monitoring/HostInventoryService.h"
-#include "sessionlist/SessionFingerprint.h"
+#include "monitoring/SessionFingerprint.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 
 #include <limits>
 

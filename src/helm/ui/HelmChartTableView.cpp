@@ -1,5 +1,5 @@
-#include "kubernetes/ui/HelmChartTableView.h"
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmChartTableView.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 
 #include "helm/catalog/HelmChartTableModel.h"

@@ -1,7 +1,7 @@
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 
 #include "helm/catalog/HelmRepositoryBrand.h"
-#include "kubernetes/ui/HelmRepoBrandGlyphs.h"
+#include "helm/ui/HelmRepoBrandGlyphs.h"
 
 #include <QHash>
 #include <QHBoxLayout>
