@@ -2,10 +2,10 @@
 // (filter and model update, then the view's layout), and the full list scrolled and painted;
 // the global search typed over the same sessions.
 
-#include "workspace/GlobalSearch.h"
-#include "workspace/GlobalSearchListModel.h"
-#include "workspace/SessionListModel.h"
-#include "workspace/ui/SessionRowDelegate.h"
+#include "globalsearch/GlobalSearch.h"
+#include "globalsearch/GlobalSearchListModel.h"
+#include "sessionlist/SessionListModel.h"
+#include "sessionlist/ui/SessionRowDelegate.h"
 
 #include <QApplication>
 #include <QImage>

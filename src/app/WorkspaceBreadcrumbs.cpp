@@ -3,8 +3,8 @@
 #include "appstate/AppState.h"
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
-#include "workspace/SessionFingerprintService.h"
-#include "workspace/SessionIconLook.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/SessionIconLook.h"
 
 namespace obre {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 
 #include <memory>
 

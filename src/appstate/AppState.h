@@ -1,7 +1,8 @@
 #pragma once
 
 #include "appstate/ActiveWebMirror.h"
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
+#include "modules/WindowActions.h"
 #include "appstate/FileBrowsers.h"
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"
@@ -74,6 +75,8 @@ public:
     const ActiveWebMirror &webMirror() const { return *m_web; }
     // The services the window's views work with.
     const AppStateServices &services() const { return m_services; }
+    // What the views of areas below the window model may ask of this window.
+    WindowActions &actions() { return m_actions; }
 
     // Makes or repairs the local session and makes sure its terminal tab is open.
     void ensureLocalSession();
@@ -149,6 +152,21 @@ public:
     void openAttachedSFTPTab(const SFTPAttachment &attachment);
 
 private:
+    // The window's side of WindowActions: each call is the model's own operation.
+    class Actions final : public WindowActions {
+    public:
+        explicit Actions(AppState &state) : m_state(state) {}
+        const AppStateServices &services() const override;
+        QObject &object() override;
+        void openSession(const Session &session) override;
+        void updateSession(const Session &session) override;
+        void openLocalTextFile(const QUrl &file) override;
+        void recordLocalDirectory(const QUuid &session, const QUrl &folder) override;
+
+    private:
+        AppState &m_state;
+    };
+
     void focusSessionTab(const QUuid &id);
     void focusClusterTab(const QUuid &id);
     void releaseClosedTab(const WorkspaceTab &tab);
@@ -176,6 +194,7 @@ private:
     TerminalTabs *m_terminals;
     FileBrowsers *m_files;
     ActiveWebMirror *m_web;
+    Actions m_actions{*this};
 };
 
 } // namespace obre

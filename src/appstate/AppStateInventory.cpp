@@ -9,9 +9,9 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "platform/MainQueue.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "tunnels/TunnelManager.h"
 #include "web/OBRETLSProxyManager.h"
-#include "workspace/SessionFingerprintService.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "ClusterWithPods.h"
 #include "ClippedWidgets.h"
+#include "ClusterWithPods.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -9,7 +9,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
-#include "workspace/rightcolumn/ui/KubernetesInspectorContainer.h"
+#include "rightcolumn/ui/KubernetesInspectorContainer.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -1,16 +1,17 @@
-#include "workspace/ui/NewSessionSheet.h"
-#include "activity/HistoryStore.h"
-#include "platform/UserDefaults.h"
+#include "newsession/ui/NewSessionSheet.h"
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
+#include "activity/HistoryStore.h"
 #include "app/ui/ContentView.h"
-#include "model/StorageManager.h"
-#include "model/ui/TypedConfirmationDialog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "model/StorageManager.h"
+#include "model/ui/TypedConfirmationDialog.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCoroTask>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>

@@ -1,13 +1,13 @@
 #include "AppTestSupport.h"
+#include "FakeRDPDriver.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
-#include "FakeRDPDriver.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPInfoPanel.h"
-#include "workspace/rightcolumn/ui/WebDashboardPanel.h"
+#include "rightcolumn/ui/WebDashboardPanel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "appstate/AppState.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "monitoring/HostInventoryService.h"
-#include "workspace/ui/NewSessionSheet.h"
+#include "newsession/ui/NewSessionSheet.h"
 
 #include <QApplication>
 #include <QDialog>

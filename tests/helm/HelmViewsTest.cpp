@@ -13,16 +13,16 @@
 #include "helm/releases/HelmReleaseInspectorModel.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmMarkdownView.h"
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/HelmChartTableView.h"
+#include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/HelmIconCache.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "platform/UserDefaults.h"
@@ -107,20 +107,20 @@ private slots:
 };
 
 // The keyword flow layout's rows.
-class HelmFlowLayoutTest : public QObject {
+class FlowLayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void rows()
     {
         const QSize chip(100, 14);
         // Without a proposal the width is 240: two chips fit (204), the third wraps.
-        QCOMPARE(HelmFlowLayout::measure({chip, chip, chip}, std::nullopt, 4), QSize(240, 32));
-        QCOMPARE(HelmFlowLayout::measure({}, std::nullopt, 4), QSize(240, 0));
+        QCOMPARE(FlowLayout::measure({chip, chip, chip}, std::nullopt, 4), QSize(240, 32));
+        QCOMPARE(FlowLayout::measure({}, std::nullopt, 4), QSize(240, 0));
         // Exactly on the edge stays; the widest first child stays on its row.
-        QCOMPARE(HelmFlowLayout::measure({QSize(100, 14), QSize(96, 20)}, 200, 4), QSize(200, 20));
-        QCOMPARE(HelmFlowLayout::place({QSize(300, 14), QSize(10, 14)}, QRect(5, 5, 200, 100), 4),
+        QCOMPARE(FlowLayout::measure({QSize(100, 14), QSize(96, 20)}, 200, 4), QSize(200, 20));
+        QCOMPARE(FlowLayout::place({QSize(300, 14), QSize(10, 14)}, QRect(5, 5, 200, 100), 4),
                  (QList<QRect>{QRect(5, 5, 300, 14), QRect(5, 23, 10, 14)}));
-        QCOMPARE(HelmFlowLayout::place({QSize(100, 14), QSize(96, 20), QSize(10, 10)}, QRect(0, 0, 200, 100), 4),
+        QCOMPARE(FlowLayout::place({QSize(100, 14), QSize(96, 20), QSize(10, 10)}, QRect(0, 0, 200, 100), 4),
                  (QList<QRect>{QRect(0, 0, 100, 14), QRect(104, 0, 96, 20), QRect(0, 24, 10, 10)}));
     }
 };
@@ -670,7 +670,7 @@ private slots:
 };
 
 OBRE_TEST(HelmMarkdownViewTest)
-OBRE_TEST(HelmFlowLayoutTest)
+OBRE_TEST(FlowLayoutTest)
 OBRE_TEST(HelmRepoBrandIconTest)
 OBRE_TEST(HelmRepoBrandGlyphTest)
 OBRE_TEST(HelmInstallSheetTest)

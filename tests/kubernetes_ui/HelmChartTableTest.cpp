@@ -3,7 +3,7 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
-#include "kubernetes/ui/HelmChartTableView.h"
+#include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/HelmIconCache.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 #include "model/Session.h"
 #include "model/Site.h"
 #include "model/TunnelConfig.h"

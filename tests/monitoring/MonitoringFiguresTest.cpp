@@ -20,13 +20,13 @@
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "monitoring/ui/drilldown/DiskDrilldownView.h"
-#include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
+#include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
 #include "platform/UserDefaults.h"
+#include "rightcolumn/ui/DashUsageCard.h"
+#include "rightcolumn/ui/HostDashboardPanel.h"
 #include "terminal/ReachabilityCoordinator.h"
-#include "workspace/rightcolumn/ui/DashUsageCard.h"
-#include "workspace/rightcolumn/ui/HostDashboardPanel.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

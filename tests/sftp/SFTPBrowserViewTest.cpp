@@ -8,7 +8,7 @@
 #include "files/transfer/SFTPRemoteDragPayload.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
-#include "terminal/SFTPTransferRequest.h"
+#include "files/transfer/SFTPTransferRequest.h"
 #include "sftp/SFTPDisplayOrder.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPBrowserView.h"

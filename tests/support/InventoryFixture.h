@@ -7,7 +7,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "platform/UserDefaults.h"
-#include "workspace/SessionFingerprintService.h"
+#include "monitoring/SessionFingerprintService.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "terminal/SFTPTransferRequest.h"
+#include "files/transfer/SFTPTransferRequest.h"
 #include "TestRegistry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "workspace/AddressBarModel.h"
+#include "app/AddressBarModel.h"
 #include "TestRegistry.h"
 
 #include <QPromise>

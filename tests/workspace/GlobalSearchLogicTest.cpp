@@ -1,8 +1,8 @@
 #include "ClusterRecords.h"
 #include "TestRegistry.h"
 
-#include "workspace/GlobalSearch.h"
-#include "workspace/SessionListFilters.h"
+#include "globalsearch/GlobalSearch.h"
+#include "sessionlist/SessionListFilters.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "globalsearch/GlobalSearchListModel.h"
+#include "globalsearch/ui/GlobalSearchActions.h"
+#include "globalsearch/ui/GlobalSearchModal.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
-#include "workspace/GlobalSearchListModel.h"
-#include "workspace/ui/GlobalSearchActions.h"
-#include "workspace/ui/GlobalSearchModal.h"
 
 #include <QLabel>
 #include <QLineEdit>

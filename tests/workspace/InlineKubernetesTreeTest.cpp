@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "workspace/K8sInlineTree.h"
+#include "clustertree/K8sInlineTree.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 #include "TestRegistry.h"
 
 #include "appstate/Navigation.h"
-#include "workspace/rightcolumn/LinkedResources.h"
-#include "workspace/rightcolumn/ui/LinkedResourcesView.h"
+#include "rightcolumn/LinkedResources.h"
+#include "rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QLabel>
 #include <QtTest>

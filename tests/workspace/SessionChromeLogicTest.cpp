@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
-#include "workspace/SessionBookmarks.h"
-#include "workspace/SessionIconLook.h"
+#include "app/SessionBookmarks.h"
+#include "monitoring/SessionIconLook.h"
 
 #include <QTest>
 

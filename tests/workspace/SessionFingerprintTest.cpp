@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 #include "model/Session.h"
-#include "workspace/SessionFingerprintService.h"
+#include "monitoring/SessionFingerprintService.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "workspace/SessionForm.h"
+#include "newsession/SessionForm.h"
 #include "TestRegistry.h"
 
 #include <QJsonDocument>

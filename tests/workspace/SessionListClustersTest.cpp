@@ -4,10 +4,10 @@
 #include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
-#include "workspace/ConnectivityRows.h"
-#include "workspace/ui/ClusterRowPainter.h"
-#include "workspace/ui/SessionListPanel.h"
-#include "workspace/ui/SessionRowDelegate.h"
+#include "sessionlist/ConnectivityRows.h"
+#include "sessionlist/ui/ClusterRowPainter.h"
+#include "sessionlist/ui/SessionListPanel.h"
+#include "sessionlist/ui/SessionRowDelegate.h"
 
 #include <QApplication>
 #include <QListView>

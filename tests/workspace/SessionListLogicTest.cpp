@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
-#include "workspace/SessionListModel.h"
-#include "workspace/SessionMenus.h"
-#include "workspace/SessionSearch.h"
-#include "workspace/SessionSelection.h"
+#include "sessionlist/SessionListModel.h"
+#include "sessionlist/SessionMenus.h"
+#include "sessionlist/SessionSearch.h"
+#include "sessionlist/SessionSelection.h"
 
 #include <QtTest>
 

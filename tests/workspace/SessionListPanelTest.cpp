@@ -4,10 +4,10 @@
 
 #include "model/ui/TypedConfirmationDialog.h"
 #include "monitoring/SessionStatusEngine.h"
+#include "sessionlist/ui/SessionListPanel.h"
+#include "sessionlist/ui/SessionRowDelegate.h"
+#include "sessionlist/ui/TextPrompt.h"
 #include "terminal/ReachabilityCoordinator.h"
-#include "workspace/ui/SessionRowDelegate.h"
-#include "workspace/ui/SessionListPanel.h"
-#include "workspace/ui/TextPrompt.h"
 
 #include <QApplication>
 #include <QLabel>

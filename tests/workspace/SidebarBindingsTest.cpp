@@ -3,7 +3,7 @@
 #include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
-#include "workspace/ui/SessionListPanel.h"
+#include "sessionlist/ui/SessionListPanel.h"
 
 #include <QMenu>
 #include <QtTest>

@@ -8,8 +8,8 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/store/KubernetesStoreFile.h"
-#include "workspace/ui/ClusterRowPainter.h"
-#include "workspace/ui/SessionListPanel.h"
+#include "sessionlist/ui/ClusterRowPainter.h"
+#include "sessionlist/ui/SessionListPanel.h"
 
 #include <QDeadlineTimer>
 #include <QListView>

@@ -1,8 +1,8 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
-#include "workspace/SessionMenus.h"
-#include "workspace/ui/SessionListPanel.h"
+#include "sessionlist/SessionMenus.h"
+#include "sessionlist/ui/SessionListPanel.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ui/TypedConfirmationDialog.h"
-#include "workspace/ui/SessionListPanel.h"
+#include "sessionlist/ui/SessionListPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "sessionlist/VisibleHostProbes.h"
+#include "sessionlist/ui/SessionListPanel.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/SSHReachabilityVerifier.h"
-#include "workspace/VisibleHostProbes.h"
-#include "workspace/ui/SessionListPanel.h"
 
 #include <QListView>
 #include <QtTest>

@@ -4,9 +4,10 @@
 #include "activity/HistoryFilters.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
+#include "modules/AppStateServices.h"
 #include "modules/ViewKeys.h"
+#include "modules/WindowActions.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppState.h"
 #include "platform/UserDefaults.h"
 
 namespace obre {
@@ -18,17 +19,17 @@ namespace {
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     r.add(ViewKey::historyMain, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
-        if (!model || !model->services().audit || !model->services().logger)
+        WindowActions *window = windowModel.actions(parent);
+        if (!window || !window->services().audit || !window->services().logger)
             return nullptr;
-        return new HistoryMainView(HistoryFilters::of(model->navigation()), *model->services().audit,
-                                   UserDefaults::standard(), *model->services().logger, parent);
+        return new HistoryMainView(HistoryFilters::of(window->object()), *window->services().audit,
+                                   UserDefaults::standard(), *window->services().logger, parent);
     });
     r.add(ViewKey::historySidebarPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
-        if (!model || !model->services().audit)
+        WindowActions *window = windowModel.actions(parent);
+        if (!window || !window->services().audit)
             return nullptr;
-        return new HistorySidebarPanel(HistoryFilters::of(model->navigation()), *model->services().audit, parent);
+        return new HistorySidebarPanel(HistoryFilters::of(window->object()), *window->services().audit, parent);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "modules/ui/AppModule.h"
 #include "app/ui/AppModules.h"
 #include "app/ui/ContentView.h"
+#include "appstate/AppState.h"
 
 #include <algorithm>
 
@@ -18,6 +19,12 @@ AppState *findWindowModel(QObject *object)
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
+WindowActions *findWindowActions(QObject *object)
+{
+    AppState *model = findWindowModel(object);
+    return model ? &model->actions() : nullptr;
+}
+
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -28,7 +35,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         // act on the window's model are made only inside a window.
         for (const AppModule &module : appModules())
             if (module.addViews)
-                module.addViews(r, &findWindowModel);
+                module.addViews(r, {&findWindowModel, &findWindowActions});
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         for (ViewKey key : allViewKeys)

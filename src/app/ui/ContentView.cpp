@@ -2,16 +2,9 @@
 
 #include "platform/ui/Motion.h"
 
-#include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
-#include "monitoring/health/DiagnosticsDetector.h"
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
-#include "modules/SidebarSections.h"
-#include "modules/TabKinds.h"
 #include "app/ui/MenuBar.h"
-#include "modules/ui/NeighbourPlaceholder.h"
-#include "modules/ui/ViewRegistry.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "app/ui/chrome/AppTitleBar.h"
 #include "app/ui/chrome/SplitOverlayView.h"
@@ -23,10 +16,18 @@
 #include "core/SidebarPerfTrace.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
+#include "issues/IssueFeeds.h"
+#include "issues/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "model/TunnelsStore.h"
+#include "modules/SidebarSections.h"
+#include "modules/TabKinds.h"
+#include "modules/ui/NeighbourPlaceholder.h"
+#include "modules/ui/ViewRegistry.h"
+#include "monitoring/health/DiagnosticsDetector.h"
+#include "newsession/ui/NewSessionSheet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalGlyphCache.h"
@@ -37,7 +38,6 @@
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
-#include "workspace/ui/NewSessionSheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/ui/KubernetesWorkspaceHooks.h"
 
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "helm/ui/HelmWorkspaceHooks.h"
 #include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
 #include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"

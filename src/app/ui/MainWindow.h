@@ -2,7 +2,7 @@
 
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/TerminalStackView.h"
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 
 #include <QMainWindow>
 #include <QTimer>

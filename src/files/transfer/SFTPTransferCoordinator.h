@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/SFTPTransferRequest.h"
+#include "files/transfer/SFTPTransferRequest.h"
 
 #include <QObject>
 

@@ -1,14 +1,15 @@
 #include "files/ui/FilesModule.h"
 
-#include "appstate/AppState.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalTextFileTabView.h"
+#include "modules/AppStateServices.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
+#include "modules/WindowActions.h"
 #include "modules/ui/ViewRegistry.h"
 #include "platform/UserDefaults.h"
 
@@ -27,32 +28,32 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     // The window's own editor hosts: a closed tab's host goes with it.
     r.add(ViewKey::localTextFileTab, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
-        if (!tab || !model || !model->services().editorHosts)
+        WindowActions *window = windowModel.actions(parent);
+        if (!tab || !window || !window->services().editorHosts)
             return nullptr;
-        return new LocalTextFileTabView(*tab, *model->services().editorHosts, parent);
+        return new LocalTextFileTabView(*tab, *window->services().editorHosts, parent);
     });
     // A local-files tab's browser: its folder goes to the window's model, text files to
     // the window's text-file tabs.
     r.add(ViewKey::localFileBrowser, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowActions *window = windowModel.actions(parent);
         // On unless the setting holds false.
         const bool automaticSizes = UserDefaults::standard()
                                         .value(u"obreAutoCalcLocalFolderSizes"_s)
                                         .toString()
                                         .compare(u"false"_s, Qt::CaseInsensitive)
             != 0;
-        localfiles::FolderSizeService *sizes = model ? model->services().folderSizes : nullptr;
+        localfiles::FolderSizeService *sizes = window ? window->services().folderSizes : nullptr;
         auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, sizes, automaticSizes, 250}, parent);
-        if (model && tab) {
-            QPointer<AppState> state(model);
-            view->onPathChanged = [state, session = tab->session.id](const QString &folder) {
-                if (state)
-                    state->files().recordLocalDirectory(session, QUrl::fromLocalFile(folder));
+        if (window && tab) {
+            QPointer<QObject> alive(&window->object());
+            view->onPathChanged = [alive, window, session = tab->session.id](const QString &folder) {
+                if (alive)
+                    window->recordLocalDirectory(session, QUrl::fromLocalFile(folder));
             };
-            view->onOpenTextFile = [state](const QString &file) {
-                if (state)
-                    state->openLocalTextFile(QUrl::fromLocalFile(file));
+            view->onOpenTextFile = [alive, window](const QString &file) {
+                if (alive)
+                    window->openLocalTextFile(QUrl::fromLocalFile(file));
             };
         }
         return view;

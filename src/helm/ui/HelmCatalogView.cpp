@@ -4,9 +4,9 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmPanelParts.h"
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
-#include "kubernetes/ui/HelmChartTableView.h"
+#include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "platform/ui/Symbols.h"
 

@@ -1,6 +1,6 @@
 #include "helm/ui/HelmChartIcon.h"
 
-#include "kubernetes/ui/HelmChartTableView.h"
+#include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/HelmIconCache.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
 
 #include "files/editor/ui/EditorHostView.h"
@@ -6,7 +6,7 @@
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/ui/HelmChartIcon.h"
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 #include "helm/ui/HelmMarkdownView.h"
 #include "helm/ui/HelmPanelParts.h"
 #include "platform/ui/DismissableModal.h"
@@ -65,7 +65,7 @@ QLabel *chip(const QString &keyword)
 QWidget *chips(const QStringList &keywords)
 {
     auto *box = new QWidget;
-    auto *flow = new HelmFlowLayout(4, box);
+    auto *flow = new FlowLayout(4, box);
     for (const QString &keyword : keywords)
         flow->addWidget(chip(keyword));
     return box;

@@ -1,4 +1,4 @@
-#include "kubernetes/ui/HelmRepoBrandIcon.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/ui/HelmInstallSheet.h"
 
 #include "helm/catalog/HelmRepositoryBrand.h"

@@ -1,7 +1,7 @@
 #include "helm/ui/HelmModule.h"
 
 #include "appstate/AppServices.h"
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"

@@ -1,8 +1,9 @@
 #include "identity/ui/IdentityModule.h"
 
+#include "modules/AppStateServices.h"
 #include "modules/ViewKeys.h"
+#include "modules/WindowActions.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -17,14 +18,13 @@ namespace {
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     r.add(ViewKey::sharedSSHHostsSection, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
-        if (!state)
+        WindowActions *window = windowModel.actions(parent);
+        if (!window)
             return nullptr;
-        AppState &model = *state;
-        const auto &sharedInventory = model.services().sharedInventory;
+        const auto &sharedInventory = window->services().sharedInventory;
         return new SharedSSHHostsSection(
             sharedInventory ? sharedInventory() : nullptr,
-            [&model](const Session &session) { model.openSession(session); }, parent);
+            [window](const Session &session) { window->openSession(session); }, parent);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
 
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Pod.h"

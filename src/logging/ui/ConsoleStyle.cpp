@@ -1,6 +1,6 @@
 #include "ConsoleStyle.h"
 
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 
 #include <QApplication>
 

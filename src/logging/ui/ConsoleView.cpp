@@ -5,7 +5,7 @@
 #include "ConsoleStyle.h"
 #include "logging/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/SettingsFormParts.h"
 #include "platform/ui/Symbols.h"
 

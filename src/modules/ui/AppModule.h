@@ -18,10 +18,16 @@ struct SettingsContext;
 class SidebarSectionRegistry;
 class TabKindRegistry;
 class ViewRegistry;
+class WindowActions;
 struct AppStateServices;
 
-// The model of the window a view is made in; none outside a window's content.
-using WindowModelOf = AppState *(*)(QObject *object);
+// Finds the window a view is made in, from the view's parent: its model, or only what an
+// area's views may ask of it (`actions`); none outside a window's content.
+struct WindowModelOf {
+    AppState *(*model)(QObject *object) = nullptr;
+    WindowActions *(*actions)(QObject *object) = nullptr;
+    AppState *operator()(QObject *object) const { return model(object); }
+};
 
 // What an area's start-up work is given. The services are the window's bundle: gathered once
 // every area has started, then completed by each area in turn before the first window is made.

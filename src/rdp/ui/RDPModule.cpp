@@ -1,9 +1,10 @@
 #include "rdp/ui/RDPModule.h"
 
-#include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
+#include "modules/AppStateServices.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
+#include "modules/WindowActions.h"
 #include "modules/ui/ViewRegistry.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/ui/RDPSessionView.h"
@@ -19,20 +20,21 @@ using namespace Qt::StringLiterals;
 
 // What the window's RDP views work with: its session manager, tunnels, stored sessions and
 // Vault; the desktop size follows the primary screen.
-RDPTabServices windowRDPServices(AppState &model)
+RDPTabServices windowRDPServices(WindowActions &window)
 {
-    QPointer<AppState> state(&model);
+    QPointer<QObject> alive(&window.object());
+    WindowActions *state = &window;
     RDPTabServices services;
-    services.manager = model.services().rdpSessions;
-    services.tunnels = [state] {
-        return state && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
+    services.manager = window.services().rdpSessions;
+    services.tunnels = [alive, state] {
+        return alive && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
                                                        : QList<TunnelConfig>();
     };
-    services.saveSession = [state](const Session &session) {
-        if (state)
+    services.saveSession = [alive, state](const Session &session) {
+        if (alive)
             state->updateSession(session);
     };
-    services.vault = model.services().vault;
+    services.vault = window.services().vault;
     services.screenSize = []() -> std::optional<QSizeF> {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             return QSizeF(screen->size());
@@ -48,17 +50,17 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     // An RDP tab: its engine lives in the window's session manager, so the view may come and go.
     r.add(ViewKey::rdpSession, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
-        if (!model)
+        WindowActions *window = windowModel.actions(parent);
+        if (!window)
             return nullptr;
-        if (!tab || !model->services().rdpSessions) {
+        if (!tab || !window->services().rdpSessions) {
             auto *label = new QLabel(u"Open a remote desktop session from the sidebar."_s, parent);
             label->setObjectName(viewName(ViewKey::rdpSession));
             label->setAlignment(Qt::AlignCenter);
             label->setStyleSheet(u"color: #6E6E6E;"_s);
             return label;
         }
-        RDPTabServices services = windowRDPServices(*model);
+        RDPTabServices services = windowRDPServices(*window);
         return new RDPSessionView(tab->id, tab->session, std::move(services), parent);
     });
 }

@@ -10,10 +10,10 @@ struct TabKindDescriptor;
 // Remote desktop tabs.
 AppModule rdpModule();
 
-class AppState;
+class WindowActions;
 
 // What the window's RDP views work with (the runbook workbench's RDP tabs too).
-RDPTabServices windowRDPServices(AppState &model);
+RDPTabServices windowRDPServices(WindowActions &window);
 
 // The area's tab kind.
 TabKindDescriptor rdpTabKind();

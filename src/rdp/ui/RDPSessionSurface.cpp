@@ -1,6 +1,6 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
-#include "model/Color.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"

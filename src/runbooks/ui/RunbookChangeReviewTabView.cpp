@@ -6,8 +6,8 @@
 #include "platform/ui/Symbols.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
-#include "workspace/SessionFingerprintService.h"
-#include "workspace/ui/SessionIconView.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

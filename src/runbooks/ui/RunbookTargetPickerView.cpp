@@ -8,8 +8,8 @@
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
-#include "workspace/SessionFingerprintService.h"
-#include "workspace/ui/SessionIconView.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -97,7 +97,7 @@ RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
         return makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
     };
     if (model.services().rdpSessions)
-        panes.rdp = windowRDPServices(model);
+        panes.rdp = windowRDPServices(model.actions());
     return panes;
 }
 

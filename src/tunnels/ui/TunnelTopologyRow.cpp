@@ -1,7 +1,7 @@
 #include "tunnels/ui/TunnelTopologyRow.h"
 
-#include "workspace/SessionIconLook.h"
-#include "workspace/ui/SessionIconView.h"
+#include "monitoring/SessionIconLook.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/WizardStyle.h"

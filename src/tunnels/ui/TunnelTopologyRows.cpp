@@ -4,8 +4,8 @@
 #include "appstate/Inventory.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
+#include "monitoring/SessionIconLook.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
-#include "workspace/SessionIconLook.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/AddressBarModel.h"
 #include "model/Session.h"
 #include "web/WebSecurityState.h"
-#include "workspace/AddressBarModel.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 
+#include "app/SessionBookmarks.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "appstate/AppState.h"
@@ -7,9 +8,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
 #include "security/ui/ConfirmBox.h"
-#include "workspace/SessionBookmarks.h"
-#include "workspace/SessionMenus.h"
-#include "workspace/ui/TextPrompt.h"
+#include "sessionlist/SessionMenus.h"
+#include "sessionlist/ui/TextPrompt.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

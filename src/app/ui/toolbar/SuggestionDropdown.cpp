@@ -1,8 +1,8 @@
 #include "app/ui/toolbar/SuggestionDropdown.h"
 
+#include "app/AddressBarModel.h"
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "platform/ui/Symbols.h"
-#include "workspace/AddressBarModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

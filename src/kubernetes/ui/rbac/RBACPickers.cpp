@@ -5,7 +5,7 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -277,7 +277,7 @@ RBACServiceAccountPicker::RBACServiceAccountPicker(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_chips = new QWidget;
-    m_flow = new HelmFlowLayout(4, m_chips);
+    m_flow = new FlowLayout(4, m_chips);
     column->addWidget(m_chips);
     m_control = new QPushButton;
     m_control->setObjectName(u"RBACServiceAccountPicker"_s);

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class HelmFlowLayout;
+class FlowLayout;
 
 // What a picker's popover lists: the options the search keeps, or why there are none.
 namespace rbacPick {
@@ -99,7 +99,7 @@ private:
     QList<rbacPick::Account> m_options;
     QList<rbacPick::Account> m_selection;
     QWidget *m_chips;
-    HelmFlowLayout *m_flow;
+    FlowLayout *m_flow;
     QPushButton *m_control;
     RBACPickerPopover *m_popover;
 };

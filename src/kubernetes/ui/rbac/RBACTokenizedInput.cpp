@@ -2,7 +2,7 @@
 
 #include "core/BlankText.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -35,7 +35,7 @@ RBACTokenizedInput::RBACTokenizedInput(const QString &placeholder, QStringList t
     column->setContentsMargins(9, 7, 9, 7);
     column->setSpacing(6);
     m_chips = new QWidget;
-    m_flow = new HelmFlowLayout(4, m_chips);
+    m_flow = new FlowLayout(4, m_chips);
     column->addWidget(m_chips);
     auto *row = new QHBoxLayout;
     row->setSpacing(6);

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace obre {
 
-class HelmFlowLayout;
+class FlowLayout;
 
 // A list of short names the caller owns, shown as chips with a remove button above a field
 // that adds its trimmed text on Return or "Add". Blank and repeated entries are not added.
@@ -41,7 +41,7 @@ private:
 
     QStringList m_tokens;
     QWidget *m_chips = nullptr;
-    HelmFlowLayout *m_flow = nullptr;
+    FlowLayout *m_flow = nullptr;
     QLineEdit *m_field = nullptr;
     QPushButton *m_add = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
-#include "helm/ui/HelmFlowLayout.h"
+#include "platform/ui/FlowLayout.h"
 #include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/ui/rbac/RBACResourceCatalog.h"
 #include "kubernetes/models/RBACManifest.h"
@@ -113,7 +113,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     groups->setSpacing(6);
     groups->addLayout(titleRow(u"API GROUPS"_s, nullptr));
     m_groupChips = new QWidget;
-    m_groupFlow = new HelmFlowLayout(4, m_groupChips);
+    m_groupFlow = new FlowLayout(4, m_groupChips);
     groups->addWidget(m_groupChips);
     auto *quick = new QHBoxLayout;
     quick->setSpacing(5);
@@ -147,7 +147,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_resourcesMessage = validationLine();
     resources->addLayout(titleRow(u"RESOURCES"_s, m_resourcesMessage));
     m_resourceChips = new QWidget;
-    m_resourceFlow = new HelmFlowLayout(4, m_resourceChips);
+    m_resourceFlow = new FlowLayout(4, m_resourceChips);
     resources->addWidget(m_resourceChips);
     auto *pickRow = new QHBoxLayout;
     pickRow->setSpacing(6);
@@ -249,7 +249,7 @@ void RBACRuleEditor::edit(const std::function<void(Rule &)> &change)
     emit ruleChanged(m_rule);
 }
 
-void RBACRuleEditor::rebuildChips(QWidget *area, HelmFlowLayout *flow, const QStringList &entries, bool resources)
+void RBACRuleEditor::rebuildChips(QWidget *area, FlowLayout *flow, const QStringList &entries, bool resources)
 {
     // Later: the chip whose remove button was pressed may be among them.
     while (QLayoutItem *item = flow->takeAt(0)) {

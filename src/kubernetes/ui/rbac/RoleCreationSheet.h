@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class HelmFlowLayout;
+class FlowLayout;
 class RBACResourcePicker;
 class RBACTokenizedInput;
 
@@ -55,18 +55,18 @@ signals:
 private:
     void edit(const std::function<void(Rule &)> &change);
     void refresh();
-    void rebuildChips(QWidget *area, HelmFlowLayout *flow, const QStringList &entries, bool resources);
+    void rebuildChips(QWidget *area, FlowLayout *flow, const QStringList &entries, bool resources);
 
     Rule m_rule;
     bool m_showResourceNames = false;
     QLabel *m_title;
     QPushButton *m_delete;
     QWidget *m_groupChips;
-    HelmFlowLayout *m_groupFlow;
+    FlowLayout *m_groupFlow;
     QList<QPushButton *> m_groupButtons;
     QLineEdit *m_otherGroup;
     QWidget *m_resourceChips;
-    HelmFlowLayout *m_resourceFlow;
+    FlowLayout *m_resourceFlow;
     QLabel *m_resourcesMessage;
     RBACResourcePicker *m_picker;
     QPushButton *m_allResources;

@@ -6,7 +6,7 @@
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
-#include "workspace/ui/SessionIconView.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "monitoring/HostHealth.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
-#include "workspace/SessionIconLook.h"
+#include "monitoring/SessionIconLook.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -10,7 +10,7 @@
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/Symbols.h"
-#include "workspace/ui/SessionIconView.h"
+#include "monitoring/ui/SessionIconView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,8 +5,8 @@
 #include "monitoring/HostHealth.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
+#include "monitoring/SessionIconLook.h"
 #include "tunnels/TunnelLifecycleState.h"
-#include "workspace/SessionIconLook.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringStores.h"
 
-#include "appstate/AppStateServices.h"
+#include "modules/AppStateServices.h"
 #include "issues/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"

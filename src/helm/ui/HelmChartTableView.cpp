@@ -1,0 +1,226 @@
+#include "helm/ui/HelmChartTableView.h"
+#include "helm/ui/HelmRepoBrandIcon.h"
+#include "helm/catalog/HelmRepositoryBrand.h"
+
+#include "helm/catalog/HelmChartTableModel.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/K8sCellPainter.h"
+#include "kubernetes/ui/K8sTableHeader.h"
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace obre {
+
+namespace {
+
+constexpr int iconSide = 20;
+const QColor selectedColor(0x44, 0x44, 0x44);
+const QColor hoveredColor(0x2E, 0x2E, 0x2E);
+
+} // namespace
+
+HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayout &layout, HelmIconCache &icons,
+                                       QWidget *parent)
+    : QTableView(parent)
+    , m_model(model)
+    , m_layout(layout)
+    , m_icons(icons)
+    , m_header(new K8sTableHeader(layout, helmCatalogColumns().columns, this))
+{
+    setObjectName(QStringLiteral("HelmChartTable"));
+    setHorizontalHeader(m_header);
+    setModel(model);
+    setItemDelegate(new HelmChartRowDelegate(*this));
+    setSelectionMode(NoSelection);
+    m_selection.setTarget(1.0);
+    m_shownSelection = model->selectedId();
+    connect(&m_selection, &MotionValue::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_model->selectedId() == m_shownSelection)
+            return;
+        m_shownSelection = m_model->selectedId();
+        m_selection.jumpTo(0.0);
+        m_selection.setTarget(1.0);
+    });
+    setShowGrid(false);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setFrameShape(NoFrame);
+    setMouseTracking(true);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setEditTriggers(NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(k8srow::height);
+    m_header->applyLayout();
+    setStyleSheet(QStringLiteral("QTableView { background: #252525; color: #E8E8E8; border: none; }"
+                                 "QHeaderView { background: #252525; border: none; }"));
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { setHoveredRow(-1); });
+}
+
+QImage HelmChartTableView::iconFor(const QString &address)
+{
+    const QImage held = m_icons.cachedImage(address);
+    if (!held.isNull() || address.isEmpty() || m_asked.contains(address))
+        return held;
+    m_asked.insert(address);
+    m_icons.request(address, this, [this](const QImage &image) {
+        if (!image.isNull())
+            viewport()->update();
+    });
+    return {};
+}
+
+void HelmChartTableView::showEvent(QShowEvent *event)
+{
+    // Shown again: icons that could not be had are asked for once more.
+    m_asked.clear();
+    QTableView::showEvent(event);
+}
+
+void HelmChartTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    m_layout.updateFlex(viewport()->width());
+}
+
+void HelmChartTableView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid())
+        emit chartClicked(index.data(HelmChartTableModel::chartIdRole).toString());
+    QTableView::mousePressEvent(event);
+}
+
+void HelmChartTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHoveredRow(indexAt(event->position().toPoint()).row());
+    QTableView::mouseMoveEvent(event);
+}
+
+void HelmChartTableView::leaveEvent(QEvent *event)
+{
+    setHoveredRow(-1);
+    QTableView::leaveEvent(event);
+}
+
+void HelmChartTableView::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    m_hoveredRow = row;
+    if (row >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void HelmChartTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (!index.isValid())
+        return;
+    const HelmChartEntry chart = m_model->charts().at(index.row());
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Copy helm install"), this, [chart] {
+        QApplication::clipboard()->setText(HelmChartTableModel::installCommand(chart));
+    });
+    menu.addAction(QStringLiteral("Copy helm search"), this, [chart] {
+        QApplication::clipboard()->setText(HelmChartTableModel::searchCommand(chart));
+    });
+    menu.exec(event->globalPos());
+}
+
+HelmChartRowDelegate::HelmChartRowDelegate(HelmChartTableView &view) : QStyledItemDelegate(&view), m_view(view) {}
+
+QSize HelmChartRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {60, k8srow::height};
+}
+
+void HelmChartRowDelegate::drawFallback(QPainter &painter, const QRectF &square, const QString &repoId)
+{
+    const HelmIconFallback fallback = HelmIconFallback::of(repoId);
+    QColor fill = QColor::fromRgba(fallback.color);
+    const qreal side = square.width();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    fill.setAlphaF(0.18f);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(square, side * 0.22, side * 0.22);
+    const qreal symbol = side * 0.46;
+    const QRectF symbolRect(square.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol));
+    const QPixmap pixmap = Symbols::icon(QLatin1StringView(fallback.symbol), QColor::fromRgba(fallback.color))
+                               .pixmap(QSize(qCeil(symbol), qCeil(symbol)), painter.device()->devicePixelRatioF());
+    painter.drawPixmap(symbolRect, pixmap, QRectF(pixmap.rect()));
+    painter.restore();
+}
+
+void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const HelmChartTableModel &model = *m_view.charts();
+    const bool selected = index.data(HelmChartTableModel::chartIdRole).toString() == model.selectedId()
+        && !model.selectedId().isEmpty();
+    if (selected) {
+        QColor fill = index.row() == m_view.hoveredRow() ? hoveredColor : QColor(Qt::transparent);
+        painter->fillRect(option.rect, mixColors(fill, selectedColor, m_view.selectionStrength()));
+    } else if (index.row() == m_view.hoveredRow())
+        painter->fillRect(option.rect, hoveredColor);
+
+    const QString id = m_view.header()->columnAt(index.column()).id;
+    if (id == u"icon") {
+        const QRectF square(option.rect.left() + (option.rect.width() - iconSide) / 2.0,
+                            option.rect.top() + (option.rect.height() - iconSide) / 2.0, iconSide, iconSide);
+        const QImage image = m_view.iconFor(index.data(HelmChartTableModel::iconRole).toString());
+        if (image.isNull()) {
+            drawFallback(*painter, square, index.data(HelmChartTableModel::repoIdRole).toString());
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(square, iconSide * 0.22, iconSide * 0.22);
+        painter->setClipPath(clip);
+        painter->drawImage(square, image);
+        painter->restore();
+        return;
+    }
+    static const K8sCellPainter cells(m_view.font());
+    if (id == u"repository") {
+        // The repository's icon, then its name in the brand's colour.
+        const QString repoId = index.data(HelmChartTableModel::repoIdRole).toString();
+        const QRect cell = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+        constexpr int brandIcon = 14;
+        const QRect square(cell.left(), cell.center().y() - brandIcon / 2 + 1, brandIcon, brandIcon);
+        painter->drawPixmap(square, helmRepoBrandIcon(repoId, brandIcon, painter->device()->devicePixelRatioF()));
+        const QColor accent(HelmRepositoryBrand::brand(repoId).accentColor);
+        const K8sCellStyle brandStyle{accent.rgba(), 100, 95, K8sCellStyle::medium, false};
+        cells.drawText(*painter, cell.adjusted(brandIcon + 4, 0, 0, 0), index.data().toString(), brandStyle,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
+    K8sCellStyle style{0xFFA0A0A0, 100, 100, K8sCellStyle::regular, false};
+    if (id == u"name")
+        style = {0xFFE8E8E8, 100, 110, K8sCellStyle::medium, false};
+    else if (id == u"description")
+        style.color = 0xFF6E6E6E;
+    const QRect text = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+    cells.drawText(*painter, text, index.data().toString(), style, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+} // namespace obre

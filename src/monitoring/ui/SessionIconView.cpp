@@ -1,0 +1,97 @@
+#include "monitoring/ui/SessionIconView.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPainter>
+
+namespace obre {
+
+namespace {
+
+// The application's own artwork of a named image, when it is bundled.
+QString assetPath(const QString &name)
+{
+    const QString path = QStringLiteral(":/assets/") + name + QStringLiteral(".svg");
+    return QFile::exists(path) ? path : QString();
+}
+
+void paintWindowsLogo(QPainter &painter, const QRectF &square, const QColor &colour)
+{
+    const double gap = square.width() * 0.06;
+    const double half = (square.width() - gap) / 2;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            painter.fillRect(
+                QRectF(square.left() + column * (half + gap), square.top() + row * (half + gap), half, half), colour);
+}
+
+} // namespace
+
+SessionIconView::SessionIconView(const SessionIconLook &look, double size, QWidget *parent)
+    : QWidget(parent)
+    , m_look(look)
+{
+    setFixedSize(qRound(size), qRound(size));
+    setToolTip(look.tooltip);
+}
+
+void SessionIconView::setLook(const SessionIconLook &look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    setToolTip(look.tooltip);
+    update();
+}
+
+void SessionIconView::paint(QPainter &painter, const QRectF &square, const SessionIconLook &look, qreal ratio)
+{
+    using K = SessionIconLook::Kind;
+    const QColor colour(look.colourHex);
+    if (look.kind == K::windowsLogo) {
+        paintWindowsLogo(
+            painter,
+            square.adjusted(square.width() * 0.1, square.height() * 0.1, -square.width() * 0.1, -square.height() * 0.1),
+            colour);
+        return;
+    }
+    const double side = square.width() * look.scale();
+    const QRectF target(square.center().x() - side / 2, square.center().y() - side / 2, side, side);
+    const QSize pixels(qRound(side), qRound(side));
+    if (look.kind == K::platformAsset || look.kind == K::distroAsset) {
+        if (const QString path = assetPath(look.name); !path.isEmpty()) {
+            // A distribution logo is a one-colour template; a platform badge keeps its colours.
+            QPixmap image = QIcon(path).pixmap(pixels, ratio);
+            if (look.kind == K::distroAsset) {
+                QPainter tint(&image);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(image.rect(), colour);
+            }
+            painter.drawPixmap(target.toRect(), image);
+            return;
+        }
+        // Without bundled artwork: the initial in the logo's colour.
+        QFont font = painter.font();
+        font.setPixelSize(qRound(side * 0.7));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(colour);
+        const QString name = look.name.section(u'_', 1);
+        painter.drawText(target, Qt::AlignCenter, name.left(1).toUpper());
+        return;
+    }
+    painter.drawPixmap(target.toRect(), Symbols::icon(look.name, colour).pixmap(pixels, ratio));
+}
+
+void SessionIconView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, QRectF(rect()), m_look, devicePixelRatioF());
+}
+
+} // namespace obre
+
+#include "moc_SessionIconView.cpp"

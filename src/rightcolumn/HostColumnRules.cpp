@@ -1,0 +1,151 @@
+#include "rightcolumn/HostColumnRules.h"
+
+#include "logging/AuditLogStore.h"
+
+#include <algorithm>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+int tunnelStateRank(TunnelLifecycleState::Case state)
+{
+    switch (state) {
+    case TunnelLifecycleState::Case::active:
+    case TunnelLifecycleState::Case::reconnecting:
+        return 0;
+    case TunnelLifecycleState::Case::failed:
+        return 1;
+    case TunnelLifecycleState::Case::starting:
+    case TunnelLifecycleState::Case::stopped:
+        break;
+    }
+    return 2;
+}
+
+namespace {
+
+// The states of the session's entries by tunnel id; the first entry of an id counts.
+QHash<QUuid, TunnelLifecycleState::Case> sessionStates(const QUuid &sessionId, const QList<UnifiedTunnel> &unified)
+{
+    QHash<QUuid, TunnelLifecycleState::Case> states;
+    for (const UnifiedTunnel &entry : unified) {
+        const SshTunnelMetadata *ssh = entry.ssh();
+        if (ssh && ssh->sessionId && *ssh->sessionId == sessionId && !states.contains(entry.id))
+            states.insert(entry.id, entry.state.state);
+    }
+    return states;
+}
+
+} // namespace
+
+QList<TunnelConfig> linkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
+                                  const QList<UnifiedTunnel> &unified)
+{
+    const auto states = sessionStates(sessionId, unified);
+    QList<TunnelConfig> out;
+    for (const TunnelConfig &tunnel : saved)
+        if (states.contains(tunnel.id))
+            out.append(tunnel);
+    return out;
+}
+
+QList<TunnelConfig> sortedLinkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
+                                        const QList<UnifiedTunnel> &unified)
+{
+    const auto states = sessionStates(sessionId, unified);
+    QList<TunnelConfig> out = linkedTunnels(sessionId, saved, unified);
+    std::stable_sort(out.begin(), out.end(), [&states](const TunnelConfig &a, const TunnelConfig &b) {
+        return tunnelStateRank(states.value(a.id)) < tunnelStateRank(states.value(b.id));
+    });
+    return out;
+}
+
+QString tunnelRowText(const TunnelConfig &tunnel, const std::optional<TunnelLifecycleState> &state)
+{
+    QString word = u"Idle"_s;
+    if (state) {
+        switch (state->state) {
+        case TunnelLifecycleState::Case::reconnecting:
+            word = u"Connecting"_s;
+            break;
+        case TunnelLifecycleState::Case::failed:
+            word = u"Failed"_s;
+            break;
+        case TunnelLifecycleState::Case::active:
+            word = u"Active"_s;
+            break;
+        case TunnelLifecycleState::Case::starting:
+            word = u"Starting"_s;
+            break;
+        case TunnelLifecycleState::Case::stopped:
+            break;
+        }
+    }
+    QString text = word + u" \u00B7 "_s + toRaw(tunnel.type) + u" :"_s + tunnel.localPort;
+    if (!tunnel.destinationAddress.isEmpty())
+        text += u" \u2192 "_s + tunnel.destinationAddress + u':' + tunnel.destinationPort;
+    return text;
+}
+
+QString moreTunnelsText(int remaining)
+{
+    if (remaining < 1)
+        return {};
+    return u"+ "_s + QString::number(remaining) + u" more tunnel"_s + (remaining == 1 ? u""_s : u"s"_s);
+}
+
+QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs)
+{
+    QList<DashboardCardData> cards;
+    const QList<DashboardCardData> made = metricCards(inputs);
+    for (DashboardSection section :
+         {DashboardSection::cpu, DashboardSection::ram, DashboardSection::gpu, DashboardSection::disk}) {
+        const auto card = std::find_if(made.cbegin(), made.cend(),
+                                       [section](const DashboardCardData &c) { return c.section == section; });
+        if (card != made.cend())
+            cards.append(*card);
+    }
+    const bool probing = inputs.metricsProbing || !inputs.metrics;
+    if (!probing && inputs.metrics->diskTotalGB && !cards.isEmpty())
+        cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
+    return cards;
+}
+
+void recordHealthCheckStarted(AuditLogStore &audit, const Session &session)
+{
+    audit.log(AuditCategory::healthCheck, u"health_check_started"_s, AuditSeverity::info, AuditTargetType::host,
+              session.id, session.name, session.sidebarGroupName(), std::nullopt, std::nullopt,
+              u"Health check started for '"_s + session.name + u'\'', {}, AuditResult::started);
+}
+
+void recordHealthCheckCompleted(AuditLogStore &audit, const Session &session, HealthStatus status)
+{
+    AuditSeverity severity = AuditSeverity::info;
+    AuditResult result = AuditResult::success;
+    std::optional<QString> error;
+    switch (status) {
+    case HealthStatus::critical:
+        severity = AuditSeverity::critical;
+        result = AuditResult::failure;
+        break;
+    case HealthStatus::warning:
+        severity = AuditSeverity::warning;
+        result = AuditResult::failure;
+        break;
+    case HealthStatus::unknown:
+        severity = AuditSeverity::warning;
+        result = AuditResult::failure;
+        error = u"The host's health could not be determined."_s;
+        break;
+    case HealthStatus::healthy:
+        break;
+    }
+    const QString raw = healthStatuses.toRaw(status);
+    audit.log(AuditCategory::healthCheck, u"health_check_completed"_s, severity, AuditTargetType::host, session.id,
+              session.name, session.sidebarGroupName(), std::nullopt, std::nullopt,
+              u"Health check completed: "_s + raw + u" for '"_s + session.name + u'\'', {{u"status"_s, raw}}, result,
+              error);
+}
+
+} // namespace obre

@@ -1,0 +1,232 @@
+#include "sessionlist/ui/ClusterRowPainter.h"
+
+#include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "platform/ui/Symbols.h"
+#include "sessionlist/ConnectivityRows.h"
+#include "sessionlist/SessionListModel.h"
+
+#include <QPainter>
+
+namespace obre::ClusterRowPainter {
+
+namespace {
+
+const QColor orange(QStringLiteral("#F97316"));
+const QColor amber(QStringLiteral("#F59E0B"));
+const QColor hoverFill(QStringLiteral("#33373E"));
+const QColor greyText(QStringLiteral("#6E6E6E"));
+
+QColor alpha(QColor color, double a)
+{
+    color.setAlphaF(float(a));
+    return color;
+}
+
+QFont rowFont(double pixelSize, QFont::Weight weight, double spacing = 0)
+{
+    QFont f;
+    f.setPixelSize(int(pixelSize + 0.5));
+    f.setWeight(weight);
+    if (spacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return f;
+}
+
+} // namespace
+
+int clusterRowHeight()
+{
+    return 34;
+}
+
+int filesRowHeight()
+{
+    return 26;
+}
+
+int treeRowHeight(const QModelIndex &index)
+{
+    const auto row = index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>();
+    switch (row.kind) {
+    case InlineTreeRow::Kind::gap:
+        return 4;
+    case InlineTreeRow::Kind::child:
+        return title(row.resource).size() > 25 ? 40 : 30;
+    case InlineTreeRow::Kind::flat:
+    case InlineTreeRow::Kind::expander:
+        break;
+    }
+    return 32;
+}
+
+QRect clusterStar(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 12 - 12 - 6 - 9 - 6 - 12, rowRect.center().y() - 6, 12, 12);
+}
+
+QRect clusterDot(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 12 - 12, rowRect.center().y() - 6, 12, 12);
+}
+
+QRect filesCloseButton(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 12 - 4 - 14, rowRect.center().y() - 7, 14, 14);
+}
+
+void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,
+                  ClusterConnectionVisualState status, double pulse)
+{
+    const auto cluster = index.data(SessionListModel::ClusterRole).value<KubernetesClusterRecord>();
+    const bool selected = index.data(SessionListModel::ActiveRole).toBool();
+    const bool expanded = index.data(SessionListModel::ExpandedRole).toBool();
+    p->fillRect(rect, selected ? alpha(orange, 0.10) : hovered ? hoverFill : QColor(QStringLiteral("#191A1B")));
+    p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()),
+                selected ? amber : alpha(QColor(environmentColorHex(cluster.environmentId)), 0.55));
+    const int cy = rect.center().y();
+    int x = rect.left() + 12;
+    p->setOpacity(selected ? 1.0 : 0.65);
+    Symbols::icon(QStringLiteral("square.3.layers.3d"), QColor(QStringLiteral("#326CE5")))
+        .paint(p, QRect(x, cy - 10, 21, 21));
+    p->setOpacity(1.0);
+    x += 21 + 8;
+    int right = rect.right() - 12;
+    ClusterStatusDot::paint(*p, QRectF(clusterDot(rect)).center(), status, pulse);
+    right -= 12 + 6;
+    Symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                  selected ? alpha(orange, 0.7) : greyText)
+        .paint(p, QRect(right - 9, cy - 4, 9, 9));
+    right -= 9 + 6;
+    if (cluster.isStarred || hovered)
+        Symbols::icon(cluster.isStarred ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                      cluster.isStarred ? amber : greyText)
+            .paint(p, clusterStar(rect));
+    right -= 12 + 6;
+    QFont f = rowFont(13, selected ? QFont::DemiBold : QFont::Medium, -0.2);
+    const int width = right - x;
+    if (QFontMetrics(f).horizontalAdvance(cluster.contextName) > width)
+        f.setPixelSize(std::max(1, int(13 * 0.82 + 0.5)));
+    p->setFont(f);
+    p->setPen(selected ? QColor(Qt::white) : QColor(QStringLiteral("#E8E8E8")));
+    p->drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(f).elidedText(cluster.contextName, Qt::ElideRight, width));
+}
+
+void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+{
+    constexpr int spineX = 30;
+    constexpr int branchEndX = 51;
+    constexpr int childIndent = 56;
+    const auto row = index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>();
+    p->fillRect(rect, QColor(QStringLiteral("#191A1B")));
+    p->fillRect(rect, QColor(0x19, 0x1A, 0x1B, 64));
+    const QColor spine(row.spineColorHex);
+    const int midY = rect.top() + (rect.height() + 1) / 2;
+    const QPen spinePen(spine, 1.5);
+    switch (row.kind) {
+    case InlineTreeRow::Kind::gap:
+        p->setPen(spinePen);
+        p->drawLine(QPointF(rect.left() + spineX, rect.top()), QPointF(rect.left() + spineX, rect.bottom() + 1));
+        p->setPen(QPen(QColor(255, 255, 255, 13), 0.5));
+        p->drawLine(QPointF(rect.left() + childIndent, midY), QPointF(rect.right() - 10, midY));
+        return;
+    case InlineTreeRow::Kind::flat:
+    case InlineTreeRow::Kind::expander: {
+        if (row.isActive)
+            p->fillRect(rect, alpha(orange, 0.14));
+        else if (hovered)
+            p->fillRect(rect, hoverFill);
+        int x = rect.left() + 18;
+        if (row.kind == InlineTreeRow::Kind::expander) {
+            Symbols::icon(row.isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                          QColor(255, 255, 255, 204))
+                .paint(p, QRect(x, midY - 5, 10, 10));
+            if (row.isExpanded) {
+                p->setPen(spinePen);
+                p->drawLine(QPointF(rect.left() + spineX, midY), QPointF(rect.left() + spineX, rect.bottom() + 1));
+            }
+        }
+        x += 10 + 5;
+        Symbols::icon(icon(row.section), row.isActive ? orange : QColor(255, 255, 255, 217))
+            .paint(p, QRect(x, midY - 6, 13, 13));
+        x += 13 + 5;
+        const bool strong = row.kind == InlineTreeRow::Kind::expander || row.isActive;
+        p->setFont(rowFont(12.5, strong ? QFont::DemiBold : QFont::Medium, -0.15));
+        p->setPen(row.isActive || row.kind == InlineTreeRow::Kind::expander ? QColor(Qt::white)
+                                                                            : QColor(255, 255, 255, 242));
+        p->drawText(QRect(x, rect.top(), rect.right() - 10 - x, rect.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title(row.section));
+        return;
+    }
+    case InlineTreeRow::Kind::child: {
+        if (row.isActive)
+            p->fillRect(rect, alpha(orange, 0.14));
+        else if (hovered)
+            p->fillRect(rect, hoverFill);
+        p->setPen(spinePen);
+        p->drawLine(QPointF(rect.left() + spineX, rect.top()),
+                    QPointF(rect.left() + spineX, row.isLast ? midY : rect.bottom() + 1));
+        p->drawLine(QPointF(rect.left() + spineX, midY), QPointF(rect.left() + branchEndX, midY));
+        p->setFont(rowFont(12, row.isActive ? QFont::DemiBold : QFont::Medium, -0.1));
+        p->setPen(row.isActive ? QColor(Qt::white) : QColor(255, 255, 255, 235));
+        const int x = rect.left() + childIndent;
+        p->drawText(QRect(x, rect.top() + 4, rect.right() - 12 - x, rect.height() - 8),
+                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title(row.resource));
+        return;
+    }
+    }
+}
+
+namespace {
+
+// The family of rows under a session: indent, icon, text and, when active, the accent's
+// fill and edge bar. Returns where the text ends.
+int paintChildRow(QPainter *p, const QRect &rect, bool active, bool hovered, const QString &symbol, const QString &text)
+{
+    p->fillRect(rect, active ? alpha(amber, 0.10) : hovered ? hoverFill : QColor(QStringLiteral("#191A1B")));
+    if (active)
+        p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), amber);
+    const int cy = rect.center().y();
+    int x = rect.left() + 12 + 22 + 8;
+    Symbols::icon(symbol, active ? amber : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x, cy - 6, 12, 12));
+    x += 14 + 8;
+    const QFont f = rowFont(12, active ? QFont::DemiBold : QFont::Medium);
+    p->setFont(f);
+    p->setPen(active ? QColor(QStringLiteral("#E8E8E8")) : alpha(QColor(QStringLiteral("#E8E8E8")), 0.85));
+    p->drawText(QRect(x, rect.top(), rect.width(), rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return x + QFontMetrics(f).horizontalAdvance(text);
+}
+
+} // namespace
+
+void paintFiles(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+{
+    paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered, QStringLiteral("folder.fill"),
+                  QStringLiteral("Files"));
+    if (hovered)
+        Symbols::icon(QStringLiteral("xmark"), greyText).paint(p, filesCloseButton(rect).adjusted(3, 3, -3, -3));
+}
+
+void paintConnectivity(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+{
+    const int end =
+        paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered,
+                      QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Connectivity"));
+    const auto badge = connectivityBadgeText(index.data(SessionListModel::RunningRole).toInt(),
+                                             index.data(SessionListModel::CountRole).toInt());
+    if (!badge)
+        return;
+    const QFont f = rowFont(9, QFont::DemiBold);
+    const QFontMetrics metrics(f);
+    const QRect capsule(end + 8, rect.center().y() - metrics.height() / 2 - 1, metrics.horizontalAdvance(*badge) + 10,
+                        metrics.height() + 2);
+    p->setPen(Qt::NoPen);
+    p->setBrush(alpha(QColor(QStringLiteral("#34373F")), 0.4));
+    p->drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
+    p->setFont(f);
+    p->setPen(greyText);
+    p->drawText(capsule, Qt::AlignCenter, *badge);
+}
+
+} // namespace obre::ClusterRowPainter

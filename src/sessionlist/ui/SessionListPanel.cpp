@@ -1,0 +1,1074 @@
+#include "sessionlist/ui/SessionListPanel.h"
+
+#include "appstate/AppState.h"
+#include "appstate/Inventory.h"
+#include "appstate/Navigation.h"
+#include "appstate/WorkspaceTabs.h"
+#include "core/Diagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "model/ConfirmationTexts.h"
+#include "model/SubgroupColorKey.h"
+#include "model/TunnelsStore.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "platform/ui/Symbols.h"
+#include "security/EnvironmentSafeguards.h"
+#include "sessionlist/SessionMenus.h"
+#include "sessionlist/VisibleHostProbes.h"
+#include "sessionlist/ui/ClusterRowPainter.h"
+#include "sessionlist/ui/SessionRowDelegate.h"
+#include "sessionlist/ui/TextPrompt.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "tunnels/TunnelManager.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace obre {
+
+namespace {
+
+using Kind = SessionListModel::RowKind;
+
+void confirmThen(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> action)
+{
+    if (!confirmation)
+        action();
+    else if (confirmation->phrase)
+        requireTypedConfirmation(confirmation->title, confirmation->message, *confirmation->phrase,
+                                 confirmation->buttonTitle, std::move(action));
+    else
+        confirmAction(confirmation->title, confirmation->message, confirmation->buttonTitle, std::move(action));
+}
+
+// The list: clicks go to the panel, the current section's header stays pinned at the top,
+// and drags carry the private MIME type.
+class SessionListView : public QListView {
+public:
+    SessionListView(SessionListPanel &panel, SessionRowDelegate *delegate)
+        : QListView(&panel)
+        , m_panel(panel)
+        , m_delegate(delegate)
+    {
+        setItemDelegate(delegate);
+        setMouseTracking(true);
+        setFrameShape(QFrame::NoFrame);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(false);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+        viewport()->setAcceptDrops(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressPos = event->position().toPoint();
+        m_pressRow = indexAt(m_pressPos).row();
+        if (event->button() != Qt::LeftButton)
+            return QListView::mousePressEvent(event);
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // Every row takes clicks.
+        viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor
+                                                                             : Qt::ArrowCursor);
+        if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
+            && (event->position().toPoint() - m_pressPos).manhattanLength() > 8) {
+            startRowDrag(m_pressRow);
+            m_pressRow = -1;
+            return;
+        }
+        QListView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_pressRow >= 0
+            && indexAt(event->position().toPoint()).row() == m_pressRow)
+            m_panel.clickRow(m_pressRow, event->modifiers(), event->position().toPoint());
+        m_pressRow = -1;
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        // The model rebuilds its rows on every change (a tab opened, a probe result): the
+        // keyboard cursor stays on the row it was on.
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_currentKey = currentIndex().isValid() ? rowKey(currentIndex()) : QString();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+            if (m_currentKey.isEmpty())
+                return;
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (rowKey(model->index(row, 0)) == m_currentKey) {
+                    setCurrentIndex(model->index(row, 0));
+                    return;
+                }
+        });
+    }
+    // The arrow keys move over the rows (the list's own cursor); Return or Space acts on the row
+    // as a click does: opens the session, folds a group, expands a cluster.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool activate =
+            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (activate && currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            m_panel.clickRow(currentIndex().row(), Qt::NoModifier, std::nullopt);
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        m_panel.showRowMenu(indexAt(event->pos()).row(), event->globalPos());
+    }
+
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType))
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType))
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        const QModelIndex target = indexAt(event->position().toPoint());
+        const QString text = QString::fromUtf8(event->mimeData()->data(SessionListPanel::dragMimeType));
+        if (target.isValid() && Kind(target.data(SessionListModel::KindRole).toInt()) != Kind::favoritesHeader
+            && target.data(SessionListModel::SectionKeyRole).toString() != favoritesSectionKey
+            && m_panel.dropText(text, target.data(SessionListModel::GroupRole).toString(),
+                                target.data(SessionListModel::SubgroupRole).toString()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QListView::paintEvent(event);
+        const QModelIndex top = indexAt(QPoint(1, 1));
+        if (!top.isValid() || Kind(top.data(SessionListModel::KindRole).toInt()) == Kind::groupHeader)
+            return;
+        // Pin the header of the group (or favourites) the topmost row belongs to.
+        for (int row = top.row(); row >= 0; --row) {
+            const QModelIndex candidate = model()->index(row, 0);
+            const Kind kind = Kind(candidate.data(SessionListModel::KindRole).toInt());
+            if (kind == Kind::groupHeader || kind == Kind::favoritesHeader) {
+                if (row == top.row() && visualRect(candidate).top() >= 0)
+                    return;
+                QPainter painter(viewport());
+                m_delegate->paintHeader(
+                    &painter, QRect(0, 0, viewport()->width(), SessionRowDelegate::rowHeight(int(kind))), candidate);
+                return;
+            }
+        }
+    }
+
+private:
+    void startRowDrag(int row)
+    {
+        const QString text = m_panel.dragText(row);
+        if (text.isEmpty())
+            return;
+        auto *mime = new QMimeData;
+        mime->setData(SessionListPanel::dragMimeType, text.toUtf8());
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+    }
+
+    static QString rowKey(const QModelIndex &index)
+    {
+        return QStringList{index.data(SessionListModel::KindRole).toString(),
+                           index.data(SessionListModel::SectionKeyRole).toString(),
+                           index.data(SessionListModel::SessionIdRole).toString(),
+                           index.data(SessionListModel::ClusterIdRole).toString()}
+            .join(QLatin1Char('\n'));
+    }
+
+    SessionListPanel &m_panel;
+    QString m_currentKey;
+    SessionRowDelegate *m_delegate;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
+};
+
+QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+    return l;
+}
+
+} // namespace
+
+SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability, QWidget *parent,
+                                   KubernetesStore *kubernetes)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_reachability(reachability ? reachability : m_appState.services().reachability)
+    , m_kubernetes(kubernetes ? kubernetes : m_appState.services().kubernetesStore)
+    , m_onSelectCluster([this](const std::optional<QUuid> &id) {
+        for (const KubernetesClusterRecord &cluster : m_kubernetes->clusters()) {
+            if (id && cluster.id == *id)
+                m_appState.openKubernetesTab(cluster);
+        }
+    })
+{
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("obre--SessionListPanel, QListView { background: #191A1B; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_filter = new QLineEdit;
+    m_filter->setPlaceholderText(QStringLiteral("Filter sessions…"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))),
+                        QLineEdit::LeadingPosition);
+    m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid #34373F;"
+                                           " border-radius: 6px; padding: 4px 6px; font-size: 12px; }"));
+    auto *filterBar = new QWidget;
+    auto *filterLayout = new QHBoxLayout(filterBar);
+    filterLayout->setContentsMargins(8, 8, 8, 6);
+    filterLayout->addWidget(m_filter);
+    layout->addWidget(filterBar);
+
+    const auto statusOf = [this](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        if (const SessionStatusEngine *engine = m_appState.services().sessionStatus)
+            if (const auto live = engine->liveStatus(id))
+                return live;
+        if (!m_reachability->isRegistered(id))
+            return std::nullopt;
+        return m_reachability->visualState(id);
+    };
+    auto *delegate = new SessionRowDelegate(
+        statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
+    delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setClusterStatusOf(
+        [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
+    m_dotPulse = new QVariantAnimation(this);
+    m_dotPulse->setStartValue(0.0);
+    m_dotPulse->setKeyValueAt(0.5, 1.0);
+    m_dotPulse->setEndValue(0.0);
+    m_dotPulse->setDuration(2 * 850);
+    m_dotPulse->setEasingCurve(QEasingCurve::InOutQuad);
+    m_dotPulse->setLoopCount(-1);
+    delegate->setClusterPulse([this] { return m_dotPulse->currentValue().toDouble(); });
+    m_view = new SessionListView(*this, delegate);
+    m_view->setModel(&m_model);
+    layout->addWidget(m_view, 1);
+
+    m_noMatch = label({}, 12, "#A0A0A0");
+    m_noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noMatch->setContentsMargins(20, 48, 20, 0);
+    m_noMatch->setWordWrap(true);
+    layout->addWidget(m_noMatch, 1);
+
+    m_emptyState = new QWidget;
+    auto *empty = new QVBoxLayout(m_emptyState);
+    empty->setContentsMargins(24, 40, 24, 12);
+    empty->setSpacing(5);
+    auto *rack = new QLabel;
+    rack->setPixmap(Symbols::icon(QStringLiteral("server.rack"), QColor(QStringLiteral("#6E6E6E"))).pixmap(30, 30));
+    rack->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(rack);
+    auto *title = label(QStringLiteral("No sessions yet"), 14, "#E8E8E8", QFont::DemiBold);
+    title->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(title);
+    auto *text =
+        label(QStringLiteral("Add an infrastructure host to use SSH, RDP, Web, monitoring and automation from one "
+                             "workspace."),
+              11, "#A0A0A0");
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    empty->addWidget(text);
+    auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), QColor(QStringLiteral("#F59E0B"))),
+                                QStringLiteral("Add Session"));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { color: #F59E0B; background: rgba(245,158,11,0.16); border: 1px solid "
+                       "rgba(245,158,11,0.4); border-radius: 6px; padding: 7px; font-size: 12px; }"));
+    auto *import =
+        new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.down"), QColor(QStringLiteral("#A0A0A0"))),
+                        QStringLiteral("Import Sessions"));
+    import->setStyleSheet(
+        QStringLiteral("QPushButton { color: #A0A0A0; background: transparent; border: 1px solid #34373F;"
+                       " border-radius: 6px; padding: 7px; font-size: 12px; }"));
+    empty->addSpacing(10);
+    empty->addWidget(add);
+    empty->addWidget(import);
+    layout->addWidget(m_emptyState);
+    layout->addStretch(0);
+    connect(add, &QPushButton::clicked, this, [this] { m_appState.navigation().setAddingSession(true); });
+    connect(import, &QPushButton::clicked, this, [this] { m_appState.navigation().setImportingSSH(true); });
+
+    m_bulkBar = new QWidget;
+    m_bulkBar->setObjectName(QStringLiteral("bulkBar"));
+    m_bulkBar->setAttribute(Qt::WA_StyledBackground);
+    m_bulkBar->setStyleSheet(
+        QStringLiteral("#bulkBar { background: rgba(245,158,11,0.1); border-top: 1px solid #34373F; }"));
+    auto *bulk = new QHBoxLayout(m_bulkBar);
+    bulk->setContentsMargins(12, 8, 12, 8);
+    bulk->setSpacing(12);
+    m_bulkCount = label({}, 11, "#E8E8E8", QFont::DemiBold);
+    bulk->addWidget(m_bulkCount);
+    bulk->addStretch(1);
+    auto *duplicate = new QToolButton;
+    duplicate->setIcon(Symbols::icon(QStringLiteral("plus.square.on.square"), QColor(QStringLiteral("#A0A0A0"))));
+    duplicate->setAutoRaise(true);
+    auto *clear = new QToolButton;
+    clear->setIcon(Symbols::icon(QStringLiteral("xmark"), QColor(QStringLiteral("#6E6E6E"))));
+    clear->setToolTip(QStringLiteral("Clear selection"));
+    clear->setAutoRaise(true);
+    bulk->addWidget(duplicate);
+    bulk->addWidget(clear);
+    layout->addWidget(m_bulkBar);
+    connect(duplicate, &QToolButton::clicked, this, [this] {
+        m_appState.navigation().setSelectedSessionIds(m_selection.ids());
+        m_appState.duplicateSelectedSessions();
+    });
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_selection.clear();
+        refreshChrome();
+    });
+    m_bulkBar->setProperty("duplicateButton", QVariant::fromValue<QObject *>(duplicate));
+
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_model.setFilterText(text);
+        refreshChrome();
+    });
+    connect(&m_model, &SessionListModel::collapsedSectionsChanged, this,
+            [this] { m_appState.navigation().setSessionListIsCollapsed(!m_model.collapsedSections().isEmpty()); });
+    connect(&appState.navigation(), &Navigation::sessionListToggleRequested, this,
+            [this] { m_model.toggleAllGroups(); });
+    for (auto signal : {&Inventory::sessionsChanged, &Inventory::groupColorsChanged, &Inventory::subgroupColorsChanged,
+                        &Inventory::customSubgroupsChanged, &Inventory::groupOrderChanged})
+        connect(&appState.inventory(), signal, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
+        connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
+    connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
+        connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // Which hosts are on screen is settled once the list has laid out.
+    m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
+    m_shownHostsTimer = new QTimer(this);
+    m_shownHostsTimer->setSingleShot(true);
+    m_shownHostsTimer->setInterval(0);
+    connect(m_shownHostsTimer, &QTimer::timeout, this, &SessionListPanel::updateShownHosts);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    connect(&m_model, &QAbstractItemModel::modelReset, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    m_view->viewport()->installEventFilter(this);
+    for (auto signal : {&KubernetesStore::clustersChanged, &KubernetesStore::navSelectionChanged})
+        connect(m_kubernetes, signal, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&KubernetesStore::clusterStateChanged, &KubernetesStore::clusterStateRemoved})
+        connect(m_kubernetes, signal, this, [this](const QUuid &id) {
+            repaintCluster(id);
+            updateDotPulse();
+        });
+    connect(m_dotPulse, &QVariantAnimation::valueChanged, this, [this] {
+        for (const KubernetesClusterRecord &cluster : m_model.inputs().clusters) {
+            if (isClusterConnecting(cluster.id))
+                repaintCluster(cluster.id);
+        }
+    });
+    connect(&appState.files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
+        connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
+    setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
+}
+
+void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_tunnelConnections))
+        disconnect(connection);
+    m_tunnels = &tunnels;
+    m_tunnelManager = &manager;
+    m_tunnelConnections = {
+        connect(&tunnels, &TunnelsStore::tunnelsChanged, this, &SessionListPanel::refreshInputs),
+        connect(&manager, &TunnelManager::lifecycleStatesChanged, this, &SessionListPanel::refreshInputs)};
+    refreshInputs();
+}
+
+void SessionListPanel::refreshInputs()
+{
+    SessionListInputs inputs;
+    inputs.sessions = m_appState.inventory().sessions();
+    inputs.groupNames = m_appState.inventory().orderedGroupNames();
+    for (const QString &group : std::as_const(inputs.groupNames))
+        inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
+    inputs.groupColors = m_appState.inventory().groupColors();
+    inputs.subgroupColors = m_appState.inventory().subgroupColors();
+    inputs.clusters = m_kubernetes->clusters();
+    inputs.navSelection = m_kubernetes->navSelection();
+    inputs.sessionFilesOpen = m_appState.files().sessionFilesOpen;
+    if (m_tunnels) {
+        for (const TunnelConfig &tunnel : m_tunnels->tunnels()) {
+            if (!tunnel.targetSessionId || tunnel.useDirectHost)
+                continue;
+            using State = TunnelLifecycleState::Case;
+            const State state = m_tunnelManager->lifecycleStates.value(tunnel.id).state;
+            inputs.hostTunnels[*tunnel.targetSessionId].append(
+                {tunnel.id, state == State::active || state == State::reconnecting});
+        }
+    }
+    const Navigation &navigation = m_appState.navigation();
+    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()
+        && navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
+        inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
+    if (const auto &id = m_appState.tabs().selectedTabId()) {
+        for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
+            if (tab.id == *id) {
+                inputs.selectedTab = tab;
+                break;
+            }
+        }
+    }
+    m_model.setInputs(inputs);
+    updateDotPulse();
+    refreshChrome();
+}
+
+bool SessionListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_shownHostsTimer->start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionListPanel::updateShownHosts()
+{
+    QList<Session> shown;
+    if (m_view->isVisible()) {
+        const QRect area = m_view->viewport()->rect();
+        const QModelIndex top = m_view->indexAt(QPoint(1, 1));
+        for (int row = top.isValid() ? top.row() : 0; row < m_model.rowCount(); ++row) {
+            const QModelIndex index = m_model.index(row, 0);
+            if (m_view->visualRect(index).top() > area.bottom())
+                break;
+            if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session)
+                shown.append(*m_model.sessionAt(row));
+        }
+    }
+    m_probes->setShown(shown);
+}
+
+void SessionListPanel::refreshChrome()
+{
+    const bool searching = m_model.isSearching();
+    const bool noMatch = searching && !m_model.hasMatches();
+    m_noMatch->setVisible(noMatch);
+    m_noMatch->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
+                       + QStringLiteral("\u201D"));
+    m_view->setVisible(!noMatch);
+    const bool empty = !searching && !hasListContent(m_model.inputs().sessions, m_model.inputs().clusters.size());
+    m_emptyState->setVisible(empty);
+    // The empty state follows the group headers directly.
+    int listHeight = QWIDGETSIZE_MAX;
+    if (empty) {
+        listHeight = 0;
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            listHeight += m_view->sizeHintForIndex(m_model.index(row, 0)).height();
+    }
+    m_view->setMaximumHeight(listHeight);
+    static_cast<QVBoxLayout *>(layout())->setStretch(layout()->count() - 1, empty ? 1 : 0);
+    const qsizetype count = m_selection.ids().size();
+    m_bulkBar->setVisible(count > 0);
+    m_bulkCount->setText(QString::number(count) + QStringLiteral(" selected"));
+    if (auto *duplicate = qobject_cast<QToolButton *>(m_bulkBar->property("duplicateButton").value<QObject *>()))
+        duplicate->setToolTip(QStringLiteral("Duplicate %1 sessions").arg(count));
+    m_view->viewport()->update();
+}
+
+void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at)
+{
+    const QModelIndex index = m_model.index(row, 0);
+    if (!index.isValid())
+        return;
+    const QRect rect = m_view->visualRect(index);
+    const QPoint point = at.value_or(rect.center());
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+    case Kind::subgroupHeader:
+        m_model.toggleCollapsed(index.data(SessionListModel::SectionKeyRole).toString());
+        return;
+    case Kind::cluster:
+        clickCluster(*m_model.clusterAt(row), rect, point);
+        return;
+    case Kind::clusterTree:
+        clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
+                     index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
+        return;
+    case Kind::sessionConnectivity: {
+        const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
+        m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
+        if (tunnels.size() == 1)
+            m_appState.navigation().setSelectedConnectivity(
+                ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnels.first().id});
+        return;
+    }
+    case Kind::sessionFiles: {
+        const Session session = *m_model.sessionAt(row);
+        if (ClusterRowPainter::filesCloseButton(rect).contains(point)) {
+            QList<QUuid> browsers; // pinned ones too
+            for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
+                if (tab.isFileTab(session.id))
+                    browsers.append(tab.id);
+            }
+            for (const QUuid &id : std::as_const(browsers))
+                m_appState.closeTab(id, true);
+        } else if (session.type == SessionType::local) {
+            m_appState.openLocalFilesTab(session);
+        } else {
+            m_appState.openSFTPTab(session);
+        }
+        return;
+    }
+    case Kind::session:
+        if (SessionRowDelegate::starRect(rect).adjusted(-3, -3, 3, 3).contains(point)) {
+            m_appState.toggleFavorite(*m_model.sessionAt(row));
+            return;
+        }
+        break;
+    }
+    const Session *session = m_model.sessionAt(row);
+    const auto click = modifiers & Qt::ControlModifier ? SessionSelection::Click::toggle
+        : modifiers & Qt::ShiftModifier                ? SessionSelection::Click::range
+                                                       : SessionSelection::Click::plain;
+    const Session target = *session;
+    const bool open = m_selection.click(target.id, click, m_model.visibleSessionsInOrder());
+    refreshChrome();
+    if (open)
+        m_appState.openSession(target);
+}
+
+QString SessionListPanel::dragText(int row) const
+{
+    const QModelIndex index = m_model.index(row, 0);
+    if (!(index.flags() & Qt::ItemIsDragEnabled))
+        return {};
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::groupHeader:
+        return groupDragPrefix + index.data(SessionListModel::GroupRole).toString();
+    case Kind::cluster:
+        return clusterDragPrefix
+            + index.data(SessionListModel::ClusterIdRole).toUuid().toString(QUuid::WithoutBraces).toUpper();
+    case Kind::session:
+        return index.data(SessionListModel::SessionIdRole).toUuid().toString(QUuid::WithoutBraces).toUpper();
+    case Kind::favoritesHeader:
+    case Kind::subgroupHeader:
+    case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
+    case Kind::clusterTree:
+        break;
+    }
+    return {};
+}
+
+void SessionListPanel::clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at)
+{
+    if (ClusterRowPainter::clusterStar(rowRect).adjusted(-3, -3, 3, 3).contains(at)) {
+        KubernetesClusterRecord copy = cluster;
+        copy.isStarred = !copy.isStarred;
+        updateCluster(copy);
+        return;
+    }
+    const QUuid id = cluster.id;
+    if (m_model.toggleClusterExpanded(id) && m_onSelectCluster)
+        m_onSelectCluster(id);
+}
+
+void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row)
+{
+    switch (row.kind) {
+    case InlineTreeRow::Kind::gap:
+        return;
+    case InlineTreeRow::Kind::expander:
+        m_model.toggleTreeSection(clusterId, row.section);
+        return;
+    case InlineTreeRow::Kind::flat:
+    case InlineTreeRow::Kind::child:
+        break;
+    }
+    const QString kind = row.kind == InlineTreeRow::Kind::flat ? QStringLiteral("flat") : QStringLiteral("item");
+    diagnostic(u"K8sNav",
+               inlineTreeClickLine(kind, clusterId, row.resource, m_appState.tabs().selectedTabId(),
+                                   m_kubernetes->navSelection()));
+    m_appState.activateKubernetesCluster(clusterId, row.resource);
+    diagnostic(u"K8sNav", inlineTreeAfterLine(kind, m_appState.tabs().selectedTabId(), m_kubernetes->navSelection()));
+}
+
+void SessionListPanel::updateCluster(const KubernetesClusterRecord &cluster)
+{
+    if (m_kubernetes->updateCluster(cluster))
+        return;
+    // The change stays in memory; the file keeps what it held.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cluster Not Saved"),
+                                m_kubernetes->storeFileProblem().value_or(QString()), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void SessionListPanel::confirmDeleteCluster(const KubernetesClusterRecord &cluster)
+{
+    QPointer<SessionListPanel> self(this);
+    const QUuid id = cluster.id;
+    confirmThen(EnvironmentSafeguards::sessionDelete(cluster.environmentId, cluster.contextName), [self, id] {
+        if (!self)
+            return;
+        const bool wasSelected = selectedClusterId(self->m_model.inputs()) == id;
+        self->m_kubernetes->deleteCluster(id);
+        if (wasSelected && self->m_onSelectCluster)
+            self->m_onSelectCluster(std::nullopt);
+    });
+}
+
+void SessionListPanel::repaintCluster(const QUuid &clusterId)
+{
+    for (int row : m_model.rowsOfCluster(clusterId))
+        m_view->viewport()->update(m_view->visualRect(m_model.index(row, 0)));
+}
+
+bool SessionListPanel::isClusterConnecting(const QUuid &clusterId) const
+{
+    return m_kubernetes->state(clusterId).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
+}
+
+void SessionListPanel::updateDotPulse()
+{
+    const bool connecting = std::ranges::any_of(
+        m_model.inputs().clusters, [this](const KubernetesClusterRecord &c) { return isClusterConnecting(c.id); });
+    if (connecting && m_dotPulse->state() != QAbstractAnimation::Running)
+        m_dotPulse->start();
+    else if (!connecting)
+        m_dotPulse->stop();
+}
+
+bool SessionListPanel::dropCluster(const QUuid &id, const QString &group, const QString &subgroup)
+{
+    const QList<KubernetesClusterRecord> &clusters = m_kubernetes->clusters();
+    const auto found = std::find_if(clusters.begin(), clusters.end(), [&](const auto &c) { return c.id == id; });
+    const auto target = environmentOfGroup(group);
+    if (found == clusters.end() || !target)
+        return false;
+    KubernetesClusterRecord moved = *found;
+    moved.environmentId = *target;
+    moved.subgroup = subgroup;
+    QPointer<SessionListPanel> self(this);
+    confirmThen(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName), [self, moved] {
+        if (self)
+            self->updateCluster(moved);
+    });
+    return true;
+}
+
+bool SessionListPanel::dropText(const QString &text, const QString &group, const QString &subgroup)
+{
+    if (text.startsWith(clusterDragPrefix)) {
+        const QUuid id = QUuid::fromString(QStringView(text).mid(clusterDragPrefix.size()));
+        return !id.isNull() && dropCluster(id, group, subgroup);
+    }
+    const SidebarDrop drop = planSidebarDrop(text, group, subgroup, m_appState.inventory().orderedGroupNames(),
+                                             m_appState.inventory().sessions());
+    switch (drop.kind) {
+    case SidebarDrop::Kind::none:
+        return false;
+    case SidebarDrop::Kind::reorderGroups:
+        m_appState.inventory().setGroupOrder(drop.groupOrder);
+        m_appState.inventory().save();
+        return true;
+    case SidebarDrop::Kind::moveSession: {
+        const QUuid id = drop.id;
+        QPointer<SessionListPanel> self(this);
+        confirmThen(drop.confirmation, [self, id, group, subgroup] {
+            if (self)
+                self->m_appState.moveSession(id, group, subgroup);
+        });
+        return true;
+    }
+    }
+    return false;
+}
+
+void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
+{
+    // The strictest environment among the sessions decides the confirmation.
+    std::optional<SafeguardConfirmation> confirmation;
+    int strictest = -1;
+    for (const Session &session : sessions) {
+        auto candidate = sessionMoveConfirmation(session.environment, group, session.name);
+        if (candidate && protectionLevel(session.environment) > strictest) {
+            strictest = protectionLevel(session.environment);
+            confirmation = candidate;
+        }
+    }
+    QList<QUuid> ids;
+    for (const Session &session : sessions)
+        ids << session.id;
+    QPointer<SessionListPanel> self(this);
+    confirmThen(confirmation, [self, ids, group, subgroup] {
+        for (const QUuid &id : ids) {
+            if (self)
+                self->m_appState.moveSession(id, group, subgroup);
+        }
+    });
+}
+
+void SessionListPanel::deleteSessions(const QList<Session> &sessions)
+{
+    QPointer<SessionListPanel> self(this);
+    if (sessions.size() == 1) {
+        const Session session = sessions.first();
+        confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), [self, session] {
+            if (self)
+                self->m_appState.deleteSession(session);
+        });
+        return;
+    }
+    QList<EnvironmentCount> counts;
+    for (EnvironmentID environment : {EnvironmentID::prod, EnvironmentID::staging, EnvironmentID::dev}) {
+        const auto n = std::count_if(sessions.begin(), sessions.end(),
+                                     [&](const Session &s) { return s.environment == environment; });
+        if (n > 0)
+            counts.append({environment, qint64(n)});
+    }
+    confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
+        for (const Session &session : sessions) {
+            if (self)
+                self->m_appState.deleteSession(session);
+        }
+    });
+}
+
+void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
+{
+    QMenu menu(this);
+    fillRowMenu(menu, row);
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+}
+
+void SessionListPanel::fillRowMenu(QMenu &menu, int row)
+{
+    const QModelIndex rowIndex = m_model.index(row, 0);
+    const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
+        return;
+    if (rowKind == Kind::cluster) {
+        addClusterMenu(menu, *m_model.clusterAt(row));
+        return;
+    }
+    const Session *found = m_model.sessionAt(row);
+    if (!found) {
+        const QModelIndex index = m_model.index(row, 0);
+        const auto kind = index.isValid() ? Kind(index.data(SessionListModel::KindRole).toInt()) : Kind::session;
+        if (kind == Kind::favoritesHeader)
+            return;
+        if (kind == Kind::groupHeader)
+            addGroupMenu(menu, index.data(SessionListModel::GroupRole).toString());
+        else if (kind == Kind::subgroupHeader)
+            addSubgroupMenu(menu, index.data(SessionListModel::GroupRole).toString(),
+                            index.data(SessionListModel::SubgroupRole).toString());
+        else
+            menu.addAction(QStringLiteral("New Session…"), this,
+                           [this] { m_appState.navigation().setAddingSession(true); });
+        return;
+    }
+    const Session session = *found;
+    QList<Session> selected;
+    for (const Session &s : m_appState.inventory().sessions()) {
+        if (m_selection.contains(s.id))
+            selected << s;
+    }
+    const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets) {
+        QMenu *sub = parent->addMenu(Symbols::icon(QStringLiteral("arrow.right.arrow.left")),
+                                     QStringLiteral("Move to Environment"));
+        for (const QString &group : m_appState.inventory().orderedGroupNames()) {
+            const QStringList subgroups = m_appState.inventory().subgroups(group);
+            if (subgroups.isEmpty()) {
+                sub->addAction(group, this, [this, targets, group] { moveSessions(targets, group, {}); });
+                continue;
+            }
+            QMenu *groupMenu = sub->addMenu(group);
+            groupMenu->addAction(QStringLiteral("Root of ") + group, this,
+                                 [this, targets, group] { moveSessions(targets, group, {}); });
+            groupMenu->addSeparator();
+            for (const QString &subgroup : subgroups)
+                groupMenu->addAction(subgroup, this,
+                                     [this, targets, group, subgroup] { moveSessions(targets, group, subgroup); });
+        }
+    };
+    const QString n = QString::number(selected.size());
+    for (SessionMenuItem item : sessionMenuItems(session, m_selection.ids())) {
+        using enum SessionMenuItem;
+        const auto icon = [](const char *name) { return Symbols::icon(QString::fromLatin1(name)); };
+        switch (item) {
+        case newSession:
+            menu.addAction(icon("plus.circle"), QStringLiteral("New Session…"), this,
+                           [this] { m_appState.navigation().setAddingSession(true); });
+            menu.addSeparator();
+            break;
+        case openTerminal:
+            menu.addAction(icon("terminal.fill"), QStringLiteral("Open Terminal"), this,
+                           [this, session] { m_appState.openSession(session); });
+            break;
+        case openLocalFiles:
+            menu.addAction(icon("folder.fill"), QStringLiteral("Open Files"), this,
+                           [this, session] { m_appState.openLocalFilesTab(session); });
+            break;
+        case connect:
+            menu.addAction(icon("bolt.horizontal.circle.fill"), QStringLiteral("Connect"), this,
+                           [this, session] { m_appState.openSession(session); });
+            break;
+        case openSFTP:
+            menu.addAction(icon("folder.fill"), QStringLiteral("Open Files"), this,
+                           [this, session] { m_appState.openSFTPTab(session); });
+            break;
+        case openDashboard:
+            menu.addAction(icon("chart.bar.fill"), QStringLiteral("Open Dashboard"), this,
+                           [this, session] { m_appState.openHostDashboard(session); });
+            break;
+        case edit:
+            menu.addAction(icon("pencil"), QStringLiteral("Edit…"), this,
+                           [this, session] { m_appState.navigation().setEditingSession(session); });
+            break;
+        case duplicate:
+            menu.addAction(icon("plus.square.on.square"), QStringLiteral("Duplicate"), this,
+                           [this, session] { m_appState.duplicateSession(session); });
+            break;
+        case share:
+            menu.addSeparator();
+            if (m_shareMenu)
+                m_shareMenu(menu, session);
+            break;
+        case moveToEnvironment:
+            menu.addSeparator();
+            moveMenu(&menu, {session});
+            menu.addSeparator();
+            break;
+        case toggleFavorite:
+            menu.addAction(icon(session.isFavorite ? "star.slash.fill" : "star.fill"), favoriteMenuTitle(session), this,
+                           [this, session] { m_appState.toggleFavorite(session); });
+            break;
+        case deleteSession:
+            menu.addSeparator();
+            menu.addAction(icon("trash"), QStringLiteral("Delete"), this,
+                           [this, session] { deleteSessions({session}); });
+            break;
+        case selectionCount:
+            menu.addAction(n + QStringLiteral(" sessions selected"))->setEnabled(false);
+            menu.addSeparator();
+            break;
+        case duplicateSelection:
+            menu.addAction(icon("plus.square.on.square"),
+                           QStringLiteral("Duplicate ") + n + QStringLiteral(" Sessions"), this, [this] {
+                               m_appState.navigation().setSelectedSessionIds(m_selection.ids());
+                               m_appState.duplicateSelectedSessions();
+                           });
+            break;
+        case moveSelection:
+            moveMenu(&menu, selected);
+            menu.addSeparator();
+            break;
+        case deleteSelection:
+            menu.addAction(icon("trash"), QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"), this,
+                           [this, selected] { deleteSessions(selected); });
+            break;
+        }
+    }
+}
+
+} // namespace obre
+
+namespace obre {
+
+void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
+{
+    menu.addAction(QStringLiteral("New Subgroup…"), this, [this, group] {
+        if (const auto name = promptForText(this, QStringLiteral("New Subgroup in ") + group,
+                                            QStringLiteral("Enter a name for the subgroup:"), {},
+                                            QStringLiteral("e.g. Site A"), QStringLiteral("Add")))
+            m_appState.inventory().addSubgroup(*name, group);
+    });
+    if (isBuiltInGroup(group))
+        return;
+    menu.addSeparator();
+    QMenu *colors = menu.addMenu(QStringLiteral("Change Label Color"));
+    const QList<PaletteEntry> palette = labelPalette();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        if (i == palette.size() - 1)
+            colors->addSeparator();
+        const QString hex = palette[i].hex;
+        colors->addAction(palette[i].title, this, [this, group, hex] { setGroupColor(hex, group); });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
+        QList<Session> members;
+        for (const Session &s : m_appState.inventory().sessions())
+            if (s.group == group)
+                members << s;
+        QPointer<SessionListPanel> self(this);
+        confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
+            if (self)
+                self->m_appState.deleteGroup(group);
+        });
+    });
+}
+
+void SessionListPanel::setGroupColor(const QString &hex, const QString &group)
+{
+    auto map = m_appState.inventory().groupColors();
+    map.insert(group, hex);
+    m_appState.inventory().setGroupColors(map);
+    m_appState.inventory().save();
+}
+
+void SessionListPanel::setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    map.insert(subgroupColorKey(group, subgroup), hex);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.inventory().save();
+}
+
+void SessionListPanel::clearSubgroupColor(const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    removeSubgroupColor(map, group, subgroup);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.inventory().save();
+}
+
+void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)
+{
+    menu.addAction(QStringLiteral("New Session here…"), this,
+                   [this] { m_appState.navigation().setAddingSession(true); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Rename Subgroup…"), this, [this, group, subgroup] {
+        if (const auto name = promptForText(this, QStringLiteral("Rename Subgroup"),
+                                            QStringLiteral("Enter a new name for '") + subgroup + QStringLiteral("':"),
+                                            subgroup, {}, QStringLiteral("Rename")))
+            m_appState.inventory().renameSubgroup(group, subgroup, *name);
+    });
+    QMenu *colors = menu.addMenu(QStringLiteral("Change Subgroup Color"));
+    const QList<PaletteEntry> palette = subgroupPalette();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        if (i == palette.size() - 1)
+            colors->addSeparator();
+        const QString hex = palette[i].hex;
+        colors->addAction(palette[i].title, this, [this, group, subgroup, hex] {
+            if (hex.isEmpty())
+                clearSubgroupColor(group, subgroup);
+            else
+                setSubgroupColor(hex, group, subgroup);
+        });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
+        QList<Session> members;
+        for (const Session &s : m_appState.inventory().sessions())
+            if (s.group == group && s.subgroup == subgroup)
+                members << s;
+        QPointer<SessionListPanel> self(this);
+        confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
+                    [self, group, subgroup] {
+                        if (self)
+                            self->m_appState.deleteSubgroup(subgroup, group);
+                    });
+    });
+}
+
+void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
+{
+    // Every item is offered whatever the cluster's connection state.
+    const auto icon = [](const char *name, const QColor &tint = {}) {
+        return Symbols::icon(QString::fromLatin1(name), tint);
+    };
+    const QUuid id = cluster.id;
+    menu.addAction(icon("arrow.right.circle"), QStringLiteral("Open"), this,
+                   [this, cluster] { m_appState.openKubernetesTab(cluster); });
+    menu.addAction(icon("arrow.triangle.2.circlepath"), QStringLiteral("Reconnect Now"), this,
+                   [this, id] { (void)m_kubernetes->connectCluster(id, true); });
+    menu.addAction(icon("pause.circle"), QStringLiteral("Disconnect"), this,
+                   [this, id] { m_kubernetes->disconnectCluster(id); });
+    menu.addAction(icon("pencil"), QStringLiteral("Edit"), this, [this] { m_kubernetes->setShowImportSheet(true); });
+    menu.addSeparator();
+    QMenu *move = menu.addMenu(icon("arrow.right.arrow.left"), QStringLiteral("Move to Environment"));
+    for (EnvironmentID environment : allEnvironments) {
+        const bool current = environment == cluster.environmentId;
+        QAction *item = move->addAction(
+            icon(current ? "checkmark.circle.fill" : "circle.fill", QColor(environmentColorHex(environment))),
+            displayName(environment));
+        item->setEnabled(!current);
+        connect(item, &QAction::triggered, this, [this, cluster, environment] {
+            KubernetesClusterRecord moved = cluster;
+            moved.environmentId = environment;
+            QPointer<SessionListPanel> self(this);
+            confirmThen(EnvironmentSafeguards::sessionMove(cluster.environmentId, environment, cluster.contextName),
+                        [self, moved] {
+                            if (self)
+                                self->updateCluster(moved);
+                        });
+        });
+    }
+    menu.addAction(icon(cluster.isStarred ? "star.slash.fill" : "star.fill"),
+                   cluster.isStarred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),
+                   this, [this, cluster] {
+                       KubernetesClusterRecord copy = cluster;
+                       copy.isStarred = !copy.isStarred;
+                       updateCluster(copy);
+                   });
+    menu.addAction(
+        icon("lock.rectangle.stack"),
+        cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
+        this, [this, cluster] {
+            const auto text = promptForText(
+                this, QStringLiteral("Vault Secret Reference"),
+                QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
+                               "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
+                cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"));
+            if (!text)
+                return;
+            KubernetesClusterRecord copy = cluster;
+            const QString trimmed = text->trimmed();
+            copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+            updateCluster(copy);
+        });
+    menu.addSeparator();
+    menu.addAction(icon("trash"), QStringLiteral("Delete"), this, [this, cluster] { confirmDeleteCluster(cluster); });
+}
+
+} // namespace obre
+
+#include "moc_SessionListPanel.cpp"

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "sessionlist/SessionListModel.h"
+#include "sessionlist/SessionSelection.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QTimer;
+class QVariantAnimation;
+
+namespace obre {
+
+class AppState;
+class KubernetesStore;
+class TunnelManager;
+class TunnelsStore;
+class VisibleHostProbes;
+class ReachabilityCoordinator;
+
+// The sidebar's grouped list of saved sessions with its filter, bulk bar, empty state,
+// menus and drops. Reads AppState and changes it only through its operations. The status
+// dots show what the reachability coordinator already knows: rows start no probes.
+class SessionListPanel : public QWidget {
+    Q_OBJECT
+public:
+    // MIME type of drags inside the list: "group://NAME" or a session id as UTF-8.
+    static inline const QString dragMimeType = QStringLiteral("application/x-obre-sidebar-item");
+
+    // reachability and kubernetes: none means the process's shared ones.
+    explicit SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability = nullptr,
+                              QWidget *parent = nullptr, KubernetesStore *kubernetes = nullptr);
+
+    SessionListModel &model() { return m_model; }
+    // Keeps the SSH hosts on screen registered with the reachability coordinator.
+    const VisibleHostProbes &hostProbes() const { return *m_probes; }
+    QListView *listView() const { return m_view; }
+    const SessionSelection &selection() const { return m_selection; }
+
+    // A click on the row with Ctrl and Shift as held, at a point of the row (none: its middle).
+    void clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at = std::nullopt);
+    // The text a drag of the row carries, empty when the row is no drag source.
+    QString dragText(int row) const;
+
+    // Where the tunnels through each session are read; the process's own by default.
+    void setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager);
+
+    // Adds the organisation's sharing items for a saved SSH session to its menu.
+    using ShareMenu = std::function<void(QMenu &menu, const Session &session)>;
+    void setShareMenu(ShareMenu shareMenu) { m_shareMenu = std::move(shareMenu); }
+
+    // Selects a cluster (opens its workspace) or clears the selection; the window may replace it.
+    void setOnSelectCluster(std::function<void(const std::optional<QUuid> &)> onSelect)
+    {
+        m_onSelectCluster = std::move(onSelect);
+    }
+    // Applies a dropped payload onto a group (and subgroup); false when refused.
+    bool dropText(const QString &text, const QString &group, const QString &subgroup);
+
+    // The context menu of the row (-1: the list's background).
+    void showRowMenu(int row, const QPoint &globalPos);
+    // The items of that menu, for the row (-1: the list's background); none for child rows.
+    void fillRowMenu(QMenu &menu, int row);
+
+    // The colour menus' actions; each saves.
+    void setGroupColor(const QString &hex, const QString &group);
+    void setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup);
+    void clearSubgroupColor(const QString &group, const QString &subgroup);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addGroupMenu(QMenu &menu, const QString &group);
+    void addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup);
+    void refreshInputs();
+    void updateShownHosts();
+    void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
+    void clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row);
+    // Stores an edited cluster at once; tells the user when the file could not be written.
+    void updateCluster(const KubernetesClusterRecord &cluster);
+    void confirmDeleteCluster(const KubernetesClusterRecord &cluster);
+    // Repaints the rows of the cluster (its dot follows the store's state).
+    void repaintCluster(const QUuid &clusterId);
+    void updateDotPulse();
+    bool isClusterConnecting(const QUuid &clusterId) const;
+    bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
+    void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
+    void refreshChrome();
+    void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
+    void deleteSessions(const QList<Session> &sessions);
+
+    AppState &m_appState;
+    ReachabilityCoordinator *m_reachability;
+    KubernetesStore *m_kubernetes;
+    std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
+    ShareMenu m_shareMenu;
+    VisibleHostProbes *m_probes;
+    TunnelsStore *m_tunnels = nullptr;
+    TunnelManager *m_tunnelManager = nullptr;
+    QList<QMetaObject::Connection> m_tunnelConnections;
+    QTimer *m_shownHostsTimer;
+    QVariantAnimation *m_dotPulse; // runs while a listed cluster is connecting
+    SessionListModel m_model;
+    SessionSelection m_selection;
+    QLineEdit *m_filter;
+    QListView *m_view;
+    QWidget *m_bulkBar;
+    QLabel *m_bulkCount;
+    QWidget *m_emptyState;
+    QLabel *m_noMatch;
+};
+
+} // namespace obre

@@ -1,0 +1,357 @@
+#include "sessionlist/ui/SessionRowDelegate.h"
+
+#include "sessionlist/ui/WorkspaceColors.h"
+
+#include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "platform/ui/Symbols.h"
+#include "sessionlist/SessionListModel.h"
+#include "sessionlist/ui/ClusterRowPainter.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace obre {
+
+namespace {
+
+using Kind = SessionListModel::RowKind;
+
+const QColor background(workspaceColors::surface);
+const QColor primaryText(workspaceColors::primary);
+const QColor secondaryText(workspaceColors::secondary);
+const QColor dim(workspaceColors::muted);
+const QColor rowBorder(workspaceColors::border);
+const QColor favorite(QStringLiteral("#93C5FD"));
+const QColor accent(QStringLiteral("#F59E0B"));
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QFont font(int pixelSize, QFont::Weight weight)
+{
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QString typeSymbol(SessionType type)
+{
+    switch (type) {
+    case SessionType::ssh:
+        return QStringLiteral("terminal");
+    case SessionType::local:
+        return QStringLiteral("desktopcomputer");
+    case SessionType::web:
+        return QStringLiteral("globe");
+    case SessionType::telnet:
+        return QStringLiteral("network");
+    case SessionType::rdp:
+        return QStringLiteral("display");
+    }
+    return {};
+}
+
+QColor environmentColor(EnvironmentID environment)
+{
+    return QColor(environmentColorHex(environment));
+}
+
+QColor statusColor(ClusterConnectionVisualState state)
+{
+    switch (state) {
+    case ClusterConnectionVisualState::healthy:
+        return QColor(QStringLiteral("#48BB78"));
+    case ClusterConnectionVisualState::connecting:
+        return accent;
+    case ClusterConnectionVisualState::disconnected:
+        return QColor(QStringLiteral("#E74C3C"));
+    case ClusterConnectionVisualState::unknown:
+        break;
+    }
+    return dim;
+}
+
+// A capsule badge with its text, right-aligned at `right`; returns its left edge.
+int paintBadge(QPainter *p, int right, int centerY, const QString &text, const QFont &f, const QColor &fg,
+               const QColor &bg, int padX, int padY)
+{
+    const QFontMetrics metrics(f);
+    const int w = metrics.horizontalAdvance(text) + 2 * padX;
+    const int h = metrics.height() + 2 * padY;
+    const QRect rect(right - w, centerY - h / 2, w, h);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    p->drawRoundedRect(rect, h / 2.0, h / 2.0);
+    p->setPen(fg);
+    p->setFont(f);
+    p->drawText(rect, Qt::AlignCenter, text);
+    return rect.left();
+}
+
+} // namespace
+
+SessionRowDelegate::SessionRowDelegate(StatusOf statusOf, IsSelected isSelected, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_statusOf(std::move(statusOf))
+    , m_isSelected(std::move(isSelected))
+{
+}
+
+int SessionRowDelegate::rowHeight(int kind)
+{
+    switch (Kind(kind)) {
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+        return 34;
+    case Kind::subgroupHeader:
+        return 28;
+    case Kind::session:
+    case Kind::clusterTree: // by its own row, in sizeHint()
+        return 30;
+    case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
+        return ClusterRowPainter::filesRowHeight();
+    case Kind::cluster:
+        return ClusterRowPainter::clusterRowHeight();
+    }
+    return 30;
+}
+
+QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+        return {200, ClusterRowPainter::treeRowHeight(index)};
+    return {200, rowHeight(index.data(SessionListModel::KindRole).toInt())};
+}
+
+void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    paintRow(painter, option, index);
+    // The row the arrow keys are on, while the list has the keyboard focus.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor ring(QStringLiteral("#F59E0B"));
+        ring.setAlphaF(0.7f);
+        painter->setPen(QPen(ring, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(3.5, 1.5, -3.5, -1.5), 6, 6);
+        painter->restore();
+    }
+}
+
+void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::session:
+        paintSession(painter, option, index);
+        return;
+    case Kind::sessionFiles:
+        ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        return;
+    case Kind::sessionConnectivity:
+        ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
+        return;
+    case Kind::cluster: {
+        const ClusterConnectionVisualState status = clusterStatus(index);
+        const bool pulsing = status == ClusterConnectionVisualState::connecting && m_clusterPulse;
+        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulsing ? m_clusterPulse() : 0.0);
+        return;
+    }
+    case Kind::clusterTree:
+        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        return;
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+    case Kind::subgroupHeader:
+        break;
+    }
+    paintHeader(painter, option.rect, index);
+}
+
+QRect SessionRowDelegate::starRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 6 - 8 - 12 - 10, rowRect.center().y() - 5, 10, 10);
+}
+
+QRect SessionRowDelegate::dotRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 6 - 8 - 6, rowRect.center().y() - 3, 7, 7);
+}
+
+ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex &index) const
+{
+    return m_clusterStatusOf ? m_clusterStatusOf(index.data(SessionListModel::ClusterIdRole).toUuid())
+                             : ClusterConnectionVisualState::unknown;
+}
+
+bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::cluster
+        && ClusterRowPainter::clusterDot(option.rect).adjusted(-2, -2, 2, 2).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), label(clusterStatus(index)), view);
+        return true;
+    }
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_statusTextOf
+        && dotRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+        const auto session = index.data(SessionListModel::SessionRole).value<Session>();
+        if (session.type == SessionType::ssh) {
+            QToolTip::showText(event->globalPos(), m_statusTextOf(session.id), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    const bool collapsed = index.data(SessionListModel::CollapsedRole).toBool();
+    const int count = index.data(SessionListModel::CountRole).toInt();
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const bool subgroup = kind == Kind::subgroupHeader;
+    if (!subgroup)
+        p->fillRect(rect, background);
+    const int cy = rect.center().y();
+    int x = rect.left() + (subgroup ? 22 : 14);
+    const int chevron = subgroup ? 10 : 11;
+    Symbols::icon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), dim)
+        .paint(p, QRect(x, cy - chevron / 2, chevron, chevron));
+    x += (subgroup ? 12 : 14) + 6;
+    const QFont titleFont = kind == Kind::groupHeader ? font(13, QFont::Bold)
+        : subgroup                                    ? font(12, QFont::Medium)
+                                                      : font(12, QFont::Bold);
+    QColor titleColor;
+    if (kind == Kind::favoritesHeader) {
+        Symbols::icon(QStringLiteral("star.fill"), favorite).paint(p, QRect(x, cy - 6, 11, 11));
+        x += 11 + 6;
+        titleColor = withAlpha(favorite, 0.8);
+    } else if (subgroup) {
+        Symbols::icon(QStringLiteral("folder.fill"), withAlpha(color, 0.85)).paint(p, QRect(x, cy - 5, 10, 10));
+        x += 10 + 6;
+        titleColor = withAlpha(color, 0.9);
+    } else {
+        titleColor = withAlpha(color, 0.8);
+    }
+    QFont f = titleFont;
+    if (!subgroup)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    p->setFont(f);
+    p->setPen(titleColor);
+    const QFontMetrics metrics(f);
+    const int titleWidth = metrics.horizontalAdvance(title);
+    const int right = rect.right() - 14;
+    const QRect titleRect(x, rect.top(), std::max(0, right - x - 40), rect.height());
+    p->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                metrics.elidedText(title, Qt::ElideRight, titleRect.width()));
+    if (index.data(SessionListModel::BuiltInRole).toBool())
+        Symbols::icon(QStringLiteral("lock.fill"), dim)
+            .paint(p, QRect(std::min(x + titleWidth, titleRect.right()) + 6, cy - 4, 8, 8));
+    const QString number = QString::number(count);
+    if (kind == Kind::favoritesHeader)
+        paintBadge(p, right, cy, number, font(11, QFont::Medium), favorite, withAlpha(favorite, 0.12), 7, 2);
+    else if (kind == Kind::groupHeader)
+        paintBadge(p, right, cy, number, font(13, QFont::DemiBold), count > 0 ? color : withAlpha(dim, 0.5),
+                   count > 0 ? withAlpha(color, 0.15) : withAlpha(rowBorder, 0.3), 8, 3);
+    else
+        paintBadge(p, right, cy, number, font(10, QFont::Medium),
+                   count > 0 ? withAlpha(color, 0.8) : withAlpha(dim, 0.5),
+                   count > 0 ? withAlpha(color, 0.1) : withAlpha(rowBorder, 0.2), 6, 1);
+    p->restore();
+}
+
+void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    const auto session = index.data(SessionListModel::SessionRole).value<Session>();
+    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    const bool active = index.data(SessionListModel::ActiveRole).toBool();
+    const bool selected = m_isSelected && m_isSelected(session.id);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const int indent = index.data(SessionListModel::IndentRole).toInt();
+    p->fillRect(rect, background);
+    int left = rect.left() + 4;
+    if (indent >= 0) {
+        const int guide = rect.left() + 20 + indent * 14;
+        p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, indent ? 0.15 : 0.3));
+        left = guide + 8;
+    }
+    const QRect body = rect.adjusted(left - rect.left(), 1, -6, -1);
+    if (selected || active || hovered) {
+        QColor fill = selected ? withAlpha(accent, 0.14)
+            : active           ? withAlpha(color, 0.14)
+                               : QColor(QStringLiteral("#33373E"));
+        if (hovered && !selected && !active && session.environment == EnvironmentID::prod
+            && session.type != SessionType::local)
+            fill = withAlpha(environmentColor(EnvironmentID::prod), 0.12);
+        p->setPen(Qt::NoPen);
+        p->setBrush(fill);
+        p->drawRoundedRect(body, 5, 5);
+        if (selected || active)
+            p->fillRect(QRect(body.left(), body.top() + 4, 2, body.height() - 8), selected ? accent : color);
+    }
+    const int cy = body.center().y();
+    int x = body.left() + 8;
+    Symbols::icon(typeSymbol(session.type), active ? primaryText : secondaryText).paint(p, QRect(x, cy - 7, 14, 14));
+    if (const QVariant open = index.data(SessionListModel::OpenTabKindRole); open.isValid()) {
+        const bool files = isFileBrowser(TabKind(open.toInt()));
+        Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
+            .paint(p, QRect(x + 8, cy + 1, 9, 9));
+    }
+    x += 14 + 8;
+    int right = body.right() - 8;
+    // Status dot for every session but the local shell; grey while nothing is known.
+    if (session.type != SessionType::local) {
+        const auto state = m_statusOf ? m_statusOf(session.id) : std::nullopt;
+        p->setPen(Qt::NoPen);
+        p->setBrush(statusColor(state.value_or(ClusterConnectionVisualState::unknown)));
+        p->drawEllipse(QRectF(dotRect(rect)).adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+    right -= 12;
+    // The star keeps its place; a plain one shows only under the pointer.
+    if (session.isFavorite)
+        Symbols::icon(QStringLiteral("star.fill"), accent).paint(p, starRect(rect));
+    else if (hovered)
+        Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
+    right -= 14;
+    if (session.type != SessionType::local) {
+        const QColor env = environmentColor(session.environment);
+        right = paintBadge(p, right, cy, displayName(session.environment), font(9, QFont::Bold), env,
+                           withAlpha(env, 0.15), 5, 1)
+            - 6;
+    }
+    const QFont nameFont = font(12, active ? QFont::DemiBold : QFont::Normal);
+    const QFontMetrics nameMetrics(nameFont);
+    const int available = right - x;
+    const QString name = nameMetrics.elidedText(session.name, Qt::ElideRight, available);
+    p->setFont(nameFont);
+    p->setPen(primaryText);
+    p->drawText(QRect(x, body.top(), available, body.height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+    const int used = nameMetrics.horizontalAdvance(name) + 8;
+    if (session.type != SessionType::local && used < available) {
+        const QFont hostFont = font(11, QFont::Normal);
+        p->setFont(hostFont);
+        p->setPen(dim);
+        const QRect hostRect(x + used, body.top(), available - used, body.height());
+        p->drawText(hostRect, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(hostFont).elidedText(session.host, Qt::ElideRight, hostRect.width()));
+    }
+    p->restore();
+}
+
+} // namespace obre

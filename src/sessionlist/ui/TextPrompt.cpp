@@ -1,0 +1,42 @@
+#include "sessionlist/ui/TextPrompt.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+std::optional<QString> promptForText(QWidget *parent, const QString &message, const QString &informative,
+                                     const QString &text, const QString &placeholder, const QString &confirmTitle)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(message);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(message);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(informative));
+    auto *field = new QLineEdit(text);
+    field->setPlaceholderText(placeholder);
+    field->setObjectName(QStringLiteral("promptField"));
+    field->setMinimumWidth(250);
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *confirm = buttons->addButton(confirmTitle, QDialogButtonBox::AcceptRole);
+    confirm->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
+}
+
+} // namespace obre

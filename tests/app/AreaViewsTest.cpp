@@ -1,0 +1,83 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+
+#include "app/ui/ContentView.h"
+#include "appstate/AppState.h"
+#include "files/ui/LocalFileBrowserView.h"
+#include "model/WorkspaceTab.h"
+#include "modules/ViewKeys.h"
+#include "modules/ui/ViewRegistry.h"
+#include "rdp/ui/RDPModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+// The views of areas below the window model act on the window they are made in.
+class AreaViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A local-files browser reports its folder and the text files it opens to its window's model.
+    void localFilesBrowserActsOnItsWindow()
+    {
+        const auto window = apptest::makeContentView();
+        AppState &model = window->appState();
+        const Session session = apptest::localSession(u"Here"_s);
+        const WorkspaceTab tab = WorkspaceTab::make(session.id, session, TabKind::localFiles);
+        QWidget parent(window.get());
+        auto *browser = qobject_cast<LocalFileBrowserView *>(
+            ViewRegistry::builtIn().make(ViewKey::localFileBrowser, &tab, &parent));
+        QVERIFY(browser);
+        QVERIFY(browser->onPathChanged && browser->onOpenTextFile);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        browser->onPathChanged(folder.path());
+        QCOMPARE(model.files().localFilePaths.value(session.id), QUrl::fromLocalFile(folder.path()));
+
+        const QString file = folder.filePath(u"notes.txt"_s);
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+        browser->onOpenTextFile(file);
+        const QList<WorkspaceTab> tabs = model.tabs().activeTabs();
+        QVERIFY(std::any_of(tabs.cbegin(), tabs.cend(), [&file](const WorkspaceTab &t) {
+            return t.textFile() && t.textFile()->path == file;
+        }));
+    }
+
+    // An RDP tab's services save into their window's saved sessions, and do nothing once that
+    // window is gone.
+    void rdpServicesSaveIntoTheirWindowWhileItLasts()
+    {
+        auto window = apptest::makeContentView();
+        AppState &model = window->appState();
+        Session session = apptest::localSession(u"Desk"_s);
+        session.type = SessionType::rdp;
+        session.host = u"127.0.0.1"_s;
+        model.addSession(session);
+
+        const RDPTabServices services = windowRDPServices(model.actions());
+        QVERIFY(services.saveSession && services.tunnels);
+        session.name = u"Desk renamed"_s;
+        services.saveSession(session);
+        const QList<Session> &saved = model.inventory().sessions();
+        const auto found = std::find_if(saved.cbegin(), saved.cend(), [&](const Session &s) { return s.id == session.id; });
+        QVERIFY(found != saved.cend());
+        QCOMPARE(found->name, u"Desk renamed"_s);
+
+        window.reset();
+        services.saveSession(session);
+        QVERIFY(services.tunnels().isEmpty());
+    }
+};
+
+OBRE_TEST(AreaViewsTest)
+#include "AreaViewsTest.moc"
