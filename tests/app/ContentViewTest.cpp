@@ -447,6 +447,22 @@ private slots:
         QCOMPARE(unbound.count(), 1);
     }
 
+    // Every view and observer inside the window goes while the model it holds is still there.
+    void childrenGoBeforeTheModel()
+    {
+        auto view = makeView();
+        view->appState().openWebTab(QUrl(QStringLiteral("https://example.org/")), QStringLiteral("example"));
+        QTRY_VERIFY(view->findChild<WebWorkspaceView *>());
+        bool modelGone = false;
+        int childrenAfterModel = 0;
+        connect(&view->appState(), &QObject::destroyed, this, [&modelGone] { modelGone = true; });
+        for (QObject *child : view->findChildren<QObject *>())
+            connect(child, &QObject::destroyed, this, [&] { childrenAfterModel += modelGone ? 1 : 0; });
+        view.reset();
+        QVERIFY(modelGone);
+        QCOMPARE(childrenAfterModel, 0);
+    }
+
     // The navigation bar's back and forward: directories of the selected terminal's session.
     void toolbarDirectoryHistory()
     {

@@ -243,6 +243,10 @@ ContentView::~ContentView()
     m_terminalStack = nullptr;
     // The web page's view lets go of its tab's state in the model's mirror.
     delete m_webView.data();
+    // The rest of the views and observers hold the model by reference: they go while it lasts,
+    // not after it in QWidget's own clean-up.
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const
