@@ -52,6 +52,7 @@
 #include "security/VaultClient.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
+#include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
@@ -108,6 +109,7 @@ struct AppServices::Made {
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
     std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    std::unique_ptr<InteractiveSSHRegistry> interactiveSSH;
     bool followingRDPSessions = false;
 };
 
@@ -321,6 +323,11 @@ const DiagnosticsSources &AppServices::diagnostics()
     });
 }
 
+InteractiveSSHRegistry &AppServices::interactiveSSH()
+{
+    return made(m->interactiveSSH, [] { return makeInteractiveSSHRegistry(); });
+}
+
 AppStateServices AppServices::bundle()
 {
     AppStateServices services;
@@ -368,7 +375,7 @@ AppStateServices AppServices::bundle()
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();
     services.runbookChanges = &RunbookChangeCoordinator::shared();
-    services.interactiveSSH = &InteractiveSSHRegistry::shared();
+    services.interactiveSSH = &interactiveSSH();
     services.runbookScheduler = &runbookScheduler();
     services.runbookWorkspace = &runbookWorkspace();
     services.runbookDrawerLayout = &runbookDrawerLayout();

@@ -51,6 +51,8 @@ public:
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
+    // The interactive terminals runbook steps share per login.
+    InteractiveSSHRegistry &interactiveSSH();
 
     // The window's bundle over these services; what belongs to a window is left for the
     // areas' modules to add.

@@ -126,7 +126,7 @@ TerminalLaunchConfig &TerminalLaunchConfig::shared()
     return config;
 }
 
-void installInteractiveSSHRegistry()
+std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry()
 {
     auto factory = []() -> std::shared_ptr<InteractiveTerminal> {
         auto *terminal = new TerminalSession;
@@ -150,7 +150,7 @@ void installInteractiveSSHRegistry()
             shell->setLaunch(TerminalSession::Launch::refused);
         co_return started;
     };
-    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, launch));
+    return std::make_unique<InteractiveSSHRegistry>(factory, launch);
 }
 
 void startShellProcess(const Session &session, TerminalSession &terminal)

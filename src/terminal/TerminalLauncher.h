@@ -11,11 +11,13 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
 
 class AuditLogStore;
+class InteractiveSSHRegistry;
 class ReachabilityCoordinator;
 class TerminalSession;
 
@@ -55,8 +57,8 @@ void prepareTerminal(const Session &session, TerminalSession &terminal,
 // attached and not yet laid out.
 void launchThroughGates(const Session &session, TerminalSession &terminal);
 
-// Makes the process's shared interactive SSH terminals terminal sessions, started by
-// startShellProcess once the PROD and reachability gates allow them. The program calls it once.
-void installInteractiveSSHRegistry();
+// The interactive SSH terminals runbook steps share: terminal sessions, started by
+// startShellProcess once the PROD and reachability gates allow them.
+std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry();
 
 } // namespace obre

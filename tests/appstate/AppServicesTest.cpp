@@ -64,6 +64,17 @@ private slots:
         QCOMPARE(bundle.builtInRunbookExecutor, &services.runbookExecutor());
         QVERIFY(!bundle.kubernetesInspector); // the window's own, added by its module
     }
+
+    // What the terminals work with is each root's own: a terminal one root's runbook steps
+    // share is not another root's.
+    void terminalServicesAreEachRootsOwn()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.interactiveSSH(), &first.interactiveSSH());
+        QVERIFY(&first.interactiveSSH() != &second.interactiveSSH());
+        QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
+    }
 };
 
 OBRE_TEST(AppServicesTest)

@@ -196,7 +196,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     ssh.enableControlMaster = true;
     RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
     // Bash steps on a host whose terminal the operator has open run in that terminal.
-    TerminalRunbookDriver::install(RunbookDriverRegistry::shared());
+    TerminalRunbookDriver::install(RunbookDriverRegistry::shared(),
+                                   TerminalRunbookDriver::openTerminals(context.root.interactiveSSH()));
     return std::make_unique<RunbooksRun>();
 }
 
