@@ -67,6 +67,13 @@ KeychainCredentialStore &benchCredentials()
     return credentials;
 }
 
+// How the bench's terminal tabs start their children.
+TerminalLaunchConfig &benchLaunch()
+{
+    static TerminalLaunchConfig config;
+    return config;
+}
+
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
 constexpr int kFontPixels = 15; // 11 pt at 96 dpi, the size every subject is given
@@ -205,7 +212,7 @@ int runSubject(int argc, char **argv, const QString &kind)
                 session.host = "127.0.0.1";
                 session.port = qEnvironmentVariableIntValue("OBRE_LATENCY_SSH_PORT");
                 session.username = qEnvironmentVariable("OBRE_LATENCY_SSH_USER");
-                TerminalLaunchConfig::shared().ssh = {
+                benchLaunch().ssh = {
                     .leadingOptions = qEnvironmentVariable("OBRE_LATENCY_SSH_OPTIONS").split(QChar(0x1f)),
                     .knownHostsPath = {}};
             }
@@ -213,7 +220,7 @@ int runSubject(int argc, char **argv, const QString &kind)
             inputs.isActive = active;
             inputs.fontSize = 11;
             return new TerminalTabView(
-                session, TerminalServices{&TerminalPreferences::shared(), &benchCredentials(), {}},
+                session, TerminalServices{&TerminalPreferences::shared(), &benchCredentials(), {}, &benchLaunch()},
                 inputs, [](TerminalTabView::Sender) {});
         };
         if (kind == "split") {

@@ -53,6 +53,13 @@ KeychainCredentialStore &benchCredentials()
     return credentials;
 }
 
+// How the bench's terminal tabs start their children.
+TerminalLaunchConfig &benchLaunch()
+{
+    static TerminalLaunchConfig config;
+    return config;
+}
+
 constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
 constexpr int kColumns = 200;
 constexpr int kRows = 50;
@@ -215,7 +222,7 @@ Run catInTab(const QString &file)
     program.onExit = [&](std::optional<int>) { ended = true; };
     inputs.program = program;
     const RunClock clock;
-    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &benchCredentials(), {}},
+    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &benchCredentials(), {}, &benchLaunch()},
                         inputs, [](TerminalTabView::Sender) {});
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
@@ -408,9 +415,9 @@ int main(int argc, char **argv)
         QDir().mkpath(dir.filePath("home"));
         qputenv("HOME", QFile::encodeName(dir.filePath("home")));
         TerminalPreferences::shared().setFontFamily(kFontFamily);
-        TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
-                                                .configurationDirectory = dir.filePath("shell"),
-                                                .shell = "/bin/bash"};
+        benchLaunch().local = {.useBundledShellConfiguration = true,
+                               .configurationDirectory = dir.filePath("shell"),
+                               .shell = "/bin/bash"};
         const int runs =
             qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 3;
         // xterm takes about a minute for the mixed file: one run unless asked for more.

@@ -109,6 +109,7 @@ struct AppServices::Made {
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
     std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    std::unique_ptr<TerminalLaunchConfig> terminalLaunch;
     std::unique_ptr<InteractiveSSHRegistry> interactiveSSH;
     bool followingRDPSessions = false;
 };
@@ -323,9 +324,14 @@ const DiagnosticsSources &AppServices::diagnostics()
     });
 }
 
+TerminalLaunchConfig &AppServices::terminalLaunch()
+{
+    return made(m->terminalLaunch, [] { return std::make_unique<TerminalLaunchConfig>(); });
+}
+
 InteractiveSSHRegistry &AppServices::interactiveSSH()
 {
-    return made(m->interactiveSSH, [] { return makeInteractiveSSHRegistry(); });
+    return made(m->interactiveSSH, [this] { return makeInteractiveSSHRegistry(terminalLaunch()); });
 }
 
 AppStateServices AppServices::bundle()
@@ -364,6 +370,7 @@ AppStateServices AppServices::bundle()
     services.shellPrompts = &ShellPrompts::shared();
     services.recentValues = &recentValues();
     services.terminalPreferences = &TerminalPreferences::shared();
+    services.terminalLaunch = &terminalLaunch();
     services.credentials = &credentials();
     services.reachability = &ReachabilityCoordinator::shared();
     services.sessionStatus = &sessionStatus();

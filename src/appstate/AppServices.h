@@ -51,7 +51,9 @@ public:
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
-    // The interactive terminals runbook steps share per login.
+    // How the terminals' children start, and the interactive terminals runbook steps share
+    // per login.
+    TerminalLaunchConfig &terminalLaunch();
     InteractiveSSHRegistry &interactiveSSH();
 
     // The window's bundle over these services; what belongs to a window is left for the

@@ -22,7 +22,8 @@ class ReachabilityCoordinator;
 class TerminalSession;
 
 // What terminal launches use around the command lines: the options of the ssh and local shell
-// command lines, the Vault password lookup and the reachability coordinator. Tests set their own.
+// command lines, the Vault password lookup and the reachability coordinator. The program's
+// is made by its composition root; tests make their own.
 struct TerminalLaunchConfig {
     TerminalLaunch::SSHOptions ssh;
     TerminalLaunch::LocalShellOptions local;
@@ -33,16 +34,15 @@ struct TerminalLaunchConfig {
     std::function<VaultContext()> vault;
     ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
-
-    static TerminalLaunchConfig &shared();
 };
 
 // Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
 // other type (after the Vault password lookup when the session names a secret).
-void startShellProcess(const Session &session, TerminalSession &terminal);
+void startShellProcess(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config);
 // ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
 // TERM and LANG. A host or user the validator refuses is explained in the terminal.
-void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
+void startSSHProcess(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config,
+                     const QStringList &extraEnvironment = {});
 
 // Starts the program in the terminal in place of a shell (once the attached view has its size);
 // a program that cannot start is explained in the terminal. Its onExit hears of its end.
@@ -55,10 +55,11 @@ void prepareTerminal(const Session &session, TerminalSession &terminal,
 // Launches the terminal's child: a Local child at once, an SSH or Telnet one (both run ssh to
 // the host) after the reachability gate allows it; either waits for the size of a view
 // attached and not yet laid out.
-void launchThroughGates(const Session &session, TerminalSession &terminal);
+void launchThroughGates(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config);
 
 // The interactive SSH terminals runbook steps share: terminal sessions, started by
-// startShellProcess once the PROD and reachability gates allow them.
-std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry();
+// startShellProcess once the PROD and reachability gates allow them. The config outlives
+// the registry.
+std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry(const TerminalLaunchConfig &config);
 
 } // namespace obre

@@ -73,6 +73,8 @@ private slots:
         AppServices second;
         QCOMPARE(&first.interactiveSSH(), &first.interactiveSSH());
         QVERIFY(&first.interactiveSSH() != &second.interactiveSSH());
+        QVERIFY(&first.terminalLaunch() != &second.terminalLaunch());
+        QCOMPARE(first.bundle().terminalLaunch, &first.terminalLaunch());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };

@@ -43,6 +43,7 @@ AppStateServices AppStateHarness::services()
     s.shellPrompts = &ShellPrompts::shared();
     s.reachability = &ReachabilityCoordinator::shared();
     s.sessionStatus = &sessionStatus;
+    s.terminalLaunch = &terminalLaunch;
     return s;
 }
 

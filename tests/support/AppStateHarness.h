@@ -12,6 +12,7 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
+#include "terminal/TerminalLauncher.h"
 #include "tunnels/TunnelManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
@@ -95,6 +96,7 @@ public:
     ManualMainQueue queue;
     HostInventoryService hostInventory; // no cache, no probes
     SessionStatusEngine sessionStatus{hostInventory};
+    TerminalLaunchConfig terminalLaunch;
     int purgeCalls = 0;
 };
 

@@ -189,13 +189,13 @@ private slots:
         QFETCH(bool, gated);
         ManualReachability r;
         r.pathMonitor.report(false, "none");
-        TerminalLaunchConfig::shared().reachability = r.coordinator.get();
-        const auto restore = qScopeGuard([] { TerminalLaunchConfig::shared().reachability = nullptr; });
+        TerminalLaunchConfig config;
+        config.reachability = r.coordinator.get();
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
         TerminalSession terminal;
         KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-        launchTerminal(session, terminal, {}, {}, credentials);
+        launchTerminal(session, terminal, {}, {}, credentials, config);
         const auto screen = [&terminal] {
             const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});

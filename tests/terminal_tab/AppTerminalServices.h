@@ -9,12 +9,19 @@
 
 namespace obre::test {
 
+// How this test program's terminal tabs start their children.
+inline TerminalLaunchConfig &terminalLaunch()
+{
+    static TerminalLaunchConfig config;
+    return config;
+}
+
 // The application's own terminal preferences and saved passwords, over the test home; each
 // view keeps its own glyph cache.
 inline TerminalServices appTerminalServices()
 {
     static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-    return {&TerminalPreferences::shared(), &credentials, {}};
+    return {&TerminalPreferences::shared(), &credentials, {}, &terminalLaunch()};
 }
 
 } // namespace obre::test

@@ -45,7 +45,7 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
     } else {
         launchTerminal(session, *m_terminal,
                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                       std::move(onContextStack), *services.credentials);
+                       std::move(onContextStack), *services.credentials, *services.launch);
     }
 
     if (onRegisterSender) {
