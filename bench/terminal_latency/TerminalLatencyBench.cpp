@@ -20,6 +20,7 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -67,10 +68,15 @@ KeychainCredentialStore &benchCredentials()
     return credentials;
 }
 
-// How the bench's terminal tabs start their children.
+// How the bench's terminal tabs start their children, on a reachability coordinator of the
+// system kept to the end of the bench.
 TerminalLaunchConfig &benchLaunch()
 {
-    static TerminalLaunchConfig config;
+    static TerminalLaunchConfig config = [] {
+        TerminalLaunchConfig made;
+        made.reachability = ReachabilityCoordinator::makeForSystem().release();
+        return made;
+    }();
     return config;
 }
 

@@ -105,6 +105,7 @@ struct AppServices::Made {
     std::unique_ptr<K8sPerfMonitor> kubernetesPerf;
     std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
     std::unique_ptr<SIEMSettings> siemSettings;
+    std::unique_ptr<ReachabilityCoordinator> reachability;
     std::unique_ptr<DiagnosticsSources> diagnostics;
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
@@ -306,6 +307,11 @@ SIEMSettings &AppServices::siemSettings()
                 [] { return std::make_unique<SIEMSettings>(UserDefaults::standard(), SyslogExporter::shared()); });
 }
 
+ReachabilityCoordinator &AppServices::reachability()
+{
+    return made(m->reachability, [] { return ReachabilityCoordinator::makeForSystem(); });
+}
+
 const DiagnosticsSources &AppServices::diagnostics()
 {
     return made(m->diagnostics, [this] {
@@ -314,7 +320,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &thresholds(),
             &tunnelsStore(),
             &tunnelManager(),
-            &ReachabilityCoordinator::shared(),
+            &reachability(),
             [] { return KubernetesStore::shared().portForwards(); },
             [&access = prodAccess()] { return access.isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
@@ -326,7 +332,11 @@ const DiagnosticsSources &AppServices::diagnostics()
 
 TerminalLaunchConfig &AppServices::terminalLaunch()
 {
-    return made(m->terminalLaunch, [] { return std::make_unique<TerminalLaunchConfig>(); });
+    return made(m->terminalLaunch, [this] {
+        auto config = std::make_unique<TerminalLaunchConfig>();
+        config->reachability = &reachability();
+        return config;
+    });
 }
 
 InteractiveSSHRegistry &AppServices::interactiveSSH()
@@ -372,7 +382,7 @@ AppStateServices AppServices::bundle()
     services.terminalPreferences = &TerminalPreferences::shared();
     services.terminalLaunch = &terminalLaunch();
     services.credentials = &credentials();
-    services.reachability = &ReachabilityCoordinator::shared();
+    services.reachability = &reachability();
     services.sessionStatus = &sessionStatus();
     services.vault = &VaultContext::shared;
     // RDP sessions report their connection to the status dots from the first window on.

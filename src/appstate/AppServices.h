@@ -51,6 +51,8 @@ public:
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
+    // Whether the saved hosts answer, on the system's clock, sleep and network notices.
+    ReachabilityCoordinator &reachability();
     // How the terminals' children start, and the interactive terminals runbook steps share
     // per login.
     TerminalLaunchConfig &terminalLaunch();

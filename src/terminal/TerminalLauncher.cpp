@@ -228,6 +228,10 @@ void launchThroughGates(const Session &session, TerminalSession &terminal, const
         startShellProcess(session, terminal, config);
         return;
     }
+    if (!config.reachability) {
+        terminal.setLaunch(TerminalSession::Launch::refused);
+        return;
+    }
     terminal.setLaunch(TerminalSession::Launch::waiting);
     runConnectGate(session, QPointer(&terminal), config);
 }

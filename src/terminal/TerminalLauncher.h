@@ -32,7 +32,7 @@ struct TerminalLaunchConfig {
     std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
     // Where that secret is read; VaultContext::shared() when empty.
     std::function<VaultContext()> vault;
-    ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
+    ReachabilityCoordinator *reachability = nullptr; // none: a remote host's shell never starts
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
 };
 

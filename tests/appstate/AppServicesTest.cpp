@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 
 #include "appstate/AppServices.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/TerminalLauncher.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
 #include "monitoring/SessionStatusEngine.h"
@@ -75,6 +77,10 @@ private slots:
         QVERIFY(&first.interactiveSSH() != &second.interactiveSSH());
         QVERIFY(&first.terminalLaunch() != &second.terminalLaunch());
         QCOMPARE(first.bundle().terminalLaunch, &first.terminalLaunch());
+        QVERIFY(&first.reachability() != &second.reachability());
+        QCOMPARE(first.terminalLaunch().reachability, &first.reachability());
+        QCOMPARE(first.diagnostics().reachability, &first.reachability());
+        QCOMPARE(first.bundle().reachability, &first.reachability());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };

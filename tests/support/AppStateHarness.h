@@ -12,6 +12,7 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
+#include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalLauncher.h"
 #include "tunnels/TunnelManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
@@ -96,6 +97,7 @@ public:
     ManualMainQueue queue;
     HostInventoryService hostInventory; // no cache, no probes
     SessionStatusEngine sessionStatus{hostInventory};
+    std::unique_ptr<ReachabilityCoordinator> reachability = ReachabilityCoordinator::makeForSystem();
     TerminalLaunchConfig terminalLaunch;
     int purgeCalls = 0;
 };

@@ -4,15 +4,21 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/TerminalLauncher.h"
 
 namespace obre::test {
 
-// How this test program's terminal tabs start their children.
+// How this test program's terminal tabs start their children: on a reachability coordinator
+// of the system, kept to the end of the program as the program keeps its own.
 inline TerminalLaunchConfig &terminalLaunch()
 {
-    static TerminalLaunchConfig config;
+    static TerminalLaunchConfig config = [] {
+        TerminalLaunchConfig made;
+        made.reachability = ReachabilityCoordinator::makeForSystem().release();
+        return made;
+    }();
     return config;
 }
 
