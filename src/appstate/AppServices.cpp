@@ -110,6 +110,7 @@ struct AppServices::Made {
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
     std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    std::unique_ptr<ShellPrompts> shellPrompts;
     std::unique_ptr<TerminalLaunchConfig> terminalLaunch;
     std::unique_ptr<InteractiveSSHRegistry> interactiveSSH;
     bool followingRDPSessions = false;
@@ -330,11 +331,17 @@ const DiagnosticsSources &AppServices::diagnostics()
     });
 }
 
+ShellPrompts &AppServices::shellPrompts()
+{
+    return made(m->shellPrompts, [] { return std::make_unique<ShellPrompts>(); });
+}
+
 TerminalLaunchConfig &AppServices::terminalLaunch()
 {
     return made(m->terminalLaunch, [this] {
         auto config = std::make_unique<TerminalLaunchConfig>();
         config->reachability = &reachability();
+        config->prompts = &shellPrompts();
         return config;
     });
 }
@@ -377,7 +384,7 @@ AppStateServices AppServices::bundle()
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();
-    services.shellPrompts = &ShellPrompts::shared();
+    services.shellPrompts = &shellPrompts();
     services.recentValues = &recentValues();
     services.terminalPreferences = &TerminalPreferences::shared();
     services.terminalLaunch = &terminalLaunch();

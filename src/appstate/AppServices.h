@@ -56,6 +56,7 @@ public:
     // How the terminals' children start, and the interactive terminals runbook steps share
     // per login.
     TerminalLaunchConfig &terminalLaunch();
+    ShellPrompts &shellPrompts();
     InteractiveSSHRegistry &interactiveSSH();
 
     // The window's bundle over these services; what belongs to a window is left for the

@@ -214,12 +214,12 @@ void startProgramProcess(const TerminalProgram &program, TerminalSession &termin
 }
 
 void prepareTerminal(const Session &session, TerminalSession &terminal,
-                     std::function<void(const QString &path)> onPwdChange)
+                     std::function<void(const QString &path)> onPwdChange, const TerminalLaunchConfig &config)
 {
     if (session.type == SessionType::ssh)
         terminal.setCredentialSession(session);
     terminal.setOnPwdChange(std::move(onPwdChange));
-    terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id));
+    terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id, config.prompts));
 }
 
 void launchThroughGates(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config)

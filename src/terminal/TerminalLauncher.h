@@ -19,6 +19,7 @@ namespace obre {
 class AuditLogStore;
 class InteractiveSSHRegistry;
 class ReachabilityCoordinator;
+class ShellPrompts;
 class TerminalSession;
 
 // What terminal launches use around the command lines: the options of the ssh and local shell
@@ -34,6 +35,7 @@ struct TerminalLaunchConfig {
     std::function<VaultContext()> vault;
     ReachabilityCoordinator *reachability = nullptr; // none: a remote host's shell never starts
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
+    ShellPrompts *prompts = nullptr;                  // none: nobody asks whether a shell prompt shows
 };
 
 // Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
@@ -51,7 +53,7 @@ void startProgramProcess(const TerminalProgram &program, TerminalSession &termin
 // Sets the terminal up for the session: working-directory reports, the context detector, the
 // sudo fallback scope.
 void prepareTerminal(const Session &session, TerminalSession &terminal,
-                     std::function<void(const QString &path)> onPwdChange);
+                     std::function<void(const QString &path)> onPwdChange, const TerminalLaunchConfig &config);
 // Launches the terminal's child: a Local child at once, an SSH or Telnet one (both run ssh to
 // the host) after the reachability gate allows it; either waits for the size of a view
 // attached and not yet laid out.

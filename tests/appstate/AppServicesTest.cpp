@@ -81,6 +81,9 @@ private slots:
         QCOMPARE(first.terminalLaunch().reachability, &first.reachability());
         QCOMPARE(first.diagnostics().reachability, &first.reachability());
         QCOMPARE(first.bundle().reachability, &first.reachability());
+        QVERIFY(&first.shellPrompts() != &second.shellPrompts());
+        QCOMPARE(first.terminalLaunch().prompts, &first.shellPrompts());
+        QCOMPARE(first.bundle().shellPrompts, &first.shellPrompts());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };

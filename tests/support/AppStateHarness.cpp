@@ -2,7 +2,6 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "logging/AppLogger.h"
-#include "terminal/ShellPrompts.h"
 
 #include <QFile>
 
@@ -11,6 +10,7 @@ namespace obre::test {
 AppStateHarness::AppStateHarness()
 {
     terminalLaunch.reachability = reachability.get();
+    terminalLaunch.prompts = &shellPrompts;
 }
 
 DiagnosticsSources AppStateHarness::diagnosticsSources()
@@ -38,11 +38,11 @@ AppStateServices AppStateHarness::services()
     s.notifications = &notifications;
     s.mainQueue = &queue;
     s.purgeLegacySSHPasswords = [this] { ++purgeCalls; };
-    // The views built on a test window use the application's own logger, traces and prompt
-    // tracker; they get no Kubernetes views.
+    // The views built on a test window use the application's own logger and traces; they get
+    // no Kubernetes views.
     s.logger = &AppLogger::shared();
     s.perfTrace = &SidebarPerfTrace::shared();
-    s.shellPrompts = &ShellPrompts::shared();
+    s.shellPrompts = &shellPrompts;
     s.reachability = reachability.get();
     s.sessionStatus = &sessionStatus;
     s.terminalLaunch = &terminalLaunch;

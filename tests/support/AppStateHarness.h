@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
 #include "terminal/TerminalLauncher.h"
 #include "tunnels/TunnelManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
@@ -98,6 +99,7 @@ public:
     HostInventoryService hostInventory; // no cache, no probes
     SessionStatusEngine sessionStatus{hostInventory};
     std::unique_ptr<ReachabilityCoordinator> reachability = ReachabilityCoordinator::makeForSystem();
+    ShellPrompts shellPrompts;
     TerminalLaunchConfig terminalLaunch;
     int purgeCalls = 0;
 };

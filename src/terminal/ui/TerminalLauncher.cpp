@@ -23,7 +23,7 @@ void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const TerminalContextStack &)> onContextStack,
                     KeychainCredentialStore &credentials, const TerminalLaunchConfig &config)
 {
-    prepareTerminal(session, terminal, std::move(onPwdChange));
+    prepareTerminal(session, terminal, std::move(onPwdChange), config);
     attachRemoteFeatures(terminal, session, std::move(onContextStack), credentials, UserDefaults::standard(),
                          [] { return QApplication::activeWindow(); });
     launchThroughGates(session, terminal, config);
