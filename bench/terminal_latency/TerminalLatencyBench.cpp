@@ -68,6 +68,13 @@ KeychainCredentialStore &benchCredentials()
     return credentials;
 }
 
+// The bench's terminal preferences, over its home.
+TerminalPreferences &benchPreferences()
+{
+    static TerminalPreferences preferences(UserDefaults::standard());
+    return preferences;
+}
+
 // How the bench's terminal tabs start their children, on a reachability coordinator of the
 // system kept to the end of the bench.
 TerminalLaunchConfig &benchLaunch()
@@ -75,6 +82,7 @@ TerminalLaunchConfig &benchLaunch()
     static TerminalLaunchConfig config = [] {
         TerminalLaunchConfig made;
         made.reachability = ReachabilityCoordinator::makeForSystem().release();
+        made.preferences = &benchPreferences();
         return made;
     }();
     return config;
@@ -193,8 +201,8 @@ int runSubject(int argc, char **argv, const QString &kind)
     const QString traceDirectory = qEnvironmentVariable("OBRE_LATENCY_TRACE");
     TraceFile trace(traceDirectory.isEmpty() ? QString() : traceDirectory + "/" + kind);
     TracingApplication app(argc, argv, trace);
-    TerminalPreferences::shared().setFontFamily(kFamily);
-    TerminalPreferences::shared().setCursorBlink(false);
+    benchPreferences().setFontFamily(kFamily);
+    benchPreferences().setCursorBlink(false);
     const QString title = "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
     std::unique_ptr<QWidget> window;
     if (kind == "view") {
@@ -226,7 +234,7 @@ int runSubject(int argc, char **argv, const QString &kind)
             inputs.isActive = active;
             inputs.fontSize = 11;
             return new TerminalTabView(
-                session, TerminalServices{&TerminalPreferences::shared(), &benchCredentials(), {}, &benchLaunch()},
+                session, TerminalServices{&benchPreferences(), &benchCredentials(), {}, &benchLaunch()},
                 inputs, [](TerminalTabView::Sender) {});
         };
         if (kind == "split") {

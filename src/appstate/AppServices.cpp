@@ -111,6 +111,7 @@ struct AppServices::Made {
     std::unique_ptr<DashboardDrilldownService> drilldowns;
     std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
     std::unique_ptr<ShellPrompts> shellPrompts;
+    std::unique_ptr<TerminalPreferences> terminalPreferences;
     std::unique_ptr<TerminalLaunchConfig> terminalLaunch;
     std::unique_ptr<InteractiveSSHRegistry> interactiveSSH;
     bool followingRDPSessions = false;
@@ -336,12 +337,18 @@ ShellPrompts &AppServices::shellPrompts()
     return made(m->shellPrompts, [] { return std::make_unique<ShellPrompts>(); });
 }
 
+TerminalPreferences &AppServices::terminalPreferences()
+{
+    return made(m->terminalPreferences, [] { return std::make_unique<TerminalPreferences>(UserDefaults::standard()); });
+}
+
 TerminalLaunchConfig &AppServices::terminalLaunch()
 {
     return made(m->terminalLaunch, [this] {
         auto config = std::make_unique<TerminalLaunchConfig>();
         config->reachability = &reachability();
         config->prompts = &shellPrompts();
+        config->preferences = &terminalPreferences();
         return config;
     });
 }
@@ -386,7 +393,7 @@ AppStateServices AppServices::bundle()
     services.perfTrace = &SidebarPerfTrace::shared();
     services.shellPrompts = &shellPrompts();
     services.recentValues = &recentValues();
-    services.terminalPreferences = &TerminalPreferences::shared();
+    services.terminalPreferences = &terminalPreferences();
     services.terminalLaunch = &terminalLaunch();
     services.credentials = &credentials();
     services.reachability = &reachability();

@@ -57,6 +57,7 @@ public:
     // per login.
     TerminalLaunchConfig &terminalLaunch();
     ShellPrompts &shellPrompts();
+    TerminalPreferences &terminalPreferences();
     InteractiveSSHRegistry &interactiveSSH();
 
     // The window's bundle over these services; what belongs to a window is left for the

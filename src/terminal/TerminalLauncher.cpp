@@ -155,7 +155,7 @@ void startShellProcess(const Session &session, TerminalSession &terminal, const 
     terminal.setLaunch(TerminalSession::Launch::waiting);
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
-        if (!TerminalPreferences::shared().useBundledP10k())
+        if (config.preferences && !config.preferences->useBundledP10k())
             options.useBundledShellConfiguration = false;
         startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options),
                      session, config.audit);

@@ -20,6 +20,7 @@ class AuditLogStore;
 class InteractiveSSHRegistry;
 class ReachabilityCoordinator;
 class ShellPrompts;
+class TerminalPreferences;
 class TerminalSession;
 
 // What terminal launches use around the command lines: the options of the ssh and local shell
@@ -36,6 +37,7 @@ struct TerminalLaunchConfig {
     ReachabilityCoordinator *reachability = nullptr; // none: a remote host's shell never starts
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
     ShellPrompts *prompts = nullptr;                  // none: nobody asks whether a shell prompt shows
+    TerminalPreferences *preferences = nullptr;       // none: the local shell as `local` says
 };
 
 // Starts the tab's child in the terminal: the local shell for a Local session, ssh for every

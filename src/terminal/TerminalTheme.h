@@ -25,7 +25,6 @@ struct TerminalTheme {
     // gives "iterm2.default".
     static TerminalTheme theme(const QString &id, const QList<TerminalTheme> &imported);
     // The same over the shared preferences' imported themes.
-    static TerminalTheme theme(const QString &id);
     // The ANSI colour at the index, or the foreground when the palette is shorter.
     QColor ansiColor(int index) const;
 };

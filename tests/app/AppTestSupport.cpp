@@ -31,7 +31,8 @@ AppStateServices services()
 
 SettingsPages settingsPages()
 {
-    return obre::settingsPages(appModules(), {&root().credentials(), &root().siemSettings()});
+    return obre::settingsPages(appModules(),
+                               {&root().credentials(), &root().siemSettings(), &root().terminalPreferences()});
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -84,6 +84,9 @@ private slots:
         QVERIFY(&first.shellPrompts() != &second.shellPrompts());
         QCOMPARE(first.terminalLaunch().prompts, &first.shellPrompts());
         QCOMPARE(first.bundle().shellPrompts, &first.shellPrompts());
+        QVERIFY(&first.terminalPreferences() != &second.terminalPreferences());
+        QCOMPARE(first.terminalLaunch().preferences, &first.terminalPreferences());
+        QCOMPARE(first.bundle().terminalPreferences, &first.terminalPreferences());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };

@@ -10,6 +10,13 @@
 
 namespace obre::test {
 
+// This test program's terminal preferences, over the test home.
+inline TerminalPreferences &terminalPreferences()
+{
+    static TerminalPreferences preferences(UserDefaults::standard());
+    return preferences;
+}
+
 // How this test program's terminal tabs start their children: on a reachability coordinator
 // of the system, kept to the end of the program as the program keeps its own.
 inline TerminalLaunchConfig &terminalLaunch()
@@ -17,17 +24,18 @@ inline TerminalLaunchConfig &terminalLaunch()
     static TerminalLaunchConfig config = [] {
         TerminalLaunchConfig made;
         made.reachability = ReachabilityCoordinator::makeForSystem().release();
+        made.preferences = &terminalPreferences();
         return made;
     }();
     return config;
 }
 
-// The application's own terminal preferences and saved passwords, over the test home; each
+// The program's kind of terminal preferences and saved passwords, over the test home; each
 // view keeps its own glyph cache.
 inline TerminalServices appTerminalServices()
 {
     static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-    return {&TerminalPreferences::shared(), &credentials, {}, &terminalLaunch()};
+    return {&terminalPreferences(), &credentials, {}, &terminalLaunch()};
 }
 
 } // namespace obre::test

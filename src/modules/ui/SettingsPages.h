@@ -11,11 +11,13 @@ namespace obre {
 
 class KeychainCredentialStore;
 class SIEMSettings;
+class TerminalPreferences;
 
 // What the pages are made over: the program's services they show.
 struct SettingsContext {
     KeychainCredentialStore *credentials = nullptr;
     SIEMSettings *siem = nullptr;
+    TerminalPreferences *terminalPreferences = nullptr;
 };
 
 // One tab of the Settings window, registered by the module of its area.

@@ -32,9 +32,9 @@ void registerTabKinds(TabKindRegistry &registry)
     registry.add(terminalTabKind(), 10);
 }
 
-void registerSettingsPages(SettingsPages &pages, const SettingsContext &)
+void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
 {
-    TerminalPreferences *preferences = &TerminalPreferences::shared();
+    TerminalPreferences *preferences = context.terminalPreferences;
     pages.add({20, u"Terminal"_s, u"terminal"_s,
                [preferences](QWidget *parent) -> QWidget * { return new TerminalSettingsView(*preferences, parent); }});
 }
