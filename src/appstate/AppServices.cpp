@@ -50,6 +50,7 @@
 #include "rdp/RDPTrustStore.h"
 #include "security/KeychainCredentialStore.h"
 #include "security/VaultClient.h"
+#include "security/VaultSettings.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalLauncher.h"
@@ -106,6 +107,7 @@ struct AppServices::Made {
     std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
     std::unique_ptr<SIEMSettings> siemSettings;
     std::unique_ptr<ReachabilityCoordinator> reachability;
+    std::unique_ptr<VaultSettings> vaultSettings;
     std::unique_ptr<DiagnosticsSources> diagnostics;
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
@@ -314,6 +316,16 @@ ReachabilityCoordinator &AppServices::reachability()
     return made(m->reachability, [] { return ReachabilityCoordinator::makeForSystem(); });
 }
 
+VaultSettings &AppServices::vaultSettings()
+{
+    return made(m->vaultSettings, [] { return std::make_unique<VaultSettings>(UserDefaults::standard(), VaultKeychain()); });
+}
+
+VaultContext AppServices::vault()
+{
+    return VaultContext{&vaultSettings(), &AuditLogStore::shared(), VaultClient::sharedNetwork()};
+}
+
 const DiagnosticsSources &AppServices::diagnostics()
 {
     return made(m->diagnostics, [this] {
@@ -349,6 +361,7 @@ TerminalLaunchConfig &AppServices::terminalLaunch()
         config->reachability = &reachability();
         config->prompts = &shellPrompts();
         config->preferences = &terminalPreferences();
+        config->vault = [this] { return vault(); };
         return config;
     });
 }
@@ -398,7 +411,7 @@ AppStateServices AppServices::bundle()
     services.credentials = &credentials();
     services.reachability = &reachability();
     services.sessionStatus = &sessionStatus();
-    services.vault = &VaultContext::shared;
+    services.vault = [this] { return vault(); };
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
     services.runbookProjects = &RunbookProjectStore::shared();

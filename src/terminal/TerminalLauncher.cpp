@@ -72,9 +72,9 @@ bool usableSecretRef(const Session &session)
 QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session, std::function<VaultContext()> vault)
 {
     std::optional<QString> password;
-    if (SecurityPolicy::shared().forceKeyOnlyAuthentication())
+    if (!vault || SecurityPolicy::shared().forceKeyOnlyAuthentication())
         co_return password;
-    const VaultContext context = vault ? vault() : VaultContext::shared();
+    const VaultContext context = vault();
     const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session, context);
     if (resolved && resolved->has_value())
         password = (*resolved)->value;

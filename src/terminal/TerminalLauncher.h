@@ -32,7 +32,7 @@ struct TerminalLaunchConfig {
     // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
     // When empty, the secret is read from Vault through `vault`.
     std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
-    // Where that secret is read; VaultContext::shared() when empty.
+    // Where that secret is read; none: no secret is read and ssh asks.
     std::function<VaultContext()> vault;
     ReachabilityCoordinator *reachability = nullptr; // none: a remote host's shell never starts
     AuditLogStore *audit = nullptr;                   // none: the shared audit log

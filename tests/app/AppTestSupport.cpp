@@ -32,7 +32,8 @@ AppStateServices services()
 SettingsPages settingsPages()
 {
     return obre::settingsPages(appModules(),
-                               {&root().credentials(), &root().siemSettings(), &root().terminalPreferences()});
+                               {&root().credentials(), &root().siemSettings(), &root().terminalPreferences(),
+                                &root().vaultSettings()});
 }
 
 std::unique_ptr<AppState> makeAppState()

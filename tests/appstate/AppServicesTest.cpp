@@ -3,6 +3,7 @@
 
 #include "appstate/AppServices.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "security/VaultClient.h"
 #include "terminal/TerminalLauncher.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
@@ -87,6 +88,10 @@ private slots:
         QVERIFY(&first.terminalPreferences() != &second.terminalPreferences());
         QCOMPARE(first.terminalLaunch().preferences, &first.terminalPreferences());
         QCOMPARE(first.bundle().terminalPreferences, &first.terminalPreferences());
+        QVERIFY(&first.vaultSettings() != &second.vaultSettings());
+        QCOMPARE(first.vault().settings, &first.vaultSettings());
+        QCOMPARE(first.terminalLaunch().vault().settings, &first.vaultSettings());
+        QCOMPARE(first.bundle().vault().settings, &first.vaultSettings());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };

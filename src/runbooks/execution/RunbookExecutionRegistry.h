@@ -31,8 +31,11 @@ public:
         RunbookExecutorV2::Settings executorSettings;
         // The folder of the run records; empty: "executions" under the runbooks root.
         QString executionsFolder;
-        // The resolver of a run started without one (the project's id and name given).
+        // The resolver of a run started without one (the project's id and name given). When
+        // empty, the project's secrets are read from Vault through `vault`.
         std::function<std::shared_ptr<RunbookSecretResolver>(const RunbookProject &)> defaultResolver;
+        // Where they are read; none: Vault counts as not configured.
+        std::function<VaultContext()> vault;
         // Waits between tries of a record write.
         QList<std::chrono::milliseconds> writeRetryDelays{std::chrono::milliseconds(200), std::chrono::milliseconds(1000)};
     };
@@ -42,6 +45,8 @@ public:
     ~RunbookExecutionRegistry() override;
 
     static RunbookExecutionRegistry &shared();
+    // Where the runs' secrets are read from now on, for runs without a resolver of their own.
+    void setVault(std::function<VaultContext()> vault) { m_options.vault = std::move(vault); }
 
     // Starts the run and answers its live state at once. A pipeline with a step no driver
     // serves on one of the targets runs no step: the run ends failed, naming what is missing.

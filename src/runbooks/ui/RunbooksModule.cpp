@@ -195,6 +195,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     BashSSHDriver::Options ssh = RunbookDriverRegistry::shared().sshOptions();
     ssh.enableControlMaster = true;
     RunbookDriverRegistry::shared().setSSHOptions(std::move(ssh));
+    // Runs read their secrets through the program's Vault settings.
+    RunbookExecutionRegistry::shared().setVault([&root = context.root] { return root.vault(); });
     // Bash steps on a host whose terminal the operator has open run in that terminal.
     TerminalRunbookDriver::install(RunbookDriverRegistry::shared(),
                                    TerminalRunbookDriver::openTerminals(context.root.interactiveSSH()));
