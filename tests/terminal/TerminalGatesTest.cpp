@@ -212,6 +212,12 @@ private slots:
         QVERIFY(screen().contains("No network"));
         QCOMPARE(terminal.processId(), 0); // ssh never started
         QTRY_COMPARE(terminal.launch(), TerminalSession::Launch::refused);
+
+        // A launch with no coordinator to ask never starts a remote host's shell.
+        TerminalSession unchecked;
+        launchTerminal(session, unchecked, {}, {}, credentials, TerminalLaunchConfig{});
+        QCOMPARE(unchecked.launch(), TerminalSession::Launch::refused);
+        QCOMPARE(unchecked.processId(), 0);
     }
 
     void prodGate_data()
