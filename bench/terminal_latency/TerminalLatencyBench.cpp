@@ -20,6 +20,7 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -65,6 +66,26 @@ KeychainCredentialStore &benchCredentials()
 {
     static KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
     return credentials;
+}
+
+// The bench's terminal preferences, over its home.
+TerminalPreferences &benchPreferences()
+{
+    static TerminalPreferences preferences(UserDefaults::standard());
+    return preferences;
+}
+
+// How the bench's terminal tabs start their children, on a reachability coordinator of the
+// system kept to the end of the bench.
+TerminalLaunchConfig &benchLaunch()
+{
+    static TerminalLaunchConfig config = [] {
+        TerminalLaunchConfig made;
+        made.reachability = ReachabilityCoordinator::makeForSystem().release();
+        made.preferences = &benchPreferences();
+        return made;
+    }();
+    return config;
 }
 
 constexpr int kColumns = 80;
@@ -180,8 +201,8 @@ int runSubject(int argc, char **argv, const QString &kind)
     const QString traceDirectory = qEnvironmentVariable("OBRE_LATENCY_TRACE");
     TraceFile trace(traceDirectory.isEmpty() ? QString() : traceDirectory + "/" + kind);
     TracingApplication app(argc, argv, trace);
-    TerminalPreferences::shared().setFontFamily(kFamily);
-    TerminalPreferences::shared().setCursorBlink(false);
+    benchPreferences().setFontFamily(kFamily);
+    benchPreferences().setCursorBlink(false);
     const QString title = "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
     std::unique_ptr<QWidget> window;
     if (kind == "view") {
@@ -205,7 +226,7 @@ int runSubject(int argc, char **argv, const QString &kind)
                 session.host = "127.0.0.1";
                 session.port = qEnvironmentVariableIntValue("OBRE_LATENCY_SSH_PORT");
                 session.username = qEnvironmentVariable("OBRE_LATENCY_SSH_USER");
-                TerminalLaunchConfig::shared().ssh = {
+                benchLaunch().ssh = {
                     .leadingOptions = qEnvironmentVariable("OBRE_LATENCY_SSH_OPTIONS").split(QChar(0x1f)),
                     .knownHostsPath = {}};
             }
@@ -213,7 +234,7 @@ int runSubject(int argc, char **argv, const QString &kind)
             inputs.isActive = active;
             inputs.fontSize = 11;
             return new TerminalTabView(
-                session, TerminalServices{&TerminalPreferences::shared(), &benchCredentials(), {}},
+                session, TerminalServices{&benchPreferences(), &benchCredentials(), {}, &benchLaunch()},
                 inputs, [](TerminalTabView::Sender) {});
         };
         if (kind == "split") {

@@ -53,6 +53,24 @@ KeychainCredentialStore &benchCredentials()
     return credentials;
 }
 
+// The bench's terminal preferences, over its home.
+TerminalPreferences &benchPreferences()
+{
+    static TerminalPreferences preferences(UserDefaults::standard());
+    return preferences;
+}
+
+// How the bench's terminal tabs start their children.
+TerminalLaunchConfig &benchLaunch()
+{
+    static TerminalLaunchConfig config = [] {
+        TerminalLaunchConfig made;
+        made.preferences = &benchPreferences();
+        return made;
+    }();
+    return config;
+}
+
 constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
 constexpr int kColumns = 200;
 constexpr int kRows = 50;
@@ -215,7 +233,7 @@ Run catInTab(const QString &file)
     program.onExit = [&](std::optional<int>) { ended = true; };
     inputs.program = program;
     const RunClock clock;
-    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &benchCredentials(), {}},
+    TerminalTabView tab(localSession(), {&benchPreferences(), &benchCredentials(), {}, &benchLaunch()},
                         inputs, [](TerminalTabView::Sender) {});
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
@@ -233,7 +251,7 @@ Run catInBareView(const QString &file)
 {
     const RunClock clock;
     TerminalView view;
-    applyFont(view, 11, TerminalPreferences::shared().fontFamily()); // the tab's font, so both paint the same area
+    applyFont(view, 11, benchPreferences().fontFamily()); // the tab's font, so both paint the same area
     view.resize(view.sizeForGrid(kColumns, kRows));
     view.show();
     bool ended = false;
@@ -407,10 +425,10 @@ int main(int argc, char **argv)
         // take longer than the cat itself) out of both.
         QDir().mkpath(dir.filePath("home"));
         qputenv("HOME", QFile::encodeName(dir.filePath("home")));
-        TerminalPreferences::shared().setFontFamily(kFontFamily);
-        TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
-                                                .configurationDirectory = dir.filePath("shell"),
-                                                .shell = "/bin/bash"};
+        benchPreferences().setFontFamily(kFontFamily);
+        benchLaunch().local = {.useBundledShellConfiguration = true,
+                               .configurationDirectory = dir.filePath("shell"),
+                               .shell = "/bin/bash"};
         const int runs =
             qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 3;
         // xterm takes about a minute for the mixed file: one run unless asked for more.

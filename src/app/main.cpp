@@ -83,7 +83,8 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    const obre::SettingsContext settings{&root.credentials(), &root.siemSettings()};
+    const obre::SettingsContext settings{&root.credentials(), &root.siemSettings(), &root.terminalPreferences(),
+                                         &root.vaultSettings()};
     obre::MainWindow mainWindow(identity,
                                 {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port

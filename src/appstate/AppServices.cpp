@@ -52,8 +52,10 @@
 #include "security/KeychainCredentialStore.h"
 #include "security/VaultClient.h"
 #include "monitoring/SessionFingerprintService.h"
+#include "security/VaultSettings.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
+#include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
@@ -111,10 +113,16 @@ struct AppServices::Made {
     std::unique_ptr<K8sPerfMonitor> kubernetesPerf;
     std::unique_ptr<KubernetesPortForwardManager> kubernetesPortForwards;
     std::unique_ptr<SIEMSettings> siemSettings;
+    std::unique_ptr<ReachabilityCoordinator> reachability;
+    std::unique_ptr<VaultSettings> vaultSettings;
     std::unique_ptr<DiagnosticsSources> diagnostics;
     std::unique_ptr<HealthCheckService> healthChecks;
     std::unique_ptr<DashboardDrilldownService> drilldowns;
     std::unique_ptr<MonitoringRefreshCoordinator> monitoringRefresh;
+    std::unique_ptr<ShellPrompts> shellPrompts;
+    std::unique_ptr<TerminalPreferences> terminalPreferences;
+    std::unique_ptr<TerminalLaunchConfig> terminalLaunch;
+    std::unique_ptr<InteractiveSSHRegistry> interactiveSSH;
     bool followingRDPSessions = false;
 };
 
@@ -178,6 +186,8 @@ RunbookExecutionRegistry &AppServices::runbookRuns()
     return made(m->runbookRuns, [this] {
         RunbookExecutionRegistry::Options options;
         options.drivers = &runbookDrivers();
+        // Runs read their secrets through the program's Vault settings.
+        options.vault = [this] { return vault(); };
         return std::make_unique<RunbookExecutionRegistry>(std::move(options));
     });
 }
@@ -350,6 +360,21 @@ SIEMSettings &AppServices::siemSettings()
                 [] { return std::make_unique<SIEMSettings>(UserDefaults::standard(), SyslogExporter::shared()); });
 }
 
+ReachabilityCoordinator &AppServices::reachability()
+{
+    return made(m->reachability, [] { return ReachabilityCoordinator::makeForSystem(); });
+}
+
+VaultSettings &AppServices::vaultSettings()
+{
+    return made(m->vaultSettings, [] { return std::make_unique<VaultSettings>(UserDefaults::standard(), VaultKeychain()); });
+}
+
+VaultContext AppServices::vault()
+{
+    return VaultContext{&vaultSettings(), &AuditLogStore::shared(), VaultClient::sharedNetwork()};
+}
+
 const DiagnosticsSources &AppServices::diagnostics()
 {
     return made(m->diagnostics, [this] {
@@ -358,7 +383,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &thresholds(),
             &tunnelsStore(),
             &tunnelManager(),
-            &ReachabilityCoordinator::shared(),
+            &reachability(),
             [this] { return kubernetesStore().portForwards(); },
             [&access = prodAccess()] { return access.isProdUnlocked(); },
             // The RDP engine keeps no live session yet; its manager will list them here.
@@ -366,6 +391,33 @@ const DiagnosticsSources &AppServices::diagnostics()
             &hostInventory(),
         });
     });
+}
+
+ShellPrompts &AppServices::shellPrompts()
+{
+    return made(m->shellPrompts, [] { return std::make_unique<ShellPrompts>(); });
+}
+
+TerminalPreferences &AppServices::terminalPreferences()
+{
+    return made(m->terminalPreferences, [] { return std::make_unique<TerminalPreferences>(UserDefaults::standard()); });
+}
+
+TerminalLaunchConfig &AppServices::terminalLaunch()
+{
+    return made(m->terminalLaunch, [this] {
+        auto config = std::make_unique<TerminalLaunchConfig>();
+        config->reachability = &reachability();
+        config->prompts = &shellPrompts();
+        config->preferences = &terminalPreferences();
+        config->vault = [this] { return vault(); };
+        return config;
+    });
+}
+
+InteractiveSSHRegistry &AppServices::interactiveSSH()
+{
+    return made(m->interactiveSSH, [this] { return makeInteractiveSSHRegistry(terminalLaunch()); });
 }
 
 AppStateServices AppServices::bundle()
@@ -401,13 +453,14 @@ AppStateServices AppServices::bundle()
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();
-    services.shellPrompts = &ShellPrompts::shared();
+    services.shellPrompts = &shellPrompts();
     services.recentValues = &recentValues();
-    services.terminalPreferences = &TerminalPreferences::shared();
+    services.terminalPreferences = &terminalPreferences();
+    services.terminalLaunch = &terminalLaunch();
     services.credentials = &credentials();
-    services.reachability = &ReachabilityCoordinator::shared();
+    services.reachability = &reachability();
     services.sessionStatus = &sessionStatus();
-    services.vault = &VaultContext::shared;
+    services.vault = [this] { return vault(); };
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
     services.runbookProjects = &runbookProjects();
@@ -415,7 +468,7 @@ AppStateServices AppServices::bundle()
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();
     services.runbookChanges = &runbookChanges();
-    services.interactiveSSH = &InteractiveSSHRegistry::shared();
+    services.interactiveSSH = &interactiveSSH();
     services.runbookScheduler = &runbookScheduler();
     services.runbookWorkspace = &runbookWorkspace();
     services.runbookDrawerLayout = &runbookDrawerLayout();

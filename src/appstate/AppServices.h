@@ -14,6 +14,7 @@ class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
+class VaultSettings;
 
 // The program's services, made by main() and handed to whoever needs them: the window's
 // bundle (bundle()), the areas' start-up work and the Settings window. Each is made on first
@@ -65,6 +66,17 @@ public:
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
+    // Whether the saved hosts answer, on the system's clock, sleep and network notices.
+    ReachabilityCoordinator &reachability();
+    // The Vault server the program reads secrets from, and where a lookup goes.
+    VaultSettings &vaultSettings();
+    VaultContext vault();
+    // How the terminals' children start, and the interactive terminals runbook steps share
+    // per login.
+    TerminalLaunchConfig &terminalLaunch();
+    ShellPrompts &shellPrompts();
+    TerminalPreferences &terminalPreferences();
+    InteractiveSSHRegistry &interactiveSSH();
 
     // The window's bundle over these services; what belongs to a window is left for the
     // areas' modules to add.

@@ -45,6 +45,7 @@ class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesIssueList;
 class InteractiveSSHRegistry;
+struct TerminalLaunchConfig;
 class KubernetesStore;
 class KubernetesWebUIService;
 class MainQueue;
@@ -117,6 +118,7 @@ struct AppStateServices {
     HistoryStore *recentValues = nullptr; // the forms' recent hosts and user names
     localfiles::FolderSizeService *folderSizes = nullptr; // the local-files tabs' folder sizes
     TerminalPreferences *terminalPreferences = nullptr;
+    const TerminalLaunchConfig *terminalLaunch = nullptr; // how the terminal tabs' children start
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;
     SessionStatusEngine *sessionStatus = nullptr; // the dots of RDP sessions and web tabs

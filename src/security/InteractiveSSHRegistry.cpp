@@ -4,30 +4,6 @@ namespace obre {
 
 namespace {
 
-// A terminal without a child behind it, for the registry the program has not replaced yet.
-class DetachedTerminal final : public InteractiveTerminal {
-public:
-    void setCredentialSession(std::optional<Session>) override { }
-    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override { }
-    void feed(const QString &) override { }
-    QObject *object() override { return &m_object; }
-
-private:
-    QObject m_object;
-};
-
-QCoro::Task<bool> refuseLaunch(Session, std::shared_ptr<InteractiveTerminal>)
-{
-    co_return false;
-}
-
-std::unique_ptr<InteractiveSSHRegistry> &sharedRegistry()
-{
-    static std::unique_ptr<InteractiveSSHRegistry> registry =
-        std::make_unique<InteractiveSSHRegistry>([] { return std::make_shared<DetachedTerminal>(); }, &refuseLaunch);
-    return registry;
-}
-
 // Runs the launch; a terminal whose shell was not allowed to start counts as ended, so the
 // next request makes a new one (and asks its gates again).
 QCoro::Task<void> startShell(InteractiveSSHRegistry::Launch launch, Session session,
@@ -58,17 +34,6 @@ InteractiveSSHRegistry::InteractiveSSHRegistry(TerminalFactory terminalFactory, 
     , m_launch(std::move(launch))
     , m_autoStart(autoStart)
 {
-}
-
-InteractiveSSHRegistry &InteractiveSSHRegistry::shared()
-{
-    return *sharedRegistry();
-}
-
-void InteractiveSSHRegistry::setShared(std::unique_ptr<InteractiveSSHRegistry> registry)
-{
-    if (registry)
-        sharedRegistry() = std::move(registry);
 }
 
 std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::session(const Session &session)

@@ -61,11 +61,6 @@ public:
 
     InteractiveSSHRegistry(TerminalFactory terminalFactory, Launch launch, bool autoStart = true);
 
-    // The process's registry. The program installs it once terminal views exist; until then
-    // requests are answered by a registry whose views never start a shell.
-    static InteractiveSSHRegistry &shared();
-    static void setShared(std::unique_ptr<InteractiveSSHRegistry> registry);
-
     // The live terminal for the session's key; made (and started) when there is none or the
     // previous one has ended. Never fails.
     std::shared_ptr<InteractiveSSHSession> session(const Session &session);

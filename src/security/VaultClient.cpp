@@ -76,11 +76,6 @@ QString withoutToken(QString text, const QString &token)
 
 } // namespace
 
-VaultContext VaultContext::shared()
-{
-    return VaultContext{&VaultSettings::shared(), &AuditLogStore::shared(), VaultClient::sharedNetwork()};
-}
-
 QNetworkAccessManager *VaultClient::sharedNetwork()
 {
     static QPointer<QNetworkAccessManager> network;

@@ -45,14 +45,13 @@ struct VaultFieldNames {
 template<class T>
 using VaultResult = std::expected<T, VaultError>;
 
-// Where a lookup takes its settings, records its audit event and sends its request.
+// Where a lookup takes its settings, records its audit event and sends its request; the
+// settings and the audit log are never null.
 struct VaultContext {
     VaultSettings *settings = nullptr;
     AuditLogStore *audit = nullptr;
     QNetworkAccessManager *network = nullptr;
     std::chrono::milliseconds timeout{15000};
-
-    static VaultContext shared();
 };
 
 // Reads one secret of a key/value version 2 engine: one GET per lookup, never retried. The
@@ -74,11 +73,10 @@ public:
     // Resolves a reference to one value and records the lookup in the audit log (never the
     // value). With Vault not configured it fails with notConfigured and records nothing.
     static QCoro::Task<VaultResult<VaultSecretValue>> resolve(QString reference, QString host,
-                                                              std::optional<QUuid> sessionId,
-                                                              VaultContext context = VaultContext::shared());
+                                                              std::optional<QUuid> sessionId, VaultContext context);
     // Nothing when the session names no secret; else resolve() with its host and id.
     static QCoro::Task<std::optional<VaultResult<VaultSecretValue>>>
-    resolvePassword(Session session, VaultContext context = VaultContext::shared());
+    resolvePassword(Session session, VaultContext context);
     // One audit event: the field when resolved, the error text when failed.
     static void recordResolution(AuditLogStore &audit, const QString &host, std::optional<QUuid> id,
                                  const SecretReference &reference, std::optional<QString> errorText);

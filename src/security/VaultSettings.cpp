@@ -17,17 +17,6 @@ QString VaultTokenError::description() const
         + describe(status);
 }
 
-VaultSettings &VaultSettings::shared()
-{
-    static VaultSettings *const settings = [] {
-        auto *made = new VaultSettings(UserDefaults::standard(), VaultKeychain());
-        if (auto *app = QCoreApplication::instance(); app && made->thread() != app->thread())
-            made->moveToThread(app->thread());
-        return made;
-    }();
-    return *settings;
-}
-
 VaultSettings::VaultSettings(UserDefaults &defaults, VaultKeychain keychain, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)

@@ -36,7 +36,6 @@ public:
     static inline const QString serverURLKey = QStringLiteral("obre.vault.serverURL");
     static inline const QString kvMountKey = QStringLiteral("obre.vault.kvMount");
 
-    static VaultSettings &shared();
     VaultSettings(UserDefaults &defaults, VaultKeychain keychain, QObject *parent = nullptr);
 
     bool isEnabled() const { return m_enabled; }

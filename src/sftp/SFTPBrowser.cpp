@@ -47,11 +47,12 @@ QCoro::Task<HostTrustDecision> sharedTrust(QString host, qint64 port, Environmen
     co_return decision;
 }
 
-QCoro::Task<QString> vaultPassword(Session session)
+QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()> vault)
 {
-    if (SecurityPolicy::shared().forceKeyOnlyAuthentication())
+    if (!vault || SecurityPolicy::shared().forceKeyOnlyAuthentication())
         co_return QString();
-    const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session);
+    const std::optional<VaultResult<VaultSecretValue>> resolved =
+        co_await VaultClient::resolvePassword(session, vault());
     QString password;
     if (resolved && resolved->has_value())
         password = (*resolved)->value;
@@ -177,7 +178,9 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
     if (!m_environment.verifyHostTrust)
         m_environment.verifyHostTrust = sharedTrust;
     if (!m_environment.resolvePassword)
-        m_environment.resolvePassword = vaultPassword;
+        m_environment.resolvePassword = [vault = m_environment.vault](Session session) {
+            return vaultPassword(std::move(session), vault);
+        };
     if (!m_environment.prodGate)
         m_environment.prodGate = sharedProdGate;
     if (m_environment.knownHostsPath.isEmpty())

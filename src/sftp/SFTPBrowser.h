@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "security/HostTrustManager.h"
+#include "security/VaultClient.h"
 #include "sftp/SFTPError.h"
 #include "sftp/SFTPItem.h"
 #include "terminal/RemotePathSuggestion.h"
@@ -38,8 +39,11 @@ struct SFTPBrowserEnvironment {
     // The trust verdict of the first hop (the one this machine connects to).
     std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
         verifyHostTrust;
-    // The login password of the session ("" for keys, the agent or a control master).
+    // The login password of the session ("" for keys, the agent or a control master). When
+    // empty, the session's Vault secret read through `vault`.
     std::function<QCoro::Task<QString>(Session session)> resolvePassword;
+    // Where that secret is read; none: no saved password.
+    std::function<VaultContext()> vault;
     // Whether a change aimed at a PROD host may go ahead.
     std::function<QCoro::Task<bool>(Session session)> prodGate;
     QString knownHostsPath;           // the app's own known-hosts file when empty

@@ -29,23 +29,20 @@ struct QueuePause {
 
 } // namespace
 
-ReachabilityCoordinator &ReachabilityCoordinator::shared()
+std::unique_ptr<ReachabilityCoordinator> ReachabilityCoordinator::makeForSystem()
 {
-    static ReachabilityCoordinator *coordinator = [] {
-        auto *sleepMonitor = new LogindSleepMonitor;
-        auto *pathMonitor = new SystemNetworkPathMonitor;
-        Environment environment;
-        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
-        environment.queue = &MainQueue::system();
-        environment.sleepMonitor = sleepMonitor;
-        environment.pathMonitor = pathMonitor;
-        environment.consoleNote = [](const QString &line) { AppLogger::shared().info(line, LogSource::system); };
-        auto *made = new ReachabilityCoordinator(std::move(environment));
-        sleepMonitor->setParent(made);
-        pathMonitor->setParent(made);
-        return made;
-    }();
-    return *coordinator;
+    auto *sleepMonitor = new LogindSleepMonitor;
+    auto *pathMonitor = new SystemNetworkPathMonitor;
+    Environment environment;
+    environment.now = [] { return QDateTime::currentDateTimeUtc(); };
+    environment.queue = &MainQueue::system();
+    environment.sleepMonitor = sleepMonitor;
+    environment.pathMonitor = pathMonitor;
+    environment.consoleNote = [](const QString &line) { AppLogger::shared().info(line, LogSource::system); };
+    auto made = std::make_unique<ReachabilityCoordinator>(std::move(environment));
+    sleepMonitor->setParent(made.get());
+    pathMonitor->setParent(made.get());
+    return made;
 }
 
 ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObject *parent)

@@ -50,9 +50,8 @@ public:
         std::function<void(const QString &line)> consoleNote; // once-only notes for the console log
     };
 
-    // The process's coordinator, made on first use with the system clock, timers, logind
-    // and the platform's network information.
-    static ReachabilityCoordinator &shared();
+    // A coordinator on the system clock, timers, logind and the platform's network information.
+    static std::unique_ptr<ReachabilityCoordinator> makeForSystem();
 
     explicit ReachabilityCoordinator(Environment environment, QObject *parent = nullptr);
     ~ReachabilityCoordinator() override;

@@ -46,7 +46,8 @@ QString SSHConnectGate::skippedText(const QString &host, const QString &reason)
 QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, TerminalGateDisplay display, QObject *owner,
                                                          QString pathTag, ReachabilityCoordinator *coordinator)
 {
-    ReachabilityCoordinator &reachability = coordinator ? *coordinator : ReachabilityCoordinator::shared();
+    Q_ASSERT(coordinator);
+    ReachabilityCoordinator &reachability = *coordinator;
     const QPointer<QObject> terminal(owner);
     const QString shortId = session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
     const QString host = withoutControls(session.host);

@@ -27,9 +27,9 @@ public:
     // Writes the "Verifying reachability" line and registers the session's verifier on behalf
     // of owner (the terminal, never null; its registration ends when it is destroyed) before the first
     // suspension, then waits for the verdict. `aborted` when the terminal went away meanwhile.
-    // pathTag names the caller in the diagnostic lines.
+    // pathTag names the caller in the diagnostic lines. The coordinator (never null) outlives the wait.
     static QCoro::Task<Outcome> run(Session session, TerminalGateDisplay display, QObject *owner, QString pathTag,
-                                    ReachabilityCoordinator *coordinator = nullptr);
+                                    ReachabilityCoordinator *coordinator);
 
     static QString verifyingText(const QString &host);
     static QString skippedText(const QString &host, const QString &reason);

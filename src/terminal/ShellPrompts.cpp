@@ -4,12 +4,6 @@
 
 namespace obre {
 
-ShellPrompts &ShellPrompts::shared()
-{
-    static ShellPrompts instance;
-    return instance;
-}
-
 void ShellPrompts::attach(const QUuid &sessionId, const TerminalContextDetector *detector)
 {
     m_detectors.insert(sessionId, detector);

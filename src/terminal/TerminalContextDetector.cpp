@@ -42,18 +42,21 @@ QByteArrayView withoutTrailingSequences(QByteArrayView line)
 
 } // namespace
 
-TerminalContextDetector::TerminalContextDetector(const QUuid &sessionId)
+TerminalContextDetector::TerminalContextDetector(const QUuid &sessionId, ShellPrompts *prompts)
     : sessionId(sessionId)
+    , m_prompts(prompts)
 {
     m_oscPayload.reserve(maxOscPayload);
     m_lineTail.reserve(maxLine);
     m_promptCapture.reserve(maxPrompt);
-    ShellPrompts::shared().attach(sessionId, this);
+    if (m_prompts)
+        m_prompts->attach(sessionId, this);
 }
 
 TerminalContextDetector::~TerminalContextDetector()
 {
-    ShellPrompts::shared().detach(sessionId, this);
+    if (m_prompts)
+        m_prompts->detach(sessionId, this);
 }
 
 void TerminalContextDetector::feed(QByteArrayView chunk)

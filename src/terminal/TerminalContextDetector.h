@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace obre {
+
+class ShellPrompts;
 
 // How sure a statement about the machine a shell runs on is; ordered by raw value.
 enum class IdentityConfidence { cosmetic = 0, heuristic = 1, strong = 2, authoritative = 3 };
@@ -132,8 +135,8 @@ public:
     static constexpr qsizetype maxLine = 1024;
     static constexpr qsizetype maxPrompt = 1024;
 
-    // The detector answers ShellPrompts for its session while it lives.
-    explicit TerminalContextDetector(const QUuid &sessionId);
+    // The detector answers `prompts` (when given) for its session while it lives.
+    explicit TerminalContextDetector(const QUuid &sessionId, ShellPrompts *prompts = nullptr);
     ~TerminalContextDetector();
     TerminalContextDetector(const TerminalContextDetector &) = delete;
     TerminalContextDetector &operator=(const TerminalContextDetector &) = delete;
@@ -177,6 +180,7 @@ private:
     QByteArray m_promptCapture;
     bool m_capturingPrompt = false;
     MarkState m_marks = MarkState::none;
+    QPointer<ShellPrompts> m_prompts;
 };
 
 } // namespace obre

@@ -16,6 +16,8 @@ QCoro::Task<bool> passTerminalGates(Session session, TerminalGateDisplay display
         co_return false;
     if (!SSHConnectGate::applies(session))
         co_return true;
+    if (!services.reachability)
+        co_return false;
     const auto outcome = co_await SSHConnectGate::run(session, display, owner, pathTag, services.reachability);
     co_return outcome == SSHConnectGate::Outcome::allowed;
 }

@@ -17,7 +17,7 @@ class ReachabilityCoordinator;
 
 struct TerminalGateServices {
     ProdGateServices prod;
-    ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
+    ReachabilityCoordinator *reachability = nullptr; // none: a remote host's shell never starts
 };
 
 // The gates every terminal passes before its shell starts, for terminals that show no gate

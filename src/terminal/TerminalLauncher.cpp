@@ -22,9 +22,8 @@ void reportLaunchFailure(TerminalSession &terminal, const QString &reason)
 }
 
 // One event per terminal whose child started: a local shell opened, or ssh on its way to the host.
-void recordTerminalStarted(const Session &session)
+void recordTerminalStarted(const Session &session, AuditLogStore *configured)
 {
-    AuditLogStore *configured = TerminalLaunchConfig::shared().audit;
     AuditLogStore &audit = configured ? *configured : AuditLogStore::shared();
     const bool local = session.type == SessionType::local;
     const QString name = session.name.isEmpty() ? session.connectionLabel() : session.name;
@@ -43,10 +42,11 @@ void recordTerminalStarted(const Session &session)
 }
 
 // A program in place of a shell (no session) is the caller's to record.
-void startCommand(TerminalSession &terminal, const TerminalCommand &command, std::optional<Session> session)
+void startCommand(TerminalSession &terminal, const TerminalCommand &command, std::optional<Session> session,
+                  AuditLogStore *audit = nullptr)
 {
     QPointer<TerminalSession> target(&terminal);
-    terminal.startWhenPlaced([target, command, session] {
+    terminal.startWhenPlaced([target, command, session, audit] {
         if (!target)
             return;
         const auto started = target->start(command.program, command.arguments, command.environment, command.workingDirectory);
@@ -54,7 +54,7 @@ void startCommand(TerminalSession &terminal, const TerminalCommand &command, std
         if (!started)
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
         else if (session)
-            recordTerminalStarted(*session);
+            recordTerminalStarted(*session, audit);
     });
 }
 
@@ -69,24 +69,27 @@ bool usableSecretRef(const Session &session)
 
 // The session's Vault secret; none (ssh asks) when the policy allows keys only or Vault does
 // not give it (the lookup records why in the audit log).
-QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session)
+QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session, std::function<VaultContext()> vault)
 {
     std::optional<QString> password;
-    if (SecurityPolicy::shared().forceKeyOnlyAuthentication())
+    if (!vault || SecurityPolicy::shared().forceKeyOnlyAuthentication())
         co_return password;
-    const auto vault = TerminalLaunchConfig::shared().vault;
-    const VaultContext context = vault ? vault() : VaultContext::shared();
+    const VaultContext context = vault();
     const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session, context);
     if (resolved && resolved->has_value())
         password = (*resolved)->value;
     co_return password;
 }
 
-QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSession> terminal)
+// The config is copied: the lookup may outlast the caller's.
+QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSession> terminal,
+                                         TerminalLaunchConfig config)
 {
-    const auto configured = TerminalLaunchConfig::shared().resolveSessionSecret;
-    const auto resolve = configured ? configured : vaultSessionPassword;
-    const std::optional<QString> password = co_await resolve(session);
+    std::optional<QString> password;
+    if (config.resolveSessionSecret)
+        password = co_await config.resolveSessionSecret(session);
+    else
+        password = co_await vaultSessionPassword(session, config.vault);
     if (!terminal)
         co_return;
     QStringList extra;
@@ -97,10 +100,10 @@ QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSessi
         for (auto it = materials.env.cbegin(); it != materials.env.cend(); ++it)
             extra << it.key() + QLatin1Char('=') + it.value();
     }
-    startSSHProcess(session, *terminal, extra);
+    startSSHProcess(session, *terminal, config, extra);
 }
 
-QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> terminal)
+QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> terminal, TerminalLaunchConfig config)
 {
     TerminalGateDisplay display;
     display.write = [terminal](const QString &text) {
@@ -109,24 +112,18 @@ QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> term
     };
     display.isInWindow = [terminal] { return !terminal.isNull(); };
     const auto outcome = co_await SSHConnectGate::run(session, display, terminal.data(), QStringLiteral("terminalTab"),
-                                                      TerminalLaunchConfig::shared().reachability);
+                                                      config.reachability);
     if (!terminal)
         co_return;
     if (outcome == SSHConnectGate::Outcome::allowed)
-        startShellProcess(session, *terminal);
+        startShellProcess(session, *terminal, config);
     else
         terminal->setLaunch(TerminalSession::Launch::refused);
 }
 
 } // namespace
 
-TerminalLaunchConfig &TerminalLaunchConfig::shared()
-{
-    static TerminalLaunchConfig config;
-    return config;
-}
-
-void installInteractiveSSHRegistry()
+std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry(const TerminalLaunchConfig &config)
 {
     auto factory = []() -> std::shared_ptr<InteractiveTerminal> {
         auto *terminal = new TerminalSession;
@@ -136,11 +133,11 @@ void installInteractiveSSHRegistry()
         return std::shared_ptr<InteractiveTerminal>(
             terminal, [](InteractiveTerminal *t) { static_cast<TerminalSession *>(t)->deleteLater(); });
     };
-    auto start = [](const Session &session, InteractiveTerminal &terminal) {
+    auto start = [&config](const Session &session, InteractiveTerminal &terminal) {
         if (auto *shell = dynamic_cast<TerminalSession *>(&terminal))
-            startShellProcess(session, *shell);
+            startShellProcess(session, *shell, config);
     };
-    auto launch = [gated = gatedLaunch(start)](Session session,
+    auto launch = [gated = gatedLaunch(start, {{}, config.reachability})](Session session,
                                                std::shared_ptr<InteractiveTerminal> terminal) -> QCoro::Task<bool> {
         const QPointer<TerminalSession> shell = dynamic_cast<TerminalSession *>(terminal->object());
         if (shell)
@@ -150,40 +147,40 @@ void installInteractiveSSHRegistry()
             shell->setLaunch(TerminalSession::Launch::refused);
         co_return started;
     };
-    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, launch));
+    return std::make_unique<InteractiveSSHRegistry>(factory, launch);
 }
 
-void startShellProcess(const Session &session, TerminalSession &terminal)
+void startShellProcess(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config)
 {
     terminal.setLaunch(TerminalSession::Launch::waiting);
-    const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
-        if (!TerminalPreferences::shared().useBundledP10k())
+        if (config.preferences && !config.preferences->useBundledP10k())
             options.useBundledShellConfiguration = false;
         startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options),
-                     session);
+                     session, config.audit);
         return;
     }
     if (usableSecretRef(session)) {
-        startWithVaultPassword(session, QPointer(&terminal));
+        startWithVaultPassword(session, QPointer(&terminal), config);
         return;
     }
-    startSSHProcess(session, terminal);
+    startSSHProcess(session, terminal, config);
 }
 
-void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment)
+void startSSHProcess(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config,
+                     const QStringList &extraEnvironment)
 {
     const QString remoteSessionId = TerminalLaunch::newRemoteSessionId();
     terminal.setRemoteSessionId(remoteSessionId);
     const auto command =
-        TerminalLaunch::sshCommand(session, remoteSessionId, extraEnvironment, TerminalLaunchConfig::shared().ssh);
+        TerminalLaunch::sshCommand(session, remoteSessionId, extraEnvironment, config.ssh);
     if (!command) {
         terminal.setLaunch(TerminalSession::Launch::failed);
         reportLaunchFailure(terminal, command.error().description());
         return;
     }
-    startCommand(terminal, *command, session);
+    startCommand(terminal, *command, session, config.audit);
 }
 
 static QCoro::Task<void> startProgramWhenAdmitted(TerminalProgram program, QPointer<TerminalSession> terminal)
@@ -217,22 +214,26 @@ void startProgramProcess(const TerminalProgram &program, TerminalSession &termin
 }
 
 void prepareTerminal(const Session &session, TerminalSession &terminal,
-                     std::function<void(const QString &path)> onPwdChange)
+                     std::function<void(const QString &path)> onPwdChange, const TerminalLaunchConfig &config)
 {
     if (session.type == SessionType::ssh)
         terminal.setCredentialSession(session);
     terminal.setOnPwdChange(std::move(onPwdChange));
-    terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id));
+    terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id, config.prompts));
 }
 
-void launchThroughGates(const Session &session, TerminalSession &terminal)
+void launchThroughGates(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config)
 {
     if (!SSHConnectGate::applies(session)) {
-        startShellProcess(session, terminal);
+        startShellProcess(session, terminal, config);
+        return;
+    }
+    if (!config.reachability) {
+        terminal.setLaunch(TerminalSession::Launch::refused);
         return;
     }
     terminal.setLaunch(TerminalSession::Launch::waiting);
-    runConnectGate(session, QPointer(&terminal));
+    runConnectGate(session, QPointer(&terminal), config);
 }
 
 } // namespace obre

@@ -74,12 +74,6 @@ TerminalPreferences::TerminalPreferences(UserDefaults &defaults, QObject *parent
     m_importedThemes = decodeImportedThemes(defaults.stringOr(importedThemesKey, QStringLiteral("[]")));
 }
 
-TerminalPreferences &TerminalPreferences::shared()
-{
-    static TerminalPreferences *preferences = new TerminalPreferences(UserDefaults::standard());
-    return *preferences;
-}
-
 void TerminalPreferences::store(const QString &key, const QVariant &value, bool font)
 {
     if (font)

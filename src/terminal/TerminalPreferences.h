@@ -33,7 +33,6 @@ public:
     using CursorShape = TerminalPreferencesCursorShape;
 
     explicit TerminalPreferences(UserDefaults &defaults, QObject *parent = nullptr);
-    static TerminalPreferences &shared();
 
     QString fontFamily() const { return m_fontFamily; }
     double fontSize() const { return m_fontSize; }

@@ -1,6 +1,5 @@
 #include "terminal/TerminalTheme.h"
 
-#include "terminal/TerminalPreferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,11 +78,6 @@ TerminalTheme TerminalTheme::theme(const QString &id, const QList<TerminalTheme>
         }
     }
     return builtIn().constFirst();
-}
-
-TerminalTheme TerminalTheme::theme(const QString &id)
-{
-    return theme(id, TerminalPreferences::shared().importedThemes());
 }
 
 QColor TerminalTheme::ansiColor(int index) const

@@ -24,8 +24,6 @@ struct TerminalTheme {
     // The built-in themes, then the imported ones, searched by id (case matters); no match
     // gives "iterm2.default".
     static TerminalTheme theme(const QString &id, const QList<TerminalTheme> &imported);
-    // The same over the shared preferences' imported themes.
-    static TerminalTheme theme(const QString &id);
     // The ANSI colour at the index, or the foreground when the palette is shorter.
     QColor ansiColor(int index) const;
 };

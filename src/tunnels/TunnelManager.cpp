@@ -484,8 +484,8 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
 {
     const QPointer<TunnelManager> self(this);
     const QUuid id = tunnel.id;
-    if (trySaved && session.secretRef && !SecurityPolicy::shared().forceKeyOnlyAuthentication()) {
-        const VaultContext vault = m_environment.vault ? m_environment.vault() : VaultContext::shared();
+    if (trySaved && session.secretRef && m_environment.vault && !SecurityPolicy::shared().forceKeyOnlyAuthentication()) {
+        const VaultContext vault = m_environment.vault();
         const std::optional<VaultResult<VaultSecretValue>> saved = co_await VaultClient::resolvePassword(session, vault);
         if (!self || !startIsCurrent(id, generation))
             co_return;

@@ -59,7 +59,7 @@ public:
         // it such a tunnel fails as refused.
         std::function<QCoro::Task<std::optional<QString>>(QString label, QString destination)> askPassword;
         // Where the session's saved password (the Vault secret it names) is read; it is tried
-        // once, before askPassword. VaultContext::shared() when empty.
+        // once, before askPassword. None: no saved password is read.
         std::function<VaultContext()> vault;
         ProdForwardGate prodGate;
         AuditLogStore *audit = nullptr; // the shared audit log when null

@@ -31,7 +31,9 @@ AppStateServices services()
 
 SettingsPages settingsPages()
 {
-    return obre::settingsPages(appModules(), {&root().credentials(), &root().siemSettings()});
+    return obre::settingsPages(appModules(),
+                               {&root().credentials(), &root().siemSettings(), &root().terminalPreferences(),
+                                &root().vaultSettings()});
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -74,8 +74,9 @@ private slots:
         using O = SessionToolbarActions::NavigateOutcome;
 
         // The detector decides: a running program gets nothing, the shell's prompt gets the cd.
-        auto detector = std::make_unique<TerminalContextDetector>(remote.id);
-        const auto atPrompt = [](const QUuid &id) { return ShellPrompts::shared().showsPrompt(id); };
+        ShellPrompts &prompts = apptest::root().shellPrompts();
+        auto detector = std::make_unique<TerminalContextDetector>(remote.id, &prompts);
+        const auto atPrompt = [&prompts](const QUuid &id) { return prompts.showsPrompt(id); };
         detector->feed(QByteArrayView("ops@web:~$ top\r\n\x1b[H\x1b[2Jtop - 10:00:01 up"));
         QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, "/var/www/it's", atPrompt), O::notAtPrompt);
         QVERIFY(typed.isEmpty());
@@ -89,14 +90,14 @@ private slots:
 
         // Without a terminal there is no prompt; a newer terminal of the session answers.
         const Session other = apptest::sshSession("db", "db.example", 22, "ops");
-        QVERIFY(!ShellPrompts::shared().showsPrompt(other.id));
-        auto newer = std::make_unique<TerminalContextDetector>(remote.id);
-        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
+        QVERIFY(!prompts.showsPrompt(other.id));
+        auto newer = std::make_unique<TerminalContextDetector>(remote.id, &prompts);
+        QVERIFY(!prompts.showsPrompt(remote.id));
         detector.reset();
         newer->feed(QByteArrayView("$ "));
-        QVERIFY(ShellPrompts::shared().showsPrompt(remote.id));
+        QVERIFY(prompts.showsPrompt(remote.id));
         newer.reset();
-        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
+        QVERIFY(!prompts.showsPrompt(remote.id));
     }
 
     void reloadAndFavouriteFollowTheTab()

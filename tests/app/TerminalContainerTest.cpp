@@ -123,7 +123,7 @@ private slots:
         const QPointer<PasswordAwareTerminalView> viewA = terminal(a), viewB = terminal(b);
         const pid_t pidA = viewA->processId(), pidB = viewB->processId();
 
-        TerminalPreferences &preferences = TerminalPreferences::shared();
+        TerminalPreferences &preferences = apptest::root().terminalPreferences();
         const QStringList themes = {"solarized.dark", "one.dark", "snazzy", "tokyo.night"};
         for (const QString &id : themes) {
             state.openSession(id == "one.dark" || id == "tokyo.night" ? a : b);

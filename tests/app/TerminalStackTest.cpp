@@ -148,12 +148,12 @@ private slots:
         leading.removeLast();
         leading += sshd.sshKeyArguments();
         leading += {"-o", "PubkeyAuthentication=yes"};
-        TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
+        apptest::root().terminalLaunch().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
         const Session remote = apptest::sshSession("fixture", sshd.host(), sshd.port(), sshd.userName());
         const auto endMaster = qScopeGuard([&] {
             QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(remote), "-O",
                                                "exit", "-p", QString::number(sshd.port()), sshd.host()});
-            TerminalLaunchConfig::shared().ssh = {};
+            apptest::root().terminalLaunch().ssh = {};
         });
 
         Window w;

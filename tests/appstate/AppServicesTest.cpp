@@ -4,6 +4,9 @@
 #include "appstate/AppServices.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "security/VaultClient.h"
+#include "terminal/TerminalLauncher.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/DiagnosticsSources.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
@@ -113,6 +116,33 @@ private slots:
         QCOMPARE(bundle.builtInRunbooks, &services.runbookStore());
         QCOMPARE(bundle.builtInRunbookExecutor, &services.runbookExecutor());
         QVERIFY(!bundle.kubernetesInspector); // the window's own, added by its module
+    }
+
+    // What the terminals work with is each root's own: a terminal one root's runbook steps
+    // share is not another root's.
+    void terminalServicesAreEachRootsOwn()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.interactiveSSH(), &first.interactiveSSH());
+        QVERIFY(&first.interactiveSSH() != &second.interactiveSSH());
+        QVERIFY(&first.terminalLaunch() != &second.terminalLaunch());
+        QCOMPARE(first.bundle().terminalLaunch, &first.terminalLaunch());
+        QVERIFY(&first.reachability() != &second.reachability());
+        QCOMPARE(first.terminalLaunch().reachability, &first.reachability());
+        QCOMPARE(first.diagnostics().reachability, &first.reachability());
+        QCOMPARE(first.bundle().reachability, &first.reachability());
+        QVERIFY(&first.shellPrompts() != &second.shellPrompts());
+        QCOMPARE(first.terminalLaunch().prompts, &first.shellPrompts());
+        QCOMPARE(first.bundle().shellPrompts, &first.shellPrompts());
+        QVERIFY(&first.terminalPreferences() != &second.terminalPreferences());
+        QCOMPARE(first.terminalLaunch().preferences, &first.terminalPreferences());
+        QCOMPARE(first.bundle().terminalPreferences, &first.terminalPreferences());
+        QVERIFY(&first.vaultSettings() != &second.vaultSettings());
+        QCOMPARE(first.vault().settings, &first.vaultSettings());
+        QCOMPARE(first.terminalLaunch().vault().settings, &first.vaultSettings());
+        QCOMPARE(first.bundle().vault().settings, &first.vaultSettings());
+        QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
 };
 

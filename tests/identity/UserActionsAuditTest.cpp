@@ -69,12 +69,13 @@ private slots:
         ssh.port = 1; // nothing listens: ssh starts and gives up
         ssh.environment = EnvironmentID::staging;
         {
+            const TerminalLaunchConfig launch;
             TerminalSession localTerminal;
             localTerminal.resize(24, 80);
-            startShellProcess(local, localTerminal);
+            startShellProcess(local, localTerminal, launch);
             TerminalSession sshTerminal;
             sshTerminal.resize(24, 80);
-            startShellProcess(ssh, sshTerminal);
+            startShellProcess(ssh, sshTerminal, launch);
             QTRY_VERIFY(findEvent(u"terminal_opened"_s, local.name));
             QTRY_VERIFY(findEvent(u"ssh_connect_started"_s, ssh.name));
         }

@@ -200,8 +200,17 @@ private slots:
         QVERIFY(!drivers.driver(RunbookRuntime::python, target));
 
         // The program's lookup finds no terminal nobody opened, and opens none.
-        QVERIFY(!TerminalRunbookDriver::openTerminals()(m_session));
-        QVERIFY(!InteractiveSSHRegistry::shared().existing(m_session));
+        int made = 0;
+        InteractiveSSHRegistry terminals(
+            [&made]() -> std::shared_ptr<InteractiveTerminal> {
+                ++made;
+                return std::shared_ptr<InteractiveTerminal>(new TerminalSession,
+                                                            [](InteractiveTerminal *t) { delete t; });
+            },
+            [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; }, false);
+        QVERIFY(!TerminalRunbookDriver::openTerminals(terminals)(m_session));
+        QVERIFY(!terminals.existing(m_session));
+        QCOMPARE(made, 0);
     }
 
     // A terminal whose shell has not started (held at its gates, such as PROD's, or refused
@@ -212,26 +221,22 @@ private slots:
             return std::shared_ptr<InteractiveTerminal>(new TerminalSession,
                                                         [](InteractiveTerminal *t) { delete t; });
         };
-        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
+        InteractiveSSHRegistry terminals(
             factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
-            false));
+            false);
         Session prod = m_session;
         prod.environment = EnvironmentID::prod;
-        const auto live = InteractiveSSHRegistry::shared().session(prod);
-        QVERIFY(InteractiveSSHRegistry::shared().existing(prod));
-        QVERIFY(!TerminalRunbookDriver::openTerminals()(prod));
+        const auto live = terminals.session(prod);
+        QVERIFY(terminals.existing(prod));
+        QVERIFY(!TerminalRunbookDriver::openTerminals(terminals)(prod));
         RunbookDriverRegistry drivers;
-        TerminalRunbookDriver::install(drivers);
+        TerminalRunbookDriver::install(drivers, TerminalRunbookDriver::openTerminals(terminals));
         const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(prod, {});
         QVERIFY(dynamic_cast<BashSSHDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
 
         qobject_cast<TerminalSession *>(live->terminal->object())->setRemoteSessionId(u"0123456789abcdef"_s);
-        QVERIFY(TerminalRunbookDriver::openTerminals()(prod));
+        QVERIFY(TerminalRunbookDriver::openTerminals(terminals)(prod));
         QVERIFY(dynamic_cast<TerminalRunbookDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
-        // Its terminal goes while the application is still there.
-        InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(
-            factory, [](Session, std::shared_ptr<InteractiveTerminal>) -> QCoro::Task<bool> { co_return false; },
-            false));
     }
 
     // The placeholders' values reach a step in the terminal as data, wherever they stand.

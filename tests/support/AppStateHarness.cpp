@@ -2,14 +2,16 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "logging/AppLogger.h"
-#include "terminal/ReachabilityCoordinator.h"
-#include "terminal/ShellPrompts.h"
 
 #include <QFile>
 
 namespace obre::test {
 
-AppStateHarness::AppStateHarness() = default;
+AppStateHarness::AppStateHarness()
+{
+    terminalLaunch.reachability = reachability.get();
+    terminalLaunch.prompts = &shellPrompts;
+}
 
 DiagnosticsSources AppStateHarness::diagnosticsSources()
 {
@@ -36,13 +38,14 @@ AppStateServices AppStateHarness::services()
     s.notifications = &notifications;
     s.mainQueue = &queue;
     s.purgeLegacySSHPasswords = [this] { ++purgeCalls; };
-    // The views built on a test window use the application's own logger, traces, prompt
-    // tracker and reachability; they get no Kubernetes views.
+    // The views built on a test window use the application's own logger and traces; they get
+    // no Kubernetes views.
     s.logger = &AppLogger::shared();
     s.perfTrace = &SidebarPerfTrace::shared();
-    s.shellPrompts = &ShellPrompts::shared();
-    s.reachability = &ReachabilityCoordinator::shared();
+    s.shellPrompts = &shellPrompts;
+    s.reachability = reachability.get();
     s.sessionStatus = &sessionStatus;
+    s.terminalLaunch = &terminalLaunch;
     return s;
 }
 

@@ -12,6 +12,9 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
+#include "terminal/TerminalLauncher.h"
 #include "tunnels/TunnelManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
@@ -95,6 +98,9 @@ public:
     ManualMainQueue queue;
     HostInventoryService hostInventory; // no cache, no probes
     SessionStatusEngine sessionStatus{hostInventory};
+    std::unique_ptr<ReachabilityCoordinator> reachability = ReachabilityCoordinator::makeForSystem();
+    ShellPrompts shellPrompts;
+    TerminalLaunchConfig terminalLaunch;
     int purgeCalls = 0;
 };
 

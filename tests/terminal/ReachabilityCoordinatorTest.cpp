@@ -288,10 +288,9 @@ private slots:
         QVERIFY(coordinator.networkUp());
     }
 
-    void sharedCoordinatorNotesOnceWhatTheSystemLacks()
+    void systemCoordinatorNotesOnceWhatTheSystemLacks()
     {
-        ReachabilityCoordinator &shared = ReachabilityCoordinator::shared();
-        QCOMPARE(&ReachabilityCoordinator::shared(), &shared);
+        const auto coordinator = ReachabilityCoordinator::makeForSystem();
         QTest::qWait(20); // console lines land from the event loop
         const QStringList texts = test::consoleTexts();
         const LogindSleepMonitor sleepMonitor;

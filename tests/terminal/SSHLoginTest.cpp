@@ -102,8 +102,7 @@ private slots:
         AuditLogStore audit(std::nullopt, defaults);
         QNetworkAccessManager network;
 
-        TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
-        const TerminalLaunchConfig before = config;
+        TerminalLaunchConfig config;
         config.ssh = {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()};
         config.audit = &audit;
         config.vault = [&] { return VaultContext{&settings, &audit, &network, std::chrono::milliseconds(5000)}; };
@@ -115,11 +114,10 @@ private slots:
             TerminalSession terminal;
             terminal.resize(24, 80);
             terminal.setOnPwdChange([&directory](const QString &path) { directory = path; });
-            startShellProcess(session, terminal);
+            startShellProcess(session, terminal, config);
             // The working-directory report comes with the first prompt: logged in.
             QTRY_VERIFY_WITH_TIMEOUT(!directory.isEmpty(), 60000);
         }
-        config = before;
         endMaster(session);
         const auto reads = vault.requests();
         QCOMPARE(std::count_if(reads.begin(), reads.end(),

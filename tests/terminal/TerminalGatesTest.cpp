@@ -189,13 +189,13 @@ private slots:
         QFETCH(bool, gated);
         ManualReachability r;
         r.pathMonitor.report(false, "none");
-        TerminalLaunchConfig::shared().reachability = r.coordinator.get();
-        const auto restore = qScopeGuard([] { TerminalLaunchConfig::shared().reachability = nullptr; });
+        TerminalLaunchConfig config;
+        config.reachability = r.coordinator.get();
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
         TerminalSession terminal;
         KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-        launchTerminal(session, terminal, {}, {}, credentials);
+        launchTerminal(session, terminal, {}, {}, credentials, config);
         const auto screen = [&terminal] {
             const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
@@ -212,6 +212,12 @@ private slots:
         QVERIFY(screen().contains("No network"));
         QCOMPARE(terminal.processId(), 0); // ssh never started
         QTRY_COMPARE(terminal.launch(), TerminalSession::Launch::refused);
+
+        // A launch with no coordinator to ask never starts a remote host's shell.
+        TerminalSession unchecked;
+        launchTerminal(session, unchecked, {}, {}, credentials, TerminalLaunchConfig{});
+        QCOMPARE(unchecked.launch(), TerminalSession::Launch::refused);
+        QCOMPARE(unchecked.processId(), 0);
     }
 
     void prodGate_data()

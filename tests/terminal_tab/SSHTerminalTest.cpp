@@ -96,7 +96,7 @@ private slots:
         leading.removeLast();
         leading += m_sshd->sshKeyArguments();
         leading += {"-o", "PubkeyAuthentication=yes"};
-        TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
+        test::terminalLaunch().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
     }
 
     void cleanupTestCase()
@@ -105,7 +105,7 @@ private slots:
         QProcess::execute("/usr/bin/ssh",
                           {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O", "exit", "-p",
                            QString::number(m_sshd->port()), m_sshd->host()});
-        TerminalLaunchConfig::shared().ssh = {};
+        test::terminalLaunch().ssh = {};
         m_sshd.reset();
     }
 
@@ -167,7 +167,7 @@ private slots:
         bad.id = QUuid::createUuid();
         bad.host = "-oProxyCommand=touch /tmp/obre-pwned";
         PasswordAwareTerminalView view; // straight to the launch, past the gates
-        startShellProcess(bad, *view.terminalSession());
+        startShellProcess(bad, *view.terminalSession(), test::terminalLaunch());
         QVERIFY(!view.isProcessRunning());
         QCOMPARE(view.terminalSession()->launch(), TerminalSession::Launch::failed);
         QVERIFY(sshScreenText(view).contains("host"));

@@ -56,9 +56,9 @@ class TerminalTabViewTest : public QObject {
 private slots:
     void init()
     {
-        TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
-                                                .configurationDirectory = test::TestHome::current().root() + "/shell",
-                                                .shell = "/bin/bash"};
+        test::terminalLaunch().local = {.useBundledShellConfiguration = true,
+                                        .configurationDirectory = test::TestHome::current().root() + "/shell",
+                                        .shell = "/bin/bash"};
     }
 
     // A real bash in a real pseudo-terminal through the tab: typed through the registered
@@ -109,7 +109,7 @@ private slots:
         file.write("#!/bin/sh\necho \"cols=$(tput cols) size=$(stty size)\"\nexec sleep 60\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        TerminalLaunchConfig::shared().local.shell = script;
+        test::terminalLaunch().local.shell = script;
 
         // The pane comes on screen a while after the tab was made and added to it.
         QWidget pane;

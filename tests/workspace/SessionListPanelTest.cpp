@@ -163,14 +163,14 @@ private slots:
         for (int i = 0; i < 60; ++i)
             sessions << sessionIn(QStringLiteral("host-%1").arg(i), "DEV");
         w.seed(sessions);
-        const int registered = ReachabilityCoordinator::shared().registeredCount();
+        const int registered = w.h.reachability->registeredCount();
         SessionListPanel panel(*w.state);
         panel.resize(320, 600);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.listView()->scrollToBottom();
         QCoreApplication::processEvents();
-        QCOMPARE(ReachabilityCoordinator::shared().registeredCount(), registered);
+        QCOMPARE(w.h.reachability->registeredCount(), registered);
 
         const int first = panel.model().rowOfSession(sessions[0].id);
         panel.clickRow(first, Qt::ControlModifier);

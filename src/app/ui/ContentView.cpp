@@ -186,7 +186,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     , m_identity(identity)
     , m_options(std::move(options))
     , m_terminalServices{m_appState->services().terminalPreferences, m_appState->services().credentials,
-                         std::make_shared<TerminalGlyphCache>()}
+                         std::make_shared<TerminalGlyphCache>(), m_appState->services().terminalLaunch}
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);

@@ -11,11 +11,15 @@ namespace obre {
 
 class KeychainCredentialStore;
 class SIEMSettings;
+class TerminalPreferences;
+class VaultSettings;
 
 // What the pages are made over: the program's services they show.
 struct SettingsContext {
     KeychainCredentialStore *credentials = nullptr;
     SIEMSettings *siem = nullptr;
+    TerminalPreferences *terminalPreferences = nullptr;
+    VaultSettings *vaultSettings = nullptr;
 };
 
 // One tab of the Settings window, registered by the module of its area.

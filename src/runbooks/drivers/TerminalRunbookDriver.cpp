@@ -118,10 +118,10 @@ std::shared_ptr<RunbookDriverRun> TerminalRunbookDriver::run(const RunbookDriver
     return run;
 }
 
-TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::openTerminals()
+TerminalRunbookDriver::TerminalLookup TerminalRunbookDriver::openTerminals(InteractiveSSHRegistry &terminals)
 {
-    return [](const Session &session) -> std::shared_ptr<SessionTerminal> {
-        const auto live = InteractiveSSHRegistry::shared().existing(session);
+    return [&terminals](const Session &session) -> std::shared_ptr<SessionTerminal> {
+        const auto live = terminals.existing(session);
         auto *terminal = live && live->terminal ? qobject_cast<TerminalSession *>(live->terminal->object()) : nullptr;
         if (!terminal)
             return nullptr;

@@ -9,6 +9,8 @@
 
 namespace obre {
 
+class InteractiveSSHRegistry;
+
 // Bash steps on a saved SSH or Telnet session, run in the operator's interactive terminal for
 // that session (the terminal's own driver does the work): the operator sees the step, sudo
 // can prompt there, and the step rides the terminal's login. Cancelling interrupts what the
@@ -18,19 +20,18 @@ public:
     // The live interactive terminal of a session, or none.
     using TerminalLookup = std::function<std::shared_ptr<SessionTerminal>(const Session &session)>;
 
-    explicit TerminalRunbookDriver(TerminalLookup lookup = openTerminals(),
-                                   std::shared_ptr<SSHCommandRunner> runner = nullptr);
+    explicit TerminalRunbookDriver(TerminalLookup lookup, std::shared_ptr<SSHCommandRunner> runner = nullptr);
 
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
     QString driverName() const override { return QStringLiteral("the operator's SSH terminal"); }
 
-    // The open terminals of the shared interactive SSH registry whose shell was started; none
-    // is made for a lookup.
-    static TerminalLookup openTerminals();
+    // The open terminals of the interactive SSH registry whose shell was started; none is
+    // made for a lookup. The registry outlives the lookup.
+    static TerminalLookup openTerminals(InteractiveSSHRegistry &terminals);
     // Bash steps on a session of `registry` run with this driver while `lookup` finds the
     // session's terminal; without one they keep the registry's other driver for sessions.
-    static void install(RunbookDriverRegistry &registry, TerminalLookup lookup = openTerminals());
+    static void install(RunbookDriverRegistry &registry, TerminalLookup lookup);
 
 private:
     TerminalLookup m_lookup;

@@ -61,8 +61,9 @@ RunbookExecutionRegistry::RunbookExecutionRegistry(Options options, QObject *par
         m_options.drivers = m_ownDrivers.get();
     }
     if (!m_options.defaultResolver) {
-        m_options.defaultResolver = [](const RunbookProject &project) -> std::shared_ptr<RunbookSecretResolver> {
-            return std::make_shared<RunbookVaultSecretResolver>(project.id, project.metadata.name);
+        m_options.defaultResolver = [this](const RunbookProject &project) -> std::shared_ptr<RunbookSecretResolver> {
+            return std::make_shared<RunbookVaultSecretResolver>(project.id, project.metadata.name,
+                                                                m_options.vault ? m_options.vault() : VaultContext{});
         };
     }
 }

@@ -31,8 +31,11 @@ public:
         RunbookExecutorV2::Settings executorSettings;
         // The folder of the run records; empty: "executions" under the runbooks root.
         QString executionsFolder;
-        // The resolver of a run started without one (the project's id and name given).
+        // The resolver of a run started without one (the project's id and name given). When
+        // empty, the project's secrets are read from Vault through `vault`.
         std::function<std::shared_ptr<RunbookSecretResolver>(const RunbookProject &)> defaultResolver;
+        // Where they are read; none: Vault counts as not configured.
+        std::function<VaultContext()> vault;
         // Waits between tries of a record write.
         QList<std::chrono::milliseconds> writeRetryDelays{std::chrono::milliseconds(200), std::chrono::milliseconds(1000)};
     };

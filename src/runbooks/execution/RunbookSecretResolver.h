@@ -41,7 +41,7 @@ public:
 // holding "#" is looked up as written.
 class RunbookVaultSecretResolver final : public RunbookSecretResolver {
 public:
-    RunbookVaultSecretResolver(QUuid runbookProjectId, QString runbookName, VaultContext context = VaultContext::shared(),
+    RunbookVaultSecretResolver(QUuid runbookProjectId, QString runbookName, VaultContext context,
                                std::optional<VaultConfiguration> overrideConfiguration = std::nullopt);
 
     QString requesterLabel() const { return QStringLiteral("runbook:") + m_runbookName; }

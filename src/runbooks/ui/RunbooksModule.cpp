@@ -198,7 +198,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     ssh.enableControlMaster = true;
     drivers.setSSHOptions(std::move(ssh));
     // Bash steps on a host whose terminal the operator has open run in that terminal.
-    TerminalRunbookDriver::install(drivers);
+    TerminalRunbookDriver::install(drivers, TerminalRunbookDriver::openTerminals(context.root.interactiveSSH()));
     return std::make_unique<RunbooksRun>();
 }
 

@@ -47,7 +47,7 @@ void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
     static SIEMKeychain siemKeychain;
     SIEMSettings *siem = context.siem;
     SyslogExporter *syslog = &SyslogExporter::shared();
-    VaultSettings *vault = &VaultSettings::shared();
+    VaultSettings *vault = context.vaultSettings;
     QNetworkAccessManager *vaultNetwork = VaultClient::sharedNetwork();
     SecuritySettingsView::Parts parts{
         &SecurityPolicy::shared(),

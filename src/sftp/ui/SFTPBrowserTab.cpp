@@ -27,6 +27,7 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<AppState *(QObject *)
         AppState *model = windowModel(parent);
         SFTPBrowserView::Options options;
         if (model) {
+            options.environment.vault = model->services().vault;
             const FileBrowsers &files = model->files();
             const auto attachment = files.sftpAttachments.constFind(tab->id);
             if (attachment != files.sftpAttachments.cend()) {

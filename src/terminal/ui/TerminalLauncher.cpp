@@ -21,12 +21,12 @@ double storedTerminalFontSize()
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack,
-                    KeychainCredentialStore &credentials)
+                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config)
 {
-    prepareTerminal(session, terminal, std::move(onPwdChange));
+    prepareTerminal(session, terminal, std::move(onPwdChange), config);
     attachRemoteFeatures(terminal, session, std::move(onContextStack), credentials, UserDefaults::standard(),
                          [] { return QApplication::activeWindow(); });
-    launchThroughGates(session, terminal);
+    launchThroughGates(session, terminal, config);
 }
 
 PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize,

@@ -22,6 +22,7 @@ struct TerminalServices {
     TerminalPreferences *preferences = nullptr;
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     std::shared_ptr<TerminalGlyphCache> glyphs;     // none: each view keeps its own
+    const TerminalLaunchConfig *launch = nullptr;   // how a tab's child starts; a tab needs one
 };
 
 // A tab's terminal: prepareTerminal, the remote features (context stack, sudo prompts) over the
@@ -29,7 +30,7 @@ struct TerminalServices {
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack,
-                    KeychainCredentialStore &credentials);
+                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config);
 
 // A view of the terminal with the font size and the terminal colours, following the preferences.
 PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize,

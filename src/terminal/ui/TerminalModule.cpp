@@ -5,7 +5,6 @@
 #include "modules/ui/SettingsPages.h"
 #include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalFonts.h"
-#include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/TerminalSettingsView.h"
 
@@ -25,9 +24,6 @@ public:
 std::unique_ptr<ModuleRun> start(ModuleContext &)
 {
     registerTerminalFonts();
-    // The runbooks' shared per-login terminals are real shells from here on; the window's
-    // services take the installed registry.
-    installInteractiveSSHRegistry();
     return std::make_unique<TerminalRun>();
 }
 
@@ -36,9 +32,9 @@ void registerTabKinds(TabKindRegistry &registry)
     registry.add(terminalTabKind(), 10);
 }
 
-void registerSettingsPages(SettingsPages &pages, const SettingsContext &)
+void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
 {
-    TerminalPreferences *preferences = &TerminalPreferences::shared();
+    TerminalPreferences *preferences = context.terminalPreferences;
     pages.add({20, u"Terminal"_s, u"terminal"_s,
                [preferences](QWidget *parent) -> QWidget * { return new TerminalSettingsView(*preferences, parent); }});
 }

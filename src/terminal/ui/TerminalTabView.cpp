@@ -40,12 +40,12 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
     setFocusProxy(m_view);
     if (inputs.program) {
         prepareTerminal(session, *m_terminal,
-                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr);
+                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr, *services.launch);
         startProgramProcess(*inputs.program, *m_terminal);
     } else {
         launchTerminal(session, *m_terminal,
                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                       std::move(onContextStack), *services.credentials);
+                       std::move(onContextStack), *services.credentials, *services.launch);
     }
 
     if (onRegisterSender) {

@@ -196,6 +196,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     tunnels.confirmNetworkExposure = confirmNetworkExposure;
     tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
     tunnels.askPassword = askTunnelPassword;
+    tunnels.vault = [&root = context.root] { return root.vault(); };
     context.root.tunnelManager().setEnvironment(std::move(tunnels));
     // A killed earlier run may have left an ssh holding a saved tunnel's port.
     QList<int> tunnelPorts;
