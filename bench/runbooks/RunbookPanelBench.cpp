@@ -2,6 +2,7 @@
 // over four targets (the longest stretch the UI thread stays busy, and the lines it keeps),
 // and the runs list over 10,000 saved runs (reading and decoding the records, then merging).
 #include "BenchSummary.h"
+#include "TurnLog.h"
 #include "UiTurnMeter.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -88,7 +89,7 @@ RunbookExecution savedRun(const QUuid &projectId, int index)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TurnLogApplication app(argc, argv);
     QTemporaryDir folder;
     const QString executions = folder.filePath(QStringLiteral("executions"));
     QDir().mkpath(executions);
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
 
     // The longest UI turn: how late a 1 ms timer fires at most while lines stream in.
     UiTurnMeter turns;
+    turns.onStretch([](qint64 wallNs, qint64 ownNs) { TurnLogApplication::instance()->stretchEnded(wallNs, ownNs); });
 
     RunbookPipeline pipeline;
     pipeline.runPolicy = RunbookRunPolicy::parallel(targetCount);
