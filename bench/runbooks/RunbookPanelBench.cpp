@@ -2,10 +2,12 @@
 // over four targets (the longest stretch the UI thread stays busy, and the lines it keeps),
 // and the runs list over 10,000 saved runs (reading and decoding the records, then merging).
 #include "BenchSummary.h"
+#include "TurnLog.h"
 #include "UiTurnMeter.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/RunbookLiveRunView.h"
 #include "runbooks/workbench/RunbookRunRows.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -88,7 +90,7 @@ RunbookExecution savedRun(const QUuid &projectId, int index)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TurnLogApplication app(argc, argv);
     QTemporaryDir folder;
     const QString executions = folder.filePath(QStringLiteral("executions"));
     QDir().mkpath(executions);
@@ -112,6 +114,7 @@ int main(int argc, char **argv)
 
     // The longest UI turn: how late a 1 ms timer fires at most while lines stream in.
     UiTurnMeter turns;
+    turns.onStretch([](qint64 wallNs, qint64 ownNs) { TurnLogApplication::instance()->stretchEnded(wallNs, ownNs); });
 
     RunbookPipeline pipeline;
     pipeline.runPolicy = RunbookRunPolicy::parallel(targetCount);
@@ -151,6 +154,30 @@ int main(int argc, char **argv)
                 lines, targetCount, longestMs, turns.longestOwnMs(), redrawMs, qlonglong(held), qlonglong(RunbookExecutionState::defaultLineCap),
                 pane.outputView()->document()->blockCount());
 
+    // The same run again with its run view open beside OUTPUT, as the window shows a run it starts.
+    auto viewed = registry.start(project, pipeline, targets, {});
+    RunbookLiveRunView view(viewed, RunbookLiveRunView::Services{&registry, nullptr, nullptr}, [] {});
+    view.resize(1000, 420);
+    view.show();
+    UiTurnMeter viewTurns;
+    viewTurns.onStretch(
+        [](qint64 wallNs, qint64 ownNs) { TurnLogApplication::instance()->stretchEnded(wallNs, ownNs); });
+    wall.restart();
+    while (viewed->streamingLines().isEmpty() && wall.elapsed() < 60000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 20);
+    viewTurns.start();
+    while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    viewTurns.stop();
+    if (!registry.liveExecutions().isEmpty()) {
+        std::fprintf(stderr, "run view: the streaming run did not end within 120 s\n");
+        return 1;
+    }
+    const double viewLongestMs = viewTurns.longestWallMs();
+    std::printf("the run's view beside OUTPUT, the same run: longest UI turn %.2f ms (target < 16 ms; the UI "
+                "thread's own time, at most %.2f ms in one turn)\n",
+                viewLongestMs, viewTurns.longestOwnMs());
+
     constexpr int savedCount = 10000;
     for (int i = 0; i < savedCount; ++i) {
         QFile file(executions + QStringLiteral("/run-%1.json").arg(i));
@@ -189,6 +216,8 @@ int main(int argc, char **argv)
     }
     bench::printSummary({"OUTPUT at 10,000 lines/s, longest UI turn, ms", longestMs, "one 60 Hz frame", 16.0,
                          "< 1.0", longestMs < 16.0});
+    bench::printSummary({"OUTPUT and the run's view at 10,000 lines/s, longest UI turn, ms", viewLongestMs,
+                         "one 60 Hz frame", 16.0, "< 1.0", viewLongestMs < 16.0});
     bench::printSummary({"RUNS, 10,000 saved runs read and merged, ms", loadMs + mergeMs, "the 300 ms target", 300.0,
                          "< 1.0", loadMs + mergeMs < 300.0});
     return 0;

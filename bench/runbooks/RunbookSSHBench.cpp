@@ -10,6 +10,7 @@
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
+#include "TurnLog.h"
 #include "UiTurnMeter.h"
 
 #include "runbooks/drivers/RunbookDriverRegistry.h"
@@ -168,6 +169,7 @@ double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolve
     pane.show();
 
     UiTurnMeter turns;
+    turns.onStretch([](qint64 wallNs, qint64 ownNs) { TurnLogApplication::instance()->stretchEnded(wallNs, ownNs); });
     RunbookPipeline pipeline;
     pipeline.steps << RunbookPipelineStep::make(
         QStringLiteral("stream"), RunbookRuntime::bash,
@@ -198,7 +200,7 @@ int main(int argc, char **argv)
 {
     test::TestHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TurnLogApplication app(argc, argv);
     test::SshdFixture sshd{test::SshdFixture::Options{false, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
     if (const auto started = sshd.start(); !started) {
         std::fprintf(stderr, "sshd: %s\n", qPrintable(started.error()));
@@ -270,6 +272,8 @@ int main(int argc, char **argv)
                 (clients - base) / stepCount, (wrapped - clients) / stepCount, (median(oneLogin) - wrapped) / stepCount);
     bool streamedOk = false;
     double ownMs = 0;
+    if (qEnvironmentVariableIsSet("OBRE_BENCH_TURN_LOG"))
+        std::fprintf(stderr, "turn-log: OUTPUT streaming begins\n");
     const double longestTurn = streamedOutput(shared, target, folder.path(), streamedOk, ownMs);
     std::printf("OUTPUT, one step printing 20,000 lines at 10,000 a second on the host: longest UI turn %.2f ms "
                 "(target < 16; the UI thread's own time, at most %.2f ms in one turn)%s\n",

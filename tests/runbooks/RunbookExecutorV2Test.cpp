@@ -674,6 +674,69 @@ private slots:
         QCOMPARE(m_runs->started.first()->request.resolvedSecrets.value(u"B"_s).value, u"hunter2"_s);
     }
 
+    // A backlog handed over in one go (a burst, or a loop kept busy elsewhere) goes out over
+    // several passes of the event loop, none publishing more than the executor's share, every
+    // line in order and the record counting all of it.
+    void aBacklogOfOutputIsPublishedOverSeveralPasses()
+    {
+        constexpr int lineCount = 100000;
+        QByteArray backlog;
+        for (int i = 0; i < lineCount; ++i)
+            backlog += "line " + QByteArray::number(i) + '\n';
+        m_runs->behaviour = [&](FakeRun &run) {
+            run.out(backlog);
+            run.err("after\n");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("flood"));
+        const RunbookResolvedTarget target = localTarget(QStringLiteral("t1"));
+        start(pipeline, {target});
+
+        // A marker that posts itself again on each run comes between two passes of the loop:
+        // the lines published since the last one are one pass's.
+        QObject context;
+        int published = 0;
+        int atMarker = 0;
+        int busiestPass = 0;
+        int passes = 0;
+        bool inOrder = true;
+        QUuid newest;
+        std::function<void()> marker = [&] {
+            busiestPass = std::max(busiestPass, published - atMarker);
+            atMarker = published;
+            ++passes;
+            if (!m_result)
+                QMetaObject::invokeMethod(&context, marker, Qt::QueuedConnection);
+        };
+        connect(m_state.get(), &RunbookExecutionState::changed, &context, [&] {
+            const QList<RunbookStreamLine> lines = m_state->streamingLines().value(target.id);
+            if (lines.isEmpty() || lines.last().id == newest)
+                return;
+            newest = lines.last().id;
+            const QString expected = published == 0               ? u"fake"_s
+                                     : published <= lineCount ? u"line %1"_s.arg(published - 1)
+                                                              : u"after"_s;
+            inOrder = inOrder && lines.last().line == expected;
+            if (++published == 1)
+                QMetaObject::invokeMethod(&context, marker, Qt::QueuedConnection);
+        });
+        QVERIFY(waitForResult());
+        marker();
+
+        QVERIFY(inOrder);
+        QCOMPARE(published, lineCount + 2);
+        const qsizetype share = RunbookExecutorV2::Settings{}.streamingLinesPerTurn;
+        QVERIFY2(busiestPass <= share, qPrintable(u"%1 lines in one pass"_s.arg(busiestPass)));
+        QVERIFY(passes > lineCount / share);
+        const RunbookStepResultV2 result = resultOf(target).stepResults.first();
+        QCOMPARE(result.status, RunbookStepStatus::success);
+        QCOMPARE(result.stdoutBytes, qint64(backlog.size()));
+        QVERIFY(result.stdoutHead.startsWith(u"line 0\nline 1\n"));
+        QCOMPARE(result.stderrHead, u"after\n"_s);
+        QCOMPARE(m_state->streamingLines().value(target.id).size(), RunbookExecutionState::defaultLineCap);
+    }
+
     // Cancel stops every target's running driver and a waiting confirmation.
     void cancelStopsEveryTarget()
     {

@@ -22,6 +22,7 @@
 #include "runbooks/ui/RunbookTargetPickerView.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunbooksV2Root.h"
+#include "runbooks/workbench/RunbookLiveRun.h"
 #include "runbooks/workbench/RunbookTargetEntries.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,6 +208,51 @@ private slots:
 
         QTest::mouseClick(one<QAbstractButton>(view, u"backButton"_s), Qt::LeftButton);
         QCOMPARE(dismissed, 1);
+    }
+
+    // Lines streaming in refill the focused target's log and its counts where they are; the
+    // rest of the view is built again only when more than the lines changed (building it all
+    // on each burst of output held the window for tens of ms, many times a second).
+    void linesRefillTheLogInPlace()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, {});
+        view.resize(1000, 650);
+        view.show();
+        const QUuid web = QUuid::createUuid();
+        const QUuid step = p.pipeline.steps[0].id;
+        run->beginTarget(web, u"web-1"_s, 3);
+        run->appendLine(web, streamed(S::stdErr, u"first complaint"_s, step));
+        view.refresh();
+        QPointer<QPlainTextEdit> log = view.logBox();
+        QPointer<QWidget> detail = one(view, u"targetDetail"_s);
+        QVERIFY(log && detail);
+
+        for (int i = 0; i < 300; ++i)
+            run->appendLine(web, streamed(i % 3 == 2 ? S::stdErr : S::stdOut, u"line %1"_s.arg(i), step));
+        view.refresh();
+        QCOMPARE(view.logBox(), log.data());
+        QCOMPARE(one(view, u"targetDetail"_s), detail.data());
+        const QList<RunbookStreamLine> lines = run->streamingLines().value(web);
+        QStringList expected;
+        qsizetype errors = 0;
+        for (const RunbookStreamLine &line : lines) {
+            expected << (line.stream == S::stdErr ? u"!\t"_s : u"\u00BB\t"_s) + line.line;
+            errors += line.stream == S::stdErr;
+        }
+        QCOMPARE(log->toPlainText(), expected.join(u'\n'));
+        QCOMPARE(labelOf(view, u"logCount"_s), u"200 lines"_s);
+        QCOMPARE(chipValue(view, u"chip:STDOUT"_s), RunbookLiveRun::lineCountText(lines.size() - errors));
+        QCOMPARE(chipValue(view, u"chip:STDERR"_s), RunbookLiveRun::lineCountText(errors));
+        shot(view, u"runbook-live-run-streaming"_s);
+
+        // The target ending is more than lines: built anew, with its new headline.
+        run->endTarget(web, RunbookRunStatus::completed);
+        view.refresh();
+        QVERIFY(view.logBox() != log.data());
+        QCOMPARE(labelOf(view, u"headline"_s), u"Ran successfully"_s);
+        QCOMPARE(view.logBox()->toPlainText(), expected.join(u'\n'));
     }
 
     // A target that failed on its third step: the diagnosis of its stderr, the remedy that

@@ -85,6 +85,25 @@ QStringList badgeTexts(QWidget &root)
     return list;
 }
 
+// Counts the events of one type a widget gets.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int &count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int &m_count;
+};
+
 // Makes a folder that even its owner (or root) cannot remove; the returned call undoes it.
 std::function<void()> pinFolder(const QString &folder)
 {
@@ -230,6 +249,18 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return second->pendingConfirmation().has_value(); }, runDeadlineMs));
         QCOMPARE(titles(sidebar.inFlightRows()), (QStringList{QStringLiteral("Restart web"), QStringLiteral("Restart web")}));
         QCOMPARE(badgeTexts(sidebar), (QStringList{QStringLiteral("waiting for confirmation"), QStringLiteral("running")}));
+
+        // Output streams without restyling a badge: each style sheet set is parsed and the
+        // label polished again, and a run may print thousands of lines a second.
+        QLabel *running = sidebar.findChildren<QLabel *>(QStringLiteral("runBadge")).at(1);
+        int restyled = 0;
+        EventCounter styleChanges(running, QEvent::StyleChange, restyled);
+        for (int i = 0; i < 200; ++i)
+            runs.driver->emitters.first()->emitEvent(RunbookDriverEvent::stdOut("line\n"));
+        QVERIFY(QTest::qWaitFor([&] { return first->streamingLines().first().size() == 200; }, runDeadlineMs));
+        QCOMPARE(restyled, 0);
+        QCOMPARE(running->text(), QStringLiteral("running"));
+
         sidebar.searchField()->setText(QStringLiteral("zzz"));
         QCOMPARE(sidebar.inFlightRows().size(), 2);
         sidebar.searchField()->clear();

@@ -21,6 +21,8 @@ namespace {
 constexpr qsizetype outputCaptureCap = 64 * 1024;
 // A line longer than this is published in pieces rather than held back.
 constexpr qsizetype longestHeldLine = 64 * 1024;
+// How much of a step's output is split into lines at a time.
+constexpr qsizetype outputSliceBytes = 64 * 1024;
 // Bounds for values whose sum or product would overflow.
 constexpr qint64 mostRetries = 100;
 constexpr qint64 longestBackoffSeconds = 24 * 3600;
@@ -825,33 +827,65 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         if (isStdout && !line.trimmed().isEmpty())
             output.lastStdoutLine = QString::fromUtf8(line).trimmed();
     };
+    // Events taken from the driver and not handled yet, and of the output being handled the
+    // bytes not yet split and the lines not yet published: all of it waits for the next pass
+    // once this pass has published its share.
+    QList<RunbookDriverEvent> events;
+    qsizetype nextEvent = 0;
+    QByteArray unsplit;
+    QList<QByteArray> unpublished;
+    qsizetype nextLine = 0;
+    bool handlingStdout = true;
     std::optional<RunbookDriverEvent> finished;
     while (!finished) {
-        QList<RunbookDriverEvent> events;
-        {
+        if (nextEvent >= events.size() && unsplit.isEmpty() && nextLine >= unpublished.size()) {
+            events.clear();
+            nextEvent = 0;
             std::lock_guard guard(queue->lock);
             events.swap(queue->events);
         }
-        for (const RunbookDriverEvent &event : std::as_const(events)) {
+        qsizetype budget = std::max<qsizetype>(1, m_settings.streamingLinesPerTurn);
+        while (budget > 0 && !finished) {
+            if (nextLine < unpublished.size()) {
+                publish(unpublished.at(nextLine++), handlingStdout);
+                --budget;
+                continue;
+            }
+            if (!unsplit.isEmpty()) {
+                // Split a slice at a time: one chunk may hold a great many lines.
+                const QByteArray slice = unsplit.left(outputSliceBytes);
+                unsplit.remove(0, slice.size());
+                if (handlingStdout) {
+                    if (rawOut.size() < m_settings.stdoutHeadCap + secretSpan)
+                        rawOut += slice.left(m_settings.stdoutHeadCap + secretSpan - rawOut.size());
+                    if (output.stdoutCapture.size() < outputCaptureCap)
+                        output.stdoutCapture += slice.left(outputCaptureCap - output.stdoutCapture.size());
+                    unpublished = outLines.take(slice);
+                } else {
+                    if (rawErr.size() < m_settings.stderrHeadCap + secretSpan)
+                        rawErr += slice.left(m_settings.stderrHeadCap + secretSpan - rawErr.size());
+                    unpublished = errLines.take(slice);
+                }
+                nextLine = 0;
+                continue;
+            }
+            if (nextEvent >= events.size())
+                break;
+            const RunbookDriverEvent &event = events.at(nextEvent++);
             switch (event.kind) {
             case RunbookDriverEvent::Kind::command:
                 publishLine(RunbookStreamLine::Stream::echo, masked(event.text, secrets));
+                --budget;
                 break;
             case RunbookDriverEvent::Kind::stdOut:
                 result.stdoutBytes += event.bytes.size();
-                if (rawOut.size() < m_settings.stdoutHeadCap + secretSpan)
-                    rawOut += event.bytes.left(m_settings.stdoutHeadCap + secretSpan - rawOut.size());
-                if (output.stdoutCapture.size() < outputCaptureCap)
-                    output.stdoutCapture += event.bytes.left(outputCaptureCap - output.stdoutCapture.size());
-                for (const QByteArray &line : outLines.take(event.bytes))
-                    publish(line, true);
+                unsplit = event.bytes;
+                handlingStdout = true;
                 break;
             case RunbookDriverEvent::Kind::stdErr:
                 result.stderrBytes += event.bytes.size();
-                if (rawErr.size() < m_settings.stderrHeadCap + secretSpan)
-                    rawErr += event.bytes.left(m_settings.stderrHeadCap + secretSpan - rawErr.size());
-                for (const QByteArray &line : errLines.take(event.bytes))
-                    publish(line, false);
+                unsplit = event.bytes;
+                handlingStdout = false;
                 break;
             case RunbookDriverEvent::Kind::waitingForInput:
                 state.waitingForInput(target.id);
@@ -863,11 +897,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                 finished = event;
                 break;
             }
-            if (finished)
-                break;
         }
-        if (!finished)
-            co_await nextWake();
+        if (finished)
+            break;
+        // What is left of a backlog goes on in the next pass, after what else waits for the loop.
+        if (nextEvent < events.size() || !unsplit.isEmpty() || nextLine < unpublished.size())
+            notify();
+        co_await nextWake();
     }
     m_running.removeAll(handle);
     if (auto rest = outLines.rest())

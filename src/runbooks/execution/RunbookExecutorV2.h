@@ -46,6 +46,9 @@ public:
 
     struct Settings {
         qsizetype streamingLineCap = 200;
+        // The most output lines a step publishes in one pass of the event loop; a backlog (a
+        // burst, or a loop that was kept away) goes out over several, so views keep drawing.
+        qsizetype streamingLinesPerTurn = 500;
         qsizetype stdoutHeadCap = 5120;
         qsizetype stderrHeadCap = 2048;
         RunbookPreflightLint::Checkers checkers;

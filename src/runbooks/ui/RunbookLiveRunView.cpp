@@ -86,6 +86,53 @@ private:
     bool m_selected;
 };
 
+// Writes a target's lines into its log box, each after its stream's marker, and keeps the
+// newest at the bottom.
+void fillLog(QPlainTextEdit *box, const QList<RunbookStreamLine> &lines)
+{
+    QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
+    QTextCharFormat marker;
+    marker.setForeground(P::muted);
+    marker.setFontWeight(QFont::DemiBold);
+    bool first = true;
+    bool anyStdout = false;
+    for (const RunbookStreamLine &line : lines) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        QTextCharFormat text;
+        QString mark;
+        switch (line.stream) {
+        case RunbookStreamLine::Stream::stdOut:
+            mark = QStringLiteral("\u00BB");
+            text.setForeground(P::primary);
+            anyStdout = true;
+            break;
+        case RunbookStreamLine::Stream::stdErr:
+            mark = QStringLiteral("!");
+            text.setForeground(failureTint);
+            break;
+        case RunbookStreamLine::Stream::echo:
+            mark = QStringLiteral("$");
+            text.setForeground(echoColour);
+            break;
+        }
+        cursor.insertText(mark + u'\t', marker);
+        cursor.insertText(line.line, text);
+    }
+    if (!anyStdout) {
+        if (!first)
+            cursor.insertBlock();
+        QTextCharFormat note;
+        note.setForeground(P::muted);
+        cursor.insertText(QStringLiteral("\u2261\tScript produced no stdout."), note);
+    }
+    cursor.endEditBlock();
+    // Once the box has its size.
+    QTimer::singleShot(0, box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); });
+}
+
 QWidget *stepStatChip(const QString &label, const QString &value, const QColor &valueColour, QWidget *parent)
 {
     auto *chip = new RoundedBox(P::background, P::line, 5, parent);
@@ -193,6 +240,10 @@ void RunbookLiveRunView::refresh()
         m_targetCount = count;
         m_focused = RunbookLiveRun::refocusTarget(m_focused, *m_state);
     }
+    if (refreshLines()) {
+        syncSheet();
+        return;
+    }
     const int detailScroll = m_detailScroll ? m_detailScroll->verticalScrollBar()->value() : 0;
     const int targetsScroll = m_targetsScroll ? m_targetsScroll->verticalScrollBar()->value() : 0;
 
@@ -205,6 +256,11 @@ void RunbookLiveRunView::refresh()
     m_detailScroll = nullptr;
     m_targetsScroll = nullptr;
     m_logBox = nullptr;
+    m_logCount = nullptr;
+    m_stdoutCount = nullptr;
+    m_stderrCount = nullptr;
+    m_started = nullptr;
+    m_builtShape = shapeNow();
 
     if (m_state->perTargetState().isEmpty()) {
         QWidget *placeholder = P::emptyState(QStringLiteral("hourglass"), P::muted, 34, QStringLiteral("Warming up"),
@@ -250,6 +306,59 @@ void RunbookLiveRunView::refresh()
     syncSheet();
 }
 
+RunbookLiveRunView::Shape RunbookLiveRunView::shapeNow() const
+{
+    Shape shape;
+    shape.status = m_state->status();
+    shape.targets = m_state->perTargetState();
+    if (const auto &pending = m_state->pendingConfirmation())
+        shape.confirmation = pending->id;
+    shape.focused = m_focused;
+    if (m_focused) {
+        const QList<RunbookStreamLine> lines = m_state->streamingLines().value(*m_focused);
+        shape.focusedHasStderr = std::ranges::any_of(
+            lines, [](const RunbookStreamLine &l) { return l.stream == RunbookStreamLine::Stream::stdErr; });
+    }
+    shape.showRawLog = m_showRawLog;
+    shape.showScript = m_showScript;
+    shape.expanded = m_expanded;
+    shape.pipelineLoaded = m_pipeline.has_value();
+    return shape;
+}
+
+bool RunbookLiveRunView::refreshLines()
+{
+    if (!m_content || !m_builtShape || *m_builtShape != shapeNow())
+        return false;
+    if (m_started)
+        m_started->setText(QStringLiteral("started ")
+                           + relativeTimeText(m_state->startedAt, QDateTime::currentDateTimeUtc()));
+    if (!m_focused)
+        return true;
+    // A failed or warned target's cards read its stderr: those are built anew.
+    const RunbookRunStatus status = m_state->perTargetState().value(*m_focused).status;
+    if (status == RunbookRunStatus::failed || status == RunbookRunStatus::warning)
+        return false;
+    const QList<RunbookStreamLine> lines = m_state->streamingLines().value(*m_focused);
+    const auto setCount = [&](QLabel *label, RunbookStreamLine::Stream stream) {
+        if (!label)
+            return;
+        const QString text = RunbookLiveRun::lineCountText(
+            std::ranges::count_if(lines, [stream](const RunbookStreamLine &l) { return l.stream == stream; }));
+        label->setText(text);
+        label->setToolTip(text);
+    };
+    setCount(m_stdoutCount, RunbookStreamLine::Stream::stdOut);
+    setCount(m_stderrCount, RunbookStreamLine::Stream::stdErr);
+    if (m_logCount)
+        m_logCount->setText(QString::number(lines.size()) + QStringLiteral(" lines"));
+    if (m_logBox) {
+        m_logBox->document()->clear();
+        fillLog(m_logBox, lines);
+    }
+    return true;
+}
+
 void RunbookLiveRunView::syncSheet()
 {
     const auto &pending = m_state->pendingConfirmation();
@@ -285,6 +394,7 @@ QWidget *RunbookLiveRunView::buildHeader()
         QStringLiteral("started ") + relativeTimeText(m_state->startedAt, QDateTime::currentDateTimeUtc()), 11,
         QFont::Normal, P::muted, header);
     started->setObjectName(QStringLiteral("startedAt"));
+    m_started = started;
     statusRow->addWidget(started);
     statusRow->addStretch();
     titles->addLayout(statusRow);
@@ -542,10 +652,15 @@ QWidget *RunbookLiveRunView::buildStepResultCard(const QUuid &targetId, const Ru
     chips->setSpacing(8);
     chips->addWidget(stepStatChip(QStringLiteral("STEP"), stepName, P::primary, card), 1);
     chips->addWidget(stepStatChip(QStringLiteral("TARGET"), target.targetName, P::primary, card), 1);
-    chips->addWidget(stepStatChip(QStringLiteral("STDOUT"), RunbookLiveRun::lineCountText(outCount), P::primary, card), 1);
-    if (errCount > 0)
-        chips->addWidget(stepStatChip(QStringLiteral("STDERR"), RunbookLiveRun::lineCountText(errCount), failureTint, card),
-                         1);
+    QWidget *stdoutChip = stepStatChip(QStringLiteral("STDOUT"), RunbookLiveRun::lineCountText(outCount), P::primary, card);
+    m_stdoutCount = stdoutChip->findChild<QLabel *>(QStringLiteral("value"));
+    chips->addWidget(stdoutChip, 1);
+    if (errCount > 0) {
+        QWidget *stderrChip =
+            stepStatChip(QStringLiteral("STDERR"), RunbookLiveRun::lineCountText(errCount), failureTint, card);
+        m_stderrCount = stderrChip->findChild<QLabel *>(QStringLiteral("value"));
+        chips->addWidget(stderrChip, 1);
+    }
     column->addLayout(chips);
     return card;
 }
@@ -603,6 +718,7 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     header->addWidget(P::label(QStringLiteral("LOG"), 10, QFont::DemiBold, P::muted, section));
     QLabel *count = P::label(QString::number(lines.size()) + QStringLiteral(" lines"), 10, QFont::Normal, P::muted, section);
     count->setObjectName(QStringLiteral("logCount"));
+    m_logCount = count;
     header->addWidget(count);
     header->addStretch();
     QAbstractButton *toggle = Parts::textButton(m_showRawLog ? QStringLiteral("Hide") : QStringLiteral("Show"),
@@ -624,49 +740,11 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
                                       "padding: 4px; }")
                            .arg(P::background.name(), P::line.name()));
-    QTextCursor cursor(box->document());
-    QTextCharFormat marker;
-    marker.setForeground(P::muted);
-    marker.setFontWeight(QFont::DemiBold);
-    // A tab after the one-character marker keeps every text in one column.
     QTextOption option = box->document()->defaultTextOption();
+    // A tab after the one-character marker keeps every text in one column.
     option.setTabStopDistance(14);
     box->document()->setDefaultTextOption(option);
-    bool first = true;
-    bool anyStdout = false;
-    for (const RunbookStreamLine &line : lines) {
-        if (!first)
-            cursor.insertBlock();
-        first = false;
-        QTextCharFormat text;
-        QString mark;
-        switch (line.stream) {
-        case RunbookStreamLine::Stream::stdOut:
-            mark = QStringLiteral("\u00BB");
-            text.setForeground(P::primary);
-            anyStdout = true;
-            break;
-        case RunbookStreamLine::Stream::stdErr:
-            mark = QStringLiteral("!");
-            text.setForeground(failureTint);
-            break;
-        case RunbookStreamLine::Stream::echo:
-            mark = QStringLiteral("$");
-            text.setForeground(echoColour);
-            break;
-        }
-        cursor.insertText(mark + u'\t', marker);
-        cursor.insertText(line.line, text);
-    }
-    if (!anyStdout) {
-        if (!first)
-            cursor.insertBlock();
-        QTextCharFormat note;
-        note.setForeground(P::muted);
-        cursor.insertText(QStringLiteral("\u2261\tScript produced no stdout."), note);
-    }
-    // The newest line sits at the bottom once the box has its size.
-    QTimer::singleShot(0, box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); });
+    fillLog(box, lines);
     column->addWidget(box);
     m_logBox = box;
     return section;

@@ -4,6 +4,7 @@
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/ui/RunbookConfirmationSheet.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -59,6 +61,24 @@ public:
     void refresh();
 
 private:
+    // What the drawing is built from besides the output lines: when it is as at the last
+    // build, a redraw only refills the focused target's log and its counts.
+    struct Shape {
+        RunbookRunStatus status = RunbookRunStatus::running;
+        QMap<QUuid, RunbookTargetLiveState> targets;
+        std::optional<QUuid> confirmation;
+        std::optional<QUuid> focused;
+        bool focusedHasStderr = false;
+        bool showRawLog = true;
+        bool showScript = false;
+        QSet<QUuid> expanded;
+        bool pipelineLoaded = false;
+
+        bool operator==(const Shape &) const = default;
+    };
+    Shape shapeNow() const;
+    // Redraws what new lines change in place; false when the drawing must be built anew.
+    bool refreshLines();
     void scheduleRefresh();
     void loadPipelineIfNeeded();
     void syncSheet();
@@ -86,6 +106,11 @@ private:
     QScrollArea *m_detailScroll = nullptr;
     QScrollArea *m_targetsScroll = nullptr;
     QPlainTextEdit *m_logBox = nullptr;
+    QLabel *m_logCount = nullptr;
+    QLabel *m_stdoutCount = nullptr;
+    QLabel *m_stderrCount = nullptr;
+    QLabel *m_started = nullptr;
+    std::optional<Shape> m_builtShape;
     QPointer<RunbookConfirmationSheet> m_sheet;
     QTimer m_refresh;
 };

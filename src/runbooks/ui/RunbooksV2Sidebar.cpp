@@ -221,7 +221,8 @@ void RunbooksV2Sidebar::rebuildInFlight()
     std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a->startedAt > b->startedAt; });
     for (const auto &run : runs) {
         QLabel *badge = badgeLabel(nullptr);
-        setBadge(badge, RunBadge::of(*run));
+        RunBadge shown = RunBadge::of(*run);
+        setBadge(badge, shown);
         auto *row = new SidebarRowButton(QStringLiteral("arrow.clockwise"), P::hex(QStringLiteral("#64B5F6")),
                                          run->projectName, badge, m_inFlight);
         const QUuid projectId = run->projectId;
@@ -229,10 +230,18 @@ void RunbooksV2Sidebar::rebuildInFlight()
             row, &QAbstractButton::clicked, this,
             [this, projectId] { m_navigation.setSelectedRunbookProjectId(projectId); }, Qt::QueuedConnection);
         // The badge follows the run; the registry only announces runs coming and going.
+        // Every output line is a change: the badge is set again (its style sheet parsed, the
+        // label polished and laid out) only when it says something new.
         connect(run.get(), &RunbookExecutionState::changed, badge,
-                [badge, state = std::weak_ptr(run)] {
-                    if (auto s = state.lock())
-                        setBadge(badge, RunBadge::of(*s));
+                [badge, state = std::weak_ptr(run), shown]() mutable {
+                    const auto s = state.lock();
+                    if (!s)
+                        return;
+                    RunBadge now = RunBadge::of(*s);
+                    if (now == shown)
+                        return;
+                    shown = std::move(now);
+                    setBadge(badge, shown);
                 });
         m_inFlightRowsLayout->addWidget(row);
         row->show();
