@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace obre;
@@ -29,6 +30,15 @@ using namespace obre;
 namespace {
 
 constexpr int podCount = 20000;
+
+// The calling thread's CPU time: on a loaded machine the wall time of a paint is mostly the
+// time the thread waited for a core.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 QList<KubernetesIssueRef> findings(int round)
 {
@@ -147,6 +157,7 @@ int main(int argc, char **argv)
         // The page's own redraw of a changed list: refresh (stats, rows, footer) and one paint.
         QList<double> refreshes;
         QList<double> paints;
+        QList<double> paintCpu;
         for (int run = 0; run < 5; ++run) {
             kubernetes.setIssues(findings(++round));
             store.merge();
@@ -155,13 +166,32 @@ int main(int argc, char **argv)
             page->setShowIgnored(false);
             refreshes.append(t.nsecsElapsed() / 1e6);
             t.restart();
+            const double cpu = threadCpuMs();
             page->grab();
             paints.append(t.nsecsElapsed() / 1e6);
+            paintCpu.append(threadCpuMs() - cpu);
         }
         std::sort(refreshes.begin(), refreshes.end());
         std::sort(paints.begin(), paints.end());
-        std::printf("the page's refresh of a changed list: median %.2f ms, worst %.2f ms; its paint median %.2f ms\n",
-                    refreshes[2], refreshes.last(), paints[2]);
+        std::sort(paintCpu.begin(), paintCpu.end());
+        std::printf("the page's refresh of a changed list: median %.2f ms, worst %.2f ms; its paint median %.2f ms "
+                    "(UI-thread CPU %.2f ms)\n",
+                    refreshes[2], refreshes.last(), paints[2], paintCpu[2]);
+        // The page painted again with nothing changed (scrolling, hovering, an expose).
+        QList<double> repaints;
+        QList<double> repaintCpu;
+        for (int run = 0; run < 21; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const double cpu = threadCpuMs();
+            page->grab();
+            repaints.append(t.nsecsElapsed() / 1e6);
+            repaintCpu.append(threadCpuMs() - cpu);
+        }
+        std::sort(repaints.begin(), repaints.end());
+        std::sort(repaintCpu.begin(), repaintCpu.end());
+        std::printf("the page painted again unchanged: median %.2f ms, worst %.2f ms (UI-thread CPU median %.2f ms)\n",
+                    repaints[10], repaints.last(), repaintCpu[10]);
     }
     const auto nextFindings = [&] { kubernetes.setIssues(findings(++round)); };
     for (const bool shown : {true, false}) {

@@ -1,4 +1,5 @@
 #include "core/Diagnostics.h"
+#include "core/Trace.h"
 
 #include <cstdio>
 #include <mutex>
@@ -6,6 +7,7 @@
 namespace obre {
 
 Q_LOGGING_CATEGORY(lcDiagnostics, "obre.diagnostics")
+Q_LOGGING_CATEGORY(lcTrace, "obre.trace", QtInfoMsg)
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "issues/IssuesStore.h"
 
-#include "core/Diagnostics.h"
+#include "core/Trace.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -36,6 +36,32 @@ QString quotedSeverities(const QList<AppIssue> &issues)
     for (qsizetype i = 0; i < issues.size() && i < 3; ++i)
         names.append(u'"' + issueSeverities.displayName(issues[i].severity) + u'"');
     return u'[' + names.join(u", "_s) + u']';
+}
+
+// The merge's summary on the trace: the counts, the first severities and a sample of the
+// Kubernetes issues.
+void traceMerge(const QList<AppIssue> &issues, qsizetype fromDetectors, qsizetype fromKubernetes,
+                const QList<AppIssue> &kubernetesSample)
+{
+    int counts[3] = {0, 0, 0};
+    for (const AppIssue &issue : std::as_const(issues))
+        ++counts[rank(issue.severity)];
+    trace(u"ISSUES-MERGE",
+          u"before=%1 k8s=%2 after=%3 counts=[critical=%4 warning=%5 info=%6]"_s.arg(fromDetectors)
+              .arg(fromKubernetes)
+              .arg(issues.size())
+              .arg(counts[0])
+              .arg(counts[1])
+              .arg(counts[2]));
+    trace(u"ISSUES-MERGE",
+          u"  sortCheck (first 3 severities, expect critical→warning→info): "_s + quotedSeverities(issues));
+    if (!kubernetesSample.isEmpty()) {
+        trace(u"ISSUES-MERGE", u"  K8s sample (first up to 3, pre-sort order from detector):"_s);
+        for (const AppIssue &issue : std::as_const(kubernetesSample))
+            trace(u"ISSUES-MERGE",
+                  u"    • ["_s + issueSeverities.displayName(issue.severity).toLower() + u"] "_s + issue.title
+                      + u" — source="_s + issue.source);
+    }
 }
 
 // The ids a stored value holds: none unless it is a list of texts. The defaults file gives
@@ -245,24 +271,8 @@ void IssuesStore::publish(Merged merged)
     release(std::exchange(m_issues, std::move(merged.issues)));
     emit issuesChanged();
 
-    int counts[3] = {0, 0, 0};
-    for (const AppIssue &issue : std::as_const(m_issues))
-        ++counts[rank(issue.severity)];
-    diagnostic(u"ISSUES-MERGE",
-               u"before=%1 k8s=%2 after=%3 counts=[critical=%4 warning=%5 info=%6]"_s.arg(merged.fromDetectors)
-                   .arg(merged.fromKubernetes)
-                   .arg(m_issues.size())
-                   .arg(counts[0])
-                   .arg(counts[1])
-                   .arg(counts[2]));
-    diagnostic(u"ISSUES-MERGE", u"  sortCheck (first 3 severities, expect critical→warning→info): "_s
-                                    + quotedSeverities(m_issues));
-    if (!merged.kubernetesSample.isEmpty()) {
-        diagnostic(u"ISSUES-MERGE", u"  K8s sample (first up to 3, pre-sort order from detector):"_s);
-        for (const AppIssue &issue : std::as_const(merged.kubernetesSample))
-            diagnostic(u"ISSUES-MERGE", u"    • ["_s + issueSeverities.displayName(issue.severity).toLower() + u"] "_s
-                                            + issue.title + u" — source="_s + issue.source);
-    }
+    if (tracing())
+        traceMerge(m_issues, merged.fromDetectors, merged.fromKubernetes, merged.kubernetesSample);
     setScanning(false);
 }
 

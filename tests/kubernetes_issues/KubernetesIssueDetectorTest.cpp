@@ -1,6 +1,7 @@
 #include "DiagnosticCapture.h"
 #include "IssueFixtures.h"
 #include "TestRegistry.h"
+#include "TraceOn.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/Pod.h"
 
@@ -52,10 +53,17 @@ class KubernetesIssueDetectorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The scan's lines are a trace: off, as in normal use, a scan writes nothing.
     void emptyStore()
     {
-        test::DiagnosticCapture capture;
         KubernetesStore store;
+        {
+            test::DiagnosticCapture capture;
+            QVERIFY(scanKubernetesIssues(store).isEmpty());
+            QCOMPARE(capture.lines().size(), 0);
+        }
+        test::TraceOn traceOn;
+        test::DiagnosticCapture capture;
         QVERIFY(scanKubernetesIssues(store).isEmpty());
         QCOMPARE(texts(capture),
                  QStringList{u"DONE clusters=0 scanned=0 skipped=[noState=0 unreachable=0 connecting=0 loading=0] "
@@ -66,6 +74,7 @@ private slots:
     // store's cluster order, then connectivity before the object rules.
     void clustersContributeByState()
     {
+        test::TraceOn traceOn;
         test::DiagnosticCapture capture;
         KubernetesStore store;
         const auto a = test::cluster(u"a"_s, "aaaaaaaa-0000-4000-8000-000000000001");

@@ -1,7 +1,8 @@
+#include "issues/IssuesStore.h"
 #include "DiagnosticCapture.h"
 #include "ManualMainQueue.h"
 #include "TestRegistry.h"
-#include "issues/IssuesStore.h"
+#include "TraceOn.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 
@@ -337,9 +338,16 @@ private slots:
         QVERIFY(rig.makeStore()->ignoredIds().isEmpty());
     }
 
+    // The summary is a trace: off, as in normal use, a merge writes nothing; on, its lines.
     void mergeWritesItsSummaryLines()
     {
         StoreRig rig;
+        {
+            test::DiagnosticCapture capture;
+            rig.store->merge();
+            QCOMPARE(capture.lines().size(), 0);
+        }
+        test::TraceOn traceOn;
         {
             test::DiagnosticCapture capture;
             rig.store->merge();

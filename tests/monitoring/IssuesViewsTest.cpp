@@ -2,12 +2,15 @@
 #include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
+#include "issues/ui/IssueRowView.h"
 #include "issues/ui/IssuesMainView.h"
 #include "issues/ui/IssuesSidebarPanel.h"
-#include "platform/ui/Motion.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Motion.h"
 
 #include <QAbstractButton>
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +19,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
@@ -352,6 +354,43 @@ private slots:
         QVERIFY(last->geometry().right() <= row->width() - IssueColumnWidths::inset);
         if (pageWidth == 708)
             shootPage(page, u"issues-page-708"_s);
+    }
+
+    // A row keeps its painted line from paint to paint; what it draws still follows its
+    // issue, its ignored state, the hover and the column widths.
+    void rowPaintFollowsTheIssueAndTheColumns()
+    {
+        IssueColumnWidths widths;
+        const AppIssue issue = viewIssue(1, IssueSeverity::warning);
+        IssueRowView row(issue, false, viewsT0, widths, {});
+        row.resize(1000, 44);
+        const auto painted = [&row] { return row.grab().toImage(); };
+        const QImage first = painted();
+        QCOMPARE(painted(), first);
+        AppIssue renamed = issue;
+        renamed.title = u"Disk almost full"_s;
+        row.setIssue(renamed, false, viewsT0);
+        QVERIFY(painted() != first);
+        row.setIssue(issue, false, viewsT0);
+        QCOMPARE(painted(), first);
+        row.setIssue(issue, true, viewsT0);
+        QVERIFY(painted() != first);
+        row.setIssue(issue, false, viewsT0);
+        QCOMPARE(painted(), first);
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&row, &enter);
+        QVERIFY(painted() != first);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&row, &leave);
+        QCOMPARE(painted(), first);
+
+        widths.resize(IssueSortColumn::date, -60);
+        QVERIFY(painted() != first);
+        widths.resize(IssueSortColumn::date, 60);
+        QCOMPARE(painted(), first);
+        row.resize(700, 44);
+        QCOMPARE(painted().width(), 700);
     }
 
     void dividersResizeTheirColumnOnRelease()

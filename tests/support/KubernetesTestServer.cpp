@@ -56,61 +56,139 @@ QJsonObject dataSetPod(int i, int namespaces, int nodes)
             {"terminationMessagePath", "/dev/termination-log"},
             {"imagePullPolicy", "IfNotPresent"}};
     };
+    // One pod in eight (not a pending one) is crash-looping, as thousands are on a busy
+    // cluster: its app container waits in CrashLoopBackOff after its last run ended, a third
+    // of them killed for memory. A few running pods were killed for memory once and recovered.
+    const bool pending = i % 17 == 0;
+    const bool crashLooping = !pending && i % 8 == 3;
+    const bool recoveredFromOom = !pending && !crashLooping && i % 53 == 7;
+    const QString uid = QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(i, 12, 10, QChar('0')))
+                            .toString(QUuid::WithoutBraces);
     auto containerStatus = [&](const QString &cname) {
-        return QJsonObject{{"name", cname},
-                           {"ready", i % 17 != 0},
+        const QString containerID =
+            QStringLiteral("containerd://%1")
+                .arg(QString::number(i * 31 + (cname == app ? 0 : 1), 16).rightJustified(64, 'a'));
+        QJsonObject status{{"name", cname},
+                           {"ready", !pending},
                            {"restartCount", i % 7},
                            {"image", QStringLiteral("registry.example.org/%1/%2:1.%3.0").arg(ns, cname).arg(i % 20)},
-                           {"imageID", QStringLiteral("registry.example.org/%1@sha256:%2").arg(cname).arg(
-                                           QString::number(i, 16).rightJustified(64, '0'))},
-                           {"containerID", QStringLiteral("containerd://%1").arg(
-                                               QString::number(i * 31, 16).rightJustified(64, 'a'))},
+                           {"imageID",
+                            QStringLiteral("registry.example.org/%1@sha256:%2")
+                                .arg(cname)
+                                .arg(QString::number(i, 16).rightJustified(64, '0'))},
+                           {"containerID", containerID},
                            {"started", true},
                            {"state", QJsonObject{{"running", QJsonObject{{"startedAt", started}}}}}};
+        if (cname != app || !(crashLooping || recoveredFromOom))
+            return status;
+        const bool oom = recoveredFromOom || i % 3 == 0;
+        status.insert("lastState",
+                      QJsonObject{{"terminated",
+                                   QJsonObject{{"exitCode",
+                                                oom              ? 137
+                                                    : i % 3 == 1 ? 1
+                                                                 : 139},
+                                               {"reason", oom ? "OOMKilled" : "Error"},
+                                               {"startedAt", started},
+                                               {"finishedAt", started},
+                                               {"containerID", containerID}}}});
+        if (recoveredFromOom)
+            return status;
+        status.insert("ready", false);
+        status.insert("started", false);
+        status.insert("restartCount", 5 + i % 40);
+        status.insert(
+            "state",
+            QJsonObject{{"waiting",
+                         QJsonObject{{"reason", "CrashLoopBackOff"},
+                                     {"message",
+                                      QStringLiteral("back-off 5m0s restarting failed container=%1 pod=%2_%3(%4)")
+                                          .arg(app, name, ns, uid)}}}});
+        return status;
     };
     QJsonArray conditions;
-    for (const char *type : {"Initialized", "Ready", "ContainersReady", "PodScheduled"})
-        conditions.append(QJsonObject{
-            {"type", type}, {"status", "True"}, {"lastProbeTime", QJsonValue()}, {"lastTransitionTime", started}});
+    for (const char *type : {"Initialized", "Ready", "ContainersReady", "PodScheduled"}) {
+        QJsonObject condition{
+            {"type", type}, {"status", "True"}, {"lastProbeTime", QJsonValue()}, {"lastTransitionTime", started}};
+        if (crashLooping && (qstrcmp(type, "Ready") == 0 || qstrcmp(type, "ContainersReady") == 0)) {
+            condition.insert("status", "False");
+            condition.insert("reason", "ContainersNotReady");
+            condition.insert("message", QStringLiteral("containers with unready status: [%1]").arg(app));
+        }
+        conditions.append(condition);
+    }
     return QJsonObject{
         {"apiVersion", "v1"},
         {"kind", "Pod"},
         {"metadata",
-         QJsonObject{{"name", name},
-                     {"namespace", ns},
-                     {"uid", QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(i, 12, 10, QChar('0')))
-                                 .toString(QUuid::WithoutBraces)},
-                     {"creationTimestamp", started},
-                     {"generateName", app + "-7d4b9c6f5-"},
-                     {"labels", QJsonObject{{"app", app},
-                                            {"app.kubernetes.io/name", app},
-                                            {"pod-template-hash", "7d4b9c6f5"},
-                                            {"team", ns}}},
-                     {"annotations", QJsonObject{{"kubectl.kubernetes.io/restartedAt", started}}},
-                     {"ownerReferences", QJsonArray{QJsonObject{{"apiVersion", "apps/v1"},
-                                                                {"kind", "ReplicaSet"},
-                                                                {"name", app + "-7d4b9c6f5"},
-                                                                {"uid", QStringLiteral("rs-%1").arg(i % 97)},
-                                                                {"controller", true},
-                                                                {"blockOwnerDeletion", true}}}}}},
-        {"spec", QJsonObject{{"containers", QJsonArray{container(app, 8080), container("sidecar", 9090)}},
-                             {"nodeName", QStringLiteral("node-%1").arg(i % nodes)},
-                             {"serviceAccountName", "default"},
-                             {"restartPolicy", "Always"},
-                             {"dnsPolicy", "ClusterFirst"},
-                             {"schedulerName", "default-scheduler"},
-                             {"terminationGracePeriodSeconds", 30},
-                             {"tolerations", QJsonArray{QJsonObject{{"key", "node.kubernetes.io/not-ready"},
-                                                                    {"operator", "Exists"},
-                                                                    {"effect", "NoExecute"},
-                                                                    {"tolerationSeconds", 300}}}}}},
-        {"status", QJsonObject{{"phase", i % 17 == 0 ? "Pending" : "Running"},
-                               {"conditions", conditions},
-                               {"hostIP", QStringLiteral("192.168.%1.%2").arg(i % 50 / 250).arg(i % 50 + 1)},
-                               {"podIP", QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256)},
-                               {"startTime", started},
-                               {"qosClass", "Burstable"},
-                               {"containerStatuses", QJsonArray{containerStatus(app), containerStatus("sidecar")}}}}};
+         QJsonObject{
+             {"name", name},
+             {"namespace", ns},
+             {"uid", uid},
+             {"creationTimestamp", started},
+             {"generateName", app + "-7d4b9c6f5-"},
+             {"labels",
+              QJsonObject{
+                  {"app", app}, {"app.kubernetes.io/name", app}, {"pod-template-hash", "7d4b9c6f5"}, {"team", ns}}},
+             {"annotations", QJsonObject{{"kubectl.kubernetes.io/restartedAt", started}}},
+             {"ownerReferences",
+              QJsonArray{QJsonObject{{"apiVersion", "apps/v1"},
+                                     {"kind", "ReplicaSet"},
+                                     {"name", app + "-7d4b9c6f5"},
+                                     {"uid", QStringLiteral("rs-%1").arg(i % 97)},
+                                     {"controller", true},
+                                     {"blockOwnerDeletion", true}}}}}},
+        {"spec",
+         QJsonObject{{"containers", QJsonArray{container(app, 8080), container("sidecar", 9090)}},
+                     {"nodeName", QStringLiteral("node-%1").arg(i % nodes)},
+                     {"serviceAccountName", "default"},
+                     {"restartPolicy", "Always"},
+                     {"dnsPolicy", "ClusterFirst"},
+                     {"schedulerName", "default-scheduler"},
+                     {"terminationGracePeriodSeconds", 30},
+                     {"tolerations",
+                      QJsonArray{QJsonObject{{"key", "node.kubernetes.io/not-ready"},
+                                             {"operator", "Exists"},
+                                             {"effect", "NoExecute"},
+                                             {"tolerationSeconds", 300}}}}}},
+        {"status",
+         QJsonObject{{"phase", pending ? "Pending" : "Running"},
+                     {"conditions", conditions},
+                     {"hostIP", QStringLiteral("192.168.%1.%2").arg(i % 50 / 250).arg(i % 50 + 1)},
+                     {"podIP", QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256)},
+                     {"startTime", started},
+                     {"qosClass", "Burstable"},
+                     {"containerStatuses", QJsonArray{containerStatus(app), containerStatus("sidecar")}}}}};
+}
+
+// A status change as the kubelet reports it: the pod's first container ran again and ended, so
+// its restart count rises and its last state is the run that ended. A crash-looping container
+// goes back to waiting in CrashLoopBackOff, another one is running again; the phase stays, so
+// churn keeps the cluster's shares of running, pending and crash-looping pods.
+QJsonObject restartedOnce(QJsonObject status)
+{
+    QJsonArray statuses = status.value("containerStatuses").toArray();
+    if (statuses.isEmpty())
+        return status;
+    QJsonObject container = statuses.at(0).toObject();
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QJsonObject state = container.value("state").toObject();
+    const QJsonObject last = container.value("lastState").toObject().value("terminated").toObject();
+    const bool crashLooping = state.value("waiting").toObject().value("reason").toString() == "CrashLoopBackOff";
+    QJsonObject ended{{"exitCode", crashLooping ? last.value("exitCode").toInt(1) : 143},
+                      {"reason", crashLooping ? last.value("reason").toString("Error") : "Error"},
+                      {"startedAt", state.value("running").toObject().value("startedAt").toString(now)},
+                      {"finishedAt", now},
+                      {"containerID", container.value("containerID")}};
+    if (crashLooping)
+        ended.insert("startedAt", QDateTime::currentDateTimeUtc().addSecs(-2).toString(Qt::ISODate));
+    container.insert("restartCount", container.value("restartCount").toInteger() + 1);
+    container.insert("lastState", QJsonObject{{"terminated", ended}});
+    if (!crashLooping)
+        container.insert("state", QJsonObject{{"running", QJsonObject{{"startedAt", now}}}});
+    statuses.replace(0, container);
+    status.insert("containerStatuses", statuses);
+    return status;
 }
 
 bool isTrue(const QString &value)
@@ -949,9 +1027,7 @@ void KubernetesTestServer::churnOnce()
         upsert(dataSetPod(m_nextPod++, namespaces, m_dataSetNodes));
         return;
     }
-    QJsonObject status = pod.value("status").toObject();
-    status.insert("phase", status.value("phase").toString() == "Running" ? "Pending" : "Running");
-    pod.insert("status", status);
+    pod.insert("status", restartedOnce(pod.value("status").toObject()));
     upsert(pod);
 }
 

@@ -126,13 +126,14 @@ public:
 
     // A large cluster: `count` pods of about 4 KB each (as real pods with two containers read),
     // spread over `namespaces` namespaces ("team-0" …), with their namespaces and `nodes` nodes.
-    // Added without events.
+    // About one pod in eight is crash-looping (a third of those killed for memory), one in 17
+    // pending, the rest running. Added without events.
     void addPodDataSet(int count, int namespaces, int nodes = 50);
     // Encodes every object as lists write it now, so that the first list is served as fast as the
     // next (a running API server has its objects at hand; benches compare clients, not a cold cache).
     void encodeAhead();
-    // Pod churn: about `perSecond` watch events a second (status changes, and every fifth a pod
-    // replaced by a new one); 0 stops it.
+    // Pod churn: about `perSecond` watch events a second (a container of a pod restarted, and
+    // every fifth a pod replaced by a new one); 0 stops it.
     void setChurn(int perSecond);
     qint64 churnEvents() const { return m_churnEvents; }
 

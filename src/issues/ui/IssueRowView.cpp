@@ -67,17 +67,22 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, lineHeight, 0, 0);
     column->setSpacing(0);
-    connect(&widths, &IssueColumnWidths::changed, this, qOverload<>(&QWidget::update));
+    connect(&widths, &IssueColumnWidths::changed, this, [this] {
+        m_paintedStale = true;
+        m_paintedSinceChange = false;
+        update();
+    });
 }
 
 void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime &now)
 {
     // A rescan mostly hands a row the issue it shows already: the line is painted again only
     // when something on it differs.
-    const bool sameLine = issue.id == m_issue.id && issue.title == m_issue.title
-        && issue.severity == m_issue.severity && issue.category == m_issue.category
-        && issueTargetLabel(issue) == issueTargetLabel(m_issue) && issue.detectedAt == m_issue.detectedAt && ignored == m_ignored
-        && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now);
+    const bool sameLine = issue.id == m_issue.id && issue.title == m_issue.title && issue.severity == m_issue.severity
+        && issue.category == m_issue.category && issueTargetLabel(issue) == issueTargetLabel(m_issue)
+        && issue.detectedAt == m_issue.detectedAt && ignored == m_ignored
+        && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now)
+        && detectedText(issue.detectedAt, now) == detectedText(m_issue.detectedAt, m_now);
     m_issue = issue;
     m_ignored = ignored;
     m_now = now;
@@ -87,8 +92,11 @@ void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime
         if (m_expanded)
             buildExpandedPart();
     }
-    if (!sameLine)
+    if (!sameLine) {
+        m_paintedStale = true;
+        m_paintedSinceChange = false;
         update();
+    }
 }
 
 void IssueRowView::buildExpandedPart()
@@ -206,9 +214,45 @@ void IssueRowView::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+void IssueRowView::resizeEvent(QResizeEvent *event)
+{
+    m_paintedStale = true;
+    m_paintedSinceChange = false;
+    QWidget::resizeEvent(event);
+}
+
 void IssueRowView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_expanded) {
+        paintRow(p);
+        return;
+    }
+    // The first paint after a change goes straight to the screen, as a rescan that changed
+    // every row is painted once; a row painted again keeps its picture.
+    if (m_paintedStale && !m_paintedSinceChange) {
+        m_paintedSinceChange = true;
+        paintRow(p);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_paintedStale || m_paintedHovered != m_hovered || m_painted.devicePixelRatio() != ratio
+        || m_painted.size() != size() * ratio) {
+        if (m_painted.devicePixelRatio() != ratio || m_painted.size() != size() * ratio) {
+            m_painted = QPixmap(size() * ratio);
+            m_painted.setDevicePixelRatio(ratio);
+        }
+        m_painted.fill(Qt::transparent);
+        QPainter into(&m_painted);
+        paintRow(into);
+        m_paintedHovered = m_hovered;
+        m_paintedStale = false;
+    }
+    p.drawPixmap(0, 0, m_painted);
+}
+
+void IssueRowView::paintRow(QPainter &p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill = m_expanded ? hex(accent, 0.09) : (m_hovered ? hex(hover) : hex(background));
     const QColor line = m_expanded ? hex(accent, 0.35) : (m_hovered ? hex("#484D57") : hex(border));

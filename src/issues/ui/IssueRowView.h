@@ -3,6 +3,7 @@
 #include "monitoring/AppIssue.h"
 
 #include <QDateTime>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -40,9 +41,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     static constexpr int lineHeight = 44;
+
+    void paintRow(QPainter &p);
 
     void buildExpandedPart();
     void dropExpandedPart();
@@ -55,6 +59,13 @@ private:
     QWidget *m_expandedPart = nullptr;
     bool m_expanded = false;
     bool m_hovered = false;
+    // A closed row as last painted: a page paints its rows again far more often than their
+    // lines change (scrolling, hovering, the page's own redraws), and laying out the texts
+    // of every row each time was most of a paint.
+    QPixmap m_painted;
+    bool m_paintedStale = true;
+    bool m_paintedSinceChange = false;
+    bool m_paintedHovered = false;
 };
 
 } // namespace obre

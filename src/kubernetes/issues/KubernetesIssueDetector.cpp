@@ -1,6 +1,6 @@
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 
-#include "core/Diagnostics.h"
+#include "core/Trace.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
@@ -17,7 +17,7 @@ namespace {
 
 void debugLine(const QString &text)
 {
-    diagnostic(u"K8S-ISSUE-DEBUG", text);
+    trace(u"K8S-ISSUE-DEBUG", text);
 }
 
 } // namespace
@@ -44,9 +44,11 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
     qsizetype connectivityTotal = 0;
     QList<K8sIssueFinding> findings;
     const QList<KubernetesClusterRecord> &clusters = input.clusters;
+    const bool traced = tracing();
     for (const KubernetesClusterRecord &cluster : clusters) {
-        const QString prefix = u"cluster="_s + cluster.id.toString(QUuid::WithoutBraces).toUpper().left(8) + u" name="_s
-            + cluster.contextName;
+        const QString prefix = !traced ? QString()
+                                       : u"cluster="_s + cluster.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+                + u" name="_s + cluster.contextName;
         const auto found = input.states.constFind(cluster.id);
         if (found == input.states.cend()) {
             debugLine(prefix + u" SKIP=noClusterState"_s);
@@ -86,6 +88,8 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
             total += rule.size();
         }
         ++scanned;
+        if (!traced)
+            continue;
         const auto flagged =
             std::count_if(pods.begin(), pods.end(), [](const kube::Pod &p) { return p.isCrashLooping(); });
         const auto n = [](qsizetype count) { return QString::number(count); };
@@ -106,11 +110,12 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
     std::stable_sort(issues.begin(), issues.end(), [](const K8sDetectedIssue &a, const K8sDetectedIssue &b) {
         return int(a.finding.severity) < int(b.finding.severity);
     });
-    debugLine(u"DONE clusters="_s + QString::number(clusters.size()) + u" scanned="_s + QString::number(scanned)
-              + u" skipped=[noState="_s + QString::number(noState) + u" unreachable="_s + QString::number(unreachable)
-              + u" connecting="_s + QString::number(connecting) + u" loading="_s + QString::number(loading)
-              + u"] connectivityFindings="_s + QString::number(connectivityTotal) + u" totalFindings="_s
-              + QString::number(issues.size()) + u" → kubernetesIssues set"_s);
+    if (traced)
+        debugLine(u"DONE clusters="_s + QString::number(clusters.size()) + u" scanned="_s + QString::number(scanned)
+                  + u" skipped=[noState="_s + QString::number(noState) + u" unreachable="_s
+                  + QString::number(unreachable) + u" connecting="_s + QString::number(connecting) + u" loading="_s
+                  + QString::number(loading) + u"] connectivityFindings="_s + QString::number(connectivityTotal)
+                  + u" totalFindings="_s + QString::number(issues.size()) + u" → kubernetesIssues set"_s);
     return issues;
 }
 
