@@ -33,6 +33,21 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
 }
 
+// A later start hands its arguments to this one, which comes to the front.
+void followLaterStarts(obre::SingleInstance &instance, obre::MainWindow &mainWindow, obre::OBREIdentityState &identity)
+{
+    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &mainWindow,
+                     [&mainWindow, &identity](const QStringList &arguments) {
+                         // The arguments may carry a sign-in callback: they are not logged.
+                         obre::diagnostic(
+                             u"App",
+                             QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
+                         routeCallbacks(identity, arguments);
+                         mainWindow.raise();
+                         mainWindow.activateWindow();
+                     });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,16 +112,7 @@ int main(int argc, char **argv)
     obre::diagnostic(u"App", QStringLiteral("Window shown"));
     modules.windowShown();
 
-    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &mainWindow,
-                     [&mainWindow, &identity](const QStringList &arguments) {
-                         // The arguments may carry a sign-in callback: they are not logged.
-                         obre::diagnostic(
-                             u"App",
-                             QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
-                         routeCallbacks(identity, arguments);
-                         mainWindow.raise();
-                         mainWindow.activateWindow();
-                     });
+    followLaterStarts(instance, mainWindow, identity);
 
     const int code = app.exec();
     mainWindow.saveWindowGeometry();

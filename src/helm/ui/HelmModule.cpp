@@ -1,6 +1,5 @@
 #include "helm/ui/HelmModule.h"
 
-#include "appstate/AppServices.h"
 #include "modules/AppStateServices.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
@@ -35,17 +34,22 @@ Environment confirmedEnvironment()
 }
 
 // A release changed in place is listed again with the rest of its cluster.
-HelmReleaseService::Environment releaseEnvironment(AppServices &root)
+// The window's services are gathered after the areas start, so the store is read when a release
+// changes.
+HelmReleaseService::Environment releaseEnvironment(const AppStateServices &services)
 {
     auto environment = confirmedEnvironment<HelmReleaseService::Environment>();
-    environment.relist = [&root](QUuid clusterId) { return root.kubernetesStore().refresh(clusterId); };
+    environment.relist = [&services](QUuid clusterId) -> QCoro::Task<> {
+        if (KubernetesStore *store = services.kubernetesStore)
+            co_await store->refresh(clusterId);
+    };
     return environment;
 }
 
 class HelmRun final : public ModuleRun {
 public:
-    explicit HelmRun(AppServices &root)
-        : m_releases(releaseEnvironment(root))
+    explicit HelmRun(const AppStateServices &services)
+        : m_releases(releaseEnvironment(services))
     {
     }
 
@@ -70,7 +74,7 @@ private:
 
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
-    return std::make_unique<HelmRun>(context.root);
+    return std::make_unique<HelmRun>(context.services);
 }
 
 } // namespace
