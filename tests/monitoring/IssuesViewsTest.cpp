@@ -23,7 +23,9 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace obre;
@@ -105,6 +107,28 @@ void settle()
 }
 
 } // namespace
+
+// Calls back on every event of one type that reaches the watched object.
+class IssuesPaintProbe : public QObject {
+public:
+    IssuesPaintProbe(QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 class IssuesViewsTest : public QObject {
     Q_OBJECT
@@ -441,6 +465,39 @@ private slots:
 
     // The "Sessions" group folds with its rows fading out in place over 0.15 s (they go at the
     // end) and opens with them fading in; a click midway turns the fade back from where it is.
+    // A rescan rebuilds the sidebar: no paint of it may come between the old rows and the new.
+    void sidebarNeverPaintsEmptyWhileRebuilt()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web)});
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        int paints = 0;
+        int emptyPaints = 0;
+        IssuesPaintProbe probe(QEvent::Paint, [&] {
+            ++paints;
+            const QList<QWidget *> parts = panel.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            if (std::none_of(parts.cbegin(), parts.cend(), [](QWidget *part) { return part->isVisible(); }))
+                ++emptyPaints;
+        });
+        panel.installEventFilter(&probe);
+        for (int i = 2; i <= 4; ++i) {
+            const int before = paints;
+            rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web),
+                        viewIssue(i, IssueSeverity::warning, IssueCategory::web)});
+            QTRY_VERIFY(paints > before);
+        }
+        // Folding the Sessions group ends in a rebuild too.
+        auto *chevron = panel.findChild<QAbstractButton *>(u"sessionsChevron"_s);
+        QVERIFY(chevron);
+        chevron->click();
+        QTRY_VERIFY(!panel.sessionRowsBox());
+        QTest::qWait(0);
+        QCOMPARE(emptyPaints, 0);
+    }
+
     void sessionsGroupFoldsWithAFade()
     {
         ViewsRig rig;

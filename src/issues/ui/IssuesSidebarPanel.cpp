@@ -289,6 +289,10 @@ void IssuesSidebarPanel::rebuild()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_layout->addWidget(m_content);
+    // A layout shows a widget added to a shown parent only after the event; the paint that the
+    // old content's deletion asked for comes first and would draw an empty sidebar.
+    m_content->show();
+    m_layout->activate();
 }
 
 } // namespace obre
