@@ -157,13 +157,17 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
 
 QString RemoteControlChannel::awaitCommand(int seconds) const
 {
-    const QString result = sessionPath(QStringLiteral("/result"));
+    // The step's own result: the wait of a step given up on never takes the next step's. It
+    // ends once the step's folder has gone without a result (an interrupted step reports none).
+    const QString result = stepPath(QStringLiteral(".result"));
+    const QString step = stepPath({});
     // The file is looked at before the clock: a wait that starts as the second turns still finds
     // a result that is already there.
     return QStringLiteral("END=$(( $(date +%s) + %1 )); while :; do if [ -f ").arg(seconds) + result
         + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
-        + QStringLiteral("; exit 0; fi; [ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; "
-                         "exit 124");
+        + QStringLiteral("; exit 0; fi; if [ ! -d ") + step + QStringLiteral(" ]; then [ -f ") + result
+        + QStringLiteral(" ] && continue; echo 'the step ended without reporting its status' >&2; exit 125; fi; "
+                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
 }
 
 std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)

@@ -36,7 +36,8 @@ struct StepExitCode {
 };
 
 // The local half of the bridge the terminal's rc file arms in "$HOME/.obre/sessions/<id>":
-// waits for "ready", stages a script as "pending.sh", waits for "ack" and then "result", and
+// waits for "ready", stages a script as "pending.sh", waits for "ack" and then the step's
+// result, and
 // interrupts the step's job there. Every remote command rides the terminal's master
 // connection. One channel stages one step, under a token of its own (32 random hex digits,
 // new for each channel). The remote commands are fixed texts around the session id, which
@@ -62,7 +63,8 @@ public:
     static bool isValidSessionId(const QString &id);
     static bool isValidStepToken(const QString &token);
 
-    // The command awaitResult runs: the remote side polls for the result for whole seconds.
+    // The command awaitResult runs: the remote side polls for the step's result for whole
+    // seconds, and ends early once the step has ended without one.
     QString awaitCommand(int seconds) const;
     static std::optional<qint32> parseExitCode(const QString &text);
 

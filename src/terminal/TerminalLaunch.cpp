@@ -21,13 +21,13 @@ namespace obre::TerminalLaunch {
 namespace {
 
 // The step runner: runs each "pending.sh" in a subshell of the operator's shell, after
-// touching "ack" and echoing the prompt and the script, and writes the exit status to "result".
+// touching "ack" and echoing the prompt and the script, and writes the exit status.
 // A staged step comes with a token and its folder "step-<token>" (made private when it was
 // staged). The step's job writes its process group there as "group" before anything else,
 // with the leader's start time where /proc has it (a pid can be reused, the pair cannot), and
 // ends at once when "cancel" is already there: an interrupt naming the token reaches the job
-// even when the Ctrl+C went to the shell while it was handing the terminal over. The folder
-// goes when the step ends, before the result is written.
+// even when the Ctrl+C went to the shell while it was handing the terminal over. When the
+// step ends its status goes to "step-<token>.result" and then the folder goes.
 constexpr const char *stepRunner = R"RC(__obre_step_group() {
     local _obre_stat= _obre_group= IFS=' '
     if [ -r "/proc/$BASHPID/stat" ]; then
@@ -64,8 +64,12 @@ __obre_run_pending() {
         printf '%s\n' "$script"
         ( if [ -n "$_obre_step" ]; then __obre_step_group || exit 130; fi; eval "$script" )
         _obre_status=$?
-        [ -n "$_obre_step" ] && rm -rf "$_obre_step" 2>/dev/null
-        printf '%d\n' "$_obre_status" > "$_OBRE_SDIR/result" 2>/dev/null
+        if [ -n "$_obre_step" ]; then
+            printf '%d\n' "$_obre_status" > "$_obre_step.result" 2>/dev/null
+            rm -rf "$_obre_step" 2>/dev/null
+        else
+            printf '%d\n' "$_obre_status" > "$_OBRE_SDIR/result" 2>/dev/null
+        fi
     done
 }
 )RC";

@@ -344,7 +344,8 @@ private slots:
     }
 
     // The remote interrupt alone stops the step's job, and only while that step runs: an
-    // interrupt for a step that has ended leaves the next step's program alone.
+    // interrupt for a step that has ended leaves the next step's program alone. The wait of
+    // the interrupted step ends, and the next step's result reaches the next step's wait.
     void interruptReachesOnlyItsOwnStep()
     {
         const auto channel = [&] {
@@ -357,6 +358,10 @@ private slots:
             m_terminal->type(TerminalPTYDriver::trigger);
             return bool(awaited(step.waitForAck(60)));
         };
+        const auto exitCode = [&](RemoteControlChannel &step) {
+            const auto result = awaited(step.awaitResult(60));
+            return result ? result->value : -1;
+        };
         const QString length = u"602.%1"_s.arg(QCoreApplication::applicationPid());
         const auto sleeping = [&] {
             return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
@@ -364,22 +369,30 @@ private slots:
 
         const auto ended = channel();
         QVERIFY(start(*ended, "true"));
-        QCOMPARE(awaited(ended->awaitResult(60)).value_or(StepExitCode{-1}).value, 0);
+        QCOMPARE(exitCode(*ended), 0);
         const auto next = channel();
         QVERIFY(start(*next, "sleep " + length.toUtf8()));
         QVERIFY(QTest::qWaitFor(sleeping, runDeadlineMs));
+        auto nextWait = std::make_shared<std::optional<std::expected<StepExitCode, RemoteControlChannelError>>>();
+        QCoro::connect(next->awaitResult(600), qApp, [nextWait](const auto &result) { *nextWait = result; });
 
         QVERIFY(awaited(ended->interrupt()));
         QVERIFY(sleeping());
         QVERIFY(awaited(next->interrupt()));
         QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
-        // Neither step leaves a record that names its job.
+        QVERIFY(QTest::qWaitFor([&] { return nextWait->has_value(); }, runDeadlineMs));
+        QCOMPARE((*nextWait)->error().kind, RemoteControlChannelError::Kind::awaitFailed);
+        QVERIFY(shellAnswers(u"after-interrupt"_s));
+
+        const auto after = channel();
+        QVERIFY(start(*after, "exit 7"));
+        QCOMPARE(exitCode(*after), 7);
+        // No step leaves a record that names its job.
         ProcessSSHCommandRunner remote;
-        for (const auto &step : {ended, next}) {
+        for (const auto &step : {ended, next, after}) {
             QString probe = u"[ ! -e "_s + step->stepPath({}) + u" ]"_s;
             QCOMPARE(awaited(remote.run(step->config(), std::move(probe), std::nullopt, std::chrono::seconds(60))).exitCode, 0);
         }
-        QVERIFY(shellAnswers(u"after-interrupt"_s));
     }
 
     // A step whose terminal goes away before its exit status comes back did not succeed: it
