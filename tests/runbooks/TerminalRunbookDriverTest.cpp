@@ -293,11 +293,14 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        // The shell is at its prompt again, the program gone; a trigger typed in the moment it
-        // redraws the prompt after the Ctrl+C can be taken as text, so the next test's step
-        // waits for it.
+        // The shell is at its prompt again and the program goes (a shell that took the Ctrl+C
+        // itself gives up waiting for the job at once; the interrupt that ends the job follows);
+        // a trigger typed in the moment it redraws the prompt after the Ctrl+C can be taken as
+        // text, so the next test's step waits for it.
         QVERIFY(shellAnswers(u"after-first-cancel"_s));
-        QCOMPARE(runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode, 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 1; },
+            runDeadlineMs));
         {
             std::lock_guard guard(received.lock);
             QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
