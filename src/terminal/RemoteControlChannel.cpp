@@ -1,6 +1,7 @@
 #include "terminal/RemoteControlChannel.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <QCoro/QCoroTimer>
@@ -51,7 +52,29 @@ QString RemoteControlChannelError::description() const
 RemoteControlChannel::RemoteControlChannel(RemoteControlChannelConfig config, std::shared_ptr<SSHCommandRunner> runner)
     : m_config(std::move(config))
     , m_runner(std::move(runner))
+    , m_stepToken(newStepToken())
 {
+}
+
+QString RemoteControlChannel::newStepToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words)
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return token;
+}
+
+bool RemoteControlChannel::isValidStepToken(const QString &token)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    return hex.match(token).hasMatch();
+}
+
+QString RemoteControlChannel::stepPath(const QString &suffix) const
+{
+    return sessionPath(QStringLiteral("/step-") + m_stepToken + suffix);
 }
 
 bool RemoteControlChannel::isValidSessionId(const QString &id)
@@ -68,9 +91,9 @@ QString RemoteControlChannel::sessionPath(const QString &suffix) const
 QCoro::Task<SSHCommandResult> RemoteControlChannel::runRemote(QString command, std::optional<QByteArray> stdIn,
                                                               std::chrono::milliseconds timeout)
 {
-    // The id is the only value written into the remote commands; anything else is refused
-    // before a command line is built.
-    if (!isValidSessionId(m_config.remoteSessionId)) {
+    // The id and the step's token are the only values written into the remote commands;
+    // anything else is refused before a command line is built.
+    if (!isValidSessionId(m_config.remoteSessionId) || !isValidStepToken(m_stepToken)) {
         SSHCommandResult refused{-1, {}, QStringLiteral("invalid remote session id")};
         co_return refused;
     }
@@ -116,12 +139,15 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
 
 QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::submit(QByteArray script)
 {
-    // The script travels on standard input, never on a command line.
+    // The script travels on standard input, never on a command line. The step's folder is
+    // made first and only once: a token is never staged twice.
     const QString pending = sessionPath(QStringLiteral("/pending.sh"));
     const QString command = QStringLiteral("mkdir -p $HOME/.obre/sessions/") + m_config.remoteSessionId
-        + QStringLiteral("; rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
-        + sessionPath(QStringLiteral("/ack")) + QStringLiteral("; (umask 077; cat > ") + pending
-        + QStringLiteral("); chmod 600 ") + pending;
+        + QStringLiteral(" && rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
+        + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ') + pending + QStringLiteral(" && (umask 077; mkdir ")
+        + stepPath({}) + QStringLiteral(" && echo ") + m_stepToken + QStringLiteral(" > ")
+        + sessionPath(QStringLiteral("/pending.token")) + QStringLiteral(" && cat > ") + pending
+        + QStringLiteral(") && chmod 600 ") + pending;
     const SSHCommandResult result = co_await runRemote(command, std::move(script));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
@@ -131,13 +157,17 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
 
 QString RemoteControlChannel::awaitCommand(int seconds) const
 {
-    const QString result = sessionPath(QStringLiteral("/result"));
+    // The step's own result: the wait of a step given up on never takes the next step's. It
+    // ends once the step's folder has gone without a result (an interrupted step reports none).
+    const QString result = stepPath(QStringLiteral(".result"));
+    const QString step = stepPath({});
     // The file is looked at before the clock: a wait that starts as the second turns still finds
     // a result that is already there.
     return QStringLiteral("END=$(( $(date +%s) + %1 )); while :; do if [ -f ").arg(seconds) + result
         + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
-        + QStringLiteral("; exit 0; fi; [ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; "
-                         "exit 124");
+        + QStringLiteral("; exit 0; fi; if [ ! -d ") + step + QStringLiteral(" ]; then [ -f ") + result
+        + QStringLiteral(" ] && continue; echo 'the step ended without reporting its status' >&2; exit 125; fi; "
+                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
 }
 
 std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)
@@ -174,8 +204,23 @@ RemoteControlChannel::awaitResult(double timeoutSeconds)
 
 QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::interrupt()
 {
-    QString command = QStringLiteral("PID=$(cat ") + sessionPath(QStringLiteral("/pid"))
-        + QStringLiteral(" 2>/dev/null); [ -n \"$PID\" ] && kill -INT \"$PID\" 2>/dev/null; :");
+    // Only this step's job is signalled, and only while the step runs: its folder is there
+    // until the step has ended, and the group it names is still led by that job — a child of
+    // the shell leading its own group, started when the job started. "cancel" stops a job
+    // that has not written its group yet. A group once found is the step's last: the folder
+    // goes. So an interrupt that arrives late never reaches the next step's program.
+    const QString step = stepPath({});
+    QString command = QStringLiteral("S=") + step
+        + QStringLiteral("; [ -d \"$S\" ] || exit 0; mkdir \"$S/cancel\" 2>/dev/null; SH=$(cat ")
+        + sessionPath(QStringLiteral("/pid"))
+        + QStringLiteral(
+              " 2>/dev/null); G=$(cat \"$S/group\" 2>/dev/null); [ -n \"$G\" ] || exit 0; set -- $G; PG=$1; "
+              "START=$2; case \"$PG\" in ''|*[!0-9]*) exit 0;; esac; [ \"$PG\" -gt 1 ] || exit 0; "
+              "if [ -r \"/proc/$PG/stat\" ]; then set -- $(sed 's/.*) //' \"/proc/$PG/stat\" 2>/dev/null); "
+              "[ \"$2\" = \"$SH\" ] && [ \"$3\" = \"$PG\" ] && [ \"${20}\" = \"$START\" ] && kill -INT -- \"-$PG\" "
+              "2>/dev/null; elif [ -z \"$START\" ]; then set -- $(ps -o ppid=,pgid= -p \"$PG\" 2>/dev/null); "
+              "[ \"$1\" = \"$SH\" ] && [ \"$2\" = \"$PG\" ] && kill -INT -- \"-$PG\" 2>/dev/null; fi; "
+              "rm -rf \"$S\" 2>/dev/null; :");
     const SSHCommandResult result = co_await runRemote(std::move(command));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,

@@ -36,9 +36,12 @@ struct StepExitCode {
 };
 
 // The local half of the bridge the terminal's rc file arms in "$HOME/.obre/sessions/<id>":
-// waits for "ready", stages a script as "pending.sh", waits for "ack" and then "result", and
-// interrupts the remote shell. Every remote command rides the terminal's master connection.
-// The remote commands are fixed texts around the session id, which must be 16 hex digits.
+// waits for "ready", stages a script as "pending.sh", waits for "ack" and then the step's
+// result, and
+// interrupts the step's job there. Every remote command rides the terminal's master
+// connection. One channel stages one step, under a token of its own (32 random hex digits,
+// new for each channel). The remote commands are fixed texts around the session id, which
+// must be 16 hex digits, and the token.
 class RemoteControlChannel {
 public:
     RemoteControlChannel(RemoteControlChannelConfig config, std::shared_ptr<SSHCommandRunner> runner);
@@ -55,9 +58,13 @@ public:
 
     // "$HOME/.obre/sessions/<id>" + suffix, unquoted so the remote shell expands $HOME.
     QString sessionPath(const QString &suffix) const;
+    // The folder of this channel's step in the session folder ("step-<token>") + suffix.
+    QString stepPath(const QString &suffix) const;
     static bool isValidSessionId(const QString &id);
+    static bool isValidStepToken(const QString &token);
 
-    // The command awaitResult runs: the remote side polls for the result for whole seconds.
+    // The command awaitResult runs: the remote side polls for the step's result for whole
+    // seconds, and ends early once the step has ended without one.
     QString awaitCommand(int seconds) const;
     static std::optional<qint32> parseExitCode(const QString &text);
 
@@ -67,8 +74,11 @@ private:
     QCoro::Task<SSHCommandResult> runRemote(QString command, std::optional<QByteArray> stdIn = std::nullopt,
                                             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+    static QString newStepToken();
+
     RemoteControlChannelConfig m_config;
     std::shared_ptr<SSHCommandRunner> m_runner;
+    QString m_stepToken;
     std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
 };
 

@@ -21,12 +21,40 @@ namespace obre::TerminalLaunch {
 namespace {
 
 // The step runner: runs each "pending.sh" in a subshell of the operator's shell, after
-// touching "ack" and echoing the prompt and the script, and writes the exit status to "result".
-constexpr const char *stepRunner = R"RC(__obre_run_pending() {
-    local pending="$_OBRE_SDIR/pending.sh" script
+// touching "ack" and echoing the prompt and the script, and writes the exit status.
+// A staged step comes with a token and its folder "step-<token>" (made private when it was
+// staged). The step's job writes its process group there as "group" before anything else,
+// with the leader's start time where /proc has it (a pid can be reused, the pair cannot), and
+// ends at once when "cancel" is already there: an interrupt naming the token reaches the job
+// even when the Ctrl+C went to the shell while it was handing the terminal over. When the
+// step ends its status goes to "step-<token>.result" and then the folder goes.
+constexpr const char *stepRunner = R"RC(__obre_step_group() {
+    local _obre_stat= _obre_group= IFS=' '
+    if [ -r "/proc/$BASHPID/stat" ]; then
+        read -r _obre_stat < "/proc/$BASHPID/stat"
+        set -- ${_obre_stat##*) }
+        [ "$3" = "$BASHPID" ] && _obre_group="$3 ${20}"
+    else
+        _obre_stat=$(ps -o pgid= -p "$BASHPID" 2>/dev/null)
+        [ "${_obre_stat//[!0-9]/}" = "$BASHPID" ] && _obre_group=$BASHPID
+    fi
+    if [ -n "$_obre_group" ]; then
+        (umask 077; set -C; printf '%s\n' "$_obre_group" > "$_obre_step/group") 2>/dev/null
+    fi
+    [ ! -e "$_obre_step/cancel" ]
+}
+__obre_run_pending() {
+    local pending="$_OBRE_SDIR/pending.sh" script _obre_token _obre_step _obre_status
     while [ -f "$pending" ]; do
+        _obre_token=$(cat "$_OBRE_SDIR/pending.token" 2>/dev/null)
         script=$(cat "$pending" 2>/dev/null)
-        rm -f "$pending" "$_OBRE_SDIR/result" 2>/dev/null
+        rm -f "$pending" "$_OBRE_SDIR/pending.token" "$_OBRE_SDIR/result" 2>/dev/null
+        _obre_step=
+        case "$_obre_token" in
+            *[!0-9a-f]*) ;;
+            *) [ ${#_obre_token} -eq 32 ] && [ -d "$_OBRE_SDIR/step-$_obre_token" ] \
+                   && _obre_step="$_OBRE_SDIR/step-$_obre_token" ;;
+        esac
         touch "$_OBRE_SDIR/ack" 2>/dev/null
         if [ -n "$BASH_VERSION" ]; then
             printf '%s' "${PS1@P}" 2>/dev/null || printf '$ '
@@ -34,8 +62,14 @@ constexpr const char *stepRunner = R"RC(__obre_run_pending() {
             printf '$ '
         fi
         printf '%s\n' "$script"
-        ( eval "$script" )
-        printf '%d\n' "$?" > "$_OBRE_SDIR/result" 2>/dev/null
+        ( if [ -n "$_obre_step" ]; then __obre_step_group || exit 130; fi; eval "$script" )
+        _obre_status=$?
+        if [ -n "$_obre_step" ]; then
+            printf '%d\n' "$_obre_status" > "$_obre_step.result" 2>/dev/null
+            rm -rf "$_obre_step" 2>/dev/null
+        else
+            printf '%d\n' "$_obre_status" > "$_OBRE_SDIR/result" 2>/dev/null
+        fi
     done
 }
 )RC";

@@ -242,8 +242,9 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
     if (m_channel)
         m_channel->cancelWaits();
     // Ctrl+C reaches the program in the shell's foreground (a signal to the shell alone would
-    // leave it running and the shell busy); the channel's interrupt below also covers a
-    // terminal that has gone away.
+    // leave it running and the shell busy); the channel's interrupt below signals the step's
+    // own job, which covers a terminal that has gone away and a Ctrl+C that reached the shell
+    // while it was still handing the terminal to the job.
     if (mayStillRun && m_terminalLifetime)
         m_terminal->sendToChild(QByteArray(1, '\x03'));
     release();

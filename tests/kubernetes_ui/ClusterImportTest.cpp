@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -401,6 +402,11 @@ private slots:
         QSemaphore started;
         QSemaphore release;
         const int workers = pool.maxThreadCount();
+        // However the test ends, the workers are let go before the semaphores they wait on.
+        const auto letGo = qScopeGuard([&] {
+            release.release(workers);
+            pool.waitForDone(kDeadline);
+        });
         for (int i = 0; i < workers; ++i)
             pool.start([&] {
                 started.release();
@@ -570,6 +576,9 @@ private slots:
         window.setPalette(backdrop);
         window.setAutoFillBackground(true);
         sheet.setParent(&window);
+        // The sheet is the test's, not the window's, also when a check below fails: the
+        // window would delete it and the test's frame then end it a second time.
+        const auto giveBack = qScopeGuard([&sheet] { sheet.setParent(nullptr); });
         sheet.move((900 - sheet.width()) / 2, 0);
         sheet.resize(560, 500);
         window.show();
@@ -586,7 +595,6 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(focusedRow(), kDeadline);
         saveShot(window, QStringLiteral("kubernetes-import-sheet-900x500"));
-        sheet.setParent(nullptr); // the sheet is the test's, not the window's
     }
 };
 

@@ -11,6 +11,7 @@
 #include "terminal/TerminalSession.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 #include "terminal/RemoteControlChannel.h"
+#include "terminal/TerminalPTYDriver.h"
 
 #include <QTest>
 
@@ -57,6 +58,17 @@ QCoro::Task<> collectRun(RunbookExecutorV2 &executor, RunbookRunRequest request,
                          std::shared_ptr<RunbookExecutionState> state, std::optional<RunbookExecution> &out)
 {
     out = co_await executor.run(std::move(request), std::move(state));
+}
+
+// The value of a remote command the test waits for; a command that never ends stops the run.
+template<typename T>
+T awaited(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QCoro::connect(std::move(task), qApp, [&result](T value) { result.emplace(std::move(value)); });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 180000))
+        qFatal("a remote command did not end");
+    return std::move(*result);
 }
 
 } // namespace
@@ -278,20 +290,22 @@ private slots:
         // A length no other process on the machine sleeps for.
         const QString length = u"601.%1"_s.arg(QCoreApplication::applicationPid());
         auto handle = driver.run(request(u"echo long-step-started; sleep "_s + length), received.sink());
+        // The shell echoes the script before it starts the job: the cancel lands while the shell
+        // is handing the terminal to the job, where the Ctrl+C can reach the shell instead.
         QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-step-started"); }, 180000));
         QVERIFY(m_terminal->runbookDriving());
-        // Cancelled once the program runs: a Ctrl+C that reaches the terminal while the shell is
-        // still handing the terminal to the job signals the shell's group and is lost.
-        QVERIFY(QTest::qWaitFor(
-            [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0; },
-            runDeadlineMs));
         handle->cancel();
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        // The shell is at its prompt again; a trigger typed in the moment it redraws the prompt
-        // after the Ctrl+C can be taken as text, so the next test's step waits for it.
+        // The shell is at its prompt again and the program goes (a shell that took the Ctrl+C
+        // itself gives up waiting for the job at once; the interrupt that ends the job follows);
+        // a trigger typed in the moment it redraws the prompt after the Ctrl+C can be taken as
+        // text, so the next test's step waits for it.
         QVERIFY(shellAnswers(u"after-first-cancel"_s));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 1; },
+            runDeadlineMs));
         {
             std::lock_guard guard(received.lock);
             QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
@@ -301,14 +315,24 @@ private slots:
     }
 
     // Cancelling stops the program in the foreground of the operator's shell, as Ctrl+C there
-    // would, and the shell takes commands again.
+    // would, and the shell takes commands again — also when the Ctrl+C itself raises no signal
+    // in the job, as when it reached the shell while the shell was handing over the terminal.
+    void cancelStopsTheForegroundProgram_data()
+    {
+        QTest::addColumn<bool>("ctrlCRaisesNoSignal");
+        QTest::newRow("Ctrl+C") << false;
+        QTest::newRow("Ctrl+C raises no signal") << true;
+    }
+
     void cancelStopsTheForegroundProgram()
     {
+        QFETCH(bool, ctrlCRaisesNoSignal);
         TerminalRunbookDriver driver(lookup());
         Received received;
         // A length no other process on the machine sleeps for.
-        const QString length = u"600.%1"_s.arg(QCoreApplication::applicationPid());
-        auto handle = driver.run(request(u"echo long-sleep-started; sleep "_s + length), received.sink());
+        const QString length = u"600.%1%2"_s.arg(QCoreApplication::applicationPid()).arg(ctrlCRaisesNoSignal ? 1 : 0);
+        const QString noSignal = ctrlCRaisesNoSignal ? u"stty -isig; "_s : QString();
+        auto handle = driver.run(request(noSignal + u"echo long-sleep-started; sleep "_s + length), received.sink());
         const auto sleeping = [&] {
             return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
         };
@@ -322,7 +346,61 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
         handle.reset();
+        if (ctrlCRaisesNoSignal)
+            m_terminal->type("stty isig\r");
         QVERIFY(shellAnswers(u"after-cancel"_s));
+    }
+
+    // The remote interrupt alone stops the step's job, and only while that step runs: an
+    // interrupt for a step that has ended leaves the next step's program alone. The wait of
+    // the interrupted step ends, and the next step's result reaches the next step's wait.
+    void interruptReachesOnlyItsOwnStep()
+    {
+        const auto channel = [&] {
+            const auto config = RemoteControlChannelConfig::forSession(m_session, *m_terminal->remoteSessionId());
+            return std::make_shared<RemoteControlChannel>(*config, std::make_shared<ProcessSSHCommandRunner>());
+        };
+        const auto start = [&](RemoteControlChannel &step, const QByteArray &script) {
+            if (!awaited(step.submit(script)))
+                return false;
+            m_terminal->type(TerminalPTYDriver::trigger);
+            return bool(awaited(step.waitForAck(60)));
+        };
+        const auto exitCode = [&](RemoteControlChannel &step) {
+            const auto result = awaited(step.awaitResult(60));
+            return result ? result->value : -1;
+        };
+        const QString length = u"602.%1"_s.arg(QCoreApplication::applicationPid());
+        const auto sleeping = [&] {
+            return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0;
+        };
+
+        const auto ended = channel();
+        QVERIFY(start(*ended, "true"));
+        QCOMPARE(exitCode(*ended), 0);
+        const auto next = channel();
+        QVERIFY(start(*next, "sleep " + length.toUtf8()));
+        QVERIFY(QTest::qWaitFor(sleeping, runDeadlineMs));
+        auto nextWait = std::make_shared<std::optional<std::expected<StepExitCode, RemoteControlChannelError>>>();
+        QCoro::connect(next->awaitResult(600), qApp, [nextWait](const auto &result) { *nextWait = result; });
+
+        QVERIFY(awaited(ended->interrupt()));
+        QVERIFY(sleeping());
+        QVERIFY(awaited(next->interrupt()));
+        QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, runDeadlineMs));
+        QVERIFY(QTest::qWaitFor([&] { return nextWait->has_value(); }, runDeadlineMs));
+        QCOMPARE((*nextWait)->error().kind, RemoteControlChannelError::Kind::awaitFailed);
+        QVERIFY(shellAnswers(u"after-interrupt"_s));
+
+        const auto after = channel();
+        QVERIFY(start(*after, "exit 7"));
+        QCOMPARE(exitCode(*after), 7);
+        // No step leaves a record that names its job.
+        ProcessSSHCommandRunner remote;
+        for (const auto &step : {ended, next, after}) {
+            QString probe = u"[ ! -e "_s + step->stepPath({}) + u" ]"_s;
+            QCOMPARE(awaited(remote.run(step->config(), std::move(probe), std::nullopt, std::chrono::seconds(60))).exitCode, 0);
+        }
     }
 
     // A step whose terminal goes away before its exit status comes back did not succeed: it

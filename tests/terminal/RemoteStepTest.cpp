@@ -205,7 +205,7 @@ private slots:
             {"+7", 7},          {"abc\n", std::nullopt},
             {"", std::nullopt}, {"2147483648\n", std::nullopt}};
         for (const auto &[content, expected] : results) {
-            QVERIFY(await(runner->run(staged->config(), "cat > " + staged->sessionPath("/result"), content,
+            QVERIFY(await(runner->run(staged->config(), "cat > " + staged->stepPath(".result"), content,
                                       std::chrono::seconds(60)))
                         .exitCode
                     == 0);
