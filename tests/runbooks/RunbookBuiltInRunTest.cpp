@@ -7,7 +7,7 @@
 #include "TestRegistry.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "appstate/RunbookHealthChecks.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"

@@ -58,7 +58,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
 // forward run with the cluster's own kubeconfig snapshot and context.
-KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<AppState *()> &window)
+KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<WindowModel *()> &window)
 {
     KubernetesWebUISessions::Environment webUI;
     webUI.cluster = [&store](const QUuid &id) { return store.cluster(id); };
@@ -80,11 +80,11 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, co
     };
     webUI.kubectl = [] { return K8sDebugLog::kubectlPath(); };
     webUI.openTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
-        AppState *state = window();
+        KubernetesWindow *state = windowPort<KubernetesWindow>(window());
         return state ? state->openKubernetesWebUITab(id, url, context) : id;
     };
     webUI.repointTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
-        if (AppState *state = window())
+        if (KubernetesWindow *state = windowPort<KubernetesWindow>(window()))
             state->switchKubernetesWebUIStrategy(id, url, context);
     };
     return webUI;

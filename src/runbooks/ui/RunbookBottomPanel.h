@@ -2,7 +2,7 @@
 
 #include "platform/ui/Motion.h"
 #include "rdp/ui/RDPTabServices.h"
-#include "runbooks/RunbookSSHRetryContext.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 #include "runbooks/store/RunbookProjectStore.h"

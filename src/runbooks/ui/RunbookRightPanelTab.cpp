@@ -1,7 +1,7 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"

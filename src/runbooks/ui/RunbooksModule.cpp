@@ -27,6 +27,7 @@
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "window/WindowModel.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -38,7 +39,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A first-generation app-action step opens its view of the window on the run's target.
-void performRunbookAppAction(AppState &state, RunbookAppAction action, const RunbookExecutionTarget &target)
+void performRunbookAppAction(WindowModel &state, RunbookAppAction action, const RunbookExecutionTarget &target)
 {
     const std::optional<QUuid> id = target.targetId();
     switch (action) {
@@ -153,7 +154,7 @@ public:
         context.root.runbookChanges().setTargetResolver(
             [window = context.window, &saved = context.root.kubernetesStore()](
                 const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
-                AppState *state = window();
+                WindowModel *state = window();
                 if (!state)
                     return std::nullopt;
                 QList<RunbookClusterChoice> clusters;
@@ -167,7 +168,7 @@ public:
             RunbookExecutor &executor = context.root.runbookExecutor();
             RunbookExecutorServices legacyRunbooks = executor.services();
             legacyRunbooks.healthCheck = runbookHealthCheck(*context.services.healthChecks, [window = context.window] {
-                AppState *state = window();
+                WindowModel *state = window();
                 return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{};
             });
             executor.setServices(std::move(legacyRunbooks));
@@ -179,7 +180,7 @@ public:
         legacyRunbooks.confirmationRequested = [] {};
         legacyRunbooks.performAppAction = [window = context.window](RunbookAppAction action,
                                                                     const RunbookExecutionTarget &target) {
-            if (AppState *state = window())
+            if (WindowModel *state = window())
                 performRunbookAppAction(*state, action, target);
         };
         firstGeneration.setServices(std::move(legacyRunbooks));

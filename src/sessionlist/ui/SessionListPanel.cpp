@@ -1,9 +1,9 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
+#include "window/WorkspaceTabs.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ClusterStatusDot.h"

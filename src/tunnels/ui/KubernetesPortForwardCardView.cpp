@@ -4,7 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/SwitchToggle.h"
 #include "tunnels/ui/WizardStyle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/KubernetesPortForward.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/ConnectivityCard.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "appstate/AppState.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "platform/ui/ProgressArc.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardSave.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/TunnelConfig.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include "tunnels/ui/ConnectivityCard.h"

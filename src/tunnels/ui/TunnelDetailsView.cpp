@@ -11,7 +11,7 @@
 #include "platform/ui/Symbols.h"
 #include "platform/ProcessRunner.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ListeningPorts.h"
 #include "tunnels/TopologyHealth.h"
 #include "tunnels/TunnelCardRules.h"

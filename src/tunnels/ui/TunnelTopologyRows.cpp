@@ -1,7 +1,7 @@
 #include "tunnels/ui/TunnelTopologyRows.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "monitoring/SessionIconLook.h"

@@ -5,11 +5,11 @@
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppServices.h"
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -176,7 +176,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 class TunnelsRun final : public ModuleRun {
 public:
-    explicit TunnelsRun(AppServices &services)
+    explicit TunnelsRun(ProgramServices &services)
         : m_services(services)
     {
     }
@@ -187,7 +187,7 @@ public:
     void quitting() override { m_services.tunnelManager().stopAll(); }
 
 private:
-    AppServices &m_services;
+    ProgramServices &m_services;
 };
 
 std::unique_ptr<ModuleRun> start(ModuleContext &context)

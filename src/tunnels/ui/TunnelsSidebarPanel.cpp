@@ -5,7 +5,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
 #include "tunnels/ui/TunnelCardView.h"

@@ -3,7 +3,7 @@
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "issues/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"

@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringHostView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/Navigation.h"
+#include "window/WorkspaceTabs.h"
 #include "issues/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"

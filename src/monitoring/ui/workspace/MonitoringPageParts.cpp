@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"

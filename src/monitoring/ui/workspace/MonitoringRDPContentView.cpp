@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringRDPContentView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "issues/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"

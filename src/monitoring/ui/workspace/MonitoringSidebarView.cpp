@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"

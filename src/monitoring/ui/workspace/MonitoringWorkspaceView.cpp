@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
