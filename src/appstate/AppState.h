@@ -1,8 +1,7 @@
 #pragma once
 
-#include "appstate/ActiveWebMirror.h"
 #include "modules/AppStateServices.h"
-#include "appstate/FileBrowsers.h"
+#include "sftp/FileBrowserWindow.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
 #include "window/SignalBatch.h"
@@ -24,6 +23,7 @@
 #include "terminal/TerminalContext.h"
 #include "model/ConnectivitySelection.h"
 #include "kubernetes/webui/KubernetesWebUIContext.h"
+#include "web/WebWindow.h"
 #include "model/TunnelPreset.h"
 
 #include <QList>
@@ -56,7 +56,11 @@ struct SessionImportBatch {
 // change a single part through the part. UI thread only. The parts' signals go out once an
 // operation has finished its changes, so a handler always sees a consistent model and may
 // start another operation.
-class AppState : public QObject, public WindowModel, public KubernetesWindow {
+class AppState : public QObject,
+                 public WindowModel,
+                 public KubernetesWindow,
+                 public FileBrowserWindow,
+                 public WebWindow {
     Q_OBJECT
 public:
     explicit AppState(AppStateServices services, QObject *parent = nullptr);
@@ -70,10 +74,10 @@ public:
     const Navigation &navigation() const override { return *m_navigation; }
     TerminalTabs &terminals() { return *m_terminals; }
     const TerminalTabs &terminals() const { return *m_terminals; }
-    FileBrowsers &files() { return *m_files; }
-    const FileBrowsers &files() const { return *m_files; }
-    ActiveWebMirror &webMirror() { return *m_web; }
-    const ActiveWebMirror &webMirror() const { return *m_web; }
+    FileBrowsers &files() override { return *m_files; }
+    const FileBrowsers &files() const override { return *m_files; }
+    ActiveWebMirror &webMirror() override { return *m_web; }
+    const ActiveWebMirror &webMirror() const override { return *m_web; }
     // The services the window's views work with.
     const AppStateServices &services() const override { return m_services; }
     // What the views of areas below the window model may ask of this window.

@@ -8,6 +8,7 @@
 #include "window/Navigation.h"
 #include "window/WorkspaceTabs.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -64,6 +65,25 @@ public:
 
 protected:
     ~WindowModel() = default;
+};
+
+// A window's model that reads as null once the model is gone, as a QPointer to it would.
+class WindowModelPointer {
+public:
+    WindowModelPointer() = default;
+    WindowModelPointer(WindowModel *model)
+        : m_object(model ? &model->object() : nullptr)
+        , m_model(model)
+    {
+    }
+    WindowModel *get() const { return m_object ? m_model : nullptr; }
+    operator WindowModel *() const { return get(); }
+    WindowModel *operator->() const { return get(); }
+    WindowModel &operator*() const { return *get(); }
+
+private:
+    QPointer<QObject> m_object;
+    WindowModel *m_model = nullptr;
 };
 
 // The part of the window's model that an area's interface describes (`KubernetesWindow`,

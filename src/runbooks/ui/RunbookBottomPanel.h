@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
 
@@ -73,7 +73,7 @@ class RunbookBottomPanel : public QWidget {
 public:
     struct Stores {
         RunbookWorkspaceState &workspace;
-        AppState &appState;
+        WindowModel &appState;
         RunbookDrawerLayoutState &layout;
         RunbookExecutionRegistry &registry;
         RunbookChangeCoordinator &changes;

@@ -3,9 +3,8 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
-#include "appstate/RunbookHealthChecks.h"
+#include "modules/ProgramServices.h"
+#include "monitoring/health/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "rdp/ui/RDPModule.h"
@@ -85,7 +84,7 @@ std::optional<RunbookReviewer> runbookReviewer(const OBREIdentityState &identity
 }
 
 // The workbench's SSH and RDP tabs over the window's shared terminals and RDP services.
-RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
+RunbookBottomPanel::SessionPanes runbookSessionPanes(WindowModel &model)
 {
     RunbookBottomPanel::SessionPanes panes;
     panes.sshTerminals = model.services().interactiveSSH;
@@ -98,21 +97,21 @@ RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
         return makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
     };
     if (model.services().rdpSessions)
-        panes.rdp = windowRDPServices(model.actions());
+        panes.rdp = windowRDPServices(model);
     return panes;
 }
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     r.add(ViewKey::runbooksV2Sidebar, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
             return ViewRegistry::placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
         return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                      *state->services().runbookRuns, parent);
     });
     r.add(ViewKey::runbooksV2Root, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         if (!state || !state->services().runbookProjects || !state->services().runbookRuns
             || !state->services().runbookChanges || !state->services().editorHosts
             || !state->services().runbookWorkspace || !state->services().runbookDrawerLayout)

@@ -1,6 +1,6 @@
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
@@ -41,7 +41,7 @@ QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForwa
 }
 
 KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward,
-                                                             AppState &appState, QWidget *parent)
+                                                             WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_forward(forward)
     , m_appState(appState)

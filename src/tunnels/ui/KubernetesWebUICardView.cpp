@@ -1,6 +1,6 @@
 #include "tunnels/ui/KubernetesWebUICardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "platform/ui/ProgressArc.h"
 #include "model/ConnectivitySelection.h"
@@ -49,7 +49,7 @@ QString KubernetesWebUICardView::subtitleText(const UnifiedTunnel &unified)
     return unified.label;
 }
 
-KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, AppState &appState, QWidget *parent)
+KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_unified(unified)
     , m_appState(appState)

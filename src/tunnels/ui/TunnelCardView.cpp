@@ -1,6 +1,6 @@
 #include "tunnels/ui/TunnelCardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
@@ -35,7 +35,7 @@ const QColor cardRed(0xFC, 0x81, 0x81);
 
 } // namespace
 
-TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent)
+TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_tunnel(tunnel)
     , m_appState(appState)
@@ -231,7 +231,7 @@ void TunnelCardView::confirmDelete()
     if (!confirm(title, message))
         return;
     const TunnelConfig removed = m_tunnel;
-    AppState &state = m_appState;
+    WindowModel &state = m_appState;
     state.deleteTunnel(removed.id);
     state.stopZombieTunnelRuntimes();
     state.inventory().save();

@@ -1,4 +1,4 @@
-#include "appstate/FileBrowsers.h"
+#include "sftp/FileBrowsers.h"
 
 #include "window/SignalBatch.h"
 #include "window/WorkspaceTabs.h"
