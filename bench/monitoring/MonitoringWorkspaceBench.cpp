@@ -5,7 +5,7 @@
 // health filter set and cleared.
 #include "AppStateHarness.h"
 
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "issues/IssuesStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/AppStateServices.h"
+#include "modules/ProgramServices.h"
 
 #include <memory>
 
@@ -21,7 +22,7 @@ class VaultSettings;
 // use from the ones it depends on, so the order of start-up follows the order of first use;
 // they end with this object, in the reverse order of their declaration below. Tests make
 // their own, so two of anything can live side by side.
-class AppServices {
+class AppServices final : public ProgramServices {
 public:
     AppServices();
     ~AppServices();
@@ -29,20 +30,20 @@ public:
     AppServices &operator=(const AppServices &) = delete;
 
     // The saved clusters, read from their file; those saved connect once the event loop runs.
-    KubernetesStore &kubernetesStore();
-    TunnelsStore &tunnelsStore();
-    TunnelManager &tunnelManager();
-    ConnectivityRegistry &connectivity();
+    KubernetesStore &kubernetesStore() override;
+    TunnelsStore &tunnelsStore() override;
+    TunnelManager &tunnelManager() override;
+    ConnectivityRegistry &connectivity() override;
     // The reviewed changes of second-generation runbooks, reopened from their files by the
     // runbooks area.
-    RunbookChangeCoordinator &runbookChanges();
+    RunbookChangeCoordinator &runbookChanges() override;
     RunbookProjectStore &runbookProjects();
     // The second-generation runs in flight and their records.
     RunbookExecutionRegistry &runbookRuns();
     // How the runs' steps reach their targets; the runbooks and automation areas add theirs.
-    RunbookDriverRegistry &runbookDrivers();
+    RunbookDriverRegistry &runbookDrivers() override;
     RunbookStore &runbookStore();
-    RunbookExecutor &runbookExecutor();
+    RunbookExecutor &runbookExecutor() override;
     RunbookScheduler &runbookScheduler();
     RunbookWorkspaceState &runbookWorkspace();
     RunbookDrawerLayoutState &runbookDrawerLayout();
@@ -61,22 +62,22 @@ public:
     KubernetesWebUIService &webUIService();
     KubernetesIssueList &kubernetesIssues();
     K8sColumnLayouts &kubernetesColumns();
-    KubernetesMetricsEngine &kubernetesMetrics();
+    KubernetesMetricsEngine &kubernetesMetrics() override;
     K8sPerfMonitor &kubernetesPerf();
-    KubernetesPortForwardManager &kubernetesPortForwards();
+    KubernetesPortForwardManager &kubernetesPortForwards() override;
     SIEMSettings &siemSettings();
     const DiagnosticsSources &diagnostics();
     // Whether the saved hosts answer, on the system's clock, sleep and network notices.
     ReachabilityCoordinator &reachability();
     // The Vault server the program reads secrets from, and where a lookup goes.
     VaultSettings &vaultSettings();
-    VaultContext vault();
+    VaultContext vault() override;
     // How the terminals' children start, and the interactive terminals runbook steps share
     // per login.
     TerminalLaunchConfig &terminalLaunch();
     ShellPrompts &shellPrompts();
     TerminalPreferences &terminalPreferences();
-    InteractiveSSHRegistry &interactiveSSH();
+    InteractiveSSHRegistry &interactiveSSH() override;
 
     // The window's bundle over these services; what belongs to a window is left for the
     // areas' modules to add.

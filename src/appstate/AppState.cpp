@@ -59,34 +59,9 @@ void AppState::ensureLocalSession()
 
 AppState::~AppState() = default;
 
-const AppStateServices &AppState::Actions::services() const
+void AppState::recordLocalDirectory(const QUuid &session, const QUrl &folder)
 {
-    return m_state.services();
-}
-
-QObject &AppState::Actions::object()
-{
-    return m_state;
-}
-
-void AppState::Actions::openSession(const Session &session)
-{
-    m_state.openSession(session);
-}
-
-void AppState::Actions::updateSession(const Session &session)
-{
-    m_state.updateSession(session);
-}
-
-void AppState::Actions::openLocalTextFile(const QUrl &file)
-{
-    m_state.openLocalTextFile(file);
-}
-
-void AppState::Actions::recordLocalDirectory(const QUuid &session, const QUrl &folder)
-{
-    m_state.files().recordLocalDirectory(session, folder);
+    files().recordLocalDirectory(session, folder);
 }
 
 void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)

@@ -1,29 +1,30 @@
 #pragma once
 
-#include "appstate/ActiveWebMirror.h"
 #include "modules/AppStateServices.h"
-#include "modules/WindowActions.h"
-#include "appstate/FileBrowsers.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
-#include "appstate/SignalBatch.h"
+#include "sftp/FileBrowserWindow.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
+#include "window/SignalBatch.h"
 #include "appstate/TerminalTabs.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/WindowModel.h"
+#include "window/WorkspaceTabs.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/Session.h"
 #include "model/Site.h"
 #include "model/SplitPaneState.h"
 #include "model/TunnelConfig.h"
 #include "model/WorkspacePlaces.h"
 #include "model/WorkspaceTab.h"
-#include "runbooks/RunbookSSHRetryContext.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "terminal/AttachError.h"
 #include "terminal/TerminalContext.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "kubernetes/webui/KubernetesWebUIContext.h"
-#include "tunnels/TunnelPreset.h"
+#include "web/WebWindow.h"
+#include "model/TunnelPreset.h"
 
 #include <QList>
 #include <QMap>
@@ -55,28 +56,35 @@ struct SessionImportBatch {
 // change a single part through the part. UI thread only. The parts' signals go out once an
 // operation has finished its changes, so a handler always sees a consistent model and may
 // start another operation.
-class AppState : public QObject {
+class AppState : public QObject,
+                 public WindowModel,
+                 public KubernetesWindow,
+                 public FileBrowserWindow,
+                 public WebWindow {
     Q_OBJECT
 public:
     explicit AppState(AppStateServices services, QObject *parent = nullptr);
     ~AppState() override;
 
-    Inventory &inventory() { return *m_inventory; }
-    const Inventory &inventory() const { return *m_inventory; }
-    WorkspaceTabs &tabs() { return *m_tabs; }
-    const WorkspaceTabs &tabs() const { return *m_tabs; }
-    Navigation &navigation() { return *m_navigation; }
-    const Navigation &navigation() const { return *m_navigation; }
+    Inventory &inventory() override { return *m_inventory; }
+    const Inventory &inventory() const override { return *m_inventory; }
+    WorkspaceTabs &tabs() override { return *m_tabs; }
+    const WorkspaceTabs &tabs() const override { return *m_tabs; }
+    Navigation &navigation() override { return *m_navigation; }
+    const Navigation &navigation() const override { return *m_navigation; }
     TerminalTabs &terminals() { return *m_terminals; }
     const TerminalTabs &terminals() const { return *m_terminals; }
-    FileBrowsers &files() { return *m_files; }
-    const FileBrowsers &files() const { return *m_files; }
-    ActiveWebMirror &webMirror() { return *m_web; }
-    const ActiveWebMirror &webMirror() const { return *m_web; }
+    FileBrowsers &files() override { return *m_files; }
+    const FileBrowsers &files() const override { return *m_files; }
+    ActiveWebMirror &webMirror() override { return *m_web; }
+    const ActiveWebMirror &webMirror() const override { return *m_web; }
     // The services the window's views work with.
-    const AppStateServices &services() const { return m_services; }
+    const AppStateServices &services() const override { return m_services; }
     // What the views of areas below the window model may ask of this window.
-    WindowActions &actions() { return m_actions; }
+    WindowActions &actions() { return *this; }
+    QObject &object() override { return *this; }
+    // Remembers the folder a local-files tab of the session shows.
+    void recordLocalDirectory(const QUuid &session, const QUrl &folder) override;
 
     // Makes or repairs the local session and makes sure its terminal tab is open.
     void ensureLocalSession();
@@ -84,51 +92,52 @@ public:
     void autoStartTunnels(const QList<TunnelConfig> &tunnels);
 
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
-    void closeTab(QUuid id, bool force = false);
+    void closeTab(QUuid id, bool force = false) override;
 
     // ---- opening ------------------------------------------------------------------------
-    void openSession(const Session &session);
-    void openSession(const QUuid &id);
+    void openSession(const Session &session) override;
+    void openSession(const QUuid &id) override;
     // A new terminal tab titled `title` that runs the program in place of a shell.
     void openProgram(const QString &title, TerminalProgram program);
-    void navigateToTunnelHost(const QUuid &tunnelId);
-    void reconnectSession(const Session &session);
+    void navigateToTunnelHost(const QUuid &tunnelId) override;
+    void reconnectSession(const Session &session) override;
     void reloadSelectedTab();
-    void navigate(const TopologyNodeDestination &destination);
-    void openKubernetesTab(const KubernetesClusterRecord &record);
-    void activateKubernetesCluster(const QUuid &clusterId, K8sResource resource);
+    void navigate(const TopologyNodeDestination &destination) override;
+    void openKubernetesTab(const KubernetesClusterRecord &record) override;
+    void activateKubernetesCluster(const QUuid &clusterId, K8sResource resource) override;
 
     // ---- tunnels ------------------------------------------------------------------------
     // Stops runtimes the tunnel manager still tracks for tunnels that are no longer saved.
-    void stopZombieTunnelRuntimes();
+    void stopZombieTunnelRuntimes() override;
 
     // ---- inventory edits (they ask nothing: callers confirm first) ----------------------
-    void addSession(const Session &session);
-    void moveSession(const QUuid &id, const QString &group, const QString &subgroup);
-    void deleteSession(const Session &session);
-    void updateSession(const Session &session);
-    void toggleFavorite(const Session &session);
-    Session duplicateSession(const Session &session);
+    void addSession(const Session &session) override;
+    void moveSession(const QUuid &id, const QString &group, const QString &subgroup) override;
+    void deleteSession(const Session &session) override;
+    void updateSession(const Session &session) override;
+    void toggleFavorite(const Session &session) override;
+    Session duplicateSession(const Session &session) override;
     // Adds and replaces many sessions as one change with one save and one audit event; when
     // the save fails nothing changes and false comes back.
     bool importSessions(const SessionImportBatch &batch);
-    void duplicateSelectedSessions();
-    void deleteGroup(const QString &group);
-    void deleteSubgroup(const QString &subgroup, const QString &group);
+    void duplicateSelectedSessions() override;
+    void deleteGroup(const QString &group) override;
+    void deleteSubgroup(const QString &subgroup, const QString &group) override;
     // Callers save afterwards.
-    void deleteTunnel(const QUuid &id);
+    void deleteTunnel(const QUuid &id) override;
     void deleteAllTunnels();
 
     // ---- web, file-browser and monitoring tabs ------------------------------------------
-    QUuid openWebTab(const QUrl &url, const QString &title, const std::optional<QUuid> &linkedTunnelId = std::nullopt);
-    QUuid openKubernetesWebUITab(const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context);
-    void switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context);
-    void openMonitoring(const MonitoringTarget &target, MonitoringSection section);
-    void openMonitoring(const QUuid &hostId, DashboardSection section);
-    void openLocalFilesTab(const Session &session);
-    void openSFTPTab(const Session &session);
+    QUuid openWebTab(const QUrl &url, const QString &title,
+                     const std::optional<QUuid> &linkedTunnelId = std::nullopt) override;
+    QUuid openKubernetesWebUITab(const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) override;
+    void switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context) override;
+    void openMonitoring(const MonitoringTarget &target, MonitoringSection section) override;
+    void openMonitoring(const QUuid &hostId, DashboardSection section) override;
+    void openLocalFilesTab(const Session &session) override;
+    void openSFTPTab(const Session &session) override;
     // The SSH host's dashboard tab, made when the host has none, selected on `section`.
-    void openHostDashboard(const Session &session, DashboardSection section = DashboardSection::overview);
+    void openHostDashboard(const Session &session, DashboardSection section = DashboardSection::overview) override;
     // The activity rail's sessions button: back from file browsers to the terminals.
     void selectSessionsSection();
 
@@ -140,7 +149,7 @@ public:
                                      const QString &templateText, const std::optional<QString> &initialText);
     // Routes a Kubernetes view's request to one of the two above.
     void openKubernetesYAMLTab(const K8sYAMLTabRequest &request);
-    void openLocalTextFile(const QUrl &url);
+    void openLocalTextFile(const QUrl &url) override;
 
     // ---- tab strip commands -------------------------------------------------------------
     void duplicateTab(const WorkspaceTab &tab);
@@ -152,21 +161,6 @@ public:
     void openAttachedSFTPTab(const SFTPAttachment &attachment);
 
 private:
-    // The window's side of WindowActions: each call is the model's own operation.
-    class Actions final : public WindowActions {
-    public:
-        explicit Actions(AppState &state) : m_state(state) {}
-        const AppStateServices &services() const override;
-        QObject &object() override;
-        void openSession(const Session &session) override;
-        void updateSession(const Session &session) override;
-        void openLocalTextFile(const QUrl &file) override;
-        void recordLocalDirectory(const QUuid &session, const QUrl &folder) override;
-
-    private:
-        AppState &m_state;
-    };
-
     void focusSessionTab(const QUuid &id);
     void focusClusterTab(const QUuid &id);
     void releaseClosedTab(const WorkspaceTab &tab);
@@ -194,7 +188,6 @@ private:
     TerminalTabs *m_terminals;
     FileBrowsers *m_files;
     ActiveWebMirror *m_web;
-    Actions m_actions{*this};
 };
 
 } // namespace obre

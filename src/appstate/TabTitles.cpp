@@ -1,6 +1,6 @@
 #include "appstate/TabTitles.h"
 
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 
 #include <QSet>
 

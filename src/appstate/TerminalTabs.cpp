@@ -1,7 +1,7 @@
 #include "appstate/TerminalTabs.h"
 
-#include "appstate/SignalBatch.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/SignalBatch.h"
+#include "window/WorkspaceTabs.h"
 #include "platform/MainQueue.h"
 
 #include <QPointer>

@@ -11,7 +11,7 @@ struct Session;
 
 // What an area's views may ask of the window they are made in without knowing its model: the
 // window's services and the few changes to the window they start. Each window's model holds
-// one (`AppState::actions()`); views reach it through `WindowModelOf::actions`.
+// one (`AppState::actions()`, the model itself); views reach it through `WindowModelOf::actions`.
 class WindowActions {
 public:
     virtual const AppStateServices &services() const = 0;

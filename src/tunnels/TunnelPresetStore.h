@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/TunnelPreset.h"
+#include "model/TunnelPreset.h"
 
 #include <QJsonArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
-#include "tunnels/TunnelPreset.h"
+#include "model/TunnelPreset.h"
 
 #include <QList>
 #include <QString>

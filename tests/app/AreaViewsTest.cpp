@@ -4,10 +4,14 @@
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
 #include "files/ui/LocalFileBrowserView.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/WorkspaceTab.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "rdp/ui/RDPModule.h"
+#include "sftp/FileBrowserWindow.h"
+#include "web/WebWindow.h"
+#include "window/WindowModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +23,7 @@
 using namespace obre;
 using namespace Qt::StringLiterals;
 
-// The views of areas below the window model act on the window they are made in.
+// The views of the areas act on the window they are made in.
 class AreaViewsTest : public QObject {
     Q_OBJECT
 
@@ -76,6 +80,30 @@ private slots:
         window.reset();
         services.saveSession(session);
         QVERIFY(services.tunnels().isEmpty());
+    }
+
+    // The areas' views find every area's part of their window through the window's model (a
+    // part it did not offer would leave their clicks doing nothing), and what a callback keeps
+    // of the model goes null with it.
+    void windowModelOffersEachAreasPart()
+    {
+        auto window = apptest::makeContentView();
+        AppState &state = window->appState();
+        WindowModel &model = state;
+        QCOMPARE(&model.object(), static_cast<QObject *>(&state));
+        QCOMPARE(windowPort<KubernetesWindow>(model), static_cast<KubernetesWindow *>(&state));
+        const FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(model);
+        QVERIFY(browsers);
+        QCOMPARE(&browsers->files(), &state.files());
+        const WebWindow *web = windowPort<WebWindow>(model);
+        QVERIFY(web);
+        QCOMPARE(&web->webMirror(), &state.webMirror());
+        QCOMPARE(windowPort<WebWindow>(static_cast<WindowModel *>(nullptr)), nullptr);
+
+        const WindowModelPointer kept(&model);
+        QCOMPARE(kept.get(), &model);
+        window.reset();
+        QVERIFY(!kept.get());
     }
 };
 

@@ -8,7 +8,7 @@
 #include "app/SessionToolbarValues.h"
 #include "app/TabStripRules.h"
 #include "app/ui/MainWindow.h"
-#include "appstate/ActiveWebMirror.h"
+#include "web/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"

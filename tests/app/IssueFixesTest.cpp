@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/chrome/ActivityRail.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
 #include "logging/AuditLogStore.h"

@@ -4,7 +4,7 @@
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
-#include "appstate/ActiveWebMirror.h"
+#include "web/ActiveWebMirror.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/LocalAuthenticator.h"

@@ -1,10 +1,10 @@
 #include "AppStateHarness.h"
 #include "TestRegistry.h"
 
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
-#include "appstate/SignalBatch.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
+#include "window/SignalBatch.h"
+#include "window/WorkspaceTabs.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 #include "TurnProbe.h"
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"

@@ -3,7 +3,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "appstate/AppState.h"
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssuesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"

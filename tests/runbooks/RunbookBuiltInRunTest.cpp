@@ -7,8 +7,8 @@
 #include "TestRegistry.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
-#include "appstate/RunbookHealthChecks.h"
+#include "window/Navigation.h"
+#include "monitoring/health/RunbookHealthChecks.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"

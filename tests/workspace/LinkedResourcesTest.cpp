@@ -2,7 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "rightcolumn/LinkedResources.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
 

@@ -19,6 +19,11 @@ AppState *findWindowModel(QObject *object)
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
+WindowModel *findWindow(QObject *object)
+{
+    return findWindowModel(object);
+}
+
 WindowActions *findWindowActions(QObject *object)
 {
     AppState *model = findWindowModel(object);
@@ -35,7 +40,7 @@ const ViewRegistry &ViewRegistry::builtIn()
         // act on the window's model are made only inside a window.
         for (const AppModule &module : appModules())
             if (module.addViews)
-                module.addViews(r, {&findWindowModel, &findWindowActions});
+                module.addViews(r, {&findWindowModel, &findWindowActions, &findWindow});
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         for (ViewKey key : allViewKeys)

@@ -1,17 +1,16 @@
 #include "automation/ui/AutomationChangeHandOff.h"
 
-#include "appstate/AppState.h"
 #include "automation/AutomationChangeReview.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "window/WindowModel.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace obre {
 
 std::function<std::optional<QString>(const PlannedOperation &)>
-automationChangeReview(const AppStateServices &services, std::function<AppState *()> window)
+automationChangeReview(const AppStateServices &services, std::function<WindowModel *()> window)
 {
     KubernetesStore *clusters = services.kubernetesStore;
     RunbookProjectStore *projects = services.runbookProjects;
@@ -26,10 +25,11 @@ automationChangeReview(const AppStateServices &services, std::function<AppState 
         const auto opened = openAutomationChange(planned, *cluster, *projects, *coordinator);
         if (!opened)
             return opened.error().description();
-        QPointer<AppState> state = window ? window() : nullptr;
+        WindowModel *state = window ? window() : nullptr;
         if (!state)
             return std::nullopt;
-        QTimer::singleShot(0, state, [state, workspace, changeId = opened->changeId, projectId = opened->project.id] {
+        // Runs only while the window's model is still there.
+        QTimer::singleShot(0, &state->object(), [state, workspace, changeId = opened->changeId, projectId = opened->project.id] {
             using Overlay = RunbookWorkspaceState::WorkbenchOverlay;
             workspace->resetReview();
             state->navigation().setSelectedRunbookProjectId(projectId);

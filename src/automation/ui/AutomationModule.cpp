@@ -2,10 +2,9 @@
 
 #include "modules/SidebarSections.h"
 #include "automation/ui/AutomationChangeHandOff.h"
+#include "modules/ProgramServices.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
 #include "automation/AutomationOperationStore.h"
 #include "automation/KubectlStepDriver.h"
 #include "automation/ui/AutomationOperationCatalogView.h"
@@ -16,6 +15,7 @@
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "window/WindowModel.h"
 
 namespace obre {
 
@@ -27,14 +27,14 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     // A window model without the automation store (tests) shows the placeholder.
     r.add(ViewKey::automationWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
         if (!store)
             return ViewRegistry::placeholder(ViewKey::automationWorkspace)(tab, parent);
         return new AutomationWorkspaceView(*store, UserDefaults::standard(), parent);
     });
     r.add(ViewKey::automationOperationCatalog, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
         if (!store)
             return ViewRegistry::placeholder(ViewKey::automationOperationCatalog)(tab, parent);

@@ -1,9 +1,10 @@
 #include "globalsearch/ui/GlobalSearchActions.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "globalsearch/ui/GlobalSearchModal.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -18,8 +19,10 @@ void openClusterById(const QUuid &id, GlobalSearchActionContext &context)
 {
     const QList<KubernetesClusterRecord> &clusters = context.kubernetes.clusters();
     const auto found = std::find_if(clusters.begin(), clusters.end(), [&](const auto &c) { return c.id == id; });
-    if (found != clusters.end())
-        context.appState.openKubernetesTab(*found);
+    if (found == clusters.end())
+        return;
+    if (KubernetesWindow *window = windowPort<KubernetesWindow>(context.appState))
+        window->openKubernetesTab(*found);
 }
 
 void runProblem(const GlobalSearchProblem &problem, GlobalSearchActionContext &context)
@@ -53,7 +56,7 @@ void runProblem(const GlobalSearchProblem &problem, GlobalSearchActionContext &c
 
 void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionContext &context)
 {
-    AppState &app = context.appState;
+    WindowModel &app = context.appState;
     Navigation &navigation = app.navigation();
     using Kind = GlobalSearchTarget::Kind;
     switch (target.kind) {
@@ -66,7 +69,8 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
         return;
     case Kind::cluster:
         navigation.setSidebarSection(SidebarSection::kubernetes);
-        app.openKubernetesTab(target.cluster);
+        if (KubernetesWindow *window = windowPort<KubernetesWindow>(app))
+            window->openKubernetesTab(target.cluster);
         return;
     case Kind::tunnels:
         navigation.setSidebarSection(SidebarSection::tunnels);
@@ -77,7 +81,7 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
     case Kind::refresh:
         navigation.setSidebarSection(SidebarSection::monitoring);
         if (context.refreshMonitoring)
-            QTimer::singleShot(0, &app, context.refreshMonitoring);
+            QTimer::singleShot(0, &app.object(), context.refreshMonitoring);
         return;
     case Kind::monitor:
         app.openMonitoring(MonitoringTarget::host(target.session.id), MonitoringSection::overview);
@@ -110,7 +114,7 @@ GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue)
     return problem;
 }
 
-GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes,
+GlobalSearchSources globalSearchSources(const WindowModel &appState, const KubernetesStore &kubernetes,
                                         const KubernetesIssueList &issues)
 {
     GlobalSearchSources sources;
@@ -132,7 +136,7 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
     return sources;
 }
 
-GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent)
+GlobalSearchModal *makeWindowGlobalSearch(WindowModel &appState, QWidget *parent)
 {
     const AppStateServices &services = appState.services();
     auto context = std::make_shared<GlobalSearchActionContext>(

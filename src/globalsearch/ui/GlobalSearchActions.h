@@ -8,14 +8,14 @@ class QWidget;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class KubernetesIssueList;
 class KubernetesStore;
 struct KubernetesIssueRef;
 
 // What running a hit needs besides the window's model.
 struct GlobalSearchActionContext {
-    AppState &appState;
+    WindowModel &appState;
     KubernetesStore &kubernetes;
     // Collects metrics for the monitored hosts now; runs after the action has returned.
     std::function<void()> refreshMonitoring;
@@ -28,7 +28,7 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
 
 // The search's view of the stores a window reads; the problems are the detected Kubernetes
 // issues.
-GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes,
+GlobalSearchSources globalSearchSources(const WindowModel &appState, const KubernetesStore &kubernetes,
                                         const KubernetesIssueList &issues);
 
 // A detected Kubernetes issue as a problem hit: opening it leads to the issue's cluster.
@@ -36,6 +36,6 @@ GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue);
 
 class GlobalSearchModal;
 // The window's search over its model and the shared stores; it deletes itself once closed.
-GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent);
+GlobalSearchModal *makeWindowGlobalSearch(WindowModel &appState, QWidget *parent);
 
 } // namespace obre

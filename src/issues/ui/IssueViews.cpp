@@ -4,7 +4,7 @@
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"
 #include "issues/ui/IssuesMainView.h"

@@ -1,7 +1,7 @@
 #include "kubernetes/ui/KubernetesModule.h"
 
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
+#include "modules/ProgramServices.h"
+#include "window/WindowModel.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
@@ -20,6 +20,7 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
@@ -39,7 +40,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     // Closes by clearing the store's flag, as the window's own dismissal does.
     r.add(ViewKey::kubernetesImportSheet, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel.window(parent);
         KubernetesStore *store = model ? model->services().kubernetesStore : nullptr;
         if (!store)
             return nullptr;
@@ -52,13 +53,13 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             },
             {}, parent);
     });
-    r.add(ViewKey::kubernetesSidebarPanel, kubernetesSidebarViewFactory(windowModel));
-    r.add(ViewKey::kubernetesYAMLTab, kubernetesYAMLTabViewFactory(windowModel));
+    r.add(ViewKey::kubernetesSidebarPanel, kubernetesSidebarViewFactory(windowModel.window));
+    r.add(ViewKey::kubernetesYAMLTab, kubernetesYAMLTabViewFactory(windowModel.window));
 }
 
 // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
 // forward run with the cluster's own kubeconfig snapshot and context.
-KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<AppState *()> &window)
+KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<WindowModel *()> &window)
 {
     KubernetesWebUISessions::Environment webUI;
     webUI.cluster = [&store](const QUuid &id) { return store.cluster(id); };
@@ -80,11 +81,11 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, co
     };
     webUI.kubectl = [] { return K8sDebugLog::kubectlPath(); };
     webUI.openTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
-        AppState *state = window();
+        KubernetesWindow *state = windowPort<KubernetesWindow>(window());
         return state ? state->openKubernetesWebUITab(id, url, context) : id;
     };
     webUI.repointTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
-        if (AppState *state = window())
+        if (KubernetesWindow *state = windowPort<KubernetesWindow>(window()))
             state->switchKubernetesWebUIStrategy(id, url, context);
     };
     return webUI;

@@ -1,23 +1,24 @@
 #include "kubernetes/ui/KubernetesViews.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/ui/KubernetesSidebarPanel.h"
 #include "kubernetes/ui/KubernetesYAMLTabView.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 
 #include <QPointer>
 
 namespace obre {
 
-ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<AppState *(QObject *)> windowModel)
+ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<WindowModel *(QObject *)> windowModel)
 {
     return [windowModel](const WorkspaceTab *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
         if (!model || !model->services().kubernetesStore)
             return nullptr;
         const AppStateServices &services = model->services();
-        QPointer<AppState> state(model);
+        WindowModelPointer state(model);
         KubernetesSidebarPanel::Services panel;
         panel.store = services.kubernetesStore;
         panel.selection = &K8sSidebarSelection::of(model->navigation());
@@ -29,11 +30,12 @@ ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<AppState *(QObj
                 return;
             if (state->navigation().sidebarSection() != SidebarSection::sessions)
                 state->navigation().setSidebarSection(SidebarSection::kubernetes);
-            state->openKubernetesTab(record);
+            if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(state.get()))
+                clusters->openKubernetesTab(record);
         };
         panel.window.activate = [state](const QUuid &clusterId, K8sResource resource) {
-            if (state)
-                state->activateKubernetesCluster(clusterId, resource);
+            if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(state.get()))
+                clusters->activateKubernetesCluster(clusterId, resource);
         };
         panel.window.selectedTabId = [state]() -> std::optional<QUuid> {
             return state ? state->tabs().selectedTabId() : std::nullopt;
@@ -46,10 +48,10 @@ ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<AppState *(QObj
     };
 }
 
-ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObject *)> windowModel)
+ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<WindowModel *(QObject *)> windowModel)
 {
     return [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
         const KubernetesYAMLTabData *yaml = tab ? tab->yaml() : nullptr;
         if (!model || !yaml || !model->services().kubernetesStore)
             return nullptr;
@@ -63,7 +65,7 @@ ViewRegistry::Factory kubernetesYAMLTabViewFactory(std::function<AppState *(QObj
             requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
         };
         auto *view = new KubernetesYAMLTabView(*yaml, std::move(services), tab->id, parent);
-        view->setCloseAction([state = QPointer<AppState>(model), id = tab->id] {
+        view->setCloseAction([state = WindowModelPointer(model), id = tab->id] {
             if (state)
                 state->closeTab(id);
         });

@@ -10,7 +10,6 @@ class QObject;
 
 namespace obre {
 
-class AppServices;
 class AppState;
 class OBREIdentityState;
 class SettingsPages;
@@ -18,14 +17,18 @@ struct SettingsContext;
 class SidebarSectionRegistry;
 class TabKindRegistry;
 class ViewRegistry;
+class ProgramServices;
 class WindowActions;
+class WindowModel;
 struct AppStateServices;
 
-// Finds the window a view is made in, from the view's parent: its model, or only what an
-// area's views may ask of it (`actions`); none outside a window's content.
+// Finds the window a view is made in, from the view's parent: its model (for the layers above
+// it), the model as the areas' views see it (`window`), or only what the views of areas below
+// the window's parts may ask of it (`actions`); none outside a window's content.
 struct WindowModelOf {
     AppState *(*model)(QObject *object) = nullptr;
     WindowActions *(*actions)(QObject *object) = nullptr;
+    WindowModel *(*window)(QObject *object) = nullptr;
     AppState *operator()(QObject *object) const { return model(object); }
 };
 
@@ -35,11 +38,11 @@ struct ModuleContext {
     QApplication &app;
     AppStateServices &services;
     // The program's services, made on first use.
-    AppServices &root;
+    ProgramServices &root;
     // Set by the identity area when it starts; the areas after it may keep it.
     OBREIdentityState *identity = nullptr;
     // The signed-in window's model while it exists; null before it is made and after it is gone.
-    std::function<AppState *()> window;
+    std::function<WindowModel *()> window;
 };
 
 // What an area keeps running from its start until the program ends. Areas stop in the reverse

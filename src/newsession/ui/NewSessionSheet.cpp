@@ -8,7 +8,7 @@
 #include "platform/ui/SheetParts.h"
 #include "sessionlist/ui/WorkspaceColors.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
@@ -163,7 +163,7 @@ QWidget *note(const QString &symbolName, const QString &body)
 
 } // namespace
 
-NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
+NewSessionSheet::NewSessionSheet(WindowModel &appState, std::optional<Session> editing, std::function<void()> onClose,
                                  TunnelsStore &tunnels, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
@@ -188,7 +188,7 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
     rebuild();
 }
 
-NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
+NewSessionSheet::NewSessionSheet(WindowModel &appState, std::optional<Session> editing, std::function<void()> onClose,
                                  QWidget *parent)
     : NewSessionSheet(appState, std::move(editing), std::move(onClose), *appState.services().tunnelsStore, parent)
 {

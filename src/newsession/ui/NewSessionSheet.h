@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class HistoryStore;
 class TunnelsStore;
 
@@ -24,9 +24,9 @@ class TunnelsStore;
 class NewSessionSheet : public QWidget {
     Q_OBJECT
 public:
-    NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
+    NewSessionSheet(WindowModel &appState, std::optional<Session> editing, std::function<void()> onClose,
                     TunnelsStore &tunnels, QWidget *parent = nullptr);
-    NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
+    NewSessionSheet(WindowModel &appState, std::optional<Session> editing, std::function<void()> onClose,
                     QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
@@ -52,7 +52,7 @@ private:
     void commit(const Session &session, bool connect);
     QString accentColorHex() const;
 
-    AppState &m_appState;
+    WindowModel &m_appState;
     TunnelsStore &m_tunnels;
     HistoryStore &m_recentValues;
     std::optional<Session> m_editing;

@@ -1,7 +1,7 @@
 #include "rightcolumn/ui/LinkedResourcesView.h"
 
 #include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"

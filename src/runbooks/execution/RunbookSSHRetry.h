@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
-#include "runbooks/RunbookSSHRetryContext.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/store/RunbookProjectStore.h"
 

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/ui/RDPSessionView.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"

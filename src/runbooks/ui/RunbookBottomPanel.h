@@ -2,7 +2,7 @@
 
 #include "platform/ui/Motion.h"
 #include "rdp/ui/RDPTabServices.h"
-#include "runbooks/RunbookSSHRetryContext.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 #include "runbooks/store/RunbookProjectStore.h"
@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
 
@@ -73,7 +73,7 @@ class RunbookBottomPanel : public QWidget {
 public:
     struct Stores {
         RunbookWorkspaceState &workspace;
-        AppState &appState;
+        WindowModel &appState;
         RunbookDrawerLayoutState &layout;
         RunbookExecutionRegistry &registry;
         RunbookChangeCoordinator &changes;

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"

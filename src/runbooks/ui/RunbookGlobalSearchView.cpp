@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookGlobalSearchView.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/OverlayWidgets.h"
 #include "runbooks/ui/WorkbenchPalette.h"

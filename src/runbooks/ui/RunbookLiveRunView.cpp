@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookLiveRunView.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunViewParts.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/RunbookLanguageQuickPick.h"

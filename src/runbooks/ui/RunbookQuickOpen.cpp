@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookQuickOpen.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/PickerKeys.h"
 #include "runbooks/ui/RunViewParts.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPSessionView.h"
 #include "runbooks/ui/StatusDot.h"

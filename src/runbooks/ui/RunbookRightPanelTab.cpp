@@ -1,7 +1,7 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"
@@ -227,7 +227,7 @@ void RunbookRightPanelTab::runFirstGeneration(const Runbook &runbook)
         return;
     }
     m_error->hide();
-    AppState &app = *m_services.appState;
+    WindowModel &app = *m_services.appState;
     // No project is open, so the workbench's output follows this run.
     app.navigation().setSelectedRunbookProjectId(std::nullopt);
     m_services.workspace->setBottomPanelTab(RunbookWorkspaceState::BottomTab::output);
@@ -237,7 +237,7 @@ void RunbookRightPanelTab::runFirstGeneration(const Runbook &runbook)
 
 void RunbookRightPanelTab::runAgainstTarget(const RunbookProject &project)
 {
-    AppState &app = *m_services.appState;
+    WindowModel &app = *m_services.appState;
     const auto pipeline = m_services.projects->loadPipeline(project);
     if (!pipeline) {
         m_error->setText(QStringLiteral("Couldn't read the runbook's pipeline: ") + pipeline.error().description());

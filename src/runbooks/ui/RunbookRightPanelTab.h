@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
 class RunbookExecutor;
@@ -26,7 +26,7 @@ class RunbookRightPanelTab : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        AppState *appState = nullptr;                    // required
+        WindowModel *appState = nullptr;                    // required
         RunbookWorkspaceState *workspace = nullptr;      // required
         RunbookProjectStore *projects = nullptr;         // required
         RunbookExecutionRegistry *registry = nullptr;    // required

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "model/EnvironmentID.h"

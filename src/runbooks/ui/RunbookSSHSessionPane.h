@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
-#include "runbooks/RunbookSSHRetryContext.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "security/InteractiveSSHRegistry.h"
 

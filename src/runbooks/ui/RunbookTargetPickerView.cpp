@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookTargetPickerView.h"
 
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "runbooks/execution/RunbookSSHRetry.h"
@@ -70,7 +70,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
 {
     setObjectName(QStringLiteral("RunbookWorkspaceView"));
     P::paintBackground(this, P::background);
-    AppState &app = *m_services.appState;
+    WindowModel &app = *m_services.appState;
     RunbookWorkspaceState &workspace = *m_services.workspace;
 
     RunbookWorkbenchModel::Services modelServices{m_services.workspace, m_services.layout, m_services.projects,
@@ -190,7 +190,7 @@ void RunbookWorkspaceView::resizeEvent(QResizeEvent *event)
 
 void RunbookWorkspaceView::applyPendingSSHRetry()
 {
-    AppState &app = *m_services.appState;
+    WindowModel &app = *m_services.appState;
     const auto pending = app.navigation().pendingRunbookSSHRetry();
     if (!pending)
         return;
@@ -333,7 +333,7 @@ void RunbookWorkspaceView::showPage()
 
 QWidget *RunbookWorkspaceView::makePage(const QString &key)
 {
-    AppState &app = *m_services.appState;
+    WindowModel &app = *m_services.appState;
     RunbookWorkspaceState &workspace = *m_services.workspace;
     if (key == u"newRunbook")
         return new RunbookNewProjectTabView({&workspace, &app.navigation(), m_services.projects}, m_editorArea);

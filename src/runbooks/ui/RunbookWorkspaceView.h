@@ -13,7 +13,7 @@ class QStackedLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class RunbookBottomPanel;
 class RunbookChangeCoordinator;
 class RunbookCommandPalette;
@@ -36,7 +36,7 @@ class RunbookWorkspaceView : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        AppState *appState = nullptr;                    // required
+        WindowModel *appState = nullptr;                    // required
         RunbookWorkspaceState *workspace = nullptr;      // required
         RunbookDrawerLayoutState *layout = nullptr;      // required
         RunbookProjectStore *projects = nullptr;         // required

@@ -3,9 +3,8 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
-#include "appstate/RunbookHealthChecks.h"
+#include "modules/ProgramServices.h"
+#include "monitoring/health/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "rdp/ui/RDPModule.h"
@@ -27,6 +26,7 @@
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "window/WindowModel.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A first-generation app-action step opens its view of the window on the run's target.
-void performRunbookAppAction(AppState &state, RunbookAppAction action, const RunbookExecutionTarget &target)
+void performRunbookAppAction(WindowModel &state, RunbookAppAction action, const RunbookExecutionTarget &target)
 {
     const std::optional<QUuid> id = target.targetId();
     switch (action) {
@@ -84,7 +84,7 @@ std::optional<RunbookReviewer> runbookReviewer(const OBREIdentityState &identity
 }
 
 // The workbench's SSH and RDP tabs over the window's shared terminals and RDP services.
-RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
+RunbookBottomPanel::SessionPanes runbookSessionPanes(WindowModel &model)
 {
     RunbookBottomPanel::SessionPanes panes;
     panes.sshTerminals = model.services().interactiveSSH;
@@ -97,21 +97,21 @@ RunbookBottomPanel::SessionPanes runbookSessionPanes(AppState &model)
         return makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
     };
     if (model.services().rdpSessions)
-        panes.rdp = windowRDPServices(model.actions());
+        panes.rdp = windowRDPServices(model);
     return panes;
 }
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     r.add(ViewKey::runbooksV2Sidebar, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
             return ViewRegistry::placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
         return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                      *state->services().runbookRuns, parent);
     });
     r.add(ViewKey::runbooksV2Root, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         if (!state || !state->services().runbookProjects || !state->services().runbookRuns
             || !state->services().runbookChanges || !state->services().editorHosts
             || !state->services().runbookWorkspace || !state->services().runbookDrawerLayout)
@@ -153,7 +153,7 @@ public:
         context.root.runbookChanges().setTargetResolver(
             [window = context.window, &saved = context.root.kubernetesStore()](
                 const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
-                AppState *state = window();
+                WindowModel *state = window();
                 if (!state)
                     return std::nullopt;
                 QList<RunbookClusterChoice> clusters;
@@ -167,7 +167,7 @@ public:
             RunbookExecutor &executor = context.root.runbookExecutor();
             RunbookExecutorServices legacyRunbooks = executor.services();
             legacyRunbooks.healthCheck = runbookHealthCheck(*context.services.healthChecks, [window = context.window] {
-                AppState *state = window();
+                WindowModel *state = window();
                 return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{};
             });
             executor.setServices(std::move(legacyRunbooks));
@@ -179,7 +179,7 @@ public:
         legacyRunbooks.confirmationRequested = [] {};
         legacyRunbooks.performAppAction = [window = context.window](RunbookAppAction action,
                                                                     const RunbookExecutionTarget &target) {
-            if (AppState *state = window())
+            if (WindowModel *state = window())
                 performRunbookAppAction(*state, action, target);
         };
         firstGeneration.setServices(std::move(legacyRunbooks));

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbooksV2Root.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookRecordRun.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunbooksV2Sidebar.h"
 
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"

@@ -1,6 +1,6 @@
 #include "runbooks/ui/RunsPane.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -116,7 +116,7 @@ void RunsListModel::setRows(QList<RunbookRunRow> rows)
     endResetModel();
 }
 
-RunsPane::RunsPane(const RunbookProject &project, AppState &appState, RunbookExecutionRegistry &registry,
+RunsPane::RunsPane(const RunbookProject &project, WindowModel &appState, RunbookExecutionRegistry &registry,
                    QWidget *parent)
     : QWidget(parent), m_projectId(project.id), m_appState(appState), m_registry(registry)
 {

@@ -13,7 +13,7 @@ class QStackedLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class RunbookExecutionRegistry;
 
 // The runs of one project as rows.
@@ -36,7 +36,7 @@ private:
 class RunsPane : public QWidget {
     Q_OBJECT
 public:
-    RunsPane(const RunbookProject &project, AppState &appState, RunbookExecutionRegistry &registry,
+    RunsPane(const RunbookProject &project, WindowModel &appState, RunbookExecutionRegistry &registry,
              QWidget *parent = nullptr);
     ~RunsPane() override;
 
@@ -53,7 +53,7 @@ private:
     void scheduleRefresh();
 
     QUuid m_projectId;
-    AppState &m_appState;
+    WindowModel &m_appState;
     RunbookExecutionRegistry &m_registry;
     QList<RunbookRunRow> m_saved;
     std::optional<QUuid> m_pendingActivation;

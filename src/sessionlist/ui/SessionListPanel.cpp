@@ -1,12 +1,13 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/WindowModel.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
+#include "window/WorkspaceTabs.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/ConfirmationTexts.h"
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
@@ -19,6 +20,7 @@
 #include "sessionlist/ui/ClusterRowPainter.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
+#include "sftp/FileBrowserWindow.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "tunnels/TunnelManager.h"
 
@@ -231,9 +233,15 @@ QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weig
     return l;
 }
 
+void openClusterTab(WindowModel &window, const KubernetesClusterRecord &cluster)
+{
+    if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(window))
+        clusters->openKubernetesTab(cluster);
+}
+
 } // namespace
 
-SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability, QWidget *parent,
+SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinator *reachability, QWidget *parent,
                                    KubernetesStore *kubernetes)
     : QWidget(parent)
     , m_appState(appState)
@@ -242,7 +250,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     , m_onSelectCluster([this](const std::optional<QUuid> &id) {
         for (const KubernetesClusterRecord &cluster : m_kubernetes->clusters()) {
             if (id && cluster.id == *id)
-                m_appState.openKubernetesTab(cluster);
+                openClusterTab(m_appState, cluster);
         }
     })
 {
@@ -402,7 +410,8 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
                 repaintCluster(cluster.id);
         }
     });
-    connect(&appState.files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
+    if (FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(appState))
+        connect(&browsers->files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
     setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
@@ -431,7 +440,8 @@ void SessionListPanel::refreshInputs()
     inputs.subgroupColors = m_appState.inventory().subgroupColors();
     inputs.clusters = m_kubernetes->clusters();
     inputs.navSelection = m_kubernetes->navSelection();
-    inputs.sessionFilesOpen = m_appState.files().sessionFilesOpen;
+    if (const FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(m_appState))
+        inputs.sessionFilesOpen = browsers->files().sessionFilesOpen;
     if (m_tunnels) {
         for (const TunnelConfig &tunnel : m_tunnels->tunnels()) {
             if (!tunnel.targetSessionId || tunnel.useDirectHost)
@@ -625,7 +635,8 @@ void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow 
     diagnostic(u"K8sNav",
                inlineTreeClickLine(kind, clusterId, row.resource, m_appState.tabs().selectedTabId(),
                                    m_kubernetes->navSelection()));
-    m_appState.activateKubernetesCluster(clusterId, row.resource);
+    if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(m_appState))
+        clusters->activateKubernetesCluster(clusterId, row.resource);
     diagnostic(u"K8sNav", inlineTreeAfterLine(kind, m_appState.tabs().selectedTabId(), m_kubernetes->navSelection()));
 }
 
@@ -1017,7 +1028,7 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
     };
     const QUuid id = cluster.id;
     menu.addAction(icon("arrow.right.circle"), QStringLiteral("Open"), this,
-                   [this, cluster] { m_appState.openKubernetesTab(cluster); });
+                   [this, cluster] { openClusterTab(m_appState, cluster); });
     menu.addAction(icon("arrow.triangle.2.circlepath"), QStringLiteral("Reconnect Now"), this,
                    [this, id] { (void)m_kubernetes->connectCluster(id, true); });
     menu.addAction(icon("pause.circle"), QStringLiteral("Disconnect"), this,

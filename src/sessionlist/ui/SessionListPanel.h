@@ -17,7 +17,7 @@ class QVariantAnimation;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class KubernetesStore;
 class TunnelManager;
 class TunnelsStore;
@@ -25,7 +25,7 @@ class VisibleHostProbes;
 class ReachabilityCoordinator;
 
 // The sidebar's grouped list of saved sessions with its filter, bulk bar, empty state,
-// menus and drops. Reads AppState and changes it only through its operations. The status
+// menus and drops. Reads the window's model and changes it only through its operations. The status
 // dots show what the reachability coordinator already knows: rows start no probes.
 class SessionListPanel : public QWidget {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     static inline const QString dragMimeType = QStringLiteral("application/x-obre-sidebar-item");
 
     // reachability and kubernetes: none means the process's shared ones.
-    explicit SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability = nullptr,
+    explicit SessionListPanel(WindowModel &appState, ReachabilityCoordinator *reachability = nullptr,
                               QWidget *parent = nullptr, KubernetesStore *kubernetes = nullptr);
 
     SessionListModel &model() { return m_model; }
@@ -96,7 +96,7 @@ private:
     void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
     void deleteSessions(const QList<Session> &sessions);
 
-    AppState &m_appState;
+    WindowModel &m_appState;
     ReachabilityCoordinator *m_reachability;
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;

@@ -1,6 +1,7 @@
 #include "sftp/ui/SFTPBrowserTab.h"
 
-#include "appstate/AppState.h"
+#include "sftp/FileBrowserWindow.h"
+#include "window/WindowModel.h"
 #include "sftp/ui/SFTPBrowserView.h"
 
 #include <QPointer>
@@ -19,16 +20,17 @@ QCoro::Task<QList<RemotePathSuggestion>> completeIn(QPointer<SFTPBrowserView> vi
 
 } // namespace
 
-ViewRegistry::Factory sftpBrowserViewFactory(std::function<AppState *(QObject *)> windowModel)
+ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject *)> windowModel)
 {
     return [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         if (!tab)
             return nullptr;
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
+        FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(model);
         SFTPBrowserView::Options options;
-        if (model) {
+        if (model && browsers) {
             options.environment.vault = model->services().vault;
-            const FileBrowsers &files = model->files();
+            const FileBrowsers &files = browsers->files();
             const auto attachment = files.sftpAttachments.constFind(tab->id);
             if (attachment != files.sftpAttachments.cend()) {
                 options.transport = attachment->transport;
@@ -40,16 +42,16 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<AppState *(QObject *)
                 options.initialPath = files.remotePath(tab->session.id).value_or(QStringLiteral("/"));
         }
         auto *view = new SFTPBrowserView(tab->session, std::move(options), parent);
-        if (!model)
+        if (!model || !browsers)
             return view;
-        QPointer<AppState> state(model);
+        WindowModelPointer state(model);
         QPointer<SFTPBrowserView> browser(view);
         const QUuid session = tab->session.id;
-        view->onPathChange = [state, session](const QString &path) {
+        view->onPathChange = [state, browsers, session](const QString &path) {
             if (state)
-                state->files().recordRemoteDirectory(session, path);
+                browsers->files().recordRemoteDirectory(session, path);
         };
-        model->files().registerCallbacks(
+        browsers->files().registerCallbacks(
             session,
             [browser] {
                 if (browser)

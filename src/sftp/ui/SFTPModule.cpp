@@ -13,7 +13,7 @@ namespace {
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
-    r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory(windowModel));
+    r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory(windowModel.window));
 }
 
 void registerTabKinds(TabKindRegistry &registry)

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/SwitchToggle.h"
 #include "tunnels/ui/WizardStyle.h"
 
@@ -41,7 +41,7 @@ QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForwa
 }
 
 KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward,
-                                                             AppState &appState, QWidget *parent)
+                                                             WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_forward(forward)
     , m_appState(appState)

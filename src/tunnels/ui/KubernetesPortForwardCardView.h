@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/KubernetesPortForward.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/ConnectivityCard.h"
 
 #include <optional>
@@ -11,7 +11,7 @@ class QToolButton;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class SwitchToggle;
 
 // One saved Kubernetes port forward in the tunnels sidebar with the live state the
@@ -20,7 +20,7 @@ class SwitchToggle;
 class KubernetesPortForwardCardView : public ConnectivityCard {
     Q_OBJECT
 public:
-    KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward, AppState &appState,
+    KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward, WindowModel &appState,
                                   QWidget *parent = nullptr);
 
     // ":8080 → service/web:80".
@@ -49,7 +49,7 @@ private:
     void refresh();
 
     kube::KubernetesPortForward m_forward;
-    AppState &m_appState;
+    WindowModel &m_appState;
     TunnelStatusTile *m_tile;
     ElidedLabel *m_label;
     ElidedLabel *m_route;

@@ -1,9 +1,9 @@
 #include "tunnels/ui/KubernetesWebUICardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "platform/ui/ProgressArc.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ QString KubernetesWebUICardView::subtitleText(const UnifiedTunnel &unified)
     return unified.label;
 }
 
-KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, AppState &appState, QWidget *parent)
+KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_unified(unified)
     , m_appState(appState)

@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class ProgressArc;
 
 // One Kubernetes web-UI session in the tunnels sidebar, as the connectivity list shows it:
@@ -15,7 +15,7 @@ class ProgressArc;
 class KubernetesWebUICardView : public ConnectivityCard {
     Q_OBJECT
 public:
-    KubernetesWebUICardView(const UnifiedTunnel &unified, AppState &appState, QWidget *parent = nullptr);
+    KubernetesWebUICardView(const UnifiedTunnel &unified, WindowModel &appState, QWidget *parent = nullptr);
 
     // ":43127 → service/grafana", "— → service/grafana" while stopped.
     static QString routeText(const UnifiedTunnel &unified);
@@ -40,7 +40,7 @@ private:
     bool isRunning() const;
 
     UnifiedTunnel m_unified;
-    AppState &m_appState;
+    WindowModel &m_appState;
     TunnelStatusTile *m_tile;
     ElidedLabel *m_title;
     ElidedLabel *m_route;

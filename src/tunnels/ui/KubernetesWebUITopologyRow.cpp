@@ -1,6 +1,6 @@
 #include "tunnels/ui/KubernetesWebUITopologyRow.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -124,7 +124,7 @@ bool KubernetesWebUITopologyRow::isRunning(const UnifiedTunnel &unified)
         || unified.state.state == TunnelLifecycleState::Case::reconnecting;
 }
 
-KubernetesWebUITopologyRow::KubernetesWebUITopologyRow(const UnifiedTunnel &unified, AppState *appState,
+KubernetesWebUITopologyRow::KubernetesWebUITopologyRow(const UnifiedTunnel &unified, WindowModel *appState,
                                                        QWidget *parent)
     : QWidget(parent)
     , m_unified(unified)
@@ -207,7 +207,7 @@ KubernetesWebUITopologyRow::KubernetesWebUITopologyRow(const UnifiedTunnel &unif
     column->addWidget(m_frame);
 
     if (appState) {
-        QPointer<AppState> model = appState;
+        WindowModelPointer model = appState;
         const auto go = [model](TopologyNodeDestination destination) {
             return [model, destination] {
                 if (model)

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class TunnelTopologyRow;
 
 // A cluster web interface reached through a kubectl port-forward: a header with its name, a
@@ -20,7 +20,7 @@ class TunnelTopologyRow;
 class KubernetesWebUITopologyRow : public QWidget {
     Q_OBJECT
 public:
-    KubernetesWebUITopologyRow(const UnifiedTunnel &unified, AppState *appState, QWidget *parent = nullptr);
+    KubernetesWebUITopologyRow(const UnifiedTunnel &unified, WindowModel *appState, QWidget *parent = nullptr);
 
     void setUnified(const UnifiedTunnel &unified);
     const UnifiedTunnel &unified() const { return m_unified; }
@@ -44,7 +44,7 @@ private:
     void stopForward();
 
     UnifiedTunnel m_unified;
-    AppState *m_appState;
+    WindowModel *m_appState;
     QLabel *m_title;
     QLabel *m_via;
     QWidget *m_chipDot;

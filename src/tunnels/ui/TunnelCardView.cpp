@@ -1,13 +1,13 @@
 #include "tunnels/ui/TunnelCardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardSave.h"
@@ -35,7 +35,7 @@ const QColor cardRed(0xFC, 0x81, 0x81);
 
 } // namespace
 
-TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent)
+TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState, QWidget *parent)
     : ConnectivityCard(parent)
     , m_tunnel(tunnel)
     , m_appState(appState)
@@ -231,7 +231,7 @@ void TunnelCardView::confirmDelete()
     if (!confirm(title, message))
         return;
     const TunnelConfig removed = m_tunnel;
-    AppState &state = m_appState;
+    WindowModel &state = m_appState;
     state.deleteTunnel(removed.id);
     state.stopZombieTunnelRuntimes();
     state.inventory().save();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/TunnelConfig.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelLifecycleState.h"
 
 #include "tunnels/ui/ConnectivityCard.h"
@@ -16,7 +16,7 @@ class QToolButton;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class SwitchToggle;
 
 // One saved SSH tunnel in the tunnels sidebar with its live state: a run switch, edit and
@@ -26,7 +26,7 @@ class TunnelCardView : public ConnectivityCard {
 public:
     // The reason or "Connecting…" under the route.
     const CardStatusLine *statusLine() const { return m_status; }
-    TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent = nullptr);
+    TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState, QWidget *parent = nullptr);
 
     // The tunnel's newer record, shown in place: the card's look moves to it.
     void present(const TunnelConfig &tunnel);
@@ -59,7 +59,7 @@ private:
     QColor statusColor() const;
 
     TunnelConfig m_tunnel;
-    AppState &m_appState;
+    WindowModel &m_appState;
     TunnelStatusTile *m_tile;
     QLabel *m_label;
     QLabel *m_badge;

@@ -1,6 +1,6 @@
 #include "tunnels/ui/TunnelDetailsView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/Symbols.h"
 #include "platform/ProcessRunner.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ListeningPorts.h"
 #include "tunnels/TopologyHealth.h"
 #include "tunnels/TunnelCardRules.h"
@@ -99,7 +99,7 @@ QPushButton *actionButton(const QString &symbol, const QString &title, const QCo
     return button;
 }
 
-void startItem(AppState &appState, const TunnelRecord &record)
+void startItem(WindowModel &appState, const TunnelRecord &record)
 {
     if (const auto *tunnel = std::get_if<TunnelConfig>(&record)) {
         if (TunnelManager *manager = appState.services().tunnelManager)
@@ -118,7 +118,7 @@ void startItem(AppState &appState, const TunnelRecord &record)
         }
 }
 
-void stopItem(AppState &appState, const TunnelRecord &record)
+void stopItem(WindowModel &appState, const TunnelRecord &record)
 {
     if (const auto *tunnel = std::get_if<TunnelConfig>(&record)) {
         if (TunnelManager *manager = appState.services().tunnelManager)
@@ -130,7 +130,7 @@ void stopItem(AppState &appState, const TunnelRecord &record)
 
 } // namespace
 
-TunnelDetailsView::TunnelDetailsView(TunnelRecord record, AppState &appState, std::function<void()> onEdit,
+TunnelDetailsView::TunnelDetailsView(TunnelRecord record, WindowModel &appState, std::function<void()> onEdit,
                                      QWidget *parent)
     : QWidget(parent)
     , m_record(std::move(record))
@@ -496,10 +496,10 @@ void TunnelDetailsView::stopRecord()
 void TunnelDetailsView::restartRecord()
 {
     // The start belongs to the window's model, not to this pane, which a change may replace.
-    AppState &state = m_appState;
+    WindowModel &state = m_appState;
     const TunnelRecord record = m_record;
     stopItem(state, record);
-    QTimer::singleShot(250, &state, [&state, record] { startItem(state, record); });
+    QTimer::singleShot(250, &state.object(), [&state, record] { startItem(state, record); });
 }
 
 void TunnelDetailsView::openInBrowser()
@@ -534,7 +534,7 @@ void TunnelDetailsView::confirmAndDelete()
         return;
     // The window may replace this pane as soon as the selection or the list changes: only
     // copies are used from here on.
-    AppState &state = m_appState;
+    WindowModel &state = m_appState;
     const TunnelRecord record = m_record;
     const QUuid itemId = id();
     const ConnectivitySelection mine{isSsh() ? ConnectivitySelection::Kind::ssh : ConnectivitySelection::Kind::kubernetes,

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class TunnelTopologyRow;
 
 // The saved item a details pane shows.
@@ -31,7 +31,7 @@ using TunnelRecord = std::variant<TunnelConfig, kube::KubernetesPortForward>;
 class TunnelDetailsView : public QWidget {
     Q_OBJECT
 public:
-    TunnelDetailsView(TunnelRecord record, AppState &appState, std::function<void()> onEdit,
+    TunnelDetailsView(TunnelRecord record, WindowModel &appState, std::function<void()> onEdit,
                       QWidget *parent = nullptr);
 
     // The saved item shown.
@@ -70,7 +70,7 @@ private:
     const QUuid &id() const;
 
     TunnelRecord m_record;
-    AppState &m_appState;
+    WindowModel &m_appState;
     std::function<void()> m_onEdit;
     QWidget *m_page;
     QVBoxLayout *m_column;

@@ -1,6 +1,6 @@
 #include "tunnels/ui/TunnelHealthCheck.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
@@ -15,7 +15,7 @@ namespace obre {
 
 namespace {
 
-std::optional<TunnelConfig> savedTunnel(const AppState &state, const QUuid &id)
+std::optional<TunnelConfig> savedTunnel(const WindowModel &state, const QUuid &id)
 {
     if (!state.services().tunnelsStore)
         return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<TunnelConfig> savedTunnel(const AppState &state, const QUuid &id)
 // A later check clears and replaces an earlier one's report.
 constexpr const char *checkGeneration = "tunnelCheckGeneration";
 
-void runCheck(const QPointer<AppState> &state, const QUuid &tunnelId, HealthCheckSheet *sheet)
+void runCheck(const WindowModelPointer &state, const QUuid &tunnelId, HealthCheckSheet *sheet)
 {
     sheet->present(std::nullopt, true);
     sheet->open();
@@ -48,12 +48,12 @@ void runCheck(const QPointer<AppState> &state, const QUuid &tunnelId, HealthChec
 
 } // namespace
 
-HealthCheckSheet *showTunnelHealthCheck(AppState &state, const QUuid &tunnelId, QWidget *from)
+HealthCheckSheet *showTunnelHealthCheck(WindowModel &state, const QUuid &tunnelId, QWidget *from)
 {
     QWidget *window = from->window();
     const QString name = QStringLiteral("tunnelHealthSheet-") + tunnelId.toString(QUuid::WithoutBraces);
     auto *sheet = window->findChild<HealthCheckSheet *>(name, Qt::FindDirectChildrenOnly);
-    const QPointer<AppState> model(&state);
+    const WindowModelPointer model(&state);
     if (!sheet) {
         sheet = new HealthCheckSheet([] {}, window);
         sheet->setObjectName(name);
@@ -65,10 +65,10 @@ HealthCheckSheet *showTunnelHealthCheck(AppState &state, const QUuid &tunnelId, 
     return sheet;
 }
 
-HealthCheckFixes tunnelHealthFixes(AppState &state, const QUuid &tunnelId, QObject *context,
+HealthCheckFixes tunnelHealthFixes(WindowModel &state, const QUuid &tunnelId, QObject *context,
                                    std::function<void()> checkAgain)
 {
-    QPointer<AppState> model(&state);
+    WindowModelPointer model(&state);
     const auto offers = [model, tunnelId](HealthSuggestedFix fix) {
         return fix == HealthSuggestedFix::startTunnel && model && model->services().tunnelManager
             && savedTunnel(*model, tunnelId);

@@ -1,6 +1,6 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
@@ -20,7 +20,7 @@ using namespace wizardStyle;
 
 namespace {
 
-QList<UnifiedTunnel> liveForwards(const AppState &appState)
+QList<UnifiedTunnel> liveForwards(const WindowModel &appState)
 {
     QList<UnifiedTunnel> live;
     if (const ConnectivityRegistry *registry = appState.services().connectivity)
@@ -33,7 +33,7 @@ QList<UnifiedTunnel> liveForwards(const AppState &appState)
 
 } // namespace
 
-TunnelLiveDashboardView::TunnelLiveDashboardView(AppState &appState, QWidget *parent)
+TunnelLiveDashboardView::TunnelLiveDashboardView(WindowModel &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
 {

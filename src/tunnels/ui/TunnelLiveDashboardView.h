@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class TunnelTopologyRow;
 
 // Every forward that runs now (SSH tunnels, port forwards, web UIs), each as its topology row,
@@ -21,7 +21,7 @@ class TunnelTopologyRow;
 class TunnelLiveDashboardView : public QWidget {
     Q_OBJECT
 public:
-    explicit TunnelLiveDashboardView(AppState &appState, QWidget *parent = nullptr);
+    explicit TunnelLiveDashboardView(WindowModel &appState, QWidget *parent = nullptr);
 
     // The topology strips of the rows, in order (a web interface's inside its row).
     QList<TunnelTopologyRow *> rows() const;
@@ -31,7 +31,7 @@ public:
 private:
     void rebuild();
 
-    AppState &m_appState;
+    WindowModel &m_appState;
     QWidget *m_empty;
     QLabel *m_emptyText;
     QWidget *m_list;

@@ -1,6 +1,6 @@
 #include "tunnels/ui/TunnelMasterControlBar.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"
@@ -20,7 +20,7 @@ namespace obre {
 
 using namespace wizardStyle;
 
-TunnelMasterControlBar::TunnelMasterControlBar(AppState &appState, QWidget *parent)
+TunnelMasterControlBar::TunnelMasterControlBar(WindowModel &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
 {

@@ -8,7 +8,7 @@ class QLabel;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class SwitchToggle;
 
 // The strip above the tunnel cards: a status dot, how many forwards are on, off and failed,
@@ -17,7 +17,7 @@ class SwitchToggle;
 class TunnelMasterControlBar : public QWidget {
     Q_OBJECT
 public:
-    explicit TunnelMasterControlBar(AppState &appState, QWidget *parent = nullptr);
+    explicit TunnelMasterControlBar(WindowModel &appState, QWidget *parent = nullptr);
 
     void startAll();
     void stopAll();
@@ -32,7 +32,7 @@ protected:
 private:
     void refresh();
 
-    AppState &m_appState;
+    WindowModel &m_appState;
     QLabel *m_summary;
     SwitchToggle *m_switch;
     int m_active = 0;

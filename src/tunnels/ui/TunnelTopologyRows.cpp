@@ -1,7 +1,7 @@
 #include "tunnels/ui/TunnelTopologyRows.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Inventory.h"
+#include "window/WindowModel.h"
+#include "window/Inventory.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "monitoring/SessionIconLook.h"
@@ -62,7 +62,7 @@ TopologyNode thisComputer(const QString &port)
 }
 
 // The image of the tunnel's host's distribution, when its saved session has been probed.
-QString hostDistroAsset(const TunnelConfig &tunnel, const AppState *appState)
+QString hostDistroAsset(const TunnelConfig &tunnel, const WindowModel *appState)
 {
     if (!appState || !tunnel.targetSessionId || tunnel.useDirectHost)
         return {};
@@ -76,7 +76,7 @@ QString hostDistroAsset(const TunnelConfig &tunnel, const AppState *appState)
 
 } // namespace
 
-void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QUuid &tunnelId)
+void openTunnelTarget(const TunnelTargetOpen &open, WindowModel *appState, const QUuid &tunnelId)
 {
     switch (open.kind) {
     case TunnelTargetOpen::Kind::webTab:
@@ -91,7 +91,7 @@ void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QU
     }
 }
 
-TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, AppState *appState,
+TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, WindowModel *appState,
                                       std::function<void()> onEdit, QWidget *parent)
 {
     const bool dynamic = tunnel.type == TunnelForwardingType::dynamic;
@@ -109,7 +109,7 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
     row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
     if (appState) {
         // This computer opens a local terminal; the server opens its own session's terminal.
-        QPointer<AppState> model = appState;
+        WindowModelPointer model = appState;
         row->setNodeAction(0, [model] {
             if (!model)
                 return;

@@ -10,19 +10,19 @@ class QWidget;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class TunnelTopologyRow;
 
 // The topology row of each kind of forward. An SSH row's target opens the service behind the
 // tunnel while every hop is healthy, and offers its open and copy commands in a menu;
 // `onEdit` adds "Edit Tunnel" there.
-TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, AppState *appState,
+TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, WindowModel *appState,
                                       std::function<void()> onEdit, QWidget *parent);
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent);
 
 // Does what opening a target decided: a web tab bound to the tunnel, or the desktop's handler
 // of an http(s) address.
-void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QUuid &tunnelId);
+void openTunnelTarget(const TunnelTargetOpen &open, WindowModel *appState, const QUuid &tunnelId);
 
 } // namespace obre

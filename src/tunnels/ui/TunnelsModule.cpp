@@ -3,13 +3,13 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "modules/ProgramServices.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -35,7 +35,7 @@ namespace {
 
 // The selected tunnel's details; a quiet sentence while none is selected (or it was just
 // deleted), so the section never shows a hole.
-QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
+QWidget *makeTunnelDetails(WindowModel &state, QWidget *parent)
 {
     const auto nothingSelected = [parent] {
         auto *label = new QLabel(u"Select a tunnel or port forward to see its details."_s, parent);
@@ -62,7 +62,7 @@ QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
 }
 
 // The wizard for the tunnel the window edits (a new one when none), closing through the window.
-QWidget *makeTunnelWizard(AppState &state, QWidget *parent)
+QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
 {
     const AppStateServices &services = state.services();
     if (!services.tunnelsStore || !services.tunnelPresets || !services.recentValues || !services.logger
@@ -157,26 +157,26 @@ QCoro::Task<std::optional<QString>> askTunnelPassword(QString label, QString des
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     r.add(ViewKey::tunnelsSidebarPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         return state ? new TunnelsSidebarPanel(*state, parent) : nullptr;
     });
     r.add(ViewKey::tunnelWizard, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         return state ? makeTunnelWizard(*state, parent) : nullptr;
     });
     r.add(ViewKey::tunnelDetails, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         return state ? makeTunnelDetails(*state, parent) : nullptr;
     });
     r.add(ViewKey::tunnelLiveDashboard, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
+        WindowModel *state = windowModel.window(parent);
         return state ? new TunnelLiveDashboardView(*state, parent) : nullptr;
     });
 }
 
 class TunnelsRun final : public ModuleRun {
 public:
-    explicit TunnelsRun(AppServices &services)
+    explicit TunnelsRun(ProgramServices &services)
         : m_services(services)
     {
     }
@@ -187,7 +187,7 @@ public:
     void quitting() override { m_services.tunnelManager().stopAll(); }
 
 private:
-    AppServices &m_services;
+    ProgramServices &m_services;
 };
 
 std::unique_ptr<ModuleRun> start(ModuleContext &context)

@@ -1,11 +1,11 @@
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/ConnectivitySelection.h"
+#include "model/ConnectivitySelection.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
 #include "tunnels/ui/TunnelCardView.h"
@@ -30,7 +30,7 @@ using KeptCards = QHash<ConnectivitySelection, ConnectivityCard *>;
 // new one.
 template <typename Card, typename Entry>
 std::pair<Card *, bool> keptOrNewCard(KeptCards &kept, const ConnectivitySelection &selection, const Entry &entry,
-                                      AppState &appState, QWidget *parent)
+                                      WindowModel &appState, QWidget *parent)
 {
     if (auto *card = qobject_cast<Card *>(kept.take(selection))) {
         card->present(entry);
@@ -65,7 +65,7 @@ QWidget *sectionHeader(const QString &symbol, const QString &title, qsizetype co
 
 } // namespace
 
-TunnelsSidebarPanel::TunnelsSidebarPanel(AppState &appState, QWidget *parent)
+TunnelsSidebarPanel::TunnelsSidebarPanel(WindowModel &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
 {

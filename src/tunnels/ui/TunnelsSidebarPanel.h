@@ -7,7 +7,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class ConnectivityCard;
 class TunnelCardView;
 class TunnelMasterControlBar;
@@ -19,7 +19,7 @@ class TunnelMasterControlBar;
 class TunnelsSidebarPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TunnelsSidebarPanel(AppState &appState, QWidget *parent = nullptr);
+    explicit TunnelsSidebarPanel(WindowModel &appState, QWidget *parent = nullptr);
 
     QList<TunnelCardView *> cards() const;
     // Every card of every section, top to bottom.
@@ -33,7 +33,7 @@ public:
 private:
     void rebuild();
 
-    AppState &m_appState;
+    WindowModel &m_appState;
     QTimer m_rebuild;
     QWidget *m_empty = nullptr;
     QWidget *m_list = nullptr;

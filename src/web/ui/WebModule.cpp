@@ -1,7 +1,8 @@
 #include "web/ui/WebModule.h"
 
-#include "appstate/AppServices.h"
-#include "appstate/AppState.h"
+#include "modules/ProgramServices.h"
+#include "web/WebWindow.h"
+#include "window/WindowModel.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
@@ -26,8 +27,9 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
     // The selected web tab's page; the layer makes a new view when another tab is selected.
     r.add(ViewKey::webWorkspace, [windowModel](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
-        if (!model || !model->services().audit || !model->services().trustedCertificates
+        WindowModel *model = windowModel.window(parent);
+        WebWindow *pages = windowPort<WebWindow>(model);
+        if (!model || !pages || !model->services().audit || !model->services().trustedCertificates
             || !model->services().tlsProxies)
             return new QWidget(parent);
         const WorkspaceTab *tab = given;
@@ -48,10 +50,10 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         services.audit = model->services().audit;
         services.trustStore = model->services().trustedCertificates;
         services.tlsProxies = model->services().tlsProxies;
-        services.mirror = &model->webMirror();
+        services.mirror = &pages->webMirror();
         services.tunnels = model->services().tunnelsStore;
         services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
-        const std::shared_ptr<WebTabState> state = model->webMirror().webTabState(tab->id);
+        const std::shared_ptr<WebTabState> state = pages->webMirror().webTabState(tab->id);
         auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);
         // A web session's dot follows its page's loads while the page is shown.
         if (SessionStatusEngine *engine = model->services().sessionStatus;

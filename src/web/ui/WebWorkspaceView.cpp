@@ -1,6 +1,6 @@
 #include "web/ui/WebWorkspaceView.h"
 
-#include "appstate/ActiveWebMirror.h"
+#include "web/ActiveWebMirror.h"
 #include "core/Diagnostics.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"

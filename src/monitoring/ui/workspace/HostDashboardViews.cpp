@@ -2,8 +2,8 @@
 
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 
 #include <QPointer>
@@ -12,16 +12,16 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-void addHostDashboardViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
+void addHostDashboardViews(ViewRegistry &registry, std::function<WindowModel *(QWidget *)> windowModel)
 {
     registry.add(ViewKey::hostDashboardWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
         if (!model || !tab)
             return new NeighbourPlaceholder(viewName(ViewKey::hostDashboardWorkspace),
                                             u"Host dashboards are not available yet."_s,
                                             tab ? tab->session.name : QString(), parent);
         const AppStateServices &services = model->services();
-        QPointer<AppState> state(model);
+        WindowModelPointer state(model);
         const QUuid tabId = tab->id;
         HostDashboardContext context;
         context.inventory = services.hostInventory;

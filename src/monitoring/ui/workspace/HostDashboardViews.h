@@ -6,10 +6,10 @@ class QWidget;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class ViewRegistry;
 
 // The host dashboard tab's view, made for the window found from its parent.
-void addHostDashboardViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel);
+void addHostDashboardViews(ViewRegistry &registry, std::function<WindowModel *(QWidget *)> windowModel);
 
 } // namespace obre

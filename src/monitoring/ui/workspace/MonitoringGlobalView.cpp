@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "issues/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
@@ -123,7 +123,7 @@ protected:
 
 using namespace monitoringglobalview_detail;
 
-MonitoringGlobalView::MonitoringGlobalView(AppState &state, MonitoringStores stores, QWidget *parent)
+MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores stores, QWidget *parent)
     : QWidget(parent)
     , m_state(&state)
     , m_stores(stores)

@@ -2,6 +2,7 @@
 
 #include "monitoring/HostHealth.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -17,7 +18,6 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
 class MonitoringGlobalHostRow;
 class MonitoringRedraw;
 class MonitoringRowStack;
@@ -28,7 +28,7 @@ class MonitoringRowStack;
 class MonitoringGlobalView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringGlobalView(AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+    MonitoringGlobalView(WindowModel &state, MonitoringStores stores, QWidget *parent = nullptr);
 
     std::optional<MonitoringHealthState> healthFilter() const { return m_healthFilter; }
     void selectHealthRow(const QString &label);
@@ -55,7 +55,7 @@ private:
     void redrawHostTable(const QList<Session> &hosts, const QList<AppIssue> &issues,
                          const QHash<QUuid, HostHealthSnapshot> &snapshots);
 
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     std::optional<MonitoringHealthState> m_healthFilter;
     QLabel *m_status;

@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringHostView.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
+#include "window/WorkspaceTabs.h"
 #include "issues/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
@@ -98,7 +98,7 @@ HealthCheckSheet *MonitoringHostView::healthSheet() const
     return m_sheet;
 }
 
-MonitoringHostView::MonitoringHostView(const Session &session, AppState &state, MonitoringStores stores,
+MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &state, MonitoringStores stores,
                                        QWidget *parent)
     : QWidget(parent)
     , m_session(session)
@@ -413,7 +413,7 @@ void MonitoringHostView::redrawSection(bool force)
                         inputs.runbooks.append({project.id, project.metadata.name});
                         break;
                     }
-        QPointer<AppState> state = m_state;
+        WindowModelPointer state = m_state;
         const Session session = m_session;
         HostOverviewActions actions;
         actions.showSection = [state](MonitoringSection s) {

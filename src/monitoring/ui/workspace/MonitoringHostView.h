@@ -4,6 +4,7 @@
 #include "monitoring/AppIssue.h"
 #include "monitoring/HostMetricHistory.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,6 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
 class DDElidedLabel;
 class FlowRowLayout;
 class HealthCheckSheet;
@@ -32,7 +32,7 @@ class MonitoringTabBar;
 class MonitoringHostView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringHostView(const Session &session, AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+    MonitoringHostView(const Session &session, WindowModel &state, MonitoringStores stores, QWidget *parent = nullptr);
 
     const Session &session() const { return m_session; }
     void setSession(const Session &session);
@@ -65,7 +65,7 @@ private:
     void presentSheet();
 
     Session m_session;
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     bool m_runningHealthCheck = false;
     bool m_showingHealthCheck = false;

@@ -15,8 +15,8 @@ namespace {
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
-    addHostDashboardViews(r, windowModel);
-    addMonitoringViews(r, windowModel);
+    addHostDashboardViews(r, windowModel.window);
+    addMonitoringViews(r, windowModel.window);
 }
 
 void registerTabKinds(TabKindRegistry &registry)

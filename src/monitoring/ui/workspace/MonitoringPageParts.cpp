@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
@@ -350,7 +350,7 @@ void MonitoringTabBar::restyle()
     }
 }
 
-MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind kind, QWidget *parent)
+MonitoringTabBar *monitoringSectionTabs(WindowModel &state, MonitoringTarget::Kind kind, QWidget *parent)
 {
     const QList<MonitoringSection> offered = monitoringSectionsFor(kind);
     Navigation &navigation = state.navigation();
@@ -375,7 +375,7 @@ QVBoxLayout *monitoringPageColumn(QWidget &page, const QString &name)
     return column;
 }
 
-MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, AppState &state, MonitoringTarget::Kind kind,
+MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, WindowModel &state, MonitoringTarget::Kind kind,
                                            QWidget *page)
 {
     column.addWidget(monitoringDivider(0.3, page));

@@ -66,17 +66,17 @@ private:
     QWidget *m_fade = nullptr;
 };
 
-class AppState;
+class WindowModel;
 
 // The tab bar of a page of the given kind of target, bound to the window's open section:
 // it marks the stored section when the page offers it (else overview) and a click stores
 // the clicked section.
-MonitoringTabBar *monitoringSectionTabs(AppState &state, MonitoringTarget::Kind kind, QWidget *parent = nullptr);
+MonitoringTabBar *monitoringSectionTabs(WindowModel &state, MonitoringTarget::Kind kind, QWidget *parent = nullptr);
 
 // A page's column on the page colour, named for the view registry and tests.
 QVBoxLayout *monitoringPageColumn(QWidget &page, const QString &name);
 // Under a page's header: a divider, the section tabs of the kind, a lighter divider.
-MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, AppState &state, MonitoringTarget::Kind kind,
+MonitoringTabBar *addMonitoringSectionTabs(QVBoxLayout &column, WindowModel &state, MonitoringTarget::Kind kind,
                                            QWidget *page);
 
 // A page's header: a bar in the tint along the top, the icon, the title over the one-line

@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringRDPContentView.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Navigation.h"
 #include "issues/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
@@ -24,7 +24,7 @@ namespace obre {
 using namespace Qt::StringLiterals;
 namespace mc = MonitoringColors;
 
-MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, AppState &state, MonitoringStores stores,
+MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, WindowModel &state, MonitoringStores stores,
                                                    QWidget *parent)
     : QWidget(parent)
     , m_session(session)
@@ -159,7 +159,7 @@ void MonitoringRDPContentView::redraw()
                                               mc::mutedText, block));
             m_texts << u"No problems detected for this RDP connection."_s;
         }
-        QPointer<AppState> state = m_state;
+        WindowModelPointer state = m_state;
         for (const AppIssue &issue : issues) {
             column->addWidget(new MonitoringIssueRow(
                 issue,

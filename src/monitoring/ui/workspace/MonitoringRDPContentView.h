@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
 class MonitoringPageHeader;
 class MonitoringTabBar;
 class RDPSession;
@@ -21,7 +21,7 @@ class RDPSession;
 class MonitoringRDPContentView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringRDPContentView(const Session &session, AppState &state, MonitoringStores stores,
+    MonitoringRDPContentView(const Session &session, WindowModel &state, MonitoringStores stores,
                              QWidget *parent = nullptr);
 
     void setSession(const Session &session);
@@ -36,7 +36,7 @@ private:
     void redraw();
 
     Session m_session;
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     MonitoringPageHeader *m_header = nullptr;
     MonitoringTabBar *m_tabs = nullptr;

@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"
@@ -29,7 +29,7 @@ namespace obre {
 using namespace Qt::StringLiterals;
 namespace mc = MonitoringColors;
 
-MonitoringSidebarView::MonitoringSidebarView(AppState &state, MonitoringStores stores, QWidget *parent)
+MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStores stores, QWidget *parent)
     : QWidget(parent)
     , m_state(&state)
     , m_stores(stores)

@@ -2,9 +2,9 @@
 
 #include "model/WorkspacePlaces.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -14,7 +14,6 @@ class QToolButton;
 
 namespace obre {
 
-class AppState;
 class MonitoringForwardRow;
 class MonitoringHostRow;
 class MonitoringNavRow;
@@ -28,7 +27,7 @@ class MonitoringRowStack;
 class MonitoringSidebarView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringSidebarView(AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+    MonitoringSidebarView(WindowModel &state, MonitoringStores stores, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QToolButton *clearButton() const { return m_clear; }
@@ -46,7 +45,7 @@ private:
     void markSelection();
     QLabel *groupHeader(const QString &title);
 
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     QLineEdit *m_search;
     QToolButton *m_clear;

@@ -1,6 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
@@ -15,7 +15,7 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tunnel, AppState &state,
+MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tunnel, WindowModel &state,
                                                          MonitoringStores stores, QWidget *parent)
     : QWidget(parent)
     , m_forward(tunnel)
@@ -25,7 +25,7 @@ MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tun
     build(state);
 }
 
-MonitoringTunnelContentView::MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, AppState &state,
+MonitoringTunnelContentView::MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, WindowModel &state,
                                                          MonitoringStores stores, QWidget *parent)
     : QWidget(parent)
     , m_forward(forward)
@@ -35,7 +35,7 @@ MonitoringTunnelContentView::MonitoringTunnelContentView(const kube::KubernetesP
     build(state);
 }
 
-void MonitoringTunnelContentView::build(AppState &state)
+void MonitoringTunnelContentView::build(WindowModel &state)
 {
     QVBoxLayout *column = monitoringPageColumn(*this, u"MonitoringTunnelContentView"_s);
     m_header = new MonitoringPageHeader({}, {}, u"arrow.left.arrow.right"_s, MonitoringColors::mutedText, this);

@@ -3,8 +3,8 @@
 #include "kubernetes/models/KubernetesPortForward.h"
 #include "model/TunnelConfig.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <variant>
@@ -13,7 +13,6 @@ class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
 class MonitoringPageHeader;
 class MonitoringTabBar;
 
@@ -23,9 +22,9 @@ class MonitoringTabBar;
 class MonitoringTunnelContentView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringTunnelContentView(const TunnelConfig &tunnel, AppState &state, MonitoringStores stores,
+    MonitoringTunnelContentView(const TunnelConfig &tunnel, WindowModel &state, MonitoringStores stores,
                                 QWidget *parent = nullptr);
-    MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, AppState &state, MonitoringStores stores,
+    MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, WindowModel &state, MonitoringStores stores,
                                 QWidget *parent = nullptr);
 
     void setTunnel(const TunnelConfig &tunnel);
@@ -37,11 +36,11 @@ public:
     QList<std::pair<QString, QString>> detailRows() const;
 
 private:
-    void build(AppState &state);
+    void build(WindowModel &state);
     void redraw();
 
     std::variant<TunnelConfig, kube::KubernetesPortForward> m_forward;
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     MonitoringPageHeader *m_header = nullptr;
     MonitoringTabBar *m_tabs = nullptr;

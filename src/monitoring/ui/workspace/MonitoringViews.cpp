@@ -2,7 +2,7 @@
 
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
-#include "appstate/AppState.h"
+#include "window/WindowModel.h"
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 
@@ -10,17 +10,17 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-void addMonitoringViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
+void addMonitoringViews(ViewRegistry &registry, std::function<WindowModel *(QWidget *)> windowModel)
 {
     registry.add(ViewKey::monitoringSidebar, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
         if (!model)
             return new NeighbourPlaceholder(viewName(ViewKey::monitoringSidebar), u"Monitoring is not available yet."_s,
                                             {}, parent);
         return new MonitoringSidebarView(*model, MonitoringStores::of(model->services()), parent);
     });
     registry.add(ViewKey::monitoringWorkspace, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *model = windowModel(parent);
+        WindowModel *model = windowModel(parent);
         if (!model)
             return new NeighbourPlaceholder(viewName(ViewKey::monitoringWorkspace),
                                             u"Monitoring is not available yet."_s, {}, parent);

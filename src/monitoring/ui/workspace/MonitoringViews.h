@@ -6,10 +6,10 @@ class QWidget;
 
 namespace obre {
 
-class AppState;
+class WindowModel;
 class ViewRegistry;
 
 // The monitoring section's list and workspace, made for the window found from their parent.
-void addMonitoringViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel);
+void addMonitoringViews(ViewRegistry &registry, std::function<WindowModel *(QWidget *)> windowModel);
 
 } // namespace obre

@@ -1,8 +1,8 @@
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 
-#include "appstate/AppState.h"
-#include "appstate/Inventory.h"
-#include "appstate/Navigation.h"
+#include "window/WindowModel.h"
+#include "window/Inventory.h"
+#include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
@@ -18,7 +18,7 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-MonitoringWorkspaceView::MonitoringWorkspaceView(AppState &state, MonitoringStores stores, QWidget *parent)
+MonitoringWorkspaceView::MonitoringWorkspaceView(WindowModel &state, MonitoringStores stores, QWidget *parent)
     : QWidget(parent)
     , m_state(&state)
     , m_stores(stores)
@@ -49,7 +49,7 @@ void MonitoringWorkspaceView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_counted || !m_stores.refresh)
         return;
-    QPointer<AppState> state = m_state;
+    WindowModelPointer state = m_state;
     m_stores.refresh->setHostsProvider([state] {
         QList<Session> hosts;
         if (state)
@@ -137,7 +137,7 @@ bool MonitoringWorkspaceView::updateInPlace(const MonitoringTarget &target)
 QWidget *MonitoringWorkspaceView::makePage(const MonitoringTarget &target)
 {
     using K = MonitoringTarget::Kind;
-    AppState &state = *m_state;
+    WindowModel &state = *m_state;
     switch (target.kind) {
     case K::global:
         return new MonitoringGlobalView(state, m_stores);

@@ -2,15 +2,14 @@
 
 #include "model/WorkspacePlaces.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
+#include "window/WindowModel.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
 
 namespace obre {
 
-class AppState;
 
 // The monitoring section's content: the page of the selected target (global overview, host,
 // tunnel, port forward or remote desktop) or a placeholder when the target is gone. While
@@ -19,7 +18,7 @@ class AppState;
 class MonitoringWorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    MonitoringWorkspaceView(AppState &state, MonitoringStores stores, QWidget *parent = nullptr);
+    MonitoringWorkspaceView(WindowModel &state, MonitoringStores stores, QWidget *parent = nullptr);
     ~MonitoringWorkspaceView() override;
 
     QWidget *page() const { return m_page; }
@@ -34,7 +33,7 @@ private:
     bool updateInPlace(const MonitoringTarget &target);
     void focusSelectedHost();
 
-    QPointer<AppState> m_state;
+    WindowModelPointer m_state;
     MonitoringStores m_stores;
     QVBoxLayout *m_layout;
     QWidget *m_page = nullptr;

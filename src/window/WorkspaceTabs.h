@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appstate/SignalBatch.h"
+#include "window/SignalBatch.h"
 #include "model/Session.h"
 #include "model/SplitPaneState.h"
 #include "model/WorkspaceTab.h"

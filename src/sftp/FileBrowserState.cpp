@@ -1,4 +1,4 @@
-#include "appstate/FileBrowserState.h"
+#include "sftp/FileBrowserState.h"
 
 namespace obre {
 

@@ -1,4 +1,4 @@
-#include "appstate/RunbookHealthChecks.h"
+#include "monitoring/health/RunbookHealthChecks.h"
 
 namespace obre {
 

@@ -1,4 +1,4 @@
-#include "appstate/ActiveWebMirror.h"
+#include "web/ActiveWebMirror.h"
 
 #include <QPointer>
 

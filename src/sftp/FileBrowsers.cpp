@@ -1,7 +1,7 @@
-#include "appstate/FileBrowsers.h"
+#include "sftp/FileBrowsers.h"
 
-#include "appstate/SignalBatch.h"
-#include "appstate/WorkspaceTabs.h"
+#include "window/SignalBatch.h"
+#include "window/WorkspaceTabs.h"
 
 namespace obre {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "appstate/SignalBatch.h"
+#include "window/SignalBatch.h"
 #include "model/EnvironmentID.h"
 #include "model/Session.h"
 #include "model/WorkspacePlaces.h"
 #include "model/WorkspaceTab.h"
-#include "runbooks/RunbookSSHRetryContext.h"
-#include "tunnels/ConnectivitySelection.h"
-#include "tunnels/TunnelPreset.h"
+#include "model/RunbookSSHRetryContext.h"
+#include "model/ConnectivitySelection.h"
+#include "model/TunnelPreset.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 
 #include "logging/AppLogger.h"
 #include "model/TunnelsStore.h"

@@ -1,5 +1,5 @@
 // Group names, subgroups and the colour shown for a session.
-#include "appstate/Inventory.h"
+#include "window/Inventory.h"
 #include "core/BlankText.h"
 #include "model/SubgroupColorKey.h"
 

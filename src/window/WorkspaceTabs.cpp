@@ -1,4 +1,4 @@
-#include "appstate/WorkspaceTabs.h"
+#include "window/WorkspaceTabs.h"
 
 #include <algorithm>
 

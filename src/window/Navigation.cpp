@@ -1,4 +1,4 @@
-#include "appstate/Navigation.h"
+#include "window/Navigation.h"
 
 namespace obre {
 

@@ -1,4 +1,4 @@
-#include "tunnels/TunnelPreset.h"
+#include "model/TunnelPreset.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appstate/FileBrowserState.h"
+#include "sftp/FileBrowserState.h"
 
 #include <QObject>
 

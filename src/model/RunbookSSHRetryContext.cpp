@@ -1,0 +1,1 @@
+#include "model/RunbookSSHRetryContext.h"

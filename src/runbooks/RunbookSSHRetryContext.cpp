@@ -1,1 +1,0 @@
-#include "runbooks/RunbookSSHRetryContext.h"
