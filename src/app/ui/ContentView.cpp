@@ -17,7 +17,7 @@
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"

@@ -1,7 +1,7 @@
 #include "rightcolumn/ui/HostDashboardPanel.h"
 
 #include "appstate/AppState.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"

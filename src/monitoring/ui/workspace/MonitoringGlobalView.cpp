@@ -3,7 +3,7 @@
 #include "appstate/AppState.h"
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"

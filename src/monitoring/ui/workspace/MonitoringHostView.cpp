@@ -3,7 +3,7 @@
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
 #include "appstate/WorkspaceTabs.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"

@@ -2,7 +2,7 @@
 
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/SessionStatusEngine.h"
