@@ -3,7 +3,7 @@
 #include "model/Session.h"
 #include "security/VaultClient.h"
 #include "terminal/TerminalLaunch.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
