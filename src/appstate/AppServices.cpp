@@ -57,7 +57,8 @@
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "web/OBRETLSProxyManager.h"
@@ -167,8 +168,11 @@ TunnelManager &AppServices::tunnelManager()
 
 ConnectivityRegistry &AppServices::connectivity()
 {
-    return made(m->connectivity,
-                [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+    return made(m->connectivity, [this] {
+        auto registry = std::make_unique<ConnectivityRegistry>();
+        addSavedTunnels(*registry, tunnelsStore(), tunnelManager());
+        return registry;
+    });
 }
 
 RunbookChangeCoordinator &AppServices::runbookChanges()

@@ -11,7 +11,7 @@
 #include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
 #include "tunnels/ListeningPorts.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 

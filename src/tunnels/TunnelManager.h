@@ -4,10 +4,10 @@
 #include "model/TunnelConfig.h"
 #include "security/HostTrustManager.h"
 #include "security/VaultClient.h"
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 #include "tunnels/SshTunnelCommand.h"
-#include "tunnels/TunnelLifecycleState.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/TunnelLifecycleState.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QCoro/QCoroTask>
 

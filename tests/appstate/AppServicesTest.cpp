@@ -11,7 +11,7 @@
 #include "monitoring/health/DiagnosticsSources.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QtTest>

@@ -24,7 +24,7 @@
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 
 #include <QFileInfo>
 #include <QPointer>

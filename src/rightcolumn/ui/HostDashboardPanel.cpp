@@ -17,7 +17,7 @@
 #include "rightcolumn/ui/LinkedResourcesView.h"
 #include "monitoring/SessionIconLook.h"
 #include "monitoring/ui/SessionIconView.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "appstate/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/ConnectivitySelection.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"

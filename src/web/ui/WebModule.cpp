@@ -8,7 +8,7 @@
 #include "modules/ui/ViewRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/UserDefaults.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "web/ProxyDiagnosticsLog.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/LoopbackTrustEnding.h"

@@ -1,4 +1,4 @@
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
