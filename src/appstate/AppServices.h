@@ -14,6 +14,7 @@ class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
+class SecurityPolicy;
 class VaultSettings;
 
 // The program's services, made by main() and handed to whoever needs them: the window's
@@ -65,6 +66,8 @@ public:
     K8sPerfMonitor &kubernetesPerf();
     KubernetesPortForwardManager &kubernetesPortForwards();
     SIEMSettings &siemSettings();
+    // The security switches, read from the user's defaults.
+    SecurityPolicy &securityPolicy();
     const DiagnosticsSources &diagnostics();
     // Whether the saved hosts answer, on the system's clock, sleep and network notices.
     ReachabilityCoordinator &reachability();

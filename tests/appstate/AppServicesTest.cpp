@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(first.bundle().vault().settings, &first.vaultSettings());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
     }
+    // The PROD gates, key-only logins and host-trust checks read the policy their root hands
+    // them, never another root's.
+    void securityPolicyIsEachRootsOwn()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.securityPolicy(), &first.securityPolicy());
+        QVERIFY(&first.securityPolicy() != &second.securityPolicy());
+        QCOMPARE(first.bundle().securityPolicy, &first.securityPolicy());
+        QCOMPARE(first.terminalLaunch().policy, &first.securityPolicy());
+        QCOMPARE(second.terminalLaunch().policy, &second.securityPolicy());
+    }
 };
 
 OBRE_TEST(AppServicesTest)

@@ -288,7 +288,7 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
                         state->terminals().setContextStack(stack);
                 });
         },
-        {}, parent);
+        ProdGateServices{state ? state->services().securityPolicy : nullptr}, parent);
 }
 
 bool ContentView::showSessionBookmarksBar() const

@@ -53,6 +53,7 @@ class K8sColumnLayouts;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
+class SecurityPolicy;
 struct AppStateServices;
 class ConfigMapInspectorState;
 class MonacoHostStore;
@@ -85,6 +86,9 @@ public:
         // Every change to a cluster object goes through it (confirmed, gated, audited); none:
         // the row menus' and the scale sheet's changes do nothing.
         KubernetesActionService *actions = nullptr;
+        // PROD changes made outside the action service (RBAC objects) ask first while it says
+        // so; none: its defaults.
+        SecurityPolicy *securityPolicy = nullptr;
         KubernetesIssueList *issues = nullptr;
         // The clusters' usage figures, which the node and pod tables show; none when null.
         KubernetesMetricsEngine *metrics = nullptr;

@@ -28,6 +28,7 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<AppState *(QObject *)
         SFTPBrowserView::Options options;
         if (model) {
             options.environment.vault = model->services().vault;
+            options.environment.policy = model->services().securityPolicy;
             const FileBrowsers &files = model->files();
             const auto attachment = files.sftpAttachments.constFind(tab->id);
             if (attachment != files.sftpAttachments.cend()) {

@@ -197,6 +197,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
     tunnels.askPassword = askTunnelPassword;
     tunnels.vault = [&root = context.root] { return root.vault(); };
+    tunnels.policy = &context.root.securityPolicy();
+    tunnels.prodGate.policy = &context.root.securityPolicy();
     context.root.tunnelManager().setEnvironment(std::move(tunnels));
     // A killed earlier run may have left an ssh holding a saved tunnel's port.
     QList<int> tunnelPorts;

@@ -50,6 +50,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         services.tlsProxies = model->services().tlsProxies;
         services.mirror = &model->webMirror();
         services.tunnels = model->services().tunnelsStore;
+        services.prodGate.policy = model->services().securityPolicy;
         services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
         const std::shared_ptr<WebTabState> state = model->webMirror().webTabState(tab->id);
         auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);
