@@ -6,7 +6,7 @@
 #include "AppStateHarness.h"
 
 #include "window/Inventory.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"

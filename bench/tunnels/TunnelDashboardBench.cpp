@@ -5,7 +5,8 @@
 
 #include "AppStateHarness.h"
 
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 
 #include <QApplication>
@@ -21,12 +22,13 @@ namespace {
 
 struct Dashboard {
     AppStateHarness harness;
-    ConnectivityRegistry registry{harness.tunnels, harness.tunnelManager};
+    ConnectivityRegistry registry;
     std::unique_ptr<AppState> state;
     std::unique_ptr<TunnelLiveDashboardView> view;
 
     Dashboard()
     {
+        addSavedTunnels(registry, harness.tunnels, harness.tunnelManager);
         AppStateServices services = harness.services();
         services.connectivity = &registry;
         state = std::make_unique<AppState>(services);

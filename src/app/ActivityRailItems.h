@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/SidebarSections.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QList>
 #include <QString>

@@ -84,6 +84,8 @@ int main(int argc, char **argv)
     // starts in the order of its module (the identity state restores the stored session).
     obre::AppServices root;
     obre::AppStateServices services;
+    // The gates the areas make as they start follow the security switches.
+    services.securityPolicy = &root.securityPolicy();
     QPointer<obre::AppState> window;
     obre::ModuleContext context{app, services, root, nullptr, [&window] { return window.data(); }};
     obre::ModuleHost modules(obre::appModules(), context);
@@ -99,7 +101,7 @@ int main(int argc, char **argv)
         return state;
     };
     const obre::SettingsContext settings{&root.credentials(), &root.siemSettings(), &root.terminalPreferences(),
-                                         &root.vaultSettings()};
+                                         &root.vaultSettings(), &root.securityPolicy()};
     obre::MainWindow mainWindow(identity,
                                 {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});
     // Sign-out and quit also end what the areas keep running for the user (tunnels, port

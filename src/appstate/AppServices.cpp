@@ -50,6 +50,7 @@
 #include "rdp/RDPTrustStore.h"
 #include "security/InteractiveSSHRegistry.h"
 #include "security/KeychainCredentialStore.h"
+#include "security/SecurityPolicy.h"
 #include "security/VaultClient.h"
 #include "monitoring/SessionFingerprintService.h"
 #include "security/VaultSettings.h"
@@ -57,7 +58,8 @@
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "web/OBRETLSProxyManager.h"
@@ -79,7 +81,9 @@ T &made(std::unique_ptr<T> &slot, Make &&make)
 
 // In the order they depend on each other: each one ends before those it uses.
 struct AppServices::Made {
-    // Ends last: the cluster services below hold on to it.
+    // Ends last: the gates of the services below read it.
+    std::unique_ptr<SecurityPolicy> securityPolicy;
+    // The cluster services below hold on to it.
     std::unique_ptr<KubernetesStore> kubernetesStore;
     std::unique_ptr<TunnelsStore> tunnelsStore;
     std::unique_ptr<TunnelManager> tunnelManager;
@@ -162,13 +166,21 @@ TunnelsStore &AppServices::tunnelsStore()
 
 TunnelManager &AppServices::tunnelManager()
 {
-    return made(m->tunnelManager, [this] { return std::make_unique<TunnelManager>(tunnelsStore()); });
+    return made(m->tunnelManager, [this] {
+        TunnelManager::Environment environment;
+        environment.policy = &securityPolicy();
+        environment.prodGate.policy = &securityPolicy();
+        return std::make_unique<TunnelManager>(tunnelsStore(), std::move(environment));
+    });
 }
 
 ConnectivityRegistry &AppServices::connectivity()
 {
-    return made(m->connectivity,
-                [this] { return std::make_unique<ConnectivityRegistry>(tunnelsStore(), tunnelManager()); });
+    return made(m->connectivity, [this] {
+        auto registry = std::make_unique<ConnectivityRegistry>();
+        addSavedTunnels(*registry, tunnelsStore(), tunnelManager());
+        return registry;
+    });
 }
 
 RunbookChangeCoordinator &AppServices::runbookChanges()
@@ -349,9 +361,15 @@ K8sPerfMonitor &AppServices::kubernetesPerf()
 KubernetesPortForwardManager &AppServices::kubernetesPortForwards()
 {
     return made(m->kubernetesPortForwards, [this] {
-        return std::make_unique<KubernetesPortForwardManager>(kubernetesStore(),
-                                                              KubernetesPortForwardManager::programEnvironment());
+        KubernetesPortForwardManager::Environment environment = KubernetesPortForwardManager::programEnvironment();
+        environment.prodGate.policy = &securityPolicy();
+        return std::make_unique<KubernetesPortForwardManager>(kubernetesStore(), std::move(environment));
     });
+}
+
+SecurityPolicy &AppServices::securityPolicy()
+{
+    return made(m->securityPolicy, [] { return std::make_unique<SecurityPolicy>(UserDefaults::standard()); });
 }
 
 SIEMSettings &AppServices::siemSettings()
@@ -411,6 +429,7 @@ TerminalLaunchConfig &AppServices::terminalLaunch()
         config->prompts = &shellPrompts();
         config->preferences = &terminalPreferences();
         config->vault = [this] { return vault(); };
+        config->policy = &securityPolicy();
         return config;
     });
 }
@@ -442,6 +461,7 @@ AppStateServices AppServices::bundle()
     services.drilldowns =
         &made(m->drilldowns, [] { return std::make_unique<DashboardDrilldownService>(HostProbeEnvironment{}); });
     services.prodAccess = &prodAccess();
+    services.securityPolicy = &securityPolicy();
     services.diagnostics = &diagnostics();
     services.healthChecks = &made(m->healthChecks, [this] { return std::make_unique<HealthCheckService>(diagnostics()); });
     services.thresholds = &thresholds();

@@ -15,6 +15,7 @@ class RunbookProjectStore;
 class RunbookExecutor;
 class RunbookStore;
 class SIEMSettings;
+class SecurityPolicy;
 class VaultSettings;
 
 // The program's services, made by main() and handed to whoever needs them: the window's
@@ -66,6 +67,8 @@ public:
     K8sPerfMonitor &kubernetesPerf();
     KubernetesPortForwardManager &kubernetesPortForwards() override;
     SIEMSettings &siemSettings();
+    // The security switches, read from the user's defaults.
+    SecurityPolicy &securityPolicy();
     const DiagnosticsSources &diagnostics();
     // Whether the saved hosts answer, on the system's clock, sleep and network notices.
     ReachabilityCoordinator &reachability();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "appstate/TerminalTabState.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "logging/AuditEvent.h"
 #include "security/EnvironmentSafeguards.h"
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 
 #include <QCoro/QCoroTask>
 

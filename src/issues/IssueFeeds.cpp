@@ -1,7 +1,7 @@
 #include "issues/IssueFeeds.h"
 
 #include "appstate/AppState.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"

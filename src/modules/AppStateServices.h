@@ -56,6 +56,7 @@ class NotificationCenter;
 class ProdAccessState;
 class OBRETLSProxyManager;
 class RDPSessionManager;
+class SecurityPolicy;
 class ReachabilityCoordinator;
 class SessionStatusEngine;
 class RunbookChangeCoordinator;
@@ -101,6 +102,9 @@ struct AppStateServices {
     HostMetricsService *hostMetrics = nullptr;
     DashboardDrilldownService *drilldowns = nullptr; // the host dashboards' detail probes
     ProdAccessState *prodAccess = nullptr;           // PROD hosts are probed again on its changes
+    // The security switches (PROD authentication, key-only logins, unverifiable hosts); none:
+    // their defaults.
+    SecurityPolicy *securityPolicy = nullptr;
     HealthCheckService *healthChecks = nullptr; // a tunnel's or host's health from the live state
     MonitoringThresholdStore *thresholds = nullptr; // the alert thresholds of CPU, memory and disk
     // Keeps the SSH hosts' metrics fresh while a monitoring workspace is on screen.

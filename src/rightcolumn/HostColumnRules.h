@@ -4,8 +4,8 @@
 #include "model/TunnelConfig.h"
 #include "monitoring/AppIssue.h"
 #include "monitoring/dashboard/HostDashboardRules.h"
-#include "tunnels/TunnelLifecycleState.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/TunnelLifecycleState.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QHash>
 #include <QList>

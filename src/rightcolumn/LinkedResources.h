@@ -3,7 +3,7 @@
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
 #include "model/WorkspaceTab.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QColor>
 #include <QHash>

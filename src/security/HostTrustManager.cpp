@@ -306,7 +306,7 @@ HostTrustAlert HostTrustManager::unverifiableAlert(const QString &label, Environ
 }
 
 HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port, const KeyscanData &keyscan,
-                                                   EnvironmentID environment)
+                                                   EnvironmentID environment, const SecurityPolicy *policy)
 {
     const QString label = port == 22 ? host : host + QLatin1String(":") + QString::number(port);
     if (!keyscan.rawKeys.trimmed().isEmpty()) {
@@ -315,8 +315,9 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
         return chosen == 0 ? HostTrustDecision::trustedAndPinned : HostTrustDecision::rejected;
     }
 
-    const bool block =
-        environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
+    const bool block = environment == EnvironmentID::staging
+        && (policy ? policy->blockUnverifiedTrustForProtected()
+                   : SecurityPolicy::blockUnverifiedTrustForProtectedByDefault);
     const HostTrustAlert alert = unverifiableAlert(label, environment, block);
     const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
     switch (environment) {
@@ -410,7 +411,8 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
 }
 
 QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, qint64 storedPort,
-                                                                 EnvironmentID environment)
+                                                                 EnvironmentID environment,
+                                                                 const SecurityPolicy *policy)
 {
     host = host.trimmed();
     if (host.isEmpty())
@@ -438,7 +440,7 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
                  + QStringLiteral("' unknown — running ssh-keyscan."));
     const KeyscanData keyscan = co_await scanInBackground(host, port);
 
-    switch (promptForTrust(host, port, keyscan, environment)) {
+    switch (promptForTrust(host, port, keyscan, environment, policy)) {
     case HostTrustDecision::acceptedUnverified:
         trustLog(LogCategory::warning,
                  QLatin1String("Host trust [") + env + QStringLiteral("]: POLICY EXCEPTION — '") + hostPort

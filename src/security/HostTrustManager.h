@@ -12,6 +12,8 @@
 
 namespace obre {
 
+class SecurityPolicy;
+
 // The answer of a host-key verification; the callers pick ssh's StrictHostKeyChecking from it.
 enum class HostTrustDecision : quint8 {
     alreadyTrusted = 0,     // listed in the known-hosts file: StrictHostKeyChecking=yes
@@ -67,7 +69,10 @@ public:
     static void setPresenter(HostTrustPresenter *presenter);
 
     // Call on the UI thread. Hosts and ports that the argument validator refuses are rejected.
-    static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, qint64 port, EnvironmentID environment);
+    // The policy says whether a STAGING host whose key cannot be fetched is blocked; none: its
+    // default (blocked).
+    static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, qint64 port, EnvironmentID environment,
+                                                          const SecurityPolicy *policy = nullptr);
 
     // The app's own known-hosts file (made when missing).
     static QString knownHostsPath();
@@ -81,7 +86,7 @@ public:
     static QList<ParsedFingerprint> parseFingerprints(const QStringList &lines);
     static QList<ParsedFingerprint> sortFingerprints(QList<ParsedFingerprint> fingerprints);
     static HostTrustDecision promptForTrust(const QString &host, int port, const KeyscanData &keyscan,
-                                            EnvironmentID environment);
+                                            EnvironmentID environment, const SecurityPolicy *policy = nullptr);
     static HostTrustAlert trustAlert(const QString &label, const QList<ParsedFingerprint> &fingerprints,
                                      EnvironmentID environment);
     static HostTrustAlert unverifiableAlert(const QString &label, EnvironmentID environment,

@@ -2,20 +2,7 @@
 
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
-
 namespace obre {
-
-SecurityPolicy &SecurityPolicy::shared()
-{
-    static SecurityPolicy *const policy = [] {
-        auto *made = new SecurityPolicy(UserDefaults::standard());
-        if (auto *app = QCoreApplication::instance(); app && made->thread() != app->thread())
-            made->moveToThread(app->thread());
-        return made;
-    }();
-    return *policy;
-}
 
 SecurityPolicy::SecurityPolicy(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
@@ -23,10 +10,14 @@ SecurityPolicy::SecurityPolicy(UserDefaults &defaults, QObject *parent)
 {
     // A missing value or one that isn't a boolean keeps the default; nothing is written here.
     m_blockUnverifiedTrustForProtected =
-        defaults.boolValue(QLatin1String(blockUnverifiedTrustForProtectedKey)).value_or(true);
-    m_requireLocalAuthForProtected = defaults.boolValue(QLatin1String(requireLocalAuthForProtectedKey)).value_or(true);
-    m_requireFreshAuthForProd = defaults.boolValue(QLatin1String(requireFreshAuthForProdKey)).value_or(false);
-    m_forceKeyOnlyAuthentication = defaults.boolValue(QLatin1String(forceKeyOnlyAuthenticationKey)).value_or(false);
+        defaults.boolValue(QLatin1String(blockUnverifiedTrustForProtectedKey))
+            .value_or(blockUnverifiedTrustForProtectedByDefault);
+    m_requireLocalAuthForProtected = defaults.boolValue(QLatin1String(requireLocalAuthForProtectedKey))
+                                         .value_or(requireLocalAuthForProtectedByDefault);
+    m_requireFreshAuthForProd =
+        defaults.boolValue(QLatin1String(requireFreshAuthForProdKey)).value_or(requireFreshAuthForProdByDefault);
+    m_forceKeyOnlyAuthentication = defaults.boolValue(QLatin1String(forceKeyOnlyAuthenticationKey))
+                                       .value_or(forceKeyOnlyAuthenticationByDefault);
 }
 
 bool SecurityPolicy::assign(bool &field, bool value, const char *key)

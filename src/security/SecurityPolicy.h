@@ -19,7 +19,11 @@ class SecurityPolicy : public QObject {
     Q_PROPERTY(bool forceKeyOnlyAuthentication READ forceKeyOnlyAuthentication WRITE setForceKeyOnlyAuthentication
                    NOTIFY forceKeyOnlyAuthenticationChanged)
 public:
-    static SecurityPolicy &shared();
+    // The switches of a policy nobody changed; code given no policy goes by them.
+    static constexpr bool blockUnverifiedTrustForProtectedByDefault = true;
+    static constexpr bool requireLocalAuthForProtectedByDefault = true;
+    static constexpr bool requireFreshAuthForProdByDefault = false;
+    static constexpr bool forceKeyOnlyAuthenticationByDefault = false;
 
     explicit SecurityPolicy(UserDefaults &defaults, QObject *parent = nullptr);
 
@@ -48,10 +52,10 @@ private:
     bool assign(bool &field, bool value, const char *key);
 
     UserDefaults &m_defaults;
-    bool m_blockUnverifiedTrustForProtected = true;
-    bool m_requireLocalAuthForProtected = true;
-    bool m_requireFreshAuthForProd = false;
-    bool m_forceKeyOnlyAuthentication = false;
+    bool m_blockUnverifiedTrustForProtected = blockUnverifiedTrustForProtectedByDefault;
+    bool m_requireLocalAuthForProtected = requireLocalAuthForProtectedByDefault;
+    bool m_requireFreshAuthForProd = requireFreshAuthForProdByDefault;
+    bool m_forceKeyOnlyAuthentication = forceKeyOnlyAuthenticationByDefault;
 };
 
 } // namespace obre

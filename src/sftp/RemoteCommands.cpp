@@ -1,5 +1,6 @@
 #include "sftp/RemoteCommands.h"
 
+#include "core/ShellQuoting.h"
 #include "terminal/TerminalContext.h"
 
 #include <QDateTime>

@@ -41,15 +41,21 @@ void logFiles(const QString &line)
     AppLogger::shared().info(line, LogSource::files);
 }
 
-QCoro::Task<HostTrustDecision> sharedTrust(QString host, qint64 port, EnvironmentID environment)
+bool keysOnly(const SecurityPolicy *policy)
 {
-    const HostTrustDecision decision = co_await HostTrustManager::verifyHostTrust(host, port, environment);
+    return policy ? policy->forceKeyOnlyAuthentication() : SecurityPolicy::forceKeyOnlyAuthenticationByDefault;
+}
+
+QCoro::Task<HostTrustDecision> policyTrust(QString host, qint64 port, EnvironmentID environment,
+                                           const SecurityPolicy *policy)
+{
+    const HostTrustDecision decision = co_await HostTrustManager::verifyHostTrust(host, port, environment, policy);
     co_return decision;
 }
 
-QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()> vault)
+QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()> vault, const SecurityPolicy *policy)
 {
-    if (!vault || SecurityPolicy::shared().forceKeyOnlyAuthentication())
+    if (!vault || keysOnly(policy))
         co_return QString();
     const std::optional<VaultResult<VaultSecretValue>> resolved =
         co_await VaultClient::resolvePassword(session, vault());
@@ -59,9 +65,9 @@ QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()
     co_return password;
 }
 
-QCoro::Task<bool> sharedProdGate(Session session)
+QCoro::Task<bool> policyProdGate(Session session, SecurityPolicy *policy)
 {
-    const bool allowed = co_await ProdTerminalGate::authorize(session, {});
+    const bool allowed = co_await ProdTerminalGate::authorize(session, {}, {policy});
     co_return allowed;
 }
 
@@ -175,14 +181,17 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
     , m_runner(new RemoteCommandRunner(this))
     , m_progressTimer(new QTimer(this))
 {
+    SecurityPolicy *policy = m_environment.policy;
     if (!m_environment.verifyHostTrust)
-        m_environment.verifyHostTrust = sharedTrust;
+        m_environment.verifyHostTrust = [policy](QString host, qint64 port, EnvironmentID environment) {
+            return policyTrust(std::move(host), port, environment, policy);
+        };
     if (!m_environment.resolvePassword)
-        m_environment.resolvePassword = [vault = m_environment.vault](Session session) {
-            return vaultPassword(std::move(session), vault);
+        m_environment.resolvePassword = [vault = m_environment.vault, policy](Session session) {
+            return vaultPassword(std::move(session), vault, policy);
         };
     if (!m_environment.prodGate)
-        m_environment.prodGate = sharedProdGate;
+        m_environment.prodGate = [policy](Session session) { return policyProdGate(std::move(session), policy); };
     if (m_environment.knownHostsPath.isEmpty())
         m_environment.knownHostsPath = HostTrustManager::knownHostsPath();
 
@@ -313,7 +322,7 @@ void SFTPBrowser::logAuthentication(const Session &session, bool hasPassword) co
             + QString::number(session.port) + QStringLiteral(" user=") + session.username
             + QStringLiteral(" sessionId=") + session.id.toString(QUuid::WithoutBraces).left(8)
             + QStringLiteral(" keychainPwdPresent=") + QLatin1StringView(hasPassword ? "YES" : "NO")
-            + QStringLiteral(" forceKeyOnly=") + flag(SecurityPolicy::shared().forceKeyOnlyAuthentication())
+            + QStringLiteral(" forceKeyOnly=") + flag(keysOnly(m_environment.policy))
             + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)
             + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" controlMasterPath=")
             + master + QStringLiteral(" controlMasterSocketExists=") + flag(masterExists)

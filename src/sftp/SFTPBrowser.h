@@ -31,6 +31,7 @@ namespace obre {
 
 class AuditLogStore;
 class RemoteCommandRunner;
+class SecurityPolicy;
 struct AskpassSetup;
 struct ProcessResult;
 
@@ -46,6 +47,9 @@ struct SFTPBrowserEnvironment {
     std::function<VaultContext()> vault;
     // Whether a change aimed at a PROD host may go ahead.
     std::function<QCoro::Task<bool>(Session session)> prodGate;
+    // What the trust verdict, the saved password and the PROD gate follow when they are not
+    // given; none: the policy's defaults.
+    SecurityPolicy *policy = nullptr;
     QString knownHostsPath;           // the app's own known-hosts file when empty
     AuditLogStore *audit = nullptr;   // the shared audit log when null
     std::chrono::milliseconds commandTimeout{60000};

@@ -1,5 +1,6 @@
 #include "terminal/AttachError.h"
 
+#include "core/ShellQuoting.h"
 #include "logging/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "security/ArgumentValidator.h"
@@ -95,13 +96,6 @@ QString quotedTimes(QString text, qsizetype times)
 }
 
 } // namespace
-
-QString shellQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 
 QString AttachError::description() const
 {

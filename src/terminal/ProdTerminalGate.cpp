@@ -9,11 +9,6 @@ namespace obre {
 
 namespace {
 
-SecurityPolicy &policyOf(const ProdTerminalGate::Services &services)
-{
-    return services.policy ? *services.policy : SecurityPolicy::shared();
-}
-
 LocalAuthenticator &authenticatorOf(const ProdTerminalGate::Services &services)
 {
     return services.authenticator ? *services.authenticator : LocalAuthenticator::shared();
@@ -44,10 +39,11 @@ ProdTerminalGate::ProdTerminalGate(Session session, Services services, QObject *
 {
 }
 
-bool ProdTerminalGate::needsAuthentication(const Session &session, const SecurityPolicy &policy)
+bool ProdTerminalGate::needsAuthentication(const Session &session, const SecurityPolicy *policy)
 {
     const bool remoteShell = session.type == SessionType::ssh || session.type == SessionType::telnet;
-    return remoteShell && session.environment == EnvironmentID::prod && policy.requireLocalAuthForProtected();
+    const bool asks = policy ? policy->requireLocalAuthForProtected() : SecurityPolicy::requireLocalAuthForProtectedByDefault;
+    return remoteShell && session.environment == EnvironmentID::prod && asks;
 }
 
 QString ProdTerminalGate::authenticationReason(const Session &session)
@@ -80,7 +76,7 @@ void ProdTerminalGate::evaluate()
 {
     if (m_state != GateState::evaluating || m_evaluationRunning)
         return;
-    if (!needsAuthentication(m_session, policyOf(m_services))) {
+    if (!needsAuthentication(m_session, m_services.policy)) {
         setState(GateState::approved);
         return;
     }
@@ -104,7 +100,7 @@ void ProdTerminalGate::tryAgain()
 
 QCoro::Task<bool> ProdTerminalGate::authorize(Session session, TerminalGateDisplay display, Services services)
 {
-    if (!needsAuthentication(session, policyOf(services)))
+    if (!needsAuthentication(session, services.policy))
         co_return true;
     const LocalAuthResult result = co_await authenticatorOf(services).authenticate(authenticationReason(session));
     if (result == LocalAuthResult::Allowed)

@@ -15,7 +15,7 @@ class LocalAuthenticator;
 class SecurityPolicy;
 
 struct ProdGateServices {
-    SecurityPolicy *policy = nullptr;            // none: the shared policy
+    SecurityPolicy *policy = nullptr;            // none: the policy's defaults (PROD asks)
     LocalAuthenticator *authenticator = nullptr; // none: the shared authenticator
     AuditLogStore *audit = nullptr;              // none: the shared audit log
 };
@@ -45,7 +45,7 @@ public:
 
     // Whether opening this session asks for local authentication. Telnet runs ssh to its
     // host just as SSH does, so both are held; a local shell is not.
-    static bool needsAuthentication(const Session &session, const SecurityPolicy &policy);
+    static bool needsAuthentication(const Session &session, const SecurityPolicy *policy);
     static QString authenticationReason(const Session &session);
 
     // For terminals without the gate's overlay: asks when needed and answers whether the

@@ -180,9 +180,6 @@ struct FilesystemTransport {
     bool operator==(const FilesystemTransport &) const = default;
 };
 
-// A text quoted for a POSIX shell: '…' with every ' as '\''.
-QString shellQuoted(const QString &text);
-
 // A file browser bound to a terminal's current layer.
 struct SFTPAttachment {
     enum class AttachmentKind { sshSession };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "model/TerminalCommand.h"
 #include "security/ArgumentValidator.h"
 
 #include <QProcessEnvironment>
@@ -11,16 +12,6 @@
 #include <functional>
 
 namespace obre {
-
-// What a terminal tab starts on its pseudo-terminal: the program, its arguments and the
-// child's whole environment.
-struct TerminalCommand {
-    QString program;
-    QStringList arguments;
-    QProcessEnvironment environment;
-    // Where the child starts; empty: the program's own working folder.
-    QString workingDirectory;
-};
 
 // The command lines of terminal tabs: ssh with the shared control socket and the rc file that
 // arms the remote session folder ("$HOME/.obre/sessions/<id>"), and the local login shell.

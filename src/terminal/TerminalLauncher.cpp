@@ -69,10 +69,13 @@ bool usableSecretRef(const Session &session)
 
 // The session's Vault secret; none (ssh asks) when the policy allows keys only or Vault does
 // not give it (the lookup records why in the audit log).
-QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session, std::function<VaultContext()> vault)
+QCoro::Task<std::optional<QString>> vaultSessionPassword(Session session, std::function<VaultContext()> vault,
+                                                         const SecurityPolicy *policy)
 {
     std::optional<QString> password;
-    if (!vault || SecurityPolicy::shared().forceKeyOnlyAuthentication())
+    const bool keysOnly =
+        policy ? policy->forceKeyOnlyAuthentication() : SecurityPolicy::forceKeyOnlyAuthenticationByDefault;
+    if (!vault || keysOnly)
         co_return password;
     const VaultContext context = vault();
     const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session, context);
@@ -89,7 +92,7 @@ QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSessi
     if (config.resolveSessionSecret)
         password = co_await config.resolveSessionSecret(session);
     else
-        password = co_await vaultSessionPassword(session, config.vault);
+        password = co_await vaultSessionPassword(session, config.vault, config.policy);
     if (!terminal)
         co_return;
     QStringList extra;
@@ -137,7 +140,7 @@ std::unique_ptr<InteractiveSSHRegistry> makeInteractiveSSHRegistry(const Termina
         if (auto *shell = dynamic_cast<TerminalSession *>(&terminal))
             startShellProcess(session, *shell, config);
     };
-    auto launch = [gated = gatedLaunch(start, {{}, config.reachability})](Session session,
+    auto launch = [gated = gatedLaunch(start, {{config.policy}, config.reachability})](Session session,
                                                std::shared_ptr<InteractiveTerminal> terminal) -> QCoro::Task<bool> {
         const QPointer<TerminalSession> shell = dynamic_cast<TerminalSession *>(terminal->object());
         if (shell)

@@ -3,7 +3,7 @@
 #include "model/Session.h"
 #include "security/VaultClient.h"
 #include "terminal/TerminalLaunch.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,7 @@ namespace obre {
 class AuditLogStore;
 class InteractiveSSHRegistry;
 class ReachabilityCoordinator;
+class SecurityPolicy;
 class ShellPrompts;
 class TerminalPreferences;
 class TerminalSession;
@@ -38,6 +39,8 @@ struct TerminalLaunchConfig {
     AuditLogStore *audit = nullptr;                   // none: the shared audit log
     ShellPrompts *prompts = nullptr;                  // none: nobody asks whether a shell prompt shows
     TerminalPreferences *preferences = nullptr;       // none: the local shell as `local` says
+    // Whether PROD shells ask first and saved passwords may be read; none: the policy's defaults.
+    SecurityPolicy *policy = nullptr;
 };
 
 // Starts the tab's child in the terminal: the local shell for a Local session, ssh for every

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/TunnelConfig.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QList>
 

@@ -11,7 +11,7 @@
 #include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
 #include "tunnels/ListeningPorts.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 
@@ -185,7 +185,9 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
     std::function<QCoro::Task<HostTrustDecision>(QString, qint64, EnvironmentID)> verify =
         m_environment.verifyHostTrust;
     if (!verify)
-        verify = &HostTrustManager::verifyHostTrust;
+        verify = [policy = m_environment.policy](QString host, qint64 port, EnvironmentID environment) {
+            return HostTrustManager::verifyHostTrust(std::move(host), port, environment, policy);
+        };
     const HostTrustDecision trust = co_await verify(*host, *port, session.environment);
     if (!self || !startIsCurrent(id, generation))
         co_return; // stopped while the question was open: the stop said so
@@ -484,7 +486,9 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
 {
     const QPointer<TunnelManager> self(this);
     const QUuid id = tunnel.id;
-    if (trySaved && session.secretRef && m_environment.vault && !SecurityPolicy::shared().forceKeyOnlyAuthentication()) {
+    const bool keysOnly = m_environment.policy ? m_environment.policy->forceKeyOnlyAuthentication()
+                                               : SecurityPolicy::forceKeyOnlyAuthenticationByDefault;
+    if (trySaved && session.secretRef && m_environment.vault && !keysOnly) {
         const VaultContext vault = m_environment.vault();
         const std::optional<VaultResult<VaultSecretValue>> saved = co_await VaultClient::resolvePassword(session, vault);
         if (!self || !startIsCurrent(id, generation))

@@ -4,10 +4,10 @@
 #include "model/TunnelConfig.h"
 #include "security/HostTrustManager.h"
 #include "security/VaultClient.h"
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 #include "tunnels/SshTunnelCommand.h"
-#include "tunnels/TunnelLifecycleState.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/TunnelLifecycleState.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QCoro/QCoroTask>
 
@@ -27,6 +27,7 @@ namespace obre {
 
 class AuditLogStore;
 class ProcessRunner;
+class SecurityPolicy;
 struct ProcessResult;
 class TunnelsStore;
 
@@ -44,7 +45,7 @@ class TunnelManager : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        // HostTrustManager::verifyHostTrust when empty.
+        // HostTrustManager::verifyHostTrust (over `policy`) when empty.
         std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
             verifyHostTrust;
         // Asked once per tunnel and bind address in a run before a forward that other machines
@@ -62,6 +63,9 @@ public:
         // once, before askPassword. None: no saved password is read.
         std::function<VaultContext()> vault;
         ProdForwardGate prodGate;
+        // Whether saved passwords may be read and unverifiable STAGING hosts are blocked; none:
+        // the policy's defaults.
+        SecurityPolicy *policy = nullptr;
         AuditLogStore *audit = nullptr; // the shared audit log when null
         QString sshProgram = QStringLiteral("/usr/bin/ssh");
         QString knownHostsPath; // appKnownHostsPath() when empty

@@ -33,7 +33,7 @@ SettingsPages settingsPages()
 {
     return obre::settingsPages(appModules(),
                                {&root().credentials(), &root().siemSettings(), &root().terminalPreferences(),
-                                &root().vaultSettings()});
+                                &root().vaultSettings(), &root().securityPolicy()});
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -4,7 +4,7 @@
 #include "app/ui/ContentView.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ActivityRail.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"

@@ -4,7 +4,7 @@
 #include "app/ui/chrome/ActivityRail.h"
 #include "window/Navigation.h"
 #include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"

@@ -7,7 +7,7 @@
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/K8sWebUIContentLayer.h"

@@ -11,7 +11,7 @@
 #include "monitoring/health/DiagnosticsSources.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QtTest>
@@ -143,6 +143,18 @@ private slots:
         QCOMPARE(first.terminalLaunch().vault().settings, &first.vaultSettings());
         QCOMPARE(first.bundle().vault().settings, &first.vaultSettings());
         QCOMPARE(first.bundle().interactiveSSH, &first.interactiveSSH());
+    }
+    // The PROD gates, key-only logins and host-trust checks read the policy their root hands
+    // them, never another root's.
+    void securityPolicyIsEachRootsOwn()
+    {
+        AppServices first;
+        AppServices second;
+        QCOMPARE(&first.securityPolicy(), &first.securityPolicy());
+        QVERIFY(&first.securityPolicy() != &second.securityPolicy());
+        QCOMPARE(first.bundle().securityPolicy, &first.securityPolicy());
+        QCOMPARE(first.terminalLaunch().policy, &first.securityPolicy());
+        QCOMPARE(second.terminalLaunch().policy, &second.securityPolicy());
     }
 };
 

@@ -5,7 +5,7 @@
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/webui/access/WebUIPortForward.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 
 #include <QFile>
 #include <QSignalSpy>

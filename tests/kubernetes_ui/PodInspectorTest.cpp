@@ -15,7 +15,7 @@
 #include "kubernetes/ui/inspector/PodFacts.h"
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
 #include "kubernetes/ui/inspector/PodInspectorWidgets.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/KnownHosts.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"

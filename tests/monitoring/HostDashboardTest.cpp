@@ -2,7 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "model/ProdAccessState.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/dashboard/HostDashboardRules.h"

@@ -5,7 +5,7 @@
 #include "window/Inventory.h"
 #include "issues/IssueFeeds.h"
 #include "issues/IssueFilters.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "issues/ui/IssuesMainView.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/ProdAccessState.h"

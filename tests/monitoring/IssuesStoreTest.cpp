@@ -1,4 +1,4 @@
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "DiagnosticCapture.h"
 #include "ManualMainQueue.h"
 #include "TestRegistry.h"

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 #include "issues/IssueFilters.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
 #include "issues/ui/IssueRowView.h"
 #include "issues/ui/IssuesMainView.h"

@@ -5,7 +5,7 @@
 #include "appstate/AppState.h"
 #include "window/Inventory.h"
 #include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "logging/AuditLogStore.h"
 #include "model/ProdAccessState.h"

@@ -8,7 +8,7 @@
 #include "TestRegistry.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/KnownHosts.h"
 #include "monitoring/DashboardDrilldownService.h"

@@ -9,7 +9,7 @@
 #include "TestRegistry.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"

@@ -2,6 +2,7 @@
 
 #include "RunbookTestSupport.h"
 
+#include "core/ShellQuoting.h"
 #include "terminal/TerminalContext.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
+#include "core/ShellQuoting.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"

@@ -4,6 +4,7 @@
 
 #include "FreePort.h"
 #include "logging/AppLogger.h"
+#include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 
 #include <QDir>
@@ -29,11 +30,6 @@ struct HostTrustScriptedPresenter final : HostTrustPresenter {
 };
 
 namespace {
-
-HostTrustDecision verify(const QString &host, qint64 port, EnvironmentID environment)
-{
-    return QCoro::waitFor(HostTrustManager::verifyHostTrust(host, port, environment));
-}
 
 QStringList logLines()
 {
@@ -62,13 +58,21 @@ QString keyLine(const QString &host)
 class HostTrustFlowTest : public QObject {
     Q_OBJECT
     HostTrustScriptedPresenter m_presenter;
+    QTemporaryDir m_folder;
+    UserDefaults m_defaults{m_folder.filePath("defaults.conf")};
+    SecurityPolicy m_policy{m_defaults};
+
+    HostTrustDecision verify(const QString &host, qint64 port, EnvironmentID environment)
+    {
+        return QCoro::waitFor(HostTrustManager::verifyHostTrust(host, port, environment, &m_policy));
+    }
 
 private slots:
     void init()
     {
         m_presenter = {};
         HostTrustManager::setPresenter(&m_presenter);
-        SecurityPolicy::shared().setBlockUnverifiedTrustForProtected(true);
+        m_policy.setBlockUnverifiedTrustForProtected(true);
     }
     void cleanup() { HostTrustManager::setPresenter(nullptr); }
 
@@ -122,7 +126,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(HostTrustDecision, decision);
         QFETCH(QString, line);
-        SecurityPolicy::shared().setBlockUnverifiedTrustForProtected(block);
+        m_policy.setBlockUnverifiedTrustForProtected(block);
         m_presenter.answers = {answer};
         const int closedPort = test::freeLoopbackPort();
         const QByteArray before = knownHosts();

@@ -2,6 +2,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
+#include "core/ShellQuoting.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPError.h"
 #include "sftp/SFTPItem.h"

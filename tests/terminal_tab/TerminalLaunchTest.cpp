@@ -1,5 +1,5 @@
 #include "terminal/TerminalLaunch.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"

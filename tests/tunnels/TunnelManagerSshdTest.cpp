@@ -21,7 +21,7 @@
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 #include "tunnels/ListeningPorts.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"

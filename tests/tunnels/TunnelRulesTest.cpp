@@ -1,9 +1,10 @@
 #include "TestRegistry.h"
 
 #include "model/TunnelsStore.h"
-#include "tunnels/ConnectivityRegistry.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "model/ConnectivityRegistry.h"
+#include "platform/LocalPortAllocator.h"
 #include "tunnels/OrphanedForwards.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -291,7 +292,8 @@ private slots:
         TunnelConfig direct = tunnel(TunnelForwardingType::local, "", "2", "d", "1");
         direct.useDirectHost = true;
         store.setTunnels({a, direct});
-        ConnectivityRegistry registry(store, manager);
+        ConnectivityRegistry registry;
+        addSavedTunnels(registry, store, manager);
         registry.setDebounce(std::chrono::milliseconds(20));
         UnifiedTunnel other;
         other.id = QUuid::createUuid();

@@ -12,7 +12,8 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
@@ -92,7 +93,7 @@ struct Window {
     AppStateHarness harness;
     UserDefaults defaults{harness.folder.filePath(QStringLiteral("defaults.conf"))};
     AuditLogStore audit{std::nullopt, defaults};
-    ConnectivityRegistry registry{harness.tunnels, harness.tunnelManager};
+    ConnectivityRegistry registry;
     KubernetesStore kubernetes;
     KubernetesClusterRecord cluster;
     std::unique_ptr<KubernetesPortForwardManager> forwards;
@@ -107,6 +108,7 @@ struct Window {
 
     Window()
     {
+        addSavedTunnels(registry, harness.tunnels, harness.tunnelManager);
         kubernetes.load(KubernetesStoreFile(harness.folder.path()));
         cluster.contextName = cluster.clusterName = QStringLiteral("shop");
         kubernetes.setClusters({cluster});

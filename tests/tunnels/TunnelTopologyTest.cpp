@@ -4,7 +4,8 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
+#include "tunnels/SavedTunnels.h"
 #include "tunnels/TopologyHealth.h"
 #include "tunnels/TunnelTargetActions.h"
 #include "tunnels/ui/TunnelDetailsView.h"
@@ -19,7 +20,7 @@
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -93,11 +94,12 @@ public slots:
 
 struct TopologyWindow {
     AppStateHarness harness;
-    ConnectivityRegistry registry{harness.tunnels, harness.tunnelManager};
+    ConnectivityRegistry registry;
     QList<UnifiedTunnel> extra;
     std::unique_ptr<AppState> state;
     TopologyWindow()
     {
+        addSavedTunnels(registry, harness.tunnels, harness.tunnelManager);
         AppStateServices services = harness.services();
         services.connectivity = &registry;
         services.hostInventory = &harness.hostInventory;

@@ -23,7 +23,7 @@
 #include "rightcolumn/ui/WebDashboardPanel.h"
 #include "monitoring/ui/SessionIconView.h"
 #include "terminal/ReachabilityCoordinator.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 #include "web/WebTabState.h"
 
 #include "kubernetes/workspace/K8sInspectorStore.h"

@@ -17,7 +17,7 @@
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
@@ -288,7 +288,7 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
                         state->terminals().setContextStack(stack);
                 });
         },
-        {}, parent);
+        ProdGateServices{state ? state->services().securityPolicy : nullptr}, parent);
 }
 
 bool ContentView::showSessionBookmarksBar() const

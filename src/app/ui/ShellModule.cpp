@@ -25,7 +25,7 @@
 #include "platform/ui/Symbols.h"
 #include "platform/ui/WheelFocusGuard.h"
 #include "sessionlist/ui/SessionListPanel.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -26,10 +26,11 @@ HelmCatalogService::Options catalogOptions()
 
 // Release changes are confirmed as the other cluster actions are.
 template<typename Environment>
-Environment confirmedEnvironment()
+Environment confirmedEnvironment(SecurityPolicy *policy)
 {
     Environment environment;
     environment.gate.confirm = askK8sConfirmation;
+    environment.gate.prodGate.policy = policy;
     return environment;
 }
 
@@ -38,7 +39,7 @@ Environment confirmedEnvironment()
 // changes.
 HelmReleaseService::Environment releaseEnvironment(const AppStateServices &services)
 {
-    auto environment = confirmedEnvironment<HelmReleaseService::Environment>();
+    auto environment = confirmedEnvironment<HelmReleaseService::Environment>(services.securityPolicy);
     environment.relist = [&services](QUuid clusterId) -> QCoro::Task<> {
         if (KubernetesStore *store = services.kubernetesStore)
             co_await store->refresh(clusterId);
@@ -49,7 +50,8 @@ HelmReleaseService::Environment releaseEnvironment(const AppStateServices &servi
 class HelmRun final : public ModuleRun {
 public:
     explicit HelmRun(const AppStateServices &services)
-        : m_releases(releaseEnvironment(services))
+        : m_install(confirmedEnvironment<HelmInstallService::Environment>(services.securityPolicy))
+        , m_releases(releaseEnvironment(services))
     {
     }
 
@@ -67,7 +69,7 @@ private:
     HelmCatalogService m_catalog{catalogOptions()};
     HelmChartDocumentationService m_documentation{
         HelmChartDocumentationService::applicationOptions(UserDefaults::standard())};
-    HelmInstallService m_install{confirmedEnvironment<HelmInstallService::Environment>()};
+    HelmInstallService m_install;
     HelmReleaseService m_releases;
     HelmIconCache m_icons{{AppPaths::dataDirectory() + u"/HelmIcons"_s}};
 };

@@ -6,7 +6,7 @@
 #include "appstate/AppState.h"
 #include "window/Navigation.h"
 #include "issues/IssueFilters.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "issues/ui/IssuesMainView.h"
 #include "issues/ui/IssuesSidebarPanel.h"
 #include "kubernetes/store/KubernetesStore.h"

@@ -2,7 +2,7 @@
 
 #include "activity/ui/ActivityStyle.h"
 #include "issues/IssueFilters.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"

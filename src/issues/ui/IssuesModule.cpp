@@ -3,7 +3,7 @@
 #include "modules/SidebarSections.h"
 #include "appstate/AppState.h"
 #include "issues/IssueFeeds.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueViews.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/ProdAccessState.h"

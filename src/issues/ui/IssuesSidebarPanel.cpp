@@ -4,7 +4,7 @@
 #include "activity/ui/SidebarCategoryList.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssueListRules.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 

@@ -49,8 +49,9 @@ QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, Kubernetes
                   record.id, record.contextName, toRaw(record.environmentId), std::nullopt, std::nullopt, message, {},
                   result, std::move(error));
     };
-    const SecurityPolicy &policy = services.policy ? *services.policy : SecurityPolicy::shared();
-    if (record.environmentId == EnvironmentID::prod && policy.requireLocalAuthForProtected()) {
+    const bool asks = services.policy ? services.policy->requireLocalAuthForProtected()
+                                      : SecurityPolicy::requireLocalAuthForProtectedByDefault;
+    if (record.environmentId == EnvironmentID::prod && asks) {
         LocalAuthenticator &authenticator =
             services.authenticator ? *services.authenticator : LocalAuthenticator::shared();
         const LocalAuthResult allowed = co_await authenticator.authenticate(

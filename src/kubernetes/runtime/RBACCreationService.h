@@ -22,7 +22,7 @@ struct RBACApplyResult {
 struct RBACApplyServices {
     AuditLogStore *audit = nullptr;                       // the shared audit log when null
     LocalAuthenticator *authenticator = nullptr;          // the shared authenticator when null
-    SecurityPolicy *policy = nullptr;                     // the shared policy when null
+    SecurityPolicy *policy = nullptr;                     // the policy's defaults when null
     std::function<std::optional<QString>()> kubectlPath;  // K8sDebugLog::kubectlPath when null
     std::function<QString(const QUuid &)> kubeconfigPath; // the snapshot path when null
 };

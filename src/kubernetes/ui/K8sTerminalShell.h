@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QCoro/QCoroTask>
 

@@ -100,6 +100,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
     services.operations = window.kubernetesOperations;
     services.actions = window.kubernetesActions;
+    services.securityPolicy = window.securityPolicy;
     services.issues = window.kubernetesIssues;
     services.perf = window.kubernetesPerf;
     services.metrics = window.kubernetesMetrics;

@@ -9,7 +9,7 @@
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/K8sRowWiring.h"
 #include "kubernetes/workspace/PortForwardForm.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
@@ -53,6 +53,7 @@ class K8sColumnLayouts;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
+class SecurityPolicy;
 struct AppStateServices;
 class ConfigMapInspectorState;
 class MonacoHostStore;
@@ -85,6 +86,9 @@ public:
         // Every change to a cluster object goes through it (confirmed, gated, audited); none:
         // the row menus' and the scale sheet's changes do nothing.
         KubernetesActionService *actions = nullptr;
+        // PROD changes made outside the action service (RBAC objects) ask first while it says
+        // so; none: its defaults.
+        SecurityPolicy *securityPolicy = nullptr;
         KubernetesIssueList *issues = nullptr;
         // The clusters' usage figures, which the node and pod tables show; none when null.
         KubernetesMetricsEngine *metrics = nullptr;

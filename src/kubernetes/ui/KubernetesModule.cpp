@@ -25,7 +25,7 @@
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -91,11 +91,13 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, co
     return webUI;
 }
 
-KubernetesActionService::Environment actionEnvironment(KubernetesStore &store, K8sOperations &operations)
+KubernetesActionService::Environment actionEnvironment(KubernetesStore &store, K8sOperations &operations,
+                                                       SecurityPolicy &policy)
 {
     KubernetesActionService::Environment actions;
     actions.store = &store;
     actions.operations = &operations;
+    actions.prodGate.policy = &policy;
     actions.confirm = askK8sConfirmation;
     return actions;
 }
@@ -105,6 +107,7 @@ public:
     explicit KubernetesRun(ModuleContext &context)
         : m_store(context.root.kubernetesStore())
         , m_forwards(context.root.kubernetesPortForwards())
+        , m_actions(actionEnvironment(m_store, m_operations, context.root.securityPolicy()))
         , m_webUI(webUIEnvironment(m_store, context.window))
     {
     }
@@ -147,7 +150,7 @@ private:
     // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
     // the workspaces' operations toast lists every action while it runs.
     K8sOperations m_operations;
-    KubernetesActionService m_actions{actionEnvironment(m_store, m_operations)};
+    KubernetesActionService m_actions;
     KubernetesCRDEngine m_crds{[&store = m_store](const QUuid &id) { return store.apiClient(id); }};
     K8sDrawerState m_drawer;
     K8sTablePositions m_tablePositions;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/KubernetesPortForward.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QWidget>
 

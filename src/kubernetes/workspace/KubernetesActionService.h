@@ -6,7 +6,7 @@
 #include "logging/AuditEvent.h"
 #include "model/EnvironmentID.h"
 #include "security/EnvironmentSafeguards.h"
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 
 #include <QCoroTask>
 #include <QDateTime>

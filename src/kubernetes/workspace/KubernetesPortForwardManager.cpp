@@ -8,7 +8,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

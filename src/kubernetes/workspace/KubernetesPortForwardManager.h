@@ -2,9 +2,9 @@
 
 #include "kubernetes/models/KubernetesPortForward.h"
 #include "kubernetes/workspace/PortForwardForm.h"
-#include "tunnels/ProdForwardGate.h"
-#include "tunnels/TunnelLifecycleState.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "security/ProdForwardGate.h"
+#include "model/TunnelLifecycleState.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QCoro/QCoroTask>
 

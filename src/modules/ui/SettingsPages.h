@@ -11,6 +11,7 @@ namespace obre {
 
 class KeychainCredentialStore;
 class SIEMSettings;
+class SecurityPolicy;
 class TerminalPreferences;
 class VaultSettings;
 
@@ -20,6 +21,7 @@ struct SettingsContext {
     SIEMSettings *siem = nullptr;
     TerminalPreferences *terminalPreferences = nullptr;
     VaultSettings *vaultSettings = nullptr;
+    SecurityPolicy *securityPolicy = nullptr;
 };
 
 // One tab of the Settings window, registered by the module of its area.

@@ -4,7 +4,7 @@
 #include "model/TunnelConfig.h"
 #include "rdp/RDPConnectionState.h"
 #include "rdp/session/RDPSessionModels.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QList>
 #include <QString>

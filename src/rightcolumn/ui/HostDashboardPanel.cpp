@@ -1,7 +1,7 @@
 #include "rightcolumn/ui/HostDashboardPanel.h"
 
 #include "appstate/AppState.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
@@ -17,7 +17,7 @@
 #include "rightcolumn/ui/LinkedResourcesView.h"
 #include "monitoring/SessionIconLook.h"
 #include "monitoring/ui/SessionIconView.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "runbooks/drivers/BashSSHDriver.h"
 
+#include "core/ShellQuoting.h"
 #include "model/KnownHosts.h"
 #include "runbooks/drivers/ProcessDriverRun.h"
 #include "security/AskpassSetup.h"

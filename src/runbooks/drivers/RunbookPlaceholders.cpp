@@ -1,5 +1,6 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
+#include "core/ShellQuoting.h"
 #include "model/EnvironmentID.h"
 #include "terminal/TerminalContext.h"
 

@@ -1,6 +1,7 @@
 #include "runbooks/legacy/RunbookV1Migration.h"
 
 #include "core/JsonDocument.h"
+#include "core/ShellQuoting.h"
 #include "logging/AppLogger.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/store/RunbookProjectIO.h"

@@ -50,7 +50,7 @@ void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
     VaultSettings *vault = context.vaultSettings;
     QNetworkAccessManager *vaultNetwork = VaultClient::sharedNetwork();
     SecuritySettingsView::Parts parts{
-        &SecurityPolicy::shared(),
+        context.securityPolicy,
         context.credentials,
         &UserDefaults::standard(),
         &AuditLogStore::shared(),

@@ -30,6 +30,7 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
         SFTPBrowserView::Options options;
         if (model && browsers) {
             options.environment.vault = model->services().vault;
+            options.environment.policy = model->services().securityPolicy;
             const FileBrowsers &files = browsers->files();
             const auto attachment = files.sftpAttachments.constFind(tab->id);
             if (attachment != files.sftpAttachments.cend()) {

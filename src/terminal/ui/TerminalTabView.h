@@ -2,7 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
 

@@ -3,7 +3,7 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "model/ConnectivitySelection.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QLabel>
 #include <QTimer>

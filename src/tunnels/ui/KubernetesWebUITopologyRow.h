@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QColor>
 #include <QWidget>

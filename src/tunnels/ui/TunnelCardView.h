@@ -2,7 +2,7 @@
 
 #include "model/TunnelConfig.h"
 #include "model/ConnectivitySelection.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include "tunnels/ui/ConnectivityCard.h"
 

@@ -10,7 +10,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ProcessRunner.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/ListeningPorts.h"
 #include "tunnels/TopologyHealth.h"

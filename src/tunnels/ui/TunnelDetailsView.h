@@ -2,7 +2,7 @@
 
 #include "kubernetes/models/KubernetesPortForward.h"
 #include "model/TunnelConfig.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QDialog>
 #include <QPointer>

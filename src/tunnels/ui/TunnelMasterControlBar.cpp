@@ -4,7 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"

@@ -4,7 +4,7 @@
 #include "model/TunnelConfig.h"
 #include "tunnels/TopologyHealth.h"
 #include "tunnels/TunnelTargetActions.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 class QWidget;
 

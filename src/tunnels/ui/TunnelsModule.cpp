@@ -8,7 +8,7 @@
 #include "window/Navigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"
@@ -197,6 +197,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
     tunnels.askPassword = askTunnelPassword;
     tunnels.vault = [&root = context.root] { return root.vault(); };
+    tunnels.policy = &context.root.securityPolicy();
+    tunnels.prodGate.policy = &context.root.securityPolicy();
     context.root.tunnelManager().setEnvironment(std::move(tunnels));
     // A killed earlier run may have left an ssh holding a saved tunnel's port.
     QList<int> tunnelPorts;

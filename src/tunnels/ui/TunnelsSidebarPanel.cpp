@@ -4,7 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"

@@ -1,6 +1,6 @@
 #include "web/ui/LoopbackTrustEnding.h"
 
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "web/TrustedCertificateStore.h"
 
 namespace obre {

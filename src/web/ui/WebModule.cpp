@@ -9,7 +9,7 @@
 #include "modules/ui/ViewRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/UserDefaults.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "model/ConnectivityRegistry.h"
 #include "web/ProxyDiagnosticsLog.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/LoopbackTrustEnding.h"
@@ -52,6 +52,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         services.tlsProxies = model->services().tlsProxies;
         services.mirror = &pages->webMirror();
         services.tunnels = model->services().tunnelsStore;
+        services.prodGate.policy = model->services().securityPolicy;
         services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
         const std::shared_ptr<WebTabState> state = pages->webMirror().webTabState(tab->id);
         auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);

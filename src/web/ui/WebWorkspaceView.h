@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 #include "web/WebTabState.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/ui/AppPalette.h"
 #include "appstate/AppState.h"
 #include "core/SidebarPerfTrace.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/chrome/SidebarHeaderTools.h"
 
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "appstate/AppState.h"

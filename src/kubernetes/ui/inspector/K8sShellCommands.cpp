@@ -1,6 +1,6 @@
 #include "kubernetes/ui/inspector/K8sShellCommands.h"
 
-#include "terminal/TerminalContext.h"
+#include "core/ShellQuoting.h"
 
 namespace obre {
 

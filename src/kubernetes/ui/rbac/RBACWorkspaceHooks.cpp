@@ -37,8 +37,10 @@ RBACSheetServices sheetServices(KubernetesClusterWorkspaceView &workspace, K8sRe
     RBACSheetServices sheet;
     sheet.store = store;
     sheet.operations = services.operations;
-    sheet.apply = [record](QString yaml) -> QCoro::Task<QString> {
-        const RBACApplyResult result = co_await RBACCreationService::apply(std::move(yaml), record);
+    sheet.apply = [record, policy = services.securityPolicy](QString yaml) -> QCoro::Task<QString> {
+        RBACCreationService::Services apply;
+        apply.policy = policy;
+        const RBACApplyResult result = co_await RBACCreationService::apply(std::move(yaml), record, apply);
         if (!result.error)
             co_return QString();
         co_return result.error->isEmpty() ? u"The manifest could not be applied."_s : *result.error;

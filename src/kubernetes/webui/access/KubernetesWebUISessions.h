@@ -7,7 +7,7 @@
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "kubernetes/webui/WebUIReadiness.h"
 #include "platform/ProcessRunner.h"
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"

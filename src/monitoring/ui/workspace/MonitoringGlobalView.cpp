@@ -3,7 +3,7 @@
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"

@@ -3,7 +3,7 @@
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
 #include "window/WorkspaceTabs.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"

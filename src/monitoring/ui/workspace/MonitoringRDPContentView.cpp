@@ -2,7 +2,7 @@
 
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/SessionStatusEngine.h"

@@ -6,7 +6,7 @@
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/SessionIconLook.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QDateTime>
 

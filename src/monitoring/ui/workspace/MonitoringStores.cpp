@@ -1,7 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringStores.h"
 
 #include "modules/AppStateServices.h"
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"

@@ -1,4 +1,4 @@
-#include "tunnels/ProdForwardGate.h"
+#include "security/ProdForwardGate.h"
 
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
@@ -7,8 +7,9 @@ namespace obre {
 
 QCoro::Task<bool> ProdForwardGate::approve(QString reason) const
 {
-    const SecurityPolicy &rules = policy ? *policy : SecurityPolicy::shared();
-    if (!rules.requireLocalAuthForProtected())
+    const bool asks =
+        policy ? policy->requireLocalAuthForProtected() : SecurityPolicy::requireLocalAuthForProtectedByDefault;
+    if (!asks)
         co_return true;
     LocalAuthenticator &asker = authenticator ? *authenticator : LocalAuthenticator::shared();
     const LocalAuthResult result = co_await asker.authenticate(reason);

@@ -1,17 +1,10 @@
-#include "tunnels/ConnectivityRegistry.h"
-
-#include "model/TunnelsStore.h"
-#include "tunnels/TunnelManager.h"
+#include "model/ConnectivityRegistry.h"
 
 namespace obre {
 
-ConnectivityRegistry::ConnectivityRegistry(TunnelsStore &tunnels, TunnelManager &manager, QObject *parent)
+ConnectivityRegistry::ConnectivityRegistry(QObject *parent)
     : QObject(parent)
-    , m_tunnels(tunnels)
-    , m_manager(manager)
 {
-    watch(&tunnels, &TunnelsStore::tunnelsChanged);
-    watch(&manager, &TunnelManager::lifecycleStatesChanged);
 }
 
 void ConnectivityRegistry::addSource(std::function<QList<UnifiedTunnel>()> entries)
@@ -50,8 +43,6 @@ void ConnectivityRegistry::wireUp()
 void ConnectivityRegistry::rebuild()
 {
     QList<UnifiedTunnel> list;
-    for (const TunnelConfig &tunnel : m_tunnels.tunnels())
-        list.append(m_manager.unifiedTunnel(tunnel));
     for (const auto &source : std::as_const(m_sources))
         list.append(source());
     if (list == m_unified)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/TerminalLaunch.h"
+#include "model/TerminalCommand.h"
 
 #include <QCoro/QCoroTask>
 

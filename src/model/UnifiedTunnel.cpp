@@ -1,4 +1,4 @@
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 namespace obre {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/UnifiedTunnel.h"
+#include "model/UnifiedTunnel.h"
 
 #include <QList>
 #include <QObject>
@@ -11,21 +11,19 @@
 
 namespace obre {
 
-class TunnelManager;
-class TunnelsStore;
-
-// One list of every forward, whatever engine runs it: the saved SSH tunnels first, then
-// the entries of each further source in the order they were added (Kubernetes port
-// forwards, then web-UI forwards). Each watched change signal is debounced on its own
-// (200 ms); a rebuild reads the sources as they are and publishes only a list that
-// differs. Owns no process and changes no forward. UI thread only.
+// One list of every forward, whatever engine runs it: the entries of each source in the order
+// the sources were added (the saved SSH tunnels first, then Kubernetes port forwards, then
+// web-UI forwards). Each watched change signal is debounced on its own (200 ms); a rebuild
+// reads the sources as they are and publishes only a list that differs. Owns no process and
+// changes no forward. UI thread only.
 class ConnectivityRegistry : public QObject {
     Q_OBJECT
 public:
 
-    ConnectivityRegistry(TunnelsStore &tunnels, TunnelManager &manager, QObject *parent = nullptr);
+    explicit ConnectivityRegistry(QObject *parent = nullptr);
 
-    // A further engine's entries; the window adds its sources before wireUp().
+    // An engine's entries; whoever makes the registry adds the saved tunnels first, the
+    // window its further sources before wireUp().
     void addSource(std::function<QList<UnifiedTunnel>()> entries);
     // Rebuilds (debounced) after each `signal` of `sender`; effective once wired up.
     template<typename Sender, typename Signal>
@@ -54,8 +52,6 @@ signals:
 private:
     QTimer *debounceTimer();
 
-    TunnelsStore &m_tunnels;
-    TunnelManager &m_manager;
     QList<std::function<QList<UnifiedTunnel>()>> m_sources;
     QList<QTimer *> m_timers;
     std::chrono::milliseconds m_debounce{200};

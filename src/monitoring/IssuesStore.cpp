@@ -1,4 +1,4 @@
-#include "issues/IssuesStore.h"
+#include "monitoring/IssuesStore.h"
 
 #include "core/Trace.h"
 #include "platform/MainQueue.h"

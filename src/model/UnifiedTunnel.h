@@ -2,7 +2,7 @@
 
 #include "core/EnumTable.h"
 #include "model/TunnelConfig.h"
-#include "tunnels/TunnelLifecycleState.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "terminal/TerminalProgram.h"
+#include "model/TerminalProgram.h"
 
 #include <QStandardPaths>
 

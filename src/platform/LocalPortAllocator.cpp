@@ -1,4 +1,4 @@
-#include "tunnels/LocalPortAllocator.h"
+#include "platform/LocalPortAllocator.h"
 
 #include <QRandomGenerator>
 
