@@ -68,7 +68,7 @@ public:
     KubernetesPortForwardManager &kubernetesPortForwards() override;
     SIEMSettings &siemSettings();
     // The security switches, read from the user's defaults.
-    SecurityPolicy &securityPolicy();
+    SecurityPolicy &securityPolicy() override;
     const DiagnosticsSources &diagnostics();
     // Whether the saved hosts answer, on the system's clock, sleep and network notices.
     ReachabilityCoordinator &reachability();

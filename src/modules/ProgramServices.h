@@ -10,6 +10,7 @@ class KubernetesStore;
 class RunbookChangeCoordinator;
 class RunbookDriverRegistry;
 class RunbookExecutor;
+class SecurityPolicy;
 class TunnelManager;
 class TunnelsStore;
 struct VaultContext;
@@ -30,6 +31,7 @@ public:
     virtual KubernetesPortForwardManager &kubernetesPortForwards() = 0;
     virtual VaultContext vault() = 0;
     virtual InteractiveSSHRegistry &interactiveSSH() = 0;
+    virtual SecurityPolicy &securityPolicy() = 0;
 
 protected:
     ~ProgramServices() = default;
