@@ -3,7 +3,7 @@
 // UI event loop (the gap between two firings of a 1 ms timer) and the time until the last
 // line is on screen. Then, at the 1,500-line cap, a steady 1,000 lines a second for 3 seconds
 // and the longest turn meanwhile.
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "logging/ui/ConsoleView.h"

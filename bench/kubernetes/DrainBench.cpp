@@ -8,7 +8,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 

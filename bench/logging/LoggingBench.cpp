@@ -2,7 +2,7 @@
 // over a 1,000,000-line log.
 #include "logging/AuditLogStore.h"
 #include "logging/AuditLogWriter.h"
-#include "logging/Redaction.h"
+#include "console/Redaction.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>

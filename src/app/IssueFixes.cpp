@@ -1,7 +1,7 @@
 #include "app/IssueFixes.h"
 
 #include "appstate/AppState.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"

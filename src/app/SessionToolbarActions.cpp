@@ -2,7 +2,7 @@
 
 #include "appstate/AppState.h"
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QCoro/QCoroTask>
 #include <QFutureWatcher>

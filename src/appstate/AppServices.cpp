@@ -26,7 +26,7 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"

@@ -1,6 +1,6 @@
 #include "appstate/AppState.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
 #include "platform/MainQueue.h"
 #include "tunnels/TunnelManager.h"

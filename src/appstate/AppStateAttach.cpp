@@ -4,7 +4,7 @@
 
 #include "appstate/TerminalEndpoint.h"
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "security/ArgumentValidator.h"
 
 namespace obre {

@@ -2,7 +2,7 @@
 // tunnels. None of these asks anything: the views confirm before they call.
 #include "appstate/AppState.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"

@@ -5,7 +5,7 @@
 #include "core/Diagnostics.h"
 #include "core/Overloaded.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/NotificationNames.h"
 #include "model/TunnelsStore.h"
 #include "platform/NotificationCenter.h"

@@ -2,7 +2,7 @@
 // editors and local text files, and the monitoring page.
 #include "appstate/AppState.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
 
 namespace obre {

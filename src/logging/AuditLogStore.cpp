@@ -1,7 +1,7 @@
 #include "AuditLogStore.h"
-#include "AppLogger.h"
+#include "console/AppLogger.h"
 #include "AuditLogWriter.h"
-#include "Redaction.h"
+#include "console/Redaction.h"
 #include "SyslogExporter.h"
 
 #include "platform/AppPaths.h"

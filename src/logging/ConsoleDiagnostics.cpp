@@ -1,6 +1,6 @@
 #include "logging/ConsoleDiagnostics.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Diagnostics.h"
-#include "logging/LogMessage.h"
+#include "console/LogMessage.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #include "ConsoleLogModel.h"
 
-#include "AppLogger.h"
+#include "console/AppLogger.h"
 
 namespace obre {
 

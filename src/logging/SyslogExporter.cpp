@@ -1,6 +1,6 @@
 #include "SyslogExporter.h"
 
-#include "AppLogger.h"
+#include "console/AppLogger.h"
 #include "AuditLogStore.h"
 #include "SIEMSettings.h"
 #include "SyslogFormatter.h"

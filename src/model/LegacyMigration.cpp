@@ -1,6 +1,6 @@
 #include "model/LegacyMigration.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "model/StorageManager.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AtomicFile.h"
 #include "platform/AppPaths.h"
 

@@ -1,7 +1,7 @@
 #include "monitoring/HostInventoryService.h"
 
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "monitoring/ProbeScripts.h"
 #include "platform/AppPaths.h"
 

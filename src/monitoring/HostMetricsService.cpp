@@ -1,6 +1,6 @@
 #include "monitoring/HostMetricsService.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "monitoring/ProbeScripts.h"
 
 namespace obre {

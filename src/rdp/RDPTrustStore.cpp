@@ -1,6 +1,6 @@
 #include "RDPTrustStore.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "rdp/RDPAuditEvents.h"

@@ -1,6 +1,6 @@
 #include "AskpassSetup.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
 

@@ -1,6 +1,6 @@
 #include "security/AuditSettingsChanges.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 

@@ -2,7 +2,7 @@
 
 #include "ArgumentValidator.h"
 #include "core/BlankText.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
 #include "security/SecurityPolicy.h"

@@ -1,6 +1,6 @@
 #include "KeychainCredentialStore.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"

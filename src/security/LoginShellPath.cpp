@@ -1,6 +1,6 @@
 #include "LoginShellPath.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ProcessRunner.h"
 
 #include <QFileInfo>

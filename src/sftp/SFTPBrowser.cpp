@@ -1,6 +1,6 @@
 #include "sftp/SFTPBrowser.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"

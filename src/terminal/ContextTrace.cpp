@@ -1,6 +1,6 @@
 #include "terminal/ContextTrace.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>

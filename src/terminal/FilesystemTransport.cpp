@@ -1,7 +1,7 @@
 #include "terminal/AttachError.h"
 
 #include "core/ShellQuoting.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "security/ArgumentValidator.h"
 #include "terminal/TerminalContext.h"

@@ -1,6 +1,6 @@
 #include "terminal/ProdTerminalGate.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"

@@ -1,7 +1,7 @@
 #include "terminal/ReachabilityCoordinator.h"
 
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/MainQueue.h"
 #include "platform/NetworkPathMonitor.h"
 #include "platform/SleepWakeMonitor.h"

@@ -1,6 +1,6 @@
 #include "terminal/SSHControlMasters.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ProcessRunner.h"
 #include "terminal/TerminalLaunch.h"
 

@@ -1,6 +1,6 @@
 #include "terminal/TerminalContextCoordinator.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QRegularExpression>
 

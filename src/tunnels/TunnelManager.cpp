@@ -1,6 +1,6 @@
 #include "tunnels/TunnelManager.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/KnownHosts.h"
 #include "model/TunnelsStore.h"

@@ -1,6 +1,6 @@
 #include "tunnels/TunnelPresetStore.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 

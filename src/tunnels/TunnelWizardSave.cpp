@@ -1,6 +1,6 @@
 #include "tunnels/TunnelWizardSave.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 

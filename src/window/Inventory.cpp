@@ -1,6 +1,6 @@
 #include "window/Inventory.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
 
 #include <QSysInfo>

@@ -3,7 +3,7 @@
 #include "core/BlankText.h"
 #include "model/SubgroupColorKey.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QSet>
 

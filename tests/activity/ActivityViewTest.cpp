@@ -11,7 +11,7 @@
 #include "activity/ui/LogColumns.h"
 #include "activity/ui/ProgressStrip.h"
 #include "activity/HistoryFilters.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMConfig.h"
 #include "logging/SyslogExporter.h"

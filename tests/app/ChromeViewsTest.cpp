@@ -15,7 +15,7 @@
 #include "app/ui/chrome/SidebarHeaderTools.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QApplication>
 #include <QLineEdit>

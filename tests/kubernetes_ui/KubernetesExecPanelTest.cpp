@@ -11,7 +11,7 @@
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/PodExecViewModel.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 

@@ -10,7 +10,7 @@
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QTest>
 

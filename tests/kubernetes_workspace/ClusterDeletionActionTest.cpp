@@ -3,7 +3,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 

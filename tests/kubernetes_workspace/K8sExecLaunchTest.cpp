@@ -6,7 +6,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 

@@ -8,7 +8,7 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/YAMLChangeSummary.h"
 #include "RunProgram.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 

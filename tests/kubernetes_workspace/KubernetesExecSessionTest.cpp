@@ -5,7 +5,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/PodExecViewModel.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 

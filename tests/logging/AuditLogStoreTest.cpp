@@ -1,7 +1,7 @@
 #include "logging/AuditLogStore.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>

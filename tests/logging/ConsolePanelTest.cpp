@@ -1,5 +1,5 @@
 #include "TestRegistry.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "logging/ui/ConsoleView.h"

@@ -1,6 +1,6 @@
-#include "logging/Redaction.h"
+#include "console/Redaction.h"
 #include "TestRegistry.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QTest>
 

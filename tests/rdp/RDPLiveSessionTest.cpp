@@ -6,7 +6,7 @@
 #include "TestExpected.h"
 #include "TestHome.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "rdp/RDPTrustStore.h"
 #include "rdp/session/LiveRDPSessionDriver.h"
 #include "rdp/session/RDPSession.h"

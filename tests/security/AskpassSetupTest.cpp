@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 #include "security/AskpassSetup.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
 

@@ -3,7 +3,7 @@
 #include "security/HostTrustManager.h"
 
 #include "FreePort.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 

@@ -5,7 +5,7 @@
 
 #include "SshdFixture.h"
 #include "TestExpected.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QDir>
 #include <QFile>

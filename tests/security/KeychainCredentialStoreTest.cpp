@@ -3,7 +3,7 @@
 #include "TestRegistry.h"
 
 #include "TestHome.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"

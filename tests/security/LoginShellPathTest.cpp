@@ -2,7 +2,7 @@
 #include "security/LoginShellPath.h"
 
 #include "TestHome.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SftpFixture.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QScopeGuard>
 #include <QUuid>

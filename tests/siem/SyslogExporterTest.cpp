@@ -3,7 +3,7 @@
 #include "RsyslogFixture.h"
 #include "SiemCertificates.h"
 #include "TestRegistry.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"

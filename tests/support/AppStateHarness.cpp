@@ -1,7 +1,7 @@
 #include "AppStateHarness.h"
 
 #include "core/SidebarPerfTrace.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // For tests of areas that write to the console log (they link obre_logging themselves).
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ConsoleDiagnostics.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "ReachabilityTestSupport.h"
 #include "TestRegistry.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"

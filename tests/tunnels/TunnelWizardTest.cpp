@@ -2,7 +2,7 @@
 // presets, port suggestions, and the save road with its console lines and audit events.
 #include "TestRegistry.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"

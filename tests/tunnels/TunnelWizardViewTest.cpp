@@ -4,7 +4,7 @@
 #include "TestRegistry.h"
 
 #include "activity/HistoryStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"

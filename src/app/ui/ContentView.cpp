@@ -19,7 +19,7 @@
 #include "issues/IssueFeeds.h"
 #include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "model/TunnelsStore.h"
 #include "modules/SidebarSections.h"

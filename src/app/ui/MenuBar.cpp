@@ -3,7 +3,7 @@
 #include "app/MenuCommands.h"
 #include "appstate/AppState.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/NotificationNames.h"
 #include "platform/ExternalOpener.h"
 #include "platform/NotificationCenter.h"

@@ -16,7 +16,7 @@
 #include "identity/ui/SessionShareMenu.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/LegacyMigration.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"

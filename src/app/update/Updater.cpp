@@ -2,7 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/update/UpdatePreflight.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>

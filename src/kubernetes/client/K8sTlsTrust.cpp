@@ -1,7 +1,7 @@
 #include "kubernetes/client/K8sTlsTrust.h"
 
 #include "kubernetes/client/K8sDebugLog.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "kubernetes/runtime/K8sProviders.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ProcessRunner.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigFiles.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 
 #include <QPointer>

@@ -19,7 +19,7 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>

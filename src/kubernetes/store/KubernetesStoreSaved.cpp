@@ -4,7 +4,7 @@
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/Pod.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sAudit.h"
 #include "kubernetes/workspace/K8sOperations.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 
 #include <QPointer>

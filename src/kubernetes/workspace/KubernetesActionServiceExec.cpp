@@ -2,7 +2,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ProcessRunner.h"
 
 namespace obre {

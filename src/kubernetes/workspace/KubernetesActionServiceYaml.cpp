@@ -4,7 +4,7 @@
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/YAMLChangeSummary.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ProcessRunner.h"
 
 namespace obre {

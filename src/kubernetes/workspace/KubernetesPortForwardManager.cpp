@@ -4,7 +4,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"

@@ -1,6 +1,6 @@
 #include "ConsoleExport.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "ConsoleRowDelegate.h"
 
 #include "ConsoleStyle.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
 #include "platform/ui/Symbols.h"
 

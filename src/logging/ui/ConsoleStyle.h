@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/LogMessage.h"
+#include "console/LogMessage.h"
 
 #include <QColor>
 #include <QFont>

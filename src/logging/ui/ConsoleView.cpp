@@ -3,7 +3,7 @@
 #include "ConsoleExport.h"
 #include "ConsoleRowDelegate.h"
 #include "ConsoleStyle.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"

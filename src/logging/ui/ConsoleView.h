@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logging/AtBottomDebouncer.h"
-#include "logging/LogMessage.h"
+#include "console/LogMessage.h"
 #include "logging/TimeLogFilter.h"
 
 #include <QWidget>

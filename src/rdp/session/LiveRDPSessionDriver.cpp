@@ -1,6 +1,6 @@
 #include "rdp/session/LiveRDPSessionDriver.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "rdp/bridge/RDPBridge.h"
 
 #include <QCoreApplication>

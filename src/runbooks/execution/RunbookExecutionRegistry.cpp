@@ -1,6 +1,6 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "runbooks/execution/RunbookFirstGenerationRecord.h"
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectIO.h"

@@ -1,6 +1,6 @@
 #include "runbooks/execution/RunbookExecutorV2.h"
 
-#include "logging/Redaction.h"
+#include "console/Redaction.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/execution/RunbookDryRunPlanner.h"
 #include "runbooks/execution/RunbookGitRevisionProbe.h"

@@ -1,6 +1,6 @@
 #include "runbooks/legacy/RunbookExecutor.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "runbooks/legacy/RunbookStore.h"
 #include "runbooks/legacy/RunbookTemplateText.h"

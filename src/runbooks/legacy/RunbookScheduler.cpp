@@ -1,6 +1,6 @@
 #include "runbooks/legacy/RunbookScheduler.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/legacy/RunbookStore.h"

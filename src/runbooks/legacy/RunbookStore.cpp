@@ -1,7 +1,7 @@
 #include "runbooks/legacy/RunbookStore.h"
 
 #include "core/JsonDocument.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "runbooks/legacy/RunbookBuiltIns.h"
 #include "runbooks/store/RunbookProjectIO.h"

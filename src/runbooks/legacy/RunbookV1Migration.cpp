@@ -2,7 +2,7 @@
 
 #include "core/JsonDocument.h"
 #include "core/ShellQuoting.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/store/RunbookProjectStore.h"

@@ -1,6 +1,6 @@
 #include "runbooks/store/RunbookProjectIO.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/JsonFields.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"

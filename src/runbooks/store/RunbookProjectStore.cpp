@@ -1,6 +1,6 @@
 #include "runbooks/store/RunbookProjectStore.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/JsonFields.h"
 #include "model/StorageManager.h"

@@ -1,6 +1,6 @@
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "model/JsonFields.h"
 #include "model/StorageManager.h"
 #include "runbooks/model/RunbookCoding.h"

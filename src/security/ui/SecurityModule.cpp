@@ -1,6 +1,6 @@
 #include "security/ui/SecurityModule.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"

@@ -1,6 +1,6 @@
 #include "SecuritySettingsView.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/ui/ConsoleExport.h"
 #include "platform/UserDefaults.h"

@@ -7,7 +7,7 @@
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/ui/StyledBox.h"
 #include "model/ui/ConfirmationDialogs.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/ui/Symbols.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"

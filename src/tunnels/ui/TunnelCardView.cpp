@@ -1,7 +1,7 @@
 #include "tunnels/ui/TunnelCardView.h"
 
 #include "window/WindowModel.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/health/HealthCheckService.h"

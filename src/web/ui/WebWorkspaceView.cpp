@@ -2,7 +2,7 @@
 
 #include "web/ActiveWebMirror.h"
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"

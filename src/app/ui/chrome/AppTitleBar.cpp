@@ -8,7 +8,7 @@
 #include "appstate/AppState.h"
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/ui/chrome/WindowDrag.h"
 
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>

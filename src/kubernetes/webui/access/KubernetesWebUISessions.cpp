@@ -5,7 +5,7 @@
 #include "kubernetes/webui/access/K8sWebUIResolver.h"
 #include "kubernetes/webui/access/WebUIAnswerProbe.h"
 #include "kubernetes/webui/access/WebUIPortForward.h"
-#include "logging/AppLogger.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"

@@ -1,4 +1,4 @@
-#include "LogMessage.h"
+#include "console/LogMessage.h"
 
 namespace obre {
 

@@ -1,5 +1,5 @@
-#include "AppLogger.h"
-#include "RedactionRules.h"
+#include "console/AppLogger.h"
+#include "console/RedactionRules.h"
 
 #include <QCoreApplication>
 #include <QFile>

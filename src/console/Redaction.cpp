@@ -1,5 +1,5 @@
-#include "Redaction.h"
-#include "RedactionRules.h"
+#include "console/Redaction.h"
+#include "console/RedactionRules.h"
 
 #include <algorithm>
 
