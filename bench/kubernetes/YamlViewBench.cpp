@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 
 #include <cstdio>
@@ -144,6 +145,14 @@ bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &
     figures.pageCpu = std::max(figures.pageCpu, pageCpuMs);
     std::printf("%s run %d: shown in %.1f ms (text fetched at %.1f ms; the page's process used %.1f ms CPU)\n", label,
                 run, ms, fetchedMs, pageCpuMs);
+    // With OBRE_SHOTS_DIR, a picture of the viewer at 1000x650 after its first showing, to look at.
+    if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty() && run <= 1) {
+        panel.resize(1000, 650);
+        QTest::qWait(1000);
+        QDir().mkpath(shots);
+        panel.grab().save(shots + QStringLiteral("/yaml-1mb-%1.png").arg(QString::fromLatin1(label).section(u' ', 0, 0)));
+        panel.resize(1000, 700);
+    }
     return true;
 }
 
