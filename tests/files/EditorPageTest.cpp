@@ -360,6 +360,28 @@ private slots:
         QVERIFY(!next);
     }
 
+    // The pages share one process: a spare asked for while another page is being given a text
+    // starts only once no page was given anything for a quiet while.
+    void theSpareWaitsForAQuietMoment()
+    {
+        OBRECodeEditor busy;
+        busy.resize(500, 200);
+        busy.show();
+        busy.setDocument({QStringLiteral("first text"), EditorLanguage::plainText, true, std::nullopt});
+        QWebEnginePage *page = busy.host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("first")));
+
+        MonacoHostStore store;
+        busy.setDocument({QStringLiteral("second text"), EditorLanguage::plainText, true, std::nullopt});
+        MonacoHost::keepSpare(store, 0ms);
+        QTRY_VERIFY_WITH_TIMEOUT(store.spare, pageDeadline);
+        const auto since = EditorBridge::sinceLastDelivery();
+        QVERIFY(since);
+        QVERIFY2(*since >= MonacoHost::spareAfterQuiet, qPrintable(QString::number(since->count())));
+        QVERIFY(waitForPaintedText(page, QStringLiteral("second")));
+        store.releaseAll();
+    }
+
     // The remote editor's clipboard follows the page's selection in UTF-16 units (a character
     // beyond the BMP counts two, a line break one) and falls to 0 when nothing is selected.
     void remoteEditorFollowsThePagesSelection()
