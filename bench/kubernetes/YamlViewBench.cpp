@@ -5,7 +5,9 @@
 //   the program keeps one (a YAML tab opened a few seconds after the previous one);
 // - "drawer": the same viewer showing it again;
 // - "cold": a new viewer that starts its own editor page (no spare), for reference.
-// Prints the figures; not run as a test.
+// With each showing, the CPU the editor page's process used for it (all its threads; the
+// pages share one process). Prints the figures; not run as a test.
+#include "../runbooks/TurnLog.h"
 #include "BenchMeters.h"
 #include "BenchServerThread.h"
 #include "KubernetesTestServer.h"
@@ -18,9 +20,12 @@
 #include "kubernetes/ui/K8sYamlPanel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 
 #include <cstdio>
@@ -36,6 +41,7 @@ struct Figures {
     double slowest = 0;
     double longestTurn = 0;
     double longestCpu = 0;
+    double pageCpu = 0; // the most CPU the editor page's process used for one showing
 };
 
 // Asks the page again as soon as it answers, until the editor holds `lines` lines and shows
@@ -67,14 +73,62 @@ bool waitUntilShown(K8sYamlPanel &panel, int lines)
         60'000);
 }
 
+// With OBRE_BENCH_TURN_LOG=<ms>, what the UI thread handled in each stretch of at least that
+// long while the text is being shown (see TurnLog.h).
+class StretchProbe {
+public:
+    StretchProbe()
+    {
+        if (!qEnvironmentVariableIsSet("OBRE_BENCH_TURN_LOG"))
+            return;
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            TurnLogApplication::instance()->stretchEnded(now - m_last, cpu - m_lastCpu);
+            m_last = now;
+            m_lastCpu = cpu;
+        });
+        m_lastCpu = threadCpuNs();
+        m_clock.start();
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+};
+
+// The CPU time all threads of a process have used so far, in ns (0 when it cannot be read).
+qint64 processCpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &object, int lines, Figures &figures,
               const char *label, int run)
 {
     TurnMeter turns;
+    StretchProbe stretches;
     QElapsedTimer clock;
     double fetchedMs = 0;
     const QMetaObject::Connection fetched =
         QObject::connect(&panel, &K8sYamlPanel::loaded, [&] { fetchedMs = double(clock.nsecsElapsed()) / 1e6; });
+    const auto pagePid = [&panel] {
+        EditorWebView *view = panel.editor()->host().webView();
+        return view ? qint64(view->page()->renderProcessPid()) : 0;
+    };
+    const qint64 pageCpuBefore = processCpuNs(pagePid());
     turns.start();
     clock.start();
     panel.show(&client, object, false);
@@ -83,11 +137,22 @@ bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &
         return false;
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const double pageCpuMs = double(processCpuNs(pagePid()) - pageCpuBefore) / 1e6;
     QObject::disconnect(fetched);
     figures.slowest = std::max(figures.slowest, ms);
     figures.longestTurn = std::max(figures.longestTurn, turns.stopMs());
     figures.longestCpu = std::max(figures.longestCpu, turns.longestCpuMs());
-    std::printf("%s run %d: shown in %.1f ms (text fetched at %.1f ms)\n", label, run, ms, fetchedMs);
+    figures.pageCpu = std::max(figures.pageCpu, pageCpuMs);
+    std::printf("%s run %d: shown in %.1f ms (text fetched at %.1f ms; the page's process used %.1f ms CPU)\n", label,
+                run, ms, fetchedMs, pageCpuMs);
+    // With OBRE_SHOTS_DIR, a picture of the viewer at 1000x650 after its first showing, to look at.
+    if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty() && run <= 1) {
+        panel.resize(1000, 650);
+        QTest::qWait(1000);
+        QDir().mkpath(shots);
+        panel.grab().save(shots + QStringLiteral("/yaml-1mb-%1.png").arg(QString::fromLatin1(label).section(u' ', 0, 0)));
+        panel.resize(1000, 700);
+    }
     return true;
 }
 
@@ -99,7 +164,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     EditorWebView::prepareEngine();
-    QApplication app(argc, argv);
+    TurnLogApplication app(argc, argv);
     BenchServerThread serverThread;
     test::KubernetesTestServer *server = serverThread.server();
     QJsonObject data;
@@ -172,10 +237,11 @@ int main(int argc, char **argv)
     }
     hosts.releaseAll();
     std::printf("1 MB YAML (%lld bytes, %d lines), target 500 ms to shown:\n"
-                "  tab (spare editor page): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n"
-                "  drawer (same viewer again): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n"
-                "  cold (editor page starting): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms)\n",
-                qlonglong(bytes), lines, tabs.slowest, tabs.longestTurn, tabs.longestCpu, drawer.slowest,
-                drawer.longestTurn, drawer.longestCpu, cold.slowest, cold.longestTurn, cold.longestCpu);
+                "  tab (spare editor page): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms); page CPU %.1f ms\n"
+                "  drawer (same viewer again): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms); page CPU %.1f ms\n"
+                "  cold (editor page starting): slowest %.1f ms; longest UI turn %.1f ms (CPU %.1f ms); page CPU %.1f ms\n",
+                qlonglong(bytes), lines, tabs.slowest, tabs.longestTurn, tabs.longestCpu, tabs.pageCpu, drawer.slowest,
+                drawer.longestTurn, drawer.longestCpu, drawer.pageCpu, cold.slowest, cold.longestTurn, cold.longestCpu,
+                cold.pageCpu);
     return 0;
 }

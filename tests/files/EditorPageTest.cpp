@@ -171,6 +171,54 @@ private slots:
         QVERIFY(back->value() == text);
     }
 
+    // One page shown a short text, a long one and short ones again: each text replaces the one
+    // before (a text of the same length too), a long text is painted with its tokens coloured
+    // but without bracket-pair colours, and a short text gets those colours back.
+    void bracketColoursFollowTheTextsLength()
+    {
+        const QString shortText = QStringLiteral("spec: {ports: [80, {name: web}]}\n");
+        QString longText = QStringLiteral("head: {first: [1, 2]}\n");
+        while (longText.size() <= 256 * 1024)
+            longText += QStringLiteral("key-%1: [value, {of: %1}]\n").arg(longText.size());
+        const QString sameLength = QStringLiteral("spec: {ports: [81, {name: api}]}\n");
+        QCOMPARE(sameLength.size(), shortText.size());
+
+        MonacoHostStore store;
+        PersistentMonacoView editor(QStringLiteral("brackets"), store);
+        editor.resize(700, 300);
+        editor.show();
+        QWebEnginePage *page = editor.host().webView()->page();
+        // Nothing (no answer) until the page's editor shows a model.
+        const QString state = QStringLiteral(
+            "(function(){if(typeof monaco==='undefined'||!monaco.editor.getEditors().length"
+            "||!monaco.editor.getEditors()[0].getModel())return '';"
+            "var e=monaco.editor.getEditors()[0], v=document.querySelector('.view-lines');"
+            "return [e.getModel().getValue().length, v.textContent.indexOf('%1') >= 0,"
+            " !!v.querySelector('span span:not(.mtk1)'), !!v.querySelector('[class*=\"bracket-highlighting-\"]')]"
+            ".join(' ');})()");
+        const struct {
+            const char *name;
+            const QString &text;
+            const char *fragment;
+            bool bracketColours;
+        } steps[] = {
+            {"short", shortText, "ports", true},
+            {"long", longText, "head", false},
+            {"short again", shortText, "ports", true},
+            {"same length", sameLength, "api", true},
+        };
+        for (const auto &step : steps) {
+            editor.setDocument({step.text, EditorLanguage::yaml, false, QStringLiteral("obre-monaco://brackets")});
+            const QString expected =
+                QStringLiteral("%1 true true %2").arg(step.text.size()).arg(step.bracketColours ? u"true" : u"false");
+            QString seen;
+            (void)QTest::qWaitFor(
+                [&] { return (seen = runScript(page, state.arg(QLatin1StringView(step.fragment))).toString()) == expected; },
+                pageDeadline);
+            QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1StringView(step.name), seen)));
+        }
+    }
+
     // A document address serves its text once, and only to the editor page itself.
     void documentAddressesAreReadOnce()
     {
@@ -310,6 +358,28 @@ private slots:
         QPointer<EditorWebView> next = std::static_pointer_cast<MonacoHost>(store.spare)->webView();
         store.releaseAll();
         QVERIFY(!next);
+    }
+
+    // The pages share one process: a spare asked for while another page is being given a text
+    // starts only once no page was given anything for a quiet while.
+    void theSpareWaitsForAQuietMoment()
+    {
+        OBRECodeEditor busy;
+        busy.resize(500, 200);
+        busy.show();
+        busy.setDocument({QStringLiteral("first text"), EditorLanguage::plainText, true, std::nullopt});
+        QWebEnginePage *page = busy.host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("first")));
+
+        MonacoHostStore store;
+        busy.setDocument({QStringLiteral("second text"), EditorLanguage::plainText, true, std::nullopt});
+        MonacoHost::keepSpare(store, 0ms);
+        QTRY_VERIFY_WITH_TIMEOUT(store.spare, pageDeadline);
+        const auto since = EditorBridge::sinceLastDelivery();
+        QVERIFY(since);
+        QVERIFY2(*since >= MonacoHost::spareAfterQuiet, qPrintable(QString::number(since->count())));
+        QVERIFY(waitForPaintedText(page, QStringLiteral("second")));
+        store.releaseAll();
     }
 
     // The remote editor's clipboard follows the page's selection in UTF-16 units (a character

@@ -162,6 +162,25 @@ private slots:
         QCOMPARE(f.lastAudit().action, QString("PUT"));
     }
 
+    // A long object's YAML (decoded away from the UI thread) arrives whole, multi-byte
+    // characters intact, as a short one does.
+    void longYAMLArrivesWhole()
+    {
+        WriteFixture f;
+        QJsonObject data;
+        for (int i = 0; i < 1500; ++i)
+            data.insert(QString("key-%1").arg(i, 5, 10, QChar('0')), QString("café € 日本 %1 ").arg(i).repeated(12));
+        f.server.server.upsert({{"apiVersion", "v1"},
+                                {"kind", "ConfigMap"},
+                                {"metadata", QJsonObject{{"name", "big"}, {"namespace", "shop"}}},
+                                {"data", data}});
+        auto yaml = run(f.client->getYAML("/api/v1/namespaces/shop/configmaps/big"));
+        QVERIFY2(yaml, qPrintable(yaml ? QString() : yaml.error().description()));
+        QVERIFY(yaml->toUtf8().size() > 256 * 1024);
+        QCOMPARE(yaml->count("key-"), 1500);
+        QVERIFY(yaml->contains(QString("key-01499: \"") + QString("café € 日本 1499 ").repeated(12).trimmed()));
+    }
+
     // Lines cut anywhere by the transport arrive whole, a runaway line is cut to the cap, and
     // a follow has no idle limit (a quiet container may say nothing for hours).
     void logFollowLines()

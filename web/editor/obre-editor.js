@@ -91,12 +91,25 @@
     return known ? language : 'plaintext';
   }
 
+  // Colouring bracket pairs parses the whole text before the first frame; a long text is
+  // shown without it (its tokens are still coloured), a shorter one with it again. Set before
+  // the model is shown with the text (the pairs are parsed when first asked for).
+  var LONG_TEXT = 256 * 1024;
+
+  function fitModelTo(model, text) {
+    var brackets = text.length <= LONG_TEXT;
+    if (model.getOptions().bracketPairColorizationOptions.enabled !== brackets) {
+      model.updateOptions({ bracketColorizationOptions: { enabled: brackets, independentColorPoolPerBracketType: false } });
+    }
+  }
+
   function setModel(payload) {
     var uri = payload.uri ? monaco.Uri.parse(payload.uri) : undefined;
     var existing = uri ? monaco.editor.getModel(uri) : null;
     var old = editor.getModel();
     withApplying(function () {
       var model = existing || monaco.editor.createModel(payload.text, languageOrPlain(payload.language), uri);
+      fitModelTo(model, payload.text);
       if (existing) {
         existing.setValue(payload.text);
         monaco.editor.setModelLanguage(existing, languageOrPlain(payload.language));
@@ -117,7 +130,9 @@
       return;
     }
     withApplying(function () {
-      if (model.getValue() !== payload.text) {
+      fitModelTo(model, payload.text);
+      // Lengths first: reading a long model's text only to find it differs costs a copy.
+      if (model.getValueLength() !== payload.text.length || model.getValue() !== payload.text) {
         model.setValue(payload.text);
       }
       monaco.editor.setModelLanguage(model, languageOrPlain(payload.language));
@@ -264,6 +279,9 @@
 
   window.obreEditor = { dispatch: dispatch, takeText: takeText };
   post('pageListening');
+  // Started now, while the page waits for Monaco, so reading the first text does not wait for
+  // the worker to start as well.
+  textWorker = startTextWorker();
 
   function defineThemes() {
     monaco.editor.defineTheme('obre-dark', {

@@ -2,6 +2,7 @@
 
 #include "files/editor/EditorDocumentStore.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +18,22 @@ EditorBridge::EditorBridge(QObject *parent)
 EditorBridge::~EditorBridge()
 {
     withdrawOffers();
+}
+
+namespace {
+// UI thread only, as the bridges are.
+QElapsedTimer &lastDelivery()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+} // namespace
+
+std::optional<std::chrono::milliseconds> EditorBridge::sinceLastDelivery()
+{
+    if (!lastDelivery().isValid())
+        return std::nullopt;
+    return std::chrono::milliseconds(lastDelivery().elapsed());
 }
 
 QString EditorBridge::dispatchScript(const OutboundCommand &command, const QString &textURL)
@@ -79,6 +96,7 @@ void EditorBridge::deliver(const OutboundCommand &command)
 {
     if (!m_attached || !m_runner)
         return;
+    lastDelivery().start();
     QPointer<EditorBridge> self(this);
     m_runner(dispatchScript(command, offerText(command)), [self](const std::optional<QString> &error) {
         if (!error)

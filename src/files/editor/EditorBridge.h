@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,8 @@ public:
 
     // The page's script call for a command: "window.obreEditor.dispatch(<envelope>);".
     static QString dispatchScript(const OutboundCommand &command, const QString &textURL = {});
+    // How long ago any bridge last handed a command to its page; none when none has yet.
+    static std::optional<std::chrono::milliseconds> sinceLastDelivery();
 
     // Where texts too long to write into a command wait for the page to read them; without
     // one every text travels in its command.

@@ -119,9 +119,19 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
         co_return std::unexpected(answer.error());
     if (auto failure = checkResponse(answer->status, answer->body, path))
         co_return std::unexpected(*failure);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(answer->body);
-    co_return utf8.hasError() ? QString() : text;
+    // Not valid UTF-8: no text.
+    const auto decode = [](const QByteArray &body) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(body);
+        return utf8.hasError() ? QString() : text;
+    };
+    // A long text is decoded on a thread: its fresh memory costs the UI thread a page fault for
+    // every 4 KB.
+    if (answer->body.size() <= 256 * 1024)
+        co_return decode(answer->body);
+    QFuture<QString> decoding = QtConcurrent::run(decode, answer->body);
+    co_await decoding;
+    co_return decoding.takeResult();
 }
 
 QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::followPodLog(QString namespaceName, QString pod,

@@ -94,8 +94,15 @@ void MonacoHost::keepSpare(MonacoHostStore &store, std::chrono::milliseconds del
 void MonacoHost::makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay)
 {
     QTimer::singleShot(delay, QCoreApplication::instance(), [&store] {
-        if (store.keepsSpare && !store.spare)
-            store.spare = std::make_shared<MonacoHost>(QStringLiteral("spare"));
+        if (!store.keepsSpare || store.spare)
+            return;
+        // The editor pages share one process and its main thread: a spare starting its editor
+        // now would hold up a page that is being given a text. It waits for a quiet moment.
+        if (const auto since = EditorBridge::sinceLastDelivery(); since && *since < spareAfterQuiet) {
+            makeSpareLater(store, spareAfterQuiet - *since);
+            return;
+        }
+        store.spare = std::make_shared<MonacoHost>(QStringLiteral("spare"));
     });
 }
 

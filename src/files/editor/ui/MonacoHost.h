@@ -19,6 +19,8 @@ class MonacoHost : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxReloadsInARow = 3;
+    // A spare is made only once no page was given a command for this long.
+    static constexpr std::chrono::milliseconds spareAfterQuiet{1000};
 
     explicit MonacoHost(QString key, QObject *parent = nullptr);
     ~MonacoHost() override;
@@ -27,7 +29,8 @@ public:
     static std::shared_ptr<MonacoHost> forKey(MonacoHostStore &store, const QString &key);
     // Has the store keep a spare page from now on; the first is made after `delay`, each next
     // one the same time after the previous was taken, so making it never competes with the tab
-    // that took it. The store must outlive the application's event loop.
+    // that took it, and either only once no page was given a command for `spareAfterQuiet`.
+    // The store must outlive the application's event loop.
     static void keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay);
 
     const QString &key() const { return m_key; }
