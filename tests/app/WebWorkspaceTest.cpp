@@ -395,6 +395,36 @@ private slots:
     }
 
     // A load that reaches nothing ends without a page, which the tab's status dot shows.
+    // Every choice of the warning stays whole inside its card, from a tab beside the right
+    // column at the smallest window to a wide one.
+    void warningFitsNarrowTabs_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the right column at 1000") << 440;
+        QTest::newRow("narrowest") << 380;
+        QTest::newRow("wide") << 1000;
+    }
+
+    void warningFitsNarrowTabs()
+    {
+        QFETCH(int, width);
+        // Laid over the tab as the tab lays it, so the tab's width is the overlay's.
+        QWidget tab;
+        tab.resize(width, 600);
+        auto *overlay = new WebTLSFailureOverlay(&tab);
+        overlay->setFailure(sampleFailure());
+        overlay->setGeometry(tab.rect());
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QWidget *card = overlay->card();
+        for (QPushButton *button : {overlay->cancelButton(), overlay->openExternallyButton(), overlay->trustButton()}) {
+            const QRect inCard(button->mapTo(card, QPoint()), button->size());
+            QVERIFY2(card->rect().contains(inCard), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
+        }
+        QVERIFY(QRect(card->mapTo(&tab, QPoint()), card->size()).right() < width);
+    }
+
     void unreachablePageEndsWithoutAPage()
     {
         QTcpServer closed;

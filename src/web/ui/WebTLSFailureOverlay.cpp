@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,6 +87,7 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     setObjectName(u"WebTLSFailureOverlay"_s);
     setAttribute(Qt::WA_NoSystemBackground);
     auto *outer = new QVBoxLayout(this);
+    m_outer = outer;
     outer->setContentsMargins(40, 40, 40, 40);
     outer->addStretch(1);
     auto *row = new QHBoxLayout;
@@ -150,6 +153,7 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     card->addLayout(underlyingBox);
 
     auto *buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->setSpacing(8);
     m_cancel = new QPushButton(u"Cancel"_s, m_card);
     m_cancel->setMinimumWidth(80);
@@ -181,6 +185,25 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     connect(m_openExternally, &QPushButton::clicked, this, &WebTLSFailureOverlay::openExternallyRequested);
     connect(m_trust, &QPushButton::clicked, this, &WebTLSFailureOverlay::trustRequested);
     setFocusProxy(m_cancel);
+}
+
+void WebTLSFailureOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void WebTLSFailureOverlay::fitToWidth()
+{
+    // The card's own margins and the buttons' widths with the gaps between them.
+    int need = 48 + 2 * m_buttons->spacing();
+    for (QPushButton *button : {m_cancel, m_openExternally, m_trust})
+        need += std::max(button->minimumWidth(), button->sizeHint().width());
+    const int side = width() - 2 * 40 >= need ? 40 : 12;
+    m_outer->setContentsMargins(side, 40, side, 40);
+    const auto direction = width() - 2 * side >= need ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_buttons->direction() != direction)
+        m_buttons->setDirection(direction);
 }
 
 void WebTLSFailureOverlay::setFailure(const TLSFailureInfo &failure)

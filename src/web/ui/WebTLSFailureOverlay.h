@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -40,9 +41,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildDetails();
+    // A tab too narrow for the card's margins and its row of buttons gets slimmer margins and
+    // the buttons one above the other, so no choice is cut off.
+    void fitToWidth();
 
     TLSFailureInfo m_failure;
     QWidget *m_card;
@@ -54,6 +59,8 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_openExternally;
     QPushButton *m_trust;
+    QBoxLayout *m_outer = nullptr;
+    QBoxLayout *m_buttons = nullptr;
 };
 
 } // namespace obre
