@@ -576,8 +576,10 @@ std::optional<QJsonObject> KubernetesTestServer::object(const QString &resource,
 
 void KubernetesTestServer::compact()
 {
+    // The compaction takes a version of its own: what was seen before it is gone, while a list
+    // made after it is whole and its continue tokens hold.
     m_history.clear();
-    m_oldestResourceVersion = m_resourceVersion + 1;
+    m_oldestResourceVersion = ++m_resourceVersion;
 }
 
 void KubernetesTestServer::emitEvent(const QString &resource, const QString &type, const QJsonObject &object)
@@ -1009,6 +1011,12 @@ void KubernetesTestServer::setChurn(int perSecond)
         connect(m_churn, &QTimer::timeout, this, &KubernetesTestServer::churnOnce);
     }
     m_churn->start(std::max(1, 1000 / perSecond));
+}
+
+void KubernetesTestServer::churn(int events)
+{
+    for (int i = 0; i < events; ++i)
+        churnOnce();
 }
 
 void KubernetesTestServer::churnOnce()
