@@ -269,8 +269,9 @@ private:
     // Lets the event loop run once before going on.
     static QCoro::Task<> nextTurn();
     // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
-    // turn of the window may.
-    static void releaseInBackground(std::shared_ptr<void> garbage);
+    // turn of the window may. `thenTrim`: the heaps give what is free back to the system after
+    // (worker threads' heaps keep freed memory until told to).
+    static void releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim = false);
     // The CPU time the calling thread has used so far.
     static qint64 threadCpuNs();
     // The objects a merge replaced or removed, freed on a worker thread: freeing thousands of
@@ -475,7 +476,8 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
     }
     releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
-        std::move(items), std::move(rows), std::move(listed)));
+                            std::move(items), std::move(rows), std::move(listed)),
+                        true);
     co_return true;
 }
 
