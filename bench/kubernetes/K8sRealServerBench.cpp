@@ -41,6 +41,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>
@@ -311,35 +312,47 @@ int main(int argc, char **argv)
         QObject::connect(&store, &KubernetesStore::clusterStateChanged, [&] { changed = true; });
     turns.start();
     startProbe();
-    QElapsedTimer relist;
-    relist.start();
     server.write("expire " + QByteArray::number(unseenChanges) + '\n');
     if (!waitFor([&] { return server.canReadLine(); }, 60'000)) {
         std::fprintf(stderr, "the server did not expire its history\n");
         return 1;
     }
+    // From the server's answer: it has forgotten its history by then.
+    QElapsedTimer relist;
+    relist.start();
     const QList<QByteArray> expected = server.readLine().trimmed().split(' ');
     const qsizetype serverPods = expected.value(0).toLongLong();
     const quint64 serverDigest = expected.value(1).toULongLong();
-    double digestMs = 0;
-    const bool relisted = waitFor(
+    // The pods are compared on a worker over a copy sharing the store's objects, so that the
+    // check takes no time from the UI turns measured.
+    QFuture<quint64> checking;
+    bool relisted = false;
+    const bool checked = waitFor(
         [&] {
-            if (!std::exchange(changed, false))
+            if (checking.isValid() && checking.isFinished()) {
+                relisted = checking.result() == serverDigest;
+                checking = {};
+                if (relisted)
+                    return true;
+            }
+            if (checking.isValid() || !std::exchange(changed, false))
                 return false;
             const auto &pods = store.state(record.id).list<kube::Pod>();
             if (pods.size() != serverPods)
                 return false;
-            QElapsedTimer digestClock;
-            digestClock.start();
-            quint64 digest = 0;
-            for (const kube::Pod &pod : pods)
-                if (pod.metadata)
-                    digest += podDigest(pod.metadata->uid.value_or(QString()),
-                                        pod.metadata->resourceVersion.value_or(QString()));
-            digestMs = std::max(digestMs, double(digestClock.nsecsElapsed()) / 1e6);
-            return digest == serverDigest;
+            checking = QtConcurrent::run([pods] {
+                static const QString none;
+                quint64 digest = 0;
+                for (const kube::Pod &pod : pods)
+                    if (pod.metadata)
+                        digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
+                                            pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
+                return digest;
+            });
+            return false;
         },
         120'000);
+    relisted = relisted && checked;
     const double relistMs = double(relist.nsecsElapsed()) / 1e6;
     QObject::disconnect(rowsChanged);
     QObject::disconnect(stateChanged);
@@ -351,9 +364,9 @@ int main(int argc, char **argv)
     printProbe("410 relist");
     const qint64 rssRelisted = residentBytes();
     std::printf("410 relist (%d changes unseen): %s after %.0f ms; longest UI turn until 5 s after %.1f ms (target "
-                "<= 16), CPU %.1f ms (the bench's own check took at most %.1f ms of it)\n",
+                "<= 16), CPU %.1f ms\n",
                 unseenChanges, relisted ? "the store holds the server's pods" : "THE STORE DIFFERS from the server",
-                relistMs, relistLongest, turns.longestCpuMs(), digestMs);
+                relistMs, relistLongest, turns.longestCpuMs());
     std::printf("memory after the relist: %.0f MB (+%.0f MB over before the connect), heap in use %.0f MB\n",
                 mb(rssRelisted), mb(rssRelisted - rssBefore), mb(heapInUseBytes()));
     server.write("churn 5\n");

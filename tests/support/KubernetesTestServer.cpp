@@ -1015,8 +1015,18 @@ void KubernetesTestServer::setChurn(int perSecond)
 
 void KubernetesTestServer::churn(int events)
 {
-    for (int i = 0; i < events; ++i)
-        churnOnce();
+    // Picked from the keys as they are now, each once: walking the map to a random place for
+    // every event would cost a pass over every pod.
+    const auto pods = [this] { return std::as_const(m_objects).constFind("pods"); };
+    if (pods() == m_objects.cend())
+        return;
+    QStringList keys = pods()->keys();
+    for (int i = 0; i < events && !keys.isEmpty(); ++i) {
+        const qsizetype at = QRandomGenerator::global()->bounded(keys.size());
+        keys.swapItemsAt(at, keys.size() - 1);
+        QJsonObject pod = pods()->value(keys.takeLast());
+        churnPod(std::move(pod));
+    }
 }
 
 void KubernetesTestServer::churnOnce()
@@ -1024,11 +1034,15 @@ void KubernetesTestServer::churnOnce()
     const auto pods = std::as_const(m_objects).constFind("pods");
     if (pods == m_objects.cend() || pods->isEmpty())
         return;
-    ++m_churnEvents;
-    const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
     auto it = pods->cbegin();
     std::advance(it, QRandomGenerator::global()->bounded(int(pods->size())));
-    QJsonObject pod = it.value(); // a copy: the map changes below
+    churnPod(it.value()); // a copy: the map changes there
+}
+
+void KubernetesTestServer::churnPod(QJsonObject pod)
+{
+    ++m_churnEvents;
+    const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
     const QJsonObject metadata = pod.value("metadata").toObject();
     if (m_churnEvents % 5 == 0) {
         remove("pods", metadata.value("namespace").toString(), metadata.value("name").toString());

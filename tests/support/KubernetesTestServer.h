@@ -218,6 +218,7 @@ private:
     // The answer gzip-compressed when the request accepts gzip and it is large enough.
     HttpResponse compressed(const HttpRequest &request, HttpResponse response) const;
     void churnOnce();
+    void churnPod(QJsonObject pod);
     void watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
     HttpResponse get(const ResourcePath &path) const;
     HttpResponse getYaml(const ResourcePath &path) const;
