@@ -465,11 +465,41 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             break;
     }
     if (!removed) {
-        if (stale())
-            co_return false;
+        // Looked for in slices too, from the last row down. A removal meanwhile moves the last
+        // row into the freed slot, so a row not looked at yet never moves above the walk (one
+        // looked at may come below it and be looked at again); rows added meanwhile come from
+        // events after the listing, which must stay.
+        QSet<QString> gone;
+        qsizetype row = -1;
+        for (;;) {
+            if (stale())
+                co_return false;
+            const auto &list = state(clusterId).template list<T>();
+            row = row < 0 ? list.size() : std::min(row, list.size());
+            QElapsedTimer slice;
+            slice.start();
+            do {
+                for (const qsizetype end = std::max<qsizetype>(0, row - 256); row > end;) {
+                    QString id = list.idAt(--row);
+                    if (!listed.contains(id) && !(keep && keep(id)))
+                        gone.insert(std::move(id));
+                }
+            } while (row > 0 && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            if (row == 0)
+                break;
+            co_await nextTurn();
+        }
         K8sRowChangeSet changes;
         K8sSpent<T> spent;
-        removeUnlisted<T>(mutableState(clusterId), listed, keep, changes, &spent);
+        auto &list = mutableState(clusterId).template mutableList<T>();
+        for (const QString &id : std::as_const(gone)) {
+            if (keep && keep(id))
+                continue;
+            if (std::shared_ptr<const T> taken = list.take(id)) {
+                spent.append(std::move(taken));
+                changes.removed(id);
+            }
+        }
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
         if (!spent.isEmpty())
