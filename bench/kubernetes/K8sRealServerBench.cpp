@@ -6,13 +6,18 @@
 //    pods table shows the 20,000 pods (a 1 ms timer's longest gap, and the most UI-thread CPU
 //    within one gap, which a loaded machine does not inflate);
 //  - one filter keystroke on that table;
-//  - resident memory before, once published, and every 30 s of churn;
+//  - resident memory before, once published, and every 30 s of churn, with the Overview shown
+//    (its crash-looping list: about one pod in eight crash-loops) and the longest UI turn;
+//  - a 410 relist: the server makes 1,000 pod changes no watch sees and forgets its history,
+//    so the store's next watch is told its version expired; the time until the store holds the
+//    server's pods again, the longest UI turn across it, and memory after it;
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server, before the connect
 //    and after the churn. The server has every object encoded before it listens, so the first
 //    client does not pay for filling its cache.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
-// default) [--events] (the longest turns until the table is whole, event by event) [--shot FILE]
-// (the window once the table is whole) [--pods N] [--nodes N]. Not run as a test.
+// default) [--events] (the longest turns of each phase, event by event) [--shot FILE] (the
+// window once the table is whole, and FILE with "-overview" before its suffix after the churn)
+// [--pods N] [--nodes N]. Not run as a test.
 #include "BenchSummary.h"
 #include "BenchCluster.h"
 #include "BenchMeters.h"
@@ -31,12 +36,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace obre;
 using namespace obre::bench;
@@ -57,6 +66,13 @@ int intArgument(int argc, char **argv, const char *name, int fallback)
 }
 const QString token = QStringLiteral("bench-token");
 
+// One pod's part of a digest that both processes compute alike: the sum over the pods tells
+// whether the store holds each pod at the server's version.
+quint64 podDigest(const QString &uid, const QString &resourceVersion)
+{
+    return quint64(qHash(uid, 0)) * 1'000'003 + quint64(qHash(resourceVersion, 0));
+}
+
 int serve(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -72,6 +88,41 @@ int serve(int argc, char **argv)
     std::printf("%d\n", int(server.baseUrl().port()));
     std::fflush(stdout);
     server.setChurn(5);
+    // Lines on standard input: "expire N" stops the churn, ends the watches, makes N pod changes
+    // no watch sees and forgets the history (a watch from before gets 410 Gone), then writes the
+    // pods' count and digest; "churn N" sets the churn to N events a second.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QList<QByteArray> words = pending.left(end).split(' ');
+            pending.remove(0, end + 1);
+            const int count = words.value(1).toInt();
+            if (words.value(0) == "churn") {
+                server.setChurn(count);
+            } else if (words.value(0) == "expire") {
+                server.setChurn(0);
+                server.endWatches();
+                server.churn(count);
+                server.compact();
+                const QList<QJsonObject> pods = server.objects(QStringLiteral("pods"));
+                quint64 digest = 0;
+                for (const QJsonObject &pod : pods) {
+                    const QJsonObject metadata = pod.value("metadata").toObject();
+                    digest += podDigest(metadata.value("uid").toString(), metadata.value("resourceVersion").toString());
+                }
+                std::printf("%lld %llu\n", qlonglong(pods.size()), qulonglong(digest));
+                std::fflush(stdout);
+            }
+        }
+    });
     return app.exec();
 }
 
@@ -201,24 +252,127 @@ int main(int argc, char **argv)
         view.grab().save(app.arguments().value(at + 1));
     std::fflush(stdout);
 
-    // Churn: memory every 30 s, and the longest UI turn over each interval.
+    // The user turns to the Overview; churn goes on. Memory every 30 s, and the longest UI turn
+    // over each interval (the first holds showing the page).
+    const auto startProbe = [&] {
+        if (events)
+            app.startProbe(turns.timer(), 10);
+    };
+    const auto printProbe = [&](const char *phase) {
+        app.stopProbe();
+        if (events) {
+            std::printf("%s: ", phase);
+            app.printLongest(12);
+        }
+    };
+    turns.start();
+    startProbe();
+    view.state().select(K8sResource::overview);
     qint64 peak = rssPublished;
+    double churnLongest = 0;
+    double churnLongestCpu = 0;
     for (int half = 1; half <= minutes * 2; ++half) {
-        turns.start();
+        if (half > 1)
+            turns.start();
         QElapsedTimer interval;
         interval.start();
         waitFor([&] { return interval.elapsed() >= 30'000; }, 60'000);
         const qint64 rss = residentBytes();
         peak = std::max(peak, rss);
         const double longest = turns.stopMs();
-        std::printf("churn %4d s: memory %.0f MB (heap in use %.0f MB), longest UI turn %.1f ms (CPU %.1f ms), "
-                    "pods %lld\n",
+        churnLongest = std::max(churnLongest, longest);
+        churnLongestCpu = std::max(churnLongestCpu, turns.longestCpuMs());
+        std::printf("overview, churn %4d s: memory %.0f MB (heap in use %.0f MB), longest UI turn %.1f ms (CPU %.1f "
+                    "ms), pods %lld\n",
                     half * 30, mb(rss), mb(heapInUseBytes()), longest, turns.longestCpuMs(),
                     qlonglong(store.state(record.id).list<kube::Pod>().size()));
         std::fflush(stdout);
     }
-    std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),
-                100.0 * double(peak - rssPublished) / double(rssPublished));
+    printProbe("overview during churn");
+    std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above); longest UI turn %.1f ms (target "
+                "<= 16), CPU %.1f ms\n",
+                mb(rssPublished), mb(peak), 100.0 * double(peak - rssPublished) / double(rssPublished), churnLongest,
+                churnLongestCpu);
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--shot")); at > 0) {
+        const QString file = app.arguments().value(at + 1);
+        const QFileInfo info(file);
+        view.grab().save(info.path() + '/' + info.completeBaseName() + QStringLiteral("-overview.")
+                         + info.suffix());
+    }
+
+    // The 410 relist, with the Overview still shown: the store holds the server's state again
+    // once every pod is there at the server's version.
+    constexpr int unseenChanges = 1000;
+    bool changed = false;
+    const QMetaObject::Connection rowsChanged = QObject::connect(
+        &store, &KubernetesStore::kindRowsChanged, [&](const QUuid &, K8sResource kind) {
+            changed = changed || kind == K8sResource::pods;
+        });
+    const QMetaObject::Connection stateChanged =
+        QObject::connect(&store, &KubernetesStore::clusterStateChanged, [&] { changed = true; });
+    turns.start();
+    startProbe();
+    server.write("expire " + QByteArray::number(unseenChanges) + '\n');
+    if (!waitFor([&] { return server.canReadLine(); }, 60'000)) {
+        std::fprintf(stderr, "the server did not expire its history\n");
+        return 1;
+    }
+    // From the server's answer: it has forgotten its history by then.
+    QElapsedTimer relist;
+    relist.start();
+    const QList<QByteArray> expected = server.readLine().trimmed().split(' ');
+    const qsizetype serverPods = expected.value(0).toLongLong();
+    const quint64 serverDigest = expected.value(1).toULongLong();
+    // The pods are compared on a worker over a copy sharing the store's objects, so that the
+    // check takes no time from the UI turns measured.
+    QFuture<quint64> checking;
+    bool relisted = false;
+    const bool checked = waitFor(
+        [&] {
+            if (checking.isValid() && checking.isFinished()) {
+                relisted = checking.result() == serverDigest;
+                checking = {};
+                if (relisted)
+                    return true;
+            }
+            if (checking.isValid() || !std::exchange(changed, false))
+                return false;
+            const auto &pods = store.state(record.id).list<kube::Pod>();
+            if (pods.size() != serverPods)
+                return false;
+            checking = QtConcurrent::run([pods] {
+                static const QString none;
+                quint64 digest = 0;
+                for (const kube::Pod &pod : pods)
+                    if (pod.metadata)
+                        digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
+                                            pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
+                return digest;
+            });
+            return false;
+        },
+        120'000);
+    relisted = relisted && checked;
+    const double relistMs = double(relist.nsecsElapsed()) / 1e6;
+    QObject::disconnect(rowsChanged);
+    QObject::disconnect(stateChanged);
+    // What the relist replaced is freed meanwhile: the longest turn runs 5 s past the match.
+    QElapsedTimer after;
+    after.start();
+    waitFor([&] { return after.elapsed() >= 5'000; }, 60'000);
+    const double relistLongest = turns.stopMs();
+    printProbe("410 relist");
+    const qint64 rssRelisted = residentBytes();
+    std::printf("410 relist (%d changes unseen): %s after %.0f ms; longest UI turn until 5 s after %.1f ms (target "
+                "<= 16), CPU %.1f ms\n",
+                unseenChanges, relisted ? "the store holds the server's pods" : "THE STORE DIFFERS from the server",
+                relistMs, relistLongest, turns.longestCpuMs());
+    std::printf("memory after the relist: %.0f MB (+%.0f MB over before the connect), heap in use %.0f MB\n",
+                mb(rssRelisted), mb(rssRelisted - rssBefore), mb(heapInUseBytes()));
+    server.write("churn 5\n");
+    std::fflush(stdout);
+    if (!relisted)
+        return 1;
 
     qsizetype linesAfter = 0;
     const double kubectlAfter = kubectlSeconds(base, dir.path(), &linesAfter);

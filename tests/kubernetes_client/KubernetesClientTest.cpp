@@ -180,6 +180,15 @@ private slots:
         fixture.server.compact();
         const auto expired = run(client->getJson("/api/v1/pods", {{"limit", "3"}, {"continue", next}}));
         QCOMPARE(expired.error().status, 410);
+
+        // A list begun after the history was forgotten pages through, though nothing changed since.
+        const auto fresh = run(client->getJson("/api/v1/pods", {{"limit", "3"}}));
+        QVERIFY(fresh);
+        const QString freshNext =
+            QJsonDocument::fromJson(fresh->data).object()["metadata"].toObject()["continue"].toString();
+        QVERIFY(!freshNext.isEmpty());
+        const auto second = run(client->getJson("/api/v1/pods", {{"limit", "3"}, {"continue", freshNext}}));
+        QVERIFY2(second, second ? "" : qPrintable(QString::number(second.error().status)));
     }
 
     void secretStoreTokens()

@@ -10,6 +10,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 using namespace obre;
@@ -244,6 +245,54 @@ private slots:
         QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"new0", "new1", "new2"}));
         QVERIFY(!list.find("gone"));
         QCOMPARE(followed({"gone"}, told), idsOf(list));
+    }
+
+    // What a listing of many slices lacks is looked for over several turns too; events between
+    // them, which move rows as they remove and add, neither hide a stale object from the look
+    // nor lose what they added.
+    void removalsAfterALongListingSpanTurnsAndKeepEventsMeanwhile()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, pods("stale", 2000));
+        const QStringList before = idsOf(store.state(id).rows(K8sResource::pods));
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.mergeRelisted<kube::Pod>(id, pods("p", 1000));
+        const auto &list = store.state(id).list<kube::Pod>();
+        // Each turn: a listed pod and a stale one go, a pod comes from an event.
+        int turn = 0;
+        QTimer events;
+        events.setInterval(0);
+        connect(&events, &QTimer::timeout, [&] {
+            store.queueRemoval(id, K8sResource::pods, QStringLiteral("p%1").arg(turn * 7 % 1000));
+            store.queueRemoval(id, K8sResource::pods, QStringLiteral("stale%1").arg(turn * 13 % 2000));
+            store.queueUpsert(id, pod(QStringLiteral("w%1").arg(turn), QStringLiteral("w%1").arg(turn)));
+            store.flushQueuedChanges();
+            ++turn;
+        });
+        events.start();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (qsizetype row = 0; row < list.size(); ++row)
+                    if (list.idAt(row).startsWith(u"stale"))
+                        return false;
+                return true;
+            },
+            60000));
+        events.stop();
+        // The events met most turns of the listing (32) and of the look (12).
+        QVERIFY2(turn > 30, qPrintable(QString::number(turn)));
+        QSet<QString> expected;
+        for (int i = 0; i < 1000; ++i)
+            expected.insert(QStringLiteral("p%1").arg(i));
+        for (int t = 0; t < turn; ++t) {
+            expected.remove(QStringLiteral("p%1").arg(t * 7 % 1000));
+            expected.insert(QStringLiteral("w%1").arg(t));
+        }
+        const QStringList ids = idsOf(list);
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()), expected);
+        QCOMPARE(followed(before, told), sorted(ids));
     }
 
     void removingMovesTheLastRowAndKeepsTheIndex()

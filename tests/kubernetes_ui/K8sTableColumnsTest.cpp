@@ -211,6 +211,52 @@ private slots:
     }
 
     // Every kind's row fills its columns in order, from one object of the column fixture.
+    // Rows removed at once leave as one removal at the end, the rows kept past it taking the
+    // freed slots: the sorted proxy then shows exactly the rows kept, in order, and every uid
+    // still finds its row.
+    void removedRowsLeaveInOneRemoval_data()
+    {
+        QTest::addColumn<QList<int>>("removed"); // of rows r0 … r39
+        QTest::newRow("scattered") << QList<int>{1, 5, 6, 17, 30, 38};
+        QTest::newRow("the last rows") << QList<int>{36, 37, 38, 39};
+        QTest::newRow("the first rows, with unknown and repeated uids") << QList<int>{0, 1, 2, 2, -1, 99};
+        QTest::newRow("one row") << QList<int>{12};
+        QTest::newRow("every row") << [] {
+            QList<int> all;
+            for (int i = 0; i < 40; ++i)
+                all << i;
+            return all;
+        }();
+    }
+    void removedRowsLeaveInOneRemoval()
+    {
+        QFETCH(QList<int>, removed);
+        const K8sKindTable table = smallTable();
+        K8sResourceTableModel model(table);
+        QList<K8sRow> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << keyedRow(QStringLiteral("r%1").arg(i), (i * 7) % 40);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(3, Qt::DescendingOrder);
+        QStringList expected = names(proxy);
+        QStringList uids;
+        for (const int i : removed) {
+            uids << QStringLiteral("r%1").arg(i);
+            expected.removeAll(uids.last());
+        }
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        model.removeUids(uids);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(model.rowCount(), expected.size());
+        QCOMPARE(names(proxy), expected);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.rowOf(model.rowAt(row).uid), row);
+        for (const QString &uid : std::as_const(uids))
+            QCOMPARE(model.rowOf(uid), -1);
+    }
+
     void rowsFillTheirColumns_data()
     {
         QTest::addColumn<int>("kind");

@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QRegion>
@@ -271,6 +272,86 @@ private slots:
         QVERIFY(page->isActive());
         QCOMPARE(crashLooping.rowCount(), expected - 1000);
         QTRY_COMPARE(crashCard(), QString::number(expected - 1000));
+    }
+
+    // A cluster larger than is read in one turn is read on a worker once the overview follows
+    // it: pods that change, start or stop crash-looping, or go while it reads are counted as
+    // the store holds them once the read lands.
+    void overviewReadsALargeClusterOnAWorker()
+    {
+        WorkspaceFixture f;
+        const auto pod = [](int i, bool crashLooping, int restarts) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("large-%1").arg(i);
+            pod.metadata->name = QStringLiteral("large-%1").arg(i);
+            pod.metadata->namespaceName = QStringLiteral("batch");
+            pod.metadata->resourceVersion = QString::number(restarts);
+            kube::PodStatus status;
+            status.phase = i % 10 == 9 ? QStringLiteral("Pending") : QStringLiteral("Running");
+            kube::ContainerStatus container;
+            container.name = QStringLiteral("main");
+            container.restartCount = restarts;
+            if (crashLooping) {
+                kube::ContainerState state;
+                state.waiting = kube::ContainerStateWaiting{};
+                state.waiting->reason = QStringLiteral("CrashLoopBackOff");
+                container.state = state;
+            }
+            status.containerStatuses = QList<kube::ContainerStatus>{container};
+            pod.status = status;
+            return pod;
+        };
+        const int count = int(K8sOverviewPods::readInPlaceAtMost) + 2000;
+        QList<kube::Pod> pods;
+        for (int i = 0; i < count; ++i)
+            pods << pod(i, i % 4 == 0, 1);
+        f.store.mergeListing(f.record.id, pods);
+        const auto census = [&] {
+            std::pair<qsizetype, qsizetype> runningAndLooping;
+            for (const kube::Pod &p : f.store.state(f.record.id).list<kube::Pod>()) {
+                runningAndLooping.first += p.status && p.status->phase == u"Running" ? 1 : 0;
+                runningAndLooping.second += p.isCrashLooping() ? 1 : 0;
+            }
+            return runningAndLooping;
+        };
+
+        K8sOverviewPods overview(f.store, f.record.id);
+        QSignalSpy resets(&overview, &QAbstractItemModel::modelReset);
+        overview.setFollowing(true);
+        QVERIFY(overview.isReading());
+        QCOMPARE(overview.rowCount(), 0);
+        // Meanwhile: crash-looping pods recover, running ones start crash-looping, some go.
+        for (int i = 0; i < 400; i += 4)
+            f.store.queueUpsert(f.record.id, pod(i, false, 2));
+        for (int i = 1; i < 200; i += 4)
+            f.store.queueUpsert(f.record.id, pod(i, true, 2));
+        f.store.flushQueuedChanges();
+        pods.remove(count - 300, 300);
+        f.store.mergeListing(f.record.id, pods);
+        QVERIFY(overview.isReading());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!overview.isReading(), 60'000);
+        const auto [running, looping] = census();
+        QCOMPARE(overview.running(), running);
+        QCOMPARE(overview.crashLooping(), looping);
+        QCOMPARE(overview.rowCount(), int(looping));
+        QSet<QString> ids;
+        for (int row = 0; row < overview.rowCount(); ++row) {
+            QVERIFY(overview.podAt(row).isCrashLooping());
+            ids.insert(overview.index(row).data(K8sOverviewPods::IdRole).toString());
+        }
+        QCOMPARE(ids.size(), overview.rowCount());
+        QCOMPARE(resets.size(), 1);
+
+        // A read still running when the overview stops following lands nowhere.
+        overview.setFollowing(false);
+        overview.setFollowing(true);
+        overview.setFollowing(false);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60'000));
+        QCoreApplication::processEvents();
+        QCOMPARE(overview.crashLooping(), looping);
+        QCOMPARE(resets.size(), 1);
     }
 
     // A cluster without any object says why in place of the cards; once a kind is listed the

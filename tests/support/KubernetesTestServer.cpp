@@ -576,8 +576,10 @@ std::optional<QJsonObject> KubernetesTestServer::object(const QString &resource,
 
 void KubernetesTestServer::compact()
 {
+    // The compaction takes a version of its own: what was seen before it is gone, while a list
+    // made after it is whole and its continue tokens hold.
     m_history.clear();
-    m_oldestResourceVersion = m_resourceVersion + 1;
+    m_oldestResourceVersion = ++m_resourceVersion;
 }
 
 void KubernetesTestServer::emitEvent(const QString &resource, const QString &type, const QJsonObject &object)
@@ -1011,16 +1013,36 @@ void KubernetesTestServer::setChurn(int perSecond)
     m_churn->start(std::max(1, 1000 / perSecond));
 }
 
+void KubernetesTestServer::churn(int events)
+{
+    // Picked from the keys as they are now, each once: walking the map to a random place for
+    // every event would cost a pass over every pod.
+    const auto pods = [this] { return std::as_const(m_objects).constFind("pods"); };
+    if (pods() == m_objects.cend())
+        return;
+    QStringList keys = pods()->keys();
+    for (int i = 0; i < events && !keys.isEmpty(); ++i) {
+        const qsizetype at = QRandomGenerator::global()->bounded(keys.size());
+        keys.swapItemsAt(at, keys.size() - 1);
+        QJsonObject pod = pods()->value(keys.takeLast());
+        churnPod(std::move(pod));
+    }
+}
+
 void KubernetesTestServer::churnOnce()
 {
     const auto pods = std::as_const(m_objects).constFind("pods");
     if (pods == m_objects.cend() || pods->isEmpty())
         return;
-    ++m_churnEvents;
-    const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
     auto it = pods->cbegin();
     std::advance(it, QRandomGenerator::global()->bounded(int(pods->size())));
-    QJsonObject pod = it.value(); // a copy: the map changes below
+    churnPod(it.value()); // a copy: the map changes there
+}
+
+void KubernetesTestServer::churnPod(QJsonObject pod)
+{
+    ++m_churnEvents;
+    const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
     const QJsonObject metadata = pod.value("metadata").toObject();
     if (m_churnEvents % 5 == 0) {
         remove("pods", metadata.value("namespace").toString(), metadata.value("name").toString());

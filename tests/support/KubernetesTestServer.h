@@ -135,6 +135,8 @@ public:
     // Pod churn: about `perSecond` watch events a second (a container of a pod restarted, and
     // every fifth a pod replaced by a new one); 0 stops it.
     void setChurn(int perSecond);
+    // `events` churn events at once, as the timer makes them.
+    void churn(int events);
     qint64 churnEvents() const { return m_churnEvents; }
 
     // Watches.
@@ -216,6 +218,7 @@ private:
     // The answer gzip-compressed when the request accepts gzip and it is large enough.
     HttpResponse compressed(const HttpRequest &request, HttpResponse response) const;
     void churnOnce();
+    void churnPod(QJsonObject pod);
     void watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
     HttpResponse get(const ResourcePath &path) const;
     HttpResponse getYaml(const ResourcePath &path) const;

@@ -97,10 +97,22 @@ QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec,
     return QtConcurrent::run(codec.decodeLines, std::move(lines));
 }
 
+// Decodes a page on a worker and, when pages came before, moves its items behind theirs there
+// too: the grown list moves every item listed so far, which is no work for the UI thread.
 QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const detail::K8sWatchCodec &codec,
-                                                                        QByteArray body)
+                                                                        QByteArray body, std::shared_ptr<void> into)
 {
-    return QtConcurrent::run(codec.decodeList, std::move(body));
+    return QtConcurrent::run(
+        [decode = codec.decodeList, append = codec.appendPage,
+         into = std::move(into)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
+            auto list = decode(std::move(body));
+            if (list && into) {
+                append(into, list->items);
+                list->items = into;
+            }
+            return list;
+        },
+        std::move(body));
 }
 
 QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::milliseconds delay)
@@ -146,7 +158,7 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (!body)
             co_return PassResult{PassEnd::failed, body.error().description()};
         QFuture<std::expected<detail::K8sDecodedList, QString>> decoding =
-            decodeListLater(state->codec, std::move(body->data));
+            decodeListLater(state->codec, std::move(body->data), std::move(items));
         co_await decoding;
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
@@ -154,10 +166,7 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (!list)
             co_return PassResult{PassEnd::failed,
                                  QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error())};
-        if (!items)
-            items = std::move(list->items);
-        else
-            state->codec.appendPage(items, list->items);
+        items = std::move(list->items);
         version = list->resourceVersion;
         next = paged ? list->continueToken : QString();
         if (next.isEmpty())

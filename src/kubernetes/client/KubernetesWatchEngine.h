@@ -62,7 +62,8 @@ struct K8sWatchCodec {
     // Both run on worker threads.
     std::function<K8sDecodedLines(QList<QByteArray>)> decodeLines;
     std::function<std::expected<K8sDecodedList, QString>(QByteArray)> decodeList;
-    // UI thread: moves the items of a later page behind those of the first.
+    // Worker thread, after a later page's decode: moves its items behind those of the pages
+    // before.
     std::function<void(const std::shared_ptr<void> &into, const std::shared_ptr<void> &page)> appendPage;
     // UI thread: the list (may be null) and the events of the lines before `upTo`.
     std::function<void(std::shared_ptr<void> relisted, const K8sDecodedLines &decoded, qsizetype upTo)> deliver;

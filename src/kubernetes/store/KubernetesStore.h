@@ -269,8 +269,9 @@ private:
     // Lets the event loop run once before going on.
     static QCoro::Task<> nextTurn();
     // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
-    // turn of the window may.
-    static void releaseInBackground(std::shared_ptr<void> garbage);
+    // turn of the window may. `thenTrim`: the heaps give what is free back to the system after
+    // (worker threads' heaps keep freed memory until told to).
+    static void releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim = false);
     // The CPU time the calling thread has used so far.
     static qint64 threadCpuNs();
     // The objects a merge replaced or removed, freed on a worker thread: freeing thousands of
@@ -464,18 +465,49 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             break;
     }
     if (!removed) {
-        if (stale())
-            co_return false;
+        // Looked for in slices too, from the last row down. A removal meanwhile moves the last
+        // row into the freed slot, so a row not looked at yet never moves above the walk (one
+        // looked at may come below it and be looked at again); rows added meanwhile come from
+        // events after the listing, which must stay.
+        QSet<QString> gone;
+        qsizetype row = -1;
+        for (;;) {
+            if (stale())
+                co_return false;
+            const auto &list = state(clusterId).template list<T>();
+            row = row < 0 ? list.size() : std::min(row, list.size());
+            QElapsedTimer slice;
+            slice.start();
+            do {
+                for (const qsizetype end = std::max<qsizetype>(0, row - 256); row > end;) {
+                    QString id = list.idAt(--row);
+                    if (!listed.contains(id) && !(keep && keep(id)))
+                        gone.insert(std::move(id));
+                }
+            } while (row > 0 && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            if (row == 0)
+                break;
+            co_await nextTurn();
+        }
         K8sRowChangeSet changes;
         K8sSpent<T> spent;
-        removeUnlisted<T>(mutableState(clusterId), listed, keep, changes, &spent);
+        auto &list = mutableState(clusterId).template mutableList<T>();
+        for (const QString &id : std::as_const(gone)) {
+            if (keep && keep(id))
+                continue;
+            if (std::shared_ptr<const T> taken = list.take(id)) {
+                spent.append(std::move(taken));
+                changes.removed(id);
+            }
+        }
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
         if (!spent.isEmpty())
             releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
     }
     releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
-        std::move(items), std::move(rows), std::move(listed)));
+                            std::move(items), std::move(rows), std::move(listed)),
+                        true);
     co_return true;
 }
 

@@ -162,10 +162,14 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
         waiter->finish();
 }
 
-void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage)
+void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim)
 {
     if (garbage.use_count() == 1)
-        QThreadPool::globalInstance()->start([garbage = std::move(garbage)]() mutable { garbage.reset(); });
+        QThreadPool::globalInstance()->start([garbage = std::move(garbage), thenTrim]() mutable {
+            garbage.reset();
+            if (thenTrim)
+                malloc_trim(0);
+        });
 }
 
 qint64 KubernetesStore::threadCpuNs()

@@ -2,6 +2,11 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
 namespace obre {
 
 K8sOverviewPods::K8sOverviewPods(KubernetesStore &store, const QUuid &clusterId, QObject *parent)
@@ -25,8 +30,13 @@ void K8sOverviewPods::setFollowing(bool following)
     if (following == m_following)
         return;
     m_following = following;
-    if (following)
+    if (following) {
         reread();
+    } else {
+        ++m_readings;
+        m_reading = false;
+        m_noticedWhileReading.clear();
+    }
 }
 
 int K8sOverviewPods::rowCount(const QModelIndex &parent) const
@@ -61,30 +71,60 @@ quint8 K8sOverviewPods::flagsOf(const kube::Pod &pod)
     return flags;
 }
 
-void K8sOverviewPods::reread()
+K8sOverviewPods::Reading K8sOverviewPods::read(const K8sObjectList<kube::Pod> &pods)
 {
-    beginResetModel();
-    m_rows.clear();
-    m_ids.clear();
-    m_rowOf.clear();
-    m_flags.clear();
-    m_running = 0;
-    const auto &pods = m_store.state(m_clusterId).list<kube::Pod>();
+    Reading reading;
+    reading.flags.reserve(pods.size());
     for (qsizetype row = 0; row < pods.size(); ++row) {
         const quint8 flags = flagsOf(pods.at(row));
         if (!flags)
             continue;
         const QString id = pods.idAt(row);
-        m_flags.insert(id, flags);
+        reading.flags.insert(id, flags);
         if (flags & runningFlag)
-            ++m_running;
+            ++reading.running;
         if (flags & crashLoopingFlag) {
-            m_rowOf.insert(id, m_rows.size());
-            m_rows.append(pods.findShared(id));
-            m_ids.append(id);
+            reading.rowOf.insert(id, reading.rows.size());
+            reading.rows.append(pods.findShared(id));
+            reading.ids.append(id);
         }
     }
+    return reading;
+}
+
+void K8sOverviewPods::reread()
+{
+    const quint64 number = ++m_readings;
+    m_noticedWhileReading.clear();
+    const auto &pods = m_store.state(m_clusterId).list<kube::Pod>();
+    if (pods.size() <= readInPlaceAtMost) {
+        m_reading = false;
+        install(read(pods));
+        return;
+    }
+    m_reading = true;
+    QtConcurrent::run([pods] { return read(pods); }).then(this, [this, number](Reading reading) {
+        if (number != m_readings)
+            return;
+        m_reading = false;
+        install(std::move(reading));
+        for (const K8sRowChanges &changes : std::exchange(m_noticedWhileReading, {}))
+            apply(changes);
+    });
+}
+
+void K8sOverviewPods::install(Reading reading)
+{
+    beginResetModel();
+    std::swap(m_rows, reading.rows);
+    std::swap(m_ids, reading.ids);
+    std::swap(m_rowOf, reading.rowOf);
+    std::swap(m_flags, reading.flags);
+    m_running = reading.running;
     endResetModel();
+    // What the last read held goes on a worker: a large cluster's takes a while to free.
+    if (!reading.flags.isEmpty())
+        QThreadPool::globalInstance()->start([spent = std::move(reading)] {});
     emit countsChanged();
 }
 
@@ -92,6 +132,10 @@ void K8sOverviewPods::apply(const K8sRowChanges &changes)
 {
     if (changes.reset) {
         reread();
+        return;
+    }
+    if (m_reading) {
+        m_noticedWhileReading.append(changes);
         return;
     }
     const qsizetype running = m_running;

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace obre {
 
 K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf, QObject *parent)
@@ -129,24 +131,50 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 
 void K8sResourceTableModel::removeUids(const QStringList &uids)
 {
-    for (const QString &uid : uids) {
-        const int at = m_index.value(uid, -1);
-        if (at < 0)
-            continue;
-        const int last = int(m_rows.size()) - 1;
-        if (at != last) {
-            // The last row takes the removed row's slot; the view sorts, so slots carry no order.
-            m_rows[at] = m_rows.at(last);
-            m_index.insert(m_rows.at(at).uid, at);
-            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    QList<int> gone;
+    gone.reserve(uids.size());
+    for (const QString &uid : uids)
+        if (const auto at = m_index.constFind(uid); at != m_index.cend()) {
+            gone.append(*at);
+            m_index.erase(at);
         }
-        beginRemoveRows({}, last, last);
-        m_index.remove(uid);
-        m_rows.removeLast();
-        endRemoveRows();
-        if (m_perf)
-            ++m_perf->modelRemovals;
+    if (gone.isEmpty())
+        return;
+    std::sort(gone.begin(), gone.end());
+    // The rows kept beyond the new end take the slots of the rows gone before it (the view
+    // sorts, so slots carry no order), and the end goes in one removal: a sorted proxy and the
+    // view rebuild their mapping once, not once a row.
+    const int size = int(m_rows.size());
+    const int kept = size - int(gone.size());
+    // The highest slot below or at `from` whose row stays, walking down past the gone ones.
+    int from = size - 1;
+    qsizetype goneAbove = gone.size() - 1;
+    const auto nextKeptFromTheEnd = [&] {
+        for (;; --from) {
+            while (goneAbove >= 0 && gone.at(goneAbove) > from)
+                --goneAbove;
+            if (goneAbove < 0 || gone.at(goneAbove) != from)
+                return from--;
+        }
+    };
+    int firstMoved = -1;
+    int lastMoved = -1;
+    for (const int slot : std::as_const(gone)) {
+        if (slot >= kept)
+            break;
+        m_rows[slot] = m_rows.at(nextKeptFromTheEnd());
+        m_index.insert(m_rows.at(slot).uid, slot);
+        if (firstMoved < 0)
+            firstMoved = slot;
+        lastMoved = slot;
     }
+    if (firstMoved >= 0)
+        emit dataChanged(index(firstMoved, 0), index(lastMoved, columnCount() - 1));
+    beginRemoveRows({}, kept, size - 1);
+    m_rows.resize(kept);
+    endRemoveRows();
+    if (m_perf)
+        m_perf->modelRemovals += int(gone.size());
 }
 
 QModelIndex K8sResourceTableModel::index(int row, int column, const QModelIndex &parent) const
