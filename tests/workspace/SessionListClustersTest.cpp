@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -139,6 +140,34 @@ private slots:
         QVERIFY(!rows(model).contains("  t Overview"));
         panel.clickRow(model.rowOfCluster(lab.id), {});
         QVERIFY(!rows(model).contains("  t Pods"));
+    }
+
+    // Opening a section of a cluster low in a long list rebuilds the list; the rows the user
+    // scrolled to stay where they were, though the keyboard cursor sits on a row out of sight.
+    void openingASectionKeepsTheScrolledPlace()
+    {
+        QList<KubernetesClusterRecord> clusters;
+        for (int i = 0; i < 30; ++i)
+            clusters << clusterIn(QStringLiteral("lab-%1").arg(i, 2, 10, QChar('0')), EnvironmentID::dev);
+        ShownList list(clusters);
+        SessionListPanel &panel = list.panel;
+        SessionListModel &model = panel.model();
+        panel.resize(320, 400);
+        const QUuid last = clusters.last().id;
+        panel.clickRow(model.rowOfCluster(last), {});
+        panel.listView()->setCurrentIndex(model.index(0, 0));
+        QScrollBar *bar = panel.listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        const int clusterY = list.rectOf(model.rowOfCluster(last)).top();
+
+        const int workloads = model.rowOfCluster(last) + 4;
+        QCOMPARE(rows(model)[workloads], QStringLiteral("  t Workloads"));
+        panel.clickRow(workloads, {});
+        QCOMPARE(rows(model)[workloads + 2], QStringLiteral("  t Pods"));
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(list.rectOf(model.rowOfCluster(last)).top(), clusterY);
     }
 
     void theStarTogglesTheFavouriteWithoutOpening()

@@ -126,7 +126,12 @@ protected:
                 return;
             for (int row = 0; row < model->rowCount(); ++row)
                 if (rowKey(model->index(row, 0)) == m_currentKey) {
+                    // Putting the cursor back must not scroll: the user stays on the rows they
+                    // scrolled to, even when the cursor's row is out of sight.
+                    const bool scrolls = hasAutoScroll();
+                    setAutoScroll(false);
                     setCurrentIndex(model->index(row, 0));
+                    setAutoScroll(scrolls);
                     return;
                 }
         });
