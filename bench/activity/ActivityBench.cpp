@@ -2,6 +2,7 @@
 // whole file, a text filter over all of it (with the longest UI turn meanwhile), a sort by
 // user, and the CSV and JSON exports of everything.
 #include "activity/ActivityLog.h"
+#include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // The machine is shared; figures are for two worker threads.
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    backgroundPool()->setMaxThreadCount(2);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/audit.log.jsonl");
     QElapsedTimer timer;

@@ -4,6 +4,7 @@
 // rescan after a host reading; each the wall time of the UI thread's own part and the longest
 // UI turn a 1 ms timer sees until the page has followed, with the page shown and off screen.
 #include "AppStateHarness.h"
+#include "core/BackgroundPool.h"
 
 #include "issues/IssueFeeds.h"
 #include "issues/IssueFilters.h"
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
 
     int round = 0;
     const auto idle = [&store] {
-        return !store.isScanning() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        return !store.isScanning() && backgroundPool()->activeThreadCount() == 0;
     };
     kubernetes.setIssues(findings(round));
     store.merge();

@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -32,6 +35,10 @@ public:
         qint64 startNs = 0;
         double wallMs = 0;
         double cpuMs = 0;
+        // Times the UI thread was taken off its core during the turn for another thread
+        // (involuntary) or waited itself (voluntary): the gap between wall and CPU time.
+        long preempted = 0;
+        long waited = 0;
         std::vector<Event> events;
     };
     // Keeps the turns over `thresholdMs` of wall or UI-thread CPU time.
@@ -52,8 +59,8 @@ public:
         std::printf("longest turns (%zu over %.1f ms):\n", turns.size(), m_threshold);
         for (std::size_t i = 0; i < turns.size() && int(i) < count; ++i) {
             const Turn &turn = turns[i];
-            std::printf("  at %.3f s: %6.1f ms wall, %6.1f ms CPU\n", double(turn.startNs) / 1e9, turn.wallMs,
-                        turn.cpuMs);
+            std::printf("  at %.3f s: %6.1f ms wall, %6.1f ms CPU, preempted %ld, waited %ld\n",
+                        double(turn.startNs) / 1e9, turn.wallMs, turn.cpuMs, turn.preempted, turn.waited);
             for (const Event &event : turn.events)
                 std::printf("    at %.3f s: %6.1f ms wall, %6.1f ms CPU, event %d to %s\n",
                             double(event.startNs) / 1e9, event.wallMs, event.cpuMs, event.type,
@@ -99,16 +106,26 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
+    static std::pair<long, long> switches()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {usage.ru_nivcsw, usage.ru_nvcsw};
+    }
     void beginTurn()
     {
         m_current = {};
         m_current.startNs = monotonicNs();
         m_turnCpuNs = threadCpuNs();
+        m_turnSwitches = switches();
     }
     void endTurn()
     {
         m_current.wallMs = double(monotonicNs() - m_current.startNs) / 1e6;
         m_current.cpuMs = double(threadCpuNs() - m_turnCpuNs) / 1e6;
+        const auto [preempted, waited] = switches();
+        m_current.preempted = preempted - m_turnSwitches.first;
+        m_current.waited = waited - m_turnSwitches.second;
         if (m_current.wallMs > m_threshold || m_current.cpuMs > m_threshold)
             m_turns.push_back(std::move(m_current));
         beginTurn();
@@ -116,6 +133,7 @@ private:
     std::vector<Turn> m_turns;
     Turn m_current;
     qint64 m_turnCpuNs = 0;
+    std::pair<long, long> m_turnSwitches;
     const QObject *m_marker = nullptr;
     double m_threshold = 0;
     int m_depth = 0;

@@ -40,6 +40,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -324,7 +325,10 @@ int main(int argc, char **argv)
     const qsizetype serverPods = expected.value(0).toLongLong();
     const quint64 serverDigest = expected.value(1).toULongLong();
     // The pods are compared on a worker over a copy sharing the store's objects, so that the
-    // check takes no time from the UI turns measured.
+    // check takes no time from the UI turns measured; in a pool of its own, so that neither the
+    // program's work nor Qt's waits for it.
+    QThreadPool checker;
+    checker.setMaxThreadCount(1);
     QFuture<quint64> checking;
     bool relisted = false;
     const bool checked = waitFor(
@@ -340,7 +344,7 @@ int main(int argc, char **argv)
             const auto &pods = store.state(record.id).list<kube::Pod>();
             if (pods.size() != serverPods)
                 return false;
-            checking = QtConcurrent::run([pods] {
+            checking = QtConcurrent::run(&checker, [pods] {
                 static const QString none;
                 quint64 digest = 0;
                 for (const kube::Pod &pod : pods)

@@ -1,5 +1,6 @@
 #include "activity/ActivityLog.h"
 
+#include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
 
 #include <QCoreApplication>
@@ -209,13 +210,15 @@ void ActivityLog::startQuery()
             },
             Qt::QueuedConnection);
     };
-    m_watcher.setFuture(QtConcurrent::run([source = m_source, filter = m_filter, column = m_column,
-                                           newestFirst = m_newestFirst, clock = ActivityClock::current(),
-                                           cancel = m_queryCancel, generation, progress] {
-        ActivityQueryResult made = runActivityQuery(*source, filter, column, newestFirst, clock, cancel.get(), progress);
-        made.generation = generation;
-        return made;
-    }));
+    m_watcher.setFuture(
+        QtConcurrent::run(backgroundPool(),
+                          [source = m_source, filter = m_filter, column = m_column, newestFirst = m_newestFirst,
+                           clock = ActivityClock::current(), cancel = m_queryCancel, generation, progress] {
+                              ActivityQueryResult made =
+                                  runActivityQuery(*source, filter, column, newestFirst, clock, cancel.get(), progress);
+                              made.generation = generation;
+                              return made;
+                          }));
 }
 
 std::optional<AuditEvent> ActivityLog::event(const ActivityEntry &entry) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BackgroundPool.h"
+
 #include <QThreadPool>
 
 #include <atomic>
@@ -16,7 +18,7 @@ namespace obre {
 // keeping the items' order. The calling thread takes items itself and only ever waits for an
 // item another thread is already running, never for a task still queued: so it is safe inside a
 // task of that same pool (QtConcurrent's blocking calls wait for queued work and deadlock when
-// every thread of the pool is a caller). pool: the global pool when none.
+// every thread of the pool is a caller). pool: the background pool when none.
 template <typename Container, typename Function>
 auto mapOnIdleThreads(const Container &items, Function &&map, QThreadPool *pool = nullptr)
     -> std::vector<std::decay_t<std::invoke_result_t<Function &, const typename Container::value_type &>>>
@@ -48,7 +50,7 @@ auto mapOnIdleThreads(const Container &items, Function &&map, QThreadPool *pool 
             progress->changed.notify_all();
     };
 
-    QThreadPool *threads = pool ? pool : QThreadPool::globalInstance();
+    QThreadPool *threads = pool ? pool : backgroundPool();
     const size_t helpers = std::min(total, size_t(std::max(1, threads->maxThreadCount()))) - 1;
     for (size_t h = 0; h < helpers; ++h)
         if (!threads->tryStart(work))

@@ -1,5 +1,6 @@
 #include "identity/IdentityState.h"
 
+#include "core/BackgroundPool.h"
 #include "identity/IdentityLog.h"
 
 #include <QCoroFuture>
@@ -110,17 +111,17 @@ std::expected<void, OBREAuthSessionKeychainError> removeOnWorker(OBREAuthSession
 
 QCoro::Task<std::expected<std::optional<StoredAuthSession>, OBREAuthSessionKeychainError>> OBREIdentityState::loadStored()
 {
-    co_return co_await QtConcurrent::run(&loadOnWorker, m_keychain);
+    co_return co_await QtConcurrent::run(backgroundPool(), &loadOnWorker, m_keychain);
 }
 
 QCoro::Task<std::expected<void, OBREAuthSessionKeychainError>> OBREIdentityState::saveStored(StoredAuthSession session)
 {
-    co_return co_await QtConcurrent::run(&saveOnWorker, m_keychain, session);
+    co_return co_await QtConcurrent::run(backgroundPool(), &saveOnWorker, m_keychain, session);
 }
 
 QCoro::Task<std::expected<void, OBREAuthSessionKeychainError>> OBREIdentityState::removeStored()
 {
-    co_return co_await QtConcurrent::run(&removeOnWorker, m_keychain);
+    co_return co_await QtConcurrent::run(backgroundPool(), &removeOnWorker, m_keychain);
 }
 
 QCoro::Task<> OBREIdentityState::restoreSession()

@@ -1,5 +1,6 @@
 #include "AuditLogWriter.h"
 
+#include "core/BackgroundPool.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -236,7 +237,7 @@ AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDate
             line->keep = !event || event->timestamp >= *cutoff;
         };
         if (undecided.size() > 256)
-            QtConcurrent::blockingMap(undecided, decide);
+            QtConcurrent::blockingMap(backgroundPool(), undecided, decide);
         else
             std::for_each(undecided.begin(), undecided.end(), decide);
         for (const Line &line : lines) {

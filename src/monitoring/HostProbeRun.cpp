@@ -1,5 +1,6 @@
 #include "monitoring/HostProbeRun.h"
 
+#include "core/BackgroundPool.h"
 #include "core/Diagnostics.h"
 #include "model/KnownHosts.h"
 #include "monitoring/ProbeScripts.h"
@@ -166,9 +167,8 @@ void HostProbeRun::childFinished(const ProcessResult &result)
     connect(m_parsing, &QFutureWatcher<std::any>::finished, this, [this] {
         report({m_parsing->result(), std::nullopt});
     });
-    m_parsing->setFuture(QtConcurrent::run([parse = m_parse, output = result.standardOutput] {
-        return parse(utf8(output));
-    }));
+    m_parsing->setFuture(QtConcurrent::run(
+        backgroundPool(), [parse = m_parse, output = result.standardOutput] { return parse(utf8(output)); }));
 }
 
 void HostProbeRun::fail(HostProbeFailure failure)

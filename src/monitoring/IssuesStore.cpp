@@ -1,5 +1,6 @@
 #include "monitoring/IssuesStore.h"
 
+#include "core/BackgroundPool.h"
 #include "core/Trace.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
@@ -90,7 +91,7 @@ QSet<QString> storedIds(const QVariant &value)
 void release(QList<AppIssue> issues)
 {
     if (issues.size() > 512)
-        QThreadPool::globalInstance()->start([issues = std::move(issues)]() mutable { issues = {}; });
+        backgroundPool()->start([issues = std::move(issues)]() mutable { issues = {}; });
 }
 
 } // namespace
@@ -261,8 +262,9 @@ void IssuesStore::mergeInBackground()
         keepMade(std::move(merged.made));
         mergePromptly();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [taken = takeFeeds(), previous = m_issues, at = now()] { return combine(taken, previous, at); }));
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [taken = takeFeeds(), previous = m_issues, at = now()] {
+        return combine(taken, previous, at);
+    }));
 }
 
 void IssuesStore::publish(Merged merged)

@@ -1,8 +1,9 @@
 #include "HostTrustManager.h"
 
 #include "ArgumentValidator.h"
-#include "core/BlankText.h"
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
+#include "core/BlankText.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
 #include "security/SecurityPolicy.h"
@@ -79,12 +80,12 @@ void showFailureAlert(const QString &title, const QString &text)
 // The two blocking tool runs, off the UI thread.
 QFuture<HostTrustManager::KeyscanData> scanInBackground(const QString &host, int port)
 {
-    return QtConcurrent::run([host, port] { return HostTrustManager::scanHostKeys(host, port); });
+    return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::scanHostKeys(host, port); });
 }
 
 QFuture<bool> verifyInBackground(const QString &host, int port)
 {
-    return QtConcurrent::run([host, port] { return HostTrustManager::verifySavedKey(host, port); });
+    return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::verifySavedKey(host, port); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "KeychainCredentialStore.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
@@ -95,7 +96,7 @@ struct CredentialRead {
 
 QFuture<CredentialRead> readCredentialInBackground(Keychain &keychain, const QString &key)
 {
-    return QtConcurrent::run([&keychain, key] {
+    return QtConcurrent::run(backgroundPool(), [&keychain, key] {
         const auto result = keychain.read(KeychainCredentialStore::service, key);
         return result ? CredentialRead{*result, std::nullopt} : CredentialRead{std::nullopt, result.error()};
     });

@@ -1,6 +1,7 @@
 #include "LoginShellPath.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "platform/ProcessRunner.h"
 
 #include <QFileInfo>
@@ -64,7 +65,7 @@ const std::optional<QString> &value()
 
 void prewarm()
 {
-    (void)QtConcurrent::run([] { (void)value(); });
+    (void)QtConcurrent::run(backgroundPool(), [] { (void)value(); });
 }
 
 } // namespace obre::LoginShellPath

@@ -1,5 +1,6 @@
 #include "VaultSettings.h"
 
+#include "core/BackgroundPool.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,8 @@ QCoro::Task<std::expected<VaultConfiguration, VaultError>> VaultSettings::curren
     if (!m_enabled)
         co_return std::unexpected(VaultError::notConfigured());
     const VaultKeychain keychain = m_keychain;
-    const std::optional<QString> token = co_await QtConcurrent::run([keychain] { return keychain.loadToken(); });
+    const std::optional<QString> token =
+        co_await QtConcurrent::run(backgroundPool(), [keychain] { return keychain.loadToken(); });
     co_return configuration(token);
 }
 

@@ -1,6 +1,7 @@
 #include "sessionimport/SSHImageImportState.h"
 
 #include "appstate/AppState.h"
+#include "core/BackgroundPool.h"
 #include "core/BlankText.h"
 #include "sessionimport/HostTextExtraction.h"
 
@@ -157,7 +158,7 @@ void SSHImageImportState::runRecognition()
     m_recognitionPercent = 0;
     m_ocrError.reset();
     emit changed();
-    watcher->setFuture(QtConcurrent::run([image = m_image](QPromise<HostRecognition> &promise) {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [image = m_image](QPromise<HostRecognition> &promise) {
         promise.setProgressRange(0, 100);
         RecognitionMonitor monitor;
         monitor.progress = [&promise](int percent) { promise.setProgressValue(percent); };

@@ -1,6 +1,7 @@
 #include "sftp/SFTPBrowser.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
@@ -476,7 +477,8 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
     std::optional<SFTPError> error = outcome.error;
     std::optional<QList<SFTPItem>> parsed;
     if (!error) {
-        QFuture<std::optional<QList<SFTPItem>>> parsing = QtConcurrent::run(remote::parseListing, outcome.output, path);
+        QFuture<std::optional<QList<SFTPItem>>> parsing =
+            QtConcurrent::run(backgroundPool(), remote::parseListing, outcome.output, path);
         parsed = co_await parsing;
         if (!self || generation != m_listingGeneration)
             co_return;
@@ -1096,7 +1098,7 @@ QCoro::Task<> SFTPBrowser::planUploads(QList<QUuid> ids, QStringList paths, QStr
 {
     QPointer<SFTPBrowser> self(this);
     // The file system is asked off the UI thread: thousands of files are thousands of stats.
-    QFuture<QList<LocalFileFacts>> reading = QtConcurrent::run([paths] {
+    QFuture<QList<LocalFileFacts>> reading = QtConcurrent::run(backgroundPool(), [paths] {
         QList<LocalFileFacts> facts;
         facts.reserve(paths.size());
         for (const QString &path : paths) {
@@ -1646,7 +1648,7 @@ QCoro::Task<> SFTPBrowser::runUploadBatch(QUuid job, QList<BatchFile> files, QSt
         QString failure;
     };
     // Off the UI thread: a stat per file, and the list tar reads.
-    QFuture<Listed> listing = QtConcurrent::run([files, list] {
+    QFuture<Listed> listing = QtConcurrent::run(backgroundPool(), [files, list] {
         Listed listed;
         QByteArray names;
         for (const BatchFile &file : files) {

@@ -1,5 +1,6 @@
 #include "terminal/SSHCommandRunner.h"
 
+#include "core/BackgroundPool.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
 #include "terminal/SSHControlSocket.h"
@@ -80,8 +81,9 @@ QCoro::Task<SSHCommandResult> ProcessSSHCommandRunner::run(RemoteControlChannelC
                                                            std::chrono::milliseconds timeout)
 {
     const QStringList args = arguments(config, command);
-    QFuture<SSHCommandResult> future = QtConcurrent::run(
-        [args, stdIn, timeout] { return runBlocking(TerminalLaunch::sshProgram, args, stdIn, timeout); });
+    QFuture<SSHCommandResult> future = QtConcurrent::run(backgroundPool(), [args, stdIn, timeout] {
+        return runBlocking(TerminalLaunch::sshProgram, args, stdIn, timeout);
+    });
     SSHCommandResult result = co_await future;
     co_return result;
 }

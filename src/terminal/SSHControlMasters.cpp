@@ -1,6 +1,7 @@
 #include "terminal/SSHControlMasters.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "platform/ProcessRunner.h"
 #include "terminal/TerminalLaunch.h"
 
@@ -59,7 +60,7 @@ QFuture<void> SSHControlMasters::endAll()
         const QMutexLocker lock(&m_mutex);
         sockets.swap(m_sockets);
     }
-    return QtConcurrent::run([sockets] {
+    return QtConcurrent::run(backgroundPool(), [sockets] {
         for (auto it = sockets.cbegin(); it != sockets.cend(); ++it)
             endMaster(it.key(), it.value());
     });

@@ -1,6 +1,7 @@
 #include "InventoryFixture.h"
 #include "HostTableImage.h"
 #include "TestRegistry.h"
+#include "core/BackgroundPool.h"
 
 #include "sessionimport/HostTextExtraction.h"
 #include "sessionimport/SSHImageImportState.h"
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(state.step(), ImageImportStep::upload);
         QVERIFY(state.hasImage());
         QVERIFY(!state.ocrError());
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool()->waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(state.detectedEntries().size(), 1);

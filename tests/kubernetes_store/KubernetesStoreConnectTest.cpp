@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "TurnProbe.h"
+#include "core/BackgroundPool.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/KubernetesApplication.h"
@@ -196,7 +197,7 @@ private slots:
             QVERIFY(opened.open(QIODevice::WriteOnly));
             opened.write("go\n");
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(120'000));
+        QVERIFY(backgroundPool()->waitForDone(120'000));
         // What the ended check posted to this thread is delivered before this watcher's end.
         QFutureWatcher<void> after;
         QSignalSpy delivered(&after, &QFutureWatcherBase::finished);

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "core/BackgroundPool.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/ConfigMap.h"
@@ -374,13 +375,13 @@ private slots:
             return std::count_if(events.cbegin(), events.cend(),
                                  [](const K8sConnectionEvent &e) { return e.stage == QStringLiteral("Transport"); });
         };
-        // The settings resolve on the shared thread pool: hold it, so the connect is still waiting
+        // The settings resolve on the background pool: hold it, so the connect is still waiting
         // for them when the cluster goes.
-        QThreadPool &pool = *QThreadPool::globalInstance();
+        QThreadPool &pool = *backgroundPool();
         const int threads = pool.maxThreadCount();
         pool.setMaxThreadCount(1);
         QSemaphore hold;
-        QFuture<void> holder = QtConcurrent::run([&hold] { hold.acquire(); });
+        QFuture<void> holder = QtConcurrent::run(backgroundPool(), [&hold] { hold.acquire(); });
         QCoro::Task<> connecting = f.store.connectCluster(id, true);
         const bool waited = !connecting.isReady();
         if (deletes)

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "core/BackgroundPool.h"
 
 #include "kubernetes/connection/KubeconfigImportDetails.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(before, 1);
 
         // Every worker busy: the next check waits in the queue while the model goes.
-        QThreadPool &pool = *QThreadPool::globalInstance();
+        QThreadPool &pool = *backgroundPool();
         QSemaphore started;
         QSemaphore release;
         const int workers = pool.maxThreadCount();

@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "TurnProbe.h"
 #include "WorkspaceFixture.h"
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HelmRelease.h"
@@ -39,6 +40,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -344,11 +347,28 @@ private slots:
         QCOMPARE(ids.size(), overview.rowCount());
         QCOMPARE(resets.size(), 1);
 
-        // A read still running when the overview stops following lands nowhere.
+        // A read still running when the overview stops following lands nowhere. Every worker is
+        // held meanwhile: a read that ended before the overview stopped would land, rightly.
+        QThreadPool &pool = *backgroundPool();
+        const int workers = pool.maxThreadCount();
+        QSemaphore started;
+        QSemaphore release;
+        const auto letGo = qScopeGuard([&] {
+            release.release(workers);
+            pool.waitForDone(60'000);
+        });
+        for (int i = 0; i < workers; ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        QVERIFY(started.tryAcquire(workers, 60'000));
         overview.setFollowing(false);
         overview.setFollowing(true);
+        QVERIFY(overview.isReading());
         overview.setFollowing(false);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60'000));
+        release.release(workers);
+        QVERIFY(pool.waitForDone(60'000));
         QCoreApplication::processEvents();
         QCOMPARE(overview.crashLooping(), looping);
         QCOMPARE(resets.size(), 1);

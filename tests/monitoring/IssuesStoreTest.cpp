@@ -1,3 +1,4 @@
+#include "core/BackgroundPool.h"
 #include "monitoring/IssuesStore.h"
 #include "DiagnosticCapture.h"
 #include "ManualMainQueue.h"
@@ -210,7 +211,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         held.release();
         QTRY_VERIFY(firstDone);
-        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QTRY_COMPARE(backgroundPool()->activeThreadCount(), 0);
 
         // The next rescan after a change is published from its worker.
         reported = u"newest"_s;
@@ -273,7 +274,7 @@ private slots:
         QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"host-3"_s, u"pod-1"_s}));
         held.release();
         QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"host-3"_s, u"pod-2"_s}));
-        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QTRY_COMPARE(backgroundPool()->activeThreadCount(), 0);
         QCOMPARE(made.load(), 2);
         QCOMPARE(madeOnUi.load(), 0);
         QVERIFY(!rig.store->isScanning());

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "core/BackgroundPool.h"
 #include "issues/IssueFilters.h"
 #include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
@@ -101,7 +102,7 @@ void shootPage(QWidget &widget, const QString &name)
 // Waits out a rescan the page began on a worker, then its refresh.
 void settle()
 {
-    QVERIFY(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QVERIFY(QTest::qWaitFor([] { return backgroundPool()->activeThreadCount() == 0; }));
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
 }

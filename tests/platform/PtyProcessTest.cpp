@@ -58,6 +58,13 @@ bool processGone(pid_t pid)
     return paren > 0 && line.mid(paren + 2, 1) == "Z";
 }
 
+// A pid once seen gone stays gone: the suite starts many processes, and the system may give
+// the number to a new one before the check is looked at again.
+struct Latch {
+    bool seen = false;
+    bool operator()(bool now) { return seen = seen || now; }
+};
+
 // Whether the process has set SIGHUP to be ignored (the SigIgn mask in its status).
 bool ignoresHangup(pid_t pid)
 {
@@ -207,7 +214,8 @@ private slots:
         run.process.stop(200);
         QVERIFY(run.waitForFinished());
         QCOMPARE(run.result->second, int(SIGKILL));
-        QTRY_VERIFY(processGone(background));
+        Latch backgroundGone;
+        QTRY_VERIFY(backgroundGone(processGone(background)));
     }
 
     // The destructor returns at once, even though the shell ignores the hangup; the shell
@@ -223,9 +231,11 @@ private slots:
         const pid_t background = run->output.mid(run->output.indexOf("bg=") + 3).trimmed().toInt();
         run.reset();
         QVERIFY(!processGone(shell));
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(shell), 120000);
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(background), 120000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QString("/proc/%1").arg(shell)), 120000); // reaped: no zombie left
+        Latch shellGone, backgroundGone, shellReaped;
+        QTRY_VERIFY_WITH_TIMEOUT(shellGone(processGone(shell)), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(backgroundGone(processGone(background)), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(shellReaped(!QFile::exists(QString("/proc/%1").arg(shell))),
+                                 120000); // reaped: no zombie left
     }
 
     // Jobs in process groups of their own hear the hangup even when the shell does not pass it
@@ -264,10 +274,11 @@ private slots:
             run->process.stop(200);
             QVERIFY(run->waitForFinished(120000));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(job) && processGone(stopped), 120000);
+        Latch jobGone, stoppedGone, detachedGone;
+        QTRY_VERIFY_WITH_TIMEOUT(jobGone(processGone(job)) && stoppedGone(processGone(stopped)), 120000);
         QVERIFY(!processGone(detached));
         ::kill(detached, SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(detached), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(detachedGone(processGone(detached)), 120000);
     }
 };
 

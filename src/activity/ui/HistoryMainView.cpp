@@ -6,6 +6,7 @@
 #include "activity/ui/EventList.h"
 #include "activity/ui/LogColumns.h"
 #include "activity/ui/ProgressStrip.h"
+#include "core/BackgroundPool.h"
 #include "platform/ui/PageLayouts.h"
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
@@ -774,7 +775,7 @@ void HistoryMainView::exportTo(ActivityExportFormat format, const QString &path)
                                       .arg(count));
                 emit exportFinished(QString());
             });
-    watcher->setFuture(QtConcurrent::run([source, format, path, cancel, percent] {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [source, format, path, cancel, percent] {
         return exportActivity(*source, format, path, cancel.get(), [percent](qint64 done, qint64 total) {
             percent->store(total > 0 ? int(done * 100 / total) : 100);
         });
@@ -814,8 +815,8 @@ void HistoryMainView::copyAllAsJSON()
         QApplication::clipboard()->setText(QString::fromUtf8(watcher->result()));
         watcher->deleteLater();
     });
-    watcher->setFuture(
-        QtConcurrent::run([source] { return activityExportText(*source, ActivityExportFormat::json); }));
+    watcher->setFuture(QtConcurrent::run(backgroundPool(),
+                                         [source] { return activityExportText(*source, ActivityExportFormat::json); }));
 }
 
 void HistoryMainView::confirmClear()

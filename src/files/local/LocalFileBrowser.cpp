@@ -1,5 +1,6 @@
 #include "files/local/LocalFileBrowser.h"
 
+#include "core/BackgroundPool.h"
 #include "files/local/FolderSizeService.h"
 #include "files/local/LocalFileListing.h"
 
@@ -106,7 +107,7 @@ void LocalFileBrowser::load(const std::optional<QString> &path)
     const LocalFilePlaces places = m_places;
     // Two results: the first screenful as soon as it is read (a large folder's), then the
     // whole sorted listing.
-    auto future = QtConcurrent::run([target, places](QPromise<Listing> &promise) {
+    auto future = QtConcurrent::run(backgroundPool(), [target, places](QPromise<Listing> &promise) {
         const auto first = [&promise](QList<LocalFileItem> items) {
             promise.addResult(Listing{std::move(items), {}, true});
         };

@@ -1,5 +1,6 @@
 #include "files/ui/LocalTextFileTabView.h"
 
+#include "core/BackgroundPool.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ExternalOpener.h"
@@ -271,7 +272,7 @@ void LocalTextFileTabView::load()
             return;
         applyLoad(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([path = *m_path] { return LocalTextFile::read(path); }));
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [path = *m_path] { return LocalTextFile::read(path); }));
 }
 
 void LocalTextFileTabView::applyLoad(const std::expected<LocalTextFile::Content, QString> &result)
@@ -321,8 +322,9 @@ void LocalTextFileTabView::save()
             watcher->deleteLater();
             self->finishSave(text, watcher->result());
         });
-        watcher->setFuture(
-            QtConcurrent::run([path = *self->m_path, bytes = text.toUtf8()] { return LocalTextFile::write(path, bytes); }));
+        watcher->setFuture(QtConcurrent::run(backgroundPool(), [path = *self->m_path, bytes = text.toUtf8()] {
+            return LocalTextFile::write(path, bytes);
+        }));
     });
 }
 

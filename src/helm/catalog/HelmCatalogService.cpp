@@ -1,5 +1,6 @@
 #include "helm/catalog/HelmCatalogService.h"
 
+#include "core/BackgroundPool.h"
 #include "helm/catalog/HelmIndexParser.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
@@ -136,7 +137,7 @@ QCoro::Task<QList<HelmChartEntry>> HelmCatalogService::loadRepository(HelmReposi
     setState(repository.id, HelmRepoLoadState::loading());
     const QString cachePath = cacheFilePath(repository.id);
     QFuture<std::optional<HelmCatalogSnapshot>> cacheRead =
-        QtConcurrent::run([cachePath] { return readSnapshotFile(cachePath); });
+        QtConcurrent::run(backgroundPool(), [cachePath] { return readSnapshotFile(cachePath); });
     const std::optional<HelmCatalogSnapshot> cached = co_await cacheRead;
     if (!self)
         co_return QList<HelmChartEntry>{};
@@ -171,7 +172,8 @@ QCoro::Task<QList<HelmChartEntry>> HelmCatalogService::loadRepository(HelmReposi
     } else {
         const QString repoId = repository.id;
         const QByteArray body = download.body;
-        QFuture<QList<HelmChartEntry>> parsing = QtConcurrent::run([body, repoId] { return readIndex(body, repoId); });
+        QFuture<QList<HelmChartEntry>> parsing =
+            QtConcurrent::run(backgroundPool(), [body, repoId] { return readIndex(body, repoId); });
         charts = co_await parsing;
         if (!self)
             co_return QList<HelmChartEntry>{};
@@ -181,7 +183,8 @@ QCoro::Task<QList<HelmChartEntry>> HelmCatalogService::loadRepository(HelmReposi
         // Cached charts served after a failure are stored again with the current time, so
         // the next hour does not ask the unreachable server again.
         const HelmCatalogSnapshot snapshot{repository.id, now(), charts};
-        QFuture<void> writing = QtConcurrent::run([cachePath, snapshot] { writeSnapshotFile(cachePath, snapshot); });
+        QFuture<void> writing =
+            QtConcurrent::run(backgroundPool(), [cachePath, snapshot] { writeSnapshotFile(cachePath, snapshot); });
         co_await writing;
     }
     co_return charts;

@@ -1,5 +1,6 @@
 #include "helm/docs/HelmChartDocumentationService.h"
 
+#include "core/BackgroundPool.h"
 #include "helm/docs/HelmReadmeParser.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
@@ -120,7 +121,8 @@ QCoro::Task<std::optional<HelmDocContent>> HelmChartDocumentationService::docume
     const std::optional<QString> readme = co_await fetchReadme(chart.repoId, chart.name);
     std::optional<HelmDocContent> document;
     if (readme) {
-        QFuture<HelmDocContent> parsing = QtConcurrent::run([key, text = *readme] { return makeDocument(key, text); });
+        QFuture<HelmDocContent> parsing =
+            QtConcurrent::run(backgroundPool(), [key, text = *readme] { return makeDocument(key, text); });
         document = co_await parsing;
     }
     if (self) {
@@ -141,12 +143,13 @@ QCoro::Task<std::optional<HelmDocContent>> HelmChartDocumentationService::loadFr
     if (path.isEmpty())
         co_return std::optional<HelmDocContent>();
     const QDateTime at = now();
-    QFuture<std::optional<HelmDocContent>> reading = QtConcurrent::run([path, at, key]() -> std::optional<HelmDocContent> {
-        const auto readme = readDiskEntry(path, at);
-        if (!readme)
-            return std::nullopt;
-        return makeDocument(key, *readme); // the key asked for, whatever the file says
-    });
+    QFuture<std::optional<HelmDocContent>> reading =
+        QtConcurrent::run(backgroundPool(), [path, at, key]() -> std::optional<HelmDocContent> {
+            const auto readme = readDiskEntry(path, at);
+            if (!readme)
+                return std::nullopt;
+            return makeDocument(key, *readme); // the key asked for, whatever the file says
+        });
     std::optional<HelmDocContent> document = co_await reading;
     co_return document;
 }

@@ -1,6 +1,7 @@
 #include "issues/ui/IssuesMainView.h"
 
 #include "activity/ui/ActivityStyle.h"
+#include "core/BackgroundPool.h"
 #include "issues/IssueFilters.h"
 #include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
@@ -586,7 +587,7 @@ void IssuesMainView::refreshFromStore()
         showShown();
     });
     watcher->setFuture(QtConcurrent::run(
-        [issues, ignored = m_store.ignoredIds(), filter = listFilter(), sort = m_sort] {
+        backgroundPool(), [issues, ignored = m_store.ignoredIds(), filter = listFilter(), sort = m_sort] {
             return obre::filteredIssues(issues, ignored, filter, sort);
         }));
 }
@@ -595,7 +596,7 @@ void IssuesMainView::replaceShown(QList<AppIssue> shown)
 {
     QList<AppIssue> old = std::exchange(m_shown, std::move(shown));
     if (old.size() > sortedOnTheUiThread)
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+        backgroundPool()->start([old = std::move(old)]() mutable { old = {}; });
 }
 
 void IssuesMainView::showShown()

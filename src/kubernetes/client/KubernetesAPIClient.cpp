@@ -1,5 +1,6 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/ExecCredentialPlugin.h"
 #include "kubernetes/client/K8sClientCertificate.h"
 #include "kubernetes/client/K8sDebugLog.h"
@@ -301,7 +302,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     environment.timeout = m_services.execTimeout;
     if (m_services.loginShellPath) {
         // The first lookup starts the user's shell: off the UI thread.
-        QFuture<std::optional<QString>> lookup = QtConcurrent::run(m_services.loginShellPath);
+        QFuture<std::optional<QString>> lookup = QtConcurrent::run(backgroundPool(), m_services.loginShellPath);
         co_await lookup;
         environment.loginShellPath = lookup.result();
     }
@@ -418,7 +419,7 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         K8sResponseBody::Joined joined;
         if (pieces->isWorthAThread()) {
             QFuture<K8sResponseBody::Joined> joining =
-                QtConcurrent::run([pieces = std::move(pieces)] { return pieces->join(); });
+                QtConcurrent::run(backgroundPool(), [pieces = std::move(pieces)] { return pieces->join(); });
             co_await joining;
             joined = joining.takeResult();
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sLineStream.h"
 #include "kubernetes/client/K8sSecretSource.h"
 #include "kubernetes/client/K8sTlsTrust.h"
@@ -200,13 +201,14 @@ private:
 template<class T>
 QFuture<std::expected<T, QString>> decodeOffThread(QByteArray data, K8sDecoder<T> decode)
 {
-    return QtConcurrent::run([data = std::move(data), decode = std::move(decode)]() -> std::expected<T, QString> {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-        if (error.error != QJsonParseError::NoError)
-            return std::unexpected(error.errorString());
-        return decode(document);
-    });
+    return QtConcurrent::run(backgroundPool(),
+                             [data = std::move(data), decode = std::move(decode)]() -> std::expected<T, QString> {
+                                 QJsonParseError error;
+                                 const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+                                 if (error.error != QJsonParseError::NoError)
+                                     return std::unexpected(error.errorString());
+                                 return decode(document);
+                             });
 }
 
 template<class T>

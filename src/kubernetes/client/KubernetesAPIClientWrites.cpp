@@ -1,3 +1,4 @@
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
@@ -129,7 +130,7 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
     // every 4 KB.
     if (answer->body.size() <= 256 * 1024)
         co_return decode(answer->body);
-    QFuture<QString> decoding = QtConcurrent::run(decode, answer->body);
+    QFuture<QString> decoding = QtConcurrent::run(backgroundPool(), decode, answer->body);
     co_await decoding;
     co_return decoding.takeResult();
 }
@@ -185,7 +186,8 @@ KubernetesAPIClient::listHelmReleases(std::optional<QString> namespaceName)
     const K8sResult<K8sBody> body = co_await getJson(path, query);
     if (!body)
         co_return std::unexpected(body.error());
-    QFuture<std::expected<QList<kube::HelmRelease>, QString>> decoding = QtConcurrent::run(releasesFrom, body->data);
+    QFuture<std::expected<QList<kube::HelmRelease>, QString>> decoding =
+        QtConcurrent::run(backgroundPool(), releasesFrom, body->data);
     co_await decoding;
     const auto releases = decoding.result();
     if (!releases)

@@ -1,5 +1,6 @@
 #include "kubernetes/client/KubernetesWatchEngine.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 
 #include <QCoroFuture>
@@ -94,7 +95,7 @@ struct PassResult {
 
 QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec, QList<QByteArray> lines)
 {
-    return QtConcurrent::run(codec.decodeLines, std::move(lines));
+    return QtConcurrent::run(backgroundPool(), codec.decodeLines, std::move(lines));
 }
 
 // Decodes a page on a worker and, when pages came before, moves its items behind theirs there
@@ -103,6 +104,7 @@ QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const de
                                                                         QByteArray body, std::shared_ptr<void> into)
 {
     return QtConcurrent::run(
+        backgroundPool(),
         [decode = codec.decodeList, append = codec.appendPage,
          into = std::move(into)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
             auto list = decode(std::move(body));

@@ -1,5 +1,6 @@
 #include "kubernetes/connection/KubeConnectionParams.h"
 
+#include "core/BackgroundPool.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeYAMLParser.h"
@@ -210,7 +211,8 @@ QFuture<ConnectionParamsResult> connectionParamsInBackground(const KubeConfig &c
 {
     // The kubectl path is looked up here, before the worker runs.
     const KubectlFallback fallback = KubectlFallback::forRecord(record);
-    return QtConcurrent::run([config, record, fallback] { return connectionParams(config, record, fallback); });
+    return QtConcurrent::run(backgroundPool(),
+                             [config, record, fallback] { return connectionParams(config, record, fallback); });
 }
 
 } // namespace obre

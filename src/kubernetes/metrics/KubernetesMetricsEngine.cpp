@@ -1,5 +1,6 @@
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/metrics/MetricsFetch.h"
 #include "kubernetes/models/KubeList.h"
@@ -319,18 +320,18 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
         // The merged figures are made on a worker from the figures as they stand; the window
         // only swaps them in. Both maps are freed off the window's thread too.
         QFuture<PodFiguresMerge> merging =
-            QtConcurrent::run(mergePodFigures, std::move(podAnswer->items), metrics->m_pods);
+            QtConcurrent::run(backgroundPool(), mergePodFigures, std::move(podAnswer->items), metrics->m_pods);
         co_await merging;
         PodFiguresMerge merged = merging.takeResult();
         if (!self || !self->isCurrent(clusterId, generation)) {
-            QFuture<void> freeing = QtConcurrent::run([merged = std::move(merged)] {});
+            QFuture<void> freeing = QtConcurrent::run(backgroundPool(), [merged = std::move(merged)] {});
             Q_UNUSED(freeing)
             co_return;
         }
         std::swap(metrics->m_pods, merged.pods);
         if (!merged.changed.isEmpty())
             emit metrics->podMetricsChanged(merged.changed);
-        QFuture<void> freeing = QtConcurrent::run([merged = std::move(merged)] {});
+        QFuture<void> freeing = QtConcurrent::run(backgroundPool(), [merged = std::move(merged)] {});
         Q_UNUSED(freeing)
     }
     metrics->m_lastUpdated = QDateTime::currentDateTimeUtc();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BackgroundPool.h"
 #include "core/JsonReader.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/metrics/MetricFigures.h"
@@ -43,7 +44,7 @@ QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> clie
         decoded = decodeJsonBody<T>(body->data);
     } else {
         QFuture<std::expected<T, QString>> decoding =
-            QtConcurrent::run([data = body->data] { return decodeJsonBody<T>(data); });
+            QtConcurrent::run(backgroundPool(), [data = body->data] { return decodeJsonBody<T>(data); });
         co_await decoding;
         decoded = decoding.takeResult();
     }

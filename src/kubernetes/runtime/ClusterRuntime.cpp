@@ -1,5 +1,6 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeConnectionParams.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
@@ -119,7 +120,7 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     if (!k8sSystemRootsRead()) {
         // The client's TLS settings need the system roots, and even a plain-http client starts
         // TLS once per run; either would hold the window. Reading the roots starts TLS too.
-        QFuture<void> reading = QtConcurrent::run([] { k8sSystemRoots(); });
+        QFuture<void> reading = QtConcurrent::run(backgroundPool(), [] { k8sSystemRoots(); });
         co_await reading;
         if (!self || generation != m_connectGeneration)
             co_return;

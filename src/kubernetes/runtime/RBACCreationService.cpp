@@ -1,5 +1,6 @@
 #include "kubernetes/runtime/RBACCreationService.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "logging/AuditLogStore.h"
@@ -73,8 +74,10 @@ QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, Kubernetes
     const QStringList arguments{QStringLiteral("apply"), QStringLiteral("-f"), QStringLiteral("-"),
                                 QStringLiteral("--kubeconfig=%1").arg(kubeconfig),
                                 QStringLiteral("--context=%1").arg(record.contextName)};
-    QFuture<RBACApplyResult> running = QtConcurrent::run(
-        [kubectl = *kubectl, arguments, bytes = yaml.toUtf8()] { return runKubectlApply(kubectl, arguments, bytes); });
+    QFuture<RBACApplyResult> running =
+        QtConcurrent::run(backgroundPool(), [kubectl = *kubectl, arguments, bytes = yaml.toUtf8()] {
+            return runKubectlApply(kubectl, arguments, bytes);
+        });
     RBACApplyResult result = co_await running;
     if (result.error)
         record_(AuditResult::failure, QStringLiteral("RBAC apply to '%1' failed").arg(record.contextName),

@@ -1,5 +1,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 
+#include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/client/KubernetesWatchEngine.h"
@@ -19,7 +21,6 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
-#include "console/AppLogger.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -165,7 +166,7 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
 void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim)
 {
     if (garbage.use_count() == 1)
-        QThreadPool::globalInstance()->start([garbage = std::move(garbage), thenTrim]() mutable {
+        backgroundPool()->start([garbage = std::move(garbage), thenTrim]() mutable {
             garbage.reset();
             if (thenTrim)
                 malloc_trim(0);
@@ -345,7 +346,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
         QFuture<QList<kube::KubernetesApplication>> grouping =
-            QtConcurrent::run([lists = GroupingLists(state(clusterId))] { return lists.group(); });
+            QtConcurrent::run(backgroundPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
         co_await grouping;
         if (superseded())
             co_return;
@@ -372,10 +373,11 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // are now (copies share the objects).
     const KubernetesClusterRuntimeState &counted = state(clusterId);
     QFuture<kube::ClusterSummary> summarizing = QtConcurrent::run(
+        backgroundPool(),
         [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>(),
          namespaces = counted.list<kube::KubeNamespace>().size(), services = counted.list<kube::Service>().size(),
-         ingresses = counted.list<kube::Ingress>().size(),
-         pvcs = counted.list<kube::PersistentVolumeClaim>().size(), finished] {
+         ingresses = counted.list<kube::Ingress>().size(), pvcs = counted.list<kube::PersistentVolumeClaim>().size(),
+         finished] {
             return kube::ClusterSummary::summarize(nodes, pods, namespaces, services, ingresses, pvcs, {}, finished);
         });
     co_await summarizing;
@@ -397,7 +399,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                  .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
     // What the replaced lists and the spent listings held is free now, much of it in the
     // worker threads' heaps, which keep freed memory until told to give it back.
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    backgroundPool()->start([] { malloc_trim(0); });
 }
 
 } // namespace obre

@@ -1,8 +1,9 @@
 #include "kubernetes/store/KubernetesStore.h"
 
-#include "kubernetes/connection/CloudProviderDetection.h"
+#include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesWatchEngine.h"
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
@@ -56,7 +57,7 @@ QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
         m_environment.toolSearch ? m_environment.toolSearch() : K8sToolSearch::standard(qEnvironmentVariable("PATH"));
     QPointer<KubernetesStore> self(this);
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
-        QtConcurrent::run([provider, search] { return diagnoseProvider(provider, search); });
+        QtConcurrent::run(backgroundPool(), [provider, search] { return diagnoseProvider(provider, search); });
     const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
     {
         // The diagnostics are the store owner's, who may let them go with the store.
@@ -104,7 +105,7 @@ QCoro::Task<> KubernetesStore::recheckProvider(QUuid clusterId)
     const Provider provider = record->cloudProvider;
     QPointer<KubernetesStore> self(this);
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
-        QtConcurrent::run([provider, search] { return diagnoseProvider(provider, search); });
+        QtConcurrent::run(backgroundPool(), [provider, search] { return diagnoseProvider(provider, search); });
     const auto report = co_await checking;
     if (!self || !report)
         co_return;

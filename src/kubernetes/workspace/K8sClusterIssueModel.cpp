@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 
+#include "core/BackgroundPool.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ void K8sClusterIssueModel::setIssues(QList<KubernetesIssueRef> issues)
     endResetModel();
     // Thousands of replaced issues are freed off the UI thread.
     if (old.size() > 512)
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+        backgroundPool()->start([old = std::move(old)]() mutable { old = {}; });
 }
 
 int K8sClusterIssueModel::rowCount(const QModelIndex &parent) const

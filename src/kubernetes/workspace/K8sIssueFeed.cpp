@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/K8sIssueFeed.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/ClusterHealth.h"
@@ -75,7 +76,7 @@ void K8sIssueFeed::scanNow()
     }
     ++m_scans;
     auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
-    m_watcher.setFuture(QtConcurrent::run([input = std::move(input)]() mutable {
+    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input)]() mutable {
         QList<KubernetesIssueRef> refs;
         for (const K8sDetectedIssue &issue : scanKubernetesIssues(*input))
             refs.append(issueRef(issue));

@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/K8sOverviewPods.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QThreadPool>
@@ -103,7 +104,7 @@ void K8sOverviewPods::reread()
         return;
     }
     m_reading = true;
-    QtConcurrent::run([pods] { return read(pods); }).then(this, [this, number](Reading reading) {
+    QtConcurrent::run(backgroundPool(), [pods] { return read(pods); }).then(this, [this, number](Reading reading) {
         if (number != m_readings)
             return;
         m_reading = false;
@@ -124,7 +125,7 @@ void K8sOverviewPods::install(Reading reading)
     endResetModel();
     // What the last read held goes on a worker: a large cluster's takes a while to free.
     if (!reading.flags.isEmpty())
-        QThreadPool::globalInstance()->start([spent = std::move(reading)] {});
+        backgroundPool()->start([spent = std::move(reading)] {});
     emit countsChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/KubernetesImportModel.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/connection/KubeconfigFiles.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "security/LoginShellPath.h"
@@ -174,7 +175,7 @@ void KubernetesImportModel::detectNow()
     }
     m_detecting = true;
     emit changed();
-    whenDone(this, QtConcurrent::run([text = m_yamlText] { return detectKubeconfig(text); }),
+    whenDone(this, QtConcurrent::run(backgroundPool(), [text = m_yamlText] { return detectKubeconfig(text); }),
              [this, generation](const KubeconfigDetection &detection) {
                  if (generation != m_detectionGeneration)
                      return;
@@ -239,13 +240,14 @@ void KubernetesImportModel::refreshDiagnostic()
     }
     // The last report stays on screen until the check of the new choice reports.
     whenDone(this,
-             QtConcurrent::run([provider = info->provider, search = m_env.toolSearch,
+             QtConcurrent::run(backgroundPool(),
+                               [provider = info->provider, search = m_env.toolSearch,
                                 gate = m_gate]() -> std::optional<K8sProviderDiagnosticReport> {
-                 const auto tools = searchThrough(gate.get(), search);
-                 if (!tools)
-                     return std::nullopt;
-                 return diagnoseProvider(provider, *tools);
-             }),
+                                   const auto tools = searchThrough(gate.get(), search);
+                                   if (!tools)
+                                       return std::nullopt;
+                                   return diagnoseProvider(provider, *tools);
+                               }),
              [this, generation](const std::optional<K8sProviderDiagnosticReport> &report) {
                  if (generation != m_diagnosticGeneration)
                      return;

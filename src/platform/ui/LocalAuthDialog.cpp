@@ -1,5 +1,6 @@
 #include "LocalAuthDialog.h"
 
+#include "core/BackgroundPool.h"
 #include "platform/LoginPassword.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ void LocalAuthDialog::submit()
         watcher->deleteLater();
         checked(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([verifier = m_verifier, password]() mutable {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [verifier = m_verifier, password]() mutable {
         if (!verifier)
             return false;
         return verifier(password);

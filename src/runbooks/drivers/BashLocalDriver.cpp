@@ -1,5 +1,6 @@
 #include "runbooks/drivers/BashLocalDriver.h"
 
+#include "core/BackgroundPool.h"
 #include "runbooks/drivers/ProcessDriverRun.h"
 #include "security/LoginShellPath.h"
 
@@ -63,7 +64,7 @@ public:
                              spec.environment = stepEnvironment(request, watcher->result());
                              self->startProcess(std::move(spec));
                          });
-        watcher->setFuture(QtConcurrent::run([] { return LoginShellPath::value(); }));
+        watcher->setFuture(QtConcurrent::run(backgroundPool(), [] { return LoginShellPath::value(); }));
     }
 
 private:

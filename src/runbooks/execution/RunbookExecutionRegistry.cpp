@@ -1,6 +1,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "runbooks/execution/RunbookFirstGenerationRecord.h"
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectIO.h"
@@ -333,7 +334,7 @@ QCoro::Task<> RunbookExecutionRegistry::persist(RunbookExecution execution)
     for (qsizetype attempt = 0;; ++attempt) {
         // A named future: a capturing lambda as a temporary of the co_await expression has its
         // captures destroyed twice by GCC 12.
-        QFuture<std::optional<QString>> written = QtConcurrent::run(writeRecord, bytes, folder, path);
+        QFuture<std::optional<QString>> written = QtConcurrent::run(backgroundPool(), writeRecord, bytes, folder, path);
         error = co_await written;
         if (!*alive)
             co_return;

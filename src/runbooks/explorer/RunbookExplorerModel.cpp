@@ -1,5 +1,6 @@
 #include "runbooks/explorer/RunbookExplorerModel.h"
 
+#include "core/BackgroundPool.h"
 #include "core/BlankText.h"
 
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -280,7 +281,8 @@ void RunbookExplorerModel::loadRecentExecutions(const QString &executionsFolder)
     if (m_executionsRequested)
         return;
     m_executionsRequested = true;
-    m_executionsWatcher.setFuture(QtConcurrent::run([executionsFolder] { return readExecutions(executionsFolder); }));
+    m_executionsWatcher.setFuture(
+        QtConcurrent::run(backgroundPool(), [executionsFolder] { return readExecutions(executionsFolder); }));
 }
 
 void RunbookExplorerModel::reloadRecentExecutions(const QString &executionsFolder)

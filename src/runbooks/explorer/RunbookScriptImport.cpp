@@ -1,5 +1,6 @@
 #include "runbooks/explorer/RunbookScriptImport.h"
 
+#include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
 
 #include <QDir>
@@ -195,7 +196,7 @@ RunbookImportCollection collect(const QStringList &paths)
 
 QFuture<RunbookImportCollection> collectInBackground(const QStringList &paths)
 {
-    return QtConcurrent::run([paths] { return collect(paths); });
+    return QtConcurrent::run(backgroundPool(), [paths] { return collect(paths); });
 }
 
 QString runbookName(const QString &firstFilePath)

@@ -1,5 +1,6 @@
 #include "runbooks/explorer/RunbookSearchIndex.h"
 
+#include "core/BackgroundPool.h"
 #include "core/BlankText.h"
 
 #include <QFileInfo>
@@ -106,7 +107,7 @@ void RunbookSearchIndex::refresh()
     QHash<QUuid, RunbookSearchEntry> known;
     for (const RunbookSearchEntry &entry : std::as_const(m_entries))
         known.insert(entry.project.id, entry);
-    m_reading.setFuture(QtConcurrent::run(readEntries, m_store.projects(), known));
+    m_reading.setFuture(QtConcurrent::run(backgroundPool(), readEntries, m_store.projects(), known));
 }
 
 void RunbookSearchIndex::watchFolders()

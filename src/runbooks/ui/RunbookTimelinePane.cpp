@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookTimelinePane.h"
 
+#include "core/BackgroundPool.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -70,7 +71,7 @@ RunbookTimelinePane::RunbookTimelinePane(std::optional<QUuid> projectId, Runbook
         redraw();
         emit loaded();
     });
-    m_load.setFuture(QtConcurrent::run([root = std::move(changesRoot)] {
+    m_load.setFuture(QtConcurrent::run(backgroundPool(), [root = std::move(changesRoot)] {
         return RunbookChangeFiles::loadAll(root).value_or(QList<RunbookChange>{});
     }));
     redraw();

@@ -1,9 +1,10 @@
 #include "runbooks/ui/RunbooksV2Root.h"
 
-#include "window/Navigation.h"
+#include "core/BackgroundPool.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookRecordRun.h"
+#include "window/Navigation.h"
 
 #include <QStackedLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -53,7 +54,8 @@ void RunbooksV2Root::consumePendingLiveRunFocus()
         focus(run);
         return;
     }
-    m_record.setFuture(QtConcurrent::run(readRunRecord, m_services.registry->executionsFolder(), request->runId));
+    m_record.setFuture(
+        QtConcurrent::run(backgroundPool(), readRunRecord, m_services.registry->executionsFolder(), request->runId));
 }
 
 void RunbooksV2Root::focus(std::shared_ptr<RunbookExecutionState> run)

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunsPane.h"
 
+#include "core/BackgroundPool.h"
 #include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -174,7 +175,7 @@ RunsPane::RunsPane(const RunbookProject &project, WindowModel &appState, Runbook
     if (folder.isEmpty()) {
         m_loaded = true;
     } else {
-        m_load.setFuture(QtConcurrent::run(loadSavedRunRows, folder, m_projectId));
+        m_load.setFuture(QtConcurrent::run(backgroundPool(), loadSavedRunRows, folder, m_projectId));
     }
     refresh();
 }

@@ -1,15 +1,14 @@
 #include "tunnels/ui/TunnelsModule.h"
 
+#include "core/BackgroundPool.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "model/ConnectivityRegistry.h"
+#include "model/ConnectivitySelection.h"
+#include "model/TunnelsStore.h"
+#include "modules/ProgramServices.h"
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
-#include "modules/ProgramServices.h"
-#include "window/WindowModel.h"
-#include "window/Navigation.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "model/TunnelsStore.h"
-#include "model/ConnectivityRegistry.h"
-#include "model/ConnectivitySelection.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -17,6 +16,8 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
+#include "window/Navigation.h"
+#include "window/WindowModel.h"
 
 #include <QApplication>
 #include <QHash>
@@ -205,7 +206,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     for (const TunnelConfig &tunnel : context.root.tunnelsStore().tunnels())
         if (tunnel.type != TunnelForwardingType::remote)
             tunnelPorts << portFromText(tunnel.localPort);
-    QThreadPool::globalInstance()->start([tunnelPorts] { endOrphanedForwardHolders(tunnelPorts); });
+    backgroundPool()->start([tunnelPorts] { endOrphanedForwardHolders(tunnelPorts); });
     return std::make_unique<TunnelsRun>(context.root);
 }
 
