@@ -57,6 +57,11 @@ bool LocalPortAllocator::canBind(int port, const QString &address)
     a.sin_family = AF_INET;
     a.sin_port = htons(quint16(port));
     const bool parsed = ::inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr) == 1;
+    // As the listeners that take the port do (ssh, kubectl, Qt's servers): a connection of a
+    // forward stopped a moment ago still waits out its close on the port, and only a listener
+    // already on it makes the bind fail.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     const bool bound = parsed && ::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
     ::close(fd);
     return bound;

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,6 +216,28 @@ private slots:
         const int closedPort = closed.serverPort();
         closed.close();
         QVERIFY(!LocalPortAllocator::isPortOpen(closedPort, 250));
+    }
+
+    // A forward stopped a moment ago leaves the connections it closed waiting out their close on
+    // its port; the port is free to listen on again all the same.
+    void portLeftByAStoppedForwardIsFree()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const int port = server.serverPort();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(server.waitForNewConnection(10'000));
+        QTcpSocket *accepted = server.nextPendingConnection();
+        QVERIFY(client.waitForConnected(10'000));
+        // The listener's side closes first, so it is the one left waiting on the port.
+        accepted->close();
+        QVERIFY(client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(10'000));
+        server.close();
+        QVERIFY(LocalPortAllocator::canBind(port));
+        QTcpServer again;
+        QVERIFY(again.listen(QHostAddress::LocalHost, quint16(port)));
+        QVERIFY(!LocalPortAllocator::canBind(port));
     }
 
     void presetsRoundTrip()
