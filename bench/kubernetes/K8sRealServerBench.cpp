@@ -325,10 +325,12 @@ int main(int argc, char **argv)
     const qsizetype serverPods = expected.value(0).toLongLong();
     const quint64 serverDigest = expected.value(1).toULongLong();
     // The pods are compared on a worker over a copy sharing the store's objects, so that the
-    // check takes no time from the UI turns measured; in a pool of its own, so that neither the
-    // program's work nor Qt's waits for it.
+    // check takes no time from the UI turns measured: in a pool of its own, so that neither the
+    // program's work nor Qt's waits for it, at idle priority, so that on two cores it never
+    // takes the core from the UI thread (it did, for 4 ms at a time, in the middle of a turn).
     QThreadPool checker;
     checker.setMaxThreadCount(1);
+    checker.setThreadPriority(QThread::IdlePriority);
     QFuture<quint64> checking;
     bool relisted = false;
     const bool checked = waitFor(
