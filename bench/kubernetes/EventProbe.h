@@ -9,9 +9,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace obre::bench {
