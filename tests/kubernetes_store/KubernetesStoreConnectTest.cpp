@@ -141,6 +141,7 @@ private slots:
             }
             s.compact();
         });
+        QSignalSpy told(&f.store, &KubernetesStore::kindRowsChanged);
         probe.start();
         const auto relisted = [&] {
             const auto &pods = f.state().list<kube::Pod>();
@@ -155,6 +156,19 @@ private slots:
         probe.stop();
         qInfo("longest turn across the relist: %.1f ms of CPU", probe.longestMs());
         QVERIFY2(probe.longestMs() < 200, qPrintable(QStringLiteral("longest turn %1 ms of CPU").arg(probe.longestMs())));
+        // The relisted pods' table rows came made with their pages, as a connect's do.
+        qsizetype ready = 0;
+        for (const QList<QVariant> &args : std::as_const(told)) {
+            if (args.at(1).value<K8sResource>() != K8sResource::pods)
+                continue;
+            const auto changes = args.at(2).value<K8sRowChanges>();
+            for (const QString &id : changes.changed) {
+                QVERIFY2(changes.rows.contains(id), qPrintable(id));
+                QCOMPARE(changes.rows.value(id).uid, id);
+                ++ready;
+            }
+        }
+        QCOMPARE(ready, 7000);
     }
 
     // A provider check still running when its store goes writes nothing once it ends: the

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace obre {
 
@@ -25,10 +27,13 @@ struct K8sWatchEvent {
 
 // What one turn of a watch hands its consumer. `relisted`, when present, is the whole current
 // list (the watch's start, or recovery from an expired version) and replaces what the
-// consumer holds; `events` follow it in stream order.
-template<class T>
+// consumer holds; `events` follow it in stream order. `prepared` is what the watch's
+// `prepare` made of `relisted` on the worker that decoded it, one per object in their order
+// (empty without a `prepare`).
+template<class T, class Prepared = std::monostate>
 struct K8sWatchBatch {
     std::optional<QList<T>> relisted;
+    QList<Prepared> prepared;
     QList<K8sWatchEvent<T>> events;
 };
 
@@ -53,8 +58,8 @@ struct K8sDecodedLines {
 
 struct K8sDecodedList {
     QString resourceVersion;
-    QString continueToken; // more pages follow when not empty
-    std::shared_ptr<void> items; // QList<T>
+    QString continueToken;       // more pages follow when not empty
+    std::shared_ptr<void> items; // a K8sWatchBatch<T, Prepared> holding `relisted` and `prepared`
 };
 
 // The typed half of one watch, filled in by KubernetesWatchEngine::watch.
@@ -117,11 +122,14 @@ public:
 
     explicit KubernetesWatchEngine(KubernetesAPIClient *client, Timing timing = {}, QObject *parent = nullptr);
 
-    template<class T>
-    std::unique_ptr<K8sWatchHandle> watch(QString path, std::optional<QString> namespaceName,
-                                          std::optional<QString> labelSelector,
-                                          std::function<void(K8sWatchBatch<T> &&)> onBatch,
-                                          K8sWatchStart start = K8sWatchStart::listFirst);
+    // `prepare`, when given, runs on the worker beside the decode of each page of a list and
+    // makes one `Prepared` per object of the page, so the consumer need not on the UI thread.
+    template<class T, class Prepared = std::monostate>
+    std::unique_ptr<K8sWatchHandle>
+    watch(QString path, std::optional<QString> namespaceName, std::optional<QString> labelSelector,
+          std::type_identity_t<std::function<void(K8sWatchBatch<T, Prepared> &&)>> onBatch,
+          K8sWatchStart start = K8sWatchStart::listFirst,
+          std::type_identity_t<std::function<QList<Prepared>(const QList<T> &page)>> prepare = {});
 
     // Starts the waiting watch of that key (`K8sWatchStart::givenVersion`) from a list's version.
     void startFrom(const QString &key, const QString &resourceVersion);
@@ -146,13 +154,15 @@ private:
     QHash<QString, std::weak_ptr<detail::K8sWatchState>> m_watches;
 };
 
-template<class T>
-std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
-                                                             std::optional<QString> labelSelector,
-                                                             std::function<void(K8sWatchBatch<T> &&)> onBatch,
-                                                             K8sWatchStart startMode)
+template<class T, class Prepared>
+std::unique_ptr<K8sWatchHandle>
+KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName, std::optional<QString> labelSelector,
+                             std::type_identity_t<std::function<void(K8sWatchBatch<T, Prepared> &&)>> onBatch,
+                             K8sWatchStart startMode,
+                             std::type_identity_t<std::function<QList<Prepared>(const QList<T> &)>> prepare)
 {
     using Events = QList<K8sWatchEvent<T>>;
+    using Listed = K8sWatchBatch<T, Prepared>; // `relisted` and `prepared` only
     detail::K8sWatchCodec codec;
     codec.decodeLines = [](QList<QByteArray> lines) {
         detail::K8sDecodedLines decoded;
@@ -189,23 +199,31 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::
         decoded.events = std::move(events);
         return decoded;
     };
-    codec.decodeList = [](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
+    codec.decodeList = [prepare =
+                            std::move(prepare)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
         auto list = kube::decodeList<T>(std::move(body));
         if (!list)
             return std::unexpected(list.error().description());
         QString version =
             list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
         QString next = list->metadata && list->metadata->continueToken ? *list->metadata->continueToken : QString();
-        return detail::K8sDecodedList{version, next, std::make_shared<QList<T>>(std::move(list->items))};
+        auto page = std::make_shared<Listed>();
+        if (prepare)
+            page->prepared = prepare(list->items);
+        page->relisted = std::move(list->items);
+        return detail::K8sDecodedList{version, next, std::move(page)};
     };
     codec.appendPage = [](const std::shared_ptr<void> &into, const std::shared_ptr<void> &page) {
-        std::static_pointer_cast<QList<T>>(into)->append(std::move(*std::static_pointer_cast<QList<T>>(page)));
+        auto &to = *std::static_pointer_cast<Listed>(into);
+        auto &from = *std::static_pointer_cast<Listed>(page);
+        to.relisted->append(std::move(*from.relisted));
+        to.prepared.append(std::move(from.prepared));
     };
     codec.deliver = [onBatch = std::move(onBatch)](std::shared_ptr<void> relisted,
                                                    const detail::K8sDecodedLines &decoded, qsizetype upTo) {
-        K8sWatchBatch<T> batch;
+        K8sWatchBatch<T, Prepared> batch;
         if (relisted)
-            batch.relisted = std::move(*std::static_pointer_cast<QList<T>>(relisted));
+            batch = std::move(*std::static_pointer_cast<Listed>(relisted));
         if (decoded.events) {
             auto &events = *std::static_pointer_cast<Events>(decoded.events);
             qsizetype count = 0;

@@ -128,35 +128,48 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
         });
 }
 
+// A relist's rows are made beside the decode of its pages too, as a listing's are.
 template<typename T>
 std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid &clusterId,
-                                             KubernetesWatchEngine *engine, const QString &path, K8sResource kind)
+                                             KubernetesWatchEngine *engine, const QString &path, K8sResource kind,
+                                             std::function<K8sRow(const void *, const QDateTime &)> row)
 {
     QPointer<KubernetesStore> self(store);
+    std::function<QList<K8sRow>(const QList<T> &)> prepare;
+    if (row) {
+        prepare = [row = std::move(row)](const QList<T> &page) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            QList<K8sRow> rows;
+            rows.reserve(page.size());
+            for (const T &item : page)
+                rows.append(row(&item, now));
+            return rows;
+        };
+    }
     // The refresh lists the kind and gives the watch its list's version.
-    return engine->watch<T>(
+    return engine->watch<T, K8sRow>(
         path, std::nullopt, std::nullopt,
-        [self, clusterId, kind](K8sWatchBatch<T> &&batch) {
-        if (!self || !self->hasState(clusterId))
-            return;
-        if (batch.relisted)
-            self->mergeRelisted<T>(clusterId, std::move(*batch.relisted));
-        for (K8sWatchEvent<T> &event : batch.events) {
-            switch (event.type) {
-            case K8sWatchEventType::added:
-            case K8sWatchEventType::modified:
-                self->queueUpsert<T>(clusterId, std::move(event.object));
-                break;
-            case K8sWatchEventType::deleted:
-                self->queueRemoval(clusterId, kind, k8sObjectId(event.object));
-                break;
-            case K8sWatchEventType::bookmark:
-            case K8sWatchEventType::error:
-                break;
+        [self, clusterId, kind](K8sWatchBatch<T, K8sRow> &&batch) {
+            if (!self || !self->hasState(clusterId))
+                return;
+            if (batch.relisted)
+                self->mergeRelisted<T>(clusterId, std::move(*batch.relisted), std::move(batch.prepared));
+            for (K8sWatchEvent<T> &event : batch.events) {
+                switch (event.type) {
+                case K8sWatchEventType::added:
+                case K8sWatchEventType::modified:
+                    self->queueUpsert<T>(clusterId, std::move(event.object));
+                    break;
+                case K8sWatchEventType::deleted:
+                    self->queueRemoval(clusterId, kind, k8sObjectId(event.object));
+                    break;
+                case K8sWatchEventType::bookmark:
+                case K8sWatchEventType::error:
+                    break;
+                }
             }
-        }
         },
-        K8sWatchStart::givenVersion);
+        K8sWatchStart::givenVersion, std::move(prepare));
 }
 
 } // namespace detail
@@ -183,8 +196,8 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     if constexpr (decodable) {
         if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
             descriptor.fetch = [path = descriptor.api.listPath(),
-                                row = descriptor.table ? descriptor.table->row : nullptr](
-                                   std::shared_ptr<KubernetesAPIClient> client) {
+                                row = descriptor.table ? descriptor.table->row
+                                                       : nullptr](std::shared_ptr<KubernetesAPIClient> client) {
                 return detail::fetchK8sList<T>(std::move(client), path, row);
             };
         }
@@ -196,9 +209,10 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     };
     if constexpr (decodable) {
         if (descriptor.watched) {
-            descriptor.startWatch = [path = descriptor.api.listPath()](KubernetesStore *store, QUuid clusterId,
-                                                                       KubernetesWatchEngine *engine) {
-                return detail::watchK8sKind<T>(store, clusterId, engine, path, k8sKindOf<T>());
+            descriptor.startWatch = [path = descriptor.api.listPath(),
+                                     row = descriptor.table ? descriptor.table->row : nullptr](
+                                        KubernetesStore *store, QUuid clusterId, KubernetesWatchEngine *engine) {
+                return detail::watchK8sKind<T>(store, clusterId, engine, path, k8sKindOf<T>(), row);
             };
         }
     }

@@ -117,9 +117,10 @@ public:
     template<typename T>
     QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep, std::function<bool()> stale,
                                            QList<K8sRow> rows = {});
-    // A whole listing a watch made (its start, or a recovery), merged in slices.
+    // A whole listing a watch made (its start, or a recovery), merged in slices; `rows` as for
+    // `mergeListingInSlices`.
     template<typename T>
-    void mergeRelisted(const QUuid &clusterId, QList<T> items);
+    void mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows = {});
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
@@ -468,7 +469,8 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         // Looked for in slices too, from the last row down. A removal meanwhile moves the last
         // row into the freed slot, so a row not looked at yet never moves above the walk (one
         // looked at may come below it and be looked at again); rows added meanwhile come from
-        // events after the listing, which must stay.
+        // events after the listing, which must stay. What is gone is taken out in a turn after
+        // the walk's last slice: the tables' work on the removals is about a slice's again.
         QSet<QString> gone;
         qsizetype row = -1;
         for (;;) {
@@ -485,10 +487,12 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
                         gone.insert(std::move(id));
                 }
             } while (row > 0 && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            co_await nextTurn();
             if (row == 0)
                 break;
-            co_await nextTurn();
         }
+        if (stale())
+            co_return false;
         K8sRowChangeSet changes;
         K8sSpent<T> spent;
         auto &list = mutableState(clusterId).template mutableList<T>();
@@ -512,7 +516,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
 }
 
 template<typename T>
-void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
+void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows)
 {
     const K8sResource kind = k8sKindOf<T>();
     noteWatchedChange(clusterId, kind, {}); // before this one is known: it stops older ones
@@ -522,7 +526,7 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
     m_relistings.insert(key, relisting);
     mutableState(clusterId); // from here on, a state gone means the cluster went
     QPointer<KubernetesStore> self(this);
-    auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, QList<T> items,
+    auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, QList<T> items, QList<K8sRow> rows,
                       std::shared_ptr<Relisting> relisting, K8sResource kind) -> QCoro::Task<> {
         const std::pair key{clusterId, int(kind)};
         // Made outside the co_await: g++ 12 frees the captures of a lambda made inside one twice.
@@ -531,13 +535,14 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
             return !self || !self->hasState(clusterId) || self->m_relistings.value(key) != relisting;
         };
         QCoro::Task<bool> slices =
-            self->mergeListingInSlices<T>(clusterId, std::move(items), std::move(keep), std::move(stale));
+            self->mergeListingInSlices<T>(clusterId, std::move(items), std::move(keep), std::move(stale),
+                                          std::move(rows));
         co_await slices;
         if (self && self->m_relistings.value(key) == relisting)
             self->m_relistings.remove(key);
         relisting->landed.finish();
     };
-    merging(self, clusterId, std::move(items), std::move(relisting), kind);
+    merging(self, clusterId, std::move(items), std::move(rows), std::move(relisting), kind);
 }
 
 template<typename T>
