@@ -416,8 +416,10 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
     std::optional<double> listenersPerItem;
     // What the UI thread did from the end of one slice to the start of the next (mostly the
     // tables painting what the slice changed, in the turn of the slice) comes out of the next
-    // slice's time.
+    // slice's time: the most it was after any slice so far, as it swings from slice to slice
+    // (a paint may follow one slice and not the next).
     std::optional<qint64> sliceEndCpuNs;
+    std::chrono::nanoseconds aftermath{0};
     // What the listing no longer holds is looked for with the last slice when the listing is
     // one slice; after several, in a turn of its own, as looking through a large list costs
     // about as much as a slice.
@@ -431,7 +433,8 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             state.template mutableList<T>().reserve(items.size());
             changes.listingOf(items.size());
         }
-        const std::chrono::nanoseconds aftermath(sliceEndCpuNs ? threadCpuNs() - *sliceEndCpuNs : 0);
+        if (sliceEndCpuNs)
+            aftermath = std::max(aftermath, std::chrono::nanoseconds(threadCpuNs() - *sliceEndCpuNs));
         const std::chrono::nanoseconds budget = std::max(m_sliceTime - aftermath, m_sliceTime / 4);
         QElapsedTimer slice;
         slice.start();
