@@ -83,7 +83,11 @@ public:
             endTurn();
         // Named before: the event may delete its receiver.
         const char *className = receiver->metaObject()->className();
-        const QString objectName = receiver->objectName();
+        QString objectName = receiver->objectName();
+        // An unnamed helper (a timer, a watcher) is told by what holds it.
+        if (const QObject *owner = receiver->parent(); objectName.isEmpty() && owner)
+            objectName = QStringLiteral("in %1 %2").arg(QLatin1String(owner->metaObject()->className()),
+                                                        owner->objectName());
         const qint64 start = monotonicNs();
         const qint64 cpu = threadCpuNs();
         ++m_depth;

@@ -5,6 +5,10 @@
 //
 //     obre-k8s-test-cluster [--kubeconfig PATH] [--pods N] [--churn PER_SECOND]
 //
+// SIGUSR1 makes the watches' versions expire, as a real server's do after a long disconnect:
+// it ends the watch streams, changes 1,000 pods no watch sees and forgets its history, so the
+// next watch is told 410 Gone and the window lists the pods again.
+//
 // Import the kubeconfig in the window (Kubernetes → import) to open the cluster.
 #include "KubernetesTestServer.h"
 #include "TestCertificates.h"
@@ -21,7 +25,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 QString randomToken()
@@ -106,6 +112,23 @@ int main(int argc, char **argv)
     std::printf("serving %s\nkubeconfig %s\n", qPrintable(server.baseUrl().toString()), qPrintable(path));
     std::fflush(stdout);
 
+    static int expirePipe[2];
+    if (::pipe(expirePipe) == 0) {
+        std::signal(SIGUSR1, [](int) {
+            const char byte = 1;
+            (void)::write(expirePipe[1], &byte, 1);
+        });
+        auto *expire = new QSocketNotifier(expirePipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(expire, &QSocketNotifier::activated, &app, [&server] {
+            char byte;
+            (void)::read(expirePipe[0], &byte, 1);
+            server.endWatches();
+            server.churn(1000);
+            server.compact();
+            std::printf("watch history expired after 1000 unseen pod changes\n");
+            std::fflush(stdout);
+        });
+    }
     obre::tools::quitOnSignal(app);
     return app.exec();
 }
