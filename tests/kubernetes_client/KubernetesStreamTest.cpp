@@ -1,5 +1,6 @@
 #include "KubernetesClientFixture.h"
 #include "TestRegistry.h"
+#include "kubernetes/client/K8sStreamNetworks.h"
 
 #include <QTest>
 
@@ -150,6 +151,35 @@ private slots:
         const auto stamped = run(client->getJson("/api/v1/namespaces/shop/pods/db-0/log", {{"timestamps", "true"}}));
         QCOMPARE(stamped->data,
                  QByteArray("2026-01-01T12:00:00.000Z database system is ready to accept connections\n"));
+    }
+
+    // A watch that starts again takes the network manager the one before it left, rather
+    // than making one (and stopping its thread) every time; a stream may outlive its client.
+    void endedStreamLeavesItsManagerToTheNext()
+    {
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        const auto *networks = client->findChild<K8sStreamNetworks *>();
+        QVERIFY(networks);
+        const QString version = QString::number(fixture.server.resourceVersion());
+        const K8sQuery watch{{"watch", "true"}, {"resourceVersion", version}};
+        auto first = run(client->streamLines("/api/v1/namespaces/shop/pods", watch));
+        QVERIFY(first);
+        QCOMPARE(networks->spareCount(), 0);
+        first->lines.reset(); // mid-transfer
+        QCOMPARE(networks->spareCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openWatches(), 0, 60000);
+
+        auto second = run(client->streamLines("/api/v1/namespaces/shop/pods", watch));
+        QVERIFY(second);
+        QCOMPARE(networks->spareCount(), 0);
+        fixture.server.upsert(podNamed("web-new", "web:2"));
+        QCOMPARE(eventName(run(second->lines->nextLine())), QString("web-new"));
+
+        client.reset();
+        fixture.server.upsert(podNamed("web-newer", "web:2"));
+        QCOMPARE(eventName(run(second->lines->nextLine())), QString("web-newer"));
+        second->lines.reset();
     }
 
     void refreshBesideEightWatches()

@@ -55,6 +55,31 @@ using namespace obre::test;
 
 namespace {
 
+// Every worker of the background pool kept busy until this goes (then the pool is let empty).
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : m_workers(backgroundPool()->maxThreadCount())
+    {
+        for (int i = 0; i < m_workers; ++i)
+            backgroundPool()->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+    }
+    ~HeldWorkers()
+    {
+        m_release.release(m_workers);
+        backgroundPool()->waitForDone(60'000);
+    }
+    bool holding() { return m_started.tryAcquire(m_workers, 60'000); }
+
+private:
+    int m_workers;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
 K8sCommandPalette *palette(KubernetesClusterWorkspaceView &view)
 {
     return view.findChild<K8sCommandPalette *>();
@@ -321,6 +346,10 @@ private slots:
 
         K8sOverviewPods overview(f.store, f.record.id);
         QSignalSpy resets(&overview, &QAbstractItemModel::modelReset);
+        // The workers are held while the test looks at the read in flight: on a loaded machine a
+        // read may otherwise end, and land, before it is looked at.
+        auto held = std::make_optional<HeldWorkers>();
+        QVERIFY(held->holding());
         overview.setFollowing(true);
         QVERIFY(overview.isReading());
         QCOMPARE(overview.rowCount(), 0);
@@ -333,6 +362,7 @@ private slots:
         pods.remove(count - 300, 300);
         f.store.mergeListing(f.record.id, pods);
         QVERIFY(overview.isReading());
+        held.reset();
 
         QTRY_VERIFY_WITH_TIMEOUT(!overview.isReading(), 60'000);
         const auto [running, looping] = census();
@@ -349,26 +379,13 @@ private slots:
 
         // A read still running when the overview stops following lands nowhere. Every worker is
         // held meanwhile: a read that ended before the overview stopped would land, rightly.
-        QThreadPool &pool = *backgroundPool();
-        const int workers = pool.maxThreadCount();
-        QSemaphore started;
-        QSemaphore release;
-        const auto letGo = qScopeGuard([&] {
-            release.release(workers);
-            pool.waitForDone(60'000);
-        });
-        for (int i = 0; i < workers; ++i)
-            pool.start([&] {
-                started.release();
-                release.acquire();
-            });
-        QVERIFY(started.tryAcquire(workers, 60'000));
+        held.emplace();
+        QVERIFY(held->holding());
         overview.setFollowing(false);
         overview.setFollowing(true);
         QVERIFY(overview.isReading());
         overview.setFollowing(false);
-        release.release(workers);
-        QVERIFY(pool.waitForDone(60'000));
+        held.reset();
         QCoreApplication::processEvents();
         QCOMPARE(overview.crashLooping(), looping);
         QCOMPARE(resets.size(), 1);

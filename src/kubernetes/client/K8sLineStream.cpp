@@ -1,13 +1,17 @@
 #include "kubernetes/client/K8sLineStream.h"
 
+#include "kubernetes/client/K8sStreamNetworks.h"
+
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
 
 namespace obre {
 
-K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError, QObject *parent)
+K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError,
+                             K8sStreamNetworks *networks, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_networks(networks)
+    , m_network(networks ? networks->take(this) : new QNetworkAccessManager(this))
     , m_mapError(std::move(mapError))
 {
     m_reply = m_network->get(request);
@@ -29,6 +33,10 @@ K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMa
 K8sLineStream::~K8sLineStream()
 {
     close();
+    if (m_networks) {
+        delete m_reply; // a child of the manager, which outlives this stream
+        m_networks->give(m_network);
+    }
 }
 
 QByteArray K8sLineStream::header(const QByteArray &name) const

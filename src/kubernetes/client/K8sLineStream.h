@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 
 #include <functional>
@@ -17,10 +18,13 @@ class QNetworkAccessManager;
 
 namespace obre {
 
+class K8sStreamNetworks;
+
 // One long-lived GET (a watch or a log follow) whose body is read line by line while the
 // server still sends. It runs on a network manager of its own, so it holds its own
-// connection and never takes one of the few that ordinary requests share. Deleting it ends
-// the transfer.
+// connection and never takes one of the few that ordinary requests share; the manager comes
+// from `networks` and goes back there when the stream is deleted (its own one without them).
+// Deleting it ends the transfer.
 class K8sLineStream : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +35,8 @@ public:
     using ErrorMapper = std::function<KubernetesError(QNetworkReply *)>;
     using ReplyHook = std::function<void(QNetworkReply *)>;
 
-    K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError, QObject *parent = nullptr);
+    K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError,
+                  K8sStreamNetworks *networks = nullptr, QObject *parent = nullptr);
     ~K8sLineStream() override;
 
     // Waits for the response head; the failure when the transfer ended before it.
@@ -62,6 +67,7 @@ private:
     QCoro::Task<> waitForChange();
     void wake();
 
+    QPointer<K8sStreamNetworks> m_networks;
     QNetworkAccessManager *m_network;
     QNetworkReply *m_reply = nullptr;
     ErrorMapper m_mapError;

@@ -63,6 +63,7 @@ KubernetesAPIClient::KubernetesAPIClient(KubernetesConnectionParams params, Kube
     , m_params(std::move(params))
     , m_services(std::move(services))
     , m_network(new QNetworkAccessManager(this))
+    , m_streamNetworks(new K8sStreamNetworks(this))
 {
     setUp();
 }
@@ -561,7 +562,8 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString p
         // A stream may outlive its client.
         [client = QPointer<KubernetesAPIClient>(this)](QNetworkReply *reply) {
             return client ? client->transferError(reply) : KubernetesError::transport(reply->errorString());
-        });
+        },
+        m_streamNetworks);
     if (const std::optional<KubernetesError> failure = co_await stream->waitForHead())
         co_return std::unexpected(*failure);
     if (stream->status() == 401 && token->renewable)

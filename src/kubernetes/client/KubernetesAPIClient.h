@@ -3,6 +3,7 @@
 #include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sLineStream.h"
 #include "kubernetes/client/K8sSecretSource.h"
+#include "kubernetes/client/K8sStreamNetworks.h"
 #include "kubernetes/client/K8sTlsTrust.h"
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/client/KubernetesError.h"
@@ -184,6 +185,7 @@ private:
     KubernetesConnectionParams m_params;
     KubernetesClientServices m_services;
     QNetworkAccessManager *m_network;
+    K8sStreamNetworks *m_streamNetworks; // a child
     QSslConfiguration m_ssl;
     K8sHandshakeContext m_tlsContext;
     std::optional<KubernetesError> m_refusal;
