@@ -103,6 +103,18 @@ struct K8sKindDescriptor {
 
 namespace detail {
 
+// The table rows of `items` after those `rows` holds, their ages read at one moment.
+template<typename T>
+void appendK8sRows(const std::function<K8sRow(const void *, const QDateTime &)> &row, const QList<T> &items,
+                   QList<K8sRow> &rows)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (rows.isEmpty())
+        rows.reserve(items.size());
+    for (const T &item : items)
+        rows.append(row(&item, now));
+}
+
 // The rows of a kind's table are made with the decode, on the worker, so that publishing a
 // large list leaves the UI thread only the inserts (`row` null: the kind has no table).
 template<typename T>
@@ -116,11 +128,8 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
             auto list = kube::decodeList<T>(std::move(body));
             if (!list)
                 return K8sListPage{list.error().description(), {}, {}};
-            if (row) {
-                const QDateTime now = QDateTime::currentDateTimeUtc();
-                for (const T &item : std::as_const(list->items))
-                    rows->append(row(&item, now));
-            }
+            if (row)
+                appendK8sRows(row, list->items, *rows);
             static_cast<QList<T> *>(items)->append(std::move(list->items));
             const auto &meta = list->metadata;
             return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
@@ -138,11 +147,8 @@ std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid
     std::function<QList<K8sRow>(const QList<T> &)> prepare;
     if (row) {
         prepare = [row = std::move(row)](const QList<T> &page) {
-            const QDateTime now = QDateTime::currentDateTimeUtc();
             QList<K8sRow> rows;
-            rows.reserve(page.size());
-            for (const T &item : page)
-                rows.append(row(&item, now));
+            appendK8sRows(row, page, rows);
             return rows;
         };
     }
