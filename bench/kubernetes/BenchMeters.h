@@ -47,12 +47,9 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            m_last = now;
-            m_lastCpu = cpu;
+            countOpenGap();
+            m_last = m_clock.nsecsElapsed();
+            m_lastCpu = threadCpuNs();
         });
     }
     void start()
@@ -64,23 +61,52 @@ public:
         m_clock.start();
         m_timer.start();
     }
+    // The gap still open when the meter stops counts too: a long turn that ends the wait being
+    // measured has no timer run after it.
     double stopMs()
     {
+        countOpenGap();
         m_timer.stop();
+        m_resultCpu = m_longestCpu;
         return double(m_longest) / 1e6;
+    }
+    // The longest gap since start or the last take, the timer left running: a figure per
+    // interval with no interval's edge unwatched. `longestCpuMs` is the CPU figure taken with it.
+    double takeMs()
+    {
+        countOpenGap();
+        m_resultCpu = m_longestCpu;
+        const double longest = double(m_longest) / 1e6;
+        m_longest = 0;
+        m_longestCpu = 0;
+        return longest;
+    }
+    // The bench's own work between pause and resume (reading its memory figures) is no turn of
+    // the program's: the gap open at the pause counts as it stands, the next one starts anew.
+    void pause() { countOpenGap(); }
+    void resume()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
     }
     // The timer whose runs end the turns.
     const QObject *timer() const { return &m_timer; }
-    // The most CPU the thread spent between two runs of the timer, once stopped.
-    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    // The most CPU the thread spent between two runs of the timer, as of the last stop or take.
+    double longestCpuMs() const { return double(m_resultCpu) / 1e6; }
 
 private:
+    void countOpenGap()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        m_longestCpu = std::max(m_longestCpu, threadCpuNs() - m_lastCpu);
+    }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestCpu = 0;
+    qint64 m_resultCpu = 0;
 };
 
 // Runs the event loop until `done` holds. It sleeps between events (a 5 ms tick wakes it to

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -39,6 +41,9 @@ public:
         // (involuntary) or waited itself (voluntary): the gap between wall and CPU time.
         long preempted = 0;
         long waited = 0;
+        // Every event delivered in the turn, and the CPU of those too short to be listed.
+        int eventCount = 0;
+        double shortCpuMs = 0;
         std::vector<Event> events;
     };
     // Keeps the turns over `thresholdMs` of wall or UI-thread CPU time.
@@ -51,6 +56,21 @@ public:
         m_probing = true;
     }
     void stopProbe() { m_probing = false; }
+    // What the bench does itself between the two leaves the turn it falls in.
+    void pauseProbe()
+    {
+        m_pausedNs = monotonicNs();
+        m_pausedCpuNs = threadCpuNs();
+    }
+    void resumeProbe()
+    {
+        const qint64 wall = monotonicNs() - m_pausedNs;
+        const qint64 cpu = threadCpuNs() - m_pausedCpuNs;
+        m_excludedNs += wall;
+        m_excludedCpuNs += cpu;
+        m_lastEndNs += wall;
+        m_lastEndCpuNs += cpu;
+    }
     // The longest turns by CPU, most first, with the events that took over 0.1 ms in them.
     void printLongest(int count) const
     {
@@ -59,8 +79,10 @@ public:
         std::printf("longest turns (%zu over %.1f ms):\n", turns.size(), m_threshold);
         for (std::size_t i = 0; i < turns.size() && int(i) < count; ++i) {
             const Turn &turn = turns[i];
-            std::printf("  at %.3f s: %6.1f ms wall, %6.1f ms CPU, preempted %ld, waited %ld\n",
-                        double(turn.startNs) / 1e9, turn.wallMs, turn.cpuMs, turn.preempted, turn.waited);
+            std::printf("  at %.3f s: %6.1f ms wall, %6.1f ms CPU, preempted %ld, waited %ld, %d events (%.1f ms CPU "
+                        "in the unlisted)\n",
+                        double(turn.startNs) / 1e9, turn.wallMs, turn.cpuMs, turn.preempted, turn.waited,
+                        turn.eventCount, turn.shortCpuMs);
             for (const Event &event : turn.events)
                 std::printf("    at %.3f s: %6.1f ms wall, %6.1f ms CPU, event %d to %s\n",
                             double(event.startNs) / 1e9, event.wallMs, event.cpuMs, event.type,
@@ -78,6 +100,13 @@ public:
             --m_depth;
             return handled;
         }
+        // What the loop did between two events (timers' upkeep, an event's destruction) is
+        // listed as an event of type -1.
+        if (const qint64 cpu = threadCpuNs(); double(cpu - m_lastEndCpuNs) / 1e6 > 0.5) {
+            const qint64 now = monotonicNs();
+            m_current.events.push_back({m_lastEndNs, double(now - m_lastEndNs) / 1e6,
+                                        double(cpu - m_lastEndCpuNs) / 1e6, QByteArrayLiteral("(between events)"), -1});
+        }
         const int type = event->type();
         if (receiver == m_marker && type == QEvent::Timer)
             endTurn();
@@ -88,16 +117,25 @@ public:
         if (const QObject *owner = receiver->parent(); objectName.isEmpty() && owner)
             objectName = QStringLiteral("in %1 %2").arg(QLatin1String(owner->metaObject()->className()),
                                                         owner->objectName());
+        // A reply is told by what it asked for.
+        QPointer<QNetworkReply> reply = qobject_cast<QNetworkReply *>(receiver);
         const qint64 start = monotonicNs();
         const qint64 cpu = threadCpuNs();
+        ++m_current.eventCount;
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
-        if (cpuMs > 0.003) {
+        m_lastEndCpuNs = threadCpuNs();
+        m_lastEndNs = monotonicNs();
+        const double cpuMs = double(m_lastEndCpuNs - cpu) / 1e6;
+        if (cpuMs <= 0.003) {
+            m_current.shortCpuMs += cpuMs;
+        } else {
             QByteArray name = className;
             if (!objectName.isEmpty())
                 name += " " + objectName.toUtf8();
+            if (reply)
+                name += " " + reply->url().path().toUtf8();
             m_current.events.push_back({start, double(monotonicNs() - start) / 1e6, cpuMs, std::move(name), type});
         }
         return handled;
@@ -122,11 +160,15 @@ private:
         m_current.startNs = monotonicNs();
         m_turnCpuNs = threadCpuNs();
         m_turnSwitches = switches();
+        m_lastEndNs = m_current.startNs;
+        m_lastEndCpuNs = m_turnCpuNs;
+        m_excludedNs = 0;
+        m_excludedCpuNs = 0;
     }
     void endTurn()
     {
-        m_current.wallMs = double(monotonicNs() - m_current.startNs) / 1e6;
-        m_current.cpuMs = double(threadCpuNs() - m_turnCpuNs) / 1e6;
+        m_current.wallMs = double(monotonicNs() - m_current.startNs - m_excludedNs) / 1e6;
+        m_current.cpuMs = double(threadCpuNs() - m_turnCpuNs - m_excludedCpuNs) / 1e6;
         const auto [preempted, waited] = switches();
         m_current.preempted = preempted - m_turnSwitches.first;
         m_current.waited = waited - m_turnSwitches.second;
@@ -137,6 +179,12 @@ private:
     std::vector<Turn> m_turns;
     Turn m_current;
     qint64 m_turnCpuNs = 0;
+    qint64 m_lastEndNs = 0;
+    qint64 m_lastEndCpuNs = 0;
+    qint64 m_pausedNs = 0;
+    qint64 m_pausedCpuNs = 0;
+    qint64 m_excludedNs = 0;
+    qint64 m_excludedCpuNs = 0;
     std::pair<long, long> m_turnSwitches;
     const QObject *m_marker = nullptr;
     double m_threshold = 0;

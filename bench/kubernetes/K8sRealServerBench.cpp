@@ -17,7 +17,9 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns of each phase, event by event) [--shot FILE] (the
 // window once the table is whole, and FILE with "-overview" before its suffix after the churn)
-// [--pods N] [--nodes N]. Not run as a test.
+// [--pods N] [--nodes N] [--server-cores LIST] (the server on cores of its own, as a cluster's
+// API server is on machines of its own; by default it shares the cores the bench is given).
+// Not run as a test.
 #include "BenchSummary.h"
 #include "BenchCluster.h"
 #include "BenchMeters.h"
@@ -34,6 +36,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace obre;
@@ -180,6 +184,18 @@ int main(int argc, char **argv)
     server.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--serve"), QStringLiteral("--pods"), QString::number(podCount), QStringLiteral("--nodes"),
                   QString::number(nodeCount)});
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--server-cores")); at > 0) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        for (const QString &core : app.arguments().value(at + 1).split(u','))
+            CPU_SET(core.toInt(), &cores);
+        // Every thread it has so far; those it starts later inherit the cores.
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(server.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (sched_setaffinity(pid_t(task.toInt()), sizeof cores, &cores) != 0)
+                std::fprintf(stderr, "the server's thread %s could not be moved\n", qPrintable(task));
+        }
+    }
     if (!server.waitForReadyRead(300'000))
         return 1;
     QUrl base(QStringLiteral("http://127.0.0.1"));
@@ -273,21 +289,24 @@ int main(int argc, char **argv)
     double churnLongest = 0;
     double churnLongestCpu = 0;
     for (int half = 1; half <= minutes * 2; ++half) {
-        if (half > 1)
-            turns.start();
         QElapsedTimer interval;
         interval.start();
         waitFor([&] { return interval.elapsed() >= 30'000; }, 60'000);
+        const double longest = turns.takeMs();
+        turns.pause();
+        app.pauseProbe();
         const qint64 rss = residentBytes();
+        const qint64 heap = heapInUseBytes(); // walks every heap: milliseconds
         peak = std::max(peak, rss);
-        const double longest = turns.stopMs();
         churnLongest = std::max(churnLongest, longest);
         churnLongestCpu = std::max(churnLongestCpu, turns.longestCpuMs());
         std::printf("overview, churn %4d s: memory %.0f MB (heap in use %.0f MB), longest UI turn %.1f ms (CPU %.1f "
                     "ms), pods %lld\n",
-                    half * 30, mb(rss), mb(heapInUseBytes()), longest, turns.longestCpuMs(),
+                    half * 30, mb(rss), mb(heap), longest, turns.longestCpuMs(),
                     qlonglong(store.state(record.id).list<kube::Pod>().size()));
         std::fflush(stdout);
+        app.resumeProbe();
+        turns.resume();
     }
     printProbe("overview during churn");
     std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above); longest UI turn %.1f ms (target "
