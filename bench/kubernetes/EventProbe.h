@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
@@ -45,6 +46,8 @@ public:
         int eventCount = 0;
         double shortCpuMs = 0;
         std::vector<Event> events;
+        // The widgets painted in it, and how much of each.
+        std::vector<std::pair<QByteArray, QRect>> paints;
     };
     // Keeps the turns over `thresholdMs` of wall or UI-thread CPU time.
     void startProbe(const QObject *marker, double thresholdMs)
@@ -87,6 +90,9 @@ public:
                 std::printf("    at %.3f s: %6.1f ms wall, %6.1f ms CPU, event %d to %s\n",
                             double(event.startNs) / 1e9, event.wallMs, event.cpuMs, event.type,
                             event.receiver.constData());
+            for (const auto &[widget, rect] : turn.paints)
+                std::printf("      painted %dx%d at %d,%d: %s\n", rect.width(), rect.height(), rect.x(), rect.y(),
+                            widget.constData());
         }
     }
     bool notify(QObject *receiver, QEvent *event) override
@@ -95,6 +101,13 @@ public:
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         if (!m_probing || m_depth > 0) {
+            if (m_probing && event->type() == QEvent::Paint && m_current.paints.size() < 40)
+                if (const qsizetype area = static_cast<QPaintEvent *>(event)->rect().width()
+                                           * static_cast<QPaintEvent *>(event)->rect().height();
+                    area >= 200 * 100)
+                    m_current.paints.emplace_back(QByteArray(receiver->metaObject()->className()) + " "
+                                                      + receiver->objectName().toUtf8(),
+                                                  static_cast<QPaintEvent *>(event)->rect());
             ++m_depth;
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
