@@ -256,8 +256,8 @@ int main(int argc, char **argv)
     std::printf("pods on the server:              %d on %d nodes (gzip lists, persistentvolumes not served, 5 "
                 "events/s)\n",
                 podCount, nodeCount);
-    std::printf("background threads:              %d on %d cores\n", backgroundPool()->maxThreadCount(),
-                QThread::idealThreadCount());
+    std::printf("background threads:              %d on %d cores (%d for the refresh's bulk work)\n",
+                backgroundPool()->maxThreadCount(), QThread::idealThreadCount(), bulkPool()->maxThreadCount());
     std::printf("connect → every list published:  %.0f ms (target < 3000)\n", publishedMs);
     std::printf("pods table shows every pod:      %.0f ms after connect\n", tableMs);
     std::printf("longest UI turn until then:      %.1f ms (target <= 16); UI-thread CPU in it at most %.1f ms\n",

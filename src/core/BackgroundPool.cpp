@@ -1,7 +1,10 @@
 #include "core/BackgroundPool.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -10,6 +13,17 @@ namespace {
 void waitForBackgroundWork()
 {
     backgroundPool()->waitForDone();
+    bulkPool()->waitForDone();
+}
+
+void waitAtQuit()
+{
+    static const bool added = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(waitForBackgroundWork);
+        return true;
+    }();
+    (void)added;
 }
 
 } // namespace
@@ -19,8 +33,20 @@ QThreadPool *backgroundPool()
     static QThreadPool pool;
     static const bool named = [] {
         pool.setObjectName(QStringLiteral("obre background"));
-        if (QCoreApplication::instance())
-            qAddPostRoutine(waitForBackgroundWork);
+        waitAtQuit();
+        return true;
+    }();
+    (void)named;
+    return &pool;
+}
+
+QThreadPool *bulkPool()
+{
+    static QThreadPool pool;
+    static const bool named = [] {
+        pool.setObjectName(QStringLiteral("obre bulk"));
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        waitAtQuit();
         return true;
     }();
     (void)named;

@@ -11,4 +11,10 @@ namespace obre {
 // application quits, as Qt waits for its own.
 QThreadPool *backgroundPool();
 
+// The pool for large jobs that nobody is waiting to see, such as a periodic refresh's grouping,
+// counting and freeing: as many threads as cores but one. Run on every core, such jobs left
+// the window waiting for a core in the middle of a paint (the fill pieces on Qt's pool) or of a
+// free (the allocator's lock), turns of 20-40 ms with a few ms of work in them.
+QThreadPool *bulkPool();
+
 } // namespace obre

@@ -166,7 +166,7 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
 void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim)
 {
     if (garbage.use_count() == 1)
-        backgroundPool()->start([garbage = std::move(garbage), thenTrim]() mutable {
+        bulkPool()->start([garbage = std::move(garbage), thenTrim]() mutable {
             garbage.reset();
             if (thenTrim)
                 malloc_trim(0);
@@ -346,7 +346,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
         QFuture<QList<kube::KubernetesApplication>> grouping =
-            QtConcurrent::run(backgroundPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
+            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
         co_await grouping;
         if (superseded())
             co_return;
@@ -373,7 +373,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // are now (copies share the objects).
     const KubernetesClusterRuntimeState &counted = state(clusterId);
     QFuture<kube::ClusterSummary> summarizing = QtConcurrent::run(
-        backgroundPool(),
+        bulkPool(),
         [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>(),
          namespaces = counted.list<kube::KubeNamespace>().size(), services = counted.list<kube::Service>().size(),
          ingresses = counted.list<kube::Ingress>().size(), pvcs = counted.list<kube::PersistentVolumeClaim>().size(),
@@ -399,7 +399,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                  .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
     // What the replaced lists and the spent listings held is free now, much of it in the
     // worker threads' heaps, which keep freed memory until told to give it back.
-    backgroundPool()->start([] { malloc_trim(0); });
+    bulkPool()->start([] { malloc_trim(0); });
 }
 
 } // namespace obre
