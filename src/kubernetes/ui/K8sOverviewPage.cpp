@@ -28,23 +28,51 @@ namespace obre {
 
 namespace {
 
-// A summary card; its texts are filled in by `updateCards`.
-QPushButton *cardButton(QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QStringLiteral("K8sSummaryCard"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(78);
-    return button;
-}
+// A summary card; its texts are filled in by `updateCards`. Its frame is drawn here rather than
+// by a style sheet: a change of colour is then a repaint, where a new sheet had the card and its
+// labels polished again (all eight at once the first time the page has a cluster's figures,
+// in the turn that shows it).
+class CardButton : public QPushButton {
+public:
+    explicit CardButton(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("K8sSummaryCard"));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(78);
+    }
 
-void styleCard(QPushButton *button, const QString &color)
-{
-    button->setStyleSheet(QStringLiteral("#K8sSummaryCard { background: #1E1F21; border: 1px solid %1;"
-                                         " border-radius: 8px; text-align: left; }"
-                                         "#K8sSummaryCard:hover { border-color: %2; }")
-                              .arg(k8sstyle::css(k8sstyle::border, 0.6), color));
-}
+    void setTint(const QColor &tint)
+    {
+        if (tint == m_tint)
+            return;
+        m_tint = tint;
+        if (underMouse())
+            update();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            update();
+        return QPushButton::event(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor edge = k8sstyle::border;
+        edge.setAlphaF(0.6);
+        painter.setPen(QPen(underMouse() ? m_tint : edge, 1));
+        painter.setBrush(QColor(0x1E, 0x1F, 0x21));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QColor m_tint;
+};
 
 // The crash-looping pods, each a compact pod row on its stripe.
 class CrashLoopDelegate : public QStyledItemDelegate {
@@ -181,7 +209,7 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     cards->setSpacing(8);
     for (int i = 0; i < 8; ++i) {
         Card card;
-        card.button = cardButton(m_cardGrid);
+        card.button = new CardButton(m_cardGrid);
         auto *grid = new QGridLayout(card.button);
         grid->setContentsMargins(12, 10, 12, 10);
         grid->setVerticalSpacing(2);
@@ -353,7 +381,7 @@ void K8sOverviewPage::updateCards()
         const K8sSummaryCard &summary = cards.at(i);
         if (card.shownColor != summary.color) {
             card.shownColor = summary.color;
-            styleCard(card.button, summary.color);
+            static_cast<CardButton *>(card.button)->setTint(QColor::fromString(summary.color));
             card.sub->setStyleSheet(
                 QStringLiteral("color: %1; font-size: 10px; background: transparent;").arg(summary.color));
             card.shownIcon.clear();
