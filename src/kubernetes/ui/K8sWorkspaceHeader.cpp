@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +171,21 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
 void K8sWorkspaceHeader::update()
 {
     const auto record = m_state.record();
+    const auto &clusterState = m_state.clusterState();
+    const auto visual = visualState(clusterState.connectionStatus);
+    const K8sResource resource = m_state.selectedResource();
+    const QString &ns = m_state.selectedNamespace();
+    const QString &version = clusterState.summary.serverVersion;
+    // The cluster's state changes far more often than anything shown here (each refresh, each
+    // count), and laying the header out again shapes all of its texts: milliseconds each time.
+    QString shown = QStringList{record ? QString::number(int(record->environmentId)) : QString(),
+                                record ? record->contextName : QString(), QString::number(int(visual)),
+                                QString::number(int(resource)), ns, version,
+                                clusterState.isLoading ? QStringLiteral("loading") : QString()}
+                        .join(QChar(0x1F));
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     m_clusterPart->setVisible(record.has_value());
     if (record) {
         const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
@@ -177,18 +193,13 @@ void K8sWorkspaceHeader::update()
         m_badge->setStyleSheet(badgeStyle(badgeColor));
         m_context->setFullText(record->contextName);
     }
-    const auto &clusterState = m_state.clusterState();
-    const auto visual = visualState(clusterState.connectionStatus);
     m_dot->setState(visual);
-    const K8sResource resource = m_state.selectedResource();
     m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
     m_kind->setText(title(resource));
     // The page's name is never cut: its width is taken from the styled (semibold) font.
     m_kind->ensurePolished();
     m_kind->setMinimumWidth(m_kind->fontMetrics().horizontalAdvance(m_kind->text()) + 2);
-    const QString &ns = m_state.selectedNamespace();
     m_namespace->setText(kube::namespaceChoiceLabel(ns) + QStringLiteral("  ⌄"));
-    const QString &version = clusterState.summary.serverVersion;
     m_version->setText(
         QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
     m_hasVersion = !version.isEmpty();
@@ -201,6 +212,12 @@ void K8sWorkspaceHeader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitToWidth();
+}
+
+void K8sWorkspaceHeader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitToWidth(); // what changed while hidden was not laid out
 }
 
 void K8sWorkspaceHeader::fitToWidth()

@@ -39,6 +39,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The palette button's label for its width: the whole label, a shorter one, or the
@@ -63,6 +64,7 @@ private:
     QToolButton *m_refresh;
     QLabel *m_markText;
     bool m_hasVersion = false;
+    QString m_shown; // what `update` last showed, as one key
 };
 
 } // namespace obre
