@@ -12,6 +12,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -47,8 +48,7 @@ public:
         if (tint == m_tint)
             return;
         m_tint = tint;
-        if (underMouse())
-            update();
+        update();
     }
 
 protected:
@@ -59,19 +59,35 @@ protected:
         return QPushButton::event(event);
     }
 
+    // A card reached by the keyboard wears its colour, as under the pointer; a click's focus
+    // does not (the card takes focus as it is pressed).
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+            || event->reason() == Qt::ShortcutFocusReason;
+        QPushButton::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = false;
+        QPushButton::focusOutEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor edge = k8sstyle::border;
         edge.setAlphaF(0.6);
-        painter.setPen(QPen(underMouse() ? m_tint : edge, 1));
+        painter.setPen(QPen(underMouse() || (m_keyboardFocus && hasFocus()) ? m_tint : edge, 1));
         painter.setBrush(QColor(0x1E, 0x1F, 0x21));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 
 private:
     QColor m_tint;
+    bool m_keyboardFocus = false;
 };
 
 // The crash-looping pods, each a compact pod row on its stripe.
