@@ -238,7 +238,6 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
         co_return;
     }
-    m_triggered = true;
     m_terminal->sendToChild(trigger);
     m_deadline.start(deadlineMs(request.timeoutSeconds));
 

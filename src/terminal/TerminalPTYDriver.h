@@ -119,7 +119,6 @@ private:
     QTimer m_deadline;
     bool m_installed = false;
     bool m_staged = false;
-    bool m_triggered = false;
     bool m_resultRead = false;
     bool m_terminalExited = false;
     bool m_finished = false;
