@@ -137,18 +137,32 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
                        RemoteControlChannelError::Kind::triggerNotAcknowledged);
 }
 
-QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::submit(QByteArray script)
+QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::submit(QByteArray script,
+                                                                                       QByteArray values)
 {
-    // The script travels on standard input, never on a command line. The step's folder is
-    // made first and only once: a token is never staged twice.
+    // The script and the values travel on standard input, never on a command line. The step's
+    // folder is made first and only once: a token is never staged twice. The values go into it
+    // before the script is staged, so a step that runs finds them there.
+    const QString step = stepPath({});
+    const QString sessionFolder = QStringLiteral("$HOME/.obre/sessions/") + m_config.remoteSessionId;
+    const bool hasValues = !values.isEmpty();
+    if (hasValues) {
+        QString command = QStringLiteral("mkdir -p ") + sessionFolder + QStringLiteral(" && (umask 077; mkdir ") + step
+            + QStringLiteral(" && cat > ") + stepPath(QStringLiteral("/values")) + QLatin1Char(')');
+        const SSHCommandResult staged = co_await runRemote(std::move(command), std::move(values));
+        if (staged.exitCode != 0)
+            co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
+                                                                orNoStderr(staged.stdErr), staged.exitCode});
+    }
+    const QString ownFolder = hasValues ? QStringLiteral("[ -f ") + stepPath(QStringLiteral("/values")) + QStringLiteral(" ]")
+                                        : QStringLiteral("mkdir ") + step;
     const QString pending = sessionPath(QStringLiteral("/pending.sh"));
-    const QString command = QStringLiteral("mkdir -p $HOME/.obre/sessions/") + m_config.remoteSessionId
-        + QStringLiteral(" && rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
-        + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ') + pending + QStringLiteral(" && (umask 077; mkdir ")
-        + stepPath({}) + QStringLiteral(" && echo ") + m_stepToken + QStringLiteral(" > ")
-        + sessionPath(QStringLiteral("/pending.token")) + QStringLiteral(" && cat > ") + pending
+    QString command = QStringLiteral("mkdir -p ") + sessionFolder + QStringLiteral(" && rm -f ")
+        + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ') + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ')
+        + pending + QStringLiteral(" && (umask 077; ") + ownFolder + QStringLiteral(" && echo ") + m_stepToken
+        + QStringLiteral(" > ") + sessionPath(QStringLiteral("/pending.token")) + QStringLiteral(" && cat > ") + pending
         + QStringLiteral(") && chmod 600 ") + pending;
-    const SSHCommandResult result = co_await runRemote(command, std::move(script));
+    const SSHCommandResult result = co_await runRemote(std::move(command), std::move(script));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
                                                             orNoStderr(result.stdErr), result.exitCode});
@@ -207,11 +221,13 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
     // Only this step's job is signalled, and only while the step runs: its folder is there
     // until the step has ended, and the group it names is still led by that job — a child of
     // the shell leading its own group, started when the job started. "cancel" stops a job
-    // that has not written its group yet. A group once found is the step's last: the folder
-    // goes. So an interrupt that arrives late never reaches the next step's program.
+    // that has not written its group yet, and the step's values go at once, whether or not
+    // the step ever ran. A group once found is the step's last: the folder goes, all at once
+    // (moved away first), so the job never sees it without its "cancel". So an interrupt
+    // that arrives late never reaches the next step's program.
     const QString step = stepPath({});
     QString command = QStringLiteral("S=") + step
-        + QStringLiteral("; [ -d \"$S\" ] || exit 0; mkdir \"$S/cancel\" 2>/dev/null; SH=$(cat ")
+        + QStringLiteral("; [ -d \"$S\" ] || exit 0; mkdir \"$S/cancel\" 2>/dev/null; rm -f \"$S/values\"; SH=$(cat ")
         + sessionPath(QStringLiteral("/pid"))
         + QStringLiteral(
               " 2>/dev/null); G=$(cat \"$S/group\" 2>/dev/null); [ -n \"$G\" ] || exit 0; set -- $G; PG=$1; "
@@ -220,7 +236,7 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
               "[ \"$2\" = \"$SH\" ] && [ \"$3\" = \"$PG\" ] && [ \"${20}\" = \"$START\" ] && kill -INT -- \"-$PG\" "
               "2>/dev/null; elif [ -z \"$START\" ]; then set -- $(ps -o ppid=,pgid= -p \"$PG\" 2>/dev/null); "
               "[ \"$1\" = \"$SH\" ] && [ \"$2\" = \"$PG\" ] && kill -INT -- \"-$PG\" 2>/dev/null; fi; "
-              "rm -rf \"$S\" 2>/dev/null; :");
+              "mv \"$S\" \"$S.gone\" 2>/dev/null && rm -rf \"$S.gone\" 2>/dev/null; :");
     const SSHCommandResult result = co_await runRemote(std::move(command));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,

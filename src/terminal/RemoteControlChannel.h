@@ -36,8 +36,8 @@ struct StepExitCode {
 };
 
 // The local half of the bridge the terminal's rc file arms in "$HOME/.obre/sessions/<id>":
-// waits for "ready", stages a script as "pending.sh", waits for "ack" and then the step's
-// result, and
+// waits for "ready", stages a script as "pending.sh" (and the values its variables refer to,
+// which the step reads without showing them), waits for "ack" and then the step's result, and
 // interrupts the step's job there. Every remote command rides the terminal's master
 // connection. One channel stages one step, under a token of its own (32 random hex digits,
 // new for each channel). The remote commands are fixed texts around the session id, which
@@ -49,7 +49,9 @@ public:
     const RemoteControlChannelConfig &config() const { return m_config; }
 
     QCoro::Task<std::expected<void, RemoteControlChannelError>> waitForReady(double timeoutSeconds);
-    QCoro::Task<std::expected<void, RemoteControlChannelError>> submit(QByteArray script);
+    // `values`: shell assignments the step's job reads before the script runs, kept in the
+    // step's private folder ("values") until then; never echoed, never on a command line.
+    QCoro::Task<std::expected<void, RemoteControlChannelError>> submit(QByteArray script, QByteArray values = {});
     QCoro::Task<std::expected<void, RemoteControlChannelError>> waitForAck(double timeoutSeconds);
     QCoro::Task<std::expected<StepExitCode, RemoteControlChannelError>> awaitResult(double timeoutSeconds);
     QCoro::Task<std::expected<void, RemoteControlChannelError>> interrupt();

@@ -26,8 +26,14 @@ namespace {
 // staged). The step's job writes its process group there as "group" before anything else,
 // with the leader's start time where /proc has it (a pid can be reused, the pair cannot), and
 // ends at once when "cancel" is already there: an interrupt naming the token reaches the job
-// even when the Ctrl+C went to the shell while it was handing the terminal over. When the
-// step ends its status goes to "step-<token>.result" and then the folder goes.
+// even before it has written its group. The values the script's variables refer to wait in
+// the folder as "values": the script runs after reading them, in a subshell of the job, so
+// they are never shown and never outlive the step. The job itself ends normally when an
+// interrupt ends the script: a job that dies of SIGINT makes the shell act as if it had
+// been hit itself, which, inside the key binding, leaves readline's terminal settings
+// undone, so the next trigger would be echoed as text. When the step ends its status goes to
+// "step-<token>.result" and then the folder goes; an interrupted step reports none (nobody
+// waits for it, and its wait ends once the folder has gone).
 constexpr const char *stepRunner = R"RC(__obre_step_group() {
     local _obre_stat= _obre_group= IFS=' '
     if [ -r "/proc/$BASHPID/stat" ]; then
@@ -62,10 +68,17 @@ __obre_run_pending() {
             printf '$ '
         fi
         printf '%s\n' "$script"
-        ( if [ -n "$_obre_step" ]; then __obre_step_group || exit 130; fi; eval "$script" )
+        ( trap 'exit 130' INT
+          if [ -n "$_obre_step" ]; then __obre_step_group || exit 130; fi
+          ( if [ -n "$_obre_step" ] && [ -f "$_obre_step/values" ]; then
+                . "$_obre_step/values"; rm -f "$_obre_step/values"
+            fi
+            eval "$script" ) )
         _obre_status=$?
         if [ -n "$_obre_step" ]; then
-            printf '%d\n' "$_obre_status" > "$_obre_step.result" 2>/dev/null
+            if [ -d "$_obre_step" ] && [ ! -e "$_obre_step/cancel" ]; then
+                printf '%d\n' "$_obre_status" > "$_obre_step.result" 2>/dev/null
+            fi
             rm -rf "$_obre_step" 2>/dev/null
         else
             printf '%d\n' "$_obre_status" > "$_OBRE_SDIR/result" 2>/dev/null

@@ -1,5 +1,8 @@
 #include "terminal/TerminalPTYDriver.h"
 
+#include "core/ShellQuoting.h"
+
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -66,6 +69,8 @@ TerminalPTYDriver::TerminalPTYDriver(Session session, std::shared_ptr<SSHCommand
     , m_session(std::move(session))
     , m_runner(std::move(runner))
 {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { finish({std::nullopt, std::nullopt, true}); });
 }
 
 TerminalPTYDriver::~TerminalPTYDriver()
@@ -119,6 +124,28 @@ QByteArray TerminalPTYDriver::stagedScript(const QByteArray &body)
     const qsizetype newline = body.indexOf('\n');
     return newline < 0 ? QByteArray() : body.mid(newline + 1);
 }
+
+std::optional<QByteArray> TerminalPTYDriver::stagedValues(const QMap<QString, QString> &variables)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QByteArray lines;
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (!name.match(it.key()).hasMatch())
+            return std::nullopt;
+        lines += (it.key() + QLatin1Char('=') + shellQuoted(it.value()) + QLatin1Char('\n')).toUtf8();
+    }
+    return lines;
+}
+
+namespace {
+
+// A timer's milliseconds hold about 24 days; a longer limit waits that long.
+int deadlineMs(qint64 timeoutSeconds)
+{
+    return int(std::clamp<qint64>(timeoutSeconds, 1, 2'000'000) * 1000);
+}
+
+} // namespace
 
 void TerminalPTYDriver::run(SessionTerminal *terminal, const TerminalStepRequest &request, TerminalStepEvents events)
 {
@@ -194,7 +221,13 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         m_events.command(commandDescription(m_session, request));
 
     QByteArray script = stagedScript(request.scriptBody);
-    const auto submitted = co_await channel->submit(std::move(script));
+    std::optional<QByteArray> values = stagedValues(request.scriptVariables);
+    if (!values) {
+        finish({std::nullopt, QStringLiteral("Could not stage runbook step: a variable name is not a shell name")});
+        co_return;
+    }
+    m_staged = true;
+    const auto submitted = co_await channel->submit(std::move(script), std::move(*values));
     if (!self || m_finished)
         co_return;
     if (!submitted) {
@@ -205,8 +238,8 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
         co_return;
     }
-    m_triggered = true;
     m_terminal->sendToChild(trigger);
+    m_deadline.start(deadlineMs(request.timeoutSeconds));
 
     const auto acknowledged = co_await channel->waitForAck(ackTimeout);
     if (!self || m_finished)
@@ -215,9 +248,15 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, acknowledged.error().description()});
         co_return;
     }
-    const auto result = co_await channel->awaitResult(resultTimeout);
+    // The remote wait outlasts the deadline: the step's own limit ends it first.
+    const double remoteWait = deadlineMs(request.timeoutSeconds) / 1000 + 5;
+    const auto result = co_await channel->awaitResult(remoteWait);
     if (!self || m_finished)
         co_return;
+    if (!result && result.error().kind == RemoteControlChannelError::Kind::resultTimeout) {
+        finish({std::nullopt, std::nullopt, true});
+        co_return;
+    }
     if (!result) {
         finish({std::nullopt, result.error().description()});
         co_return;
@@ -236,17 +275,16 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
     if (m_finished)
         return;
     m_finished = true;
-    // Only a step that was triggered and has not reported its exit code can still be running in
-    // the operator's shell; any other ending must leave the shell alone.
-    const bool mayStillRun = m_triggered && !m_resultRead && !m_terminalExited;
+    m_deadline.stop();
+    // Only a step that was staged and has not reported its exit code can still be running in
+    // the operator's shell, or still wait there with its values; any other ending must leave
+    // the shell alone. The interrupt signals the step's own job and nothing else: a Ctrl+C
+    // typed into the terminal could reach the shell itself (while it hands the terminal to
+    // the job, or between two steps), which leaves its line editor unable to take the next
+    // trigger.
+    const bool mayStillRun = m_staged && !m_resultRead && !m_terminalExited;
     if (m_channel)
         m_channel->cancelWaits();
-    // Ctrl+C reaches the program in the shell's foreground (a signal to the shell alone would
-    // leave it running and the shell busy); the channel's interrupt below signals the step's
-    // own job, which covers a terminal that has gone away and a Ctrl+C that reached the shell
-    // while it was still handing the terminal to the job.
-    if (mayStillRun && m_terminalLifetime)
-        m_terminal->sendToChild(QByteArray(1, '\x03'));
     release();
     if (mayStillRun && m_channel) {
         // The channel travels with the command, so it outlives this driver if need be.

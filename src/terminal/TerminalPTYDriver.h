@@ -51,12 +51,18 @@ struct TerminalStepRequest {
     QByteArray scriptBody;
     QMap<QString, QString> interpolatedEnvVars; // names are shown, values never
     QStringList envSecretNames;                 // secrets delivered as environment variables
+    // The variables the script refers to ("OBRE_V_1" → value): set for the script alone,
+    // never shown in the terminal, never on a command line.
+    QMap<QString, QString> scriptVariables;
+    // From the trigger to the step's exit status; a step still running then is interrupted.
+    qint64 timeoutSeconds = 3600;
 };
 
-// How a step ended: the script's exit code, or a failure text.
+// How a step ended: the script's exit code, a failure text, or its time limit.
 struct TerminalStepOutcome {
     std::optional<qint32> exitCode;
     std::optional<QString> failure; // launchFailed
+    bool timedOut = false;
     bool operator==(const TerminalStepOutcome &) const = default;
 };
 
@@ -68,16 +74,16 @@ struct TerminalStepEvents {
 };
 
 // Runs one runbook step in the operator's interactive SSH terminal: waits for the rc file's
-// bridge, stages the script over the terminal's master connection, types Ctrl-X Ctrl-A, and
-// reports the terminal's output until the step's exit code comes back. The remote shell is
-// interrupted at the end only when the step may still be running there.
+// bridge, stages the script (and its variables' values) over the terminal's master
+// connection, types Ctrl-X Ctrl-A, and reports the terminal's output until the step's exit
+// code comes back or its time limit passes. The step's job is interrupted at the end only
+// when the step may still be running there; nothing else is typed into the terminal.
 class TerminalPTYDriver : public QObject {
     Q_OBJECT
 public:
     static inline const QByteArray trigger = QByteArrayLiteral("\x18\x01");
     static inline constexpr double readyTimeout = 30;
     static inline constexpr double ackTimeout = 5;
-    static inline constexpr double resultTimeout = 3600;
 
     TerminalPTYDriver(Session session, std::shared_ptr<SSHCommandRunner> runner, QObject *parent = nullptr);
     ~TerminalPTYDriver() override;
@@ -88,6 +94,9 @@ public:
     static QString commandDescription(const Session &session, const TerminalStepRequest &request);
     // The script as staged: an interpreter line ("#!…") is dropped.
     static QByteArray stagedScript(const QByteArray &body);
+    // The values as the step's job reads them: one "NAME='value'" assignment a line; nothing
+    // for a name that is not a shell variable's.
+    static std::optional<QByteArray> stagedValues(const QMap<QString, QString> &variables);
 
     // Starts the step on the terminal; events arrive on the UI thread, "finished" exactly once.
     void run(SessionTerminal *terminal, const TerminalStepRequest &request, TerminalStepEvents events);
@@ -107,8 +116,9 @@ private:
     QPointer<QObject> m_terminalLifetime;
     TerminalStepEvents m_events;
     IdlePromptWatcher m_watcher;
+    QTimer m_deadline;
     bool m_installed = false;
-    bool m_triggered = false;
+    bool m_staged = false;
     bool m_resultRead = false;
     bool m_terminalExited = false;
     bool m_finished = false;

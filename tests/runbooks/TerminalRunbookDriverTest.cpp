@@ -5,6 +5,7 @@
 #include "SshdFixture.h"
 #include "TestRegistry.h"
 
+#include "core/ShellQuoting.h"
 #include "runbooks/drivers/TerminalOutputText.h"
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 #include "security/InteractiveSSHRegistry.h"
@@ -13,7 +14,10 @@
 #include "terminal/RemoteControlChannel.h"
 #include "terminal/TerminalPTYDriver.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <mutex>
 
@@ -291,17 +295,14 @@ private slots:
         const QString length = u"601.%1"_s.arg(QCoreApplication::applicationPid());
         auto handle = driver.run(request(u"echo long-step-started; sleep "_s + length), received.sink());
         // The shell echoes the script before it starts the job: the cancel lands while the shell
-        // is handing the terminal to the job, where the Ctrl+C can reach the shell instead.
+        // is handing the terminal to the job, before the job has written its group.
         QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-step-started"); }, 180000));
         QVERIFY(m_terminal->runbookDriving());
         handle->cancel();
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        // The shell is at its prompt again and the program goes (a shell that took the Ctrl+C
-        // itself gives up waiting for the job at once; the interrupt that ends the job follows);
-        // a trigger typed in the moment it redraws the prompt after the Ctrl+C can be taken as
-        // text, so the next test's step waits for it.
+        // The shell is at its prompt again and the program goes.
         QVERIFY(shellAnswers(u"after-first-cancel"_s));
         QVERIFY(QTest::qWaitFor(
             [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 1; },
@@ -315,8 +316,8 @@ private slots:
     }
 
     // Cancelling stops the program in the foreground of the operator's shell, as Ctrl+C there
-    // would, and the shell takes commands again — also when the Ctrl+C itself raises no signal
-    // in the job, as when it reached the shell while the shell was handing over the terminal.
+    // would, and the shell takes commands again — also when the step's terminal raises no
+    // signal for Ctrl+C.
     void cancelStopsTheForegroundProgram_data()
     {
         QTest::addColumn<bool>("ctrlCRaisesNoSignal");
@@ -349,6 +350,138 @@ private slots:
         if (ctrlCRaisesNoSignal)
             m_terminal->type("stty isig\r");
         QVERIFY(shellAnswers(u"after-cancel"_s));
+    }
+
+    // The step after a cancelled one runs at once, with nothing typed into the terminal in
+    // between: the cancel leaves the shell and the bridge ready for the next trigger.
+    void nextStepRunsRightAfterACancel()
+    {
+        TerminalRunbookDriver driver(lookup());
+        for (int round = 0; round < 3; ++round) {
+            Received cancelled;
+            const QString length = u"603.%1%2"_s.arg(QCoreApplication::applicationPid()).arg(round);
+            auto handle = driver.run(request(u"echo cancel-me-started; sleep "_s + length), cancelled.sink());
+            QVERIFY(QTest::qWaitFor([&] { return cancelled.output().contains("cancel-me-started"); }, 180000));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 0; },
+                runDeadlineMs));
+            handle->cancel();
+            QCOMPARE(cancelled.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
+            handle.reset();
+
+            Received next;
+            auto after = driver.run(request(u"echo next-$((40+%1)); exit 5"_s.arg(round)), next.sink());
+            QVERIFY(QTest::qWaitFor([&] { return next.finished().has_value(); }, 180000));
+            const auto finished = next.finished();
+            QVERIFY2(!finished->failure, qPrintable(finished->failure ? finished->failure->text + u"\n"_s
+                                                                            + m_terminal->screenText().right(700)
+                                                                      : QString()));
+            QCOMPARE(finished->exitCode, std::optional<qint32>(5));
+            QVERIFY(next.output().contains(u"next-%1"_s.arg(40 + round).toUtf8()));
+            QVERIFY(!m_terminal->screenText().contains(u"^X^A"_s));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 1; },
+                runDeadlineMs));
+        }
+    }
+
+    // A step's time limit holds in the terminal: the step ends "timed out" without an exit
+    // code, its program is stopped as a cancel stops it, and the next step runs at once.
+    void timeLimitEndsTheStepAsTimedOut()
+    {
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, lookup());
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        const QString length = u"604.%1"_s.arg(QCoreApplication::applicationPid());
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"slow"_s, RunbookRuntime::bash,
+                                                    u"echo slow-step-started; sleep "_s + length);
+        pipeline.steps.first().timeoutSeconds = 2;
+        pipeline.steps.first().stopOnFailure = false;
+        pipeline.steps << RunbookPipelineStep::make(u"after"_s, RunbookRuntime::bash, u"echo after-limit-$((6*7))"_s);
+        RunbookExecutorV2 executor(drivers, {});
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-terminal-limit"_s), {}};
+        auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, u"Terminal"_s,
+                                                             QDateTime::currentDateTimeUtc());
+        std::optional<RunbookExecution> result;
+        auto task = collectRun(executor, {project, pipeline, {target}, {}, RunbookInitiator::current(), nullptr},
+                               state, result);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 180000));
+        const QList<RunbookStepResultV2> steps = result->targetResults.first().stepResults;
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(steps.at(0).status, RunbookStepStatus::failed);
+        QCOMPARE(steps.at(0).failure, std::optional(u"timed out"_s));
+        QCOMPARE(steps.at(0).exitCode, std::nullopt);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).exitCode == 1; },
+            runDeadlineMs));
+        QCOMPARE(steps.at(1).status, RunbookStepStatus::success);
+        QVERIFY2(steps.at(1).stdoutHead.contains(u"after-limit-42"_s), qPrintable(steps.at(1).stdoutHead));
+    }
+
+    // A secret input reaches the script whole, as data, and is never shown: not on the
+    // terminal's screen or in its scrollback, not in the remote shell's history, not in the
+    // process list (arguments or environment) while the step runs.
+    void secretInputNeverShows()
+    {
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, lookup());
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        const QString folder = makeTestFolder(u"rb-terminal-secret"_s);
+        const QString mark = QUuid::createUuid().toString(QUuid::Id128);
+        const QString secret = u"pa'ss \"$(touch %1/pwned)\" `id` %2\nsecond-line \\"_s.arg(folder, mark);
+        RunbookPipeline pipeline;
+        RunbookInputVar token;
+        token.key = u"token"_s;
+        token.label = u"Token"_s;
+        token.kind = RunbookInputVar::Kind::secret;
+        pipeline.inputs << token;
+        // A length no other process on the machine sleeps for.
+        const QString length = u"605.%1"_s.arg(QCoreApplication::applicationPid());
+        pipeline.steps << RunbookPipelineStep::make(
+            u"uses the secret"_s, RunbookRuntime::bash,
+            u"printf '%s' {{input.token}} > %1/got\nsleep %2\necho secret-step-done\n"_s.arg(shellQuoted(folder),
+                                                                                             length));
+        RunbookExecutorV2 executor(drivers, {});
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-terminal"_s), {}};
+        auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, u"Terminal"_s,
+                                                             QDateTime::currentDateTimeUtc());
+        std::optional<RunbookExecution> result;
+        auto task = collectRun(
+            executor, {project, pipeline, {target}, {{u"token"_s, secret}}, RunbookInitiator::current(), nullptr},
+            state, result);
+        QByteArray sleeping;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sleeping = runProgram(u"/usr/bin/pgrep"_s, {u"-f"_s, u"^sleep "_s + length}).standardOutput.trimmed();
+                return !sleeping.isEmpty() || result;
+            },
+            180000));
+        QVERIFY(!result);
+        // Arguments and environment of every process, the step's sleep among them.
+        const ProgramResult processes = runProgram(u"/bin/ps"_s, {u"axeww"_s});
+        QCOMPARE(processes.exitCode, 0);
+        QVERIFY(processes.standardOutput.contains((u"sleep "_s + length).toUtf8()));
+        QVERIFY2(!processes.standardOutput.contains(mark.toUtf8()), "the secret is in the process list");
+        QCOMPARE(runProgram(u"/bin/kill"_s, {QString::fromLatin1(sleeping)}).exitCode, 0);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 180000));
+        QCOMPARE(result->targetResults.first().stepResults.first().exitCode, std::optional<qint64>(0));
+
+        QFile got(folder + u"/got"_s);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(got.readAll()), secret);
+        QVERIFY(!QFile::exists(folder + u"/pwned"_s));
+        QVERIFY2(!m_terminal->output().contains(mark.toUtf8()), "the secret reached the terminal");
+        QVERIFY(!m_terminal->screenText().contains(mark));
+        // The shell's history as it would be saved.
+        m_terminal->type("history -a; echo \"history-file=$HISTFILE=\"\r");
+        static const QRegularExpression saved(u"history-file=([^$\\s]+)="_s);
+        QRegularExpressionMatch file;
+        QVERIFY(QTest::qWaitFor([&] { return (file = saved.match(m_terminal->screenText())).hasMatch(); },
+                                runDeadlineMs));
+        QFile history(file.captured(1));
+        QVERIFY2(history.open(QIODevice::ReadOnly), qPrintable(history.fileName()));
+        QVERIFY2(!history.readAll().contains(mark.toUtf8()), "the secret is in the shell's history");
     }
 
     // The remote interrupt alone stops the step's job, and only while that step runs: an

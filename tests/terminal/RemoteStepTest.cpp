@@ -47,6 +47,13 @@ T await(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+TerminalStepRequest stepOf(QByteArray script)
+{
+    TerminalStepRequest request;
+    request.scriptBody = std::move(script);
+    return request;
+}
+
 struct StepRecord {
     QStringList commands;
     QByteArray output;
@@ -128,9 +135,12 @@ private slots:
         TerminalPTYDriver driver(m_session, runner);
         StepRecord record;
         TerminalStepRequest request;
-        request.scriptBody = "#!/bin/bash\necho \"step-$((6*7))\" 'it''s' \"$HOME\" ünï\nexit 3\n";
+        request.scriptBody = "#!/bin/bash\necho \"step-$((6*7))\" 'it''s' \"$HOME\" ünï\n"
+                             "[ \"$OBRE_V_1\" = \"$(printf 'v%s' -one)\" ] && echo var-$((1+1))-set\nexit 3\n";
         request.interpolatedEnvVars = {{"B", "secret-b"}, {"A", "secret-a"}};
         request.envSecretNames = {"REGION"};
+        // The script's variables arrive set, on no command line and without being shown.
+        request.scriptVariables = {{"OBRE_V_1", "v-one"}};
         driver.run(m_terminal.get(), request, record.events());
         QVERIFY(QTest::qWaitFor([&] { return record.outcome.has_value(); }, 120000));
 
@@ -148,6 +158,9 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return m_terminal->screenText().contains(QRegularExpression("step-42 its /\\S* ünï")); }, 60000));
         QVERIFY(!m_terminal->output().contains("secret-"));
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains("var-2-set"); }, 60000));
+        QVERIFY(!m_terminal->output().contains("v-one"));
+        QVERIFY(!runner->commands.join('\n').contains("v-one"));
         QCOMPARE(m_terminal->sentToChild(), QStringList{"\x18\x01"});
         QVERIFY(!m_terminal->runbookDriving());
         // The step reported its end, so nothing may interrupt the operator's shell: a line the
@@ -164,7 +177,8 @@ private slots:
         auto runner = std::make_shared<RecordingRunner>();
         auto driver = std::make_unique<TerminalPTYDriver>(m_session, runner);
         StepRecord record;
-        driver->run(m_terminal.get(), {"echo long-step-started; sleep 600", {}, {}}, record.events());
+        const qsizetype typed = m_terminal->sentToChild().size();
+        driver->run(m_terminal.get(), stepOf("echo long-step-started; sleep 600"), record.events());
         QVERIFY(QTest::qWaitFor([&] { return record.output.contains("long-step-started"); }, 120000));
         QVERIFY(m_terminal->runbookDriving());
         driver->cancel();
@@ -175,6 +189,8 @@ private slots:
         QCOMPARE(record.finishedCount, 1);
         QCOMPARE(runner->interrupts(), 1);
         QVERIFY(!m_terminal->runbookDriving());
+        // The trigger is all it types: a Ctrl+C there could reach the shell itself.
+        QCOMPARE(m_terminal->sentToChild().mid(typed), QStringList{"\x18\x01"});
     }
 
     void channelErrorsAndResults()
@@ -233,7 +249,7 @@ private slots:
         QVERIFY(local.startProgram("/bin/bash", {"--norc", "-i"}));
         TerminalPTYDriver driver(m_session, std::make_shared<RecordingRunner>());
         StepRecord record;
-        driver.run(&local, {"true", {}, {}}, record.events());
+        driver.run(&local, stepOf("true"), record.events());
         QCOMPARE(record.finishedCount, 1);
         QVERIFY(record.outcome->failure->endsWith("the mob rcfile did not install the shared-session bridge. "
                                                   "Reconnect the SSH tab."));

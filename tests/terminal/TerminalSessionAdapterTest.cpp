@@ -55,7 +55,9 @@ private slots:
         terminal.setRunbookDriving(false);
         TerminalPTYDriver driver(session, std::make_shared<ProcessSSHCommandRunner>());
         std::optional<TerminalStepOutcome> outcome;
-        driver.run(&terminal, {"true", {}, {}}, {{}, {}, {}, [&](const TerminalStepOutcome &o) { outcome = o; }});
+        TerminalStepRequest request;
+        request.scriptBody = "true";
+        driver.run(&terminal, request, {{}, {}, {}, [&](const TerminalStepOutcome &o) { outcome = o; }});
         QVERIFY(outcome && outcome->failure->startsWith("SSH terminal for ops@db1 has no OBRE session id"));
         QVERIFY(!view->isRunbookDriving());
 

@@ -1,6 +1,5 @@
 #include "runbooks/drivers/TerminalRunbookDriver.h"
 
-#include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/drivers/TerminalOutputText.h"
 
 #include "security/InteractiveSSHRegistry.h"
@@ -15,19 +14,11 @@ namespace {
 TerminalStepRequest stepRequest(const RunbookDriverRequest &request)
 {
     TerminalStepRequest step;
-    // The placeholders' values go first (after an interpreter line, which the terminal drops):
-    // the script refers to them and never holds them in its text.
-    QString body = request.scriptBody;
-    if (!request.scriptVariables.isEmpty()) {
-        qsizetype at = 0;
-        if (body.startsWith(QStringLiteral("#!"))) {
-            if (body.indexOf(u'\n') < 0)
-                body += u'\n';
-            at = body.indexOf(u'\n') + 1;
-        }
-        body.insert(at, exportLines(request.scriptVariables));
-    }
-    step.scriptBody = body.toUtf8();
+    // The script refers to the placeholders' values and never holds them in its text; the
+    // values travel beside it and are never shown in the terminal (a secret input among them).
+    step.scriptBody = request.scriptBody.toUtf8();
+    step.scriptVariables = request.scriptVariables;
+    step.timeoutSeconds = request.step.timeoutSeconds;
     step.interpolatedEnvVars = request.interpolatedEnvVars;
     // The names of the secrets the step would get as variables: listed, never sent.
     for (const ResolvedCredential &secret : request.resolvedSecrets) {
@@ -72,6 +63,8 @@ public:
         events.finished = [emitter, cancelled](const TerminalStepOutcome &outcome) {
             if (*cancelled)
                 emitter->finish(std::nullopt, RunbookDriverFailure::cancelled());
+            else if (outcome.timedOut)
+                emitter->finish(std::nullopt, RunbookDriverFailure::timedOut());
             else if (outcome.failure)
                 emitter->finish(std::nullopt, RunbookDriverFailure::launchFailed(*outcome.failure));
             else

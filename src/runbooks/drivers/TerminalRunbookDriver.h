@@ -13,8 +13,8 @@ class InteractiveSSHRegistry;
 
 // Bash steps on a saved SSH or Telnet session, run in the operator's interactive terminal for
 // that session (the terminal's own driver does the work): the operator sees the step, sudo
-// can prompt there, and the step rides the terminal's login. Cancelling interrupts what the
-// step runs in that shell. Works on the UI thread.
+// can prompt there, and the step rides the terminal's login. Cancelling, or the step's time
+// limit, interrupts what the step runs in that shell. Works on the UI thread.
 class TerminalRunbookDriver final : public RunbookRuntimeDriver {
 public:
     // The live interactive terminal of a session, or none.
