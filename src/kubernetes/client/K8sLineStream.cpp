@@ -5,6 +5,9 @@
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
 
+#include <algorithm>
+#include <utility>
+
 namespace obre {
 
 K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError,
@@ -99,19 +102,16 @@ void K8sLineStream::close()
     m_reply->abort();
 }
 
-void K8sLineStream::readAvailable()
+bool K8sLineSplitter::feed(QByteArrayView chunk, QList<QByteArray> &lines)
 {
-    if (!m_reply->isOpen()) // aborted: nothing more to read
-        return;
-    const QByteArray chunk = m_reply->readAll();
     bool added = false;
     qsizetype from = 0;
     while (from < chunk.size()) {
         const qsizetype end = chunk.indexOf('\n', from);
         const qsizetype stop = end < 0 ? chunk.size() : end;
         if (!m_skipping) {
-            const qsizetype room = m_maxLineBytes - m_partial.size();
-            m_partial.append(chunk.constData() + from, std::min(room, stop - from));
+            const qsizetype room = std::max<qsizetype>(0, m_maxLineBytes - m_partial.size());
+            m_partial.append(chunk.data() + from, std::min(room, stop - from));
             m_skipping = stop - from > room;
         }
         if (end < 0)
@@ -119,12 +119,27 @@ void K8sLineStream::readAvailable()
         QByteArray line = std::exchange(m_partial, {});
         if (!m_skipping && line.endsWith('\r')) // a line cut at the cap keeps its last byte
             line.chop(1);
-        m_lines.append(std::move(line));
+        lines.append(std::move(line));
         m_skipping = false;
         added = true;
         from = end + 1;
     }
-    if (added) {
+    return added;
+}
+
+std::optional<QByteArray> K8sLineSplitter::finish()
+{
+    m_skipping = false;
+    if (m_partial.isEmpty())
+        return std::nullopt;
+    return std::exchange(m_partial, {});
+}
+
+void K8sLineStream::readAvailable()
+{
+    if (!m_reply->isOpen()) // aborted: nothing more to read
+        return;
+    if (m_splitter.feed(m_reply->readAll(), m_lines)) {
         wake();
         emit changed();
     }
@@ -135,8 +150,8 @@ void K8sLineStream::finish()
     if (m_ended)
         return;
     readAvailable();
-    if (!m_partial.isEmpty())
-        m_lines.append(std::exchange(m_partial, {}));
+    if (std::optional<QByteArray> last = m_splitter.finish())
+        m_lines.append(std::move(*last));
     if (m_reply->error() != QNetworkReply::NoError && !m_closed)
         m_error = m_mapError ? m_mapError(m_reply) : KubernetesError::transport(m_reply->errorString());
     m_ended = true;

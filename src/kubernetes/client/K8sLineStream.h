@@ -2,6 +2,8 @@
 
 #include "kubernetes/client/KubernetesError.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QNetworkReply>
@@ -19,6 +21,24 @@ class QNetworkAccessManager;
 namespace obre {
 
 class K8sStreamNetworks;
+
+// Cuts the bytes of a stream into lines at each LF, without the LF and a CR before it. A
+// longer line keeps its first maxLineBytes; the rest up to its end is dropped, so one runaway
+// line cannot take the memory.
+class K8sLineSplitter {
+public:
+    explicit K8sLineSplitter(qsizetype maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
+    void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
+    // Appends the lines `chunk` ends to `lines`; whether it ended any.
+    bool feed(QByteArrayView chunk, QList<QByteArray> &lines);
+    // The last line when the stream ended within it.
+    std::optional<QByteArray> finish();
+
+private:
+    QByteArray m_partial;
+    bool m_skipping = false; // dropping the overlong rest of a line
+    qsizetype m_maxLineBytes;
+};
 
 // One long-lived GET (a watch or a log follow) whose body is read line by line while the
 // server still sends. It runs on a network manager of its own, so it holds its own
@@ -55,7 +75,7 @@ public:
     bool atEnd() const { return m_ended && m_lines.isEmpty(); }
     std::optional<KubernetesError> error() const { return m_error; }
     void close();
-    void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
+    void setMaxLineBytes(qsizetype bytes) { m_splitter.setMaxLineBytes(bytes); }
 
 signals:
     void headReady();
@@ -75,9 +95,7 @@ private:
     bool m_headSeen = false;
     bool m_ended = false;
     bool m_closed = false;
-    QByteArray m_partial;
-    bool m_skipping = false; // dropping the overlong rest of a line
-    qsizetype m_maxLineBytes = defaultMaxLineBytes;
+    K8sLineSplitter m_splitter{defaultMaxLineBytes};
     QList<QByteArray> m_lines;
     std::optional<KubernetesError> m_error;
     std::shared_ptr<QPromise<void>> m_waiter;

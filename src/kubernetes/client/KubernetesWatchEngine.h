@@ -77,6 +77,47 @@ struct K8sWatchCodec {
 K8sLineInfo readLineInfo(const json::Value &root);
 struct K8sWatchState;
 
+// The lines of a watch stream as events of kind T: the engine's view of each line, why one
+// did not decode, and the events of those that did. Runs on a worker thread.
+template<class T>
+K8sDecodedLines decodeWatchLines(QList<QByteArray> lines)
+{
+    using Events = QList<K8sWatchEvent<T>>;
+    detail::K8sDecodedLines decoded;
+    auto events = std::make_shared<Events>();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto document = json::Document::parseInPlace(std::move(lines[i]));
+        if (!document) {
+            decoded.lines.append(detail::K8sLineInfo{});
+            decoded.failures.append(document.error().description());
+            continue;
+        }
+        const json::Value root = document->root();
+        decoded.lines.append(detail::readLineInfo(root));
+        const detail::K8sLineInfo &info = decoded.lines.last();
+        const std::optional<json::Value> object = root.member("object");
+        if (!info.type || !object) {
+            decoded.failures.append(info.type ? QStringLiteral("No value associated with key \"object\"")
+                                              : QStringLiteral("unknown or missing event type"));
+            continue;
+        }
+        if (*info.type == K8sWatchEventType::bookmark || *info.type == K8sWatchEventType::error) {
+            decoded.failures.append(std::nullopt);
+            continue;
+        }
+        auto item = json::decode<T>(*object);
+        if (!item) {
+            decoded.failures.append(item.error().description());
+            continue;
+        }
+        decoded.failures.append(std::nullopt);
+        events->append({*info.type, std::move(*item)});
+        decoded.eventLines.append(i);
+    }
+    decoded.events = std::move(events);
+    return decoded;
+}
+
 } // namespace detail
 
 // The waits of a watch: the queue that runs them and, for each, a number in [0, 1) that
@@ -164,41 +205,7 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
     using Events = QList<K8sWatchEvent<T>>;
     using Listed = K8sWatchBatch<T, Prepared>; // `relisted` and `prepared` only
     detail::K8sWatchCodec codec;
-    codec.decodeLines = [](QList<QByteArray> lines) {
-        detail::K8sDecodedLines decoded;
-        auto events = std::make_shared<Events>();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            auto document = json::Document::parseInPlace(std::move(lines[i]));
-            if (!document) {
-                decoded.lines.append(detail::K8sLineInfo{});
-                decoded.failures.append(document.error().description());
-                continue;
-            }
-            const json::Value root = document->root();
-            decoded.lines.append(detail::readLineInfo(root));
-            const detail::K8sLineInfo &info = decoded.lines.last();
-            const std::optional<json::Value> object = root.member("object");
-            if (!info.type || !object) {
-                decoded.failures.append(info.type ? QStringLiteral("No value associated with key \"object\"")
-                                                  : QStringLiteral("unknown or missing event type"));
-                continue;
-            }
-            if (*info.type == K8sWatchEventType::bookmark || *info.type == K8sWatchEventType::error) {
-                decoded.failures.append(std::nullopt);
-                continue;
-            }
-            auto item = json::decode<T>(*object);
-            if (!item) {
-                decoded.failures.append(item.error().description());
-                continue;
-            }
-            decoded.failures.append(std::nullopt);
-            events->append({*info.type, std::move(*item)});
-            decoded.eventLines.append(i);
-        }
-        decoded.events = std::move(events);
-        return decoded;
-    };
+    codec.decodeLines = &detail::decodeWatchLines<T>;
     codec.decodeList = [prepare =
                             std::move(prepare)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
         auto list = kube::decodeList<T>(std::move(body));
