@@ -29,6 +29,16 @@ QString flag(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The index of a head's first header line: past the request or status line (and any empty
+// lines before it, which a server skips), which is never a header whatever it reads.
+qsizetype firstHeaderLine(const QStringList &lines)
+{
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].isEmpty())
+        ++i;
+    return i + 1;
+}
+
 bool isSetCookieLine(const QByteArray &line)
 {
     return line.size() >= 11 && line.first(11).toLower() == "set-cookie:";
@@ -81,10 +91,13 @@ QString forceConnectionClose(const QString &head)
 
 QString removeHeader(const QString &head, QLatin1StringView name)
 {
-    QStringList lines = head.split(QStringLiteral("\r\n"));
+    const QStringList lines = head.split(QStringLiteral("\r\n"));
     const QString prefix = name + u':';
-    lines.removeIf([&](const QString &line) { return line.startsWith(prefix, Qt::CaseInsensitive); });
-    return lines.join(QStringLiteral("\r\n"));
+    QStringList kept;
+    for (qsizetype i = 0, first = firstHeaderLine(lines); i < lines.size(); ++i)
+        if (i < first || !lines[i].startsWith(prefix, Qt::CaseInsensitive))
+            kept << lines[i];
+    return kept.join(QStringLiteral("\r\n"));
 }
 
 QList<QByteArray> headerValues(const QByteArray &head, QByteArrayView name)
@@ -183,9 +196,9 @@ std::optional<QString> headerValue(QStringView name, const QString &head)
 {
     const QString prefix = name.toString().toLower() + u':';
     const QStringList lines = head.split(QStringLiteral("\r\n"));
-    for (const QString &line : lines)
-        if (line.toLower().startsWith(prefix))
-            return line.mid(prefix.size()).trimmed();
+    for (qsizetype i = firstHeaderLine(lines); i < lines.size(); ++i)
+        if (lines[i].toLower().startsWith(prefix))
+            return lines[i].mid(prefix.size()).trimmed();
     return std::nullopt;
 }
 

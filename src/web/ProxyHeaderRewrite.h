@@ -21,7 +21,8 @@ QString upstreamHostHeader(const QString &host, int port);
 QString replaceHostHeader(const QString &head, const QString &hostValue);
 // Every request but a WebSocket upgrade leaves with "Connection: close": one request per connection.
 QString forceConnectionClose(const QString &head);
-// Drops every line of that header (case-insensitive name).
+// Drops every line of that header (case-insensitive name); the request line is no header,
+// whatever it reads.
 QString removeHeader(const QString &head, QLatin1StringView name);
 
 // Bytes between CR LF pairs; joining them with CR LF gives back the input.

@@ -139,6 +139,9 @@ private slots:
             << "GET /Host: HTTP/1.1\r\nHOST:    x\r\nX-Forwarded-Host: y\r\nProxy-Connection: k\r\n\r\n" << 80
             << "GET /Host: HTTP/1.1\r\nHost: intranet-a\r\nX-Forwarded-Host: y\r\nProxy-Connection: k\r\n"
                "Connection: close\r\n\r\n";
+        QTest::newRow("a request line that reads like the token stays")
+            << "X-OBRE-Proxy-Token: s3cret\r\nHost: a\r\nX-OBRE-Proxy-Token: s3cret\r\n\r\n" << 443
+            << "X-OBRE-Proxy-Token: s3cret\r\nHost: intranet-a\r\nConnection: close\r\n\r\n";
         QTest::newRow("two Host lines, token dropped")
             << "GET / HTTP/1.1\r\nHost: a\r\nx-obre-proxy-token: s3cret\r\nHost: b\r\n\r\n" << 443
             << "GET / HTTP/1.1\r\nHost: intranet-a\r\nHost: intranet-a\r\nConnection: close\r\n\r\n";
@@ -196,6 +199,7 @@ private slots:
         QCOMPARE(R::cookieCount(QStringLiteral("GET / HTTP/1.1\r\n\r\n")), 0);
         QCOMPARE(R::headerValue(u"x-a", QStringLiteral("GET / HTTP/1.1\r\n X-A: no\r\nX-A:  Yes \r\n\r\n")),
                  QStringLiteral("Yes"));
+        QCOMPARE(R::headerValue(u"x-a", QStringLiteral("\r\nX-A: request line\r\nX-B: 1\r\n\r\n")), std::nullopt);
         QCOMPARE(R::setCookieSummaries("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/; Secure; HttpOnly\r\n"
                                        " Set-Cookie: x=1\r\nSet-Cookie : y=1\r\n"
                                        "set-cookie: t=1; Max-Age=5; SameSite=Lax; Domain=.a.example\r\n\r\n"),
@@ -646,6 +650,10 @@ private slots:
         QTest::newRow("wrong token") << get("/", QByteArray(64, 'a')) << QByteArray("403 Forbidden");
         QTest::newRow("token in a query") << QByteArray("GET /?X-OBRE-Proxy-Token=x HTTP/1.1\r\nHost: x\r\n\r\n")
                                           << QByteArray("403 Forbidden");
+        // Dropping the line that carries the token made the Content-Length line the request line
+        // upstream, so the proxy and the upstream read the next request at other places.
+        QTest::newRow("token as the request line")
+            << QByteArray("X-OBRE-Proxy-Token: TOKEN\r\nContent-Length: 5\r\n\r\nGET /") << QByteArray("403 Forbidden");
         QTest::newRow("token again after a bare LF")
             << QByteArray("GET / HTTP/1.1\r\nX-OBRE-Proxy-Token: TOKEN\r\nX-A: 1\nX-OBRE-Proxy-Token: TOKEN\r\n\r\n")
             << QByteArray("400 Bad Request");
