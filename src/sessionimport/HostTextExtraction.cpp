@@ -217,7 +217,14 @@ std::optional<QString> suggestSubgroup(const QStringList &hosts)
         prefix.chop(1);
     if (prefix.size() < 2)
         return std::nullopt;
-    return hosts.first().left(prefix.size());
+    // As the first name spells it: lower case can be longer ("İ" becomes "i" and a dot).
+    const QString &first = hosts.first();
+    qsizetype length = 0;
+    while (length < first.size() && first.left(length).toLower().size() < prefix.size())
+        ++length;
+    if (length < 2)
+        return std::nullopt;
+    return first.left(length);
 }
 
 } // namespace obre

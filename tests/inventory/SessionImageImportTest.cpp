@@ -189,6 +189,9 @@ private slots:
             {{"a1", "a2"}, std::nullopt},
             {{"app", "db"}, std::nullopt},
             {{"web01"}, std::nullopt},
+            // "İ" lower-cases to two characters: the start is cut where the first name spells it.
+            {{"İstanbul-1", "İstanbul-2"}, QStringLiteral("İstanbul")},
+            {{"İ1", "İ2"}, std::nullopt},
         };
         for (const auto &[hosts, expected] : cases)
             QVERIFY2(suggestSubgroup(hosts) == expected, qPrintable(hosts.join(u',')));
