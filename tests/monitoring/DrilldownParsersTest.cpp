@@ -67,6 +67,12 @@ private slots:
         QCOMPARE(cleanCPUModelName(*info.modelName), QStringLiteral("Intel Xeon Gold 6248R"));
         QCOMPARE(parseLscpu(QStringLiteral("CPU max MHz: 4200.0000")).mhzRangeText(), QStringLiteral("4200 MHz"));
         QVERIFY(!parseLscpu(QStringLiteral("CPU min MHz: 800")).mhzRangeText());
+        // Counts and clocks below zero are not available.
+        const LscpuInfo negative = parseLscpu(QStringLiteral("CPU(s): -6\nSocket(s): -1\nCore(s) per socket: -2\n"
+                                                             "Thread(s) per core: -2\nCPU max MHz: -4200\n"
+                                                             "CPU min MHz: -800\n"));
+        QVERIFY(!negative.cpuCount && !negative.sockets && !negative.coresPerSocket && !negative.threadsPerCore);
+        QVERIFY(!negative.maxMHz && !negative.minMHz);
 
         const QList<std::pair<QString, QString>> names{
             {"Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz", "Intel Xeon CPU E5-2680"},

@@ -89,17 +89,17 @@ LscpuInfo parseLscpu(QStringView text)
         else if (key == u"Architecture")
             info.architecture = v;
         else if (key == u"Socket(s)")
-            info.sockets = integer(value);
+            info.sockets = probefigures::nonNegative(integer(value));
         else if (key == u"Core(s) per socket")
-            info.coresPerSocket = integer(value);
+            info.coresPerSocket = probefigures::nonNegative(integer(value));
         else if (key == u"Thread(s) per core")
-            info.threadsPerCore = integer(value);
+            info.threadsPerCore = probefigures::nonNegative(integer(value));
         else if (key == u"CPU(s)")
-            info.cpuCount = integer(value);
+            info.cpuCount = probefigures::nonNegative(integer(value));
         else if (key == u"CPU min MHz")
-            info.minMHz = number(value);
+            info.minMHz = probefigures::nonNegative(number(value));
         else if (key == u"CPU max MHz")
-            info.maxMHz = number(value);
+            info.maxMHz = probefigures::nonNegative(number(value));
         else if (key == u"Flags")
             info.flags = v.split(u' ', Qt::SkipEmptyParts);
         else if (key == u"Virtualization")
