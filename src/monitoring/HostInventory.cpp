@@ -4,6 +4,7 @@
 
 #include "core/JsonReader.h"
 #include "monitoring/KeyValueOutput.h"
+#include "monitoring/ProbeFigures.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -168,8 +169,8 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     inv.cpuModel = nonEmpty(values, QStringLiteral("CPU_MODEL"));
     inv.gpuModel = nonEmpty(values, QStringLiteral("GPU"));
     inv.diskSummary = nonEmpty(values, QStringLiteral("DISK"));
-    inv.cpuCores = values.integer(QStringLiteral("CPU_CORES"));
-    inv.cpuThreads = values.integer(QStringLiteral("CPU_THREADS"));
+    inv.cpuCores = probefigures::nonNegative(values.integer(QStringLiteral("CPU_CORES")));
+    inv.cpuThreads = probefigures::nonNegative(values.integer(QStringLiteral("CPU_THREADS")));
     if (const auto kb = values.number(QStringLiteral("RAM_KB")); kb && *kb > 0)
         inv.ramGB = *kb / 1048576.0;
     return inv;

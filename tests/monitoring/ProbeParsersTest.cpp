@@ -48,6 +48,7 @@ private slots:
                                             << qint64(-1) << -1.0;
         QTest::newRow("later key wins, empty RAM") << "OS_FAMILY:Linux\nCPU_CORES:2\nCPU_CORES:+4\nRAM_KB:" << "Linux"
                                                     << "" << qint64(4) << -1.0;
+        QTest::newRow("negative cores") << "OS_FAMILY:Linux\nCPU_CORES:-8" << "Linux" << "" << qint64(-1) << -1.0;
     }
     void inventoryFields()
     {
