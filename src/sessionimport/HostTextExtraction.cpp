@@ -217,14 +217,18 @@ std::optional<QString> suggestSubgroup(const QStringList &hosts)
         prefix.chop(1);
     if (prefix.size() < 2)
         return std::nullopt;
-    // As the first name spells it: lower case can be longer ("İ" becomes "i" and a dot).
+    // As the first name spells it; a character whose lower case is longer ("İ" gives "i" and a
+    // dot) and runs past the common start is not part of it.
     const QString &first = hosts.first();
     qsizetype length = 0;
-    while (length < first.size() && first.left(length).toLower().size() < prefix.size())
+    while (length < first.size() && first.left(length + 1).toLower().size() <= prefix.size())
         ++length;
-    if (length < 2)
+    QString subgroup = first.left(length);
+    while (!subgroup.isEmpty() && (subgroup.back().isNumber() || isSeparator(subgroup.back())))
+        subgroup.chop(1);
+    if (subgroup.size() < 2)
         return std::nullopt;
-    return first.left(length);
+    return subgroup;
 }
 
 } // namespace obre

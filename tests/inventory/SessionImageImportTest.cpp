@@ -192,6 +192,7 @@ private slots:
             // "İ" lower-cases to two characters: the start is cut where the first name spells it.
             {{"İstanbul-1", "İstanbul-2"}, QStringLiteral("İstanbul")},
             {{"İ1", "İ2"}, std::nullopt},
+            {{"web-İa", "web-ib"}, QStringLiteral("web")},
         };
         for (const auto &[hosts, expected] : cases)
             QVERIFY2(suggestSubgroup(hosts) == expected, qPrintable(hosts.join(u',')));
