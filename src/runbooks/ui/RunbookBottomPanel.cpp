@@ -150,7 +150,7 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     m_close->setFixedSize(20, 20);
     m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), P::muted));
     m_close->setIconSize(QSize(11, 11));
-    m_close->setToolTip(QStringLiteral("Close Panel (Ctrl+Shift+J)"));
+    m_close->setToolTip(QStringLiteral("Close Panel (Ctrl+J)"));
     connect(m_close, &QToolButton::clicked, this, [this] { m_stores.layout.setBottomPanelOpen(false); });
     m_tabRow->addWidget(m_close);
     m_column->addWidget(tabBar);
@@ -227,7 +227,7 @@ void RunbookBottomPanel::refreshTabs()
     }
     const qint64 problems = m_stores.workspace.problems().size();
     const qint64 changes = m_stores.changes.liveChanges().size();
-    const Tab selected = tabs.shown(m_stores.workspace.bottomPanelTab());
+    const Tab selected = m_stores.workspace.bottomPanelTab();
     for (RunbookBottomTabButton *button : std::as_const(m_buttons))
         button->setState(button->tab() == selected,
                          tabs.badge(button->tab(), problems, changes));
@@ -235,8 +235,7 @@ void RunbookBottomPanel::refreshTabs()
 
 void RunbookBottomPanel::showPane()
 {
-    const Tab tab = RunbookBottomTabs::of(m_stores.workspace, m_stores.appState.inventory().sessions())
-                        .shown(m_stores.workspace.bottomPanelTab());
+    const Tab tab = m_stores.workspace.bottomPanelTab();
     // The diagram marks the active step: it is drawn again when that changes.
     const std::optional<QUuid> active = m_stores.workspace.activeStepId();
     if (m_paneTab == tab && m_pane && (tab != Tab::diagram || m_diagramActiveStep == active))
