@@ -500,7 +500,8 @@ private slots:
              {u"# step 1/2 — runtime=bash target=operator (this computer)"_s,
               u"# driver: local bash on this computer"_s, u"df -h /var"_s, u"echo checked"_s,
               u"# step 2/2 — runtime=python target=operator (this computer)"_s,
-              u"Run refused: no driver for python on operator (this computer)"_s, u"print('load')"_s})
+              u"Run refused: This step's runtime (python) can't run against a operator-local target. Remove operator "
+              u"(this computer) from the run, or change the step's runtime."_s, u"print('load')"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
         QCOMPARE(pane->headerStatusText(), u"FAILED"_s);
         shot(*view, u"workbench-dry-run"_s);
