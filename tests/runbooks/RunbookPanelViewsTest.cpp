@@ -515,6 +515,24 @@ private slots:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 3 + 900));
         QCOMPARE(layout.height(), 140.0);
 
+        // Narrower than its tabs, the strip scrolls: every title keeps its width, none overlaps
+        // the next, and the selected tab is brought into view.
+        window.resize(360, 600);
+        workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::diagram);
+        QTRY_COMPARE(panel.width(), 360);
+        const auto buttons = panel.tabButtons();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(buttons[i]->width(), buttons[i]->sizeHint().width());
+            if (i > 0)
+                QVERIFY(buttons[i]->geometry().left() >= buttons[i - 1]->geometry().right());
+        }
+        QWidget *tabStrip = panel.findChild<QWidget *>(QStringLiteral("tabStrip"));
+        const QRect selected(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size());
+        QVERIFY2(tabStrip->rect().contains(selected),
+                 qPrintable(QStringLiteral("%1 %2").arg(selected.left()).arg(tabStrip->width())));
+        saveShot(panel, QStringLiteral("runbooks-bottom-panel-narrow"));
+        window.resize(800, 600);
+
         workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::problems);
         saveShot(panel, QStringLiteral("runbooks-bottom-panel"));
         QTest::mouseClick(panel.closeButton(), Qt::LeftButton);

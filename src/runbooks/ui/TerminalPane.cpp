@@ -47,7 +47,6 @@ TerminalPane::TerminalPane(RunbookWorkspaceState &workspace, QWidget *parent) : 
     m_log = new QTextBrowser(this);
     m_log->setObjectName(QStringLiteral("terminalLog"));
     m_log->setFrameShape(QFrame::NoFrame);
-    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_log->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     m_log->document()->setDocumentMargin(10);
     m_stack->addWidget(m_empty);
@@ -66,12 +65,12 @@ void TerminalPane::appendRows(QTextCursor &cursor, const QList<RunbookWorkspaceS
     row.setLeftMargin(markerColumn);
     row.setTextIndent(-markerColumn); // the marker hangs in the margin; wrapped lines align with the text
     row.setBottomMargin(1);
-    row.setTabPositions({QTextOption::Tab(0, QTextOption::LeftTab)});
+    row.setTabPositions({QTextOption::Tab(markerColumn, QTextOption::LeftTab)});
     QTextCharFormat marker;
     marker.setForeground(P::muted);
-    marker.setFontPointSize(9);
+    marker.setFont(P::font(9));
     QTextCharFormat text;
-    text.setFontPointSize(11);
+    text.setFont(P::font(11));
     for (qsizetype i = from; i < lines.size(); ++i) {
         const auto &line = lines[i];
         if (!cursor.document()->isEmpty() || i > from)
