@@ -527,9 +527,10 @@ private slots:
                 QVERIFY(buttons[i]->geometry().left() >= buttons[i - 1]->geometry().right());
         }
         QWidget *tabStrip = panel.findChild<QWidget *>(QStringLiteral("tabStrip"));
-        const QRect selected(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size());
-        QVERIFY2(tabStrip->rect().contains(selected),
-                 qPrintable(QStringLiteral("%1 %2").arg(selected.left()).arg(tabStrip->width())));
+        const auto selectedShows = [&] {
+            return tabStrip->rect().contains(QRect(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size()));
+        };
+        QTRY_VERIFY(selectedShows());
         saveShot(panel, QStringLiteral("runbooks-bottom-panel-narrow"));
         window.resize(800, 600);
 

@@ -252,13 +252,27 @@ void RunbookBottomPanel::refreshTabs()
     const Tab selected = m_stores.workspace.bottomPanelTab();
     for (RunbookBottomTabButton *button : std::as_const(m_buttons)) {
         button->setState(button->tab() == selected, tabs.badge(button->tab(), problems, changes));
-        if (button->tab() == selected)
-            m_tabScroll->ensureWidgetVisible(button, 0, 0);
     }
+    revealSelectedTab();
+}
+
+void RunbookBottomPanel::revealSelectedTab()
+{
+    // After the strip has its new buttons' geometry (and again when its width changes).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (RunbookBottomTabButton *button : std::as_const(m_buttons))
+                if (button->isActive())
+                    m_tabScroll->ensureWidgetVisible(button, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunbookBottomPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tabScroll->viewport() && event->type() == QEvent::Resize)
+        revealSelectedTab();
     if (watched == m_tabScroll->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->angleDelta();

@@ -108,6 +108,7 @@ protected:
 
 private:
     void refreshTabs();
+    void revealSelectedTab();
     void showPane();
     void followLayout();
     void applyOpenness();
