@@ -93,6 +93,12 @@ std::optional<RunbookDriverError> KubectlStepDriver::validate(const RunbookDrive
     if (request.target.kind != RunbookResolvedTarget::Kind::kubernetesCluster)
         return RunbookDriverError::unsupportedTarget(runbookRuntimes.toRaw(RunbookRuntime::kubectl),
                                                      runbookTargetKind(request.target.kind));
+    if (!(m_options.kubectlPath ? m_options.kubectlPath() : K8sDebugLog::kubectlPath()))
+        return RunbookDriverError::missingBinary(u"kubectl"_s);
+    const QString kubeconfig = m_options.kubeconfigPath ? m_options.kubeconfigPath(request.target.clusterId)
+                                                        : KubeconfigSnapshot::filePath(request.target.clusterId);
+    if (!QFileInfo::exists(kubeconfig))
+        return RunbookDriverError::kubeContextUnavailable(u"no kubeconfig is saved for "_s + request.target.displayName);
     return std::nullopt;
 }
 

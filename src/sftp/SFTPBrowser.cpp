@@ -338,9 +338,9 @@ void SFTPBrowser::logAuthentication(const Session &session, bool hasPassword) co
         reuse = QStringLiteral("[sftp-auth-diag] ControlMaster socket NOT found at '") + master
             + QStringLiteral("'. SFTP will attempt independent SSH authentication. ");
         if (hasPassword)
-            reuse += QStringLiteral("Keychain password present; SSH_ASKPASS will be used.");
+            reuse += QStringLiteral("Keyring password present; SSH_ASKPASS will be used.");
         else if (!agentSocketExists)
-            reuse += QStringLiteral("No Keychain password + no agent (SSH_AUTH_SOCK stripped) = auth will FAIL.");
+            reuse += QStringLiteral("No keyring password + no agent (SSH_AUTH_SOCK stripped) = auth will FAIL.");
     }
     AppLogger::shared().info(reuse, LogSource::security);
 }

@@ -149,9 +149,16 @@ private slots:
                        << RunbookPipelineStep::make(QStringLiteral("b"), RunbookRuntime::python, {})
                        << RunbookPipelineStep::make(QStringLiteral("c"), RunbookRuntime::python, {});
         QCOMPARE(RunbookDriverRegistry::missingDrivers(pipeline, {sessionRunTarget(), clusterRunTarget()}),
-                 (QStringList{QStringLiteral("no driver for bash on prod-eu"),
-                              QStringLiteral("no driver for python on web one"),
-                              QStringLiteral("no driver for python on prod-eu")}));
+                 (QStringList{QStringLiteral("This step's runtime (bash) can't run against a Kubernetes cluster "
+                                             "target. Remove prod-eu from the run, or change the step's runtime."),
+                              QStringLiteral("This step's runtime (python) can't run against a SSH session target. "
+                                             "Remove web one from the run, or change the step's runtime."),
+                              QStringLiteral("This step's runtime (python) can't run against a Kubernetes cluster "
+                                             "target. Remove prod-eu from the run, or change the step's runtime.")}));
+        QCOMPARE(RunbookDriverRegistry::missingDriverText(RunbookRuntime::go, localRunTarget()),
+                 QStringLiteral("This step's runtime (go) can't run against a operator-local target. Remove %1 from "
+                                "the run, or change the step's runtime.")
+                     .arg(localRunTarget().displayName));
     }
 
     void fixedTexts()
@@ -161,6 +168,14 @@ private slots:
                  QStringLiteral("bash steps cannot target kubernetesCluster"));
         QCOMPARE(RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty")).description(),
                  QStringLiteral("Session unavailable: host is empty"));
+        QCOMPARE(RunbookDriverError::missingBinary(QStringLiteral("kubectl")).description(),
+                 QStringLiteral("kubectl not found on PATH"));
+        QCOMPARE(RunbookDriverError::scriptUnavailable(QStringLiteral("scripts/rotate.sh"), QStringLiteral("not readable"))
+                     .description(),
+                 QStringLiteral("Script 'scripts/rotate.sh' unavailable: not readable"));
+        QCOMPARE(RunbookDriverError::kubeContextUnavailable(QStringLiteral("no kubeconfig is saved for prod-eu"))
+                     .description(),
+                 QStringLiteral("Kubernetes context unavailable: no kubeconfig is saved for prod-eu"));
 
         BashSSHDriver driver;
         RunbookDriverRequest request;
@@ -173,6 +188,17 @@ private slots:
         QCOMPARE(driver.validate(request), RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty")));
         request.target.session.host = QStringLiteral("h");
         QCOMPARE(driver.validate(request), RunbookDriverError::sessionUnavailable(QStringLiteral("username is empty")));
+
+        // A driver whose tool is not there says which.
+        BashSSHDriver::Options noSsh;
+        noSsh.program = QStringLiteral("/nonexistent/ssh");
+        request.target = sessionRunTarget();
+        QCOMPARE(BashSSHDriver(noSsh).validate(request), RunbookDriverError::missingBinary(QStringLiteral("ssh")));
+        BashLocalDriver::Options noBash;
+        noBash.bash = QStringLiteral("/nonexistent/bash");
+        request.target = localRunTarget();
+        QCOMPARE(BashLocalDriver(noBash).validate(request), RunbookDriverError::missingBinary(QStringLiteral("bash")));
+        QCOMPARE(BashLocalDriver().validate(request), std::nullopt);
     }
 
     void sshArguments_data()

@@ -553,7 +553,7 @@ private slots:
         start(pipeline, {local}, {}, nullptr, true);
         QVERIFY(waitForResult());
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
-        QVERIFY2(m_result->summary.contains(u"no driver for python on here"_s) && m_result->summary.contains(u"the input \"Ticket\" needs a value"_s),
+        QVERIFY2(m_result->summary.contains(u"This step's runtime (python) can't run against a operator-local target. Remove here from the run"_s) && m_result->summary.contains(u"the input \"Ticket\" needs a value"_s),
                  qPrintable(m_result->summary));
         QCOMPARE(m_state->streamingLines().value(local.id).first().stream, RunbookStreamLine::Stream::stdErr);
     }

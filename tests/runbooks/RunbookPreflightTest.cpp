@@ -124,7 +124,8 @@ private slots:
         local.displayName = QStringLiteral("laptop");
         const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {local}));
         QCOMPARE(findings.size(), 1);
-        QCOMPARE(findings.first().reason, QStringLiteral("no driver for kubectl on laptop"));
+        QCOMPARE(findings.first().reason, QStringLiteral("This step's runtime (kubectl) can't run against a operator-local target. Remove "
+                                "laptop from the run, or change the step's runtime."));
     }
 
     void checkerThatHangsIsStoppedAndMissingOnePasses()

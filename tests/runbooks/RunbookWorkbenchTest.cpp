@@ -215,7 +215,7 @@ private slots:
         QVERIFY(qobject_cast<RunbookExplorerView *>(view->explorer()));
         RunbookEditorTabsView *tabs = loadedEditor(*view, u"true\n"_s);
         QVERIFY(tabs);
-        const QString edited = u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\n"_s;
+        const QString edited = u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\necho written; echo slow disk >&2\n"_s;
         typeScript(*tabs, edited);
         QTRY_COMPARE_WITH_TIMEOUT(bench.workspace.stepDrafts().value(view->model().pipeline().steps.first().id), edited,
                                   editorPageDeadline);
@@ -259,7 +259,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QCOMPARE(readFile(bench.marker(u"out"_s)), "edited\n"_ba);
         QTRY_VERIFY(!bench.coordinator->liveChanges().contains(changeId));
+        // The run's output reached TERMINAL, its standard error marked as errors.
+        const auto terminalLine = [&](const QString &text, bool isError) {
+            return std::ranges::any_of(bench.workspace.terminalLines(), [&](const auto &line) {
+                return line.text.endsWith(u"] "_s + text) && line.isError == isError;
+            });
+        };
+        QTRY_VERIFY(terminalLine(u"written"_s, false) && terminalLine(u"slow disk"_s, true));
+        bench.workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::terminal);
         shot(*view, u"workbench-after-run"_s);
+        view->model().handlePaletteCommand(u"clearTerminal"_s);
+        QVERIFY(bench.workspace.terminalLines().isEmpty());
     }
 
     // A change whose review was left (or that an earlier launch left open) is taken up again
@@ -490,7 +500,8 @@ private slots:
              {u"# step 1/2 — runtime=bash target=operator (this computer)"_s,
               u"# driver: local bash on this computer"_s, u"df -h /var"_s, u"echo checked"_s,
               u"# step 2/2 — runtime=python target=operator (this computer)"_s,
-              u"Run refused: no driver for python on operator (this computer)"_s, u"print('load')"_s})
+              u"Run refused: This step's runtime (python) can't run against a operator-local target. Remove operator "
+              u"(this computer) from the run, or change the step's runtime."_s, u"print('load')"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
         QCOMPARE(pane->headerStatusText(), u"FAILED"_s);
         shot(*view, u"workbench-dry-run"_s);
@@ -708,6 +719,14 @@ private slots:
         QCOMPARE(bench.layout.isBottomPanelOpen(), !bottom);
         QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), !bottom);
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
+        QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(bench.workspace.isGlobalSearchVisible());
+        QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!bench.workspace.isGlobalSearchVisible());
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(!bench.layout.isTargetsPanelOpen());
         QTRY_VERIFY(!view->targetsPanel()->isVisible()); // once it has slid out

@@ -590,12 +590,14 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
         return line;
     };
 
-    const Look tier = riskTierLook(op.environment.riskTier);
+    // The environment as the automation workspace has it selected (the selected operation's).
+    const WorkspaceEnvironment environment = store().workspaces().selectedEnvironment().value_or(op.environment);
+    const Look tier = riskTierLook(environment.riskTier);
     section(u"TARGET"_s);
     auto *bar = new QWidget;
     bar->setFixedSize(4, 14);
     bar->setStyleSheet(u"background: %1;"_s.arg(rgba(tier.colour)));
-    row(u"Env"_s, value(bar, text(op.environment.name, primary, 10), text(tier.word, tier.colour, 9, 600)));
+    row(u"Env"_s, value(bar, text(environment.name, primary, 10), text(tier.word, tier.colour, 9, 600)));
     const auto cluster = store().clusterOf(op);
     const ClusterFigures figures = store().figures(op);
     const QList<PreflightItem> preflight = store().preflight(op);

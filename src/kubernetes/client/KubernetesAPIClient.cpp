@@ -301,6 +301,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     ExecPluginEnvironment environment;
     environment.home = QDir::homePath();
     environment.timeout = m_services.execTimeout;
+    environment.failed = m_services.execPluginFailed;
     if (m_services.loginShellPath) {
         // The first lookup starts the user's shell: off the UI thread.
         QFuture<std::optional<QString>> lookup = QtConcurrent::run(backgroundPool(), m_services.loginShellPath);
@@ -465,10 +466,10 @@ std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, co
         return KubernetesError::notFound(path);
     case 403:
         debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, summary), Level::error);
-        return KubernetesError::forbidden(path + QStringLiteral(": ") + summary);
+        return KubernetesError{KubernetesError::Kind::forbidden, 403, path + QStringLiteral(": ") + summary};
     case 401:
         debugLog(QStringLiteral("AUTH FAILED 401 — ") + path, Level::error);
-        return KubernetesError::authFailed(QStringLiteral("HTTP 401 Unauthorized — ") + path);
+        return KubernetesError{KubernetesError::Kind::authFailed, 401, QStringLiteral("HTTP 401 Unauthorized — ") + path};
     default:
         debugLog(QStringLiteral("HTTP %1 — %2: %3").arg(status).arg(path, summary), Level::error);
         return KubernetesError::httpError(status, path + QStringLiteral(": ") + summary);

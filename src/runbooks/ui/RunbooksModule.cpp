@@ -174,6 +174,9 @@ public:
         }
         RunbookExecutor &firstGeneration = context.root.runbookExecutor();
         RunbookExecutorServices legacyRunbooks = firstGeneration.services();
+        // Issue-scan steps count the issues of the window's list (the issues area adds it to the
+        // bundle after this area's services).
+        legacyRunbooks.countActiveIssues = runbookIssueCount([&services = context.services] { return services.issues; });
         // Runs started from the window ask their questions in the run's own view (a scheduled
         // run still asks nobody).
         legacyRunbooks.confirmationRequested = [] {};
