@@ -675,6 +675,11 @@ private slots:
         QTest::newRow("escaped kind") << "kind: \"S\\u0065cret\"\nstringData:\n  password: %1\n" << "hunter2"
                                       << "swordfish" << QStringList{"stringData.password"};
         QTest::newRow("not YAML") << "kind: Secret\ndata: {password: \"%1\n" << b64 << oldB64 << QStringList{};
+        // Line breaks for kubectl that yaml-cpp does not take for any: not read, only counted.
+        QTest::newRow("lone CR") << "kind: Secret\nstringData:\r  password: %1\n" << "hunter2" << "swordfish"
+                                 << QStringList{};
+        QTest::newRow("NEL") << QString::fromUtf8("kind: Secret\nstringData:\u0085  password: %1\n") << "hunter2"
+                             << "swordfish" << QStringList{};
         QString laughs = "kind: Secret\nstringData: {password: %1}\nl0: &l0 [x, x]\n";
         for (int i = 1; i < 40; ++i)
             laughs += QStringLiteral("l%1: &l%1 [*l%2, *l%2]\n").arg(i).arg(i - 1);

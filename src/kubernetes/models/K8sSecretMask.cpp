@@ -278,9 +278,15 @@ QString leadingBlanks(const QString &line)
 std::optional<K8sSecretMask> K8sSecretMask::read(const QString &text)
 {
     // YAML allows no NUL, and one in the first bytes would make the reader take the text for
-    // UTF-16 or UTF-32, its marks no longer offsets into these bytes.
-    if (text.contains(QChar(0)))
-        return std::nullopt;
+    // UTF-16 or UTF-32, its marks no longer offsets into these bytes. A lone carriage return,
+    // NEL and the Unicode line and paragraph separators break lines for kubectl's reader but
+    // not for yaml-cpp, which would read the lines around them as one.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0 || c == 0x85 || c == 0x2028 || c == 0x2029
+            || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            return std::nullopt;
+    }
     const Encoded encoded = encode(text);
     std::vector<YAML::Node> documents;
     try {
