@@ -387,7 +387,8 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
-                              QByteArray accept, QString requestLine, std::optional<int> timeoutMs)
+                              QByteArray accept, QString requestLine, std::optional<int> timeoutMs,
+                              K8sRedaction redact)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
@@ -430,7 +431,7 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         if (joined.error)
             co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + *joined.error));
         Answer answer{status.toInt(), std::move(joined.data)};
-        logResponse(answer.status, answer.body, path);
+        logResponse(answer.status, answer.body, path, redact);
         if (answer.status == 401 && token->renewable) {
             dropCachedToken(token->token);
             if (attempt == 0) {
@@ -443,23 +444,27 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
     }
 }
 
-void KubernetesAPIClient::logResponse(int status, const QByteArray &body, const QString &path) const
+void KubernetesAPIClient::logResponse(int status, const QByteArray &body, const QString &path,
+                                      const K8sRedaction &redact) const
 {
     const bool ok = status >= 200 && status <= 299;
     debugLog(QStringLiteral("← HTTP %1  %2B  %3").arg(status).arg(body.size()).arg(path),
              ok ? Level::info : Level::error);
     if (!ok) {
-        const QString prefix = utf8Prefix(body, 800);
+        // Masked whole before it is cut, so that no value is cut in two.
+        QString prefix = utf8Prefix(body, redact ? body.size() : 800);
+        if (redact && !prefix.isNull())
+            prefix = redact(prefix).left(800);
         debugLog(QStringLiteral("   body: ") + (prefix.isNull() ? QStringLiteral("<binary>") : prefix), Level::error);
     }
 }
 
 std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, const QByteArray &body,
-                                                                  const QString &path) const
+                                                                  const QString &path, const K8sRedaction &redact) const
 {
     if (status >= 200 && status <= 299)
         return std::nullopt;
-    const QString summary = summarizeErrorBody(body);
+    const QString summary = summarizeErrorBody(body, redact);
     switch (status) {
     case 404:
         debugLog(QStringLiteral("NOT FOUND 404 — ") + path, Level::warn);
