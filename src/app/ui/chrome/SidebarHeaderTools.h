@@ -7,6 +7,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QMenu;
 
 namespace obre {
 
@@ -31,6 +32,8 @@ signals:
 
 private:
     QWidget *makeTool(HeaderTool tool);
+    // One submenu per saved preset (Load, Delete), or the sentence that there is none.
+    void fillPresetsMenu(QMenu &menu);
 
     AppState &m_state;
     QHBoxLayout *m_layout;
