@@ -104,7 +104,7 @@ private slots:
             << "slot=240 strip=tabs bottom=Toggle bottom panel right=Toggle host dashboard";
         QTest::newRow("runbooksV2 wins over a kubernetes tab")
             << "runbooksV2" << true << "kubernetes"
-            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+Shift+J) right=Toggle Runbook Targets "
+            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+J) right=Toggle Runbook Targets "
                "sidebar";
         QTest::newRow("files has the session strip")
             << "files" << true << "terminal"

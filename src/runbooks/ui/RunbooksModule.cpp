@@ -15,6 +15,7 @@
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunbookStatusBar.h"
+#include "runbooks/ui/RunbookTitleBarTabStrip.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/ui/RunbooksV2Root.h"
@@ -109,6 +110,13 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             return ViewRegistry::placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
         return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                      *state->services().runbookRuns, parent);
+    });
+    r.add(ViewKey::runbookTitleBarTabStrip, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        WindowModel *state = windowModel.window(parent);
+        if (!state || !state->services().runbookProjects || !state->services().runbookWorkspace)
+            return ViewRegistry::placeholder(ViewKey::runbookTitleBarTabStrip)(tab, parent);
+        return new RunbookTitleBarTabStrip(state->navigation(), *state->services().runbookWorkspace,
+                                           *state->services().runbookProjects, parent);
     });
     r.add(ViewKey::runbooksV2Root, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         WindowModel *state = windowModel.window(parent);
