@@ -192,6 +192,27 @@ private slots:
         state.navigation().request(TunnelNavigation{QUuid::createUuid()});
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
+        // So is one for a port forward; a saved one is shown in the tunnels section.
+        state.navigation().request(PortForwardNavigation{QUuid::createUuid()});
+        QVERIFY(!state.navigation().isWaiting<PortForwardNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
+        kube::KubernetesPortForward forward;
+        forward.id = QUuid::createUuid();
+        forward.clusterId = cluster.id;
+        forward.label = "web";
+        KubernetesStore &store = apptest::root().kubernetesStore();
+        const QList<kube::KubernetesPortForward> savedForwards = store.portForwards();
+        store.upsertPortForward(forward);
+        state.navigation().openTunnelWizard(std::nullopt);
+        state.navigation().request(PortForwardNavigation{forward.id});
+        QVERIFY(!state.navigation().isWaiting<PortForwardNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(state.navigation().selectedConnectivity(),
+                 std::optional(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forward.id}));
+        QVERIFY(!state.navigation().isShowingTunnelWizard());
+        QCOMPARE(view->layers().sectionContent, SectionContent::tunnelDetails);
+        store.removePortForward(forward.id);
+        QCOMPARE(store.portForwards(), savedForwards);
         apptest::root().kubernetesStore().setClusters({});
     }
 

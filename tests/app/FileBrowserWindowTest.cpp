@@ -1,10 +1,13 @@
 // The file browsers as the window makes them: the folders an SFTP tab's browser reports are
-// kept where its next browser starts, per machine for a tab attached to a terminal.
+// kept where its next browser starts, per machine for a tab attached to a terminal; the file
+// browser section's list of sessions.
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
 #include "app/ui/ContentView.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "modules/ui/ViewRegistry.h"
+#include "sessionlist/ui/SessionListPanel.h"
 #include "sftp/ui/SFTPBrowserView.h"
 
 #include <QTest>
@@ -111,6 +114,40 @@ private slots:
         auto *reopened = qobject_cast<SFTPBrowserView *>(again.get());
         QVERIFY(reopened);
         QCOMPARE(reopened->browser().startPath(), "/srv/www");
+    }
+
+    // The file browser section lists the sessions as the sessions section does, but none of
+    // the saved clusters.
+    void theFileBrowserSectionListsNoClusters()
+    {
+        auto view = makeFilesWindow();
+        AppState &state = view->appState();
+        KubernetesStore &store = apptest::root().kubernetesStore();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = "files-lab";
+        cluster.environmentId = EnvironmentID::dev;
+        store.setClusters({cluster});
+        const auto shown = [&] {
+            QList<SessionListPanel *> panels = view->findChildren<SessionListPanel *>();
+            panels.removeIf([](SessionListPanel *panel) { return !panel->isVisible(); });
+            return panels.size() == 1 ? panels.first() : nullptr;
+        };
+        QTRY_VERIFY(shown());
+        SessionListPanel *sessions = shown();
+        QCOMPARE(sessions->objectName(), "SessionListPanel");
+        QVERIFY(sessions->model().rowOfCluster(cluster.id) >= 0);
+        const QList<Session> listed = sessions->model().visibleSessionsInOrder();
+
+        state.navigation().setSidebarSection(SidebarSection::files);
+        // The section's own list (the sessions section's is gone).
+        QTRY_VERIFY(shown() && shown()->objectName() == "FileBrowserSessionList");
+        SessionListPanel *files = shown();
+        QVERIFY(!files->listsClusters());
+        QCOMPARE(files->model().rowOfCluster(cluster.id), -1);
+        QCOMPARE(files->model().inputs().clusters.size(), 0);
+        QCOMPARE(files->model().visibleSessionsInOrder(), listed);
+        apptest::shoot(*view, "file-browser-section");
+        store.setClusters({});
     }
 };
 

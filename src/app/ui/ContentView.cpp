@@ -932,8 +932,17 @@ void ContentView::handleNavigationRequests()
         }
         refresh();
     }
-    // The Kubernetes store keeps no saved port forwards yet: the request names none of them.
-    navigation.take<PortForwardNavigation>();
+    if (const std::optional<PortForwardNavigation> request = navigation.take<PortForwardNavigation>()) {
+        const QList<kube::KubernetesPortForward> &forwards = m_appState->services().kubernetesStore->portForwards();
+        const QUuid id = request->portForwardId;
+        if (std::any_of(forwards.cbegin(), forwards.cend(),
+                        [&](const kube::KubernetesPortForward &f) { return f.id == id; })) {
+            navigation.setSidebarSection(SidebarSection::tunnels);
+            navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, id});
+            navigation.closeTunnelWizard();
+        }
+        refresh();
+    }
 }
 
 void ContentView::handleConnectivitySelection()
