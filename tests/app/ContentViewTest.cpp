@@ -362,6 +362,39 @@ private slots:
         QCOMPARE(tab->kind(), TabKind::terminal);
     }
 
+    // A click in the sessions list that takes the window to another section (a session's
+    // Connectivity row leads to its tunnel) is over before its list goes.
+    void aClickThatChangesTheSectionOutlivesItsList()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Session db = apptest::sshSession("db-tunnelled", "db.example", 22, "ops");
+        state.inventory().setSessions(state.inventory().sessions() + QList<Session>{db});
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto restore = qScopeGuard([&] {
+            state.navigation().setSelectedConnectivity(std::nullopt);
+            store.setTunnels(before);
+        });
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        tunnel.localPort = QStringLiteral("15003");
+        tunnel.targetSessionId = db.id;
+        store.setTunnels(before + QList<TunnelConfig>{tunnel});
+        QPointer<SessionListPanel> panel = view->findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        const int row = panel->model().rowOfSession(db.id) + 1;
+        QCOMPARE(SessionListModel::RowKind(panel->model().index(row, 0).data(SessionListModel::KindRole).toInt()),
+                 SessionListModel::RowKind::sessionConnectivity);
+        QListView *list = panel->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel->model().index(row, 0)).center());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(state.navigation().selectedConnectivity()->id, tunnel.id);
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
+        QTRY_VERIFY(!panel);
+    }
+
     void shortcutsAndNarrowWindow()
     {
         auto view = makeView();

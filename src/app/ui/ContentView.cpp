@@ -519,7 +519,13 @@ void ContentView::setSidebarPanel(SidebarSection section)
     if (m_sidebarPanelSection == section)
         return;
     m_sidebarPanelSection = section;
-    delete m_sidebarPanel.data();
+    // Not at once: the change of section may come from a click in the panel itself (a
+    // connectivity row), whose handler goes on in the panel once the change has returned.
+    if (m_sidebarPanel) {
+        m_sidebarPanelLayout->removeWidget(m_sidebarPanel);
+        m_sidebarPanel->hide();
+        m_sidebarPanel->deleteLater();
+    }
     auto *panel = new QWidget(m_sidebarColumn);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
