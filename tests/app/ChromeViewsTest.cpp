@@ -16,6 +16,7 @@
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "console/AppLogger.h"
+#include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "tunnels/ui/TunnelWizardView.h"
@@ -302,6 +303,25 @@ private slots:
         drawer.setTargetsPanelOpen(targets);
         QCOMPARE(bar->bottomToggle()->isActive(), bottom);
         QCOMPARE(bar->rightToggle()->isActive(), targets);
+        // The plus makes a project at once, numbered after the projects there are, and
+        // selects it; pressed again, the next number.
+        RunbookProjectStore &projects = *state.services().runbookProjects;
+        const qsizetype count = projects.projects().size();
+        auto *newRunbook = bar->headerTools()->findChild<UtilButton *>("newRunbookProject");
+        QVERIFY(newRunbook);
+        QCOMPARE(newRunbook->toolTip(), "New Runbook");
+        QTest::mouseClick(newRunbook, Qt::LeftButton);
+        QTest::mouseClick(newRunbook, Qt::LeftButton);
+        QCOMPARE(projects.projects().size(), count + 2);
+        QList<RunbookProject> made;
+        for (const QString &name : {QString("New Runbook %1").arg(count + 1), QString("New Runbook %1").arg(count + 2)})
+            for (const RunbookProject &project : projects.projects())
+                if (project.metadata.name == name)
+                    made << project;
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(state.navigation().selectedRunbookProjectId(), std::optional<QUuid>(made.at(1).id));
+        for (const RunbookProject &project : std::as_const(made))
+            QVERIFY(projects.deleteProject(project));
 
         state.navigation().setSidebarSection(SidebarSection::sessions);
         QSignalSpy toggles(&state.navigation(), &Navigation::sessionListToggleRequested);

@@ -7,6 +7,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
+#include "runbooks/store/RunbookProjectStore.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "window/Navigation.h"
 
@@ -121,10 +122,9 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
         case T::rescanIssues:
             if (IssuesStore *issues = m_state.services().issues)
                 issues->mergeInBackground();
-            emit toolRequested(tool);
             break;
         case T::newRunbookProject:
-            emit toolRequested(tool);
+            createRunbookProject();
             break;
         case T::importMenu:
         case T::tunnelPresetsMenu:
@@ -162,6 +162,20 @@ void SidebarHeaderTools::fillPresetsMenu(QMenu &menu)
             store->save();
         });
     }
+}
+
+void SidebarHeaderTools::createRunbookProject()
+{
+    RunbookProjectStore *projects = m_state.services().runbookProjects;
+    if (!projects)
+        return;
+    const QString name = QStringLiteral("New Runbook ") + QString::number(projects->projects().size() + 1);
+    // A project that cannot be written changes nothing here; the store reports it.
+    const RunbookIOResult<RunbookProject> made =
+        projects->createProject(name, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+    if (made)
+        m_state.navigation().setSelectedRunbookProjectId(made->id);
 }
 
 void SidebarHeaderTools::deleteAllTunnels()

@@ -25,10 +25,8 @@ public:
     void refresh();
     // The delete-all confirmation; what pressing the trash button runs.
     void deleteAllTunnels();
-
-signals:
-    // Tools whose store lives in another area: the area that has it answers.
-    void toolRequested(obre::HeaderTool tool);
+    // A new runbook project, "New Runbook" and the next number, made the selected one.
+    void createRunbookProject();
 
 private:
     QWidget *makeTool(HeaderTool tool);
