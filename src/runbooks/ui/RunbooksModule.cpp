@@ -111,10 +111,11 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                      *state->services().runbookRuns, parent);
     });
-    r.add(ViewKey::runbookTitleBarTabStrip, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+    // Without the runbook stores the title bar leaves the strip's place to its stretch.
+    r.add(ViewKey::runbookTitleBarTabStrip, [windowModel](auto *, QWidget *parent) -> QWidget * {
         WindowModel *state = windowModel.window(parent);
         if (!state || !state->services().runbookProjects || !state->services().runbookWorkspace)
-            return ViewRegistry::placeholder(ViewKey::runbookTitleBarTabStrip)(tab, parent);
+            return nullptr;
         return new RunbookTitleBarTabStrip(state->navigation(), *state->services().runbookWorkspace,
                                            *state->services().runbookProjects, parent);
     });
