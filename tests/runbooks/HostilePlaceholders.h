@@ -192,6 +192,8 @@ inline QList<Place> places()
         {"mapfile callback", QStringLiteral("mapfile -C {{input.v}} -c 1 x <<< a"), QString()},
         {"ssh option", QStringLiteral("ssh -o {{input.v}} -o BatchMode=yes 127.0.0.1 true"), QString()},
         {"ssh remote command", QStringLiteral("ssh -o BatchMode=yes 127.0.0.1 \"echo {{input.v}}\""), QString()},
+        {"kubectl exec sh -c", QStringLiteral("kubectl exec pod/a -- sh -c {{input.v}}"), QString()},
+        {"docker exec sh -c", QStringLiteral("docker exec -u root web sh -c {{input.v}}"), QString()},
         // options: a value may not start one
         {"option of a program", QStringLiteral("grep -q {{input.v}} /dev/null || true"), QStringLiteral("x")},
         {"printf's format", QStringLiteral("printf {{input.v}} > /dev/null"), QStringLiteral("x")},

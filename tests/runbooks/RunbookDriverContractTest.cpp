@@ -363,6 +363,14 @@ private slots:
                                   << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"ls"_s, u"-la"_s};
         QTest::newRow("a NUL") << QStringLiteral("kubectl get pods -n {{input.v}}") << u"a"_s + QChar(0) + u"b"_s
                                << QStringList{};
+        QTest::newRow("the command a container runs") << QStringLiteral("kubectl exec pod/a -- {{input.v}}") << u"ls"_s
+                                                      << QStringList{};
+        QTest::newRow("the commands of sh -c") << QStringLiteral("kubectl exec pod/a -- sh -c {{input.v}}") << u"ls"_s
+                                               << QStringList{};
+        QTest::newRow("an argument of sh -c") << QStringLiteral("kubectl exec pod/a -- sh -c \"ls $1\" sh {{input.v}}")
+                                              << hostile
+                                              << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"sh"_s,
+                                                             u"-c"_s, u"ls $1"_s, u"sh"_s, hostile};
     }
     void commandWords()
     {

@@ -197,6 +197,7 @@ enum class Kind {
     watch,
     at,
     find,
+    containerExec,
     wrapper,
     code,
     source,
@@ -1799,6 +1800,8 @@ private:
             cmd.kind = Kind::at;
         else if (programName(n) == u"find")
             cmd.kind = Kind::find;
+        else if (QStringList{u"kubectl"_s, u"oc"_s, u"docker"_s, u"podman"_s, u"nerdctl"_s}.contains(programName(n)))
+            cmd.kind = Kind::containerExec;
         else if (wrappers().contains(programName(n)))
             cmd.kind = Kind::wrapper;
         else
@@ -1973,6 +1976,9 @@ private:
             return;
         case Kind::find:
             findArgument(cmd, w, literal);
+            return;
+        case Kind::containerExec:
+            containerArgument(cmd, w, literal);
             return;
         case Kind::wrapper:
             wrapperArgument(cmd, w, literal);
@@ -2188,6 +2194,53 @@ private:
             return;
         }
         optionPosition(w, cmd.name);
+    }
+
+    // kubectl exec … -- CMD, docker exec … CONTAINER CMD: the command run in the container is
+    // read as a command of its own; other subcommands take their arguments as a program does.
+    void containerArgument(Command &cmd, const Word &w, const QString &literal)
+    {
+        const bool kube = programName(cmd.name) == u"kubectl" || programName(cmd.name) == u"oc";
+        if (cmd.operands == 0 && !cmd.optionsDone && w.plain && !literal.startsWith(u'-')) {
+            // the subcommand
+            cmd.operands = 1;
+            cmd.flags = literal == u"exec" || literal == u"run" || literal == u"debug" ? literal : QString();
+            return;
+        }
+        if (literal == u"--" && !cmd.optionsDone) {
+            cmd.optionsDone = true;
+            if (kube && !cmd.flags.isEmpty())
+                cmd.lookupOnly = true; // the next word names the command
+            return;
+        }
+        if (cmd.lookupOnly) {
+            cmd.lookupOnly = false;
+            nestedCommand(cmd, w);
+            return;
+        }
+        if (!cmd.optionsDone)
+            optionPosition(w, cmd.name);
+        if (kube || cmd.flags.isEmpty())
+            return;
+        // docker exec: options, the container, then the command
+        static const QStringList withArgument{u"-e"_s, u"--env"_s, u"--env-file"_s, u"-u"_s, u"--user"_s,
+                                              u"-w"_s, u"--workdir"_s, u"--detach-keys"_s, u"--name"_s,
+                                              u"-v"_s, u"--volume"_s, u"-p"_s, u"--publish"_s, u"--network"_s,
+                                              u"--entrypoint"_s, u"-l"_s, u"--label"_s};
+        if (!cmd.pendingOption.isEmpty()) {
+            if (cmd.pendingOption == u"--entrypoint")
+                put(w.all, codeNeed, QStringLiteral("the command %1 runs in the container").arg(cmd.name), w.start);
+            cmd.pendingOption.clear();
+            return;
+        }
+        if (!cmd.optionsDone && w.plain && literal.startsWith(u'-')) {
+            if (withArgument.contains(literal))
+                cmd.pendingOption = literal;
+            return;
+        }
+        if (cmd.operands++ == 1)
+            return; // the container or the image
+        nestedCommand(cmd, w);
     }
 
     void wrapperArgument(Command &cmd, const Word &w, const QString &literal)

@@ -269,11 +269,40 @@ fillCommandWords(const QString &line, const RunbookResolvedTarget &target, const
             RunbookPlaceholderError::targetRefused(fromTarget.error()));
     const auto valueOf = stepValues(*fromTarget, inputs, outputs);
     const QString program = words.value(0);
+    // After "--", "kubectl exec" and its kin name the command the container runs: no value
+    // names it, nor is the commands of a shell's -c there.
+    static const QStringList running{QStringLiteral("exec"), QStringLiteral("run"), QStringLiteral("debug")};
+    static const QStringList shells{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("ash"),
+                                    QStringLiteral("dash"), QStringLiteral("zsh"), QStringLiteral("ksh")};
+    const bool runsACommand = running.contains(words.value(1));
     bool optionsEnd = false;
+    qsizetype inContainer = -1; // the word's place in the container's command
+    bool shell = false;
+    bool commandString = false;
     for (QString &word : words) {
-        if (word == u"--") {
+        if (word == u"--" && !optionsEnd) {
             optionsEnd = true;
+            inContainer = runsACommand ? 0 : -1;
             continue;
+        }
+        if (inContainer >= 0) {
+            const qsizetype place = inContainer++;
+            const bool holdsValue = word.contains(QStringLiteral("{{"));
+            const bool isCode = place == 0 || (shell && commandString && !word.startsWith(u'-'));
+            if (holdsValue && isCode && fillPlaceholders(word, [&](QStringView name) { return valueOf(name.toString()); }) != word) {
+                const qsizetype open = word.indexOf(QStringLiteral("{{"));
+                const qsizetype close = word.indexOf(QStringLiteral("}}"), open);
+                return std::unexpected(errorAt(RunbookPlaceholderError::Case::runsAsCode,
+                                               word.mid(open, close + 2 - open), 1,
+                                               place == 0 ? QStringLiteral("the command %1 runs in the container").arg(program)
+                                                          : QStringLiteral("the commands %1 -c runs").arg(words.value(words.indexOf(QStringLiteral("--")) + 1))));
+            }
+            if (place == 0)
+                shell = shells.contains(word.section(u'/', -1));
+            else if (shell && commandString && !word.startsWith(u'-'))
+                inContainer = -1; // the shell's own arguments follow: data
+            else if (shell && word.startsWith(u'-') && !word.startsWith(QStringLiteral("--")) && word.contains(u'c'))
+                commandString = true;
         }
         std::optional<RunbookPlaceholderError> refused;
         const QString filled = fillPlaceholders(word, [&](QStringView name) -> std::optional<QString> {
