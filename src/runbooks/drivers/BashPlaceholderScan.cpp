@@ -72,9 +72,8 @@ bool isPlainName(QStringView text)
 // when it is assigned.
 const QSet<QString> &codeVariables()
 {
-    static const QSet<QString> names{u"PS0"_s, u"PS1"_s, u"PS2"_s, u"PS4"_s, u"PROMPT_COMMAND"_s,
-                                     u"BASH_ENV"_s, u"ENV"_s, u"BASH_ALIASES"_s, u"BASH_CMDS"_s,
-                                     u"MAILPATH"_s};
+    static const QSet<QString> names{u"PS0"_s,      u"PS1"_s, u"PS2"_s,          u"PS4"_s,       u"PROMPT_COMMAND"_s,
+                                     u"BASH_ENV"_s, u"ENV"_s, u"BASH_ALIASES"_s, u"BASH_CMDS"_s, u"MAILPATH"_s};
     return names;
 }
 
@@ -86,8 +85,8 @@ const QSet<QString> &arithmeticVariables()
 
 const QSet<QString> &shells()
 {
-    static const QSet<QString> names{u"bash"_s, u"sh"_s, u"dash"_s, u"zsh"_s, u"ksh"_s, u"mksh"_s,
-                                     u"ash"_s, u"rbash"_s, u"yash"_s};
+    static const QSet<QString> names{u"bash"_s, u"sh"_s,  u"dash"_s,  u"zsh"_s, u"ksh"_s,
+                                     u"mksh"_s, u"ash"_s, u"rbash"_s, u"yash"_s};
     return names;
 }
 
@@ -96,11 +95,11 @@ const QSet<QString> &shells()
 const QHash<QString, QString> &wrappers()
 {
     static const QHash<QString, QString> table{
-        {u"sudo"_s, u"CDghpRrTtUu"_s}, {u"doas"_s, u"Cu"_s},     {u"env"_s, u"CSu"_s},
-        {u"nohup"_s, QString()},        {u"nice"_s, u"n"_s},      {u"ionice"_s, u"cnp"_s},
-        {u"timeout"_s, u"ks"_s},       {u"setsid"_s, QString()},  {u"stdbuf"_s, u"eio"_s},
-        {u"xargs"_s, u"adEeIiLlnPs"_s}, {u"time"_s, u"fo"_s},    {u"chroot"_s, QString()},
-        {u"flock"_s, u"cEw"_s},        {u"busybox"_s, QString()},
+        {u"sudo"_s, u"CDghpRrTtUu"_s},  {u"doas"_s, u"Cu"_s},      {u"env"_s, u"CSu"_s},
+        {u"nohup"_s, QString()},        {u"nice"_s, u"n"_s},       {u"ionice"_s, u"cnp"_s},
+        {u"timeout"_s, u"ks"_s},        {u"setsid"_s, QString()},  {u"stdbuf"_s, u"eio"_s},
+        {u"xargs"_s, u"adEeIiLlnPs"_s}, {u"time"_s, u"fo"_s},      {u"chroot"_s, QString()},
+        {u"flock"_s, u"cEw"_s},         {u"busybox"_s, QString()},
     };
     return table;
 }
@@ -108,12 +107,11 @@ const QHash<QString, QString> &wrappers()
 // Bash builtins whose arguments bash never evaluates.
 const QSet<QString> &dataBuiltins()
 {
-    static const QSet<QString> names{u"echo"_s,  u":"_s,      u"true"_s,    u"false"_s,  u"cd"_s,
-                                     u"pwd"_s,   u"exit"_s,   u"return"_s,  u"shift"_s,  u"break"_s,
-                                     u"continue"_s, u"umask"_s, u"ulimit"_s, u"kill"_s,  u"type"_s,
-                                     u"dirs"_s,  u"pushd"_s,  u"popd"_s,    u"disown"_s, u"suspend"_s,
-                                     u"logout"_s, u"times"_s, u"caller"_s,  u"shopt"_s,  u"help"_s,
-                                     u"fg"_s,    u"bg"_s,     u"unalias"_s};
+    static const QSet<QString> names{u"echo"_s,   u":"_s,       u"true"_s,   u"false"_s,  u"cd"_s,       u"pwd"_s,
+                                     u"exit"_s,   u"return"_s,  u"shift"_s,  u"break"_s,  u"continue"_s, u"umask"_s,
+                                     u"ulimit"_s, u"kill"_s,    u"type"_s,   u"dirs"_s,   u"pushd"_s,    u"popd"_s,
+                                     u"disown"_s, u"suspend"_s, u"logout"_s, u"times"_s,  u"caller"_s,   u"shopt"_s,
+                                     u"help"_s,   u"fg"_s,      u"bg"_s,     u"unalias"_s};
     return names;
 }
 
@@ -138,16 +136,16 @@ struct Gathered {
 struct Word {
     qsizetype start = 0;
     Gathered all;
-    QString literal;          // the literal characters, quotes removed
-    QString prefix;           // the literal characters before the first value
-    bool plain = true;        // nothing but literal characters
-    bool valueSeen = false;   // a placeholder or an expansion
+    QString literal;        // the literal characters, quotes removed
+    QString prefix;         // the literal characters before the first value
+    bool plain = true;      // nothing but literal characters
+    bool valueSeen = false; // a placeholder or an expansion
     int valueParts = 0;
     qsizetype usesBeforeLiteral = -1; // the uses made before the first literal character
     qsizetype variablesBeforeLiteral = -1;
-    bool assignment = false;  // NAME=, NAME+=, NAME[…]=
+    bool assignment = false; // NAME=, NAME+=, NAME[…]=
     QString assigned;
-    Gathered value;           // what an assignment assigns
+    Gathered value; // what an assignment assigns
 
     // The values the word begins with, before any literal character.
     Gathered leading() const
@@ -169,8 +167,8 @@ struct HereDocument {
     QString delimiter;
     bool quoted = false;
     bool stripTabs = false;
-    QString codeWhy;       // set when the command reads its input as code
-    QStringList targets;   // the variables the command reads its input into
+    QString codeWhy;     // set when the command reads its input as code
+    QStringList targets; // the variables the command reads its input into
 };
 
 // One command of a pipeline (simple or compound) while it is read: the variables it reads its
@@ -223,23 +221,23 @@ struct Command {
     QString name;
     int operands = 0;
     bool optionsDone = false;
-    QString pendingOption;   // the option whose argument is the next word
-    QString flags;           // declare: the attributes given; shells: the options
-    bool commandString = false; // sh -c
-    bool stdinScript = false;   // sh -s
+    QString pendingOption;         // the option whose argument is the next word
+    QString flags;                 // declare: the attributes given; shells: the options
+    bool commandString = false;    // sh -c
+    bool stdinScript = false;      // sh -s
     bool afterDestination = false; // ssh
     bool remoteCommand = false;
     bool remoteCommandIsShell = false;
-    bool lookupOnly = false;    // command -v
+    bool lookupOnly = false; // command -v
     bool viaXargs = false;
-    bool shellOption = false;   // sudo -s, su, flock -c
-    int findExec = 0;           // find: inside -exec … ;
-    QString previous;           // the previous word, when literal
-    QStringList targets;        // read, mapfile, printf -v: the variables it fills
-    QList<Gathered> input;      // here-strings, substitutions read with "<"
-    QList<Gathered> inputFiles; // the files read with "<"
+    bool shellOption = false;       // sudo -s, su, flock -c
+    int findExec = 0;               // find: inside -exec … ;
+    QString previous;               // the previous word, when literal
+    QStringList targets;            // read, mapfile, printf -v: the variables it fills
+    QList<Gathered> input;          // here-strings, substitutions read with "<"
+    QList<Gathered> inputFiles;     // the files read with "<"
     QList<qsizetype> hereDocuments; // indices into the pending here-documents
-    QString stdinCodeWhy;       // reads its input as code
+    QString stdinCodeWhy;           // reads its input as code
 };
 
 QString lineText(int line)
@@ -401,8 +399,9 @@ private:
         if (known != m_evaluated.cend()) {
             for (auto it = known->cbegin(); it != known->cend(); ++it) {
                 addNeed(u, it.key(),
-                        variable == u.variable ? it.value()
-                                               : QStringLiteral("%1, through the variable %2").arg(it.value(), variable));
+                        variable == u.variable
+                            ? it.value()
+                            : QStringLiteral("%1, through the variable %2").arg(it.value(), variable));
             }
         }
         for (const QString &next : m_flowsInto.value(variable))
@@ -521,10 +520,10 @@ private:
     // A reserved word at a command's start: its text, when the word there is one.
     QString keywordAt() const
     {
-        static const QStringList words{u"if"_s,   u"then"_s, u"elif"_s,   u"else"_s,  u"fi"_s,    u"while"_s,
-                                       u"until"_s, u"do"_s,   u"done"_s,   u"for"_s,   u"select"_s, u"case"_s,
-                                       u"esac"_s, u"in"_s,   u"function"_s, u"time"_s, u"coproc"_s, u"{"_s,
-                                       u"}"_s,    u"!"_s,    u"[["_s};
+        static const QStringList words{u"if"_s,    u"then"_s, u"elif"_s,     u"else"_s, u"fi"_s,     u"while"_s,
+                                       u"until"_s, u"do"_s,   u"done"_s,     u"for"_s,  u"select"_s, u"case"_s,
+                                       u"esac"_s,  u"in"_s,   u"function"_s, u"time"_s, u"coproc"_s, u"{"_s,
+                                       u"}"_s,     u"!"_s,    u"[["_s};
         qsizetype end = m_i;
         while (end < m_s.size() && !isMeta(at(end)) && at(end) != u'`')
             ++end;
@@ -640,8 +639,9 @@ private:
             } else if (!keyword.isEmpty()) {
                 consumeKeyword(keyword);
                 compound(keyword);
-                static const QStringList leading{u"!"_s, u"time"_s, u"coproc"_s, u"function"_s, u"then"_s, u"do"_s,
-                                                 u"else"_s, u"elif"_s, u"in"_s, u"fi"_s, u"done"_s, u"esac"_s, u"}"_s};
+                static const QStringList leading{u"!"_s,    u"time"_s, u"coproc"_s, u"function"_s, u"then"_s,
+                                                 u"do"_s,   u"else"_s, u"elif"_s,   u"in"_s,       u"fi"_s,
+                                                 u"done"_s, u"esac"_s, u"}"_s};
                 compoundElement = !leading.contains(keyword);
             } else {
                 Command cmd;
@@ -1073,8 +1073,9 @@ private:
                 ++m_i;
             return;
         }
-        arithmetic(QStringLiteral("]"), assignment ? QStringLiteral("the subscript of an array element assigned")
-                                                   : QStringLiteral("an array subscript"));
+        arithmetic(QStringLiteral("]"),
+                   assignment ? QStringLiteral("the subscript of an array element assigned")
+                              : QStringLiteral("an array subscript"));
     }
 
     // The parts of an unquoted word up to its end.
@@ -1116,7 +1117,8 @@ private:
         int braces = 0;
         while (!atEnd()) {
             if (placeholderEnd(m_i) >= 0) {
-                usePlaceholder(quoting == Quoting::doubleQuoted || quoting == Quoting::hereBody ? quoting : Quoting::bare);
+                usePlaceholder(quoting == Quoting::doubleQuoted || quoting == Quoting::hereBody ? quoting
+                                                                                                : Quoting::bare);
                 continue;
             }
             const QChar c = at(m_i);
@@ -1810,10 +1812,7 @@ private:
             cmd.stdinCodeWhy = n;
     }
 
-    static QString programName(const QString &path)
-    {
-        return path.section(u'/', -1);
-    }
+    static QString programName(const QString &path) { return path.section(u'/', -1); }
 
     // A word made of a literal "-…" (or "+…" where the command takes those) before the
     // command's operands: the option letters, and whether the next word is the argument of one.
@@ -1906,10 +1905,11 @@ private:
             if (previous == u"-v" || previous == u"-R")
                 put(w.all, nameNeed, QStringLiteral("the operand of %1 %2").arg(cmd.name, previous), w.start);
             if (w.prefix.isEmpty() && w.literal.isEmpty() && w.valueParts == 1)
-                put(w.all, testNeed, QStringLiteral("an operand of %1, which reads \"-v\" as an operator").arg(cmd.name),
-                    w.start);
+                put(w.all, testNeed,
+                    QStringLiteral("an operand of %1, which reads \"-v\" as an operator").arg(cmd.name), w.start);
             else if ((w.prefix.isEmpty() && w.literal.isEmpty()) || w.prefix == u"-")
-                put(w.all, codeNeed, QStringLiteral("an operand of %1 made of values, which can make an operator").arg(cmd.name),
+                put(w.all, codeNeed,
+                    QStringLiteral("an operand of %1 made of values, which can make an operator").arg(cmd.name),
                     w.start);
             return;
         case Kind::getopts: {
@@ -2140,7 +2140,8 @@ private:
         }
         if (!cmd.pendingOption.isEmpty()) {
             if (codeArguments.contains(cmd.pendingOption))
-                put(w.all, codeNeed, QStringLiteral("an option of %1 (-%2), which can run commands").arg(cmd.name, cmd.pendingOption),
+                put(w.all, codeNeed,
+                    QStringLiteral("an option of %1 (-%2), which can run commands").arg(cmd.name, cmd.pendingOption),
                     w.start);
             cmd.pendingOption.clear();
             return;
@@ -2168,8 +2169,8 @@ private:
         // The first word after the destination that is no option starts the remote command.
         cmd.remoteCommand = true;
         cmd.remoteCommandIsShell = !w.plain
-                                   || shells().contains(programName(literal.section(u' ', 0, 0, QString::SectionSkipEmpty)))
-                                   || wrappers().contains(programName(literal.section(u' ', 0, 0, QString::SectionSkipEmpty)));
+            || shells().contains(programName(literal.section(u' ', 0, 0, QString::SectionSkipEmpty)))
+            || wrappers().contains(programName(literal.section(u' ', 0, 0, QString::SectionSkipEmpty)));
         put(w.all, codeNeed, QStringLiteral("the command %1 has the remote shell run").arg(cmd.name), w.start);
     }
 
@@ -2223,10 +2224,10 @@ private:
         if (kube || cmd.flags.isEmpty())
             return;
         // docker exec: options, the container, then the command
-        static const QStringList withArgument{u"-e"_s, u"--env"_s, u"--env-file"_s, u"-u"_s, u"--user"_s,
-                                              u"-w"_s, u"--workdir"_s, u"--detach-keys"_s, u"--name"_s,
-                                              u"-v"_s, u"--volume"_s, u"-p"_s, u"--publish"_s, u"--network"_s,
-                                              u"--entrypoint"_s, u"-l"_s, u"--label"_s};
+        static const QStringList withArgument{
+            u"-e"_s,        u"--env"_s,         u"--env-file"_s,   u"-u"_s, u"--user"_s,   u"-w"_s,
+            u"--workdir"_s, u"--detach-keys"_s, u"--name"_s,       u"-v"_s, u"--volume"_s, u"-p"_s,
+            u"--publish"_s, u"--network"_s,     u"--entrypoint"_s, u"-l"_s, u"--label"_s};
         if (!cmd.pendingOption.isEmpty()) {
             if (cmd.pendingOption == u"--entrypoint")
                 put(w.all, codeNeed, QStringLiteral("the command %1 runs in the container").arg(cmd.name), w.start);
@@ -2248,7 +2249,8 @@ private:
         const QString program = programName(cmd.name);
         if (!cmd.pendingOption.isEmpty()) {
             if (cmd.pendingOption == u"S" || cmd.pendingOption == u"c")
-                put(w.all, codeNeed, QStringLiteral("the command %1 -%2 runs").arg(program, cmd.pendingOption), w.start);
+                put(w.all, codeNeed, QStringLiteral("the command %1 -%2 runs").arg(program, cmd.pendingOption),
+                    w.start);
             cmd.pendingOption.clear();
             return;
         }
@@ -2310,8 +2312,8 @@ private:
         const QString wrapper = cmd.name;
         commandName(cmd, w, QStringLiteral("the command %1 runs").arg(wrapper));
         cmd.viaXargs = viaXargs;
-        if (viaXargs && (cmd.kind == Kind::shell || cmd.kind == Kind::code || cmd.kind == Kind::unknown
-                         || cmd.kind == Kind::su))
+        if (viaXargs
+            && (cmd.kind == Kind::shell || cmd.kind == Kind::code || cmd.kind == Kind::unknown || cmd.kind == Kind::su))
             cmd.stdinCodeWhy = QStringLiteral("xargs ") + cmd.name;
     }
 
@@ -2361,10 +2363,10 @@ private:
     QList<qsizetype> m_lineStarts;
     qsizetype m_i = 0;
     QList<Use> m_uses;
-    QList<QStringList> m_flows;                      // per use: the variables its value goes into
+    QList<QStringList> m_flows;                          // per use: the variables its value goes into
     QHash<QString, QMap<unsigned, QString>> m_evaluated; // variable → what is done with its value
-    QHash<QString, QSet<QString>> m_flowsInto;       // variable → the variables it is assigned to
-    QHash<QString, QString> m_variableOf;            // placeholder name → variable
+    QHash<QString, QSet<QString>> m_flowsInto;           // variable → the variables it is assigned to
+    QHash<QString, QString> m_variableOf;                // placeholder name → variable
     QList<Gathered *> m_open;
     QList<Element *> m_elements;
     Word *m_word = nullptr;
