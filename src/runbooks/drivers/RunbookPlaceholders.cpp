@@ -132,17 +132,17 @@ QString reference(const BashPlaceholderUse &use)
 // The names a second-generation step's placeholders have, whatever the values.
 bool isStepPlaceholder(QStringView name)
 {
-    static const QStringList target{QStringLiteral("host.name"),       QStringLiteral("host.hostname"),
-                                    QStringLiteral("host.username"),   QStringLiteral("host.port"),
+    static const QStringList target{QStringLiteral("host.name"),        QStringLiteral("host.hostname"),
+                                    QStringLiteral("host.username"),    QStringLiteral("host.port"),
                                     QStringLiteral("host.environment"), QStringLiteral("cluster.name"),
-                                    QStringLiteral("cluster.context"), QStringLiteral("cluster.namespace")};
+                                    QStringLiteral("cluster.context"),  QStringLiteral("cluster.namespace")};
     return (name.startsWith(u"input.") && name.size() > 6) || (name.startsWith(u"output.") && name.size() > 7)
-           || target.contains(name);
+        || target.contains(name);
 }
 
-std::function<std::optional<QString>(const QString &)>
-stepValues(const QHash<QString, QString> &fromTarget, const QMap<QString, QString> &inputs,
-           const QMap<QString, QString> &outputs)
+std::function<std::optional<QString>(const QString &)> stepValues(const QHash<QString, QString> &fromTarget,
+                                                                  const QMap<QString, QString> &inputs,
+                                                                  const QMap<QString, QString> &outputs)
 {
     return [&fromTarget, &inputs, &outputs](const QString &name) -> std::optional<QString> {
         if (name.startsWith(u"input.")) {
@@ -207,8 +207,7 @@ fillScriptPlaceholders(const QString &text, const RunbookResolvedTarget &target,
         return RunbookFilledScript{text, {}};
     auto fromTarget = targetValues(target);
     if (!fromTarget)
-        return std::unexpected(
-            RunbookPlaceholderError::targetRefused(fromTarget.error()));
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
     return fillScriptPlaceholders(text, stepValues(*fromTarget, inputs, outputs));
 }
 
@@ -224,8 +223,8 @@ fillScriptPlaceholders(const QString &text, const std::function<std::optional<QS
             it = values.insert(name, valueOf(name));
         return *it;
     };
-    const QList<BashPlaceholderUse> uses
-        = scanBashPlaceholders(text, [&](QStringView name) { return value(name.toString()).has_value(); });
+    const QList<BashPlaceholderUse> uses =
+        scanBashPlaceholders(text, [&](QStringView name) { return value(name.toString()).has_value(); });
     RunbookFilledScript filled;
     filled.script.reserve(text.size() + 16 * uses.size());
     qsizetype at = 0;
@@ -256,24 +255,24 @@ RunbookScriptForm runbookScriptForm(RunbookRuntime runtime)
     return runtime == RunbookRuntime::kubectl ? RunbookScriptForm::commandLine : RunbookScriptForm::bashScript;
 }
 
-std::expected<QStringList, RunbookPlaceholderError>
-fillCommandWords(const QString &line, const RunbookResolvedTarget &target, const QMap<QString, QString> &inputs,
-                 const QMap<QString, QString> &outputs)
+std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QString &line,
+                                                                     const RunbookResolvedTarget &target,
+                                                                     const QMap<QString, QString> &inputs,
+                                                                     const QMap<QString, QString> &outputs)
 {
     QStringList words = QProcess::splitCommand(line.trimmed());
     if (!line.contains(QStringLiteral("{{")))
         return words;
     auto fromTarget = targetValues(target);
     if (!fromTarget)
-        return std::unexpected(
-            RunbookPlaceholderError::targetRefused(fromTarget.error()));
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
     const auto valueOf = stepValues(*fromTarget, inputs, outputs);
     const QString program = words.value(0);
     // After "--", "kubectl exec" and its kin name the command the container runs: no value
     // names it, nor is the commands of a shell's -c there.
     static const QStringList running{QStringLiteral("exec"), QStringLiteral("run"), QStringLiteral("debug")};
-    static const QStringList shells{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("ash"),
-                                    QStringLiteral("dash"), QStringLiteral("zsh"), QStringLiteral("ksh")};
+    static const QStringList shells{QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("ash"),
+                                    QStringLiteral("dash"), QStringLiteral("zsh"),  QStringLiteral("ksh")};
     const bool runsACommand = running.contains(words.value(1));
     bool optionsEnd = false;
     qsizetype inContainer = -1; // the word's place in the container's command
@@ -289,13 +288,15 @@ fillCommandWords(const QString &line, const RunbookResolvedTarget &target, const
             const qsizetype place = inContainer++;
             const bool holdsValue = word.contains(QStringLiteral("{{"));
             const bool isCode = place == 0 || (shell && commandString && !word.startsWith(u'-'));
-            if (holdsValue && isCode && fillPlaceholders(word, [&](QStringView name) { return valueOf(name.toString()); }) != word) {
+            if (holdsValue && isCode
+                && fillPlaceholders(word, [&](QStringView name) { return valueOf(name.toString()); }) != word) {
                 const qsizetype open = word.indexOf(QStringLiteral("{{"));
                 const qsizetype close = word.indexOf(QStringLiteral("}}"), open);
-                return std::unexpected(errorAt(RunbookPlaceholderError::Case::runsAsCode,
-                                               word.mid(open, close + 2 - open), 1,
-                                               place == 0 ? QStringLiteral("the command %1 runs in the container").arg(program)
-                                                          : QStringLiteral("the commands %1 -c runs").arg(words.value(words.indexOf(QStringLiteral("--")) + 1))));
+                return std::unexpected(
+                    errorAt(RunbookPlaceholderError::Case::runsAsCode, word.mid(open, close + 2 - open), 1,
+                            place == 0 ? QStringLiteral("the command %1 runs in the container").arg(program)
+                                       : QStringLiteral("the commands %1 -c runs")
+                                             .arg(words.value(words.indexOf(QStringLiteral("--")) + 1))));
             }
             if (place == 0)
                 shell = shells.contains(word.section(u'/', -1));
@@ -352,16 +353,15 @@ QString exportLines(const QMap<QString, QString> &variables)
 }
 
 std::expected<QString, RunbookPlaceholderError> substituteTargetPlaceholders(const QString &text,
-                                                                            const RunbookResolvedTarget &target,
-                                                                            const QMap<QString, QString> &inputs,
-                                                                            const QMap<QString, QString> &outputs)
+                                                                             const RunbookResolvedTarget &target,
+                                                                             const QMap<QString, QString> &inputs,
+                                                                             const QMap<QString, QString> &outputs)
 {
     if (!text.contains(QStringLiteral("{{")))
         return text;
     auto fromTarget = targetValues(target);
     if (!fromTarget)
-        return std::unexpected(
-            RunbookPlaceholderError::targetRefused(fromTarget.error()));
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
     std::optional<RunbookPlaceholderError> refused;
     const auto checked = [&](QStringView name, QString value) -> std::optional<QString> {
         if (value.contains(nul) && !refused)

@@ -46,7 +46,7 @@ struct RunbookPlaceholderError {
     bool operator==(const RunbookPlaceholderError &other) const
     {
         return kind == other.kind && placeholder == other.placeholder && problem.field == other.problem.field
-               && problem.error == other.problem.error && line == other.line && place == other.place;
+            && problem.error == other.problem.error && line == other.line && place == other.place;
     }
 };
 
@@ -91,9 +91,10 @@ RunbookScriptForm runbookScriptForm(RunbookRuntime runtime);
 // then each placeholder filled inside its word: a value never splits or joins words, and a
 // value that would begin a word with "-" (an option the line did not write) is refused, but
 // after a "--" word. A value holding a NUL is refused.
-std::expected<QStringList, RunbookPlaceholderError>
-fillCommandWords(const QString &line, const RunbookResolvedTarget &target, const QMap<QString, QString> &inputs,
-                 const QMap<QString, QString> &outputs);
+std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QString &line,
+                                                                     const RunbookResolvedTarget &target,
+                                                                     const QMap<QString, QString> &inputs,
+                                                                     const QMap<QString, QString> &outputs);
 
 // "export NAME=value" lines for the variables, values quoted so that bash reads them back as
 // they are and a terminal that shows the lines gets no control characters.
@@ -106,9 +107,9 @@ QString exportLines(const QMap<QString, QString> &variables);
 // stops the step, and so does a value holding a NUL. Unknown placeholders stay as they are.
 // Never for a script: see fillScriptPlaceholders.
 std::expected<QString, RunbookPlaceholderError> substituteTargetPlaceholders(const QString &text,
-                                                                    const RunbookResolvedTarget &target,
-                                                                    const QMap<QString, QString> &inputs,
-                                                                    const QMap<QString, QString> &outputs);
+                                                                             const RunbookResolvedTarget &target,
+                                                                             const QMap<QString, QString> &inputs,
+                                                                             const QMap<QString, QString> &outputs);
 
 // One left-to-right pass over "{{name}}": each name `valueOf` knows is replaced by its value,
 // which is never scanned again; every other "{{" stays as it is.

@@ -547,8 +547,8 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (!missing.isEmpty())
         co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + missing.join(QStringLiteral("; ")));
 
-    QList<RunbookPreflightLint::Finding> findings
-        = co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
+    QList<RunbookPreflightLint::Finding> findings =
+        co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
     for (const RunbookPreflightLint::Finding &finding :
          RunbookPreflightLint::valueFindings(request.pipeline, request.targets, request.inputValues)) {
         if (!findings.contains(finding))

@@ -1,8 +1,8 @@
 #include "runbooks/execution/RunbookPreflightLint.h"
 
 #include "platform/ProcessRunner.h"
-#include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
 #include <QFile>
