@@ -183,16 +183,16 @@ private slots:
                                      << QStringLiteral("export OBRE_V_1='2222'\nexport OBRE_V_2='staging'\n"
                                                        "export OBRE_V_3='web '\\''1'\\'''\n"
                                                        "p=\"${OBRE_V_1}\" e=\"${OBRE_V_2}\" n=\"${OBRE_V_3}\"");
-        QTest::newRow("both parameter forms") << QStringLiteral("{{param.note}} {{note}} {{ note}}")
+        QTest::newRow("both parameter forms") << QStringLiteral("echo {{param.note}} {{note}} {{ note}}")
                                               << QStringLiteral("export OBRE_V_1='it'\\''s'\nexport OBRE_V_2='it'\\''s'\n"
-                                                                "\"${OBRE_V_1}\" \"${OBRE_V_2}\" {{ note}}");
+                                                                "echo \"${OBRE_V_1}\" \"${OBRE_V_2}\" {{ note}}");
         QTest::newRow("other target and unknown") << QStringLiteral("{{tunnel.label}} {{nope}}")
                                                   << QStringLiteral("{{tunnel.label}} {{nope}}");
-        QTest::newRow("values are not expanded again") << QStringLiteral("{{param.evil}}")
+        QTest::newRow("values are not expanded again") << QStringLiteral("echo {{param.evil}}")
                                                        << QStringLiteral("export OBRE_V_1='{{note}} $(touch x)'\n"
-                                                                         "\"${OBRE_V_1}\"");
-        QTest::newRow("empty value") << QStringLiteral("[{{empty}}]")
-                                     << QStringLiteral("export OBRE_V_1=''\n[\"${OBRE_V_1}\"]");
+                                                                         "echo \"${OBRE_V_1}\"");
+        QTest::newRow("empty value") << QStringLiteral("echo [{{empty}}]")
+                                     << QStringLiteral("export OBRE_V_1=''\necho [\"${OBRE_V_1}\"]");
         QTest::newRow("quoted and in a comment") << QStringLiteral("echo '{{note}}' # {{note}}")
                                                  << QStringLiteral("export OBRE_V_1='it'\\''s'\n"
                                                                    "echo ''\"${OBRE_V_1}\"'' # ${OBRE_V_1}");
@@ -224,9 +224,9 @@ private slots:
         tunnel.label = QStringLiteral("cam");
         tunnel.localPort = QStringLiteral("8554");
         QCOMPARE(substituteVariables(RunbookExecutionTarget::tunnel(tunnel),
-                                     QStringLiteral("{{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
+                                     QStringLiteral("echo {{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
                      .value(),
-                 QStringLiteral("export OBRE_V_1='cam'\nexport OBRE_V_2='8554'\n\"${OBRE_V_1}\":\"${OBRE_V_2}\" {{host.name}}"));
+                 QStringLiteral("export OBRE_V_1='cam'\nexport OBRE_V_2='8554'\necho \"${OBRE_V_1}\":\"${OBRE_V_2}\" {{host.name}}"));
     }
 
     void redaction_data()
