@@ -115,11 +115,19 @@ private slots:
         view.resize(760, 820);
         QTRY_VERIFY(std::ranges::any_of(surface->findChildren<TwoLineLabel *>("findingMessage"),
                                         [](TwoLineLabel *m) { return m->text().contains('\n'); }));
-        for (TwoLineLabel *message : surface->findChildren<TwoLineLabel *>("findingMessage")) {
-            QVERIFY2(message->text().count('\n') <= 1, qPrintable(message->text()));
-            QVERIFY(message->height() >= (message->text().count('\n') + 1) * message->fontMetrics().lineSpacing());
-        }
+        const QList<TwoLineLabel *> messages = surface->findChildren<TwoLineLabel *>("findingMessage");
+        QVERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) { return m->text().count('\n') <= 1; }));
+        QTRY_VERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) {
+            const int lines = m->text().count('\n') + 1;
+            return m->height() >= lines * m->fontMetrics().lineSpacing()
+                && m->parentWidget()->height() >= m->geometry().bottom() + 10;
+        }));
         saveShot(view, "automation-run-findings-narrow");
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view.resize(size);
+            QTest::qWait(30);
+            saveShot(view, QString("automation-run-findings-%1x%2").arg(size.width()).arg(size.height()));
+        }
         view.resize(1280, 820);
 
         // Run again: the old findings fade out where they stood while the run starts afresh.

@@ -291,6 +291,8 @@ QWidget *OperationRunSurfaceView::findingRow(int position, const OperationFindin
     message->setFont(messageFont);
     message->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(secondary)));
     message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setHeightFromShownLines(true);
     lines->addWidget(message);
     row->addLayout(lines, 1);
     if (finding.namespace_) {

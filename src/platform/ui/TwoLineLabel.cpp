@@ -22,9 +22,16 @@ int TwoLineLabel::heightForWidth(int width) const
     return int(twoLineText(m_full, font(), width).size()) * fontMetrics().lineSpacing();
 }
 
+void TwoLineLabel::setHeightFromShownLines(bool on)
+{
+    m_fromShownLines = on;
+    updateGeometry();
+}
+
 QSize TwoLineLabel::sizeHint() const
 {
-    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1, fontMetrics().lineSpacing()};
+    const int lines = m_fromShownLines ? m_shownLines : 1;
+    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1, lines * fontMetrics().lineSpacing()};
 }
 
 QSize TwoLineLabel::minimumSizeHint() const
@@ -35,7 +42,12 @@ QSize TwoLineLabel::minimumSizeHint() const
 void TwoLineLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
-    setText(twoLineText(m_full, font(), width()).join(u'\n'));
+    const QStringList lines = twoLineText(m_full, font(), width());
+    setText(lines.join(u'\n'));
+    if (m_fromShownLines && int(lines.size()) != m_shownLines) {
+        m_shownLines = int(lines.size());
+        updateGeometry();
+    }
 }
 
 } // namespace obre

@@ -12,7 +12,10 @@ public:
     explicit TwoLineLabel(const QString &text, QWidget *parent = nullptr);
 
     const QString &fullText() const { return m_full; }
-    bool hasHeightForWidth() const override { return true; }
+    // Its height from the lines it shows at its present width, for layouts that take sizes
+    // from hints alone (a row that folds in and out): it asks again when that count changes.
+    void setHeightFromShownLines(bool on);
+    bool hasHeightForWidth() const override { return !m_fromShownLines; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -22,6 +25,8 @@ protected:
 
 private:
     QString m_full;
+    bool m_fromShownLines = false;
+    int m_shownLines = 1;
 };
 
 } // namespace obre
