@@ -1,5 +1,6 @@
 #include "AppStateHarness.h"
 #include "PaintRecording.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "app/ui/AppModules.h"
@@ -261,14 +262,18 @@ private slots:
         in.tunnels = {tunnel};
         in.web.linkedTunnelId = tunnel.id;
         in.web.targetSessionId = own.id;
+        const auto linked = [&in] {
+            const std::optional<Session> session = webLinkedSession(in);
+            return session ? session->id : QUuid();
+        };
         in.sessions = {own, bastion};
-        QCOMPARE(webLinkedSession(in)->id, bastion.id);
+        QCOMPARE(linked(), bastion.id);
         in.sessions = {own};
-        QCOMPARE(webLinkedSession(in)->id, own.id);
+        QCOMPARE(linked(), own.id);
         in.tunnels = {};
-        QCOMPARE(webLinkedSession(in)->id, own.id);
+        QCOMPARE(linked(), own.id);
         in.sessions = {bastion};
-        QVERIFY(!webLinkedSession(in));
+        QCOMPARE(linked(), QUuid());
     }
 
     void tunnelLooks_data()
@@ -396,6 +401,14 @@ private slots:
         QColor tint = grey;
         tint.setAlphaF(0.1f);
         QCOMPARE(painted.fills(tint).size(), 1);
+        // The column as a 1000x650 and a 1600x1000 window give it.
+        for (const QSize size : {QSize(260, 650), QSize(320, 1000)}) {
+            panel.resize(size);
+            panel.show();
+            QTest::qWait(20);
+            saveShot(panel, u"web-dashboard-tunnel-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
+        panel.hide();
         panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s)->click();
         QCOMPARE(state->navigation().take<TunnelNavigation>(), TunnelNavigation{tunnel.id});
 
