@@ -178,6 +178,11 @@ private slots:
         QCOMPARE(m_sessions->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
         QTest::qWait(300);
         test::saveShot(*shown, QStringLiteral("k8s-webui-ingress-unreachable"));
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            shown->resize(size);
+            QTest::qWait(50);
+            test::saveShot(*shown, QStringLiteral("k8s-webui-ingress-unreachable-%1x%2").arg(size.width()).arg(size.height()));
+        }
 
         shown->kubernetesChrome()->openInBrowser(); // failed: the page's own address
         QCOMPARE(m_opened.size(), 1);

@@ -110,6 +110,7 @@ private slots:
         QTRY_VERIFY(card->otherGroupField()->hasFocus());
         QTRY_VERIFY(outline().red() > outline().blue() + 30);
         QVERIFY(unfocused.red() < unfocused.blue() + 10);
+        saveShot(sheet, QStringLiteral("rbac-role-sheet-other-group-focused"));
         sheet.nameField()->setFocus();
 
         sheet.addRuleButton()->click();

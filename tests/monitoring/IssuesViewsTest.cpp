@@ -683,11 +683,20 @@ private slots:
         page.resize(1280, 800);
         page.show();
         settle();
-        QTest::mouseClick(page.findChild<QWidget *>(u"IssueRow.issue-1"_s), Qt::LeftButton, {}, QPoint(400, 20));
+        auto *open = static_cast<IssueRowView *>(page.findChild<QWidget *>(u"IssueRow.issue-1"_s));
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(400, 20));
+        QTRY_VERIFY(!open->expansion().isMoving());
         settle();
         const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
         if (!shots.isEmpty())
             page.grab().save(shots + u"/issues-page.png"_s);
+        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar.
+        for (const QSize size : {QSize(740, 650), QSize(1340, 1000)}) {
+            page.resize(size);
+            settle();
+            QTest::qWait(20);
+            shootPage(page, u"issues-page-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
         IssuesSidebarPanel panel(rig.store, rig.filters);
         panel.resize(260, 640);
         panel.show();
