@@ -13,6 +13,8 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <memory>
 #include <optional>
 
