@@ -265,6 +265,30 @@ private slots:
             ids << r.id.toString(QUuid::WithoutBraces).right(2);
         QCOMPARE(ids, QStringList({u"01"_s, u"02"_s, u"04"_s, u"05"_s, u"06"_s}));
         QCOMPARE(&builtInRunbooks(), &all);
+        // Each built-in's risk and environment policy, then its pipeline commands' timeouts in
+        // seconds; every step itself has 30.
+        QStringList policies;
+        for (const Runbook &r : all) {
+            QStringList timeouts;
+            for (const RunbookStep &step : r.steps) {
+                QCOMPARE(step.timeoutSeconds, qint64(30));
+                for (const RunbookPipelineCommand &command : step.pipeline.value_or(QList<RunbookPipelineCommand>()))
+                    timeouts << command.title + u'=' + QString::number(command.timeoutSeconds);
+            }
+            policies << r.name + u": "_s + runbookRiskLevels.toRaw(r.riskLevel) + u", "_s
+                    + runbookEnvironmentPolicies.toRaw(r.environmentPolicy) + u"; "_s + timeouts.join(u", "_s);
+        }
+        QCOMPARE(policies,
+                 QStringList({u"Host Diagnostics: readOnly, allowedEverywhere; Uptime=10, Hostname=5, Disk Usage=15, "
+                              u"Block Devices=15, Memory=10, CPU Info=10, Top CPU Procs=10, Top Mem Procs=10, "
+                              u"GPU Detection=10, nvidia-smi=15"_s,
+                              u"Disk Investigation: readOnly, requireConfirmation; Disk Space=15, Block Devices=15, "
+                              u"Inode Usage=10, Large Dirs=60, Docker FS=20"_s,
+                              u"Tunnel Recovery: safe, allowedEverywhere; "_s,
+                              u"GPU Diagnostics: readOnly, allowedEverywhere; PCI GPU Scan=10, nvidia-smi=15, "
+                              u"GPU Metrics CSV=15, GPU Processes=10, Driver Version=5"_s,
+                              u"PROD Safety Checklist: safe, requireProdAuth; Who Am I=5, Hostname=5, Working Dir=5, "
+                              u"OS Release=5, Uptime=5"_s}));
         QCOMPARE(all[0].steps[1].pipeline->size(), 10);
         QCOMPARE(all[1].parameters[2].key, QStringLiteral("timeout"));
         // Every question is followed by a step that acts on it.
