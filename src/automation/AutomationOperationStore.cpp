@@ -1,6 +1,7 @@
 #include "automation/AutomationOperationStore.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
@@ -161,6 +162,7 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
 {
     loadRuns();
     rebuildCatalog();
+    syncWorkspace();
     connect(&m_kubernetes, &KubernetesStore::clustersChanged, this, &AutomationOperationStore::rebuildCatalog);
     const auto stateChanged = [this](const QUuid &clusterId) {
         rebuildCatalog();
@@ -199,7 +201,30 @@ void AutomationOperationStore::rebuildCatalog()
     if (operations == m_operations)
         return;
     m_operations = operations;
+    syncWorkspace();
     emit operationsChanged();
+}
+
+QUuid AutomationOperationStore::savedClustersWorkspaceID()
+{
+    static const QUuid id = QUuid::createUuidV5(QUuid(u"6f1c2f1e-9a57-4c3e-8f2e-4a7e3c1b9d20"_s), u"saved-clusters"_s);
+    return id;
+}
+
+void AutomationOperationStore::syncWorkspace()
+{
+    AutomationWorkspace workspace;
+    workspace.id = savedClustersWorkspaceID();
+    workspace.name = u"Saved clusters"_s;
+    workspace.rootPath = KubeconfigSnapshot::folder();
+    for (const Operation &operation : std::as_const(m_operations))
+        if (std::ranges::none_of(workspace.environments,
+                                 [&](const WorkspaceEnvironment &e) { return e.id == operation.environment.id; }))
+            workspace.environments << operation.environment;
+    m_workspaces.setWorkspaces({workspace});
+    m_workspaces.setSelectedWorkspaceID(workspace.id);
+    const std::optional<Operation> selected = selectedOperation();
+    m_workspaces.setSelectedEnvironmentID(selected ? std::optional(selected->environment.id) : std::nullopt);
 }
 
 QList<Operation> AutomationOperationStore::operations(OperationDomain domain) const
@@ -285,6 +310,7 @@ int AutomationOperationStore::plannedCheckCount(const Operation &operation) cons
 void AutomationOperationStore::select(const std::optional<QUuid> &operationID)
 {
     m_selectedOperationID = operationID;
+    syncWorkspace();
     emit selectionChanged();
     if (m_runStatus.kind == OperationRunStatus::Kind::settled
         && (!operationID || *operationID != m_runStatus.operationID)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/ClusterHealthChecks.h"
+#include "automation/AutomationWorkspaceRecords.h"
 #include "automation/OperationRecords.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 
@@ -50,6 +51,10 @@ public:
     ~AutomationOperationStore() override;
 
     const QList<Operation> &operations() const { return m_operations; }
+    // One workspace, "Saved clusters": the environments the catalog's operations target (one
+    // per saved cluster, with its risk tier), the selected operation's environment selected.
+    const AutomationWorkspaceStore &workspaces() const { return m_workspaces; }
+    static QUuid savedClustersWorkspaceID();
     QList<Operation> operations(OperationDomain domain) const;
     const std::optional<QUuid> &selectedOperationID() const { return m_selectedOperationID; }
     std::optional<Operation> selectedOperation() const;
@@ -103,6 +108,7 @@ signals:
 
 private:
     void rebuildCatalog();
+    void syncWorkspace();
     // Finishes once the cluster's connection has succeeded or failed (or the wait ran out).
     QFuture<void> connectionSettled(const QUuid &clusterId);
     QCoro::Task<> perform(Operation operation, quint64 generation);
@@ -116,6 +122,7 @@ private:
     Options m_options;
     QList<Operation> m_operations;
     std::optional<QUuid> m_selectedOperationID;
+    AutomationWorkspaceStore m_workspaces;
     OperationRunStatus m_runStatus;
     QList<OperationFinding> m_liveFindings;
     QList<OperationCheck> m_liveChecks;

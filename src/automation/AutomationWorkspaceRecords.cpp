@@ -157,6 +157,20 @@ size_t qHash(const AutomationWorkspace &workspace, size_t seed) noexcept
     return hash;
 }
 
+std::optional<WorkspaceEnvironment> AutomationWorkspaceStore::selectedEnvironment() const
+{
+    if (!m_selectedWorkspaceID || !m_selectedEnvironmentID)
+        return std::nullopt;
+    for (const AutomationWorkspace &workspace : m_workspaces) {
+        if (workspace.id != *m_selectedWorkspaceID)
+            continue;
+        for (const WorkspaceEnvironment &environment : workspace.environments)
+            if (environment.id == *m_selectedEnvironmentID)
+                return environment;
+    }
+    return std::nullopt;
+}
+
 void AutomationWorkspaceStore::setWorkspaces(QList<AutomationWorkspace> workspaces)
 {
     if (workspaces == m_workspaces)

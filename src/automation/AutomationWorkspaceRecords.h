@@ -93,8 +93,9 @@ size_t qHash(const WorkspaceEnvironment &environment, size_t seed = 0) noexcept;
 size_t qHash(const AutomationAsset &asset, size_t seed = 0) noexcept;
 size_t qHash(const AutomationWorkspace &workspace, size_t seed = 0) noexcept;
 
-// The workspaces and what is selected among them. Nothing in the program makes one yet; it is
-// the model the workspace views are to follow. UI thread.
+// The workspaces and what is selected among them. The automation store keeps one (its saved
+// clusters as environments, the selected operation's selected); the inspector shows its
+// selected environment. UI thread.
 class AutomationWorkspaceStore : public QObject {
     Q_OBJECT
 public:
@@ -106,6 +107,8 @@ public:
     const std::optional<QUuid> &selectedEnvironmentID() const { return m_selectedEnvironmentID; }
     AutomationInspectorTab selectedInspectorTab() const { return m_selectedInspectorTab; }
     const QSet<AssetKindCategory> &collapsedCategories() const { return m_collapsedCategories; }
+    // The selected environment of the selected workspace; nothing when either is not there.
+    std::optional<WorkspaceEnvironment> selectedEnvironment() const;
 
     void setWorkspaces(QList<AutomationWorkspace> workspaces);
     void setSelectedWorkspaceID(std::optional<QUuid> id);

@@ -93,6 +93,12 @@ std::optional<RunbookDriverError> KubectlStepDriver::validate(const RunbookDrive
     if (request.target.kind != RunbookResolvedTarget::Kind::kubernetesCluster)
         return RunbookDriverError::unsupportedTarget(runbookRuntimes.toRaw(RunbookRuntime::kubectl),
                                                      runbookTargetKind(request.target.kind));
+    if (!(m_options.kubectlPath ? m_options.kubectlPath() : K8sDebugLog::kubectlPath()))
+        return RunbookDriverError::missingBinary(u"kubectl"_s);
+    const QString kubeconfig = m_options.kubeconfigPath ? m_options.kubeconfigPath(request.target.clusterId)
+                                                        : KubeconfigSnapshot::filePath(request.target.clusterId);
+    if (!QFileInfo::exists(kubeconfig))
+        return RunbookDriverError::kubeContextUnavailable(u"no kubeconfig is saved for "_s + request.target.displayName);
     return std::nullopt;
 }
 
@@ -112,10 +118,19 @@ std::shared_ptr<RunbookDriverRun> KubectlStepDriver::run(const RunbookDriverRequ
         return run;
     }
     const QString ns = target.clusterNamespace.isEmpty() ? u"default"_s : target.clusterNamespace;
-    const std::optional<QStringList> words = commandWords(request.scriptBody);
+    std::optional<QStringList> words = commandWords(request.scriptBody);
     if (!words || words->isEmpty()) {
         run->refuse(notACommand);
         return run;
+    }
+    // The words with the step's values in them, when the executor filled them: the line is
+    // never split again once a value is in it.
+    if (request.commandWords) {
+        if (request.commandWords->value(0) != u"kubectl") {
+            run->refuse(notACommand);
+            return run;
+        }
+        words = request.commandWords->mid(1);
     }
     if (const auto flag = connectionFlag(*words)) {
         run->refuse(u"a kubectl step runs on its target's cluster as the saved user; it may not set "_s + *flag);

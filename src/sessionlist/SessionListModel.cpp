@@ -73,6 +73,12 @@ int SessionListModel::runningTunnels(const QUuid &sessionId) const
     return int(std::count_if(tunnels.begin(), tunnels.end(), [](const HostTunnel &t) { return t.running; }));
 }
 
+int SessionListModel::runningForwards(const QUuid &clusterId) const
+{
+    const QList<ClusterForward> forwards = m_inputs.clusterForwards.value(clusterId);
+    return int(std::count_if(forwards.begin(), forwards.end(), [](const ClusterForward &f) { return f.running; }));
+}
+
 const KubernetesClusterRecord *SessionListModel::clusterAt(int row) const
 {
     if (row < 0 || row >= m_rows.size() || m_rows[row].clusterIndex < 0)
@@ -227,6 +233,12 @@ void SessionListModel::appendCluster(const QString &key, const QString &color, i
     const QString group = displayName(cluster.environmentId);
     Row row{RowKind::cluster, key, group, cluster.subgroup, color, 0, -1, indent, clusterIndex};
     m_rows.append(row);
+    if (const qsizetype forwards = m_inputs.clusterForwards.value(cluster.id).size(); forwards > 0) {
+        Row connectivity = row;
+        connectivity.kind = RowKind::clusterConnectivity;
+        connectivity.count = int(forwards);
+        m_rows.append(connectivity);
+    }
     if (!m_expandedClusters.contains(cluster.id))
         return;
     row.kind = RowKind::clusterTree;
@@ -279,6 +291,7 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         case RowKind::sessionFiles:
             return QStringLiteral("Files");
         case RowKind::sessionConnectivity:
+        case RowKind::clusterConnectivity:
             return QStringLiteral("Connectivity");
         case RowKind::cluster:
             return clusterAt(index.row())->contextName;
@@ -293,6 +306,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
             return session->connectionLabel();
         if (row.kind == RowKind::sessionConnectivity)
             return sessionConnectivityTooltip(runningTunnels(session->id), row.count);
+        if (row.kind == RowKind::clusterConnectivity)
+            return clusterConnectivityTooltip(runningForwards(clusterAt(index.row())->id), row.count);
         return {};
     case KindRole:
         return int(row.kind);
@@ -330,6 +345,18 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         }
         case RowKind::cluster:
             return selectedClusterId(m_inputs) == clusterAt(index.row())->id;
+        case RowKind::clusterConnectivity: {
+            // One of its forwards selected in the tunnels section, or its workspace on its
+            // port forwards.
+            const QUuid id = clusterAt(index.row())->id;
+            const QList<ClusterForward> forwards = m_inputs.clusterForwards.value(id);
+            if (m_inputs.selectedPortForwardId
+                && std::any_of(forwards.begin(), forwards.end(),
+                               [&](const ClusterForward &f) { return f.id == *m_inputs.selectedPortForwardId; }))
+                return true;
+            return m_inputs.navSelection && m_inputs.navSelection->clusterId == id
+                && m_inputs.navSelection->resource == K8sResource::portForwards;
+        }
         case RowKind::clusterTree:
             return row.tree->isActive;
         case RowKind::favoritesHeader:
@@ -352,6 +379,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
             return int(m_inputs.selectedTab->kind());
         return {};
     case RunningRole:
+        if (row.kind == RowKind::clusterConnectivity)
+            return runningForwards(clusterAt(index.row())->id);
         return row.kind == RowKind::sessionConnectivity ? runningTunnels(session->id) : 0;
     case TreeRowRole:
         return row.tree ? QVariant::fromValue(*row.tree) : QVariant();

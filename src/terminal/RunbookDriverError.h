@@ -28,23 +28,38 @@ struct RunbookStepTarget {
 
 // Why a driver refuses a step before running it.
 struct RunbookDriverError {
-    enum class Case { unsupportedTarget, sessionUnavailable };
+    enum class Case { unsupportedTarget, missingBinary, scriptUnavailable, kubeContextUnavailable, sessionUnavailable };
 
     Case kind = Case::unsupportedTarget;
     QString runtime;                                       // unsupportedTarget: "bash", …
     RunbookTargetKind target = RunbookTargetKind::session; // unsupportedTarget
-    QString reason;                                        // sessionUnavailable
+    QString name;                                          // missingBinary: the tool
+    QString path;                                          // scriptUnavailable
+    QString reason; // scriptUnavailable, kubeContextUnavailable, sessionUnavailable
 
     static RunbookDriverError unsupportedTarget(QString runtime, RunbookTargetKind target)
     {
-        return {Case::unsupportedTarget, std::move(runtime), target, {}};
+        return {Case::unsupportedTarget, std::move(runtime), target, {}, {}, {}};
+    }
+    static RunbookDriverError missingBinary(QString name)
+    {
+        return {Case::missingBinary, {}, RunbookTargetKind::session, std::move(name), {}, {}};
+    }
+    static RunbookDriverError scriptUnavailable(QString path, QString reason)
+    {
+        return {Case::scriptUnavailable, {}, RunbookTargetKind::session, {}, std::move(path), std::move(reason)};
+    }
+    static RunbookDriverError kubeContextUnavailable(QString reason)
+    {
+        return {Case::kubeContextUnavailable, {}, RunbookTargetKind::kubernetesCluster, {}, {}, std::move(reason)};
     }
     static RunbookDriverError sessionUnavailable(QString reason)
     {
-        return {Case::sessionUnavailable, {}, RunbookTargetKind::session, std::move(reason)};
+        return {Case::sessionUnavailable, {}, RunbookTargetKind::session, {}, {}, std::move(reason)};
     }
 
-    // "bash steps cannot target kubernetesCluster", "Session unavailable: …".
+    // "bash steps cannot target kubernetesCluster", "kubectl not found on PATH", "Script '…'
+    // unavailable: …", "Kubernetes context unavailable: …", "Session unavailable: …".
     QString description() const;
     bool operator==(const RunbookDriverError &) const = default;
 };

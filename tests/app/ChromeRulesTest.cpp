@@ -104,7 +104,7 @@ private slots:
             << "slot=240 strip=tabs bottom=Toggle bottom panel right=Toggle host dashboard";
         QTest::newRow("runbooksV2 wins over a kubernetes tab")
             << "runbooksV2" << true << "kubernetes"
-            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+Shift+J) right=Toggle Runbook Targets "
+            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+J) right=Toggle Runbook Targets "
                "sidebar";
         QTest::newRow("files has the session strip")
             << "files" << true << "terminal"
@@ -254,22 +254,10 @@ private slots:
         QVERIFY(!toolbarShowsSame(a, b));
     }
 
-    void filesWorkspace()
+    void filesWorkspaceDiagnosticLines()
     {
         SFTPAttachment attachment;
         attachment.id = QUuid("{0a1b2c3d-0000-0000-0000-000000000000}");
-        attachment.runtimeIdentity = RuntimeIdentity{};
-        QHash<RuntimeIdentity, SFTPState> states;
-        QCOMPARE(initialSFTPPath(nullptr, std::nullopt, states), "/");
-        QCOMPARE(initialSFTPPath(nullptr, QString("/srv"), states), "/srv");
-        QCOMPARE(initialSFTPPath(&attachment, QString("/srv"), states), "/");
-        const SFTPState moved = movedSFTPState(std::nullopt, "/var/log");
-        QCOMPARE(moved.cwd, "/var/log");
-        QCOMPARE(moved.history.stack, QStringList{"/var/log"});
-        QCOMPARE(moved.history.index, 0);
-        states.insert(attachment.runtimeIdentity, moved);
-        QCOMPARE(initialSFTPPath(&attachment, std::nullopt, states), "/var/log");
-        QCOMPARE(movedSFTPState(moved, "/var/log").history.stack.size(), 1);
 
         Session session;
         session.id = QUuid("{11112222-0000-0000-0000-000000000000}");

@@ -6,8 +6,10 @@
 #include "monitoring/health/RunbookHealthChecks.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "platform/UserDefaults.h"
+#include "runbooks/legacy/RunbookBuiltIns.h"
 #include "runbooks/legacy/RunbookStore.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "tunnels/TunnelManager.h"
@@ -54,17 +56,23 @@ class RunbookHealthCheckStepTest : public QObject {
 
     RunbookRun runHealthCheck(const RunbookExecutionTarget &target, RunbookStore &store)
     {
-        auto transport = std::make_shared<NoTransport>();
-        RunbookExecutor executor(store, transport);
         RunbookExecutorServices services;
         services.healthCheck = runbookHealthCheck(m_service, [this] { return m_tabs; });
-        executor.setServices(services);
         RunbookStep step;
         step.type = RunbookStepType::healthCheck;
         step.title = u"Health Check"_s;
         Runbook runbook;
         runbook.name = u"Check"_s;
         runbook.steps << step;
+        return runWith(runbook, target, store, services);
+    }
+
+    RunbookRun runWith(const Runbook &runbook, const RunbookExecutionTarget &target, RunbookStore &store,
+                       const RunbookExecutorServices &services)
+    {
+        auto transport = std::make_shared<NoTransport>();
+        RunbookExecutor executor(store, transport);
+        executor.setServices(services);
         if (!executor.run(runbook, target, {}, RunbookTrigger::manual))
             qWarning() << "run not accepted";
         if (!QTest::qWaitFor([&] { return !executor.isRunning(); }, 60000))
@@ -118,6 +126,63 @@ private slots:
         QVERIFY2(result.output->contains(u"\u274C SSH Process: Tunnel failed: bind failed"_s), qPrintable(*result.output));
         QCOMPARE(run.status, RunbookRunStatus::failed);
         QCOMPARE(store.history().size(), 3);
+    }
+
+    // Tunnel Recovery's issue scan counts the tunnel's active issues in the issue list, rebuilt
+    // for the step (an issue its feed reports now is counted at once); ignored issues and other
+    // targets' are left out. A global target counts the issues without a target; without an
+    // issue list the step is skipped.
+    void issueScanCountsTheTargetsActiveIssues()
+    {
+        TunnelConfig tunnel;
+        tunnel.label = u"db"_s;
+        tunnel.localPort = u"15433"_s;
+        tunnel.destinationAddress = u"10.0.0.9"_s;
+        tunnel.destinationPort = u"5432"_s;
+        m_tunnels.setTunnels({tunnel});
+        const auto issue = [](const QString &id, std::optional<QUuid> target) {
+            AppIssue made;
+            made.id = id;
+            made.title = id;
+            made.targetId = target;
+            return made;
+        };
+        QList<AppIssue> reported;
+        IssuesStore issues(m_defaults);
+        issues.addFeed(IssueFeedStep::tunnels, [&reported] { return reported; });
+        issues.ignore(u"ignored"_s);
+        reported = {issue(u"down"_s, tunnel.id), issue(u"zombie"_s, tunnel.id), issue(u"ignored"_s, tunnel.id),
+                    issue(u"elsewhere"_s, QUuid::createUuid()), issue(u"global"_s, std::nullopt)};
+
+        RunbookExecutorServices services;
+        services.healthCheck = runbookHealthCheck(m_service, [this] { return m_tabs; });
+        services.countActiveIssues = runbookIssueCount([&issues] { return &issues; });
+        RunbookStore store(m_dir.filePath(u"issue-scan.json"_s));
+        const auto recovery = std::ranges::find(builtInRunbooks(), u"Tunnel Recovery"_s, &Runbook::name);
+        QVERIFY(recovery != builtInRunbooks().end());
+        const RunbookRun run = runWith(*recovery, RunbookExecutionTarget::tunnel(tunnel), store, services);
+        const auto scan = std::ranges::find(run.stepResults, u"Scan for Related Issues"_s, &RunbookStepResult::title);
+        QVERIFY(scan != run.stepResults.end());
+        QCOMPARE(scan->status, RunbookStepStatus::success);
+        QCOMPARE(scan->output, std::optional(u"Issue scan complete. Found 2 active issues for this target."_s));
+        QCOMPARE(scan->parsedSummary, std::optional(u"2 issues"_s));
+
+        Runbook scanOnly;
+        scanOnly.name = u"Scan"_s;
+        RunbookStep step;
+        step.type = RunbookStepType::issueScan;
+        step.title = u"Scan"_s;
+        scanOnly.steps << step;
+        RunbookStepResult global =
+            runWith(scanOnly, RunbookExecutionTarget::global(), store, services).stepResults.value(0);
+        QCOMPARE(global.output, std::optional(u"Issue scan complete. Found 1 active issue for this target."_s));
+        QCOMPARE(global.parsedSummary, std::optional(u"1 issue"_s));
+
+        services.countActiveIssues = runbookIssueCount([] { return static_cast<IssuesStore *>(nullptr); });
+        const RunbookStepResult skipped =
+            runWith(scanOnly, RunbookExecutionTarget::global(), store, services).stepResults.value(0);
+        QCOMPARE(skipped.status, RunbookStepStatus::skipped);
+        QCOMPARE(skipped.output, std::optional(u"Issue scan is not available."_s));
     }
 };
 

@@ -1,6 +1,10 @@
 #include "TestRegistry.h"
 
 #include "AutomationFixture.h"
+#include "automation/ui/AutomationPages.h"
+#include "automation/ui/AutomationStyle.h"
+
+#include <QLabel>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -38,6 +42,42 @@ private slots:
         f.kubernetes.setClusters({});
         QCOMPARE(changed.size(), 1);
         QVERIFY(f.store->operations().isEmpty());
+    }
+
+    // The automation workspace of the saved clusters: one environment per cluster with its risk
+    // tier, the selected operation's selected; the inspector shows that one.
+    void workspaceFollowsTheClustersAndTheSelection()
+    {
+        Fixture f;
+        KubernetesClusterRecord dev;
+        dev.contextName = QStringLiteral("dev-1");
+        dev.clusterName = QStringLiteral("dev-1");
+        dev.environmentId = EnvironmentID::dev;
+        dev.serverURL = f.record.serverURL;
+        f.kubernetes.setClusters({f.record, dev});
+        const AutomationWorkspaceStore &workspaces = f.store->workspaces();
+        QCOMPARE(workspaces.workspaces().size(), 1);
+        const AutomationWorkspace workspace = workspaces.workspaces().first();
+        QCOMPARE(workspaces.selectedWorkspaceID(), std::optional(workspace.id));
+        QCOMPARE(workspace.name, QStringLiteral("Saved clusters"));
+        QCOMPARE(workspace.environments,
+                 (QList<WorkspaceEnvironment>{{f.record.id, "prod-eu-1", EnvironmentRiskTier::production},
+                                              {dev.id, "dev-1", EnvironmentRiskTier::development}}));
+        QVERIFY(!workspaces.selectedEnvironment());
+
+        f.store->select(clusterInspection(dev).id);
+        QCOMPARE(workspaces.selectedEnvironment(),
+                 std::optional(WorkspaceEnvironment{dev.id, "dev-1", EnvironmentRiskTier::development}));
+        AutomationOperationInspectorView inspector(*f.store);
+        QStringList texts;
+        for (const QLabel *label : inspector.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains("dev-1") && texts.contains(automationui::riskTierLook(EnvironmentRiskTier::development).word),
+                 qPrintable(texts.join(u'|')));
+
+        f.kubernetes.setClusters({f.record});
+        QCOMPARE(f.store->workspaces().workspaces().first().environments.size(), 1);
+        QVERIFY(!workspaces.selectedEnvironment()); // its operation is gone with the cluster
     }
 
     void healthyClusterHasNoFindings()

@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("CR before a CR LF") << "entries:\n  ab\r\r\n  - version: 2.0.0\n" + web << QStringList{u"bitnami/web"_s};
         QTest::newRow("escape in a name") << "entries:\n  a\x1b[2Jb:\n  - version: 2.0.0\n" + web
                                           << QStringList{u"bitnami/web"_s};
+        // A chart is a key alone on its line: a key with a value, or a line without its colon, is none.
+        QTest::newRow("key with a value") << "entries:\n  -appVersion: :\n  - version: 2.0.0\n" + web
+                                          << QStringList{u"bitnami/web"_s};
+        QTest::newRow("no colon") << "entries:\n  stray\n  - version: 2.0.0\n" + web << QStringList{u"bitnami/web"_s};
     }
     void lineEnds()
     {

@@ -158,6 +158,7 @@ class HelmReleaseInspectorModelTest : public QObject {
     struct World {
         QList<QUuid> relisted;
         bool confirm = true;
+        QList<SafeguardConfirmation> asked;
         std::unique_ptr<HelmReleaseService> service;
         std::unique_ptr<HelmReleaseInspectorModel> model;
     };
@@ -168,7 +169,10 @@ class HelmReleaseInspectorModelTest : public QObject {
         World *raw = w.get();
         HelmReleaseService::Environment environment;
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
-        environment.gate.confirm = [raw](SafeguardConfirmation) -> QCoro::Task<bool> { co_return raw->confirm; };
+        environment.gate.confirm = [raw](SafeguardConfirmation asked) -> QCoro::Task<bool> {
+            raw->asked << asked;
+            co_return raw->confirm;
+        };
         environment.relist = [raw](QUuid id) -> QCoro::Task<> {
             raw->relisted << id;
             co_return;
@@ -307,6 +311,10 @@ private slots:
         model.uninstall();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(!model.uninstallError());
+        QCOMPARE(w->asked.constLast().title, u"Uninstall web?"_s);
+        QCOMPARE(w->asked.constLast().message,
+                 u"Removes all K8s resources managed by this release from namespace \"shop\". Cannot be undone."_s);
+        QCOMPARE(w->asked.constLast().buttonTitle, u"Uninstall"_s);
 
         // A failed uninstall keeps the panel open and says why.
         w->confirm = true;

@@ -5,7 +5,10 @@
 #include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
 #include "platform/ui/Symbols.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -92,6 +95,56 @@ private slots:
             if (b->text() == QStringLiteral("Retry"))
                 b->click();
         QCOMPARE(retried, 1);
+    }
+
+    // "Copy diagnostics" puts the attempt on the clipboard: the header with the cluster's name,
+    // a blank line, then each event in local time with its level cut or padded to five letters,
+    // its remediation and command beneath it; the docs link stays out.
+    void copyDiagnosticsPutsTheAttemptOnTheClipboard()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), false);
+        const auto at = [](int second) { return QDateTime(QDate(2024, 5, 1), QTime(21, 5, second), Qt::LocalTime); };
+        K8sConnectionEvent warning;
+        warning.timestamp = at(8).toUTC();
+        warning.severity = K8sConnectionEventSeverity::warning;
+        warning.stage = QStringLiteral("Auth");
+        warning.message = QStringLiteral("Application Default Credentials not configured");
+        warning.command = QStringLiteral("gcloud auth application-default login");
+        K8sConnectionEvent error;
+        error.timestamp = at(9);
+        error.severity = K8sConnectionEventSeverity::error;
+        error.stage = QStringLiteral("Exec Auth");
+        error.message = QStringLiteral("Auth plugin 'gke-gcloud-auth-plugin' failed (exit 1)");
+        error.remediation = QStringLiteral("Install it, then Retry:");
+        error.command = QStringLiteral("sudo apt-get install google-cloud-cli");
+        error.docsURL = QStringLiteral("https://cloud.google.com/sdk/docs/install#deb");
+        log.append(warning, id);
+        log.append(error, id);
+
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Copy diagnostics"))
+                b->click();
+        const QString started = log.events(id).first().timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        const QString indent(20, QLatin1Char(' '));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringList({QStringLiteral("Connection Updates: prod-eu"), QString(),
+                              started + QStringLiteral("  INFO  [Connect] Starting connection to prod-eu…"),
+                              QStringLiteral("21:05:08  WARNI [Auth] Application Default Credentials not configured"),
+                              indent + QStringLiteral("$ gcloud auth application-default login"),
+                              QStringLiteral("21:05:09  ERROR [Exec Auth] Auth plugin 'gke-gcloud-auth-plugin' failed "
+                                             "(exit 1)"),
+                              indent + QStringLiteral("→ Install it, then Retry:"),
+                              indent + QStringLiteral("$ sudo apt-get install google-cloud-cli")})
+                     .join(QLatin1Char('\n')));
+
+        // A cluster the log never heard of is named by its id, and has the header alone.
+        const QUuid unknown = QUuid::createUuid();
+        QCOMPARE(log.diagnosticsText(unknown),
+                 QStringLiteral("Connection Updates: ") + unknown.toString(QUuid::WithoutBraces).toUpper()
+                     + QLatin1Char('\n'));
     }
 
     void prerequisitesShowWhatIsMissingAndHowToInstallIt()

@@ -9,8 +9,17 @@
 #include "../kubernetes_client/KubernetesClientFixture.h"
 #include "KubernetesTestServerThread.h"
 #include "ManualMainQueue.h"
+#include "TestHome.h"
+#include "VaultTestServer.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/runtime/K8sTransportFailure.h"
+#include "kubernetes/runtime/K8sVaultSecretSource.h"
+#include "logging/AuditLogStore.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "security/VaultKeychain.h"
+#include "security/VaultSettings.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
@@ -18,6 +27,8 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -26,6 +37,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(obre::KubernetesError)
 
 using namespace obre;
 using namespace obre::test;
@@ -42,7 +55,8 @@ struct StoreFixture {
     KubernetesClusterRecord record;
     KubernetesConnectionParams params;
 
-    explicit StoreFixture(KubernetesConnectionParams connection, MainQueue *queue = nullptr)
+    explicit StoreFixture(KubernetesConnectionParams connection, MainQueue *queue = nullptr,
+                          const std::function<void(KubernetesStore::Environment &)> &adjust = {})
         : params(std::move(connection))
     {
         store.load(KubernetesStoreFile(dir.path()));
@@ -54,6 +68,8 @@ struct StoreFixture {
         environment.queue = queue;
         environment.diagnostics = &diagnostics;
         environment.params = [this](const KubernetesClusterRecord &) { return std::optional(params); };
+        if (adjust)
+            adjust(environment);
         store.setEnvironment(environment);
     }
 
@@ -82,6 +98,39 @@ QJsonObject podJson(const QString &name, const QString &uid)
                        {"metadata", QJsonObject{{"name", name}, {"namespace", "shop"}, {"uid", uid}}},
                        {"status", QJsonObject{{"phase", "Running"}}}};
 }
+
+// An exec credential plug-in: a shell script in `folder` printing `body` (or failing).
+QString writePlugin(const QString &folder, const QString &name, const QByteArray &body)
+{
+    QFile script(folder + QLatin1Char('/') + name);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script.fileName();
+}
+
+// Settings, keychain and audit log of one test's Vault, pointed at one server.
+struct VaultRig {
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(
+        TestHome::current().root() + "/vault-" + QUuid::createUuid().toString(QUuid::Id128) + ".conf");
+    MemoryKeychain keychain;
+    VaultSettings settings{*defaults, VaultKeychain(VaultKeychain::defaultService, &keychain)};
+    AuditLogStore audit{std::nullopt, *defaults};
+    QNetworkAccessManager network;
+
+    explicit VaultRig(const VaultTestServer &server)
+    {
+        settings.setEnabled(true);
+        settings.setServerURLString(server.baseUrl().toString());
+        (void)settings.setToken(server.token);
+    }
+    std::shared_ptr<K8sSecretSource> source()
+    {
+        return std::make_shared<K8sVaultSecretSource>([this] { return VaultContext{&settings, &audit, &network}; });
+    }
+};
 
 quint16 closedPort()
 {
@@ -625,31 +674,134 @@ private slots:
         QVERIFY(!f.store.apiClient(f.record.id));
     }
 
+    // A cluster whose token is a Vault reference connects with the token Vault holds, and the
+    // lookup is audited against the cluster; with Vault switched off it is refused in Vault's
+    // own words.
+    void vaultReferenceGivesTheBearerToken()
+    {
+        VaultTestServer vault;
+        vault.addMount(QStringLiteral("secret"), VaultTestServer::KvVersion::v2);
+        vault.putSecret(QStringLiteral("secret"), QStringLiteral("k8s/test"),
+                        QJsonObject{{QStringLiteral("token"), QStringLiteral("vault-token")}});
+        QVERIFY(vault.listen());
+        VaultRig rig(vault);
+        K8sServerFixture server;
+        server.server.bearerTokens = {QStringLiteral("vault-token")};
+        KubernetesConnectionParams params = server.params({KubernetesAuth::BearerToken{QStringLiteral("stale")}});
+        params.secretRef = QStringLiteral("k8s/test#token");
+        StoreFixture f(params, nullptr, [&](KubernetesStore::Environment &e) { e.secrets = rig.source(); });
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind != ClusterConnectionStatus::Kind::connecting
+                                       && f.state().connectionStatus.kind != ClusterConnectionStatus::Kind::unknown; }));
+        QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::connected);
+        QVERIFY(f.waitFor([&] { return !rig.audit.recentEvents().isEmpty(); }));
+        const AuditEvent lookup = rig.audit.recentEvents().constLast();
+        QCOMPARE(lookup.action, QStringLiteral("vault_secret_resolved"));
+        QCOMPARE(lookup.targetId, std::optional(params.recordId));
+        QCOMPARE(lookup.targetName, std::optional(QStringLiteral("127.0.0.1")));
+
+        rig.settings.setEnabled(false);
+        f.store.disconnectCluster(f.record.id);
+        f.connect();
+        QVERIFY(f.waitFor(
+            [&] { return f.state().connectionStatus.kind == ClusterConnectionStatus::Kind::unauthorized; }));
+        const auto events = f.diagnostics.events(f.record.id);
+        QVERIFY2(std::ranges::any_of(events,
+                                     [](const K8sConnectionEvent &e) {
+                                         return e.message.contains(
+                                             "Vault is not configured (set the server URL and token in Settings).");
+                                     }),
+                 qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+    }
+
+    // A plug-in named bare is found on the login shell's PATH (through env); one that fails, or
+    // cannot be launched, leaves an "Exec Auth" event in the attempt's log.
+    void execPluginRunsWithTheLoginShellPathAndReportsItsFailures_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withLoginPath");
+        QTest::addColumn<QString>("event");
+        const QByteArray credential =
+            "echo '{\"apiVersion\":\"client.authentication.k8s.io/v1\",\"kind\":\"ExecCredential\","
+            "\"status\":{\"token\":\"static-token\"}}'\n";
+        QTest::newRow("found on the login path") << "obre-test-auth" << credential << true << QString();
+        QTest::newRow("not on the program's PATH") << "obre-test-auth" << credential << false
+                                                   << "Auth plugin 'obre-test-auth' failed (exit 127):";
+        QTest::newRow("fails") << "obre-test-auth" << QByteArray("echo 'token expired' >&2\nexit 3\n") << true
+                               << "Auth plugin 'obre-test-auth' failed (exit 3):\ntoken expired";
+        QTest::newRow("missing") << "/nonexistent/obre-test-auth" << QByteArray() << true
+                                 << "Could not launch auth plugin '/nonexistent/obre-test-auth' — executable not found.";
+        QTest::newRow("no credential") << "obre-test-auth" << QByteArray("echo hello\n") << true
+                                       << "Auth plugin 'obre-test-auth' error: ExecCredential output is not JSON";
+    }
+    void execPluginRunsWithTheLoginShellPathAndReportsItsFailures()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withLoginPath);
+        QFETCH(QString, event);
+        QTemporaryDir tools;
+        if (!body.isEmpty())
+            QVERIFY(!writePlugin(tools.path(), plugin, body).isEmpty());
+        K8sServerFixture server;
+        StoreFixture f(server.params({KubernetesAuth::Exec{plugin, {}, {}, {}}}), nullptr,
+                       [&](KubernetesStore::Environment &e) {
+                           e.confirmExecPlugin = [](QString, QStringList) -> QCoro::Task<bool> { co_return true; };
+                           if (withLoginPath)
+                               e.loginShellPath = [folder = tools.path()] {
+                                   return std::optional(folder + QStringLiteral(":/usr/bin:/bin"));
+                               };
+                       });
+        f.connect();
+        QVERIFY(f.waitFor([&] {
+            const auto kind = f.state().connectionStatus.kind;
+            return kind != ClusterConnectionStatus::Kind::connecting && kind != ClusterConnectionStatus::Kind::unknown;
+        }));
+        const auto events = f.diagnostics.events(f.record.id);
+        const auto execEvent = std::ranges::find_if(events, [](const auto &e) { return e.stage == "Exec Auth"; });
+        if (event.isEmpty()) {
+            QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::connected);
+            QVERIFY(execEvent == events.end());
+            return;
+        }
+        QVERIFY2(execEvent != events.end(), qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+        QCOMPARE(execEvent->severity, K8sConnectionEventSeverity::error);
+        QVERIFY2(execEvent->message.startsWith(event), qPrintable(execEvent->message));
+    }
+
     void failuresAreClassifiedFromTheirCause_data()
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("classWord");
-        QTest::newRow("closed port") << "closed" << int(ClusterConnectionStatus::Kind::unreachable) << "TCP";
-        QTest::newRow("wrong token") << "401" << int(ClusterConnectionStatus::Kind::unauthorized) << "AUTH";
-        QTest::newRow("unknown CA") << "ca" << int(ClusterConnectionStatus::Kind::unreachable) << "TLS";
-        QTest::newRow("sick server") << "500" << int(ClusterConnectionStatus::Kind::unreachable) << "HTTP";
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("closed port") << "closed" << int(ClusterConnectionStatus::Kind::unreachable)
+                                     << "TCP connect failed to 127.0.0.1:%1";
+        QTest::newRow("wrong token") << "401" << int(ClusterConnectionStatus::Kind::unauthorized)
+                                     << "Auth rejected (HTTP 401)";
+        QTest::newRow("unknown CA") << "ca" << int(ClusterConnectionStatus::Kind::unreachable) << "TLS failed: ";
+        QTest::newRow("sick server") << "500" << int(ClusterConnectionStatus::Kind::unreachable)
+                                     << "Server returned HTTP 500";
     }
+    // What the connection's own request met, in the probe's words, in the attempt's log and in
+    // the cluster's status.
     void failuresAreClassifiedFromTheirCause()
     {
         QFETCH(QString, setup);
         QFETCH(int, status);
-        QFETCH(QString, classWord);
+        QFETCH(QString, summary);
         K8sServerFixture server;
         KubernetesConnectionParams params = server.params();
-        if (setup == "closed")
+        if (setup == "closed") {
             params.serverURL.setPort(closedPort());
-        else if (setup == "401")
+            summary = summary.arg(params.serverURL.port());
+        } else if (setup == "401") {
             params.auth = {KubernetesAuth::BearerToken{"wrong-token"}};
-        else if (setup == "ca")
+        } else if (setup == "ca") {
             params.caCertData.reset();
-        else
+        } else {
             server.server.versionStatus = 500;
+        }
         ManualMainQueue queue;
         StoreFixture f(params, &queue);
         f.connect();
@@ -659,13 +811,73 @@ private slots:
         }));
         QCOMPARE(int(f.state().connectionStatus.kind), status);
         const auto events = f.diagnostics.events(f.record.id);
-        QVERIFY(std::ranges::any_of(events, [&](const auto &e) {
-            return e.severity == K8sConnectionEventSeverity::error && e.message.contains(classWord + ":");
-        }));
+        const QString expected = status == int(ClusterConnectionStatus::Kind::unauthorized)
+            ? QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.").arg(summary)
+            : QStringLiteral("Connection failed: %1").arg(summary);
+        QVERIFY2(std::ranges::any_of(events,
+                                     [&](const auto &e) {
+                                         return e.severity == K8sConnectionEventSeverity::error && e.stage == "API"
+                                             && e.message.startsWith(expected);
+                                     }),
+                 qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+        if (status == int(ClusterConnectionStatus::Kind::unreachable))
+            QVERIFY2(f.state().connectionStatus.displayText().contains(summary),
+                     qPrintable(f.state().connectionStatus.displayText()));
         QVERIFY(f.diagnostics.failed(f.record.id));
         QCOMPARE(f.diagnostics.autoPresentClusterId(), f.record.id);
         if (setup == "ca")
             QVERIFY(std::ranges::any_of(events, [](const auto &e) { return e.stage == "TLS"; }));
+    }
+
+    // The summaries of failures a live server is hard to make fail with: a name that does not
+    // resolve, a time-out, an unreadable answer, a refused certificate with its first check.
+    void transportFailureSummaries_data()
+    {
+        QTest::addColumn<KubernetesError>("error");
+        QTest::addColumn<int>("networkError");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("summary");
+        const int none = QNetworkReply::NoError;
+        QTest::newRow("dns") << KubernetesError::transport("Host not found") << int(QNetworkReply::HostNotFoundError)
+                             << "https://api.nowhere.test:6443" << "DNS lookup failed for api.nowhere.test";
+        QTest::newRow("dns without host") << KubernetesError::transport("Host not found")
+                                          << int(QNetworkReply::HostNotFoundError) << "unix:/sock"
+                                          << "DNS lookup failed for ?";
+        QTest::newRow("tcp https default port") << KubernetesError::transport("Connection refused")
+                                                << int(QNetworkReply::ConnectionRefusedError) << "https://10.0.0.1"
+                                                << "TCP connect failed to 10.0.0.1:443";
+        QTest::newRow("tcp http default port") << KubernetesError::transport("Connection refused")
+                                               << int(QNetworkReply::ConnectionRefusedError) << "http://localhost"
+                                               << "TCP connect failed to localhost:80";
+        QTest::newRow("timeout") << KubernetesError::transport("timed out") << int(QNetworkReply::OperationCanceledError)
+                                 << "https://a.test" << "Timed out after 8s";
+        QTest::newRow("decode") << KubernetesError::decodingFailed("not JSON") << none << "https://a.test"
+                                << "Response decode failed";
+        QTest::newRow("forbidden") << KubernetesError{KubernetesError::Kind::forbidden, 403, "/version"} << none
+                                   << "https://a.test" << "Auth rejected (HTTP 403)";
+        QTest::newRow("not found") << KubernetesError::notFound("/version") << none << "https://a.test"
+                                   << "Server returned HTTP 404";
+        QTest::newRow("plug-in failed") << KubernetesError::authFailed("exec 'aws' exited 1: expired") << none
+                                        << "https://a.test" << "Auth failed: exec 'aws' exited 1: expired";
+    }
+    void transportFailureSummaries()
+    {
+        QFETCH(KubernetesError, error);
+        QFETCH(int, networkError);
+        QFETCH(QString, server);
+        QFETCH(QString, summary);
+        QCOMPARE(K8sTransportFailure::classify(error, networkError, QUrl(server), 8.9).summary(), summary);
+
+        K8sTLSFailureDetail refused;
+        refused.failedChecks = {QStringLiteral("AnchorTrusted"), QStringLiteral("Hostname")};
+        refused.errCode = 19;
+        QCOMPARE(K8sTransportFailure::classify(KubernetesError::tlsError("handshake"), 0, QUrl(server), 8, refused)
+                     .summary(),
+                 QStringLiteral("TLS failed: AnchorTrusted (errCode=19)"));
+        refused.failedChecks.clear();
+        QCOMPARE(K8sTransportFailure::classify(KubernetesError::tlsError("handshake"), 0, QUrl(server), 8, refused)
+                     .summary(),
+                 QStringLiteral("TLS failed: TrustEvaluation (errCode=19)"));
     }
 
     // A server that comes back after a failed connect gets the refresh loop and the watches,

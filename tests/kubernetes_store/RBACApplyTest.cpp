@@ -151,6 +151,19 @@ private slots:
             run(RBACCreationService::apply(QString::fromUtf8(roleManifest), f.record, services));
         QCOMPARE(result.error, QStringLiteral("kubectl not found in PATH"));
     }
+
+    // A cluster whose saved kubeconfig is gone is refused before kubectl runs, and audited.
+    void missingKubeconfigIsSaid()
+    {
+        RBACFixture f;
+        QVERIFY(QFile::remove(f.snapshot));
+        const RBACApplyResult result =
+            run(RBACCreationService::apply(QString::fromUtf8(roleManifest), f.record, f.services()));
+        QCOMPARE(result.error, QStringLiteral("kubeconfig missing for this cluster"));
+        QVERIFY(f.server.server.writes.isEmpty());
+        QCOMPARE(f.lastAudit().result, AuditResult::failure);
+        QCOMPARE(f.lastAudit().errorMessage, std::optional(QStringLiteral("kubeconfig missing for this cluster")));
+    }
 };
 
 OBRE_TEST(RBACApplyTest)

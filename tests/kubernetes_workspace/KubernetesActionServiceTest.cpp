@@ -2,7 +2,9 @@
 #include "TestRegistry.h"
 #include "WrittenAudit.h"
 
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/K8sSecretMask.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
@@ -616,6 +618,144 @@ private slots:
         QVERIFY(created.contains(QStringLiteral("+ kind: Secret")));
         // A ConfigMap's data is no secret.
         QVERIFY(yamlCreateDiff("kind: ConfigMap\ndata:\n  mode: fast\n").contains(QStringLiteral("mode: fast")));
+    }
+
+    // Every form kubectl takes a Secret in: read as YAML, its values stay out of the diff and
+    // the changed paths, in an update and in a create; a text that is not YAML is only counted.
+    // `%1` is the value; the old text holds another.
+    void secretFormsStayMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("oldValue");
+        QTest::addColumn<QStringList>("paths");
+        const QString b64 = "aHVudGVyMg==";
+        const QString oldB64 = "c3dvcmRmaXNo";
+        const QString basic = "apiVersion: v1\nkind: Secret\nmetadata:\n  name: db\ndata:\n  password: %1\n";
+        QTest::newRow("quoted kind") << QString(basic).replace("kind: Secret", "kind: \"Secret\"") << b64 << oldB64
+                                     << QStringList{"data.password"};
+        QTest::newRow("kind with a comment") << QString(basic).replace("kind: Secret", "kind: Secret # db")
+                                             << b64 << oldB64 << QStringList{"data.password"};
+        QTest::newRow("CRLF") << QString(basic).replace("\n", "\r\n") << b64 << oldB64
+                              << QStringList{"data.password"};
+        QTest::newRow("flow map") << "kind: Secret\nstringData: {db-url: %1, mode: x}\n"
+                                  << "postgres://u:pw@db/shop" << "postgres://u:old@db/shop"
+                                  << QStringList{"stringData"};
+        QTest::newRow("JSON") << R"({"apiVersion":"v1","kind":"Secret","metadata":{"name":"db"},"data":{"password":"%1"}})"
+                              << b64 << oldB64 << QStringList{R"({"apiVersion")"};
+        QTest::newRow("indented JSON") << "{\n  \"kind\": \"Secret\",\n  \"data\": {\n    \"password\": \"%1\"\n  }\n}\n"
+                                       << b64 << oldB64 << QStringList{R"("data"."password")"};
+        QTest::newRow("in a List") << "apiVersion: v1\nkind: List\nitems:\n- apiVersion: v1\n  kind: Secret\n"
+                                      "  stringData:\n    password: %1\n"
+                                   << "hunter2" << "swordfish" << QStringList{"apiVersion.stringData.password"};
+        QTest::newRow("SecretList items without kind")
+            << R"({"kind":"SecretList","apiVersion":"v1","items":[{"metadata":{"name":"db"},"data":{"password":"%1"}}]})"
+            << b64 << oldB64 << QStringList{R"({"kind")"};
+        QTest::newRow("quoted keys") << "kind: Secret\n\"stringData\":\n  \"password\": \"%1\"\n" << "hunter2"
+                                     << "swordfish" << QStringList{R"("stringData"."password")"};
+        QTest::newRow("second document") << "kind: ConfigMap\ndata:\n  mode: fast\n---\nkind: Secret\nstringData:\n"
+                                            "  password: %1\n"
+                                         << "hunter2" << "swordfish" << QStringList{"stringData.password"};
+        QTest::newRow("anchor and alias") << "kind: Secret\nmetadata:\n  annotations:\n    note: &pw %1\n"
+                                             "stringData:\n  password: *pw\n"
+                                          << "hunter2" << "swordfish" << QStringList{"metadata.annotations.note"};
+        QTest::newRow("merge key") << "kind: Secret\nmetadata:\n  labels: &base\n    password: %1\ndata:\n  <<: *base\n"
+                                   << b64 << oldB64 << QStringList{"metadata.labels.password"};
+        QTest::newRow("block scalar") << "kind: Secret\nstringData:\n  config: |\n    user=admin\n    password=%1\n"
+                                      << "hunter2" << "swordfish" << QStringList{"stringData.config"};
+        QTest::newRow("copied into a label") << "kind: Secret\nmetadata:\n  labels:\n    copy: %1\n"
+                                                "stringData:\n  password: %1\n"
+                                             << "hunter2" << "swordfish"
+                                             << QStringList{"metadata.labels.copy", "stringData.password"};
+        QTest::newRow("last-applied annotation")
+            << "kind: Secret\nmetadata:\n  annotations:\n    kubectl.kubernetes.io/last-applied-configuration: |\n"
+               "      {\"data\":{\"pin\":\"%1\"},\"kind\":\"Secret\"}\ndata:\n  pin: %1\n"
+            << "NDI=" << "MTIz"
+            << QStringList{"data.pin", "metadata.annotations.kubectl.kubernetes.io/last-applied-configuration"};
+        QTest::newRow("escaped kind") << "kind: \"S\\u0065cret\"\nstringData:\n  password: %1\n" << "hunter2"
+                                      << "swordfish" << QStringList{"stringData.password"};
+        QTest::newRow("not YAML") << "kind: Secret\ndata: {password: \"%1\n" << b64 << oldB64 << QStringList{};
+        // Line breaks for kubectl that yaml-cpp does not take for any: not read, only counted.
+        QTest::newRow("lone CR") << "kind: Secret\nstringData:\r  password: %1\n" << "hunter2" << "swordfish"
+                                 << QStringList{};
+        QTest::newRow("NEL") << QString::fromUtf8("kind: Secret\nstringData:\u0085  password: %1\n") << "hunter2"
+                             << "swordfish" << QStringList{};
+        QString laughs = "kind: Secret\nstringData: {password: %1}\nl0: &l0 [x, x]\n";
+        for (int i = 1; i < 40; ++i)
+            laughs += QStringLiteral("l%1: &l%1 [*l%2, *l%2]\n").arg(i).arg(i - 1);
+        QTest::newRow("aliases that never end") << laughs << "hunter2" << "swordfish" << QStringList{};
+    }
+    void secretFormsStayMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QFETCH(QString, oldValue);
+        QFETCH(QStringList, paths);
+        const YAMLChangeSummary summary = yamlChangeSummary(QString(text).arg(oldValue), QString(text).arg(value));
+        const QString created = yamlCreateDiff(QString(text).arg(value));
+        const QString shown = summary.diff + '\n' + summary.changedPaths.join('\n') + '\n' + created;
+        for (const QString &secret : {value, oldValue})
+            QVERIFY2(!shown.contains(secret), qPrintable(shown));
+        QCOMPARE(summary.changedPaths, paths);
+        QVERIFY(summary.linesAdded > 0 && summary.linesAdded == summary.linesRemoved);
+        if (paths.isEmpty()) { // unreadable: counts only
+            QCOMPARE(summary.diff, QString());
+            QCOMPARE(created, QString());
+        } else {
+            QVERIFY2(created.contains(K8sSecretMask::redacted), qPrintable(created));
+        }
+    }
+
+    // A Secret sent through the service leaves no value in the audit file, the console, the
+    // operation list or the debug log: not on success, nor where the API server or kubectl
+    // quote it back in a refusal.
+    void secretValuesStayOutOfRecords()
+    {
+        ActionWorld w;
+        // A key the audit log's own redaction does not know: only the mask keeps its value out.
+        w.server.upsert({{"apiVersion", "v1"},
+                         {"kind", "Secret"},
+                         {"metadata", QJsonObject{{"name", "shop-db"}, {"namespace", "shop"}}},
+                         {"data", QJsonObject{{"dsn", "b2xkLXZhbHVl"}}}});
+        const K8sWrite secret{"/api/v1/namespaces/shop/secrets/shop-db", "Secret", "shop", "shop-db"};
+        const QString old = *QCoro::waitFor(w.client->getYAML(secret.path));
+        QVERIFY2(old.contains("\"b2xkLXZhbHVl\""), qPrintable(old));
+        const QStringList values{"b2xkLXZhbHVl", "old-value", "bmV3LXZhbHVl", "new-value", "fresh-value"};
+        const QString edited = QString(old).replace("\"b2xkLXZhbHVl\"", "\"bmV3LXZhbHVl\"");
+
+        QVERIFY(apply(w, {{}, secret, old, edited, false}));
+        AuditEvent event = w.written.events().last();
+        QCOMPARE(event.details.value("changed_fields"), QStringLiteral("data.dsn"));
+        QCOMPARE(event.details.value("diff"), QStringLiteral("-   dsn: <redacted>\n+   dsn: <redacted>\n"));
+
+        w.server.admission = [](const QJsonObject &object) -> std::optional<QString> {
+            return "dsn " + object["data"].toObject()["dsn"].toString() + " is not allowed";
+        };
+        const QString again = QString(edited).replace("\"bmV3LXZhbHVl\"", "\"b2xkLXZhbHVl\"");
+        const K8sYamlApplyResult refused = apply(w, {{}, secret, edited, again, false});
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().description().contains("dsn <redacted> is not allowed"),
+                 qPrintable(refused.error().description()));
+        QCOMPARE(w.written.events().last().result, AuditResult::failure);
+
+        const QString folder = makeTestFolder(QStringLiteral("yaml-secret"));
+        useKubectl(w, recordingKubectl(folder, "", "error: dsn fresh-value refused", 1), folder);
+        const QString created = "apiVersion: v1\nkind: Secret\nmetadata: {name: db}\nstringData: {dsn: fresh-value}\n";
+        const K8sYamlApplyResult failed = apply(w, {{}, secret, {}, created, true});
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().description(), QStringLiteral("error: dsn <redacted> refused"));
+        useKubectl(w, recordingKubectl(folder, "secret/db created", "", 0), folder);
+        QVERIFY(apply(w, {{}, secret, {}, created, true}));
+        QVERIFY(w.written.events().last().details.value("diff").contains("+ stringData: {dsn: <redacted>"));
+
+        QString shown = QString::fromUtf8(fileBytes(w.written.folder.filePath("audit.log.jsonl")));
+        shown += w.consoleTexts().join('\n');
+        for (const K8sOperation &operation : w.operations.operations())
+            shown += operation.error;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            shown += entry.message;
+        for (const QString &value : values)
+            QVERIFY2(!shown.contains(value), qPrintable(value + " in:\n" + shown));
     }
 
     // An update is a PUT of the edited text; the audit names the changed field.

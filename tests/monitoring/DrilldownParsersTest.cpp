@@ -221,8 +221,10 @@ private slots:
             QCOMPARE((LspciDevice{{}, {}, {}, text}.vendor()), vendor);
 
         const auto gpus = parseNvidiaSmiCsv(QStringLiteral("GPU A, 12, 3, 1024, 8192, 34, 55.20, 535.104.05\n"
-                                                           "GPU B, [N/A], 0, 0, 8192\nGPU C, 1, 2\n"));
-        QCOMPARE(gpus.size(), 2);
+                                                           "GPU B, [N/A], 0, 0, 8192\nGPU C, 1, 2\n"
+                                                           "GPU D, 1, 2, 3, 4, 5, -024, 535.104.05\n"));
+        QCOMPARE(gpus.size(), 3);
+        QVERIFY(!gpus[2].powerW); // a negative draw is no figure
         QCOMPARE(gpus[0].powerW, 55.2);
         QCOMPARE(gpus[0].driverVersion, QStringLiteral("535.104.05"));
         QCOMPARE(gpus[0].memoryText(), QStringLiteral("1.0 GB / 8.0 GB"));

@@ -267,7 +267,8 @@ private slots:
         QVERIFY(state->perTargetState().isEmpty());
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/refused")));
         QTRY_COMPARE_WITH_TIMEOUT(record(executions, state->executionId).value(QStringLiteral("summary")).toString(),
-                                  QStringLiteral("Run refused: no driver for python on fixture"), runDeadlineMs);
+                                  QStringLiteral("Run refused: This step's runtime (python) can't run against a SSH session target. "
+                                                 "Remove fixture from the run, or change the step's runtime."), runDeadlineMs);
     }
 
     void cancelStopsTheRemoteStep()

@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -382,6 +384,24 @@ private slots:
                  qPrintable(shown));
         QVERIFY(terminal.log()->isVisibleTo(&terminal));
         QVERIFY(terminal.log()->toHtml().contains(QStringLiteral("#f87171")));
+        // Lines added at the end are added to what is shown; a line's own breaks stay in its row.
+        workspace.appendTerminalLines({{QUuid::createUuid(), now, QStringLiteral("step 2\nof 3"), false}});
+        QCOMPARE(terminal.log()->document()->blockCount(), 3);
+        QCOMPARE(terminal.log()->document()->lastBlock().text(), QStringLiteral("»\tstep 2\u2028of 3"));
+        QCOMPARE(terminal.log()->document()->firstBlock().text(), QStringLiteral("»\t<b>deploying</b>"));
+        // The oldest go once the list is full; the rest stay in order.
+        QList<RunbookWorkspaceState::TerminalLine> flood;
+        for (int i = 0; i < RunbookWorkspaceState::terminalLineLimit; ++i)
+            flood << RunbookWorkspaceState::TerminalLine{QUuid::createUuid(), now, QStringLiteral("line %1").arg(i), false};
+        workspace.appendTerminalLines(flood);
+        QCOMPARE(terminal.log()->document()->blockCount(), int(RunbookWorkspaceState::terminalLineLimit));
+        QCOMPARE(terminal.log()->document()->firstBlock().text(), QStringLiteral("»\tline 0"));
+        QCOMPARE(terminal.log()->document()->lastBlock().text(),
+                 QStringLiteral("»\tline %1").arg(RunbookWorkspaceState::terminalLineLimit - 1));
+        workspace.appendTerminalLines({{QUuid::createUuid(), now, QStringLiteral("disk full"), true}});
+        QCOMPARE(terminal.log()->document()->blockCount(), int(RunbookWorkspaceState::terminalLineLimit));
+        QCOMPARE(terminal.log()->document()->firstBlock().text(), QStringLiteral("»\tline 1"));
+        QCOMPARE(terminal.log()->document()->lastBlock().text(), QStringLiteral("!\tdisk full"));
         workspace.setTerminalLines({});
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
     }
@@ -463,10 +483,9 @@ private slots:
                             + (b->isActive() ? QStringLiteral("*") : QString());
             return list;
         };
-        // The terminal tab is the workbench's default, but with no terminal line it is hidden
-        // and OUTPUT stands in for it.
-        QCOMPARE(strip(), (QStringList{"PROBLEMS", "OUTPUT*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
-        QVERIFY(qobject_cast<OutputPane *>(panel.pane()));
+        // The terminal tab is the workbench's default; with no line yet it says so.
+        QCOMPARE(strip(), (QStringList{"PROBLEMS", "OUTPUT", "TERMINAL*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
+        QVERIFY(qobject_cast<TerminalPane *>(panel.pane()));
         QCOMPARE(panel.height(), 240);
 
         workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
@@ -495,6 +514,25 @@ private slots:
         QTest::mouseMove(handle, QPoint(50, 3 + 900));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 3 + 900));
         QCOMPARE(layout.height(), 140.0);
+
+        // Narrower than its tabs, the strip scrolls: every title keeps its width, none overlaps
+        // the next, and the selected tab is brought into view.
+        window.resize(360, 600);
+        workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::diagram);
+        QTRY_COMPARE(panel.width(), 360);
+        const auto buttons = panel.tabButtons();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(buttons[i]->width(), buttons[i]->sizeHint().width());
+            if (i > 0)
+                QVERIFY(buttons[i]->geometry().left() >= buttons[i - 1]->geometry().right());
+        }
+        QWidget *tabStrip = panel.findChild<QWidget *>(QStringLiteral("tabStrip"));
+        const auto selectedShows = [&] {
+            return tabStrip->rect().contains(QRect(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size()));
+        };
+        QTRY_VERIFY(selectedShows());
+        saveShot(panel, QStringLiteral("runbooks-bottom-panel-narrow"));
+        window.resize(800, 600);
 
         workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::problems);
         saveShot(panel, QStringLiteral("runbooks-bottom-panel"));

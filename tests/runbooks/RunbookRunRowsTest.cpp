@@ -263,23 +263,21 @@ private slots:
     void bottomTabs_data()
     {
         QTest::addColumn<QList<SessionType>>("selected");
-        QTest::addColumn<bool>("terminalLines");
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<qint64>("sshBadge");
         QTest::addColumn<qint64>("rdpBadge");
-        const QStringList base{"Problems", "Output", "Audit", "Timeline", "Runs", "Pipeline"};
-        QTest::newRow("nothing selected") << QList<SessionType>{} << false << base << 0LL << 0LL;
-        QTest::newRow("terminal lines")
-            << QList<SessionType>{} << true
-            << QStringList{"Problems", "Output", "Terminal", "Audit", "Timeline", "Runs", "Pipeline"} << 0LL << 0LL;
+        const QStringList base{"Problems", "Output", "Terminal", "Audit", "Timeline", "Runs", "Pipeline"};
+        QTest::newRow("nothing selected") << QList<SessionType>{} << base << 0LL << 0LL;
         QTest::newRow("ssh and telnet")
-            << QList<SessionType>{SessionType::ssh, SessionType::telnet} << false
-            << QStringList{"Problems", "Output", "SSH", "Audit", "Timeline", "Runs", "Pipeline"} << 2LL << 0LL;
+            << QList<SessionType>{SessionType::ssh, SessionType::telnet}
+            << QStringList{"Problems", "Output", "Terminal", "SSH", "Audit", "Timeline", "Runs", "Pipeline"} << 2LL
+            << 0LL;
         QTest::newRow("local and web count for nothing")
-            << QList<SessionType>{SessionType::local, SessionType::web} << false << base << 0LL << 0LL;
+            << QList<SessionType>{SessionType::local, SessionType::web} << base << 0LL << 0LL;
         QTest::newRow("rdp after ssh")
-            << QList<SessionType>{SessionType::rdp, SessionType::ssh} << false
-            << QStringList{"Problems", "Output", "SSH", "RDP", "Audit", "Timeline", "Runs", "Pipeline"} << 1LL << 1LL;
+            << QList<SessionType>{SessionType::rdp, SessionType::ssh}
+            << QStringList{"Problems", "Output", "Terminal", "SSH", "RDP", "Audit", "Timeline", "Runs", "Pipeline"}
+            << 1LL << 1LL;
     }
     void bottomTabs()
     {
@@ -295,12 +293,9 @@ private slots:
             targets << TargetIdent::session(s.id);
         }
         workspace.setSelectedTargets(targets);
-        QFETCH(bool, terminalLines);
         QFETCH(QStringList, tabs);
         QFETCH(qint64, sshBadge);
         QFETCH(qint64, rdpBadge);
-        if (terminalLines)
-            workspace.setTerminalLines({RunbookWorkspaceState::TerminalLine{QUuid::createUuid(), t0, {}, false}});
         const RunbookBottomTabs strip = RunbookBottomTabs::of(workspace, sessions);
         QStringList titles;
         for (auto tab : strip.visible())
@@ -313,8 +308,6 @@ private slots:
         QCOMPARE(strip.badge(Tab::timeline, 3, 2), 2);
         for (Tab quiet : {Tab::output, Tab::terminal, Tab::audit, Tab::runs, Tab::diagram})
             QCOMPARE(strip.badge(quiet, 3, 2), 0);
-        QCOMPARE(strip.shown(Tab::terminal), strip.hasTerminalLines ? Tab::terminal : Tab::output);
-        QCOMPARE(strip.shown(Tab::ssh), Tab::ssh); // shown even when not in the strip
     }
 };
 

@@ -23,6 +23,8 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/RunbookLiveRunView.h"
+#include "runbooks/workbench/RunbookRecordRun.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
@@ -215,7 +217,7 @@ private slots:
         QVERIFY(qobject_cast<RunbookExplorerView *>(view->explorer()));
         RunbookEditorTabsView *tabs = loadedEditor(*view, u"true\n"_s);
         QVERIFY(tabs);
-        const QString edited = u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\n"_s;
+        const QString edited = u"echo edited > '"_s + bench.marker(u"out"_s) + u"'\necho written; echo slow disk >&2\n"_s;
         typeScript(*tabs, edited);
         QTRY_COMPARE_WITH_TIMEOUT(bench.workspace.stepDrafts().value(view->model().pipeline().steps.first().id), edited,
                                   editorPageDeadline);
@@ -259,7 +261,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QCOMPARE(readFile(bench.marker(u"out"_s)), "edited\n"_ba);
         QTRY_VERIFY(!bench.coordinator->liveChanges().contains(changeId));
+        // The run's output reached TERMINAL, its standard error marked as errors.
+        const auto terminalLine = [&](const QString &text, bool isError) {
+            return std::ranges::any_of(bench.workspace.terminalLines(), [&](const auto &line) {
+                return line.text.endsWith(u"] "_s + text) && line.isError == isError;
+            });
+        };
+        QTRY_VERIFY(terminalLine(u"written"_s, false) && terminalLine(u"slow disk"_s, true));
+        bench.workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::terminal);
         shot(*view, u"workbench-after-run"_s);
+        view->model().handlePaletteCommand(u"clearTerminal"_s);
+        QVERIFY(bench.workspace.terminalLines().isEmpty());
     }
 
     // A change whose review was left (or that an earlier launch left open) is taken up again
@@ -490,10 +502,48 @@ private slots:
              {u"# step 1/2 — runtime=bash target=operator (this computer)"_s,
               u"# driver: local bash on this computer"_s, u"df -h /var"_s, u"echo checked"_s,
               u"# step 2/2 — runtime=python target=operator (this computer)"_s,
-              u"Run refused: no driver for python on operator (this computer)"_s, u"print('load')"_s})
+              u"Run refused: This step's runtime (python) can't run against a operator-local target. Remove operator "
+              u"(this computer) from the run, or change the step's runtime."_s, u"print('load')"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
         QCOMPARE(pane->headerStatusText(), u"FAILED"_s);
         shot(*view, u"workbench-dry-run"_s);
+    }
+
+    // A run whose step puts a placeholder where bash would run its value ends before any
+    // target is contacted; its record, opened as the run's view, names the step and the line.
+    void aRefusedPlaceholderNamesItsStepAndLine()
+    {
+        Bench bench({plannedStep(u"restart"_s, RunbookRuntime::bash,
+                                 u"echo restarting\neval \"{{output.unit}}\"\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        button(*view, u"runButton"_s)->click();
+        QTRY_COMPARE(view->model().reviewButton(bench.workspace.workbenchOverlay()->changeId).title, u"Execute"_s);
+        button(*view, u"reviewPrimaryButton"_s)->click();
+        QTRY_VERIFY(!bench.registry->endedExecutions().isEmpty());
+        const auto run = bench.registry->endedExecutions().first();
+        QCOMPARE(run->status(), RunbookRunStatus::failed);
+        const QString reason = u"line 2: {{output.unit}} stands in an argument of eval, where bash would run its "
+                               "value as code: no value may go there"_s;
+        std::optional<RunbookExecution> record;
+        QTRY_VERIFY((record = readRunRecord(bench.registry->executionsFolder(), run->executionId)).has_value());
+        const RunbookStepResultV2 step = record->targetResults.value(0).stepResults.value(0);
+        QCOMPARE(step.title, u"restart"_s);
+        QCOMPARE(step.stderrHead, u"PREFLIGHT LINT — rejected before dispatch\n"_s + reason);
+
+        RunbookLiveRunView runView(runStateFromRecord(*record), {bench.registry.get(), &bench.store, nullptr}, {});
+        runView.resize(1000, 650);
+        runView.show();
+        runView.refresh();
+        QTRY_VERIFY(runView.focusedTargetId());
+        runView.toggleDetails(*runView.focusedTargetId());
+        runView.refresh();
+        shot(runView, u"workbench-refused-placeholder"_s);
+        QTRY_VERIFY(runView.logBox() && runView.logBox()->toPlainText().contains(reason));
+        runView.resize(1600, 1000);
+        shot(runView, u"workbench-refused-placeholder-1600"_s);
     }
 
     // The diagram: a box per step joined by arrows, the line count as split at line feeds, the
@@ -708,6 +758,14 @@ private slots:
         QCOMPARE(bench.layout.isBottomPanelOpen(), !bottom);
         QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), !bottom);
+        QTest::keyClick(view.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(bench.layout.isBottomPanelOpen(), bottom);
+        QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(bench.workspace.isGlobalSearchVisible());
+        QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!bench.workspace.isGlobalSearchVisible());
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(!bench.layout.isTargetsPanelOpen());
         QTRY_VERIFY(!view->targetsPanel()->isVisible()); // once it has slid out

@@ -323,7 +323,7 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(token->text().isEmpty());
         QCOMPARE(token->placeholderText(), QString("•••••••• (stored)"));
-        QCOMPARE(status->text(), QString("Token stored in Keychain"));
+        QCOMPARE(status->text(), QString("Token stored in the keyring"));
         QVERIFY(clear->isVisible());
         QCOMPARE(keychain.read("com.obre.vault", "vaultToken").value(), server.token.toUtf8());
 

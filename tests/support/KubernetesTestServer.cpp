@@ -1179,6 +1179,11 @@ HttpResponse KubernetesTestServer::create(const ResourcePath &path, const HttpRe
     QJsonObject object = request.json().object();
     if (object.isEmpty())
         return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
+    if (admission)
+        if (const std::optional<QString> denied = admission(object))
+            return statusResponse(400, "BadRequest",
+                                  QStringLiteral("admission webhook \"policy.example.org\" denied the request: ")
+                                      + *denied);
     QJsonObject metadata = object.value("metadata").toObject();
     if (metadata.value("name").toString().isEmpty() && metadata.contains("generateName"))
         metadata.insert("name",
@@ -1210,6 +1215,11 @@ HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpR
     QJsonObject object = bodyObject(request);
     if (object.isEmpty())
         return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
+    if (admission)
+        if (const std::optional<QString> denied = admission(object))
+            return statusResponse(400, "BadRequest",
+                                  QStringLiteral("admission webhook \"policy.example.org\" denied the request: ")
+                                      + *denied);
     QJsonObject metadata = object.value("metadata").toObject();
     const QString expected = metadata.value("resourceVersion").toString();
     const QJsonObject currentMetadata = current->value("metadata").toObject();

@@ -79,6 +79,9 @@ public:
     qsizetype gzipThreshold = 128 * 1024;
     int watchEndAfterMs = 0;     // > 0: the server ends every watch after this time
     bool blockEvictions = false; // evictions answer 429 (a disruption budget)
+    // An admission webhook over every created or replaced object: the text it answers refuses
+    // the write (400), quoted in the Status message as a webhook's denial may quote the object.
+    std::function<std::optional<QString>(const QJsonObject &object)> admission;
     int versionStatus = 0;       // > 0: "/version" answers this status (a sick server)
 
     // A NodeMetrics or PodMetrics item of the resource-metrics API (metrics.k8s.io/v1beta1,

@@ -6,6 +6,7 @@
 #include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalSearchBarView.h"
 
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -59,6 +61,35 @@ private slots:
         test::terminalLaunch().local = {.useBundledShellConfiguration = true,
                                         .configurationDirectory = test::TestHome::current().root() + "/shell",
                                         .shell = "/bin/bash"};
+    }
+
+    // With the alternative engine switched on, a new terminal shows its placeholder and runs
+    // nothing; switched off again, the next terminal is the standard one.
+    void alternativeEngineMountsItsPlaceholder()
+    {
+        TerminalPreferences &preferences = test::terminalPreferences();
+        preferences.setUseAlacEngine(true);
+        const auto standardAgain = qScopeGuard([&] { preferences.setUseAlacEngine(false); });
+        bool registered = false;
+        TerminalTabView stub(localSession(), test::appTerminalServices(), {.isActive = true},
+                             [&](TerminalTabView::Sender) { registered = true; });
+        stub.resize(640, 320);
+        stub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stub));
+        QVERIFY(stub.engineStub());
+        QVERIFY(stub.engineStub()->isVisible());
+        QVERIFY(!stub.terminalView());
+        QVERIFY(!stub.terminalSession()->isRunning());
+        QVERIFY(!registered);
+        QCOMPARE(stub.grab().toImage().pixelColor(4, 4).name(), QStringLiteral("#0a0d12")); // the dark background
+        stub.update({.isActive = false, .isVisible = false});
+        QVERIFY(!stub.isVisible());
+
+        preferences.setUseAlacEngine(false);
+        TerminalTabView standard(localSession(), test::appTerminalServices(), {.isActive = true}, {});
+        QVERIFY(!standard.engineStub());
+        QVERIFY(standard.terminalView());
+        QTRY_VERIFY_WITH_TIMEOUT(standard.terminalSession()->isRunning(), 10000);
     }
 
     // A real bash in a real pseudo-terminal through the tab: typed through the registered

@@ -29,10 +29,8 @@ Session typed(const QString &name, SessionType type, const QString &host)
 struct SearchWindow {
     InventoryWindow w;
     KubernetesClusterRecord cluster;
-    QList<QUuid> forwardsShown;
     int refreshes = 0;
-    GlobalSearchActionContext context{*w.state, w.h.kubernetes, [this] { ++refreshes; },
-                                      [this](const QUuid &id) { forwardsShown << id; }};
+    GlobalSearchActionContext context{*w.state, w.h.kubernetes, [this] { ++refreshes; }};
 
     SearchWindow()
     {
@@ -363,7 +361,8 @@ private slots:
 
         const QUuid forward = QUuid::createUuid();
         s.run(problem(Kind::kubernetesPortForward, forward));
-        QCOMPARE(s.forwardsShown, QList<QUuid>{forward});
+        // The window shows it (in the tunnels section) when it takes the request.
+        QCOMPARE(s.w.state->navigation().take<PortForwardNavigation>(), PortForwardNavigation{forward});
 
         // A cluster that is no longer saved and a gone RDP session do nothing.
         const qsizetype tabs = s.w.state->tabs().activeTabs().size();

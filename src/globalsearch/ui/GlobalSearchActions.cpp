@@ -1,14 +1,17 @@
 #include "globalsearch/ui/GlobalSearchActions.h"
 
+#include "window/Navigation.h"
 #include "window/WindowModel.h"
 #include "globalsearch/ui/GlobalSearchModal.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/MonitoringRefreshCoordinator.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "terminal/ReachabilityCoordinator.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace obre {
@@ -39,8 +42,7 @@ void runProblem(const GlobalSearchProblem &problem, GlobalSearchActionContext &c
         context.appState.openMonitoring(MonitoringTarget::tunnel(to.id), MonitoringSection::overview);
         return;
     case Kind::kubernetesPortForward:
-        if (context.showPortForward)
-            context.showPortForward(to.id);
+        context.appState.navigation().request(PortForwardNavigation{to.id});
         return;
     case Kind::kubernetesPod:
     case Kind::kubernetesCluster:
@@ -139,8 +141,11 @@ GlobalSearchSources globalSearchSources(const WindowModel &appState, const Kuber
 GlobalSearchModal *makeWindowGlobalSearch(WindowModel &appState, QWidget *parent)
 {
     const AppStateServices &services = appState.services();
-    auto context = std::make_shared<GlobalSearchActionContext>(
-        GlobalSearchActionContext{appState, *services.kubernetesStore, {}, {}});
+    auto context = std::make_shared<GlobalSearchActionContext>(GlobalSearchActionContext{
+        appState, *services.kubernetesStore, [refresh = QPointer(services.monitoringRefresh)] {
+            if (refresh)
+                refresh->refreshNow();
+        }});
     auto *modal = new GlobalSearchModal(
         {[&appState, &services] {
              return globalSearchSources(appState, *services.kubernetesStore, *services.kubernetesIssues);

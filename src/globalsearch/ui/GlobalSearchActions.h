@@ -19,8 +19,6 @@ struct GlobalSearchActionContext {
     KubernetesStore &kubernetes;
     // Collects metrics for the monitored hosts now; runs after the action has returned.
     std::function<void()> refreshMonitoring;
-    // Asks the window to show the port forward.
-    std::function<void(const QUuid &portForwardId)> showPortForward;
 };
 
 // Runs a hit: takes the user to the thing found.

@@ -127,13 +127,16 @@ struct Reader {
             } else {
                 flushVersion();
                 currentChart.reset();
-                const QStringView name = trimmed.endsWith(QLatin1Char(':')) ? trimmed.chopped(1) : trimmed;
-                // A name with a control character (a NUL, a lone CR) is no chart name: its
-                // block is skipped.
+                // A chart is a key alone on its line ("name:"). A line that is no such key (no
+                // final colon, a key with a value, a name with a control character such as a
+                // NUL or a lone CR) names no chart: its block is skipped.
+                if (!trimmed.endsWith(QLatin1Char(':')))
+                    return;
+                const QStringView name = trimmed.chopped(1);
                 const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
                     return c.category() == QChar::Other_Control;
                 });
-                if (!name.isEmpty() && !control)
+                if (!name.isEmpty() && !control && !name.contains(QLatin1Char(':')))
                     currentChart = name.toString();
             }
             return;

@@ -220,9 +220,9 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::uninstall(kube::HelmRe
         co_return HelmError{HelmError::Kind::failed, prepared.error()};
     const HelmAction action{u"helm.uninstall"_s, u"Uninstall"_s, release.name, release.namespaceName, {}};
     const SafeguardConfirmation confirmation = HelmActionGate::confirmation(
-        cluster, action, u"Uninstall Helm Release?"_s,
-        u"'%1' will be uninstalled from namespace '%2' on cluster '%3'. This cannot be undone."_s.arg(
-            release.name, release.namespaceName, cluster.contextName),
+        cluster, action, u"Uninstall "_s + release.name + u'?',
+        u"Removes all K8s resources managed by this release from namespace \"%1\". Cannot be undone."_s.arg(
+            release.namespaceName),
         u"Uninstall"_s);
     QCoro::Task<std::optional<HelmError>> changing =
         change(cluster, action, confirmation, prepared->helm,

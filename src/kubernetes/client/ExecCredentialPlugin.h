@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -22,6 +23,9 @@ struct ExecPluginEnvironment {
     std::optional<QString> loginShellPath; // the PATH of the user's login shell, when known
     QString home;
     std::chrono::milliseconds timeout{60'000};
+    // Told, in the connection log's words, when the plug-in could not be started, failed, ran
+    // out of time or printed no ExecCredential ("Auth plugin '…' failed (exit N)", …).
+    std::function<void(const QString &message)> failed;
 };
 
 // The folders searched for a plug-in given by bare name, in order.

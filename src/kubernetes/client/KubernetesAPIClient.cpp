@@ -301,6 +301,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     ExecPluginEnvironment environment;
     environment.home = QDir::homePath();
     environment.timeout = m_services.execTimeout;
+    environment.failed = m_services.execPluginFailed;
     if (m_services.loginShellPath) {
         // The first lookup starts the user's shell: off the UI thread.
         QFuture<std::optional<QString>> lookup = QtConcurrent::run(backgroundPool(), m_services.loginShellPath);
@@ -386,7 +387,8 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
-                              QByteArray accept, QString requestLine, std::optional<int> timeoutMs)
+                              QByteArray accept, QString requestLine, std::optional<int> timeoutMs,
+                              K8sRedaction redact)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
@@ -429,7 +431,7 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         if (joined.error)
             co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + *joined.error));
         Answer answer{status.toInt(), std::move(joined.data)};
-        logResponse(answer.status, answer.body, path);
+        logResponse(answer.status, answer.body, path, redact);
         if (answer.status == 401 && token->renewable) {
             dropCachedToken(token->token);
             if (attempt == 0) {
@@ -442,33 +444,37 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
     }
 }
 
-void KubernetesAPIClient::logResponse(int status, const QByteArray &body, const QString &path) const
+void KubernetesAPIClient::logResponse(int status, const QByteArray &body, const QString &path,
+                                      const K8sRedaction &redact) const
 {
     const bool ok = status >= 200 && status <= 299;
     debugLog(QStringLiteral("← HTTP %1  %2B  %3").arg(status).arg(body.size()).arg(path),
              ok ? Level::info : Level::error);
     if (!ok) {
-        const QString prefix = utf8Prefix(body, 800);
+        // Masked whole before it is cut, so that no value is cut in two.
+        QString prefix = utf8Prefix(body, redact ? body.size() : 800);
+        if (redact && !prefix.isNull())
+            prefix = redact(prefix).left(800);
         debugLog(QStringLiteral("   body: ") + (prefix.isNull() ? QStringLiteral("<binary>") : prefix), Level::error);
     }
 }
 
 std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, const QByteArray &body,
-                                                                  const QString &path) const
+                                                                  const QString &path, const K8sRedaction &redact) const
 {
     if (status >= 200 && status <= 299)
         return std::nullopt;
-    const QString summary = summarizeErrorBody(body);
+    const QString summary = summarizeErrorBody(body, redact);
     switch (status) {
     case 404:
         debugLog(QStringLiteral("NOT FOUND 404 — ") + path, Level::warn);
         return KubernetesError::notFound(path);
     case 403:
         debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, summary), Level::error);
-        return KubernetesError::forbidden(path + QStringLiteral(": ") + summary);
+        return KubernetesError{KubernetesError::Kind::forbidden, 403, path + QStringLiteral(": ") + summary};
     case 401:
         debugLog(QStringLiteral("AUTH FAILED 401 — ") + path, Level::error);
-        return KubernetesError::authFailed(QStringLiteral("HTTP 401 Unauthorized — ") + path);
+        return KubernetesError{KubernetesError::Kind::authFailed, 401, QStringLiteral("HTTP 401 Unauthorized — ") + path};
     default:
         debugLog(QStringLiteral("HTTP %1 — %2: %3").arg(status).arg(path, summary), Level::error);
         return KubernetesError::httpError(status, path + QStringLiteral(": ") + summary);

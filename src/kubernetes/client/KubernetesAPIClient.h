@@ -67,6 +67,8 @@ struct KubernetesClientServices {
     // Asked once per client before an exec plug-in first runs; no answer or false: it never runs.
     std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
     std::function<std::optional<QString>()> loginShellPath;
+    // Told when an exec plug-in could not give a token, in the connection log's words.
+    std::function<void(const QString &message)> execPluginFailed;
     std::chrono::milliseconds execTimeout{60'000};
     std::function<QDateTime()> clock;
 };
@@ -151,8 +153,10 @@ public:
     // each release.
     QCoro::Task<K8sResult<QList<kube::HelmRelease>>> listHelmReleases(std::optional<QString> namespaceName);
 
-    // The error for a status outside 200–299, logged; nothing for a 2xx answer.
-    std::optional<KubernetesError> checkResponse(int status, const QByteArray &body, const QString &path) const;
+    // The error for a status outside 200–299, logged; nothing for a 2xx answer. What the error
+    // and the log quote of the body passes `redact` first.
+    std::optional<KubernetesError> checkResponse(int status, const QByteArray &body, const QString &path,
+                                                 const K8sRedaction &redact = {}) const;
 
 private:
     struct Answer {
@@ -174,11 +178,11 @@ private:
     KubernetesError transferError(QNetworkReply *reply);
     QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
                                             QByteArray contentType, QByteArray accept, QString requestLine = {},
-                                            std::optional<int> timeoutMs = std::nullopt);
+                                            std::optional<int> timeoutMs = std::nullopt, K8sRedaction redact = {});
     QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;
-    void logResponse(int status, const QByteArray &body, const QString &path) const;
+    void logResponse(int status, const QByteArray &body, const QString &path, const K8sRedaction &redact = {}) const;
     KubernetesError reportDecodeFailure(const QString &path, const QString &typeName, const QString &error,
                                         const QByteArray &body) const;
 

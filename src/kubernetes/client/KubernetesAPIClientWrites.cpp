@@ -1,12 +1,14 @@
 #include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/K8sSecretMask.h"
 #include "kubernetes/models/KubeList.h"
 #include "logging/AuditLogStore.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <memory>
 
 namespace obre {
 
@@ -44,13 +46,21 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::write(K8sWrite what, QByteA
                                                            QByteArray body, QByteArray contentType)
 {
     const QString action = requestLine.section(QLatin1Char(' '), 1, 1);
-    const K8sResult<Answer> answer =
-        co_await exchange(method, what.path, {}, body, contentType, "application/json", requestLine, writeTimeoutMs);
+    // A refusal may quote what was sent: the Secret values of the body are masked in what the
+    // error and the log show. The body is read only when there is such an answer.
+    auto mask = std::make_shared<std::optional<std::optional<K8sSecretMask>>>();
+    const K8sRedaction redact = [body, mask](const QString &text) {
+        if (!*mask)
+            *mask = K8sSecretMask::read(QString::fromUtf8(body));
+        return **mask ? (**mask)->redact(text) : text;
+    };
+    const K8sResult<Answer> answer = co_await exchange(method, what.path, {}, body, contentType, "application/json",
+                                                       requestLine, writeTimeoutMs, redact);
     std::optional<KubernetesError> failure;
     if (!answer)
         failure = answer.error();
     else
-        failure = checkResponse(answer->status, answer->body, what.path);
+        failure = checkResponse(answer->status, answer->body, what.path, redact);
     audit(what, action, failure);
     if (failure)
         co_return std::unexpected(*failure);

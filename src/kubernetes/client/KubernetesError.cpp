@@ -6,14 +6,15 @@
 
 namespace obre {
 
-QString summarizeErrorBody(const QByteArray &body)
+QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact)
 {
     constexpr qsizetype kMaxSummary = 200;
+    const auto masked = [&redact](const QString &text) { return redact ? redact(text) : text; };
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isObject() && document.object().value(QStringLiteral("kind")).toString() == QStringLiteral("Status")) {
         const QJsonObject status = document.object();
-        const QString reason = status.value(QStringLiteral("reason")).toString();
-        const QString message = status.value(QStringLiteral("message")).toString().simplified();
+        const QString reason = masked(status.value(QStringLiteral("reason")).toString());
+        const QString message = masked(status.value(QStringLiteral("message")).toString()).simplified();
         QString summary =
             reason.isEmpty() || message.isEmpty() ? reason + message : reason + QStringLiteral(": ") + message;
         if (!summary.isEmpty())
@@ -23,7 +24,7 @@ QString summarizeErrorBody(const QByteArray &body)
     const QString text = utf8.decode(body);
     if (utf8.hasError())
         return QStringLiteral("no body");
-    QString line = text.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+    QString line = masked(text.trimmed().section(QLatin1Char('\n'), 0, 0)).simplified();
     if (line.isEmpty())
         return QStringLiteral("no body");
     if (line.size() > kMaxSummary)

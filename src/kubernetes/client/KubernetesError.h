@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 
 namespace obre {
 
@@ -20,6 +21,8 @@ struct K8sBody {
 // One short line for an error body: a Kubernetes Status object gives its reason and message,
 // any other body its first line, cut to 200 characters; "no body" when there is nothing
 // readable. Error texts carry this summary, never the body itself.
-QString summarizeErrorBody(const QByteArray &body);
+// What a text may show of what it quotes (a written Secret's values masked); none: all of it.
+using K8sRedaction = std::function<QString(const QString &)>;
+QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact = {});
 
 } // namespace obre

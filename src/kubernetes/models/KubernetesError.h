@@ -22,7 +22,7 @@ struct KubernetesError {
     };
 
     Kind kind = Kind::noConnection;
-    int status = 0; // httpError only
+    int status = 0; // httpError; 401 and 403 for authFailed and forbidden answers
     QString text;
 
     static KubernetesError httpError(int status, const QString &text) { return {Kind::httpError, status, text}; }

@@ -44,6 +44,12 @@ ClusterRuntime::ClusterRuntime(QUuid clusterId, QString displayName, Hooks hooks
     , m_timing(timing)
     , m_diagnostics(diagnostics ? diagnostics : new K8sConnectionDiagnostics(this))
 {
+    if (!m_services.execPluginFailed)
+        m_services.execPluginFailed = [log = QPointer<K8sConnectionDiagnostics>(m_diagnostics),
+                                       clusterId](const QString &message) {
+            if (log)
+                log->record(clusterId, Severity::error, QStringLiteral("Exec Auth"), message);
+        };
 }
 
 ClusterRuntime::~ClusterRuntime()
@@ -151,7 +157,9 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     // The failure is told from what the request itself met, sent with the cluster's own
     // credentials, so a certificate or exec cluster is never judged by an anonymous probe.
     const KubernetesError &error = version.error();
-    const K8sTransportFailure failure = K8sTransportFailure::classify(error, client->lastNetworkError());
+    const K8sTransportFailure failure =
+        K8sTransportFailure::classify(error, client->lastNetworkError(), params.serverURL,
+                                      params.requestTimeoutMs / 1000.0, client->lastTlsFailure());
     debugLog(QStringLiteral("[K8sTransport] FAIL server=%1 class=%2 reason=%3 auth=%4")
                  .arg(params.serverURL.toString(), failure.classWord(), failure.reason, authModeName(params.auth)),
              K8sDebugLog::Level::error);

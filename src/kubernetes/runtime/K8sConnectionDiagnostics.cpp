@@ -102,18 +102,22 @@ void K8sConnectionDiagnostics::requestPresentation(const QUuid &clusterId)
     emit autoPresentClusterIdChanged();
 }
 
-QString K8sConnectionDiagnostics::exportText(const QUuid &clusterId) const
+QString K8sConnectionDiagnostics::diagnosticsText(const QUuid &clusterId) const
 {
-    QStringList lines;
+    const auto named = m_clusterNames.constFind(clusterId);
+    QStringList lines{QStringLiteral("Connection Updates: ")
+                          + (named == m_clusterNames.cend() ? clusterId.toString(QUuid::WithoutBraces).toUpper()
+                                                            : *named),
+                      QString()};
+    const QString indent(20, QLatin1Char(' '));
     for (const K8sConnectionEvent &event : m_events.value(clusterId)) {
-        QString line = QStringLiteral("[%1] %2 %3: %4")
-                           .arg(event.timestamp.toString(Qt::ISODateWithMs), toRaw(event.severity).toUpper(),
-                                event.stage, event.message);
+        const QString level = toRaw(event.severity).toUpper().leftJustified(5, QLatin1Char(' '), true);
+        lines << event.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + level
+                     + QStringLiteral(" [") + event.stage + QStringLiteral("] ") + event.message;
         if (event.remediation)
-            line += QStringLiteral("\n    %1").arg(*event.remediation);
+            lines << indent + QStringLiteral("\u2192 ") + *event.remediation;
         if (event.command)
-            line += QStringLiteral("\n    $ %1").arg(*event.command);
-        lines.append(line);
+            lines << indent + QStringLiteral("$ ") + *event.command;
     }
     return lines.join(QLatin1Char('\n'));
 }

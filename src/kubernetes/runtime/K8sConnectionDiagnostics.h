@@ -56,8 +56,10 @@ public:
     // Asks the cluster's workspace to show the cluster's diagnostics (the user clicked its hint).
     void requestPresentation(const QUuid &clusterId);
 
-    // The events as plain text, one per line, for the clipboard.
-    QString exportText(const QUuid &clusterId) const;
+    // What "Copy diagnostics" puts on the clipboard: a "Connection Updates: <name>" header, a
+    // blank line, then one line per event ("HH:mm:ss  LEVEL [stage] message", local time) with
+    // its remediation ("→ …") and command ("$ …") indented beneath it.
+    QString diagnosticsText(const QUuid &clusterId) const;
 
 signals:
     void eventsChanged(const QUuid &clusterId);

@@ -27,40 +27,80 @@ QString K8sTransportFailure::classWord() const
 
 QString K8sTransportFailure::summary() const
 {
-    return QStringLiteral("%1: %2").arg(classWord(), reason);
+    switch (kind) {
+    case Kind::dns:
+        return QStringLiteral("DNS lookup failed for ") + host;
+    case Kind::tcp:
+        return QStringLiteral("TCP connect failed to %1:%2").arg(host).arg(port);
+    case Kind::timeout:
+        return QStringLiteral("Timed out after %1s").arg(qint64(seconds));
+    case Kind::tls:
+        return QStringLiteral("TLS failed: ") + reason;
+    case Kind::auth:
+        return status > 0 ? QStringLiteral("Auth rejected (HTTP %1)").arg(status) : reason;
+    case Kind::http:
+        return QStringLiteral("Server returned HTTP %1").arg(status);
+    case Kind::decode:
+        return QStringLiteral("Response decode failed");
+    }
+    return {};
 }
 
-K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, int networkError)
+K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, int networkError, const QUrl &server,
+                                                  double timeoutSeconds, const std::optional<K8sTLSFailureDetail> &tls)
 {
     using K = KubernetesError::Kind;
-    const QString text = error.description();
+    K8sTransportFailure failure;
+    failure.reason = error.description();
+    failure.host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
+    failure.port = server.port(server.scheme() == QStringLiteral("https") ? 443 : 80);
+    const auto as = [&failure](Kind kind) {
+        failure.kind = kind;
+        return failure;
+    };
     switch (error.kind) {
     case K::tlsError:
-        return {Kind::tls, text};
+        if (tls) {
+            failure.reason = (tls->failedChecks.isEmpty() ? QStringLiteral("TrustEvaluation") : tls->failedChecks.first())
+                             + QStringLiteral(" (errCode=%1)").arg(tls->errCode);
+            failure.code = tls->errCode;
+        } else {
+            failure.reason = error.text;
+        }
+        return as(Kind::tls);
     case K::authFailed:
     case K::forbidden:
+        // 401 and 403 answers carry their status; a plug-in that failed has none.
+        failure.status = error.status;
+        return as(Kind::auth);
     case K::execFailed:
     case K::tokenSource:
-        return {Kind::auth, text};
+        return as(Kind::auth);
     case K::decodingFailed:
-        return {Kind::decode, text};
+        return as(Kind::decode);
     case K::httpError:
+        failure.status = error.status;
+        return as(Kind::http);
     case K::notFound:
-        return {Kind::http, text};
+        failure.status = 404;
+        return as(Kind::http);
     case K::noConnection:
     case K::transport:
         break;
     }
     switch (QNetworkReply::NetworkError(networkError)) {
     case QNetworkReply::HostNotFoundError:
-        return {Kind::dns, text};
+        return as(Kind::dns);
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        return {Kind::timeout, text};
+        failure.seconds = timeoutSeconds;
+        return as(Kind::timeout);
     case QNetworkReply::SslHandshakeFailedError:
-        return {Kind::tls, text};
+        failure.reason = error.text;
+        return as(Kind::tls);
     default:
-        return {Kind::tcp, text};
+        failure.code = networkError;
+        return as(Kind::tcp);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "kubernetes/client/KubernetesError.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -14,15 +15,27 @@ struct K8sTransportFailure {
     enum class Kind { dns, tcp, timeout, tls, auth, http, decode };
 
     Kind kind = Kind::tcp;
-    QString reason;
+    QString host;        // dns, tcp: the server's host, "?" when it has none
+    int port = 0;        // tcp: the server's explicit port, else 443 for https and 80 otherwise
+    int code = 0;        // tcp: the transfer's QNetworkReply::NetworkError; tls: the trust error code
+    double seconds = 0;  // timeout: the request's time limit
+    int status = 0;      // auth: 401 or 403 (0: the credentials failed before any request); http
+    QString reason;      // tls: what failed; the underlying error's text for every kind
 
     // "DNS", "TCP", "TIMEOUT", "TLS", "AUTH", "HTTP", "DECODE".
     QString classWord() const;
+    // "DNS lookup failed for <host>", "TCP connect failed to <host>:<port>", "Timed out after
+    // <n>s", "TLS failed: <reason>", "Auth rejected (HTTP <n>)", "Server returned HTTP <n>",
+    // "Response decode failed". Credentials that failed before any request (an exec plug-in,
+    // the secret store) say so in their own words.
     QString summary() const;
     bool operator==(const K8sTransportFailure &) const = default;
 
-    // `networkError` is the transfer's QNetworkReply::NetworkError (0 when it had none).
-    static K8sTransportFailure classify(const KubernetesError &error, int networkError);
+    // `networkError` is the transfer's QNetworkReply::NetworkError (0 when it had none);
+    // `server` and `timeoutSeconds` are those of the request; `tls` the refused handshake, if any.
+    static K8sTransportFailure classify(const KubernetesError &error, int networkError, const QUrl &server,
+                                        double timeoutSeconds,
+                                        const std::optional<K8sTLSFailureDetail> &tls = std::nullopt);
 };
 
 // The TLS event's message and remediation for a refused server certificate.

@@ -9,6 +9,7 @@
 #include "security/SecurityPolicy.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -71,6 +72,12 @@ QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, Kubernetes
     }
     const QString kubeconfig =
         services.kubeconfigPath ? services.kubeconfigPath(record.id) : KubeconfigSnapshot::filePath(record.id);
+    // Without its snapshot kubectl would fall back to nothing it should use; say so instead.
+    if (kubeconfig.isEmpty() || !QFileInfo(kubeconfig).isFile()) {
+        const QString error = QStringLiteral("kubeconfig missing for this cluster");
+        record_(AuditResult::failure, QStringLiteral("RBAC apply to '%1' failed").arg(record.contextName), error);
+        co_return RBACApplyResult{std::nullopt, error};
+    }
     const QStringList arguments{QStringLiteral("apply"), QStringLiteral("-f"), QStringLiteral("-"),
                                 QStringLiteral("--kubeconfig=%1").arg(kubeconfig),
                                 QStringLiteral("--context=%1").arg(record.contextName)};

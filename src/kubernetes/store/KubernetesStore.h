@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/client/K8sSecretSource.h"
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
@@ -164,8 +165,14 @@ public:
         std::function<std::optional<QString>(const KubernetesClusterRecord &)> kubeconfig;
         // Connection parameters without a kubeconfig (tests); used first when set.
         std::function<std::optional<KubernetesConnectionParams>(const KubernetesClusterRecord &)> params;
-        // Where the prerequisite checks of managed clusters look for their tools.
+        // Where the prerequisite checks of managed clusters look for their tools; called on a
+        // worker thread (the first look-up of the login shell's PATH may take seconds).
         std::function<K8sToolSearch()> toolSearch;
+        // The bearer token of a cluster whose record names a secret reference; without it such
+        // a cluster fails to authenticate.
+        std::shared_ptr<K8sSecretSource> secrets;
+        // The PATH exec credential plug-ins run with (the login shell's); none: the program's.
+        std::function<std::optional<QString>()> loginShellPath;
         AuditLogStore *audit = nullptr; // the shared audit log when null
         // Shows an exec credential plug-in to the user; true when they allow it to run.
         std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
@@ -291,6 +298,8 @@ private:
     void noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId);
     QCoro::Task<> runRefresh(QUuid clusterId, std::shared_ptr<Refresh> refresh);
     QCoro::Task<> checkProvider(QUuid clusterId, KubernetesClusterRecord::CloudProvider provider);
+    // The environment's tool search, or the process PATH's.
+    std::function<K8sToolSearch()> toolSearch() const;
 
     std::optional<QString> m_storeFileProblem;
     KubernetesStoreFile m_file;

@@ -90,6 +90,8 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
     KubernetesClientServices services;
     services.audit = m_environment.audit ? m_environment.audit : &AuditLogStore::shared();
     services.clusterName = record.contextName;
+    services.secrets = m_environment.secrets.get();
+    services.loginShellPath = m_environment.loginShellPath;
     services.confirmExecPlugin = [self, id](QString command, QStringList args) -> QCoro::Task<bool> {
         if (!self)
             co_return false;

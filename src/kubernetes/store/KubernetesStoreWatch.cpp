@@ -50,14 +50,19 @@ void KubernetesStore::validateProviderDependencies(const QUuid &clusterId, Provi
     checkProvider(clusterId, provider);
 }
 
+std::function<K8sToolSearch()> KubernetesStore::toolSearch() const
+{
+    if (m_environment.toolSearch)
+        return m_environment.toolSearch;
+    return [] { return K8sToolSearch::standard(qEnvironmentVariable("PATH")); };
+}
+
 QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
 {
     K8sConnectionDiagnostics *log = &diagnostics();
-    const K8sToolSearch search =
-        m_environment.toolSearch ? m_environment.toolSearch() : K8sToolSearch::standard(qEnvironmentVariable("PATH"));
     QPointer<KubernetesStore> self(this);
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
-        QtConcurrent::run(backgroundPool(), [provider, search] { return diagnoseProvider(provider, search); });
+        QtConcurrent::run(backgroundPool(), [provider, search = toolSearch()] { return diagnoseProvider(provider, search()); });
     const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
     {
         // The diagnostics are the store owner's, who may let them go with the store.
@@ -100,12 +105,10 @@ QCoro::Task<> KubernetesStore::recheckProvider(QUuid clusterId)
         co_await connectCluster(clusterId, true);
         co_return;
     }
-    const K8sToolSearch search =
-        m_environment.toolSearch ? m_environment.toolSearch() : K8sToolSearch::standard(qEnvironmentVariable("PATH"));
     const Provider provider = record->cloudProvider;
     QPointer<KubernetesStore> self(this);
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
-        QtConcurrent::run(backgroundPool(), [provider, search] { return diagnoseProvider(provider, search); });
+        QtConcurrent::run(backgroundPool(), [provider, search = toolSearch()] { return diagnoseProvider(provider, search()); });
     const auto report = co_await checking;
     if (!self || !report)
         co_return;

@@ -6,6 +6,8 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/runtime/K8sProviders.h"
+#include "kubernetes/runtime/K8sVaultSecretSource.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
@@ -26,6 +28,8 @@
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "model/ConnectivityRegistry.h"
+#include "security/LoginShellPath.h"
+#include "security/VaultClient.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -165,6 +169,11 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     // a deleted cluster's port forwards stop with it.
     KubernetesStore::Environment kubernetes;
     kubernetes.confirmExecPlugin = confirmExecPlugin;
+    // A cluster whose token is a Vault reference reads it with the program's Vault settings;
+    // plug-ins and the managed-cluster checks see the login shell's PATH.
+    kubernetes.secrets = std::make_shared<K8sVaultSecretSource>([&root = context.root] { return root.vault(); });
+    kubernetes.loginShellPath = [] { return LoginShellPath::value(); };
+    kubernetes.toolSearch = [] { return K8sToolSearch::standard(LoginShellPath::value()); };
     kubernetes.stopPortForwards = [&forwards = context.root.kubernetesPortForwards()](const QList<QUuid> &ids) {
         forwards.stopForwards(ids);
     };

@@ -5,7 +5,12 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/YAMLChangeSummary.h"
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
+#include "kubernetes/models/K8sSecretMask.h"
 #include "platform/ProcessRunner.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace obre {
 
@@ -21,6 +26,32 @@ QString nonEmptyLineCount(const QString &text)
     for (const QStringView line : QStringView(text).split(u'\n'))
         count += line.isEmpty() ? 0 : 1;
     return QString::number(count);
+}
+
+// Reading a long manifest takes a while: off the UI thread.
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
+{
+    QFuture<std::invoke_result_t<Work>> running = QtConcurrent::run(backgroundPool(), std::move(work));
+    co_await running;
+    co_return running.takeResult();
+}
+
+// An error may quote what was sent (kubectl's and the API server's answers do): the Secret
+// values of either text are masked in it.
+QCoro::Task<QString> withoutSecrets(QString text, QString oldText, QString newText)
+{
+    QCoro::Task<QString> masking = offThread([text, oldText, newText] {
+        std::optional<K8sSecretMask> mask = K8sSecretMask::read(newText);
+        const std::optional<K8sSecretMask> old = K8sSecretMask::read(oldText);
+        if (mask && old)
+            mask->alsoHide(*old);
+        else if (!mask)
+            mask = old;
+        return mask ? mask->redact(text) : text;
+    });
+    const QString masked = co_await masking;
+    co_return masked;
 }
 
 QString firstLine(const QByteArray &output)
@@ -101,12 +132,20 @@ QCoro::Task<K8sYamlApplyResult> KubernetesActionService::applyYAML(K8sYamlApply 
     if (apply.create) {
         QCoro::Task<std::expected<QString, QString>> running = runKubectlApply(apply.clusterId, apply.text);
         const std::expected<QString, QString> outcome = co_await running;
-        if (!outcome)
-            co_return fail({K8sActionError::Kind::request, outcome.error()});
-        details.insert(u"summary"_s, *outcome);
+        if (!outcome) {
+            QCoro::Task<QString> masking = withoutSecrets(outcome.error(), {}, apply.text);
+            const QString error = co_await masking;
+            co_return fail({K8sActionError::Kind::request, error});
+        }
+        QCoro::Task<QString> masking = withoutSecrets(*outcome, {}, apply.text);
+        const QString result = co_await masking;
+        QCoro::Task<QString> diffing = offThread([text = apply.text] { return yamlCreateDiff(text); });
+        const QString diff = co_await diffing;
+        details.insert(u"summary"_s, result);
         details.insert(u"lines_added"_s, nonEmptyLineCount(apply.text));
-        details.insert(u"diff"_s, yamlCreateDiff(apply.text));
-        co_return succeed(u"Created YAML resource: "_s + *outcome, details, *outcome);
+        if (!diff.isEmpty())
+            details.insert(u"diff"_s, diff);
+        co_return succeed(u"Created YAML resource: "_s + result, details, result);
     }
 
     // The confirmation may have taken a while: the connection may be gone since.
@@ -115,10 +154,15 @@ QCoro::Task<K8sYamlApplyResult> KubernetesActionService::applyYAML(K8sYamlApply 
         co_return fail({K8sActionError::Kind::notConnected, {}});
     QCoro::Task<K8sResult<K8sBody>> sending = client->putYAML(apply.object, apply.text.toUtf8());
     const K8sResult<K8sBody> answer = co_await sending;
-    if (!answer)
-        co_return fail({K8sActionError::Kind::request, answer.error().description()});
+    if (!answer) {
+        QCoro::Task<QString> masking = withoutSecrets(answer.error().description(), apply.oldText, apply.text);
+        const QString error = co_await masking;
+        co_return fail({K8sActionError::Kind::request, error});
+    }
 
-    const YAMLChangeSummary summary = yamlChangeSummary(apply.oldText, apply.text);
+    QCoro::Task<YAMLChangeSummary> summarizing =
+        offThread([old = apply.oldText, text = apply.text] { return yamlChangeSummary(old, text); });
+    const YAMLChangeSummary summary = co_await summarizing;
     QString named = u"no field-path change detected"_s;
     if (!summary.changedPaths.isEmpty()) {
         named = summary.changedPaths.mid(0, auditedPaths).join(u", "_s);

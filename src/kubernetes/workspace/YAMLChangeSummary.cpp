@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/YAMLChangeSummary.h"
 
+#include "kubernetes/models/K8sSecretMask.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -33,35 +35,37 @@ QStringView trimmedOfBlanks(QStringView text)
     return text.mid(begin, end - begin);
 }
 
-bool isSecret(const QStringList &lines)
+// A line within a Secret value keeps its indentation, so that the keys around it keep their
+// paths, and opens no key of its own.
+QStringList pathLines(const QStringList &lines, const K8sSecretMask &mask)
 {
-    return std::ranges::any_of(lines, [](const QString &line) {
-        return !line.startsWith(u' ') && trimmedOfBlanks(line) == u"kind: Secret"_s;
-    });
-}
-
-bool holdsSecretValue(const QString &path)
-{
-    return path == u"data"_s || path == u"stringData"_s || path.startsWith(u"data."_s)
-        || path.startsWith(u"stringData."_s);
-}
-
-// The line as the diff may show it: in a Secret a value under data or stringData becomes
-// "<redacted>", its key kept; a continuation line of such a value is left out entirely.
-std::optional<QString> shown(const QString &line, const QString &path, bool secret)
-{
-    if (!secret || !holdsSecretValue(path))
-        return line;
-    const qsizetype colon = line.indexOf(u':');
-    if (path.contains(u'.') && colon > 0) {
-        const QStringView value = trimmedOfBlanks(QStringView(line).mid(colon + 1));
-        if (value.isEmpty())
-            return line;
-        return line.left(colon + 1) + u" <redacted>"_s;
+    QStringList out;
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const std::optional<QString> &shown = mask.lines()[i]) {
+            out << *shown;
+            continue;
+        }
+        qsizetype indentation = 0;
+        while (indentation < lines[i].size() && lines[i][indentation] == u' ')
+            ++indentation;
+        out << QString(indentation, u' ') + u'…';
     }
-    if (path.contains(u'.'))
-        return std::nullopt;
-    return line; // the "data:" line itself
+    return out;
+}
+
+// A path is cut before the first key that holds a value.
+QString shownPath(const QString &path, const K8sSecretMask &mask)
+{
+    if (!mask.holdsValue(path))
+        return path;
+    QStringList kept;
+    for (const QString &key : path.split(u'.')) {
+        if (mask.holdsValue(key))
+            break;
+        kept << key;
+    }
+    return kept.join(u'.');
 }
 
 } // namespace
@@ -100,11 +104,23 @@ YAMLChangeSummary yamlChangeSummary(const QString &oldText, const QString &newTe
     const QStringList newLines = newText.split(u'\n');
     const QSet<QString> oldSet(oldLines.begin(), oldLines.end());
     const QSet<QString> newSet(newLines.begin(), newLines.end());
-    const QStringList oldPaths = yamlFieldPaths(oldLines);
-    const QStringList newPaths = yamlFieldPaths(newLines);
-    const bool secret = isSecret(oldLines) || isSecret(newLines);
 
     YAMLChangeSummary summary;
+    std::optional<K8sSecretMask> oldMask = K8sSecretMask::read(oldText);
+    std::optional<K8sSecretMask> newMask = K8sSecretMask::read(newText);
+    if (!oldMask || !newMask) {
+        // What a text that is not YAML holds cannot be told apart: it is only counted.
+        for (const QString &line : oldLines)
+            summary.linesRemoved += newSet.contains(line) ? 0 : 1;
+        for (const QString &line : newLines)
+            summary.linesAdded += oldSet.contains(line) ? 0 : 1;
+        return summary;
+    }
+    oldMask->alsoHide(*newMask);
+    newMask->alsoHide(*oldMask);
+    const QStringList oldPaths = yamlFieldPaths(pathLines(oldLines, *oldMask));
+    const QStringList newPaths = yamlFieldPaths(pathLines(newLines, *newMask));
+
     QSet<QString> changed;
     QString removedDiff;
     QString addedDiff;
@@ -112,20 +128,21 @@ YAMLChangeSummary yamlChangeSummary(const QString &oldText, const QString &newTe
         if (newSet.contains(oldLines[i]))
             continue;
         if (summary.linesRemoved++ < diffLinesEachWay)
-            if (const auto line = shown(oldLines[i], oldPaths[i], secret))
-                removedDiff += u"- "_s + *line + u'\n';
+            if (const std::optional<QString> &line = oldMask->lines()[i])
+                removedDiff += u"- "_s + oldMask->hideValues(*line) + u'\n';
         if (!oldPaths[i].isEmpty())
-            changed.insert(oldPaths[i]);
+            changed.insert(shownPath(oldPaths[i], *oldMask));
     }
     for (qsizetype i = 0; i < newLines.size(); ++i) {
         if (oldSet.contains(newLines[i]))
             continue;
         if (summary.linesAdded++ < diffLinesEachWay)
-            if (const auto line = shown(newLines[i], newPaths[i], secret))
-                addedDiff += u"+ "_s + *line + u'\n';
+            if (const std::optional<QString> &line = newMask->lines()[i])
+                addedDiff += u"+ "_s + newMask->hideValues(*line) + u'\n';
         if (!newPaths[i].isEmpty())
-            changed.insert(newPaths[i]);
+            changed.insert(shownPath(newPaths[i], *newMask));
     }
+    changed.remove(QString());
     QStringList sorted(changed.begin(), changed.end());
     sorted.sort();
     for (const QString &path : std::as_const(sorted)) {
@@ -140,14 +157,20 @@ YAMLChangeSummary yamlChangeSummary(const QString &oldText, const QString &newTe
 
 QString yamlCreateDiff(const QString &text)
 {
-    const QStringList lines = text.split(u'\n');
-    const QStringList paths = yamlFieldPaths(lines);
-    const bool secret = isSecret(lines);
-    QStringList diff;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (const auto line = shown(lines[i], paths[i], secret))
-            diff << u"+ "_s + *line;
-    return bounded(diff.join(u'\n'));
+    const std::optional<K8sSecretMask> mask = K8sSecretMask::read(text);
+    if (!mask)
+        return {};
+    QString diff;
+    for (const std::optional<QString> &line : mask->lines()) {
+        if (!line)
+            continue;
+        if (!diff.isEmpty())
+            diff += u'\n';
+        diff += u"+ "_s + mask->hideValues(*line);
+        if (diff.size() > diffLimit)
+            break; // the rest is cut off anyway
+    }
+    return bounded(std::move(diff));
 }
 
 } // namespace obre

@@ -17,12 +17,12 @@ struct YAMLChangeSummary {
 QStringList yamlFieldPaths(const QStringList &lines);
 
 // Lines count by membership only: a moved or repeated line is no change. At most 60 removed
-// and 60 added lines enter the diff. In a Secret the values under data and stringData never
-// reach the diff.
+// and 60 added lines enter the diff. No Secret value reaches the diff or the paths (see
+// K8sSecretMask); when either text is not YAML, only the counts are given.
 YAMLChangeSummary yamlChangeSummary(const QString &oldText, const QString &newText);
 
 // Every line of a new object's text prefixed "+ ", bounded like the update diff, Secret values
-// left out.
+// left out; empty when the text is not YAML.
 QString yamlCreateDiff(const QString &text);
 
 } // namespace obre

@@ -197,7 +197,7 @@ QList<NvidiaGPUInfo> parseNvidiaSmiCsv(QStringView text)
         g.memUsedMB = probefigures::nonNegative(at(3));
         g.memTotalMB = probefigures::nonNegative(at(4));
         g.temperatureC = at(5);
-        g.powerW = at(6);
+        g.powerW = probefigures::nonNegative(at(6));
         if (p.size() >= 8)
             g.driverVersion = p[7];
         out.append(std::move(g));

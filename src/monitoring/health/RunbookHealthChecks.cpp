@@ -1,5 +1,9 @@
 #include "monitoring/health/RunbookHealthChecks.h"
 
+#include "monitoring/IssuesStore.h"
+
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -46,6 +50,19 @@ runbookHealthCheck(const HealthCheckService &service, std::function<QList<Worksp
         }
         // The executor skips a global target before asking.
         done({});
+    };
+}
+
+std::function<std::optional<int>(const std::optional<QUuid> &targetId)>
+runbookIssueCount(std::function<IssuesStore *()> issues)
+{
+    return [issues = std::move(issues)](const std::optional<QUuid> &targetId) -> std::optional<int> {
+        IssuesStore *store = issues ? issues() : nullptr;
+        if (!store)
+            return std::nullopt;
+        store->merge();
+        const QList<AppIssue> active = store->activeIssues();
+        return int(std::ranges::count_if(active, [&](const AppIssue &issue) { return issue.targetId == targetId; }));
     };
 }
 

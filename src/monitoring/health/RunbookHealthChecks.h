@@ -16,4 +16,12 @@ RunbookHealthReport runbookHealthReport(const HealthCheckReport &report);
 std::function<void(const RunbookExecutionTarget &target, RunbookExecutorServices::HealthDone done)>
 runbookHealthCheck(const HealthCheckService &service, std::function<QList<WorkspaceTab>()> activeTabs);
 
+class IssuesStore;
+
+// The issue-scan step's hook: rebuilds the issue list of the store `issues` gives (now, not
+// after the store's quiet period) and counts its active issues whose target is the step's (no
+// target id: the issues without one). Nothing while there is no store.
+std::function<std::optional<int>(const std::optional<QUuid> &targetId)>
+runbookIssueCount(std::function<IssuesStore *()> issues);
+
 } // namespace obre

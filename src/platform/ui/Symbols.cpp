@@ -131,6 +131,7 @@ const QHash<QString, QString> &symbolTable()
         {u"ellipsis.circle"_s, u"dots-three-circle"_s},
         {u"escape"_s, u"x-square"_s},
         {u"exclamationmark.circle"_s, u"warning-circle"_s},
+        {u"exclamationmark.circle.fill"_s, u"warning-circle"_s},
         {u"exclamationmark.shield"_s, u"shield-warning"_s},
         {u"exclamationmark.octagon"_s, u"warning-octagon"_s},
         {u"exclamationmark.triangle"_s, u"warning"_s},

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,6 +89,8 @@ std::optional<RunbookDriverError> BashLocalDriver::validate(const RunbookDriverR
     if (request.target.kind != RunbookResolvedTarget::Kind::operatorLocal)
         return RunbookDriverError::unsupportedTarget(runbookRuntimes.toRaw(RunbookRuntime::bash),
                                                      runbookTargetKind(request.target.kind));
+    if (const QFileInfo bash(m_options.bash); !bash.isFile() || !bash.isExecutable())
+        return RunbookDriverError::missingBinary(bash.fileName());
     return std::nullopt;
 }
 

@@ -163,6 +163,8 @@ std::optional<RunbookDriverError> BashSSHDriver::validate(const RunbookDriverReq
         return RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty"));
     if (target.session.username.isEmpty())
         return RunbookDriverError::sessionUnavailable(QStringLiteral("username is empty"));
+    if (const QFileInfo ssh(m_options.program); !ssh.isFile() || !ssh.isExecutable())
+        return RunbookDriverError::missingBinary(ssh.fileName());
     return std::nullopt;
 }
 

@@ -48,7 +48,21 @@ std::shared_ptr<RunbookRuntimeDriver> RunbookDriverRegistry::driver(RunbookRunti
 
 QString RunbookDriverRegistry::missingDriverText(RunbookRuntime runtime, const RunbookResolvedTarget &target)
 {
-    return QStringLiteral("no driver for %1 on %2").arg(runbookRuntimes.toRaw(runtime), target.displayName);
+    QString kind;
+    switch (target.kind) {
+    case RunbookResolvedTarget::Kind::session:
+        kind = QStringLiteral("SSH session");
+        break;
+    case RunbookResolvedTarget::Kind::kubernetesCluster:
+        kind = QStringLiteral("Kubernetes cluster");
+        break;
+    case RunbookResolvedTarget::Kind::operatorLocal:
+        kind = QStringLiteral("operator-local");
+        break;
+    }
+    return QStringLiteral("This step's runtime (%1) can't run against a %2 target. Remove %3 from the run, or change "
+                          "the step's runtime.")
+        .arg(runbookRuntimes.toRaw(runtime), kind, target.displayName);
 }
 
 QStringList RunbookDriverRegistry::missingDrivers(const RunbookPipeline &pipeline,

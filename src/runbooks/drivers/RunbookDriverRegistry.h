@@ -37,9 +37,11 @@ public:
     using TargetFactory = std::function<std::shared_ptr<RunbookRuntimeDriver>(const RunbookResolvedTarget &target)>;
     void preferDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind, TargetFactory factory);
 
-    // "no driver for <runtime> on <target>", once per runtime and target the pipeline's
-    // steps need and no driver serves, in step order.
+    // "This step's runtime (<runtime>) can't run against a <kind> target. Remove <target> from
+    // the run, or change the step's runtime."
     static QString missingDriverText(RunbookRuntime runtime, const RunbookResolvedTarget &target);
+    // missingDriverText once per runtime and target the pipeline's steps need and no driver
+    // serves, in step order.
     // `registry`: the one whose drivers count; nothing: the built-in ones.
     static QStringList missingDrivers(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
                                       const RunbookDriverRegistry *registry = nullptr);

@@ -75,6 +75,7 @@ void RunbookExecutionState::appendLine(const QUuid &targetId, const RunbookStrea
         if (it != m_perTarget.end() && it->status == RunbookRunStatus::waitingForUser)
             it->status = RunbookRunStatus::running;
     }
+    emit lineAppended(targetId, line);
     emit changed();
 }
 

@@ -104,6 +104,8 @@ public:
 
 signals:
     void changed();
+    // One more line of a target's output (before the `changed` that follows it).
+    void lineAppended(const QUuid &targetId, const RunbookStreamLine &line);
 
 private:
     void setTargetStatus(const QUuid &targetId, RunbookRunStatus status);

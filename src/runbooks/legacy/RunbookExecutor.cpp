@@ -647,11 +647,13 @@ void RunbookExecutor::runHealthCheck(const RunbookStep &step, StepDone done)
 
 void RunbookExecutor::runIssueScan(const RunbookStep &step, StepDone done)
 {
-    if (!m_services.countActiveIssues) {
+    const std::optional<int> counted =
+        m_services.countActiveIssues ? m_services.countActiveIssues(m_current->target.targetId()) : std::nullopt;
+    if (!counted) {
         done(resultFor(step, RunbookStepStatus::skipped, QStringLiteral("Issue scan is not available.")));
         return;
     }
-    const int n = m_services.countActiveIssues(m_current->target.targetId());
+    const int n = *counted;
     const QString plural = n == 1 ? QString() : QStringLiteral("s");
     RunbookStepResult r = resultFor(
         step, RunbookStepStatus::success,

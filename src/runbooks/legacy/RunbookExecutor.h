@@ -36,8 +36,9 @@ struct RunbookHealthReport {
 struct RunbookExecutorServices {
     using HealthDone = std::function<void(RunbookHealthReport)>;
     std::function<void(const RunbookExecutionTarget &target, HealthDone done)> healthCheck;
-    // Rebuilds the issue list and counts the active issues of a target id (none: no target).
-    std::function<int(const std::optional<QUuid> &targetId)> countActiveIssues;
+    // Rebuilds the issue list and counts the active issues of a target id (none: no target);
+    // nothing when there is no issue list to count.
+    std::function<std::optional<int>(const std::optional<QUuid> &targetId)> countActiveIssues;
     std::function<void(RunbookAppAction action, const RunbookExecutionTarget &target)> performAppAction;
     // Shows a question to the operator, who answers through answerConfirmation(). Without it
     // no run can ask anyone.

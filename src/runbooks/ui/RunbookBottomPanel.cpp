@@ -19,8 +19,11 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -140,19 +143,38 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     auto *tabBar = new QWidget(this);
     tabBar->setObjectName(QStringLiteral("tabBar"));
     tabBar->setFixedHeight(24);
-    m_tabRow = new QHBoxLayout(tabBar);
-    m_tabRow->setContentsMargins(0, 0, 4, 0);
+    auto *barRow = new QHBoxLayout(tabBar);
+    barRow->setContentsMargins(0, 0, 4, 0);
+    barRow->setSpacing(0);
+    // A panel narrower than its tabs scrolls them sideways (the wheel too) rather than
+    // squeezing their titles; the selected one is scrolled into view.
+    m_tabScroll = new QScrollArea(tabBar);
+    m_tabScroll->setObjectName(QStringLiteral("tabStrip"));
+    m_tabScroll->setFrameShape(QFrame::NoFrame);
+    m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabScroll->setWidgetResizable(true);
+    m_tabScroll->setMinimumWidth(0);
+    m_tabScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_tabScroll->viewport()->setAutoFillBackground(false);
+    m_tabScroll->viewport()->installEventFilter(this);
+    auto *strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    m_tabRow = new QHBoxLayout(strip);
+    m_tabRow->setContentsMargins(0, 0, 0, 0);
     m_tabRow->setSpacing(0);
     m_tabRow->addStretch(1);
+    m_tabScroll->setWidget(strip);
+    barRow->addWidget(m_tabScroll, 1);
     m_close = new QToolButton(tabBar);
     m_close->setObjectName(QStringLiteral("closePanel"));
     m_close->setAutoRaise(true);
     m_close->setFixedSize(20, 20);
     m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), P::muted));
     m_close->setIconSize(QSize(11, 11));
-    m_close->setToolTip(QStringLiteral("Close Panel (Ctrl+Shift+J)"));
+    m_close->setToolTip(QStringLiteral("Close Panel (Ctrl+J)"));
     connect(m_close, &QToolButton::clicked, this, [this] { m_stores.layout.setBottomPanelOpen(false); });
-    m_tabRow->addWidget(m_close);
+    barRow->addWidget(m_close);
     m_column->addWidget(tabBar);
     for (int i = 0; i < 2; ++i) { // under the strip, and the strip's own bottom line
         auto *rule = new QWidget(this);
@@ -227,16 +249,43 @@ void RunbookBottomPanel::refreshTabs()
     }
     const qint64 problems = m_stores.workspace.problems().size();
     const qint64 changes = m_stores.changes.liveChanges().size();
-    const Tab selected = tabs.shown(m_stores.workspace.bottomPanelTab());
-    for (RunbookBottomTabButton *button : std::as_const(m_buttons))
-        button->setState(button->tab() == selected,
-                         tabs.badge(button->tab(), problems, changes));
+    const Tab selected = m_stores.workspace.bottomPanelTab();
+    for (RunbookBottomTabButton *button : std::as_const(m_buttons)) {
+        button->setState(button->tab() == selected, tabs.badge(button->tab(), problems, changes));
+    }
+    revealSelectedTab();
+}
+
+void RunbookBottomPanel::revealSelectedTab()
+{
+    // After the strip has its new buttons' geometry (and again when its width changes).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (RunbookBottomTabButton *button : std::as_const(m_buttons))
+                if (button->isActive())
+                    m_tabScroll->ensureWidgetVisible(button, 0, 0);
+        },
+        Qt::QueuedConnection);
+}
+
+bool RunbookBottomPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabScroll->viewport() && event->type() == QEvent::Resize)
+        revealSelectedTab();
+    if (watched == m_tabScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar *bar = m_tabScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 4);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RunbookBottomPanel::showPane()
 {
-    const Tab tab = RunbookBottomTabs::of(m_stores.workspace, m_stores.appState.inventory().sessions())
-                        .shown(m_stores.workspace.bottomPanelTab());
+    const Tab tab = m_stores.workspace.bottomPanelTab();
     // The diagram marks the active step: it is drawn again when that changes.
     const std::optional<QUuid> active = m_stores.workspace.activeStepId();
     if (m_paneTab == tab && m_pane && (tab != Tab::diagram || m_diagramActiveStep == active))

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -102,8 +103,12 @@ public:
     QWidget *pane() const { return m_pane; }
     QToolButton *closeButton() const { return m_close; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refreshTabs();
+    void revealSelectedTab();
     void showPane();
     void followLayout();
     void applyOpenness();
@@ -114,7 +119,8 @@ private:
     SessionPanes m_sessionPanes;
     std::optional<RunbookProject> m_project;
     RunbookPipeline m_pipeline;
-    QHBoxLayout *m_tabRow = nullptr;
+    QScrollArea *m_tabScroll = nullptr;
+    QHBoxLayout *m_tabRow = nullptr; // the tabs, in the scrolling strip
     QToolButton *m_close = nullptr;
     QList<RunbookBottomTabButton *> m_buttons;
     QVBoxLayout *m_column = nullptr;

@@ -165,7 +165,13 @@ void RunbookWorkspaceView::installShortcuts()
         [&workspace] { workspace.setPaletteVisible(!workspace.isPaletteVisible()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Run"), [this] { m_model->openChangeReview(); });
     key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), QStringLiteral("DryRun"), [this] { m_model->startDryRun(); });
+    key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), QStringLiteral("GlobalSearch"),
+        [&workspace] { workspace.setGlobalSearchVisible(!workspace.isGlobalSearchVisible()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_J), QStringLiteral("Panel"),
+        [&layout] { layout.setBottomPanelOpen(!layout.isBottomPanelOpen()); });
+    // Alt+Down is the window's (the cluster drawer) and a terminal's: the bottom panel's second
+    // key is Ctrl+Alt+J.
+    key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), QStringLiteral("PanelToggleBottom"),
         [&layout] { layout.setBottomPanelOpen(!layout.isBottomPanelOpen()); });
     key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), QStringLiteral("PanelToggleRight"),
         [&layout] { layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen()); });

@@ -4,11 +4,37 @@
 
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace obre {
 
 namespace P = WorkbenchPalette;
+
+namespace {
+
+constexpr qreal markerColumn = 16;
+
+// Where `id` stands in `lines`, searched from the end (new lines come at the end); -1: nowhere.
+qsizetype lastIndexOf(const QList<RunbookWorkspaceState::TerminalLine> &lines, const QUuid &id)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].id == id)
+            return i;
+    return -1;
+}
+
+qsizetype indexOf(const QList<RunbookWorkspaceState::TerminalLine> &lines, const QUuid &id)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].id == id)
+            return i;
+    return -1;
+}
+
+} // namespace
 
 TerminalPane::TerminalPane(RunbookWorkspaceState &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
 {
@@ -32,27 +58,69 @@ TerminalPane::TerminalPane(RunbookWorkspaceState &workspace, QWidget *parent) : 
     refresh();
 }
 
+void TerminalPane::appendRows(QTextCursor &cursor, const QList<RunbookWorkspaceState::TerminalLine> &lines,
+                              qsizetype from)
+{
+    QTextBlockFormat row;
+    row.setLeftMargin(markerColumn);
+    row.setTextIndent(-markerColumn); // the marker hangs in the margin; wrapped lines align with the text
+    row.setBottomMargin(1);
+    row.setTabPositions({QTextOption::Tab(markerColumn, QTextOption::LeftTab)});
+    QTextCharFormat marker;
+    marker.setForeground(P::muted);
+    marker.setFont(P::font(9));
+    QTextCharFormat text;
+    text.setFont(P::font(11));
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        const auto &line = lines[i];
+        if (!cursor.document()->isEmpty() || i > from)
+            cursor.insertBlock(row);
+        else
+            cursor.setBlockFormat(row);
+        cursor.insertText(line.isError ? QStringLiteral("!") : QStringLiteral("»"), marker);
+        cursor.insertText(QStringLiteral("\t"), marker);
+        text.setForeground(line.isError ? QColor(0xF8, 0x71, 0x71) : QColor(0xE8, 0xE8, 0xE8));
+        // One row per line: a line's own breaks stay inside its row.
+        QString shown = line.text;
+        shown.replace(u'\n', QChar::LineSeparator);
+        cursor.insertText(shown, text);
+    }
+}
+
 void TerminalPane::refresh()
 {
-    m_shown = m_workspace.terminalLines();
-    if (m_shown.isEmpty()) {
+    const QList<RunbookWorkspaceState::TerminalLine> &lines = m_workspace.terminalLines();
+    if (lines.isEmpty()) {
+        m_shown.clear();
         m_log->clear();
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    QString html;
-    html.reserve(int(m_shown.size()) * 96);
-    html += QStringLiteral("<table cellspacing=0 cellpadding=0 width='100%'>");
-    for (const auto &line : std::as_const(m_shown))
-        html += QStringLiteral("<tr><td width=16 valign=top style='color:#6E6E6E;font-size:9px'>%1</td>"
-                               "<td style='color:%2;font-size:11px;padding-bottom:1px'>%3</td></tr>")
-                    .arg(line.isError ? QStringLiteral("!") : QStringLiteral("»"),
-                         line.isError ? QStringLiteral("#F87171") : QStringLiteral("#E8E8E8"),
-                         line.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
-    html += QStringLiteral("</table>");
     // New lines never move the view: the user keeps the place they scrolled to.
     const int position = m_log->verticalScrollBar()->value();
-    m_log->setHtml(html);
+    QTextDocument *document = m_log->document();
+    // Usually lines were added at the end (and the oldest may have gone): only those change.
+    const qsizetype kept = m_shown.isEmpty() ? -1 : lastIndexOf(lines, m_shown.constLast().id);
+    const qsizetype dropped = kept < 0 ? -1 : indexOf(m_shown, lines.constFirst().id);
+    QTextCursor cursor(document);
+    if (kept >= 0 && dropped >= 0 && m_shown.size() - dropped == kept + 1) {
+        if (dropped > 0) {
+            cursor.movePosition(QTextCursor::Start);
+            cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(dropped));
+            cursor.removeSelectedText();
+        }
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        appendRows(cursor, lines, kept + 1);
+        cursor.endEditBlock();
+    } else {
+        document->clear();
+        cursor = QTextCursor(document);
+        cursor.beginEditBlock();
+        appendRows(cursor, lines, 0);
+        cursor.endEditBlock();
+    }
+    m_shown = lines;
     m_log->verticalScrollBar()->setValue(position);
     m_stack->setCurrentWidget(m_log);
 }

@@ -6,6 +6,7 @@
 
 class QStackedLayout;
 class QTextBrowser;
+class QTextCursor;
 
 namespace obre {
 
@@ -20,6 +21,8 @@ public:
 
 private:
     void refresh();
+    static void appendRows(QTextCursor &cursor, const QList<RunbookWorkspaceState::TerminalLine> &lines,
+                           qsizetype from);
 
     RunbookWorkspaceState &m_workspace;
     QList<RunbookWorkspaceState::TerminalLine> m_shown;

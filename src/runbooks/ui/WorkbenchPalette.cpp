@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QPalette>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -83,7 +84,13 @@ QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int sym
         m->setAlignment(Qt::AlignCenter);
         m->setWordWrap(true);
         m->setMaximumWidth(320);
-        column->addWidget(m, 0, Qt::AlignHCenter);
+        // Centred by stretches, not by an alignment: an aligned label keeps its one-line
+        // height in a narrow pane and its second line is cut.
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(m, 100);
+        row->addStretch(1);
+        column->addLayout(row);
     }
     column->addStretch();
     return block;

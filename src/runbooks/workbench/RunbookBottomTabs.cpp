@@ -7,7 +7,6 @@ namespace obre {
 RunbookBottomTabs RunbookBottomTabs::of(const RunbookWorkspaceState &workspace, const QList<Session> &sessions)
 {
     RunbookBottomTabs tabs;
-    tabs.hasTerminalLines = !workspace.terminalLines().isEmpty();
     for (const TargetIdent &ident : workspace.selectedTargets()) {
         if (ident.kind != TargetIdent::Kind::session)
             continue;
@@ -25,20 +24,13 @@ RunbookBottomTabs RunbookBottomTabs::of(const RunbookWorkspaceState &workspace, 
 
 QList<RunbookBottomTabs::Tab> RunbookBottomTabs::visible() const
 {
-    QList<Tab> tabs{Tab::problems, Tab::output};
-    if (hasTerminalLines)
-        tabs << Tab::terminal;
+    QList<Tab> tabs{Tab::problems, Tab::output, Tab::terminal};
     if (sshTargetCount > 0)
         tabs << Tab::ssh;
     if (rdpTargetCount > 0)
         tabs << Tab::rdp;
     tabs << Tab::audit << Tab::timeline << Tab::runs << Tab::diagram;
     return tabs;
-}
-
-RunbookBottomTabs::Tab RunbookBottomTabs::shown(Tab selected) const
-{
-    return selected == Tab::terminal && !hasTerminalLines ? Tab::output : selected;
 }
 
 qint64 RunbookBottomTabs::badge(Tab tab, qint64 problemCount, qint64 liveChangeCount) const

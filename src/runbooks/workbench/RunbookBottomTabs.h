@@ -14,19 +14,16 @@ struct RunbookBottomTabs {
 
     qint64 sshTargetCount = 0; // selected SSH and Telnet sessions
     qint64 rdpTargetCount = 0; // selected RDP sessions
-    bool hasTerminalLines = false;
 
     // Targets that are not sessions, or whose session is gone, count for nothing.
     static RunbookBottomTabs of(const RunbookWorkspaceState &workspace, const QList<Session> &sessions);
 
-    // PROBLEMS, OUTPUT, TERMINAL (only with lines to show), SSH and RDP (only with such
-    // targets), AUDIT, TIMELINE, RUNS, PIPELINE.
+    // PROBLEMS, OUTPUT, TERMINAL, SSH and RDP (only with such targets), AUDIT, TIMELINE, RUNS,
+    // PIPELINE. The selected tab's pane shows also when its tab is not in the strip.
     QList<Tab> visible() const;
     // 0: no badge.
     qint64 badge(Tab tab, qint64 problemCount, qint64 liveChangeCount) const;
     static QString title(Tab tab);
-    // The tab whose pane shows for the selected one: OUTPUT stands in for a hidden TERMINAL.
-    Tab shown(Tab selected) const;
 };
 
 } // namespace obre

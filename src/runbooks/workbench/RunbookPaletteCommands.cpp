@@ -22,7 +22,7 @@ const QList<RunbookPaletteCommand> &all()
         {u"quickOpen"_s, u"Go to Step…"_s, u"Fuzzy-search every step across all runbooks"_s,
          u"arrow.right.doc.on.clipboard"_s, none, u"Ctrl+P"_s},
         {u"globalSearch"_s, u"Find in Runbooks…"_s, u"Search names, step titles, and script contents"_s,
-         u"magnifyingglass"_s, none, none},
+         u"magnifyingglass"_s, none, u"Ctrl+Alt+F"_s},
         {u"openExplorer"_s, u"View: Focus Explorer"_s, u"Expand the RUNBOOKS section"_s, u"folder"_s, none, none},
         {u"openChanges"_s, u"View: Focus Changes"_s, none, u"shield.lefthalf.filled"_s, none, none},
         {u"openHistory"_s, u"View: Focus History"_s, none, u"clock.arrow.circlepath"_s, none, none},

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace obre {
@@ -19,6 +21,32 @@ RunbookWorkbenchModel::RunbookWorkbenchModel(Services services, QObject *parent)
                  RunbookExplorerModel::liveWorkOf(*m_services.coordinator, *m_services.registry))
 {
     connect(&m_explorer, &RunbookExplorerModel::pipelineChanged, this, &RunbookWorkbenchModel::pipelineChanged);
+    m_terminalFlush.setSingleShot(true);
+    m_terminalFlush.setInterval(100);
+    connect(&m_terminalFlush, &QTimer::timeout, this, &RunbookWorkbenchModel::flushTerminalLines);
+    connect(this, &RunbookWorkbenchModel::runStarted, this, &RunbookWorkbenchModel::followRunOutput);
+}
+
+void RunbookWorkbenchModel::followRunOutput(const std::shared_ptr<RunbookExecutionState> &run)
+{
+    // A dry run contacts no target: its plan is OUTPUT's alone.
+    if (!run || run->isDryRun())
+        return;
+    RunbookExecutionState *state = run.get();
+    connect(state, &RunbookExecutionState::lineAppended, this,
+            [this, state](const QUuid &targetId, const RunbookStreamLine &line) {
+                const QString target = state->perTargetState().value(targetId).targetName;
+                m_pendingTerminalLines << RunbookWorkspaceState::TerminalLine{
+                    line.id, line.timestamp, target.isEmpty() ? line.line : u"["_s + target + u"] "_s + line.line,
+                    line.stream == RunbookStreamLine::Stream::stdErr};
+                if (!m_terminalFlush.isActive())
+                    m_terminalFlush.start();
+            });
+}
+
+void RunbookWorkbenchModel::flushTerminalLines()
+{
+    m_services.workspace->appendTerminalLines(std::exchange(m_pendingTerminalLines, {}));
 }
 
 std::optional<RunbookProject> RunbookWorkbenchModel::selectedProject() const
@@ -366,9 +394,10 @@ void RunbookWorkbenchModel::handlePaletteCommand(const QString &id)
         layout.setBottomPanelOpen(!layout.isBottomPanelOpen());
     else if (id == u"toggleTargets")
         layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen());
-    else if (id == u"clearTerminal")
+    else if (id == u"clearTerminal") {
+        m_pendingTerminalLines.clear();
         workspace.setTerminalLines({});
-    else if (id == u"closeTab")
+    } else if (id == u"closeTab")
         closeActiveStep();
     else if (id == u"reopenTab")
         workspace.reopenLastClosed();

@@ -6,6 +6,7 @@
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -98,11 +99,17 @@ private:
     RunbookPipeline flushAndSave();
     void followCommit(const RunbookProject &project);
     void appendProblem(RunbookWorkspaceState::Problem::Severity severity, QString title);
+    // A run's output lines go to the TERMINAL tab as they come, in batches of at most a tenth
+    // of a second (a flood of output redraws the workbench ten times a second, not per line).
+    void followRunOutput(const std::shared_ptr<RunbookExecutionState> &run);
+    void flushTerminalLines();
 
     Services m_services;
     RunbookExplorerModel m_explorer;
     std::optional<QUuid> m_loadedFor;
     QList<RunbookResolvedTarget> m_pendingReviewTargets;
+    QList<RunbookWorkspaceState::TerminalLine> m_pendingTerminalLines;
+    QTimer m_terminalFlush;
 };
 
 } // namespace obre

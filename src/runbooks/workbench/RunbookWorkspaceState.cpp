@@ -173,6 +173,16 @@ OBRE_SETTER(setPaletteSelectedIndex, m_paletteSelectedIndex, int)
 
 #undef OBRE_SETTER
 
+void RunbookWorkspaceState::appendTerminalLines(const QList<TerminalLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_terminalLines << lines;
+    if (m_terminalLines.size() > terminalLineLimit)
+        m_terminalLines.remove(0, m_terminalLines.size() - terminalLineLimit);
+    emit changed();
+}
+
 void RunbookWorkspaceState::appendProblem(Problem problem)
 {
     m_problems.append(std::move(problem));

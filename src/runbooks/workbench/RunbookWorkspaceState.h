@@ -81,6 +81,7 @@ public:
     enum class CloseRequest { closed, notOpen, needsConfirmation };
 
     static constexpr int recentlyClosedLimit = 5;
+    static constexpr qsizetype terminalLineLimit = 5000;
     static inline const QString draftsFileName = QStringLiteral("workbench_drafts.json");
 
     // The program's drafts file, in the runbooks folder; none without one.
@@ -130,6 +131,8 @@ public:
     void setBottomPanelTab(BottomTab tab);
     void setSelectedTargets(QSet<TargetIdent> targets);
     void setTerminalLines(QList<TerminalLine> lines);
+    // Adds lines at the end, keeping the newest `terminalLineLimit`.
+    void appendTerminalLines(const QList<TerminalLine> &lines);
     void setProblems(QList<Problem> problems);
     void appendProblem(Problem problem);
     void setGitCommitShort(std::optional<QString> commit);

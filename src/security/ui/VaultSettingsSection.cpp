@@ -183,7 +183,7 @@ void VaultSettingsSection::refresh()
     setGlyph(m_tokenIcon, stored ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("seal"),
              stored ? okGreen : SettingsForm::secondaryColor());
     m_tokenCaption->setText(!m_tokenProblem.isEmpty() ? m_tokenProblem
-                                : stored              ? QStringLiteral("Token stored in Keychain")
+                                : stored              ? QStringLiteral("Token stored in the keyring")
                                                       : QStringLiteral("No token set"));
 
     const bool running = m_testState == TestState::running;

@@ -9,6 +9,7 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/ConfirmationTexts.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
@@ -419,6 +420,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
         connect(&browsers->files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
+    if (ConnectivityRegistry *registry = m_appState.services().connectivity)
+        connect(registry, &ConnectivityRegistry::unifiedChanged, this, &SessionListPanel::refreshInputs);
     setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
 }
 
@@ -434,6 +437,12 @@ void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &ma
     refreshInputs();
 }
 
+void SessionListPanel::setListsClusters(bool lists)
+{
+    if (std::exchange(m_listsClusters, lists) != lists)
+        refreshInputs();
+}
+
 void SessionListPanel::refreshInputs()
 {
     SessionListInputs inputs;
@@ -443,8 +452,10 @@ void SessionListPanel::refreshInputs()
         inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
     inputs.groupColors = m_appState.inventory().groupColors();
     inputs.subgroupColors = m_appState.inventory().subgroupColors();
-    inputs.clusters = m_kubernetes->clusters();
-    inputs.navSelection = m_kubernetes->navSelection();
+    if (m_listsClusters) {
+        inputs.clusters = m_kubernetes->clusters();
+        inputs.navSelection = m_kubernetes->navSelection();
+    }
     if (const FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(m_appState))
         inputs.sessionFilesOpen = browsers->files().sessionFilesOpen;
     if (m_tunnels) {
@@ -457,10 +468,20 @@ void SessionListPanel::refreshInputs()
                 {tunnel.id, state == State::active || state == State::reconnecting});
         }
     }
+    if (const ConnectivityRegistry *registry = m_appState.services().connectivity)
+        for (const UnifiedTunnel &forward : registry->unified())
+            if (const auto *kubernetes = std::get_if<KubernetesForwardMetadata>(&forward.metadata)) {
+                using State = TunnelLifecycleState::Case;
+                inputs.clusterForwards[kubernetes->clusterId].append(
+                    {forward.id, forward.state.state == State::active || forward.state.state == State::reconnecting});
+            }
     const Navigation &navigation = m_appState.navigation();
-    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()
-        && navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
-        inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
+    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()) {
+        if (navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
+            inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
+        if (navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::kubernetes)
+            inputs.selectedPortForwardId = navigation.selectedConnectivity()->id;
+    }
     if (const auto &id = m_appState.tabs().selectedTabId()) {
         for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
             if (tab.id == *id) {
@@ -545,6 +566,9 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
                      index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
         return;
+    case Kind::clusterConnectivity:
+        openClusterConnectivity(index.data(SessionListModel::ClusterIdRole).toUuid());
+        return;
     case Kind::sessionConnectivity: {
         const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
         m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
@@ -605,6 +629,7 @@ QString SessionListPanel::dragText(int row) const
     case Kind::subgroupHeader:
     case Kind::sessionFiles:
     case Kind::sessionConnectivity:
+    case Kind::clusterConnectivity:
     case Kind::clusterTree:
         break;
     }
@@ -622,6 +647,18 @@ void SessionListPanel::clickCluster(const KubernetesClusterRecord &cluster, cons
     const QUuid id = cluster.id;
     if (m_model.toggleClusterExpanded(id) && m_onSelectCluster)
         m_onSelectCluster(id);
+}
+
+void SessionListPanel::openClusterConnectivity(const QUuid &clusterId)
+{
+    const QList<ClusterForward> forwards = m_model.inputs().clusterForwards.value(clusterId);
+    Navigation &navigation = m_appState.navigation();
+    if (forwards.size() != 1) {
+        if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(m_appState))
+            clusters->activateKubernetesCluster(clusterId, K8sResource::portForwards);
+    } else {
+        navigation.request(PortForwardNavigation{forwards.first().id});
+    }
 }
 
 void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row)
@@ -799,7 +836,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
 {
     const QModelIndex rowIndex = m_model.index(row, 0);
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
-    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
+        || rowKind == Kind::clusterTree)
         return;
     if (rowKind == Kind::cluster) {
         addClusterMenu(menu, *m_model.clusterAt(row));

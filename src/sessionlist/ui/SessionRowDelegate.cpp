@@ -118,6 +118,7 @@ int SessionRowDelegate::rowHeight(int kind)
         return 30;
     case Kind::sessionFiles:
     case Kind::sessionConnectivity:
+    case Kind::clusterConnectivity:
         return ClusterRowPainter::filesRowHeight();
     case Kind::cluster:
         return ClusterRowPainter::clusterRowHeight();
@@ -159,6 +160,7 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
         return;
     case Kind::sessionConnectivity:
+    case Kind::clusterConnectivity:
         ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
         return;
     case Kind::cluster: {

@@ -209,7 +209,10 @@ void TerminalSettingsView::build()
     m_alacEngine = addSwitch(advanced.content, QStringLiteral("Use Alacritty engine (experimental)"),
                              QStringLiteral("AlacEngine"), &TerminalPreferences::setUseAlacEngine);
     advanced.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Not available yet: the choice is kept, and terminals use the standard engine."),
+        QStringLiteral("Phase B of the engine swap. When this is on, new terminals mount the Alacritty-backed "
+                       "AlacTerminalView in place of the standard terminal emulator view. That renderer is only a "
+                       "stub for now: the engine wiring and its paint layer follow in later changes. Leave off "
+                       "unless you're testing the migration seam."),
         advanced.widget));
     column->addWidget(advanced.widget);
     column->addStretch();

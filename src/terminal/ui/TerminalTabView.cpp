@@ -1,7 +1,9 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include "core/Diagnostics.h"
+#include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalLauncher.h"
 
@@ -26,6 +28,15 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // With the alternative engine switched on, a new terminal mounts its placeholder, which
+    // runs nothing: no child starts and nothing can type into the tab.
+    if (services.preferences && services.preferences->useAlacEngine()) {
+        m_stub = new AlacTerminalView(this);
+        layout->addWidget(m_stub);
+        setFocusProxy(m_stub);
+        update(inputs);
+        return;
+    }
     // The view reads the callback through the tab, so update() can replace it.
     QPointer<TerminalTabView> self(this);
     auto pwd = [self](const QString &path) {
@@ -67,8 +78,11 @@ TerminalTabView::~TerminalTabView()
 
 void TerminalTabView::update(const Inputs &inputs)
 {
-    if (!m_view)
+    if (!m_view) {
+        if (parentWidget() || !inputs.isVisible)
+            setVisible(inputs.isVisible);
         return;
+    }
     const bool main = QThread::currentThread() == thread();
     // Every update of every terminal passes here: the lines are built only when asked for.
     const bool tracing = lcTerminalZoom().isInfoEnabled();

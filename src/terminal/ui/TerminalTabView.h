@@ -14,6 +14,7 @@
 
 namespace obre {
 
+class AlacTerminalView;
 class PasswordAwareTerminalView;
 
 // One terminal tab as the window shows it: owns the tab's terminal session and the view that
@@ -43,7 +44,9 @@ public:
     ~TerminalTabView() override;
 
     const Session &session() const { return m_session; }
+    // None while the tab shows the alternative engine's placeholder.
     PasswordAwareTerminalView *terminalView() const { return m_view; }
+    AlacTerminalView *engineStub() const { return m_stub; }
     TerminalSession *terminalSession() const { return m_terminal; }
 
     // Applies changed inputs: visibility, the working-directory callback, a font size that
@@ -54,6 +57,7 @@ private:
     Session m_session;
     QPointer<TerminalSession> m_terminal;
     QPointer<PasswordAwareTerminalView> m_view;
+    AlacTerminalView *m_stub = nullptr;
     std::function<void(const QString &)> m_onPwdChange;
     bool m_lastIsActive = false;
 };

@@ -195,7 +195,7 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sC
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 12, 16, 12);
     footerRow->setSpacing(8);
-    m_copyAll = copyChip(QStringLiteral("Copy diagnostics"), [this] { return m_log->exportText(m_clusterId); });
+    m_copyAll = copyChip(QStringLiteral("Copy diagnostics"), [this] { return m_log->diagnosticsText(m_clusterId); });
     footerRow->addWidget(m_copyAll);
     footerRow->addStretch();
     if (m_onRetry) {
