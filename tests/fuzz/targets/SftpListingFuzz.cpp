@@ -1,5 +1,5 @@
 // What the file browser's remote commands print (NUL-separated records): a folder's listing,
-// search results, subfolder names, folder sizes, a mode, an upload's outcome, ownership. One
+// search results, completion entries, folder sizes, a mode, an upload's outcome, ownership. One
 // output goes to every reader.
 #include "FuzzTarget.h"
 #include "sftp/RemoteCommands.h"
@@ -47,9 +47,9 @@ Verdict fuzzOne(const uint8_t *data, size_t size)
             if (!isPlainName(item.name) || (item.path != folder && !liesBelow(item.path, folder)))
                 return QStringLiteral("a search of %1 found %2").arg(folder, item.path);
     }
-    for (const QString &name : remote::parseNames(output))
-        if (!isPlainName(name))
-            return QStringLiteral("a subfolder named \"%1\"").arg(name);
+    for (const RemotePathEntry &entry : remote::parseCompletionEntries(output))
+        if (!isPlainName(entry.name))
+            return QStringLiteral("a completion named \"%1\"").arg(entry.name);
     const QHash<QString, qint64> sizes = remote::parseFolderSizes(output);
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         if (*it < 0 || *it % 1024 != 0)
