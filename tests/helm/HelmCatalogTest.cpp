@@ -162,6 +162,9 @@ private slots:
         QTest::newRow("key with a value") << "entries:\n  -appVersion: :\n  - version: 2.0.0\n" + web
                                           << QStringList{u"bitnami/web"_s};
         QTest::newRow("no colon") << "entries:\n  stray\n  - version: 2.0.0\n" + web << QStringList{u"bitnami/web"_s};
+        QTest::newRow("blank before the colon") << QByteArray("entries:\n  web :\n  - version: 1.0.0\n    urls:\n"
+                                                              "    - https://e.org/web.tgz\n")
+                                                << QStringList{u"bitnami/web"_s};
     }
     void lineEnds()
     {

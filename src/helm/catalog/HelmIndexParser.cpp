@@ -132,7 +132,8 @@ struct Reader {
                 // NUL or a lone CR) names no chart: its block is skipped.
                 if (!trimmed.endsWith(QLatin1Char(':')))
                     return;
-                const QStringView name = trimmed.chopped(1);
+                // YAML takes no blank before the colon into the key ("web :" is "web").
+                const QStringView name = trimmed.chopped(1).trimmed();
                 const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
                     return c.category() == QChar::Other_Control;
                 });
