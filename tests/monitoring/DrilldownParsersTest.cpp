@@ -142,6 +142,9 @@ private slots:
         QVERIFY(parseMpstat(QStringLiteral("19:40:02 all 1 0 0 0 0 0 0 0 0")).isEmpty()); // eleven fields
         QCOMPARE(parseMpstat(QStringLiteral("19:40:02 7 1 0 0 0 0 0 0 0 0 n/a")),
                  (QList<MpstatCpuUsage>{{"CPU 7", 0}}));
+        QCOMPARE(parseMpstat(QStringLiteral("19:40:02 7 1 0 0 0 0 0 0 0 0 -41152736\n19:40:02 8 1 0 0 0 0 0 0 0 0 250\n"
+                                            "19:40:02 9 1 0 0 0 0 0 0 0 0 nan")),
+                 (QList<MpstatCpuUsage>{{"CPU 7", 0}, {"CPU 8", 0}, {"CPU 9", 0}}));
     }
 
     void dfMountsAndCategories()

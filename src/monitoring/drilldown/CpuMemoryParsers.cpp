@@ -186,8 +186,9 @@ QList<MpstatCpuUsage> parseMpstat(QStringView text)
         if (seen.contains(cpu))
             continue;
         seen.insert(cpu);
-        const double usage = 100.0 - number(f[11]).value_or(100.0);
-        out.append({cpu == u"all" ? QStringLiteral("All") : QStringLiteral("CPU ") + cpu, usage < 0 ? 0 : usage});
+        // An idle share that does not read, or lies outside 0 to 100, tells nothing of the use.
+        const double usage = 100.0 - probefigures::percent(number(f[11])).value_or(100.0);
+        out.append({cpu == u"all" ? QStringLiteral("All") : QStringLiteral("CPU ") + cpu, usage});
     }
     return out;
 }
