@@ -114,9 +114,10 @@ Verdict fuzzOne(const uint8_t *data, size_t size)
             return QStringLiteral("%1 export lines for %2 variables").arg(exports.count(u'\n')).arg(filled->variables.size());
     }
 
-    // Where the place of each placeholder holds a neutral word, it holds a reference too.
+    // Where the place of each placeholder holds a neutral word, it holds a reference too. (A
+    // "{{" the script filler leaves, as in "${{", the plain filler may take: no comparison.)
     const auto &reference = withNames ? withNames : withNumbers;
-    if (reference) {
+    if (reference && !reference->script.contains(QStringLiteral("{{"))) {
         Values neutral(QStringList{QStringLiteral("x")});
         const QString plain = fillPlaceholders(script, [&](QStringView name) { return neutral(name.toString()); });
         if (reference->script != plain && bashParses(plain) && !bashParses(reference->script))
