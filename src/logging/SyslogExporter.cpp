@@ -81,7 +81,7 @@ SyslogExporter::SyslogExporter(Options options)
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, [this] {
         m_nextAttemptAtMs.reset();
-        if (!m_queue.empty())
+        if (!m_queue.empty() || !m_resend.empty())
             startDrain();
     });
 
@@ -117,7 +117,7 @@ void SyslogExporter::resetTransport()
         // changes (typing a host) makes one attempt once it is over.
         m_retryTimer->stop();
         m_nextAttemptAtMs.reset();
-        if (!m_queue.empty() && !m_draining)
+        if ((!m_queue.empty() || !m_resend.empty()) && !m_draining)
             retryAfter(std::chrono::milliseconds(qint64(std::max(0.0, m_options.backoffUnitSeconds) * 1000)));
     });
 }
@@ -159,12 +159,12 @@ void SyslogExporter::appendBounded(const AuditEvent &event)
 
 void SyslogExporter::trimQueue(qsizetype limit)
 {
-    qint64 dropped = 0;
     // Events sent before may have reached the collector: dropping one would count it lost
-    // when it may not be. Only those never sent go, and they go oldest first.
-    while (qsizetype(m_queue.size()) - m_resendCount > std::max<qsizetype>(limit, 0)) {
+    // when it may not be. Only those never sent go (oldest first), and only they are bounded here.
+    qint64 dropped = 0;
+    while (qsizetype(m_queue.size()) > std::max<qsizetype>(limit, 0)) {
         // The head may be on the wire right now; it leaves the queue only when its send ends.
-        const qsizetype at = m_resendCount == 0 && m_headInFlight ? 1 : m_resendCount;
+        const qsizetype at = m_headInFlight ? 1 : 0;
         if (at >= qsizetype(m_queue.size()))
             break;
         m_queue.erase(m_queue.begin() + at);
@@ -251,14 +251,8 @@ SyslogExporter::Health SyslogExporter::observeWindow()
                                                   [](const Sent &sent) { return sent.takenAtMs.has_value(); });
         const bool holdsUnread =
             untaken != m_window.end() && untaken->ackedAtMs && now - *untaken->ackedAtMs > stallAfterMs;
-        if (tookSome) {
-            // The collector reads what this connection carries: whatever failed before is over.
+        if (tookSome)
             m_lastTakenAtMs = now;
-            m_connectionTookEvents = true;
-            m_consecutiveFailures = 0;
-            if (m_outageDroppedBefore)
-                endOutage();
-        }
         if (holdsUnread) {
             // Since when it has read nothing while holding data: a slow reader is no hang.
             health = Health::stalled;
@@ -287,14 +281,23 @@ SyslogExporter::Health SyslogExporter::observeWindow()
             break;
         const qint64 age = now - *front.takenAtMs;
         // A full window lets go of what was read a while ago, so that sending goes on.
-        const bool makeRoom = qsizetype(m_window.size()) >= m_options.maxQueue
+        const bool makeRoom = qsizetype(m_window.size()) >= windowLimit()
             && (*front.takenAtMs + handledAfterMs <= m_lastTakenAtMs || age >= 4 * handledAfterMs);
         if (age < replayMs && !makeRoom)
             break;
         m_window.pop_front();
         ++confirmed;
     }
-    countDelivered(confirmed);
+    if (confirmed > 0) {
+        // The collector kept up with what this connection carried: whatever failed before is
+        // over. (That it took data tells less: a hung collector's kernel takes a new
+        // connection, and a little data on it, by itself.)
+        countDelivered(confirmed);
+        m_connectionTookEvents = true;
+        m_consecutiveFailures = 0;
+        if (m_outageDroppedBefore)
+            endOutage();
+    }
     updatePendingCount();
     return health;
 }
@@ -332,12 +335,16 @@ void SyslogExporter::checkWindow()
 
 void SyslogExporter::replayWindow()
 {
-    // Newest first to the front, so the window keeps its order ahead of the waiting events.
+    // Newest first to the front: the window went out before what still waits to go again.
     for (auto it = m_window.rbegin(); it != m_window.rend(); ++it)
-        m_queue.push_front(std::move(it->event));
-    m_resendCount += qsizetype(m_window.size());
+        m_resend.push_front({it->id, std::move(it->frame)});
     m_window.clear();
     updatePendingCount();
+}
+
+qsizetype SyslogExporter::windowLimit() const
+{
+    return m_options.maxUnconfirmed > 0 ? m_options.maxUnconfirmed : 10 * qsizetype(std::max(m_options.maxQueue, 1));
 }
 
 void SyslogExporter::closeCleanly()
@@ -366,7 +373,7 @@ void SyslogExporter::reportDrops()
 
 void SyslogExporter::updatePendingCount()
 {
-    m_pending.store(int(m_queue.size() + m_window.size()));
+    m_pending.store(int(m_queue.size() + m_resend.size() + m_window.size()));
 }
 
 void SyslogExporter::startDrain()
@@ -399,7 +406,7 @@ QCoro::Task<> SyslogExporter::drain()
     const auto pollInterval = std::chrono::milliseconds(25);
     while (true) {
         const Health health = observeWindow();
-        if (m_queue.empty()) {
+        if (m_queue.empty() && m_resend.empty()) {
             m_draining = false;
             if (!m_outageDroppedBefore)
                 reportDrops();
@@ -448,38 +455,43 @@ QCoro::Task<> SyslogExporter::drain()
             replayWindow();
             beginConnection(*transport);
         }
-        if (qsizetype(m_window.size()) >= m_options.maxQueue) {
+        if (qsizetype(m_window.size()) >= windowLimit()) {
             // Nothing more goes out until the collector confirms some of what it holds.
             co_await QCoro::sleepFor(pollInterval);
             continue;
         }
 
-        // The event stays at the head of the queue until the socket took all its bytes.
-        m_headInFlight = true;
-        const QUuid sending = m_queue.front().id;
-        const QByteArray frame =
-            SyslogFormatter::frame(SyslogFormatter::format(m_queue.front(), config.formatterOptions()));
-        const SyslogResult failed = co_await transport->send(frame);
+        // What goes out stays at the head of its queue until the socket took all its bytes.
+        const bool resending = !m_resend.empty();
+        Sent sent;
+        if (resending) {
+            sent.id = m_resend.front().id;
+            sent.frame = m_resend.front().frame;
+        } else {
+            sent.id = m_queue.front().id;
+            sent.frame = SyslogFormatter::frame(SyslogFormatter::format(m_queue.front(), config.formatterOptions()));
+        }
+        m_headInFlight = !resending;
+        const SyslogResult failed = co_await transport->send(sent.frame);
         m_headInFlight = false;
         if (transport != m_transport)
-            continue; // reset meanwhile; the event, still queued, goes again
+            continue; // reset meanwhile; what was sent, still queued, goes again
         if (!failed) {
-            if (!m_queue.empty() && m_queue.front().id == sending) {
-                Sent sent{m_queue.front(), m_clock.elapsed(), std::nullopt, std::nullopt, std::nullopt};
+            const bool stillHead = resending ? !m_resend.empty() && m_resend.front().id == sent.id
+                                             : !m_queue.empty() && m_queue.front().id == sent.id;
+            if (stillHead) {
+                sent.atMs = m_clock.elapsed();
                 if (const auto progress = transport->wireProgress()) {
                     sent.wireEnd = progress->written;
                 } else if (m_window.empty() || m_window.back().takenAtMs) {
                     // Without the kernel's word, the time since it was written is all there is.
                     sent.ackedAtMs = sent.takenAtMs = sent.atMs;
-                    m_connectionTookEvents = true;
-                    m_consecutiveFailures = 0;
-                    if (m_outageDroppedBefore)
-                        endOutage();
                 }
                 m_window.push_back(std::move(sent));
-                m_queue.pop_front();
-                if (m_resendCount > 0)
-                    --m_resendCount;
+                if (resending)
+                    m_resend.pop_front();
+                else
+                    m_queue.pop_front();
             }
             updatePendingCount();
             continue;
@@ -572,7 +584,7 @@ void SyslogExporter::stop()
         m_outageDroppedBefore.reset();
     }
     reportDrops();
-    const qint64 discarded = qint64(m_queue.size());
+    const qint64 discarded = qint64(m_queue.size() + m_resend.size());
     if (discarded > 0) {
         warn(QStringLiteral("SIEM export is off or has no collector — %1 waiting audit events were not sent.")
                  .arg(discarded));
@@ -580,7 +592,7 @@ void SyslogExporter::stop()
         emit droppedEventsChanged(m_dropped.load());
     }
     m_queue.clear();
-    m_resendCount = 0;
+    m_resend.clear();
     m_droppedSinceReport = 0;
     updatePendingCount();
     m_draining = false;

@@ -29,19 +29,20 @@ namespace obre {
 // Delivery is at least once. Syslog over a stream has no acknowledgement of its own, and an
 // event the kernel took (or, under TLS, the socket encrypted) is not yet the collector's: it
 // may wait unread in the collector's buffers, or in its own memory, when the collector dies.
-// So a sent event stays in a replay window until the collector's TCP acknowledged its bytes,
-// the window the collector offers shows them read, and the connection then stayed healthy for
-// the replay time; only then is it counted delivered. While the collector holds data unread
-// (it hangs) nothing leaves the window, and once the window holds `maxQueue` events nothing
-// more is sent. When a connection ends other than by our own clean close, or stops taking data
-// altogether, its window goes back to the front of the queue and is sent again, repeats
-// included: each message carries the event's id ("eventId") for the collector to drop them.
-// Only events that were never sent are dropped, when the queue is full, so that every event
-// accepted is in the end delivered or dropped, and counted as one of them.
+// So a sent event stays in a replay window, as the bytes sent, until the collector's TCP
+// acknowledged them, the window the collector offers showed them read, and the connection
+// then stayed healthy for the replay time (a full window lets go sooner of what the collector
+// was seen to keep up with); only then is it counted delivered. While the collector holds data
+// unread (it hangs) nothing leaves the window, and once the window holds `maxUnconfirmed`
+// events nothing more is sent. When a connection ends other than by our own clean close, or
+// stops taking data altogether, its window is sent again ahead of the queue, repeats included:
+// each message carries the event's id ("eventId") for the collector to drop them. Only events
+// that were never sent are dropped, when the queue is full, so that every event accepted is in
+// the end delivered or dropped, and counted as one of them.
 //
 // Every reconnect after a failure waits its turn on one back-off that rises to the cooldown,
 // whatever asks for it. An outage is told once in the console when it starts and once when
-// the collector takes events again, with the number of events dropped meanwhile.
+// the collector keeps up again, with the number of events dropped meanwhile.
 class SyslogExporter : public QObject {
     Q_OBJECT
 public:
@@ -50,7 +51,10 @@ public:
     using TestResult = std::expected<QString, SyslogTransportError>;
 
     struct Options {
-        int maxQueue = 1000; // events waiting that were never sent; as many more may wait to be confirmed
+        int maxQueue = 1000; // events waiting that were never sent
+        // Events sent and not yet confirmed (kept as the bytes sent); 0: ten times maxQueue.
+        // Sending stops while that many wait for the collector.
+        int maxUnconfirmed = 0;
         int maxConnectAttempts = 5;
         double connectTimeout = 8.0;               // seconds; also how long a connection may take nothing
         std::chrono::milliseconds cooldown{30000}; // the back-off's cap, from maxConnectAttempts failures on
@@ -84,8 +88,9 @@ signals:
 
 private:
     struct Sent {
-        AuditEvent event;
-        qint64 atMs;                     // when it was written
+        QUuid id;
+        QByteArray frame;                // as it went out, and goes again
+        qint64 atMs = 0;                 // when it was written
         std::optional<quint64> wireEnd;  // the connection's byte count once it was written
         std::optional<qint64> ackedAtMs; // when its bytes were first seen acknowledged
         std::optional<qint64> takenAtMs; // when they were first seen acknowledged and read
@@ -105,6 +110,7 @@ private:
     Health observeWindow();
     // The connection the window went over has ended: its events wait to be sent again, first.
     void replayWindow();
+    qsizetype windowLimit() const;
     // Our own clean close lets a healthy collector read all it was sent.
     void closeCleanly();
     // While the queue is empty the window is still at risk: the connection is looked at now
@@ -134,9 +140,9 @@ private:
     QThread m_thread;
     QTimer *m_retryTimer = nullptr;
 
-    std::deque<AuditEvent> m_queue;
-    qsizetype m_resendCount = 0; // the first ones in m_queue were sent before, on a connection since lost
-    bool m_headInFlight = false;
+    std::deque<AuditEvent> m_queue; // never sent, oldest first
+    std::deque<Sent> m_resend;      // sent on a connection since lost; they go first
+    bool m_headInFlight = false;    // m_queue's head is being sent
     bool m_draining = false;
     std::shared_ptr<SyslogTransport> m_transport;
     quint64 m_transportGeneration = 0; // counts the transports made
@@ -144,7 +150,7 @@ private:
     int m_consecutiveFailures = 0;
     std::optional<qint64> m_nextAttemptAtMs; // no reconnect before then
 
-    std::deque<Sent> m_window;      // sent and not yet confirmed, oldest first
+    std::deque<Sent> m_window;      // sent on the current connection and not yet confirmed, oldest first
     quint64 m_windowGeneration = 0; // the transport and connection they went over
     quint64 m_windowConnection = 0;
     quint64 m_peerWindowMax = 0;    // the largest receive window the collector offered on it
@@ -153,7 +159,7 @@ private:
     std::optional<qint64> m_outstandingSinceMs; // since when it has acknowledged nothing of what waits
     std::optional<qint64> m_stalledSinceMs;
     qint64 m_lastTakenAtMs = 0;          // when the collector was last seen reading more
-    bool m_connectionTookEvents = false; // the collector read something sent on this connection
+    bool m_connectionTookEvents = false; // something sent on this connection was confirmed
     bool m_windowCheckScheduled = false;
     QElapsedTimer m_clock;
     std::optional<SIEMConfig> m_config; // read again after the settings change

@@ -103,10 +103,11 @@ class SyslogExporterTest : public QObject {
     }
 
     static std::unique_ptr<SyslogExporter> makeExporter(const std::shared_ptr<SharedSiemConfig> &settings,
-                                                        int maxQueue = 1000)
+                                                        int maxQueue = 1000, int maxUnconfirmed = 0)
     {
         SyslogExporter::Options options;
         options.maxQueue = maxQueue;
+        options.maxUnconfirmed = maxUnconfirmed;
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.02;
         options.cooldown = std::chrono::milliseconds(200);
@@ -520,7 +521,8 @@ private slots:
         QCOMPARE(got.size(), 20);
         for (int i = 0; i < 20; ++i)
             QCOMPARE(got[i], expected(events[i], settings->get()));
-        QTRY_COMPARE(exporter->pendingEvents(), 0);
+        // Confirmed once the collector has kept up for the replay time.
+        QTRY_COMPARE_WITH_TIMEOUT(exporter->pendingEvents(), 0, 15000);
     }
 
     void fullQueueDropsTheOldestAndSaysSo()
@@ -548,16 +550,20 @@ private slots:
         QCOMPARE(got,
                  (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
                                     expected(events[4], settings->get())}));
-        // They were dropped while the collector was away: its return says how many.
-        QTRY_VERIFY(consoleHas(
-            QString("SIEM export reconnected to 127.0.0.1:%1 — 2 audit events were dropped during the outage.")
-                .arg(port)));
+        // They were dropped while the collector was away: its return says how many, once it
+        // has kept up for the replay time.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(
+                QString("SIEM export reconnected to 127.0.0.1:%1 — 2 audit events were dropped during the outage.")
+                    .arg(port)),
+            15000);
     }
 
     // A collector whose program never reads (it never even accepts): its TCP soon stops
-    // acknowledging, and the window it offers closes on what it took. What the replay window
-    // cannot keep of that is counted and warned of; the rest arrives once a collector that reads
-    // takes the port. Every event either arrives or is counted as dropped.
+    // acknowledging, and the window it offers closes on what it took. Sending stops once the
+    // replay window is full; what the queue cannot keep then is counted and warned of; the rest
+    // arrives once a collector that reads takes the port. Every event either arrives or is
+    // counted as dropped.
     void eventsAnUnreadingCollectorHeldArriveOrAreCounted()
     {
         const int deaf = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -579,7 +585,7 @@ private slots:
         auto settings = std::make_shared<SharedSiemConfig>();
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
         constexpr int window = 20;
-        auto exporter = makeExporter(settings, window);
+        auto exporter = makeExporter(settings, window, window);
         constexpr int total = 40;
         for (int i = 0; i < total; ++i) {
             exporter->enqueue(event(i));
