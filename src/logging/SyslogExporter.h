@@ -71,7 +71,7 @@ public:
 
     // Queues a copy of the event unless the settings filter it out; starts sending.
     void enqueue(const AuditEvent &event);
-    // Drops the connection and re-reads the settings for the next event; the queue stays.
+    // Drops the connection and re-reads the settings; what waits goes one back-off unit later.
     void resetTransport();
     // Connects with the given settings, sends one test event and closes; touches nothing else.
     QFuture<TestResult> testConnection(const SIEMConfig &config);
@@ -80,7 +80,8 @@ public:
     int pendingEvents() const { return m_pending.load(); }
     // Events that were never sent: pushed out of the full queue, or discarded when export stopped.
     qint64 droppedEvents() const { return m_dropped.load(); }
-    // Events the collector took on a connection that stayed healthy after it.
+    // Events confirmed: the collector took them and kept up after them, or our own clean close
+    // of a healthy connection left them to it.
     qint64 deliveredEvents() const { return m_delivered.load(); }
 
 signals:
