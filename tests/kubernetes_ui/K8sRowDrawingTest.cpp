@@ -20,7 +20,7 @@
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
-#include "kubernetes/ui/K8sProviderIcon.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sCountFigures.h"

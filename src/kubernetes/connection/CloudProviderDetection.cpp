@@ -26,4 +26,11 @@ KubernetesClusterRecord::CloudProvider detectCloudProvider(const QString &contex
     return P::generic;
 }
 
+KubernetesClusterRecord::CloudProvider resolvedCloudProvider(const KubernetesClusterRecord &record)
+{
+    if (record.cloudProvider != KubernetesClusterRecord::CloudProvider::generic)
+        return record.cloudProvider;
+    return detectCloudProvider(record.contextName, record.clusterName, record.serverURL, std::nullopt);
+}
+
 } // namespace obre

@@ -16,4 +16,8 @@ KubernetesClusterRecord::CloudProvider detectCloudProvider(const QString &contex
                                                            const QString &server,
                                                            const std::optional<QString> &execCommand);
 
+// The provider a saved cluster is shown with: its own unless that is `generic`, then the one
+// its context name, cluster name and server address reveal.
+KubernetesClusterRecord::CloudProvider resolvedCloudProvider(const KubernetesClusterRecord &record);
+
 } // namespace obre
