@@ -421,6 +421,9 @@ private slots:
 
         QCOMPARE(w.chip(firewall.id)->look().icon.name, QStringLiteral("lock.shield.fill"));
         QCOMPARE(w.chip(firewall.id)->look().tint, QStringLiteral("#B87878"));
+        // Once the strip is settled, only the new guess makes it draw the chip again.
+        QTest::qWait(100);
+        w.strip().refresh();
         SessionFingerprint windows = state.services().fingerprints->fingerprint(firewall);
         windows.deviceKind = DetectedDeviceKind::windowsServer;
         state.services().fingerprints->setFingerprint(firewall.id, windows);
