@@ -1,5 +1,6 @@
 #include "app/TabStripRules.h"
 
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "modules/TabKinds.h"
 #include "monitoring/SessionFingerprint.h"
 #include "monitoring/SessionIconLook.h"
@@ -119,19 +120,7 @@ std::optional<QUuid> chipClusterId(const WorkspaceTab &tab)
 
 QString providerLogoName(KubernetesClusterRecord::CloudProvider provider)
 {
-    using P = KubernetesClusterRecord::CloudProvider;
-    switch (provider) {
-    case P::eks:
-        return QStringLiteral("aws");
-    case P::gke:
-        return QStringLiteral("GoogleCloud");
-    case P::aks:
-        return QStringLiteral("azure");
-    case P::openshift:
-    case P::generic:
-        break;
-    }
-    return {};
+    return provider == KubernetesClusterRecord::CloudProvider::openshift ? QString() : providerIconName(provider);
 }
 
 ChipIcon chipIcon(const WorkspaceTab &tab, KubernetesClusterRecord::CloudProvider provider,

@@ -33,4 +33,22 @@ KubernetesClusterRecord::CloudProvider resolvedCloudProvider(const KubernetesClu
     return detectCloudProvider(record.contextName, record.clusterName, record.serverURL, std::nullopt);
 }
 
+QString providerIconName(KubernetesClusterRecord::CloudProvider provider)
+{
+    using P = KubernetesClusterRecord::CloudProvider;
+    switch (provider) {
+    case P::eks:
+        return QStringLiteral("aws");
+    case P::gke:
+        return QStringLiteral("GoogleCloud");
+    case P::aks:
+        return QStringLiteral("azure");
+    case P::openshift:
+        return QStringLiteral("openshift");
+    case P::generic:
+        break;
+    }
+    return {};
+}
+
 } // namespace obre

@@ -47,18 +47,6 @@ QColor badgeFill(P provider)
 
 } // namespace
 
-QString providerIconName(P provider)
-{
-    switch (provider) {
-    case P::eks: return u"aws"_s;
-    case P::gke: return u"GoogleCloud"_s;
-    case P::aks: return u"azure"_s;
-    case P::openshift: return u"openshift"_s;
-    case P::generic: break;
-    }
-    return {};
-}
-
 bool paintProviderLogo(QPainter &painter, P provider, const QRectF &frame)
 {
     const QString name = providerIconName(provider);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 
 #include <QWidget>
@@ -13,8 +14,6 @@ namespace obre {
 void paintProviderIcon(QPainter &painter, KubernetesClusterRecord::CloudProvider provider, const QRectF &frame);
 // The logo alone: false, with nothing drawn, for a generic cluster or a logo that is not bundled.
 bool paintProviderLogo(QPainter &painter, KubernetesClusterRecord::CloudProvider provider, const QRectF &frame);
-// The resource name of the provider's logo, without ".svg"; empty for a generic cluster.
-QString providerIconName(KubernetesClusterRecord::CloudProvider provider);
 
 // A cluster as the lists and headers show it: its provider's icon, or the Kubernetes logo for a
 // generic cluster.
