@@ -13,6 +13,9 @@
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/SessionIconLook.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
@@ -290,6 +293,19 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
     delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setIconLookOf([this](const Session &session) {
+        const AppStateServices &services = m_appState.services();
+        std::optional<SessionFingerprint> fingerprint;
+        if (services.fingerprints)
+            fingerprint = services.fingerprints->fingerprint(session);
+        const HostInventory *inventory = nullptr;
+        if (services.hostInventory) {
+            const auto &inventories = services.hostInventory->inventories();
+            if (const auto found = inventories.constFind(session.id); found != inventories.cend())
+                inventory = &*found;
+        }
+        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
+    });
     delegate->setClusterStatusOf(
         [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
     m_dotPulse = new QVariantAnimation(this);
@@ -394,6 +410,13 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
         connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // A session's icon follows its guessed device and its host's probed inventory.
+    if (SessionFingerprintService *fingerprints = m_appState.services().fingerprints)
+        connect(fingerprints, &SessionFingerprintService::fingerprintsChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
+    if (HostInventoryService *inventories = m_appState.services().hostInventory)
+        connect(inventories, &HostInventoryService::inventoriesChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
     // Which hosts are on screen is settled once the list has laid out.
     m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
     m_shownHostsTimer = new QTimer(this);
