@@ -212,20 +212,12 @@ QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional
     return items;
 }
 
-QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
-                           const QUuid &target)
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QUuid &dragged, const QUuid &target)
 {
     const qsizetype from = ids.indexOf(dragged);
-    qsizetype to = ids.indexOf(target);
+    const qsizetype to = ids.indexOf(target);
     if (from < 0 || to < 0 || from == to)
         return ids;
-    // The pinned tabs stand first: a tab moves no further than the edge of its own group.
-    const qsizetype pinnedCount =
-        std::count_if(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return pinned.contains(id); });
-    if (pinned.contains(dragged))
-        to = std::min(to, pinnedCount - 1);
-    else
-        to = std::max(to, pinnedCount);
     QList<QUuid> result = ids;
     result.move(from, to);
     return result;

@@ -84,10 +84,9 @@ struct StripItem {
 QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
                             const std::optional<SplitPaneState> &split);
 
-// The tab ids after the dragged tab moved onto the target's place. Pinned tabs stay in front
-// of the others: a tab moves only within its own group.
-QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
-                           const QUuid &target);
+// The tab ids after the dragged tab moved onto the target's place, the tabs in between shifted
+// by one. Pinned tabs move like any other: only pinning puts them in front.
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QUuid &dragged, const QUuid &target);
 
 // The tab context menu, as built for one tab.
 enum class TabMenuAction {

@@ -90,40 +90,31 @@ private slots:
         QVERIFY2(!chipTooltip(plain).contains(":22"), qPrintable(chipTooltip(plain)));
     }
 
+    // Pinned tabs take part in a drag like any other tab; in the rows below "1" and "2" stand
+    // for the pinned tabs at the front.
     void reorder_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("pinned");
         QTest::addColumn<QChar>("dragged");
         QTest::addColumn<QChar>("target");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1 onto 4") << "12345"
-                                  << "" << QChar('1') << QChar('4') << "23415";
-        QTest::newRow("5 onto 2") << "12345"
-                                  << "" << QChar('5') << QChar('2') << "15234";
-        QTest::newRow("onto itself") << "12345"
-                                     << "" << QChar('3') << QChar('3') << "12345";
-        QTest::newRow("pinned among pinned") << "12345"
-                                             << "12" << QChar('1') << QChar('2') << "21345";
-        QTest::newRow("pinned stays in front") << "12345"
-                                               << "12" << QChar('1') << QChar('5') << "21345";
-        QTest::newRow("unpinned cannot pass the pinned") << "12345"
-                                                         << "12" << QChar('5') << QChar('1') << "12534";
-        QTest::newRow("unknown target") << "12345"
-                                        << "" << QChar('1') << QChar('9') << "12345";
+        QTest::newRow("1 onto 4") << "12345" << QChar('1') << QChar('4') << "23415";
+        QTest::newRow("5 onto 2") << "12345" << QChar('5') << QChar('2') << "15234";
+        QTest::newRow("onto itself") << "12345" << QChar('3') << QChar('3') << "12345";
+        QTest::newRow("pinned among pinned") << "12345" << QChar('1') << QChar('2') << "21345";
+        QTest::newRow("pinned past the unpinned") << "12345" << QChar('1') << QChar('5') << "23451";
+        QTest::newRow("unpinned in front of the pinned") << "12345" << QChar('5') << QChar('1') << "51234";
+        QTest::newRow("unknown target") << "12345" << QChar('1') << QChar('9') << "12345";
+        QTest::newRow("unknown dragged") << "12345" << QChar('9') << QChar('1') << "12345";
     }
 
     void reorder()
     {
         QFETCH(QString, order);
-        QFETCH(QString, pinned);
         QFETCH(QChar, dragged);
         QFETCH(QChar, target);
         QFETCH(QString, expected);
-        const QList<QUuid> pinnedIds = ids(pinned);
-        const QList<QUuid> result =
-            reorderedTabs(ids(order), QSet<QUuid>(pinnedIds.cbegin(), pinnedIds.cend()), idOf(dragged), idOf(target));
-        QCOMPARE(letters(result, "123456789"), expected);
+        QCOMPARE(letters(reorderedTabs(ids(order), idOf(dragged), idOf(target)), "123456789"), expected);
     }
 
     void items()

@@ -98,14 +98,17 @@ private slots:
         QTest::keyClick(w.view.get(), Qt::Key_9, Qt::AltModifier); // no ninth tab: nothing changes
         QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
 
-        // "1 onto 4" gives 2, 3, 4, 1, 5; a pinned tab keeps the front.
+        // "1 onto 4" gives 2, 3, 4, 1, 5; pinning moves a tab to the front, and a drag may take
+        // a pinned tab's place like any other.
         w.strip().dragOnto(sessions[0].id, sessions[3].id);
         QCOMPARE(w.order(),
                  (QList<QUuid>{sessions[1].id, sessions[2].id, sessions[3].id, sessions[0].id, sessions[4].id}));
         state.tabs().togglePin(sessions[4].id);
         QCOMPARE(w.order().first(), sessions[4].id);
         w.strip().dragOnto(sessions[2].id, sessions[4].id);
-        QCOMPARE(w.order().first(), sessions[4].id);
+        QCOMPARE(w.order(),
+                 (QList<QUuid>{sessions[2].id, sessions[4].id, sessions[1].id, sessions[3].id, sessions[0].id}));
+        QVERIFY(state.tabs().pinnedTabIds().contains(sessions[4].id));
 
         // A middle click closes an unpinned tab, never a pinned one.
         QTest::mouseClick(w.chip(sessions[4].id), Qt::MiddleButton, {}, QPoint(20, 18));

@@ -19,6 +19,7 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
@@ -809,9 +810,7 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
             confirmation = candidate;
         }
     }
-    QList<QUuid> ids;
-    for (const Session &session : sessions)
-        ids << session.id;
+    const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
     confirmThen(confirmation, [self, ids, group, subgroup] {
         for (const QUuid &id : ids) {
@@ -833,12 +832,8 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
         return;
     }
     QList<EnvironmentCount> counts;
-    for (EnvironmentID environment : {EnvironmentID::prod, EnvironmentID::staging, EnvironmentID::dev}) {
-        const auto n = std::count_if(sessions.begin(), sessions.end(),
-                                     [&](const Session &s) { return s.environment == environment; });
-        if (n > 0)
-            counts.append({environment, qint64(n)});
-    }
+    for (const auto &[environment, n] : environmentSessionCounts(sessions))
+        counts.append({environment, qint64(n)});
     confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
         for (const Session &session : sessions) {
             if (self)
@@ -1011,10 +1006,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group)
-                members << s;
+        const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
             if (self)
@@ -1073,10 +1065,7 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group && s.subgroup == subgroup)
-                members << s;
+        const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
                     [self, group, subgroup] {

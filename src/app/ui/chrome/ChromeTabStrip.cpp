@@ -431,7 +431,7 @@ void ChromeTabStrip::dragOnto(const QUuid &dragged, const QUuid &target)
     QList<QUuid> ids;
     for (const WorkspaceTab &tab : m_state.tabs().activeTabs())
         ids << tab.id;
-    const QList<QUuid> order = reorderedTabs(ids, m_state.tabs().pinnedTabIds(), dragged, target);
+    const QList<QUuid> order = reorderedTabs(ids, dragged, target);
     if (order == ids)
         return;
     QList<WorkspaceTab> tabs;
