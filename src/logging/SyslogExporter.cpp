@@ -337,7 +337,7 @@ void SyslogExporter::replayWindow()
 {
     // Newest first to the front: the window went out before what still waits to go again.
     for (auto it = m_window.rbegin(); it != m_window.rend(); ++it)
-        m_resend.push_front({it->id, std::move(it->frame)});
+        m_resend.push_front(Sent{.id = it->id, .frame = std::move(it->frame)});
     m_window.clear();
     updatePendingCount();
 }

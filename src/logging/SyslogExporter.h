@@ -92,9 +92,9 @@ private:
         QUuid id;
         QByteArray frame;                // as it went out, and goes again
         qint64 atMs = 0;                 // when it was written
-        std::optional<quint64> wireEnd;  // the connection's byte count once it was written
-        std::optional<qint64> ackedAtMs; // when its bytes were first seen acknowledged
-        std::optional<qint64> takenAtMs; // when they were first seen acknowledged and read
+        std::optional<quint64> wireEnd {};  // the connection's byte count once it was written
+        std::optional<qint64> ackedAtMs {}; // when its bytes were first seen acknowledged
+        std::optional<qint64> takenAtMs {}; // when they were first seen acknowledged and read
     };
     enum class Health { healthy, stalled, dead };
 
