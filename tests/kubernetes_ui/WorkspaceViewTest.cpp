@@ -2,6 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Deployment.h"
@@ -264,6 +265,61 @@ private slots:
         podPath.sort();
         QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
                                        "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));
+    }
+
+    // A table with few rows goes on striping below its last row to the bottom of its area,
+    // each stripe where the next row would be.
+    void stripesReachTheBottomOfTheTable()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 1000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *page = qobject_cast<K8sKindPage *>(view.findChild<K8sKindPage *>());
+        QVERIFY(page);
+        K8sResourceTableView *table = page->table();
+        const int rows = table->model()->rowCount();
+        QVERIFY(rows > 0 && (rows + 3) * 36 < table->viewport()->height());
+        const QImage shot = table->viewport()->grab().toImage();
+        const QColor even(0x25, 0x25, 0x25), odd(0x1E, 0x1E, 0x1E);
+        for (int i = rows; i < rows + 3; ++i)
+            QCOMPARE(shot.pixelColor(10, i * 36 + 18), i % 2 == 0 ? even : odd);
+        // The last stripe reaches past the bottom edge.
+        const int bottom = table->viewport()->height() - 1;
+        QCOMPARE(shot.pixelColor(10, bottom), (bottom / 36) % 2 == 0 ? even : odd);
+    }
+
+    // While a sidebar trace runs, the workspace and its tables count their work into it.
+    void sidebarTraceCountsTheTablesWork()
+    {
+        WorkspaceFixture f;
+        SidebarPerfTrace &trace = SidebarPerfTrace::shared();
+        trace.begin(QStringLiteral("test"));
+        auto &view = f.open();
+        view.state().select(K8sResource::nodes);
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 650);
+        view.show();
+        f.store.setSearchText(QStringLiteral("db"));
+        view.grab();
+        f.store.setSearchText(QString());
+        view.state().select(K8sResource::nodes);
+        view.grab();
+        const SidebarPerfTrace::Counters counters = trace.counters();
+        trace.end();
+        QVERIFY(counters.k8sBody >= 3);
+        QVERIFY(counters.podRows > 0);
+        QVERIFY(counters.nodeRows > 0);
+        QVERIFY(counters.lastVisibleRows > 0);
+        const QList<std::pair<const char *, SidebarPerfTrace::Counter>> timed{
+            {"columnCalc", counters.columnCalc}, {"tableView", counters.tableView},
+            {"podsTableView", counters.podsTableView}, {"header", counters.header},
+            {"rows", counters.rows}, {"lazyRowStack", counters.lazyRowStack}, {"scrollView", counters.scrollView}};
+        for (const auto &[name, counter] : timed)
+            QVERIFY2(counter.count > 0, name);
+        QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
     }
 
     // Once the workspace's width has held within a 4-point bucket for 200 ms, the pods layout
