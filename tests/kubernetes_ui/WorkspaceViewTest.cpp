@@ -13,6 +13,7 @@
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -289,6 +290,12 @@ private slots:
         // The last stripe reaches past the bottom edge.
         const int bottom = table->viewport()->height() - 1;
         QCOMPARE(shot.pixelColor(10, bottom), (bottom / 36) % 2 == 0 ? even : odd);
+        // So do they under the strip of the rows' "…" buttons, beside the viewport.
+        auto *ellipsis = table->findChild<K8sRowEllipsis *>();
+        QVERIFY(ellipsis);
+        const QImage strip = ellipsis->grab().toImage();
+        for (int i = rows; i < rows + 3; ++i)
+            QCOMPARE(strip.pixelColor(strip.width() / 2, i * 36 + 18), i % 2 == 0 ? even : odd);
     }
 
     // While a sidebar trace runs, the workspace and its tables count their work into it.

@@ -212,17 +212,18 @@ void TunnelTopologyRow::paintPathHeading(QPainter &p) const
 {
     const QColor summary(m_health.summaryColor());
     const double middle = headingHeight / 2.0;
-    // The dot glows in its own colour.
+    // The 8-point dot glows in its own colour, 4 points around it.
+    const QPointF dot(8, middle);
     p.setPen(Qt::NoPen);
     for (int ring = 4; ring >= 1; --ring) {
         p.setBrush(withAlpha(summary, 0.12));
-        p.drawEllipse(QPointF(4, middle), 4.0 + ring, 4.0 + ring);
+        p.drawEllipse(dot, 4.0 + ring, 4.0 + ring);
     }
     p.setBrush(summary);
-    p.drawEllipse(QPointF(4, middle), 4, 4);
+    p.drawEllipse(dot, 4, 4);
     const QFont titleFont = pixelFont(15, QFont::Bold);
     const QFontMetrics titleMetrics(titleFont);
-    const int titleLeft = 8 + 8;
+    const int titleLeft = 12 + 8;
     const QFont badgeFont = pixelFont(10, QFont::Bold);
     const int badgeWidth = m_badge.isEmpty() ? 0 : QFontMetrics(badgeFont).horizontalAdvance(m_badge) + 12;
     const QString title =
