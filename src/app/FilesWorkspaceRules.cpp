@@ -16,22 +16,6 @@ QString flag(bool value)
 
 } // namespace
 
-QString initialSFTPPath(const SFTPAttachment *attachment, const std::optional<QString> &sessionPath,
-                        const QHash<RuntimeIdentity, SFTPState> &stateByIdentity)
-{
-    if (!attachment)
-        return sessionPath.value_or(QStringLiteral("/"));
-    const auto state = stateByIdentity.constFind(attachment->runtimeIdentity);
-    return state != stateByIdentity.cend() ? state->cwd : QStringLiteral("/");
-}
-
-SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path)
-{
-    DirHistory history = before ? before->history : DirHistory{};
-    history.push(path);
-    return {path, history};
-}
-
 // Built by concatenation: session texts may hold "%1"-like sequences.
 DiagnosticLine sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session,
                                   const SFTPAttachment *attachment, int attachmentCount)

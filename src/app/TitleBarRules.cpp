@@ -32,7 +32,7 @@ QString panelToggleTooltip(PanelToggle toggle)
 {
     switch (toggle) {
     case PanelToggle::runbookBottomPanel:
-        return QStringLiteral("Toggle Runbook bottom panel (Ctrl+Shift+J)");
+        return QStringLiteral("Toggle Runbook bottom panel (Ctrl+J)");
     case PanelToggle::kubernetesDrawer:
         return QStringLiteral("Toggle bottom panel");
     case PanelToggle::console:

@@ -1,6 +1,7 @@
 #include "appstate/AppState.h"
 
 #include "console/AppLogger.h"
+#include "web/ActiveWebMirror.h"
 #include "model/TunnelsStore.h"
 #include "platform/MainQueue.h"
 #include "tunnels/TunnelManager.h"
@@ -29,6 +30,8 @@ AppState::AppState(AppStateServices services, QObject *parent)
     , m_files(new FileBrowsers(m_batch, *m_tabs, this))
     , m_web(new ActiveWebMirror(this))
 {
+    connect(m_web, &ActiveWebMirror::webPageTitleChanged, m_tabs,
+            [this](const QUuid &tabId, const QString &title) { m_tabs->setWebPageTitle(title, tabId); });
     m_tabs->setSelectionReaction([this](const WorkspaceTab &) {
         if (m_navigation->sidebarSection() != SidebarSection::sessions)
             m_navigation->setSidebarSection(SidebarSection::sessions);

@@ -118,10 +118,19 @@ std::shared_ptr<RunbookDriverRun> KubectlStepDriver::run(const RunbookDriverRequ
         return run;
     }
     const QString ns = target.clusterNamespace.isEmpty() ? u"default"_s : target.clusterNamespace;
-    const std::optional<QStringList> words = commandWords(request.scriptBody);
+    std::optional<QStringList> words = commandWords(request.scriptBody);
     if (!words || words->isEmpty()) {
         run->refuse(notACommand);
         return run;
+    }
+    // The words with the step's values in them, when the executor filled them: the line is
+    // never split again once a value is in it.
+    if (request.commandWords) {
+        if (request.commandWords->value(0) != u"kubectl") {
+            run->refuse(notACommand);
+            return run;
+        }
+        words = request.commandWords->mid(1);
     }
     if (const auto flag = connectionFlag(*words)) {
         run->refuse(u"a kubectl step runs on its target's cluster as the saved user; it may not set "_s + *flag);

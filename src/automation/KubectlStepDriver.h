@@ -13,7 +13,8 @@ namespace obre {
 
 // Runs a kubectl step on a saved cluster, with that cluster's own kubeconfig copy and context
 // and the target's namespace, never the user's current context. The step is one "kubectl …"
-// line; its words are split as a program's arguments (no shell) and run as that command.
+// line; its words are split as a program's arguments (no shell) and run as that command, with
+// the placeholders' values inside their words as the executor filled them.
 class KubectlStepDriver final : public RunbookRuntimeDriver {
 public:
     struct Options {

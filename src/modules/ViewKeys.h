@@ -26,6 +26,7 @@ enum class ViewKey {
     rdpSession,
     // sidebar columns
     sessionListPanel,
+    fileBrowserSessionList,
     sharedSSHHostsSection,
     tunnelsSidebarPanel,
     automationOperationCatalog,
@@ -68,6 +69,7 @@ inline constexpr EnumTable viewKeys{std::array{
     EnumEntry{ViewKey::localTextFileTab, "LocalTextFileTabView"},
     EnumEntry{ViewKey::rdpSession, "RDPSessionView"},
     EnumEntry{ViewKey::sessionListPanel, "SessionListPanel"},
+    EnumEntry{ViewKey::fileBrowserSessionList, "FileBrowserSessionList"},
     EnumEntry{ViewKey::sharedSSHHostsSection, "SharedSSHHostsSection"},
     EnumEntry{ViewKey::tunnelsSidebarPanel, "TunnelsSidebarPanel"},
     EnumEntry{ViewKey::automationOperationCatalog, "AutomationOperationCatalogView"},

@@ -88,11 +88,11 @@ QString distroIconTint(const QString &assetName)
     static const QHash<QString, QString> tints = {
         {QStringLiteral("distro_ubuntu"), QStringLiteral("#E95420")},
         {QStringLiteral("distro_redhat"), QStringLiteral("#EE0000")},
-        {QStringLiteral("distro_debian"), QStringLiteral("#D70A53")},
-        {QStringLiteral("distro_fedora"), QStringLiteral("#51A2DA")},
-        {QStringLiteral("distro_centos"), QStringLiteral("#9CCD2A")},
+        {QStringLiteral("distro_debian"), QStringLiteral("#A81D33")},
+        {QStringLiteral("distro_fedora"), QStringLiteral("#294172")},
+        {QStringLiteral("distro_centos"), QStringLiteral("#932279")},
         {QStringLiteral("distro_rockylinux"), QStringLiteral("#10B981")},
-        {QStringLiteral("distro_almalinux"), QStringLiteral("#0F4266")},
+        {QStringLiteral("distro_almalinux"), QStringLiteral("#0E7CFF")},
         {QStringLiteral("distro_alpinelinux"), QStringLiteral("#0D597F")},
         {QStringLiteral("distro_archlinux"), QStringLiteral("#1793D1")},
         {QStringLiteral("distro_opensuse"), QStringLiteral("#73BA25")},
@@ -115,7 +115,7 @@ SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint
         if (const std::optional<QString> distro = distroIconAssetName(inventory))
             return {K::distroAsset, *distro, distroIconTint(*distro), {}};
     }
-    return {K::symbol, sessionSymbolName(session, fingerprint), QStringLiteral("#A0A0A0"), {}};
+    return {K::symbol, sessionSymbolName(session, fingerprint, inventory), QStringLiteral("#A0A0A0"), {}};
 }
 
 } // namespace obre

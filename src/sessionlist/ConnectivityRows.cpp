@@ -18,4 +18,11 @@ QString sessionConnectivityTooltip(int running, int total)
     return QStringLiteral("%1 of %2 endpoints active").arg(running).arg(total);
 }
 
+QString clusterConnectivityTooltip(int running, int total)
+{
+    if (total == 1)
+        return QStringLiteral("Open Port Forwards");
+    return QStringLiteral("%1 of %2 port forwards active").arg(running).arg(total);
+}
+
 } // namespace obre

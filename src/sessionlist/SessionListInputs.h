@@ -29,8 +29,11 @@ struct SessionListInputs {
     std::optional<KubernetesNavigationSelection> navSelection;
     QSet<QUuid> sessionFilesOpen; // sessions whose file browser is open
     QHash<QUuid, QList<HostTunnel>> hostTunnels; // per session, the tunnels through it
+    QHash<QUuid, QList<ClusterForward>> clusterForwards; // per cluster, its port forwards
     // The tunnel selected in the tunnels section while that section shows.
     std::optional<QUuid> selectedTunnelId;
+    // The cluster port forward selected in the tunnels section while that section shows.
+    std::optional<QUuid> selectedPortForwardId;
     bool operator==(const SessionListInputs &) const = default;
 };
 

@@ -10,7 +10,8 @@ namespace obre {
 
 // The grouped session list as one flat list of rows: section headers followed by their
 // sessions and clusters, or the ranked matches while a filter is typed. Under a session with
-// an open file browser stands its Files row; under an expanded cluster, its workspace tree,
+// an open file browser stands its Files row, under one with tunnels its Connectivity row;
+// under a cluster with port forwards its Connectivity row; under an expanded cluster, its workspace tree,
 // whose pages are listed only while their section is expanded. Holds the collapse and
 // expansion state; the inputs are replaced as a whole.
 class SessionListModel : public QAbstractItemModel {
@@ -24,6 +25,7 @@ public:
         sessionFiles,
         sessionConnectivity,
         cluster,
+        clusterConnectivity,
         clusterTree
     };
     enum Role {
@@ -43,7 +45,7 @@ public:
         ClusterRole,     // the KubernetesClusterRecord
         ExpandedRole,    // a cluster showing its tree
         TreeRowRole,     // the InlineTreeRow of a clusterTree row
-        RunningRole,     // a Connectivity row's running tunnels; CountRole holds all of them
+        RunningRole,     // a Connectivity row's running tunnels or forwards; CountRole holds all of them
         OpenTabKindRole, // int of the selected tab's TabKind when it connects where the session does
     };
 
@@ -98,10 +100,12 @@ private:
         std::optional<InlineTreeRow> tree{};
     };
     void rebuild();
-    void appendGroup(const QString &group, const QHash<QString, QHash<QString, QList<int>>> &byGroup);
+    void appendGroup(const QString &group, const QHash<QUuid, int> &sessionIndex,
+                     const QHash<QUuid, int> &clusterIndex);
     void appendSession(const QString &key, const QString &group, const QString &subgroup, const QString &color,
                        int sessionIndex, int indent);
     int runningTunnels(const QUuid &sessionId) const;
+    int runningForwards(const QUuid &clusterId) const;
     void appendCluster(const QString &key, const QString &color, int clusterIndex, int indent);
 
     SessionListInputs m_inputs;

@@ -20,6 +20,21 @@ std::optional<DirHistory> FileBrowserState::remoteHistory(const QUuid &sessionId
     return browser ? browser->history : std::nullopt;
 }
 
+SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path)
+{
+    DirHistory history = before ? before->history : DirHistory{};
+    history.push(path);
+    return {path, history};
+}
+
+QString FileBrowserState::initialSFTPPath(const SFTPAttachment *attachment, const QUuid &sessionId) const
+{
+    if (!attachment)
+        return remotePath(sessionId).value_or(QStringLiteral("/"));
+    const auto state = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
+    return state != sftpAttachmentStateByIdentity.cend() ? state->cwd : QStringLiteral("/");
+}
+
 void FileBrowserState::recordRemoteDirectory(const QUuid &sessionId, const QString &path)
 {
     RemoteBrowserRuntime &browser = remoteBrowsers[sessionId];

@@ -31,6 +31,10 @@ struct RemoteBrowserRuntime {
     Complete complete;
 };
 
+// A machine's browser state after its browser moved to `path`: the path pushed on its history
+// (a new history when there is none yet).
+SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path);
+
 // What the window keeps for the remote and local file browsers: per session id its remote
 // browser and the local folder shown; per SFTP tab id its attachment to a terminal's
 // machine, and per machine the remembered browser state.
@@ -49,6 +53,9 @@ public:
     const RemoteBrowserRuntime *remoteBrowser(const QUuid &sessionId) const;
     std::optional<QString> remotePath(const QUuid &sessionId) const;
     std::optional<DirHistory> remoteHistory(const QUuid &sessionId) const;
+    // The folder an SFTP browser starts in: with an attachment, its machine's folder; without,
+    // the session's last folder; "/" when none is known.
+    QString initialSFTPPath(const SFTPAttachment *attachment, const QUuid &sessionId) const;
 
     void recordRemoteDirectory(const QUuid &sessionId, const QString &path);
     // Moves the remote history one step (-1 back, +1 forward); the path to show, or nothing

@@ -19,6 +19,20 @@ void FileBrowsers::recordRemoteDirectory(const QUuid &sessionId, const QString &
         m_batch.notify(this, &FileBrowsers::directoryChanged);
 }
 
+void FileBrowsers::recordSFTPPath(const QString &path, const std::optional<SFTPAttachment> &attachment,
+                                  const QUuid &sessionId)
+{
+    if (!attachment) {
+        recordRemoteDirectory(sessionId, path);
+        return;
+    }
+    const auto before = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
+    setAttachmentState(attachment->runtimeIdentity,
+                       movedSFTPState(before != sftpAttachmentStateByIdentity.cend() ? std::optional(*before)
+                                                                                     : std::nullopt,
+                                      path));
+}
+
 void FileBrowsers::recordLocalDirectory(const QUuid &sessionId, const QUrl &url)
 {
     localFilePaths.insert(sessionId, url);

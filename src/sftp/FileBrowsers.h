@@ -19,6 +19,7 @@ public:
     FileBrowsers(SignalBatch &batch, const WorkspaceTabs &tabs, QObject *parent = nullptr);
 
     using FileBrowserState::Complete;
+    using FileBrowserState::initialSFTPPath;
     using FileBrowserState::localFilePaths;
     using FileBrowserState::Navigate;
     using FileBrowserState::Refresh;
@@ -32,6 +33,11 @@ public:
     // The folder a session's remote browser shows; it goes on the browser's history.
     void recordRemoteDirectory(const QUuid &sessionId, const QString &path);
     void recordLocalDirectory(const QUuid &sessionId, const QUrl &url);
+    // An SFTP browser moved to `path`. Attached to a terminal's machine (the attachment as its
+    // pane was made with), the machine's folder and history follow, which every browser on
+    // that machine shares; otherwise the session's.
+    void recordSFTPPath(const QString &path, const std::optional<SFTPAttachment> &attachment,
+                        const QUuid &sessionId);
     // Has the remote browser show the history's previous or next folder.
     void navigateBack(const QUuid &sessionId);
     void navigateForward(const QUuid &sessionId);

@@ -195,21 +195,22 @@ QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root
     return items;
 }
 
-QString subfolderCommand(const QString &folder)
+QString completionEntriesCommand(const QString &folder)
 {
     return QStringLiteral("LC_ALL=C find -H ") + shellQuoted(folder)
-        + QStringLiteral(" -mindepth 1 -maxdepth 1 -type d -printf '%f\\0'");
+        + QStringLiteral(" -mindepth 1 -maxdepth 1 -printf '%Y%f\\0'");
 }
 
-QStringList parseNames(const QByteArray &output)
+QList<RemotePathEntry> parseCompletionEntries(const QByteArray &output)
 {
-    QStringList names;
+    QList<RemotePathEntry> entries;
     for (const QByteArray &record : records(output)) {
-        const QString name = QString::fromUtf8(record);
-        if (isPlainName(name))
-            names << name;
+        // The kind's letter ("d" a folder), then the name.
+        const QString name = QString::fromUtf8(record.mid(1));
+        if (record.size() > 1 && isPlainName(name))
+            entries.append({name, record.at(0) == 'd'});
     }
-    return names;
+    return entries;
 }
 
 QString deleteCommand(const SFTPItem &item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sftp/SFTPItem.h"
+#include "terminal/RemotePathSuggestion.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,9 +45,9 @@ QString searchCommand(const QString &root, const QString &text);
 // Only records that lie below `root` become items (with their name; size 0, as files).
 QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root);
 
-// The visible subfolders of one folder, for path completion.
-QString subfolderCommand(const QString &folder);
-QStringList parseNames(const QByteArray &output);
+// The entries of one folder, for path completion: a link counts as what it leads to.
+QString completionEntriesCommand(const QString &folder);
+QList<RemotePathEntry> parseCompletionEntries(const QByteArray &output);
 
 QString deleteCommand(const SFTPItem &item);
 QString renameCommand(const QString &from, const QString &to);

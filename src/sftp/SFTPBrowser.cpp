@@ -569,7 +569,7 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
     QList<RemotePathSuggestion> suggestions;
     if (!remote::isRemotePath(listPath))
         co_return suggestions;
-    const Outcome outcome = co_await runRemote(remote::subfolderCommand(listPath));
+    const Outcome outcome = co_await runRemote(remote::completionEntriesCommand(listPath));
     if (!self)
         co_return suggestions;
     if (outcome.error) {
@@ -578,16 +578,7 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
                                   LogSource::files);
         co_return suggestions;
     }
-    QStringList names;
-    const QString prefix = query.prefix.toLower();
-    for (const QString &name : remote::parseNames(outcome.output))
-        if (!name.startsWith(QLatin1Char('.')) && name.toLower().startsWith(prefix))
-            names << name;
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
-    });
-    for (const QString &name : std::as_const(names))
-        suggestions.append({name, joinRemotePath(listPath, name, true), true});
+    suggestions = rankRemotePathCompletions(remote::parseCompletionEntries(outcome.output), listPath, query.prefix);
     co_return suggestions;
 }
 

@@ -98,6 +98,7 @@ public:
     // The folder the connection lists first ("/" unless set before it runs): one listing, so
     // no listing of "/" can finish after it and replace it.
     void setStartPath(const QString &path) { m_startPath = path; }
+    const QString &startPath() const { return m_startPath; }
 
     QCoro::Task<> navigate(QString path);
     QCoro::Task<> deepSearch(QString text);

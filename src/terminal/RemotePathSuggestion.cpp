@@ -1,5 +1,7 @@
 #include "terminal/RemotePathSuggestion.h"
 
+#include <algorithm>
+
 namespace obre {
 
 RemotePathCompletionQuery splitRemotePathForCompletion(const QString &typed)
@@ -33,6 +35,27 @@ QString joinRemotePath(const QString &folder, const QString &name, bool isDirect
     if (isDirectory)
         path += QLatin1Char('/');
     return path;
+}
+
+QList<RemotePathSuggestion> rankRemotePathCompletions(QList<RemotePathEntry> entries, const QString &folder,
+                                                      const QString &prefix)
+{
+    const QString lowered = prefix.toLower();
+    const bool hidden = prefix.startsWith(QLatin1Char('.'));
+    entries.removeIf([&](const RemotePathEntry &entry) {
+        return entry.name.isEmpty() || (!hidden && entry.name.startsWith(QLatin1Char('.')))
+            || !entry.name.toLower().startsWith(lowered);
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const RemotePathEntry &a, const RemotePathEntry &b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        return QString::localeAwareCompare(a.name.toLower(), b.name.toLower()) < 0;
+    });
+    QList<RemotePathSuggestion> suggestions;
+    suggestions.reserve(entries.size());
+    for (const RemotePathEntry &entry : std::as_const(entries))
+        suggestions.append({entry.name, joinRemotePath(folder, entry.name, entry.isDirectory), entry.isDirectory});
+    return suggestions;
 }
 
 } // namespace obre

@@ -12,8 +12,11 @@ ActiveWebMirror::ActiveWebMirror(QObject *parent)
 std::shared_ptr<WebTabState> ActiveWebMirror::webTabState(const QUuid &tabId)
 {
     std::shared_ptr<WebTabState> &state = m_webStatesByTabId[tabId];
-    if (!state)
+    if (!state) {
         state = std::make_shared<WebTabState>();
+        connect(state.get(), &WebTabState::pageTitleChanged, this,
+                [this, tabId, page = state.get()] { emit webPageTitleChanged(tabId, page->pageTitle()); });
+    }
     return state;
 }
 

@@ -23,7 +23,8 @@ class ActiveWebMirror : public QObject {
 public:
     explicit ActiveWebMirror(QObject *parent = nullptr);
 
-    // The tab's state, made on first use and kept until the tab closes.
+    // The tab's state, made on first use and kept until the tab closes; the titles its page
+    // reports come out as webPageTitleChanged.
     std::shared_ptr<WebTabState> webTabState(const QUuid &tabId);
     const QHash<QUuid, std::shared_ptr<WebTabState>> &webStatesByTabId() const { return m_webStatesByTabId; }
     // Removes and returns the tab's state.
@@ -43,6 +44,8 @@ public:
     qsizetype webStateBindingCount() const { return m_webStateBindings.size(); }
 
 signals:
+    // A web tab's page reported its title (empty: it has none).
+    void webPageTitleChanged(const QUuid &tabId, const QString &title);
     void activeWebStateChanged();
     void activeWebURLChanged();
     void activeWebCanGoBackChanged();

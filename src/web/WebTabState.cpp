@@ -43,6 +43,14 @@ void WebTabState::setDisplayUpstreamURL(const std::optional<QUrl> &url)
     emit displayUpstreamURLChanged();
 }
 
+void WebTabState::setPageTitle(const QString &title)
+{
+    if (m_pageTitle == title)
+        return;
+    m_pageTitle = title;
+    emit pageTitleChanged();
+}
+
 void WebTabState::setTLSFailure(const std::optional<TLSFailureInfo> &failure)
 {
     if (m_tlsFailure == failure)

@@ -63,6 +63,9 @@ public:
     void setSecurityState(const WebSecurityState &state);
     const std::optional<QUrl> &displayUpstreamURL() const { return m_displayUpstreamURL; }
     void setDisplayUpstreamURL(const std::optional<QUrl> &url);
+    // The title of the page last loaded; empty when it has none.
+    const QString &pageTitle() const { return m_pageTitle; }
+    void setPageTitle(const QString &title);
 
     // The refused certificate the tab shows a warning for.
     const std::optional<TLSFailureInfo> &tlsFailure() const { return m_tlsFailure; }
@@ -103,6 +106,7 @@ signals:
     void navigationEnded(bool succeeded); // a load of the page ended, with or without a page
     void securityStateChanged();
     void displayUpstreamURLChanged();
+    void pageTitleChanged();
     void kubernetesContextChanged();
     void tlsFailureChanged();
     void invalidated();
@@ -114,6 +118,7 @@ private:
     bool m_isLoading = false;
     WebSecurityState m_securityState;
     std::optional<QUrl> m_displayUpstreamURL;
+    QString m_pageTitle;
     ChallengeCompletion m_heldChallenge;
     bool m_heldAcceptsCredential = true;
     std::optional<TLSFailureInfo> m_tlsFailure;

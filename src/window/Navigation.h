@@ -35,6 +35,7 @@ struct RunbookLiveRunFocus {
 struct TunnelPresetRequest {
     TunnelPreset preset;
 };
+// The environment the next new-session sheet starts in, which it takes when it opens.
 struct NewSessionInEnvironment {
     EnvironmentID environment;
     bool operator==(const NewSessionInEnvironment &) const = default;
@@ -72,8 +73,6 @@ public:
     // ---- sheets -------------------------------------------------------------------------
     bool isAddingSession() const { return m_isAddingSession; }
     void setAddingSession(bool value) { set(m_isAddingSession, value, &Navigation::isAddingSessionChanged); }
-    // The environment a new-session sheet proposes once, handed over by who opened it.
-    std::optional<EnvironmentID> pendingNewSessionEnvironment;
     bool isImportingSSH() const { return m_isImportingSSH; }
     void setImportingSSH(bool value) { set(m_isImportingSSH, value, &Navigation::isImportingSSHChanged); }
     bool isImportingSSHFromImage() const { return m_isImportingSSHFromImage; }

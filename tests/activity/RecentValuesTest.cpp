@@ -112,8 +112,9 @@ private slots:
         field->setFocus();
         QTest::keyClicks(field, "WE");
         QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
-        QCOMPARE(completion->shownValues().size(), RecentValuesCompletion::maxShown);
-        QCOMPARE(completion->shownValues().first(), QStringLiteral("web01"));
+        // Seven hosts match: the six most recent show.
+        QCOMPARE(completion->shownValues(),
+                 QStringList({"web01", "web02", "web03", "web04", "web05", "web06"}));
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(field->text(), QStringLiteral("web01"));
         QVERIFY(field->hasFocus());

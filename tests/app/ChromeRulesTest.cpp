@@ -1,6 +1,5 @@
 #include "TestRegistry.h"
 #include "app/ActivityRailItems.h"
-#include "app/AddressCompletion.h"
 #include "app/FilesWorkspaceRules.h"
 #include "app/TabStripSizing.h"
 #include "app/TitleBarRules.h"
@@ -10,8 +9,7 @@
 using namespace obre;
 
 // The window chrome's rules as tables: the tab strip's figures, the title bar's parts per
-// section, the rail's buttons, the address bar's completion rules and the files workspace's
-// paths and lines.
+// section, the rail's buttons and the files workspace's paths and lines.
 class ChromeRulesTest : public QObject {
     Q_OBJECT
 
@@ -104,7 +102,7 @@ private slots:
             << "slot=240 strip=tabs bottom=Toggle bottom panel right=Toggle host dashboard";
         QTest::newRow("runbooksV2 wins over a kubernetes tab")
             << "runbooksV2" << true << "kubernetes"
-            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+Shift+J) right=Toggle Runbook Targets "
+            << "slot=224 strip=runbook bottom=Toggle Runbook bottom panel (Ctrl+J) right=Toggle Runbook Targets "
                "sidebar";
         QTest::newRow("files has the session strip")
             << "files" << true << "terminal"
@@ -209,67 +207,10 @@ private slots:
         QCOMPARE(railButtonColors(false, false, false), (RailButtonColors{"", "#A0A0A0", "", 1}));
     }
 
-    void completionRules()
-    {
-        QList<ListingEntry> entries{{"Alpha", true}, {"beta", true}, {"alpha", true}};
-        sortByName(entries);
-        QCOMPARE(entries, (QList<ListingEntry>{{"Alpha", true}, {"alpha", true}, {"beta", true}}));
-        QList<RemotePathSuggestion> suggestions{
-            {"beta", "/beta", true}, {"alpha", "/alpha", true}, {"Alpha", "/Alpha", true}};
-        sortByName(suggestions);
-        QCOMPARE(suggestions.at(0).path, "/alpha");
-        QCOMPARE(suggestions.at(1).path, "/Alpha");
-
-        QCOMPARE(directoryPaths("/", {{"etc", true}}), QStringList{"/etc/"});
-        QCOMPARE(directoryPaths("/var", {{"log", true}, {"lib", true}}), (QStringList{"/var/log/", "/var/lib/"}));
-        QCOMPARE(directoryEntries({"bin/", "notes.txt", "/"}, ""), (QList<ListingEntry>{{"bin", true}}));
-        QCOMPARE(directoryEntries({"Docs/", "bin/", "dev/"}, "d"),
-                 (QList<ListingEntry>{{"Docs", true}, {"dev", true}}));
-
-        const QList<RemotePathSuggestion> names{{"docs", "", true}, {"Downloads", "", true}, {"desktop", "", true}};
-        QCOMPARE(filterSuggestions(names, "Do").size(), 2);
-        QCOMPARE(filterSuggestions(names, "Do").at(1).name, "Downloads");
-        QCOMPARE(filterSuggestions(names, "").size(), 3);
-        QCOMPARE(filterRemembered({"ssh", "ssh prod", "SSH lab"}, "ssh"), QStringList{"ssh prod"});
-
-        const QSet<QChar> forbidden{'\n', ';'};
-        QVERIFY(containsForbiddenCharacter("a;b", forbidden));
-        QVERIFY(!containsForbiddenCharacter("/var/log", forbidden));
-    }
-
-    void toolbarEquality()
-    {
-        SessionToolbarValues a;
-        a.webURL = QUrl("https://one.example");
-        SessionToolbarValues b = a;
-        b.webURL = QUrl("https://two.example");
-        QVERIFY(toolbarShowsSame(a, b)); // the address alone never redraws the toolbar
-        b.webDisplayURL = "two.example";
-        QVERIFY(!toolbarShowsSame(a, b));
-        b = a;
-        b.hasSplit = true;
-        QVERIFY(!toolbarShowsSame(a, b));
-        b = a;
-        b.addressBarSession = Session{};
-        QVERIFY(!toolbarShowsSame(a, b));
-    }
-
-    void filesWorkspace()
+    void filesWorkspaceDiagnosticLines()
     {
         SFTPAttachment attachment;
         attachment.id = QUuid("{0a1b2c3d-0000-0000-0000-000000000000}");
-        attachment.runtimeIdentity = RuntimeIdentity{};
-        QHash<RuntimeIdentity, SFTPState> states;
-        QCOMPARE(initialSFTPPath(nullptr, std::nullopt, states), "/");
-        QCOMPARE(initialSFTPPath(nullptr, QString("/srv"), states), "/srv");
-        QCOMPARE(initialSFTPPath(&attachment, QString("/srv"), states), "/");
-        const SFTPState moved = movedSFTPState(std::nullopt, "/var/log");
-        QCOMPARE(moved.cwd, "/var/log");
-        QCOMPARE(moved.history.stack, QStringList{"/var/log"});
-        QCOMPARE(moved.history.index, 0);
-        states.insert(attachment.runtimeIdentity, moved);
-        QCOMPARE(initialSFTPPath(&attachment, std::nullopt, states), "/var/log");
-        QCOMPARE(movedSFTPState(moved, "/var/log").history.stack.size(), 1);
 
         Session session;
         session.id = QUuid("{11112222-0000-0000-0000-000000000000}");

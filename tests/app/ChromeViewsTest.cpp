@@ -16,9 +16,15 @@
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "console/AppLogger.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "tunnels/ui/TunnelWizardView.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
@@ -226,6 +232,15 @@ private slots:
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::runbooksV2);
         QTest::mouseClick(railButton(*view, "Sessions"), Qt::LeftButton);
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::sessions);
+        // From a file browser, Sessions goes back to the terminal of the browser's session.
+        const Session host = apptest::sshSession("rail-host", "rail.example", 22, "ops");
+        state.openSFTPTab(host);
+        state.navigation().setSidebarSection(SidebarSection::files);
+        QVERIFY(state.tabs().selectedTab()->holds<SFTPTabData>());
+        QTest::mouseClick(railButton(*view, "Sessions"), Qt::LeftButton);
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(host.id));
+        QCOMPARE(state.tabs().selectedTab()->kind(), TabKind::terminal);
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::sessions);
 
         // The toggle hides the sidebar; the title bar then offers to show it again.
         QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
@@ -269,11 +284,44 @@ private slots:
         QVERIFY(state.navigation().isShowingTunnelWizard());
         QVERIFY(!state.navigation().editingTunnelId());
 
-        // The runbook strip is not built yet: the title bar leaves its place empty.
+        // In runbook mode the strip holds the open steps and the toggles drive the
+        // workbench's own panels.
         state.navigation().setSidebarSection(SidebarSection::runbooksV2);
-        QCOMPARE(strip(), QString());
+        QCOMPARE(strip(), "RunbookAppTitleBarTabStrip");
         QCOMPARE(bar->headerSlot()->width(), 224);
-        QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+Shift+J)");
+        QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+J)");
+        RunbookDrawerLayoutState &drawer = *state.services().runbookDrawerLayout;
+        const bool bottom = drawer.isBottomPanelOpen();
+        const bool targets = drawer.isTargetsPanelOpen();
+        QTest::mouseClick(bar->bottomToggle(), Qt::LeftButton);
+        QCOMPARE(drawer.isBottomPanelOpen(), !bottom);
+        QCOMPARE(bar->bottomToggle()->isActive(), !bottom);
+        QTest::mouseClick(bar->rightToggle(), Qt::LeftButton);
+        QCOMPARE(drawer.isTargetsPanelOpen(), !targets);
+        // Opened or closed from the workbench, the toggles follow.
+        drawer.setBottomPanelOpen(bottom);
+        drawer.setTargetsPanelOpen(targets);
+        QCOMPARE(bar->bottomToggle()->isActive(), bottom);
+        QCOMPARE(bar->rightToggle()->isActive(), targets);
+        // The plus makes a project at once, numbered after the projects there are, and
+        // selects it; pressed again, the next number.
+        RunbookProjectStore &projects = *state.services().runbookProjects;
+        const qsizetype count = projects.projects().size();
+        auto *newRunbook = bar->headerTools()->findChild<UtilButton *>("newRunbookProject");
+        QVERIFY(newRunbook);
+        QCOMPARE(newRunbook->toolTip(), "New Runbook");
+        QTest::mouseClick(newRunbook, Qt::LeftButton);
+        QTest::mouseClick(newRunbook, Qt::LeftButton);
+        QCOMPARE(projects.projects().size(), count + 2);
+        QList<RunbookProject> made;
+        for (const QString &name : {QString("New Runbook %1").arg(count + 1), QString("New Runbook %1").arg(count + 2)})
+            for (const RunbookProject &project : projects.projects())
+                if (project.metadata.name == name)
+                    made << project;
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(state.navigation().selectedRunbookProjectId(), std::optional<QUuid>(made.at(1).id));
+        for (const RunbookProject &project : std::as_const(made))
+            QVERIFY(projects.deleteProject(project));
 
         state.navigation().setSidebarSection(SidebarSection::sessions);
         QSignalSpy toggles(&state.navigation(), &Navigation::sessionListToggleRequested);
@@ -283,6 +331,69 @@ private slots:
         QTRY_COMPARE(toggles.size(), 2);
         state.navigation().setSessionListIsCollapsed(true);
         QCOMPARE(expand->toolTip(), "Expand All Groups");
+    }
+
+    // The presets menu lists the saved presets. Load opens the wizard for a new tunnel on
+    // the preset (also over a new tunnel's wizard already open); Delete removes every preset
+    // of its id and saves.
+    void tunnelPresetsMenuLoadsAndDeletes()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        TunnelPresetStore &store = *state.services().tunnelPresets;
+        const QList<TunnelPreset> before = store.presets();
+        TunnelPreset web;
+        web.name = "web";
+        web.label = "Web UI";
+        web.localPort = "8080";
+        TunnelPreset db;
+        db.name = "db";
+        db.label = "Postgres";
+        db.localPort = "5432";
+        TunnelPreset twin = db; // the same id under another name
+        twin.name = "db (copy)";
+        store.setPresets({web, db, twin});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        auto *button = view->findChild<QToolButton *>("tunnelPresetsMenu");
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), "Tunnel Presets");
+        const auto titles = [&] {
+            QStringList out;
+            for (QAction *action : button->menu()->actions())
+                out << action->text();
+            return out;
+        };
+        const auto item = [&](const QString &preset, const QString &name) -> QAction * {
+            for (QAction *action : button->menu()->actions())
+                if (action->text() == preset && action->menu())
+                    for (QAction *inner : action->menu()->actions())
+                        if (inner->text() == name)
+                            return inner;
+            return nullptr;
+        };
+        QCOMPARE(titles(), (QStringList{"web", "db", "db (copy)"}));
+        const auto wizardLabel = [&] {
+            for (TunnelWizardView *wizard : view->findChildren<TunnelWizardView *>())
+                if (wizard->isVisible())
+                    return wizard->form().label;
+            return QString("(none)");
+        };
+        item("web", "Load")->trigger();
+        QTRY_COMPARE(wizardLabel(), "Web UI");
+        QVERIFY(!state.navigation().editingTunnelId());
+        item("db", "Load")->trigger();
+        QTRY_COMPARE(wizardLabel(), "Postgres");
+        QVERIFY(!state.navigation().isWaiting<TunnelPresetRequest>());
+        apptest::shoot(*view, "tunnel-presets-loaded");
+
+        item("db", "Delete")->trigger();
+        QCOMPARE(titles(), QStringList{"web"});
+        TunnelPresetStore reread(store.fileURL());
+        QCOMPARE(reread.presets(), QList<TunnelPreset>{web});
+        store.setPresets({});
+        QCOMPARE(titles(), QStringList{"No tunnel presets saved yet"});
+        store.setPresets(before);
+        store.save();
     }
 
     void hoverHighlightLetsClicksThrough()

@@ -192,6 +192,27 @@ private slots:
         state.navigation().request(TunnelNavigation{QUuid::createUuid()});
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
+        // So is one for a port forward; a saved one is shown in the tunnels section.
+        state.navigation().request(PortForwardNavigation{QUuid::createUuid()});
+        QVERIFY(!state.navigation().isWaiting<PortForwardNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
+        kube::KubernetesPortForward forward;
+        forward.id = QUuid::createUuid();
+        forward.clusterId = cluster.id;
+        forward.label = "web";
+        KubernetesStore &store = apptest::root().kubernetesStore();
+        const QList<kube::KubernetesPortForward> savedForwards = store.portForwards();
+        store.upsertPortForward(forward);
+        state.navigation().openTunnelWizard(std::nullopt);
+        state.navigation().request(PortForwardNavigation{forward.id});
+        QVERIFY(!state.navigation().isWaiting<PortForwardNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(state.navigation().selectedConnectivity(),
+                 std::optional(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forward.id}));
+        QVERIFY(!state.navigation().isShowingTunnelWizard());
+        QCOMPARE(view->layers().sectionContent, SectionContent::tunnelDetails);
+        store.removePortForward(forward.id);
+        QCOMPARE(store.portForwards(), savedForwards);
         apptest::root().kubernetesStore().setClusters({});
     }
 
@@ -339,6 +360,39 @@ private slots:
         QVERIFY(tab != state.tabs().activeTabs().end());
         QCOMPARE(tab->session.id, shell.id);
         QCOMPARE(tab->kind(), TabKind::terminal);
+    }
+
+    // A click in the sessions list that takes the window to another section (a session's
+    // Connectivity row leads to its tunnel) is over before its list goes.
+    void aClickThatChangesTheSectionOutlivesItsList()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Session db = apptest::sshSession("db-tunnelled", "db.example", 22, "ops");
+        state.inventory().setSessions(state.inventory().sessions() + QList<Session>{db});
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto restore = qScopeGuard([&] {
+            state.navigation().setSelectedConnectivity(std::nullopt);
+            store.setTunnels(before);
+        });
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        tunnel.localPort = QStringLiteral("15003");
+        tunnel.targetSessionId = db.id;
+        store.setTunnels(before + QList<TunnelConfig>{tunnel});
+        QPointer<SessionListPanel> panel = view->findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        const int row = panel->model().rowOfSession(db.id) + 1;
+        QCOMPARE(SessionListModel::RowKind(panel->model().index(row, 0).data(SessionListModel::KindRole).toInt()),
+                 SessionListModel::RowKind::sessionConnectivity);
+        QListView *list = panel->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel->model().index(row, 0)).center());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(state.navigation().selectedConnectivity()->id, tunnel.id);
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
+        QTRY_VERIFY(!panel);
     }
 
     void shortcutsAndNarrowWindow()

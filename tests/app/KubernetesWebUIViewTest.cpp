@@ -14,6 +14,7 @@
 #include "web/ui/KubernetesWebUIChrome.h"
 #include "web/ui/WebWorkspaceView.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,20 @@ private slots:
         QCOMPARE(forwarded.badgeWord(), QStringLiteral("Resolving"));
         forwarded.openInBrowser(); // no session, no page address: nothing
         QVERIFY(m_opened.isEmpty());
+
+        // A subtitle too long for the strip is shortened in its middle.
+        context.clusterName = QStringLiteral("production-cluster-eu-west-1-primary");
+        context.namespace_ = QStringLiteral("observability-platform");
+        context.resourceName = QStringLiteral("grafana-operator-dashboard");
+        KubernetesWebUIChrome narrow(context, *m_sessions, [] { return QUrl(); }, {});
+        narrow.resize(520, narrow.sizeHint().height());
+        narrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        const QString shown = narrow.findChild<QLabel *>(QStringLiteral("subtitle"))->text();
+        QVERIFY2(shown != narrow.subtitle() && shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("produ")) && shown.endsWith(QStringLiteral("port-forward")),
+                 qPrintable(shown));
+        test::saveShot(narrow, QStringLiteral("k8s-webui-chrome-narrow"));
     }
 
     // A direct session whose ingress refuses the connection fails in its tab, offers Retry and
@@ -141,8 +156,21 @@ private slots:
         auto shown = view(*tab);
         QVERIFY(shown->kubernetesChrome());
         QCOMPARE(shown->kubernetesChrome()->badgeWord(), QStringLiteral("Ready"));
+        // The fallback button is grey on a clear ground until the session fails, then amber on
+        // amber.
+        QToolButton *fallback = shown->kubernetesChrome()->fallbackButton();
+        QVERIFY(fallback);
+        const auto warmth = [fallback] {
+            const QColor ground = fallback->grab().toImage().pixelColor(3, 3);
+            return ground.red() - ground.blue();
+        };
+        QVERIFY2(warmth() < 30, qPrintable(QString::number(warmth())));
+        QCOMPARE(fallback->palette().color(QPalette::ButtonText).name(), QStringLiteral("#6e6e6e"));
         QTRY_COMPARE_WITH_TIMEOUT(shown->panelTitle(), QStringLiteral("Ingress unreachable"), webUIDeadlineMs);
         QCOMPARE(shown->kubernetesChrome()->badgeWord(), QStringLiteral("Failed"));
+        fallback->ensurePolished();
+        QVERIFY2(warmth() > 40, qPrintable(QString::number(warmth())));
+        QCOMPARE(fallback->palette().color(QPalette::ButtonText).name(), QStringLiteral("#f59e0b"));
         QCOMPARE(m_sessions->readinessByTabId().value(*tab).reason,
                  QStringLiteral("Connection refused at ") + m_urls.value(*tab).toString());
         auto *layer = shown->findChild<K8sWebUIContentLayer *>();
@@ -150,6 +178,11 @@ private slots:
         QCOMPARE(m_sessions->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
         QTest::qWait(300);
         test::saveShot(*shown, QStringLiteral("k8s-webui-ingress-unreachable"));
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            shown->resize(size);
+            QTest::qWait(50);
+            test::saveShot(*shown, QStringLiteral("k8s-webui-ingress-unreachable-%1x%2").arg(size.width()).arg(size.height()));
+        }
 
         shown->kubernetesChrome()->openInBrowser(); // failed: the page's own address
         QCOMPARE(m_opened.size(), 1);

@@ -152,7 +152,7 @@ private slots:
              true,
              RailButton::section,
              {}},
-            {S::files, u"File Browser"_s, u"folder"_s, {V::sessionListPanel}, true, RailButton::none, {}},
+            {S::files, u"File Browser"_s, u"folder"_s, {V::fileBrowserSessionList}, true, RailButton::none, {}},
             {S::tunnels,
              u"Tunnels"_s,
              u"arrow.left.arrow.right"_s,

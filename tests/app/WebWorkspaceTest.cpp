@@ -1,9 +1,12 @@
 #include "web/ui/WebWorkspaceView.h"
 
+#include "AppTestSupport.h"
 #include "SaveShot.h"
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "appstate/TabTitles.h"
 #include "web/ActiveWebMirror.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
@@ -685,6 +688,43 @@ private slots:
         QVERIFY(ended.wait(engineDeadlineMs));
         QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+    }
+
+    // A web tab of the window is named by the title its page reports: the page's own title
+    // with the tab's label, and the label alone for a page without one.
+    void theTabTakesThePagesTitle()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/titled"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Metrics - Home</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        server.route("GET", QStringLiteral("/sign-in"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Sign in</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        server.route("GET", QStringLiteral("/bare"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><body>no title</body></html>", 200, "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
+        view.resize(1400, 860);
+        view.show();
+        AppState &state = view.appState();
+        const QUuid id = state.openWebTab(server.url(QStringLiteral("/titled")), QStringLiteral("metrics"), std::nullopt);
+        const auto title = [&] {
+            const WorkspaceTab *tab = state.tabs().tab(id);
+            return tab ? tabTitle(*tab, state.inventory(), state.services().tunnelsStore->tunnels()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Metrics - Home"), engineDeadlineMs);
+        QCOMPARE(state.tabs().tab(id)->web()->pageTitle, std::optional<QString>(QStringLiteral("Metrics - Home")));
+
+        WebTabState &page = *state.webMirror().webTabState(id);
+        page.webView->load(server.url(QStringLiteral("/sign-in")));
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QString::fromUtf8("metrics \u00B7 Sign in"), engineDeadlineMs);
+        page.webView->load(server.url(QStringLiteral("/bare")));
+        QTRY_COMPARE_WITH_TIMEOUT(state.tabs().tab(id)->web()->pageTitle, std::nullopt, engineDeadlineMs);
+        QCOMPARE(title(), QStringLiteral("metrics"));
     }
 
     // The panels in place of the page.

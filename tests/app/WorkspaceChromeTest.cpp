@@ -217,7 +217,7 @@ private slots:
             NewSessionSheet sheet(*state, std::nullopt, [] {});
             QCOMPARE(sheet.form().environment, EnvironmentID::staging);
         }
-        QCOMPARE(state->navigation().pendingNewSessionEnvironment, std::nullopt);
+        QVERIFY(!state->navigation().isWaiting<NewSessionInEnvironment>());
         bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
         NewSessionSheet sheet(*state, std::nullopt, [] {});
         QCOMPARE(sheet.form().environment, EnvironmentID::dev);

@@ -191,6 +191,51 @@ private slots:
         QCOMPARE(review.gateAsked, 2);
     }
 
+    // A kubectl step's values reach kubectl as its words, never through a shell: a value with
+    // blanks, quotes and a substitution is one argument, exactly as given; one that would start
+    // an option the line did not write is refused before kubectl runs.
+    void placeholdersReachKubectlAsWords()
+    {
+        AutomationFixture f;
+        ReviewFixture review(kubeconfigFor(f.server.server, f.record.contextName, f.dir.path()));
+        const auto project = review.projects.createProject(u"Values"_s, {}, RunbookCategory::recovery,
+                                                           RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
+                                                           RunbookSource::custom);
+        QVERIFY(project);
+        RunbookResolvedTarget target;
+        target.id = f.record.id;
+        target.displayName = f.record.contextName;
+        target.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        target.clusterId = f.record.id;
+        target.contextName = f.record.contextName;
+        target.clusterNamespace = u"shop"_s;
+        target.environment = EnvironmentID::dev;
+        const auto runToEnd = [&](const QString &script, const QMap<QString, QString> &inputs) {
+            RunbookPipeline pipeline;
+            pipeline.steps << RunbookPipelineStep::make(u"kubectl"_s, RunbookRuntime::kubectl, script);
+            auto state = review.registry->start(*project, pipeline, {target}, inputs);
+            [&] { QVERIFY(QTest::qWaitFor([&] { return registryIsIdle(review); }, kDeadline)); }();
+            return state;
+        };
+
+        auto state = runToEnd(u"kubectl rollout restart deployment/{{input.workload}}"_s, {{u"workload"_s, u"web"_s}});
+        QVERIFY2(state->status() == RunbookRunStatus::completed, qPrintable(outputOf(*state)));
+        QVERIFY(restartedInServer(f));
+
+        const QString marker = f.dir.path() + u"/ran"_s;
+        const QString note = u"two words; $(touch %1) 'q' \"${OBRE_V_1}\""_s.arg(marker);
+        state = runToEnd(u"kubectl annotate deployment/web note={{input.note}} --overwrite"_s, {{u"note"_s, note}});
+        QVERIFY2(state->status() == RunbookRunStatus::completed, qPrintable(outputOf(*state)));
+        const auto web = f.server.server.object(u"deployments.apps"_s, u"shop"_s, u"web"_s);
+        QCOMPARE(web->value("metadata")["annotations"]["note"].toString(), note);
+        QVERIFY(!QFile::exists(marker));
+
+        const qsizetype requests = f.server.server.http().requests().size();
+        state = runToEnd(u"kubectl get pods -n {{input.ns}}"_s, {{u"ns"_s, u"--server=https://127.0.0.1:1"_s}});
+        QCOMPARE(state->status(), RunbookRunStatus::failed);
+        QCOMPARE(f.server.server.http().requests().size(), requests);
+    }
+
     // Wherever the cluster runs, an automation change waits for a person's approval; a verb
     // without a change here is refused with its reason and opens nothing.
     void planningRefusalsAndApproval()

@@ -6,7 +6,12 @@
 #include "automation/ui/AutomationWorkspaceView.h"
 #include "automation/ui/OperationRunSurfaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/RevealArea.h"
+#include "platform/ui/TwoLineLabel.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,6 +27,25 @@ QStringList labelTexts(QWidget &root)
         if (!label->text().isEmpty() && label->isVisibleTo(&root))
             texts << label->text();
     return texts;
+}
+
+// The fill of each widget, top to bottom, read away from its texts.
+QStringList fillsOf(QList<QWidget *> widgets)
+{
+    std::ranges::sort(widgets, {}, [](QWidget *w) { return w->mapToGlobal(QPoint()).y(); });
+    QStringList fills;
+    for (QWidget *w : widgets)
+        fills << w->grab().toImage().pixelColor(3, 3).name().toUpper();
+    return fills;
+}
+
+// The finding rows of a surface: the cards holding the findings' messages.
+QList<QWidget *> findingRows(QWidget &surface)
+{
+    QList<QWidget *> rows;
+    for (TwoLineLabel *message : surface.findChildren<TwoLineLabel *>("findingMessage"))
+        rows << message->parentWidget();
+    return rows;
 }
 
 template<typename T>
@@ -72,10 +96,111 @@ private slots:
         QTest::qWait(20); // let the page take its new height before the picture
         saveShot(view, "automation-run-findings");
 
+        // The findings came after the surface was up: each moved in from the top while it faded
+        // in, over 0.28 s easing out. Rows alternate from #252525 at the first, as do the next
+        // actions.
+        auto *surface = centreAs<OperationRunSurfaceView>(view);
+        const QList<RevealArea *> arriving = surface->findChildren<RevealArea *>("arrivingFinding");
+        QCOMPARE(arriving.size(), 8);
+        QCOMPARE(arriving.first()->shown().motion().durationMs, 280);
+        QCOMPARE(arriving.first()->shown().motion().curve, Motion::Curve::easeOut);
+        QTRY_VERIFY(std::ranges::none_of(arriving, [](RevealArea *a) { return a->shown().isMoving(); }));
+        QCOMPARE(fillsOf(findingRows(*surface)), (QStringList{"#252525", "#1E1E1E", "#252525", "#1E1E1E", "#252525",
+                                                               "#1E1E1E", "#252525", "#1E1E1E"}));
+        QList<QWidget *> actions;
+        for (const char *name : {"nextAction0", "nextAction1", "nextAction2"})
+            actions << surface->findChild<QPushButton *>(name);
+        QCOMPARE(fillsOf(actions), (QStringList{"#252525", "#1E1E1E", "#252525"}));
+        // A message takes at most two lines, the row growing to them.
+        view.resize(760, 820);
+        QTRY_VERIFY(std::ranges::any_of(surface->findChildren<TwoLineLabel *>("findingMessage"),
+                                        [](TwoLineLabel *m) { return m->text().contains('\n'); }));
+        const QList<TwoLineLabel *> messages = surface->findChildren<TwoLineLabel *>("findingMessage");
+        QVERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) { return m->text().count('\n') <= 1; }));
+        QTRY_VERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) {
+            const int lines = m->text().count('\n') + 1;
+            return m->height() >= lines * m->fontMetrics().lineSpacing()
+                && m->parentWidget()->height() >= m->geometry().bottom() + 10;
+        }));
+        saveShot(view, "automation-run-findings-narrow");
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view.resize(size);
+            QTest::qWait(30);
+            saveShot(view, QString("automation-run-findings-%1x%2").arg(size.width()).arg(size.height()));
+        }
+        view.resize(1280, 820);
+
+        // Run again: the old findings fade out where they stood while the run starts afresh.
+        surface->findChild<QPushButton *>("nextAction1")->click();
+        QTRY_COMPARE(surface->widget()->findChildren<QLabel *>("motionFadeOut", Qt::FindDirectChildrenOnly).size(), 8);
+        QTRY_VERIFY(f.settled() && !findingRows(*surface).isEmpty());
+        QCoreApplication::processEvents();
+
         view.centre()->findChild<QPushButton *>("nextAction2")->click();
         QTRY_VERIFY(centreAs<AutomationOperationDetailView>(view));
         QTRY_VERIFY(labelTexts(view).contains("completed with findings"));
         saveShot(view, "automation-detail");
+    }
+
+    // The page lists the six newest runs and counts them all; the accent strip runs across the
+    // whole page, red for production; each run's actor sits in a box 70 points wide; the
+    // summary's lines stand 3 points further apart than the font's.
+    void detailListsTheNewestRunsAndCountsAll()
+    {
+        AutomationFixture f;
+        const Operation inspection = f.inspection();
+        QJsonArray runs;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 8; ++i) {
+            OperationRun run;
+            run.id = QUuid::createUuid();
+            run.operationID = inspection.id;
+            run.startedAt = now.addSecs(-3600 * (i + 2));
+            run.finishedAt = run.startedAt.addSecs(12);
+            run.result = i % 2 ? OperationRun::Result::succeeded : OperationRun::Result::partial;
+            run.warningFindings = i % 2 ? 0 : 2;
+            run.actor = i == 0 ? "dorvel.with.a.long.name@example.org" : "dorvel";
+            runs.append(run.toJson());
+        }
+        QFile history(f.dir.filePath("automation-runs.json"));
+        QVERIFY(history.open(QIODevice::WriteOnly));
+        history.write(QJsonDocument(QJsonObject{{"runs", runs}}).toJson());
+        history.close();
+        f.makeStore();
+        QCOMPARE(f.inspection().id, inspection.id);
+        AutomationOperationDetailView page(f.inspection(), *f.store);
+        page.resize(1600, 1000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(labelTexts(page).contains("8 total"));
+        const QList<QLabel *> actors = page.findChildren<QLabel *>("runActor");
+        QCOMPARE(actors.size(), 6);
+        QCOMPARE(labelTexts(page).count("dorvel"), 5);
+        QCOMPARE(labelTexts(page).count("2h ago"), 1);
+        QVERIFY(labelTexts(page).contains("7h ago"));
+        QVERIFY(!labelTexts(page).contains("8h ago"));
+        for (QLabel *actor : actors)
+            QCOMPARE(actor->width(), 70);
+        QVERIFY(actors.first()->text().endsWith("…"));
+
+        QWidget *strip = page.findChild<QWidget *>("topStrip");
+        QCOMPARE(strip->height(), 2);
+        QCOMPARE(strip->width(), page.viewport()->width());
+        QVERIFY(strip->width() > 880);
+        QCOMPARE(strip->grab().toImage().pixelColor(strip->width() - 2, 1).name(), "#f87171");
+
+        auto *summary = page.findChild<QLabel *>("summary");
+        QLabel plain(f.inspection().summary);
+        plain.setFont(summary->font());
+        plain.setWordWrap(true);
+        const int lines = plain.heightForWidth(220) / plain.fontMetrics().lineSpacing();
+        QVERIFY(lines >= 2);
+        QVERIFY2(summary->heightForWidth(220) - plain.heightForWidth(220) >= 3 * (lines - 1),
+                 qPrintable(QString::number(summary->heightForWidth(220) - plain.heightForWidth(220))));
+        saveShot(page, "automation-detail-runs-1600x1000");
+        page.resize(1000, 650);
+        QTest::qWait(20);
+        saveShot(page, "automation-detail-runs-1000x650");
     }
 
     // Stop settles the run as cancelled at once; the status line says so and Stop is gone.

@@ -15,6 +15,7 @@
 #include "helm/ui/HelmChartInspectorPanel.h"
 #include "platform/ui/FlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
+#include "helm/ui/HelmLayoutProbes.h"
 #include "helm/ui/HelmMarkdownView.h"
 #include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
@@ -35,9 +36,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -469,8 +472,73 @@ private slots:
         }));
         view.hide();
         view.show();
-        QVERIFY(windowLines.size() >= 2);
+        QTRY_VERIFY(windowLines.size() >= 2);
         QVERIFY(windowLines.last().endsWith(u"widestHostingFitting.w=-1"_s));
+
+        // Every update of the table surveys the window again, once the update is done.
+        QTest::qWait(20);
+        windowLines.clear();
+        view.searchField()->setText(u"redis"_s);
+        QVERIFY(windowLines.isEmpty());
+        QTRY_COMPARE(windowLines.size(), 2);
+        QVERIFY(windowLines.first().startsWith(u"[HELM-WIN] root contentMinSize.w="_s));
+        QTest::qWait(20);
+        QCOMPARE(windowLines.size(), 2); // once for the update, however many parts it changed
+    }
+
+    // The window report: the window's sizes, then each scroll area, depth first with the last
+    // child first, and whether its document is wider than its clip by more than half a point.
+    void windowReportSurveysTheScrollAreas()
+    {
+        K8sPerfMonitor monitor;
+        monitor.setEnabled(true);
+        HelmLayoutProbes probes(&monitor);
+        QStringList windowLines, scrollLines;
+        TaggedLineCapture windowCapture(u"HELM-WIN", windowLines);
+        TaggedLineCapture scrollCapture(u"HELM-SCROLL", scrollLines);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *wide = new QScrollArea;
+        auto *document = new QWidget;
+        document->setFixedSize(900, 40);
+        wide->setWidget(document);
+        auto *fitting = new QScrollArea;
+        fitting->setWidgetResizable(true);
+        fitting->setWidget(new QWidget);
+        auto *bare = new QScrollArea;
+        column->addWidget(wide);
+        column->addWidget(fitting);
+        column->addWidget(bare);
+        window.resize(400, 300);
+        probes.windowReport(&window, u"root"_s); // not in a window yet
+        QVERIFY(windowLines.isEmpty() && scrollLines.isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        probes.windowReport(&window, u"root"_s);
+        QCOMPARE(windowLines.size(), 2);
+        QVERIFY(windowLines.first().startsWith(u"[HELM-WIN] root contentMinSize.w="_s));
+        QCOMPARE(windowLines.last(), u"[HELM-WIN] root widestHostingFitting.w=-1"_s);
+        QCOMPARE(scrollLines.size(), 3);
+        const auto clip = [](QScrollArea *area) { return QString::number(area->viewport()->width()); };
+        QCOMPARE(scrollLines[0], u"[HELM-SCROLL] #0 clip.w=%1 doc.frame.w=-1 doc.fitting.w=-1 doc.intrinsic.w=-1 "
+                                 u"docOverflowsClip=false"_s.arg(clip(bare)));
+        QVERIFY2(scrollLines[1].startsWith(u"[HELM-SCROLL] #1 clip.w=%1 doc.frame.w=%1 "_s.arg(clip(fitting)))
+                     && scrollLines[1].endsWith(u"docOverflowsClip=false"_s),
+                 qPrintable(scrollLines[1]));
+        QVERIFY2(scrollLines[2].startsWith(u"[HELM-SCROLL] #2 clip.w=%1 doc.frame.w=900 "_s.arg(clip(wide)))
+                     && scrollLines[2].endsWith(u"docOverflowsClip=true"_s),
+                 qPrintable(scrollLines[2]));
+
+        // Without scroll areas: the two window lines only.
+        QWidget plain;
+        plain.resize(200, 100);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        windowLines.clear();
+        scrollLines.clear();
+        probes.windowReport(&plain, u"root"_s);
+        QCOMPARE(windowLines.size(), 2);
+        QVERIFY(scrollLines.isEmpty());
     }
 
     void errorViewWhenNothingLoads()

@@ -141,7 +141,8 @@ private slots:
         SFTPAttachment orphan = a.w.state->files().sftpAttachments.value(first);
         orphan.lifecycle = SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
         a.w.state->files().setAttachment(first, orphan);
-        a.w.state->files().setAttachmentState(orphan.runtimeIdentity, SFTPState{"/var/log", {}});
+        // Its browser moved on before the terminal went.
+        a.w.state->files().recordSFTPPath("/var/log", orphan, a.w.state->tabs().tab(first)->session.id);
 
         const auto second = a.w.state->attachSFTP(a.terminal.id);
         QVERIFY(second && *second != first);

@@ -4,6 +4,7 @@
 
 #include "platform/ui/DismissableModal.h"
 #include "sessionimport/SSHImportState.h"
+#include "sessionimport/ui/ConfirmStepView.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/PreviewStepView.h"
 #include "platform/ui/RevealArea.h"
@@ -118,6 +119,69 @@ private slots:
                 close = button;
         close->click();
         QVERIFY(closed);
+    }
+
+    // The confirm step's numbers: rows valid, with errors, duplicates of saved sessions, and
+    // what the chosen duplicate handling makes of them. Ten rows: five new, three duplicates,
+    // two with errors (one of them also matching a saved session, which counts once, as an
+    // error).
+    void confirmNumbersFollowTheDuplicateHandling_data()
+    {
+        QTest::addColumn<DuplicateHandling>("mode");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("skip") << DuplicateHandling::skip << QList<int>{10, 8, 2, 3, 5, 0, 3};
+        QTest::newRow("create new") << DuplicateHandling::createNew << QList<int>{10, 8, 2, 3, 8, 0, 0};
+        QTest::newRow("update") << DuplicateHandling::update << QList<int>{10, 8, 2, 3, 5, 3, 0};
+    }
+    void confirmNumbersFollowTheDuplicateHandling()
+    {
+        QFETCH(DuplicateHandling, mode);
+        QFETCH(QList<int>, numbers);
+        QList<Session> saved;
+        for (const QString &host : {QStringLiteral("dup1"), QStringLiteral("dup2"), QStringLiteral("dup3")}) {
+            Session session = sessionIn(host, QStringLiteral("DEV"));
+            session.host = host;
+            session.port = 22;
+            session.username = QStringLiteral("ops");
+            saved << session;
+        }
+        SSHImportState state;
+        state.loadText(QStringLiteral("name,host,port,user\n"
+                                      "n1,new1,22,ops\nn2,new2,22,\nn3,new3,22,ops\nn4,new4,22,ops\nn5,new5,22,ops\n"
+                                      "d1,dup1,22,ops\nd2,dup2,22,ops\nd3,dup3,22,ops\n"
+                                      "e1,,22,ops\ne2,dup1,99999,ops"),
+                       QStringLiteral("hosts.csv"));
+        state.setDuplicateMode(mode);
+        state.rebuildPreviewRows(saved);
+        ImportPreviewRow failing = state.previewRows().last();
+        QVERIFY(!failing.isValid());
+        failing.status.isDuplicate = true; // an invalid row is never a duplicate
+        state.setRow(failing);
+        ConfirmStepView view(state, [saved] { return saved; });
+        const QStringList labels{QStringLiteral("Total rows in CSV"), QStringLiteral("Valid rows"),
+                                 QStringLiteral("Rows with errors (will skip)"), QStringLiteral("Duplicates detected"),
+                                 QStringLiteral("Will create"), QStringLiteral("Will update"), QStringLiteral("Will skip")};
+        const QStringList colours{QStringLiteral("#A0A0A0"), QStringLiteral("#34D399"), QStringLiteral("#F87171"),
+                                  QStringLiteral("#FB923C"), QStringLiteral("#34D399"), QStringLiteral("#60A5FA"),
+                                  QStringLiteral("#6E6E6E")};
+        const auto colourOf = [](QLabel *label) {
+            return label->palette().color(QPalette::WindowText).name().toUpper();
+        };
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            QLabel *number = view.findChild<QLabel *>(labels[i]);
+            QVERIFY2(number, qPrintable(labels[i]));
+            number->ensurePolished();
+            QCOMPARE(number->text(), QString::number(numbers[i]));
+            QCOMPARE(colourOf(number), numbers[i] > 0 ? colours[i] : QStringLiteral("#6E6E6E"));
+        }
+        SSHImportState empty;
+        ConfirmStepView none(empty, [] { return QList<Session>(); });
+        for (const QString &label : labels) {
+            QLabel *number = none.findChild<QLabel *>(label);
+            number->ensurePolished();
+            QCOMPARE(number->text(), QStringLiteral("0"));
+            QCOMPARE(colourOf(number), QStringLiteral("#6E6E6E"));
+        }
     }
 
     void rdpTitleAndDomain()

@@ -296,6 +296,27 @@ private slots:
         QCOMPARE(rowOf(content, u"Reason"_s)->value, QString());
         QCOMPARE(rowOf(content, u"Count"_s)->value, u"3"_s);
         QCOMPARE(rowOf(content, QString())->valueLines, 12);
+
+        // The subtitle: kind, namespace and name, only those present and not empty.
+        struct Subject {
+            std::optional<QString> kind, namespaceName, name, subtitle;
+        };
+        const QList<Subject> subjects{
+            {u"Pod"_s, u"shop"_s, u"web-1"_s, u"Pod / shop / web-1"_s},
+            {QString(), u"shop"_s, u"web-1"_s, u"shop / web-1"_s},
+            {u"Node"_s, QString(), u"n-1"_s, u"Node / n-1"_s},
+            {u"Pod"_s, u"shop"_s, QString(), u"Pod / shop"_s},
+            {std::nullopt, std::nullopt, u"web-1"_s, u"web-1"_s},
+            {QString(), QString(), QString(), std::nullopt},
+        };
+        for (const Subject &subject : subjects) {
+            kube::KubeEvent event;
+            event.involvedObject = kube::ObjectReference();
+            event.involvedObject->kind = subject.kind;
+            event.involvedObject->namespaceName = subject.namespaceName;
+            event.involvedObject->name = subject.name;
+            QCOMPARE(contentOf(K8sResource::events, &event).header.subtitle, subject.subtitle);
+        }
     }
 
     // A destructive action runs only through the action service, which asks first; without

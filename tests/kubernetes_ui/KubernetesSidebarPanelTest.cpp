@@ -1,3 +1,4 @@
+#include "PaintRecording.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/TwoLineText.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QPointer>
@@ -391,6 +393,62 @@ private slots:
             QVERIFY(QFontMetricsF(font).horizontalAdvance(got.last()) <= width);
         } else if (lines.size() == 2) {
             QCOMPARE(got.last(), lines.last());
+        }
+    }
+
+    // Every resource row has a T-joint in front of it, the last of its section an L-joint: the
+    // vertical stroke stops at the middle.
+    void treeBranchJoints_data()
+    {
+        QTest::addColumn<bool>("isLast");
+        QTest::newRow("T-joint") << false;
+        QTest::newRow("L-joint of the last row") << true;
+    }
+    void treeBranchJoints()
+    {
+        QFETCH(bool, isLast);
+        QImage image(30, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintTreeBranch(painter, QRectF(image.rect()), isLast, Qt::white);
+        painter.end();
+        const auto drawn = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) > 100; };
+        QVERIFY(drawn(12, 2));  // from the top
+        QVERIFY(drawn(20, 16)); // across at the middle, to the right edge less 2
+        QVERIFY(drawn(27, 16));
+        QVERIFY(!drawn(29, 16));
+        QCOMPARE(drawn(12, 24), !isLast);
+        QCOMPARE(drawn(12, 31), !isLast);
+    }
+
+    // A count shows in full, without grouping or cap; a count of 0 shows no capsule at all.
+    void countCapsules_data()
+    {
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << qsizetype(0) << QString();
+        QTest::newRow("below zero") << qsizetype(-3) << QString();
+        QTest::newRow("one") << qsizetype(1) << u"1"_s;
+        QTest::newRow("five digits") << qsizetype(12345) << u"12345"_s;
+    }
+    void countCapsules()
+    {
+        QFETCH(qsizetype, count);
+        QFETCH(QString, shown);
+        const QColor capsule(0x1C, 0x25, 0x35);
+        const QColor badge(0xF8, 0x71, 0x71);
+        QColor badgeFill = badge;
+        badgeFill.setAlphaF(0.15f);
+        K8sSectionHeaderRow header(K8sSection::workloads, true, false, [count] { return count; });
+        K8sResourceItemRow resource(K8sResource::pods, false, false, false, [&] { return K8sSidebarBadge{count, badge}; });
+        for (QWidget *row : {static_cast<QWidget *>(&header), static_cast<QWidget *>(&resource)}) {
+            row->resize(260, row->height());
+            PaintRecording painted(row->size());
+            row->render(&painted);
+            const QStringList texts = painted.texts();
+            QVERIFY2(texts.size() == (shown.isEmpty() ? 1 : 2), qPrintable(texts.join(u'|')));
+            QCOMPARE(texts.contains(shown), !shown.isEmpty());
+            QCOMPARE(painted.fills(row == &header ? capsule : badgeFill).size(), shown.isEmpty() ? 0 : 1);
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace obre;
 using namespace obre::test;
@@ -95,6 +96,17 @@ private slots:
         input.addButton()->click();
         input.removeToken(QStringLiteral("alice"));
         QCOMPARE(input.tokens(), (QStringList{"Alice", "bob"}));
+
+        // A chip's remove button takes every entry equal to it; the rest keep their order.
+        input.setTokens({"alice", "bob", "carol", "bob"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the chips of before
+        changed.clear();
+        input.resize(400, 120);
+        input.show();
+        QTest::mouseClick(input.findChild<QToolButton *>(QStringLiteral("RBACChipRemove:bob")), Qt::LeftButton);
+        QCOMPARE(input.tokens(), (QStringList{"alice", "carol"}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toStringList(), (QStringList{"alice", "carol"}));
     }
 
     void pickersSearchAndSayWhyTheyAreEmpty()

@@ -91,6 +91,27 @@ private slots:
         QTest::keyClick(card->resourceNames()->field(), Qt::Key_Return);
         QCOMPARE(sheet.form().rules.first().resourceNames, QStringList{"web"});
         QVERIFY(sheet.createButton()->isEnabled());
+        // A name typed but never added is not part of the rule, and is gone once the row folds.
+        card->resourceNames()->field()->setText(QStringLiteral("api"));
+        card->resourceNamesButton()->click();
+        QVERIFY(card->resourceNames()->isHidden());
+        card->resourceNamesButton()->click();
+        QVERIFY(card->resourceNames()->field()->text().isEmpty());
+        QCOMPARE(sheet.form().rules.first().resourceNames, QStringList{"web"});
+        // The "other…" field: 94 points with its padding, outlined orange while it has focus.
+        QCOMPARE(card->otherGroupField()->width(), 94);
+        const auto outline = [&] {
+            return card->otherGroupField()->grab().toImage().pixelColor(card->otherGroupField()->width() / 2, 0);
+        };
+        const QColor unfocused = outline();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        card->otherGroupField()->setFocus();
+        QTRY_VERIFY(card->otherGroupField()->hasFocus());
+        QTRY_VERIFY(outline().red() > outline().blue() + 30);
+        QVERIFY(unfocused.red() < unfocused.blue() + 10);
+        saveShot(sheet, QStringLiteral("rbac-role-sheet-other-group-focused"));
+        sheet.nameField()->setFocus();
 
         sheet.addRuleButton()->click();
         QCOMPARE(titles(sheet), (QStringList{"Rule 1", "Rule 2"}));

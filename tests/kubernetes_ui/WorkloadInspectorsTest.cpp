@@ -29,8 +29,7 @@ InspectorContent inspectedJson(K8sResource resource, const QByteArray &json)
 
 } // namespace
 
-// The DaemonSet, ReplicaSet, ReplicationController and Job inspectors: the health they show
-// is the one of the kinds' table rows.
+// The DaemonSet, ReplicaSet, ReplicationController and Job inspectors: the health they show.
 class WorkloadInspectorsTest : public QObject {
     Q_OBJECT
 
@@ -42,12 +41,16 @@ private slots:
         QTest::addColumn<QString>("dot");
         QTest::addColumn<QString>("figures");
 
-        // Daemon and replica sets share the workloads' verdict: every desired replica ready.
+        // Daemon and replica sets are healthy when they want at least one and have that many
+        // ready; one that wants none, or does not say, is amber.
         const auto ds = [](const char *status) {
             return QByteArray(R"({"metadata":{"name":"agent"},"status":)") + status + "}";
         };
-        QTest::newRow("daemon set without status") << K8sResource::daemonSets << QByteArray("{}") << "#34C759"
+        QTest::newRow("daemon set without status") << K8sResource::daemonSets << QByteArray("{}") << "#F59E0B"
                                                    << "Desired 0, Ready 0";
+        QTest::newRow("daemon set wanting none")
+            << K8sResource::daemonSets << ds(R"({"desiredNumberScheduled":0,"numberReady":0})") << "#F59E0B"
+            << "Desired 0, Ready 0";
         QTest::newRow("daemon set short")
             << K8sResource::daemonSets << ds(R"({"desiredNumberScheduled":3,"numberReady":2,"numberAvailable":2,"numberUnavailable":1})")
             << "#F59E0B" << "Desired 3, Ready 2, Available 2, Unavail 1";
@@ -60,7 +63,10 @@ private slots:
         QTest::newRow("replica set waiting")
             << K8sResource::replicaSets << QByteArray(R"({"spec":{"replicas":3}})") << "#F59E0B" << "Desired 3, Ready 0";
         QTest::newRow("replica set scaled to zero")
-            << K8sResource::replicaSets << QByteArray(R"({"spec":{"replicas":0}})") << "#34C759" << "Desired 0, Ready 0";
+            << K8sResource::replicaSets << QByteArray(R"({"spec":{"replicas":0}})") << "#F59E0B" << "Desired 0, Ready 0";
+        QTest::newRow("replica set ready")
+            << K8sResource::replicaSets << QByteArray(R"({"spec":{"replicas":2},"status":{"readyReplicas":2}})")
+            << "#34C759" << "Desired 2, Ready 2";
         // The controllers' rows want exactly the desired count, and at least one.
         const auto rc = [](int replicas, int ready) {
             return QStringLiteral(R"({"spec":{"replicas":%1},"status":{"replicas":%1,"readyReplicas":%2,"availableReplicas":%2}})")

@@ -17,6 +17,8 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
+#include "modules/AppStateServices.h"
+#include "console/AppLogger.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesLogsPanel.h"
@@ -159,8 +161,14 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *nodesCard = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(0);
+        QCOMPARE(nodesCard->toolTip(), QStringLiteral("Open Nodes"));
+        QCOMPARE(view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(5)->toolTip(),
+                 QStringLiteral("Open CrashLoop"));
+        // A card opens its kind's whole table: a filter typed before is cleared.
+        view.state().setFilterText(QStringLiteral("gpu"));
         QTest::mouseClick(nodesCard, Qt::LeftButton);
         QCOMPARE(view.state().selectedResource(), K8sResource::nodes);
+        QCOMPARE(view.state().filterText(), QString());
         view.state().select(K8sResource::overview);
         // The crash-looping pod is listed as a compact row with the red border.
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
@@ -602,6 +610,31 @@ private slots:
         QTest::keyClick(palette(view)->searchField(), Qt::Key_Escape);
         QTRY_VERIFY(!palette(view));
         QCOMPARE(view.state().selectedResource(), K8sResource::roles);
+    }
+
+    // In a window, "Toggle Debug Console" shows or hides the window's console.
+    void paletteTogglesTheWindowsConsole()
+    {
+        WorkspaceFixture f;
+        AppStateServices window;
+        window.kubernetesStore = &f.store;
+        window.logger = &AppLogger::shared();
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.toggleDebugConsole = KubernetesClusterWorkspaceView::windowServices(window, {}).toggleDebugConsole;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->resize(1200, 760);
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        const bool shown = AppLogger::shared().isVisible();
+        for (const bool expected : {!shown, shown}) {
+            QTest::keyClick(f.view.get(), Qt::Key_K, Qt::ControlModifier);
+            QVERIFY(palette(*f.view));
+            QTest::keyClicks(palette(*f.view)->searchField(), QStringLiteral("debug console"));
+            QCOMPARE(palette(*f.view)->selection().selected()->title, QStringLiteral("Toggle Debug Console"));
+            QTest::keyClick(palette(*f.view)->searchField(), Qt::Key_Return);
+            QCOMPARE(AppLogger::shared().isVisible(), expected);
+            QTRY_VERIFY(!palette(*f.view));
+        }
     }
 
     void drawerDragIsClamped_data()

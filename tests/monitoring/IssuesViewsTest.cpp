@@ -8,6 +8,7 @@
 #include "issues/ui/IssuesSidebarPanel.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -21,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -382,7 +384,8 @@ private slots:
     }
 
     // A row keeps its painted line from paint to paint; what it draws still follows its
-    // issue, its ignored state, the hover and the column widths.
+    // issue, its ignored state, the hover and the column widths. Its background and border:
+    // plain, under the pointer, and expanded (whether or not the pointer is over it).
     void rowPaintFollowsTheIssueAndTheColumns()
     {
         IssueColumnWidths widths;
@@ -390,6 +393,24 @@ private slots:
         IssueRowView row(issue, false, viewsT0, widths, {});
         row.resize(1000, 44);
         const auto painted = [&row] { return row.grab().toImage(); };
+        // Over black, so that the translucent amber shows as it is mixed.
+        const auto looks = [&row] {
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            row.render(&image, {}, {}, QWidget::DrawChildren);
+            return std::pair{image.pixelColor(5, 22), image.pixelColor(0, 22)};
+        };
+        const auto near = [](const QColor &seen, const QColor &expected, int tolerance) {
+            return std::abs(seen.red() - expected.red()) <= tolerance
+                && std::abs(seen.green() - expected.green()) <= tolerance
+                && std::abs(seen.blue() - expected.blue()) <= tolerance;
+        };
+        const auto expectLook = [&](const char *state, const QColor &fill, const QColor &border, int tolerance) {
+            const auto [seenFill, seenBorder] = looks();
+            QVERIFY2(near(seenFill, fill, tolerance), qPrintable(u"%1: background %2"_s.arg(state, seenFill.name())));
+            QVERIFY2(near(seenBorder, border, tolerance), qPrintable(u"%1: border %2"_s.arg(state, seenBorder.name())));
+        };
+        expectLook("plain", QColor(u"#191A1B"_s), QColor(u"#34373F"_s), 0);
         const QImage first = painted();
         QCOMPARE(painted(), first);
         AppIssue renamed = issue;
@@ -406,8 +427,21 @@ private slots:
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(&row, &enter);
         QVERIFY(painted() != first);
+        expectLook("hovered", QColor(u"#33373E"_s), QColor(u"#484D57"_s), 0);
+        // Amber at 9 % over black, and its border at 35 % over the edge of that fill.
+        const QColor amberFill(22, 14, 1), amberBorder(97, 62, 4);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(500, 20));
+        QVERIFY(row.isExpanded());
+        expectLook("expanded under the pointer", amberFill, amberBorder, 5);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&row, &leave);
+        expectLook("expanded", amberFill, amberBorder, 5);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(500, 20));
+        QVERIFY(!row.isExpanded());
+        QCoreApplication::processEvents(); // the expanded part goes
+        row.layout()->activate();
+        row.resize(1000, 44);
+        expectLook("collapsed again", QColor(u"#191A1B"_s), QColor(u"#34373F"_s), 0);
         QCOMPARE(painted(), first);
 
         widths.resize(IssueSortColumn::date, -60);
@@ -416,6 +450,63 @@ private slots:
         QCOMPARE(painted(), first);
         row.resize(700, 44);
         QCOMPARE(painted().width(), 700);
+    }
+
+    // A click opens the row over 0.15 s, easing in and out: the part under the line comes
+    // down while the background turns amber; a second click folds it away the same way. The
+    // details are listed by key in code-point order (upper case first); without details only
+    // the message shows.
+    void clickExpandsOverAMomentAndListsTheDetails()
+    {
+        IssueColumnWidths widths;
+        AppIssue issue = viewIssue(1, IssueSeverity::critical);
+        issue.details = {{u"zone"_s, u"eu-1a"_s}, {u"Pod"_s, u"web-7f"_s}, {u"node"_s, u"n-3"_s}};
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *row = new IssueRowView(issue, false, viewsT0, widths, {}, &page);
+        column->addWidget(row);
+        column->addStretch(1);
+        page.resize(1000, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(row->expansion().motion().durationMs, 150);
+        QCOMPARE(row->expansion().motion().curve, Motion::Curve::easeInOut);
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 20)); // between cells counts too
+        QVERIFY(row->isExpanded());
+        QVERIFY(row->expansion().isMoving());
+        auto *part = row->findChild<RevealArea *>(u"expandedPart"_s);
+        QVERIFY(part);
+        QCOMPARE(part->shown().motion().durationMs, 150);
+        QVERIFY(part->shown().isMoving());
+        QTRY_VERIFY(!row->expansion().isMoving() && !part->shown().isMoving());
+        QCOMPARE(row->expansion().number(), 1.0);
+        QTRY_VERIFY(row->height() > 44 + part->content()->findChild<QLabel *>(u"message"_s)->height());
+
+        QList<QLabel *> values;
+        for (QLabel *label : part->findChildren<QLabel *>(QRegularExpression(u"^detail\\."_s)))
+            values << label;
+        std::ranges::sort(values, {}, [](QLabel *label) { return label->mapTo(label->window(), QPoint()).y(); });
+        QStringList order;
+        for (QLabel *label : values)
+            order << label->objectName().mid(7);
+        QCOMPARE(order, (QStringList{u"Pod"_s, u"node"_s, u"zone"_s}));
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 20));
+        QVERIFY(!row->isExpanded());
+        QVERIFY(row->expansion().isMoving());
+        QVERIFY(row->findChild<RevealArea *>(u"expandedPart"_s)); // folding, not gone at once
+        QTRY_VERIFY(!row->findChild<RevealArea *>(u"expandedPart"_s));
+        QCOMPARE(row->expansion().number(), 0.0);
+
+        issue.details.clear();
+        row->setIssue(issue, false, viewsT0);
+        row->setExpanded(true); // as the page restores it: at once
+        QVERIFY(!row->expansion().isMoving());
+        part = row->findChild<RevealArea *>(u"expandedPart"_s);
+        QVERIFY(part && !part->shown().isMoving());
+        QVERIFY(part->findChildren<QLabel *>(QRegularExpression(u"^detail\\."_s)).isEmpty());
+        QCOMPARE(part->findChild<QLabel *>(u"message"_s)->text(), u"Message 1"_s);
     }
 
     void dividersResizeTheirColumnOnRelease()
@@ -592,11 +683,20 @@ private slots:
         page.resize(1280, 800);
         page.show();
         settle();
-        QTest::mouseClick(page.findChild<QWidget *>(u"IssueRow.issue-1"_s), Qt::LeftButton, {}, QPoint(400, 20));
+        auto *open = static_cast<IssueRowView *>(page.findChild<QWidget *>(u"IssueRow.issue-1"_s));
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(400, 20));
+        QTRY_VERIFY(!open->expansion().isMoving());
         settle();
         const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
         if (!shots.isEmpty())
             page.grab().save(shots + u"/issues-page.png"_s);
+        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar.
+        for (const QSize size : {QSize(740, 650), QSize(1340, 1000)}) {
+            page.resize(size);
+            settle();
+            QTest::qWait(20);
+            shootPage(page, u"issues-page-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
         IssuesSidebarPanel panel(rig.store, rig.filters);
         panel.resize(260, 640);
         panel.show();

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QEnterEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -317,7 +318,27 @@ private slots:
         QCOMPARE(rig.navigation().selectedMonitoringSection(), S::overview);
         QCOMPARE(rig.navigation().sidebarSection(), SidebarSection::monitoring);
         QVERIFY(row->isSelected());
+        // The background: clear, "#33373E" under the pointer, "#34373F" at 50 % while selected;
+        // selection wins over the pointer.
+        const auto background = [row] {
+            QImage image(row->size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            row->render(&image, {}, {}, QWidget::DrawChildren);
+            return image.pixelColor(14, 4);
+        };
+        const auto isSelectionFill = [](const QColor &seen) {
+            return std::abs(seen.alpha() - 128) <= 2 && std::abs(seen.red() - 0x34) <= 2
+                && std::abs(seen.green() - 0x37) <= 2 && std::abs(seen.blue() - 0x3F) <= 2;
+        };
+        QVERIFY2(isSelectionFill(background()), qPrintable(background().name(QColor::HexArgb)));
+        QEnterEvent enter(QPointF(14, 4), QPointF(14, 4), QPointF(14, 4));
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY2(isSelectionFill(background()), qPrintable(background().name(QColor::HexArgb)));
         rig.state->openMonitoring(MonitoringTarget::global(), S::issues);
+        QCOMPARE(background().name(), u"#33373e"_s);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QCOMPARE(background().alpha(), 0);
         QVERIFY(!row->isSelected());
         QVERIFY(static_cast<MonitoringRowButton *>(sidebar.rowFor(MonitoringTarget::global()))->isSelected());
     }

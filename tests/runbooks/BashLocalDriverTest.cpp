@@ -12,6 +12,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -82,7 +83,7 @@ private slots:
         QFETCH(QString, value);
         RunbookDriverRequest r = request({});
         const auto filled = fillScriptPlaceholders(HostilePlaces::script(m_hostile), r.target,
-                                                   {{QStringLiteral("v"), value}}, {});
+                                                   HostilePlaces::inputs(value), {});
         QVERIFY(filled);
         r.scriptBody = filled->script;
         r.scriptVariables = filled->variables;
@@ -90,6 +91,50 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
         QCOMPARE(run->events.last(), RunbookDriverEvent::finished(0, std::nullopt));
         QVERIFY(HostilePlaces::checkAndClear(m_hostile, value));
+    }
+
+    // Where bash evaluates a word, a value that would run is refused with the line it stands
+    // on; what fills is run by real bash, and nothing of it ever runs. A value fit for the place
+    // fills and runs cleanly.
+    void valuesNeverRunWhereBashEvaluatesThem_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("fit");
+        for (const EvaluatedPlaces::Place &place : EvaluatedPlaces::places())
+            QTest::newRow(place.name) << place.script << place.fit;
+    }
+    void valuesNeverRunWhereBashEvaluatesThem()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, fit);
+        QFile::remove(HostilePlaces::marker(m_hostile)); // what an earlier row left
+        const QString body = QStringLiteral("cd %1 || exit 9\n").arg(shellQuoted(m_hostile)) + script + u'\n';
+        const qsizetype line = body.left(body.indexOf(QStringLiteral("{{input.v}}"))).count(u'\n') + 1;
+        const auto runFilled = [&](const RunbookFilledScript &filled) {
+            RunbookDriverRequest r = request(filled.script, 20);
+            r.scriptVariables = filled.variables;
+            auto run = start(r);
+            const bool ended = QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs);
+            return ended ? run->events.last().exitCode : std::optional<qint32>(-1);
+        };
+        for (const QString &value : EvaluatedPlaces::values(m_hostile)) {
+            const auto filled = fillScriptPlaceholders(body, request({}).target, {{QStringLiteral("v"), value}}, {});
+            if (!filled) {
+                QVERIFY2(filled.error().located().startsWith(QStringLiteral("line %1: {{input.v}} stands in ").arg(line)),
+                         qPrintable(filled.error().located()));
+                continue;
+            }
+            runFilled(*filled);
+            QVERIFY2(!QFile::exists(HostilePlaces::marker(m_hostile)), qPrintable(u"the value ran: "_s + value));
+        }
+        const auto filled = fillScriptPlaceholders(body, request({}).target, {{QStringLiteral("v"), fit}}, {});
+        if (fit.isEmpty()) {
+            QVERIFY(!filled);
+            QCOMPARE(filled.error().kind, RunbookPlaceholderError::Case::runsAsCode);
+            return;
+        }
+        QVERIFY2(filled, qPrintable(filled ? QString() : filled.error().located()));
+        QCOMPARE(runFilled(*filled), std::optional<qint32>(0));
     }
 
     // The step sees only its own variables and secrets, runs in a 0700 folder of its own, and

@@ -313,7 +313,7 @@ private slots:
         const QString folder = makeTestFolder(QStringLiteral("rb-ssh-hostile"));
         for (const QString &value : HostilePlaces::values(folder)) {
             const auto filled = fillScriptPlaceholders(HostilePlaces::script(folder), r.target,
-                                                       {{QStringLiteral("v"), value}}, {});
+                                                       HostilePlaces::inputs(value), {});
             QVERIFY(filled);
             auto placed = request(filled->script);
             placed.scriptVariables = filled->variables;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +53,14 @@ inline QString script(const QString &folder)
                             "cat > heredoc-tabs <<-EOF\n\t<{{input.v}}>\n\tEOF\n"
                             "printf '%s' \"$(printf '%s' {{input.v}})\" > substitution\n"
                             "printf '%s' \"`printf '%s' {{input.v}}`\" > backticks\n"
-                            "x={{input.v}}; printf '%s' \"$x\" > assignment\n");
+                            "x={{input.v}}; printf '%s' \"$x\" > assignment\n"
+                            "printf '%s' \"$(( {{input.n}} + 1 ))\" > arithmetic\n");
+}
+
+// The values the script is run with: the hostile one, and a number for its arithmetic.
+inline QMap<QString, QString> inputs(const QString &value)
+{
+    return {{QStringLiteral("v"), value}, {QStringLiteral("n"), QStringLiteral("41")}};
 }
 
 // The file of each place and what it must hold for the value.
@@ -71,7 +79,8 @@ inline QList<std::pair<QString, QByteArray>> expected(const QString &value)
             {QStringLiteral("heredoc-tabs"), '<' + v + ">\n"},
             {QStringLiteral("substitution"), substituted.toUtf8()},
             {QStringLiteral("backticks"), substituted.toUtf8()},
-            {QStringLiteral("assignment"), v}};
+            {QStringLiteral("assignment"), v},
+            {QStringLiteral("arithmetic"), "42"}};
 }
 
 // Every place got the value as data and nothing ran; the folder is emptied for the next value.
@@ -93,5 +102,136 @@ inline bool checkAndClear(const QString &folder, const QString &value)
 }
 
 } // namespace HostilePlaces
+
+// Places where bash does more with a word than read it: arithmetic, a variable's name, a
+// descriptor, a command's text, an option; directly or through a variable, an argument, a
+// pipe or a substitution the value goes into. Each is a script of its own run in the folder,
+// with a value fit for the place (none where no value is) that must fill and run cleanly.
+namespace EvaluatedPlaces {
+
+struct Place {
+    const char *name;
+    QString script;
+    QString fit; // empty: the place takes no value
+};
+
+inline QList<Place> places()
+{
+    return {
+        // arithmetic, a value's own place
+        {"substring offset", QStringLiteral("x=abcd; echo \"${x:{{input.v}}}\""), QStringLiteral("1")},
+        {"substring length", QStringLiteral("x=abcd; echo ${x:0:{{input.v}}}"), QStringLiteral("2")},
+        {"slice of an array", QStringLiteral("a=(a b c); echo \"${a[@]:{{input.v}}}\""), QStringLiteral("1")},
+        {"let", QStringLiteral("let n={{input.v}}; echo \"$n\""), QStringLiteral("3")},
+        {"declare -i", QStringLiteral("declare -i n={{input.v}}"), QStringLiteral("3")},
+        {"typeset -i, then assigned", QStringLiteral("typeset -i n; n={{input.v}}"), QStringLiteral("3")},
+        {"appended to an integer", QStringLiteral("declare -i n=1; n+={{input.v}}"), QStringLiteral("3")},
+        {"local -i", QStringLiteral("f() { local -i n={{input.v}}; }; f"), QStringLiteral("3")},
+        {"integer declared after", QStringLiteral("n={{input.v}}; declare -i n; n+=1"), QStringLiteral("3")},
+        {"arithmetic expansion", QStringLiteral("echo $(( {{input.v}} + 1 ))"), QStringLiteral("1")},
+        {"arithmetic in quotes", QStringLiteral("echo \"$(( {{input.v}} ))\""), QStringLiteral("1")},
+        {"old arithmetic", QStringLiteral("echo $[ {{input.v}} ]"), QStringLiteral("1")},
+        {"arithmetic command", QStringLiteral("(( n = {{input.v}} )); echo \"$n\""), QStringLiteral("1")},
+        {"arithmetic for", QStringLiteral("for (( i = {{input.v}}; i < 3; i++ )); do :; done"), QStringLiteral("1")},
+        {"subscript", QStringLiteral("a=(x y); echo \"${a[{{input.v}}]}\""), QStringLiteral("1")},
+        {"subscript assigned", QStringLiteral("a[{{input.v}}]=x"), QStringLiteral("1")},
+        {"subscript in a list", QStringLiteral("a=([{{input.v}}]=x)"), QStringLiteral("1")},
+        {"length of an element", QStringLiteral("a=(x y); echo \"${#a[{{input.v}}]}\""), QStringLiteral("1")},
+        {"numeric test", QStringLiteral("[[ {{input.v}} -eq 1 ]] || true"), QStringLiteral("1")},
+        {"numeric test, quoted", QStringLiteral("[[ 5 -gt \"{{input.v}}\" ]] || true"), QStringLiteral("1")},
+        {"descriptor", QStringLiteral("echo hi >&{{input.v}}"), QStringLiteral("1")},
+        {"descriptor read", QStringLiteral("exec 3</dev/null; cat <&{{input.v}}"), QStringLiteral("3")},
+        {"RANDOM", QStringLiteral("RANDOM={{input.v}}"), QStringLiteral("3")},
+        {"OPTIND", QStringLiteral("OPTIND={{input.v}}"), QStringLiteral("1")},
+        // arithmetic, through what holds the value
+        {"variable in arithmetic", QStringLiteral("x={{input.v}}; echo $(( x + 1 ))"), QStringLiteral("1")},
+        {"variable in a numeric test", QStringLiteral("x={{input.v}}; [[ $x -gt 0 ]] || true"), QStringLiteral("1")},
+        {"function argument", QStringLiteral("f() { echo $(( $1 + 1 )); }; f {{input.v}}"), QStringLiteral("1")},
+        {"loop variable", QStringLiteral("for x in {{input.v}}; do echo $(( x )); done"), QStringLiteral("1")},
+        {"here-string read", QStringLiteral("read -r n <<< {{input.v}}; echo $(( n ))"), QStringLiteral("1")},
+        {"pipe into a loop", QStringLiteral("echo {{input.v}} | while read -r n; do echo $(( n )); done"),
+         QStringLiteral("1")},
+        {"substitution's output", QStringLiteral("x=$(echo {{input.v}}); echo $(( x ))"), QStringLiteral("1")},
+        {"default assigned", QStringLiteral(": \"${x:={{input.v}}}\"; echo $(( x ))"), QStringLiteral("1")},
+        // names
+        {"test -v", QStringLiteral("test -v {{input.v}} || true"), QStringLiteral("HOME")},
+        {"[ -v ]", QStringLiteral("[ -v {{input.v}} ] || true"), QStringLiteral("HOME")},
+        {"[[ -v ]]", QStringLiteral("[[ -v {{input.v}} ]] || true"), QStringLiteral("HOME")},
+        {"printf -v", QStringLiteral("printf -v {{input.v}} %s x"), QStringLiteral("n")},
+        {"unset", QStringLiteral("unset {{input.v}}"), QStringLiteral("n")},
+        {"read", QStringLiteral("read -r {{input.v}} <<< x"), QStringLiteral("n")},
+        {"read -a", QStringLiteral("read -ra {{input.v}} <<< x"), QStringLiteral("n")},
+        {"mapfile", QStringLiteral("mapfile -t {{input.v}} < /dev/null"), QStringLiteral("n")},
+        {"getopts", QStringLiteral("getopts ab {{input.v}} || true"), QStringLiteral("n")},
+        {"wait -p", QStringLiteral("sleep 0 & wait -n -p {{input.v}}"), QStringLiteral("n")},
+        {"nameref", QStringLiteral("declare -n r={{input.v}}; echo \"$r\""), QStringLiteral("HOME")},
+        {"declared name", QStringLiteral("declare {{input.v}}"), QStringLiteral("n")},
+        {"exported name", QStringLiteral("export {{input.v}}"), QStringLiteral("n")},
+        {"indirection", QStringLiteral("x={{input.v}}; echo \"${!x}\""), QStringLiteral("HOME")},
+        {"indirection written", QStringLiteral("echo \"${!{{input.v}}}\""), QString()},
+        // code
+        {"eval", QStringLiteral("eval {{input.v}}"), QString()},
+        {"eval of a variable", QStringLiteral("x={{input.v}}; eval \"$x\""), QString()},
+        {"source", QStringLiteral("source {{input.v}}"), QString()},
+        {"trap", QStringLiteral("trap {{input.v}} EXIT"), QString()},
+        {"command name", QStringLiteral("{{input.v}} hi"), QString()},
+        {"exec", QStringLiteral("exec {{input.v}}"), QString()},
+        {"coproc", QStringLiteral("coproc {{input.v}}"), QString()},
+        {"bash -c", QStringLiteral("bash -c {{input.v}}"), QString()},
+        {"pipe into bash", QStringLiteral("echo {{input.v}} | bash"), QString()},
+        {"here-document into bash", QStringLiteral("bash <<EOF\necho {{input.v}}\nEOF"), QString()},
+        {"here-document piped into sh", QStringLiteral("cat <<EOF | sh\necho {{input.v}}\nEOF"), QString()},
+        {"file bash runs", QStringLiteral("bash < {{input.v}}"), QString()},
+        {"sudo bash -c", QStringLiteral("sudo -n bash -c {{input.v}}"), QString()},
+        {"xargs sh -c", QStringLiteral("echo {{input.v}} | xargs sh -c"), QString()},
+        {"find -exec", QStringLiteral("find . -maxdepth 0 -exec {{input.v}} \\;"), QString()},
+        {"prompt expansion", QStringLiteral("x={{input.v}}; echo \"${x@P}\""), QString()},
+        {"PS4", QStringLiteral("PS4={{input.v}}; set -x; :"), QString()},
+        {"alias", QStringLiteral("alias x={{input.v}}"), QString()},
+        {"compgen -W", QStringLiteral("compgen -W {{input.v}}"), QString()},
+        {"mapfile callback", QStringLiteral("mapfile -C {{input.v}} -c 1 x <<< a"), QString()},
+        {"ssh option", QStringLiteral("ssh -o {{input.v}} -o BatchMode=yes 127.0.0.1 true"), QString()},
+        {"ssh remote command", QStringLiteral("ssh -o BatchMode=yes 127.0.0.1 \"echo {{input.v}}\""), QString()},
+        {"kubectl exec sh -c", QStringLiteral("kubectl exec pod/a -- sh -c {{input.v}}"), QString()},
+        {"docker exec sh -c", QStringLiteral("docker exec -u root web sh -c {{input.v}}"), QString()},
+        // options: a value may not start one
+        {"option of a program", QStringLiteral("grep -q {{input.v}} /dev/null || true"), QStringLiteral("x")},
+        {"printf's format", QStringLiteral("printf {{input.v}} > /dev/null"), QStringLiteral("x")},
+        {"operand of [", QStringLiteral("[ {{input.v}} = x ] || true"), QStringLiteral("x")},
+        // data, whatever the value
+        {"bash -c with an argument", QStringLiteral("bash -c 'printf %s \"$1\" > /dev/null' _ {{input.v}}"),
+         QStringLiteral("x")},
+        {"case word", QStringLiteral("case {{input.v}} in x) ;; esac"), QStringLiteral("x")},
+        {"case pattern", QStringLiteral("case x in {{input.v}}) ;; esac"), QStringLiteral("x")},
+        {"glob", QStringLiteral("echo *{{input.v}}* > /dev/null"), QStringLiteral("x")},
+        {"pattern of [[ ]]", QStringLiteral("[[ x == {{input.v}} ]] || true"), QStringLiteral("x")},
+        {"regex of [[ ]]", QStringLiteral("[[ x =~ {{input.v}} ]] || true"), QStringLiteral("x")},
+        {"here-string", QStringLiteral("cat <<< {{input.v}} > /dev/null"), QStringLiteral("x")},
+        {"pattern removed", QStringLiteral("x=abc; echo \"${x#{{input.v}}}\""), QStringLiteral("a")},
+        {"replacement", QStringLiteral("x=abc; echo \"${x/b/{{input.v}}}\""), QStringLiteral("x")},
+        {"process substitution", QStringLiteral("cat <(echo {{input.v}}) > /dev/null"), QStringLiteral("x")},
+        {"associative key", QStringLiteral("declare -A m; m[{{input.v}}]=1; echo \"${m[{{input.v}}]}\""),
+         QStringLiteral("x")},
+    };
+}
+
+// Values that run as code where bash evaluates them, or that begin an option or name an
+// operator; and the values that run as code in text (HostilePlaces::values).
+inline QStringList values(const QString &folder)
+{
+    const QString m = HostilePlaces::marker(folder);
+    return QStringList{
+               QStringLiteral("a[$(touch %1)]").arg(m),
+               QStringLiteral("x[`touch %1`]").arg(m),
+               QStringLiteral("1+a[$(touch %1)]").arg(m),
+               QStringLiteral("n[$(touch %1)]=1").arg(m),
+               QStringLiteral("-oProxyCommand=touch %1").arg(m),
+               QStringLiteral("-v"),
+               QStringLiteral("touch %1").arg(m),
+           }
+           + HostilePlaces::values(folder);
+}
+
+} // namespace EvaluatedPlaces
 
 } // namespace obre::test

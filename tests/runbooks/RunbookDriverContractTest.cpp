@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 using Inputs = QMap<QString, QString>;
 Q_DECLARE_METATYPE(RunbookResolvedTarget)
@@ -273,35 +274,35 @@ private slots:
         QTest::addColumn<Inputs>("inputs");
         QTest::addColumn<QString>("expected");
         const Inputs none;
-        QTest::newRow("session") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
+        QTest::newRow("session") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
                                  << sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222)) << none
-                                 << QStringLiteral("<web one> <web-1.example> <deploy> <2222> <staging> {{cluster.name}}");
+                                 << QStringLiteral("echo <web one> <web-1.example> <deploy> <2222> <staging> {{cluster.name}}");
         QTest::newRow("cluster") << QStringLiteral("{{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
                                  << clusterRunTarget(QStringLiteral("payments")) << none
                                  << QStringLiteral("{{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
-        QTest::newRow("default namespace") << QStringLiteral("{{cluster.namespace}}") << localRunTarget() << none
-                                           << QStringLiteral("<default>");
-        QTest::newRow("local") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
+        QTest::newRow("default namespace") << QStringLiteral("echo {{cluster.namespace}}") << localRunTarget() << none
+                                           << QStringLiteral("echo <default>");
+        QTest::newRow("local") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
                                << localRunTarget() << none
-                               << QStringLiteral("<this computer> {{host.hostname}} {{host.port}} <dev>");
-        QTest::newRow("quote") << QStringLiteral("{{input.region}} {{region}} {{param.region}}") << localRunTarget()
+                               << QStringLiteral("echo <this computer> {{host.hostname}} {{host.port}} <dev>");
+        QTest::newRow("quote") << QStringLiteral("echo {{input.region}} {{region}} {{param.region}}") << localRunTarget()
                                << Inputs{{QStringLiteral("region"), QStringLiteral("it's")}}
-                               << QStringLiteral("<it's> {{region}} {{param.region}}");
+                               << QStringLiteral("echo <it's> {{region}} {{param.region}}");
         QTest::newRow("empty value") << QStringLiteral("x={{input.a}}") << localRunTarget()
                                      << Inputs{{QStringLiteral("a"), QString()}} << QStringLiteral("x=<>");
         QTest::newRow("not expanded again")
-            << QStringLiteral("{{input.a}} {{input.b}}") << localRunTarget()
+            << QStringLiteral("echo {{input.a}} {{input.b}}") << localRunTarget()
             << Inputs{{QStringLiteral("a"), QStringLiteral("{{input.b}}")}, {QStringLiteral("b"), QStringLiteral("$(id)")}}
-            << QStringLiteral("<{{input.b}}> <$(id)>");
+            << QStringLiteral("echo <{{input.b}}> <$(id)>");
         Session hostileName = demoSession();
         hostileName.name = QStringLiteral("x; rm -rf ~ `id` $(id) 'q'");
         QTest::newRow("hostile session name") << QStringLiteral("echo {{host.name}}") << sessionRunTarget(hostileName) << none
                                               << QStringLiteral("echo <x; rm -rf ~ `id` $(id) 'q'>");
         QTest::newRow("unclosed") << QStringLiteral("{{input.a {{host.name}}") << localRunTarget() << none
                                   << QStringLiteral("{{input.a <this computer>");
-        QTest::newRow("one variable per placeholder") << QStringLiteral("{{input.a}}{{input.a}}") << localRunTarget()
+        QTest::newRow("one variable per placeholder") << QStringLiteral("echo {{input.a}}{{input.a}}") << localRunTarget()
                                                       << Inputs{{QStringLiteral("a"), QStringLiteral("1")}}
-                                                      << QStringLiteral("<1><1>");
+                                                      << QStringLiteral("echo <1><1>");
     }
 
     void placeholders()
@@ -341,6 +342,15 @@ private slots:
         QTest::newRow("array subscript") << QStringLiteral("echo \"${a[{{input.v}}]}\"") << QString();
         QTest::newRow("after a quoted here-document") << QStringLiteral("cat <<'EOF'\n$x\nEOF\necho {{input.v}}")
                                                       << QStringLiteral("cat <<'EOF'\n$x\nEOF\necho \"${OBRE_V_1}\"");
+        QTest::newRow("substring offset") << QStringLiteral("echo \"${s:{{input.v}}}\"") << QString();
+        QTest::newRow("let") << QStringLiteral("let n={{input.v}}") << QString();
+        QTest::newRow("integer variable") << QStringLiteral("declare -i n; n={{input.v}}") << QString();
+        QTest::newRow("descriptor") << QStringLiteral("echo hi >&{{input.v}}") << QString();
+        QTest::newRow("eval") << QStringLiteral("eval {{input.v}}") << QString();
+        QTest::newRow("name read assigns") << QStringLiteral("read -r {{input.v}}")
+                                           << QStringLiteral("read -r \"${OBRE_V_1}\"");
+        QTest::newRow("default value") << QStringLiteral("echo ${a:-{{input.v}}}")
+                                       << QStringLiteral("echo ${a:-\"${OBRE_V_1}\"}");
     }
     void placeholderReferences()
     {
@@ -355,6 +365,69 @@ private slots:
         QVERIFY(filled);
         QCOMPARE(filled->script, expected);
         QCOMPARE(filled->variables, (QMap<QString, QString>{{QStringLiteral("OBRE_V_1"), QStringLiteral("x")}}));
+    }
+
+    // A kubectl line is split as a program's arguments before the values go in: a value stays
+    // one word whatever it holds, and may not begin an option the line did not write.
+    void commandWords_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("words"); // empty: refused
+        const QString hostile = QStringLiteral("two words; $(touch x) 'q' \"${OBRE_V_1}\"");
+        QTest::newRow("a word of its own") << QStringLiteral("kubectl get pods -n {{input.v}}") << hostile
+                                           << QStringList{u"kubectl"_s, u"get"_s, u"pods"_s, u"-n"_s, hostile};
+        QTest::newRow("inside a word") << QStringLiteral("kubectl annotate pod/a note={{input.v}}") << hostile
+                                       << QStringList{u"kubectl"_s, u"annotate"_s, u"pod/a"_s, u"note="_s + hostile};
+        QTest::newRow("inside quotes") << QStringLiteral("kubectl annotate pod/a \"note={{input.v}} x\"") << hostile
+                                       << QStringList{u"kubectl"_s, u"annotate"_s, u"pod/a"_s, u"note="_s + hostile + u" x"_s};
+        QTest::newRow("an option written") << QStringLiteral("kubectl get pods -l{{input.v}}") << u"-x"_s
+                                           << QStringList{u"kubectl"_s, u"get"_s, u"pods"_s, u"-l-x"_s};
+        QTest::newRow("an option not written") << QStringLiteral("kubectl get pods -n {{input.v}}")
+                                               << u"--kubeconfig=/tmp/k"_s << QStringList{};
+        QTest::newRow("after --") << QStringLiteral("kubectl exec pod/a -- ls {{input.v}}") << u"-la"_s
+                                  << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"ls"_s, u"-la"_s};
+        QTest::newRow("a NUL") << QStringLiteral("kubectl get pods -n {{input.v}}") << u"a"_s + QChar(0) + u"b"_s
+                               << QStringList{};
+        QTest::newRow("the command a container runs") << QStringLiteral("kubectl exec pod/a -- {{input.v}}") << u"ls"_s
+                                                      << QStringList{};
+        QTest::newRow("the commands of sh -c") << QStringLiteral("kubectl exec pod/a -- sh -c {{input.v}}") << u"ls"_s
+                                               << QStringList{};
+        QTest::newRow("an argument of sh -c") << QStringLiteral("kubectl exec pod/a -- sh -c \"ls $1\" sh {{input.v}}")
+                                              << hostile
+                                              << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"sh"_s,
+                                                             u"-c"_s, u"ls $1"_s, u"sh"_s, hostile};
+    }
+    void commandWords()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, value);
+        QFETCH(QStringList, words);
+        const auto filled = fillCommandWords(line, clusterRunTarget(QStringLiteral("shop")), {{u"v"_s, value}}, {});
+        if (words.isEmpty()) {
+            QVERIFY(!filled);
+            QCOMPARE(filled.error().line, 1);
+            return;
+        }
+        QVERIFY2(filled, qPrintable(filled ? QString() : filled.error().located()));
+        QCOMPARE(*filled, words);
+    }
+
+    // A value holding a NUL would be cut short there by the shell, the environment or the
+    // program's arguments: it is refused wherever it would go.
+    void aValueWithANulIsRefused()
+    {
+        const QString value = u"a"_s + QChar(0) + u"b"_s;
+        const auto script = fillScriptPlaceholders(u"printf %s {{input.v}}"_s, localRunTarget(), {{u"v"_s, value}}, {});
+        QVERIFY(!script);
+        QCOMPARE(script.error().kind, RunbookPlaceholderError::Case::nulCharacter);
+        QCOMPARE(script.error().located(), u"line 1: the value of {{input.v}} holds a NUL character, which no shell "
+                                           "variable or argument can carry: it would be cut short there"_s);
+        const auto variable = substituteTargetPlaceholders(u"{{input.v}}"_s, localRunTarget(), {{u"v"_s, value}}, {});
+        QVERIFY(!variable);
+        QCOMPARE(variable.error().kind, RunbookPlaceholderError::Case::nulCharacter);
+        // One in a comment too: the value is a variable of the script all the same.
+        QVERIFY(!fillScriptPlaceholders(u"true # {{input.v}}"_s, localRunTarget(), {{u"v"_s, value}}, {}));
     }
 
     void placeholdersRefuseWhatTheValidatorRefuses()

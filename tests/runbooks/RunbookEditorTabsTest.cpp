@@ -1,5 +1,5 @@
-// The workbench's editor tabs: the chips over the workbench state, and the step's script in a
-// real editor page, where every edit becomes the step's draft.
+// The workbench's editor tabs: the title bar's chips over the workbench state, and the step's
+// script in a real editor page, where every edit becomes the step's draft.
 #include "EditorPageScript.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
@@ -11,7 +11,10 @@
 #include "files/editor/ui/MonacoHost.h"
 #include "runbooks/ui/RunbookEditorTabChip.h"
 #include "runbooks/ui/RunbookEditorTabsView.h"
+#include "runbooks/ui/RunbookTitleBarTabStrip.h"
+#include "window/Navigation.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +36,8 @@ const bool engineReady = [] {
 
 struct TabsFixture {
     QTemporaryDir dir;
+    SignalBatch batch;
+    Navigation navigation{batch};
     RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
     RunbookWorkspaceState workspace;
     RunbookExplorerModel model{store, workspace, [](const QUuid &) { return RunbookExplorerModel::LiveWork::none; }};
@@ -50,13 +55,14 @@ struct TabsFixture {
         if (!store.savePipeline(pipeline, project))
             qFatal("savePipeline failed");
         model.setActiveProject(project.id);
+        navigation.setSelectedRunbookProjectId(project.id);
     }
 };
 
-QStringList editorChipTexts(const RunbookEditorTabsView &view)
+QStringList chipTexts(const RunbookTitleBarTabStrip &strip)
 {
     QStringList out;
-    for (RunbookEditorTabChip *chip : view.chips())
+    for (RunbookEditorTabChip *chip : strip.chips())
         out << chip->titleText() + (chip->isActive() ? u"*"_s : QString()) + (chip->isDirty() ? u"!"_s : QString());
     return out;
 }
@@ -76,7 +82,6 @@ private slots:
         view.resize(700, 400);
         view.show();
         QVERIFY(!view.breadcrumb()->isVisible());
-        QVERIFY(view.chips().isEmpty());
         const auto texts = view.findChildren<QLabel *>();
         QVERIFY(std::ranges::any_of(texts, [](QLabel *l) { return l->isVisible() && l->text() == u"No step open"; }));
         QVERIFY(std::ranges::any_of(texts, [](QLabel *l) {
@@ -90,39 +95,66 @@ private slots:
     void chipsSelectCloseAndAskForDrafts()
     {
         TabsFixture f;
-        RunbookEditorTabsView view(f.model, f.editors);
+        RunbookTitleBarTabStrip strip(f.navigation, f.workspace, f.store);
         QList<QString> asked;
         RunbookEditorTabsView::CloseAnswer answer = RunbookEditorTabsView::CloseAnswer::cancel;
-        view.setAskClose([&](const RunbookPipelineStep &step) {
+        strip.setAskClose([&](const RunbookPipelineStep &step) {
             asked << step.title;
             return answer;
         });
-        view.resize(700, 400);
-        view.show();
+        strip.resize(700, 40);
+        strip.show();
+        QVERIFY(strip.chips().isEmpty());
         f.workspace.openStep(f.steps[0].id);
         f.workspace.openStep(f.steps[1].id);
-        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh"_s, u"Untitled.yaml*"_s}));
+        QTRY_COMPARE(chipTexts(strip), (QStringList{u"check disk.sh"_s, u"Untitled.yaml*"_s}));
 
-        QTest::mouseClick(view.chips()[0], Qt::LeftButton, {}, QPoint(40, 20));
-        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*"_s, u"Untitled.yaml"_s}));
+        QTest::mouseClick(strip.chips()[0], Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE(chipTexts(strip), (QStringList{u"check disk.sh*"_s, u"Untitled.yaml"_s}));
 
         f.workspace.setStepDraft(f.steps[0].id, u"df -h /var\n"_s);
-        QTRY_COMPARE(editorChipTexts(view), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
-        QCOMPARE(view.chips()[0]->closeButton()->property("mark").toString(), u"unsaved"_s);
+        QTRY_COMPARE(chipTexts(strip), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
+        QCOMPARE(strip.chips()[0]->closeButton()->property("mark").toString(), u"unsaved"_s);
         QCoreApplication::sendPostedEvents();
-        saveShot(view, u"runbook-editor-tabs-dirty"_s);
+        saveShot(strip, u"runbook-editor-tabs-dirty"_s);
 
-        QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20));
+        QTest::mouseClick(strip.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20));
         QCOMPARE(asked, QStringList{u"check disk"_s});
-        QTRY_COMPARE(view.chips().size(), 2);
+        QTRY_COMPARE(strip.chips().size(), 2);
         answer = RunbookEditorTabsView::CloseAnswer::keepDraft;
-        QTest::mouseClick(view.chips()[0]->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(editorChipTexts(view), QStringList{u"Untitled.yaml*"_s});
+        QTest::mouseClick(strip.chips()[0]->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(chipTexts(strip), QStringList{u"Untitled.yaml*"_s});
         QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h /var\n"_s);
 
-        QTest::mouseClick(view.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20)); // clean: no question
-        QTRY_VERIFY(view.chips().isEmpty());
+        QTest::mouseClick(strip.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20)); // clean: no question
+        QTRY_VERIFY(strip.chips().isEmpty());
         QCOMPARE(asked.size(), 2);
+    }
+
+    // Only the selected project's steps that its pipeline has get a chip; a pipeline that does
+    // not read, or no selected project, leaves the strip empty.
+    void chipsFollowTheSelectedProjectsPipeline()
+    {
+        TabsFixture f;
+        RunbookTitleBarTabStrip strip(f.navigation, f.workspace, f.store);
+        strip.show();
+        f.workspace.openStep(f.steps[1].id);
+        f.workspace.openStep(QUuid::createUuid()); // no such step
+        f.workspace.openStep(f.steps[0].id);
+        QTRY_COMPARE(chipTexts(strip), (QStringList{u"Untitled.yaml"_s, u"check disk.sh*"_s}));
+        QVERIFY(strip.sizeHint().width() >= 2 * 170);
+
+        f.navigation.setSelectedRunbookProjectId(std::nullopt);
+        QTRY_VERIFY(strip.chips().isEmpty());
+        QCOMPARE(strip.sizeHint().width(), 0);
+
+        QFile pipeline(f.project.filePath(RunbookProjectStore::pipelineFileName));
+        QVERIFY(pipeline.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pipeline.write("{ not json");
+        pipeline.close();
+        f.navigation.setSelectedRunbookProjectId(f.project.id);
+        QTest::qWait(20);
+        QVERIFY(strip.chips().isEmpty());
     }
 
     // Typing in the page makes a draft and the dirty mark; typing back the saved text keeps a
@@ -146,13 +178,13 @@ private slots:
         runEditorScript(page, u"monaco.editor.getEditors()[0].executeEdits('test',"
                          "[{range: new monaco.Range(1,1,1,1), text: 'sync\\n'}]); true"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"sync\ndf -h\n"_s, editorPageDeadline);
-        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*!"_s});
+        QVERIFY(f.workspace.hasUnsavedDraft(f.steps[0].id, *f.store.loadPipeline(f.project)));
         QCOMPARE(f.store.loadPipeline(f.project)->steps[0].script, u"df -h\n"_s);
         saveShot(view, u"runbook-editor-draft"_s);
 
         runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('df -h\\n'); true"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h\n"_s, editorPageDeadline);
-        QTRY_COMPARE(editorChipTexts(view), QStringList{u"check disk.sh*"_s});
+        QVERIFY(!f.workspace.hasUnsavedDraft(f.steps[0].id, *f.store.loadPipeline(f.project)));
 
         // Another step takes the same page with its own text; the first step's draft stays.
         f.workspace.openStep(f.steps[1].id);

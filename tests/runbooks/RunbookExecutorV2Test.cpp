@@ -482,6 +482,77 @@ private slots:
         QVERIFY(failed.errorMessage->startsWith(u"preflight lint failed: "_s));
     }
 
+    // A value that can't go where its placeholder stands (no plain integer in arithmetic, a
+    // NUL) stops the run before any target is contacted, naming the step and the line; a
+    // placeholder where no value can go is refused whatever the value. Fit values run.
+    void valuesAreCheckedBeforeDispatch_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason"); // empty: runs
+        QTest::newRow("arithmetic, hostile") << u"echo counting\nlet n={{input.v}}"_s << u"a[$(touch x)]"_s
+                                             << u"line 2: {{input.v}} stands in an expression let evaluates: bash "
+                                                "evaluates it as arithmetic, so its value must be a plain integer"_s;
+        QTest::newRow("arithmetic, a number") << u"echo counting\nlet n={{input.v}}"_s << u"3"_s << QString();
+        QTest::newRow("a name") << u"read -r {{input.v}} <<< x"_s << u"a[1]"_s
+                                << u"line 1: {{input.v}} stands in a name read assigns: bash takes it as a variable's "
+                                   "name, so its value must be a plain name (letters, digits and _)"_s;
+        QTest::newRow("a NUL") << u"echo {{input.v}}"_s << u"a"_s + QChar(0) + u"b"_s
+                               << u"line 1: the value of {{input.v}} holds a NUL character, which no shell variable "
+                                  "or argument can carry: it would be cut short there"_s;
+        QTest::newRow("eval") << u"eval {{input.v}}"_s << u"true"_s
+                              << u"line 1: {{input.v}} stands in an argument of eval, where bash would run its value "
+                                 "as code: no value may go there"_s;
+    }
+    void valuesAreCheckedBeforeDispatch()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        m_runs->behaviour = [](FakeRun &run) { run.exit(0); };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(u"first"_s) << step(u"count"_s, script);
+        start(pipeline, localTargets(2), {{u"v"_s, value}});
+        QVERIFY(waitForResult());
+        if (reason.isEmpty()) {
+            QCOMPARE(m_result->status, RunbookRunStatus::completed);
+            QCOMPARE(m_runs->started.size(), 4);
+            return;
+        }
+        QVERIFY(m_runs->started.isEmpty());
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        for (const RunbookTargetResult &target : m_result->targetResults) {
+            QCOMPARE(target.errorMessage, std::optional(reason));
+            QCOMPARE(target.stepResults.at(1).title, u"count"_s);
+            QCOMPARE(target.stepResults.at(1).stderrHead, u"PREFLIGHT LINT — rejected before dispatch\n"_s + reason);
+        }
+    }
+
+    // An output is only known once its step ran: a later step that puts it where it can't go
+    // fails there, before its driver is asked, and says which step and line.
+    void outputsAreCheckedWhereTheyLand()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            run.out("a[$(touch x)]\n");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(u"probe"_s) << step(u"use"_s, u"echo $(( {{output.depth}} + 1 ))"_s);
+        RunbookOutput depth;
+        depth.key = u"depth"_s;
+        depth.producedByStepId = pipeline.steps.first().id;
+        pipeline.outputs << depth;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 1);
+        const RunbookStepResultV2 use = m_result->targetResults.first().stepResults.at(1);
+        QCOMPARE(use.status, RunbookStepStatus::failed);
+        const QString why = u"line 1: {{output.depth}} stands in an arithmetic expression: bash evaluates it as "
+                            "arithmetic, so its value must be a plain integer"_s;
+        QCOMPARE(use.stderrHead, why);
+        QCOMPARE(m_state->streamingLines().first().last().line, u"use: "_s + why);
+    }
+
     // A dry run plans every step without a driver, a lint or a confirmation, and shows every
     // target completed; it is audited as a dry run.
     void dryRunPlansWithoutRunning()

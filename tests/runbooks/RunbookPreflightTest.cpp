@@ -115,6 +115,46 @@ private slots:
         QVERIFY(!QFile::exists(marker));
     }
 
+    // A placeholder where bash would run any value as code is refused before a value is
+    // known, at its line; where some values go (arithmetic, a name), the run's values decide.
+    void lintRefusesPlaceholdersWhereNoValueGoes()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("restart"), RunbookRuntime::bash,
+                               QStringLiteral("echo restarting\nsystemctl restart {{input.unit}} | bash\n"))
+                       << step(QStringLiteral("count"), RunbookRuntime::local, QStringLiteral("let n={{input.n}}\n"))
+                       << step(QStringLiteral("pods"), RunbookRuntime::kubectl,
+                               QStringLiteral("kubectl get pods -n {{input.ns}}"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline));
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().stepTitle, QStringLiteral("restart"));
+        QCOMPARE(findings.first().reason,
+                 QStringLiteral("line 2: {{input.unit}} stands in a pipe into bash, where bash would run its value as "
+                                "code: no value may go there"));
+
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.kind = RunbookResolvedTarget::Kind::operatorLocal;
+        RunbookResolvedTarget cluster;
+        cluster.id = QUuid::createUuid();
+        cluster.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        const QMap<QString, QString> fit{{QStringLiteral("unit"), QStringLiteral("nginx")},
+                                         {QStringLiteral("n"), QStringLiteral("3")},
+                                         {QStringLiteral("ns"), QStringLiteral("shop")}};
+        QCOMPARE(RunbookPreflightLint::valueFindings(pipeline, {local, cluster}, fit).size(), 1); // "restart" only
+        const QMap<QString, QString> unfit{{QStringLiteral("unit"), QStringLiteral("nginx")},
+                                           {QStringLiteral("n"), QStringLiteral("1;x")},
+                                           {QStringLiteral("ns"), QStringLiteral("-A")}};
+        const auto byValue = RunbookPreflightLint::valueFindings(pipeline, {local, cluster}, unfit);
+        QCOMPARE(byValue.size(), 3);
+        QCOMPARE(byValue.at(1).stepIndex, 1);
+        QVERIFY2(byValue.at(1).reason.startsWith(QStringLiteral("line 1: {{input.n}} stands in an expression let evaluates")),
+                 qPrintable(byValue.at(1).reason));
+        QCOMPARE(byValue.at(2).reason,
+                 QStringLiteral("line 1: {{input.ns}} stands in an argument of kubectl, which is read as an option when "
+                                "it begins with \"-\": its value may not begin with \"-\" (put -- before it)"));
+    }
+
     void lintNamesMissingDrivers()
     {
         RunbookPipeline pipeline;

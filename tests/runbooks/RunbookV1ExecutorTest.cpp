@@ -397,10 +397,10 @@ private slots:
     {
         ExecutorFixture f(std::make_shared<RunbookSSHCommandTransport>(sshOptions(m_sshd->knownHostsPath())));
         const QString folder = makeTestFolder(u"rb1-hostile"_s);
-        const Runbook runbook = runbookOf({command(u"Places"_s, HostilePlaces::script(folder).replace(u"input.v"_s, u"param.v"_s))});
+        const Runbook runbook = runbookOf({command(u"Places"_s, HostilePlaces::script(folder).replace(u"{{input."_s, u"{{param."_s))});
         for (const QString &value : HostilePlaces::values(folder)) {
             const RunbookRun run = f.runToEnd(runbook, RunbookExecutionTarget::host(fixtureSession()),
-                                              RunbookTrigger::manual, {{u"v"_s, value}});
+                                              RunbookTrigger::manual, HostilePlaces::inputs(value));
             QCOMPARE(run.stepResults[0].status, S::success);
             QVERIFY2(HostilePlaces::checkAndClear(folder, value), qPrintable(value));
         }

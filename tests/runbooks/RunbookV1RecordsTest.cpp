@@ -183,16 +183,16 @@ private slots:
                                      << QStringLiteral("export OBRE_V_1='2222'\nexport OBRE_V_2='staging'\n"
                                                        "export OBRE_V_3='web '\\''1'\\'''\n"
                                                        "p=\"${OBRE_V_1}\" e=\"${OBRE_V_2}\" n=\"${OBRE_V_3}\"");
-        QTest::newRow("both parameter forms") << QStringLiteral("{{param.note}} {{note}} {{ note}}")
+        QTest::newRow("both parameter forms") << QStringLiteral("echo {{param.note}} {{note}} {{ note}}")
                                               << QStringLiteral("export OBRE_V_1='it'\\''s'\nexport OBRE_V_2='it'\\''s'\n"
-                                                                "\"${OBRE_V_1}\" \"${OBRE_V_2}\" {{ note}}");
+                                                                "echo \"${OBRE_V_1}\" \"${OBRE_V_2}\" {{ note}}");
         QTest::newRow("other target and unknown") << QStringLiteral("{{tunnel.label}} {{nope}}")
                                                   << QStringLiteral("{{tunnel.label}} {{nope}}");
-        QTest::newRow("values are not expanded again") << QStringLiteral("{{param.evil}}")
+        QTest::newRow("values are not expanded again") << QStringLiteral("echo {{param.evil}}")
                                                        << QStringLiteral("export OBRE_V_1='{{note}} $(touch x)'\n"
-                                                                         "\"${OBRE_V_1}\"");
-        QTest::newRow("empty value") << QStringLiteral("[{{empty}}]")
-                                     << QStringLiteral("export OBRE_V_1=''\n[\"${OBRE_V_1}\"]");
+                                                                         "echo \"${OBRE_V_1}\"");
+        QTest::newRow("empty value") << QStringLiteral("echo [{{empty}}]")
+                                     << QStringLiteral("export OBRE_V_1=''\necho [\"${OBRE_V_1}\"]");
         QTest::newRow("quoted and in a comment") << QStringLiteral("echo '{{note}}' # {{note}}")
                                                  << QStringLiteral("export OBRE_V_1='it'\\''s'\n"
                                                                    "echo ''\"${OBRE_V_1}\"'' # ${OBRE_V_1}");
@@ -224,9 +224,9 @@ private slots:
         tunnel.label = QStringLiteral("cam");
         tunnel.localPort = QStringLiteral("8554");
         QCOMPARE(substituteVariables(RunbookExecutionTarget::tunnel(tunnel),
-                                     QStringLiteral("{{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
+                                     QStringLiteral("echo {{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
                      .value(),
-                 QStringLiteral("export OBRE_V_1='cam'\nexport OBRE_V_2='8554'\n\"${OBRE_V_1}\":\"${OBRE_V_2}\" {{host.name}}"));
+                 QStringLiteral("export OBRE_V_1='cam'\nexport OBRE_V_2='8554'\necho \"${OBRE_V_1}\":\"${OBRE_V_2}\" {{host.name}}"));
     }
 
     void redaction_data()
@@ -265,6 +265,30 @@ private slots:
             ids << r.id.toString(QUuid::WithoutBraces).right(2);
         QCOMPARE(ids, QStringList({u"01"_s, u"02"_s, u"04"_s, u"05"_s, u"06"_s}));
         QCOMPARE(&builtInRunbooks(), &all);
+        // Each built-in's risk and environment policy, then its pipeline commands' timeouts in
+        // seconds; every step itself has 30.
+        QStringList policies;
+        for (const Runbook &r : all) {
+            QStringList timeouts;
+            for (const RunbookStep &step : r.steps) {
+                QCOMPARE(step.timeoutSeconds, qint64(30));
+                for (const RunbookPipelineCommand &command : step.pipeline.value_or(QList<RunbookPipelineCommand>()))
+                    timeouts << command.title + u'=' + QString::number(command.timeoutSeconds);
+            }
+            policies << r.name + u": "_s + runbookRiskLevels.toRaw(r.riskLevel) + u", "_s
+                    + runbookEnvironmentPolicies.toRaw(r.environmentPolicy) + u"; "_s + timeouts.join(u", "_s);
+        }
+        QCOMPARE(policies,
+                 QStringList({u"Host Diagnostics: readOnly, allowedEverywhere; Uptime=10, Hostname=5, Disk Usage=15, "
+                              u"Block Devices=15, Memory=10, CPU Info=10, Top CPU Procs=10, Top Mem Procs=10, "
+                              u"GPU Detection=10, nvidia-smi=15"_s,
+                              u"Disk Investigation: readOnly, requireConfirmation; Disk Space=15, Block Devices=15, "
+                              u"Inode Usage=10, Large Dirs=60, Docker FS=20"_s,
+                              u"Tunnel Recovery: safe, allowedEverywhere; "_s,
+                              u"GPU Diagnostics: readOnly, allowedEverywhere; PCI GPU Scan=10, nvidia-smi=15, "
+                              u"GPU Metrics CSV=15, GPU Processes=10, Driver Version=5"_s,
+                              u"PROD Safety Checklist: safe, requireProdAuth; Who Am I=5, Hostname=5, Working Dir=5, "
+                              u"OS Release=5, Uptime=5"_s}));
         QCOMPARE(all[0].steps[1].pipeline->size(), 10);
         QCOMPARE(all[1].parameters[2].key, QStringLiteral("timeout"));
         // Every question is followed by a step that acts on it.

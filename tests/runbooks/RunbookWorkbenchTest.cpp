@@ -23,6 +23,8 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/RunbookLiveRunView.h"
+#include "runbooks/workbench/RunbookRecordRun.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
@@ -505,6 +507,43 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
         QCOMPARE(pane->headerStatusText(), u"FAILED"_s);
         shot(*view, u"workbench-dry-run"_s);
+    }
+
+    // A run whose step puts a placeholder where bash would run its value ends before any
+    // target is contacted; its record, opened as the run's view, names the step and the line.
+    void aRefusedPlaceholderNamesItsStepAndLine()
+    {
+        Bench bench({plannedStep(u"restart"_s, RunbookRuntime::bash,
+                                 u"echo restarting\neval \"{{output.unit}}\"\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        button(*view, u"runButton"_s)->click();
+        QTRY_COMPARE(view->model().reviewButton(bench.workspace.workbenchOverlay()->changeId).title, u"Execute"_s);
+        button(*view, u"reviewPrimaryButton"_s)->click();
+        QTRY_VERIFY(!bench.registry->endedExecutions().isEmpty());
+        const auto run = bench.registry->endedExecutions().first();
+        QCOMPARE(run->status(), RunbookRunStatus::failed);
+        const QString reason = u"line 2: {{output.unit}} stands in an argument of eval, where bash would run its "
+                               "value as code: no value may go there"_s;
+        std::optional<RunbookExecution> record;
+        QTRY_VERIFY((record = readRunRecord(bench.registry->executionsFolder(), run->executionId)).has_value());
+        const RunbookStepResultV2 step = record->targetResults.value(0).stepResults.value(0);
+        QCOMPARE(step.title, u"restart"_s);
+        QCOMPARE(step.stderrHead, u"PREFLIGHT LINT — rejected before dispatch\n"_s + reason);
+
+        RunbookLiveRunView runView(runStateFromRecord(*record), {bench.registry.get(), &bench.store, nullptr}, {});
+        runView.resize(1000, 650);
+        runView.show();
+        runView.refresh();
+        QTRY_VERIFY(runView.focusedTargetId());
+        runView.toggleDetails(*runView.focusedTargetId());
+        runView.refresh();
+        shot(runView, u"workbench-refused-placeholder"_s);
+        QTRY_VERIFY(runView.logBox() && runView.logBox()->toPlainText().contains(reason));
+        runView.resize(1600, 1000);
+        shot(runView, u"workbench-refused-placeholder-1600"_s);
     }
 
     // The diagram: a box per step joined by arrows, the line count as split at line feeds, the

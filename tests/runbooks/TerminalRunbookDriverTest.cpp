@@ -276,7 +276,7 @@ private slots:
                                                                  QDateTime::currentDateTimeUtc());
             std::optional<RunbookExecution> result;
             auto task = collectRun(executor,
-                                   {project, pipeline, {target}, {{u"v"_s, value}}, RunbookInitiator::current(), nullptr},
+                                   {project, pipeline, {target}, HostilePlaces::inputs(value), RunbookInitiator::current(), nullptr},
                                    state, result);
             QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 180000));
             const RunbookStepResultV2 step = result->targetResults.first().stepResults.first();

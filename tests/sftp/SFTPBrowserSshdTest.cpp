@@ -46,6 +46,32 @@ private slots:
                                   FolderSizeState::Case::calculated, hang);
     }
 
+    // Completion lists the folder over ssh: its files after its folders (a link counts as what
+    // it leads to), hidden names only for a typed dot, odd names as they are.
+    void completesPathsFromTheRemoteFolder()
+    {
+        const QString dir = f.folder("complete");
+        QDir().mkpath(dir + "/docs");
+        QDir().mkpath(dir + "/Downloads");
+        QDir().mkpath(dir + "/.ssh");
+        QVERIFY(writeFile(dir + "/Dockerfile", "FROM scratch\n"));
+        QVERIFY(writeFile(dir + "/.profile", "\n"));
+        QVERIFY(writeFile(dir + "/dot 'quoted' name", "x"));
+        QVERIFY(QFile::link(dir + "/docs", dir + "/docs-link"));
+        SFTPBrowser *browser = &f.browser();
+        const auto paths = [&](const QString &typed) {
+            QStringList out;
+            for (const RemotePathSuggestion &suggestion : QCoro::waitFor(browser->completePath(typed)))
+                out << suggestion.path;
+            return out;
+        };
+        QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/",
+                                                  dir + "/Dockerfile", dir + "/dot 'quoted' name"}));
+        QCOMPARE(paths(dir + "/.ss"), QStringList{dir + "/.ssh/"});
+        QCOMPARE(paths(dir + "/").size(), 5);
+        QVERIFY(paths(dir + "/missing/").isEmpty());
+    }
+
     void listsLargeFolders()
     {
         const QString dir = f.folder("large");

@@ -295,16 +295,37 @@ private slots:
         QVERIFY(waitListed(view, m_dir));
         QCOMPARE(reported, QStringList({m_dir, m_dir + "/Logs", m_dir}));
 
+        // Each column keeps to its own limits.
+        QHeaderView *header = view.tableView()->horizontalHeader();
+        const auto widthAfter = [header](int section, int asked) {
+            header->resizeSection(section, asked);
+            return header->sectionSize(section);
+        };
+        QCOMPARE(widthAfter(SFTPTableModel::size, 300), 100);
+        QCOMPARE(widthAfter(SFTPTableModel::size, 20), 60);
+        QCOMPARE(widthAfter(SFTPTableModel::kind, 20), 70);
+        QCOMPARE(widthAfter(SFTPTableModel::kind, 300), 140);
+        QCOMPARE(widthAfter(SFTPTableModel::modified, 20), 100);
+        QCOMPARE(widthAfter(SFTPTableModel::modified, 300), 180);
+        QCOMPARE(widthAfter(SFTPTableModel::name, 40), 160);
+        header->resizeSection(SFTPTableModel::size, 80);
+        header->resizeSection(SFTPTableModel::kind, 100);
+        header->resizeSection(SFTPTableModel::modified, 130);
+
         view.resize(900, 500);
         view.tableView()->setFocus();
         view.select({m_dir + "/notes.txt"});
         QTest::qWait(50);
         saveShot(view, "sftp-tab-900x500-focused");
 
-        // The row menu: a file's actions, and for empty space only the two create actions.
+        // The row menu: a file's actions, a folder's (no sudo), and for empty space only the
+        // two create actions.
         std::unique_ptr<QMenu> menu(view.rowMenu(view.table().items()[4], &view));
-        QCOMPARE(menuTexts(menu.get()), QStringList({"Open", "-", "Open as sudo", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
+        QCOMPARE(menuTexts(menu.get()), QStringList({"Open as sudo", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
                                                      "New File\u2026", "New Folder\u2026", "-", "Delete"}));
+        std::unique_ptr<QMenu> folder(view.rowMenu(view.table().items()[0], &view));
+        QCOMPARE(menuTexts(folder.get()), QStringList({"Download", "Copy Remote Path", "Rename\u2026", "-",
+                                                       "New File\u2026", "New Folder\u2026", "-", "Delete"}));
         std::unique_ptr<QMenu> empty(view.rowMenu(std::nullopt, &view));
         QCOMPARE(menuTexts(empty.get()), QStringList({"New File\u2026", "New Folder\u2026"}));
         menu->popup(view.mapToGlobal(QPoint(200, 200)));
@@ -314,6 +335,28 @@ private slots:
         // Copy Remote Path hands the exact path to the clipboard.
         view.copyPath(view.table().items()[4]);
         QCOMPARE(QApplication::clipboard()->text(), m_dir + "/notes.txt");
+
+        // A deep-search hit leads to the folder that holds it, a hit right under "/" to "/";
+        // "/" itself has no folder above it.
+        view.runDeepSearch("app.log");
+        QVERIFY(waitUntil([&] { return view.browser().isShowingSearchResults() && !view.table().items().isEmpty(); }));
+        const SFTPItem hit = view.table().items().first();
+        QCOMPARE(hit.path, m_dir + "/Logs/2024/app.log");
+        std::unique_ptr<QMenu> found(view.rowMenu(hit, &view));
+        QCOMPARE(menuTexts(found.get()).mid(0, 4), QStringList({"Show in Enclosing Folder", "-", "Open as sudo", "-"}));
+        SFTPItem top = hit;
+        top.path = "/app.log";
+        std::unique_ptr<QMenu> topMenu(view.rowMenu(top, &view));
+        QCOMPARE(menuTexts(topMenu.get()).first(), "Show in Enclosing Folder");
+        SFTPItem root = hit;
+        root.path = "/";
+        root.isDirectory = true;
+        std::unique_ptr<QMenu> rootMenu(view.rowMenu(root, &view));
+        QCOMPARE(menuTexts(rootMenu.get()).first(), "Download");
+        found->actions().first()->trigger();
+        QVERIFY(waitListed(view, m_dir + "/Logs/2024"));
+        QVERIFY(!view.browser().isShowingSearchResults());
+        QCOMPARE(names(view.table().items()), QStringList{"app.log"});
     }
 
     // Dragging out brings the items down first, then names them in text/uri-list: a file with

@@ -30,6 +30,7 @@ AppStateServices AppStateHarness::services()
     s.tunnelsStore = &tunnels;
     s.tunnelManager = &tunnelManager;
     s.kubernetesStore = &kubernetes;
+    s.connectivity = &connectivity;
     s.rdpSessions = &rdp;
     s.editorHosts = &editorHosts;
     s.yamlDocuments = &yamlDocuments;

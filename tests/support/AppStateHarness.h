@@ -6,6 +6,7 @@
 #include "files/editor/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/health/DiagnosticsSources.h"
@@ -89,6 +90,8 @@ public:
     TunnelsStore tunnels;
     RecordingTunnelManager tunnelManager{tunnels};
     KubernetesStore kubernetes;
+    // Empty until a test adds a source and rebuilds it.
+    ConnectivityRegistry connectivity;
     RecordingRDPSessions rdp;
     MonacoHostStore editorHosts;
     YAMLDocumentCache yamlDocuments;

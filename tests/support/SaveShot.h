@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,16 @@ inline void saveShot(QWidget &widget, const QString &name)
         return;
     QDir().mkpath(folder);
     widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The same for a picture painted without a widget.
+inline void saveShot(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace obre::test

@@ -61,6 +61,49 @@ private slots:
         QFETCH(QString, path);
         QCOMPARE(joinRemotePath(folder, name, isDirectory), path);
     }
+
+    // Entries as "name/" for a folder; the suggestions as their paths, in order.
+    void ranksCompletions_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("paths");
+        const QStringList home{"docs/", "Downloads/", "bin", "notes.txt", "Dockerfile", ".ssh/", ".profile"};
+        QTest::newRow("prefix in any case, folders first")
+            << "/home/ops/" << "Do" << home << QStringList{"/home/ops/docs/", "/home/ops/Downloads/", "/home/ops/Dockerfile"};
+        QTest::newRow("no prefix: every visible entry")
+            << "/home/ops/" << "" << home
+            << QStringList{"/home/ops/docs/", "/home/ops/Downloads/", "/home/ops/bin", "/home/ops/Dockerfile",
+                           "/home/ops/notes.txt"};
+        QTest::newRow("a dot offers the hidden ones")
+            << "/home/ops" << ".ss" << home << QStringList{"/home/ops/.ssh/"};
+        QTest::newRow("a lone dot offers every hidden one")
+            << "/home/ops/" << "." << home << QStringList{"/home/ops/.ssh/", "/home/ops/.profile"};
+        QTest::newRow("at the root") << "/" << "e" << QStringList{"etc/", "efi"} << QStringList{"/etc/", "/efi"};
+        QTest::newRow("nothing matches") << "/" << "zz" << home << QStringList{};
+    }
+    void ranksCompletions()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, paths);
+        QList<RemotePathEntry> listed;
+        for (QString entry : entries) {
+            const bool folderEntry = entry.endsWith('/');
+            if (folderEntry)
+                entry.chop(1);
+            listed.append({entry, folderEntry});
+        }
+        QStringList ranked;
+        for (const RemotePathSuggestion &suggestion : rankRemotePathCompletions(listed, folder, prefix)) {
+            QCOMPARE(suggestion.isDirectory, suggestion.path.endsWith('/'));
+            QVERIFY(suggestion.path.endsWith(suggestion.name + (suggestion.isDirectory ? "/" : "")));
+            ranked << suggestion.path;
+        }
+        QCOMPARE(ranked, paths);
+    }
 };
 
 OBRE_TEST(RemotePathSuggestionTest)

@@ -1,9 +1,12 @@
 #include "AppStateHarness.h"
+#include "PaintRecording.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "app/ui/AppModules.h"
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"
+#include "model/ConnectivityRegistry.h"
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -235,10 +238,43 @@ private slots:
         // The tunnel names no destination: the tab's own stands.
         QCOMPARE(webDestinationText(in), u"10.0.0.5"_s);
 
+        // The tab's own destination keeps its port; without one, the address alone.
+        WebColumnInputs own;
+        own.web.destinationAddress = u"10.0.0.5"_s;
+        own.web.destinationPort = u"9090"_s;
+        QCOMPARE(webDestinationText(own), u"10.0.0.5:9090"_s);
+        own.web.destinationPort = QString();
+        QCOMPARE(webDestinationText(own), u"10.0.0.5"_s);
+
         WebColumnInputs empty;
         QCOMPARE(webURLText(empty), QString());
         QCOMPARE(webSchemeText(empty), u"\u2014"_s);
         QCOMPARE(webLocalAddressText(empty), u"\u2014"_s);
+    }
+
+    // The tunnel's target session, else the tab's own: a tunnel whose target is gone falls back.
+    void linkedSession()
+    {
+        const Session bastion = makeSession(u"bastion"_s, SessionType::ssh);
+        const Session own = makeSession(u"grafana-host"_s, SessionType::ssh);
+        TunnelConfig tunnel;
+        tunnel.targetSessionId = bastion.id;
+        WebColumnInputs in;
+        in.tunnels = {tunnel};
+        in.web.linkedTunnelId = tunnel.id;
+        in.web.targetSessionId = own.id;
+        const auto linked = [&in] {
+            const std::optional<Session> session = webLinkedSession(in);
+            return session ? session->id : QUuid();
+        };
+        in.sessions = {own, bastion};
+        QCOMPARE(linked(), bastion.id);
+        in.sessions = {own};
+        QCOMPARE(linked(), own.id);
+        in.tunnels = {};
+        QCOMPARE(linked(), own.id);
+        in.sessions = {bastion};
+        QCOMPARE(linked(), QUuid());
     }
 
     void tunnelLooks_data()
@@ -349,7 +385,31 @@ private slots:
         state->tabs().addTab(tab);
         WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
         QVERIFY(panel.findChild<QWidget *>(u"TunnelCard"_s));
-        QCOMPARE(panel.findChild<QLabel *>(u"TunnelStatePill"_s)->text(), u"\u25CF Idle"_s);
+        // The header pill: a 5-point dot, 4 points before the word, in the state's colour.
+        auto *pill = panel.findChild<DashStatusPill *>(u"TunnelStatePill"_s);
+        QVERIFY(pill);
+        QCOMPARE(pill->text(), u"Idle"_s);
+        pill->resize(pill->sizeHint());
+        PaintRecording painted(pill->size());
+        pill->render(&painted);
+        QCOMPARE(painted.texts(), QStringList{u"Idle"_s});
+        const QColor grey(u"#6E6E6E"_s);
+        const QList<PaintedItem> dots = painted.fills(grey);
+        QCOMPARE(dots.size(), 1);
+        QCOMPARE(dots.first().bounds, QRectF(6, pill->height() / 2.0 - 2.5, 5, 5));
+        QCOMPARE(painted.text(u"Idle"_s)->color, grey);
+        QVERIFY(qAbs(painted.text(u"Idle"_s)->bounds.left() - (dots.first().bounds.right() + 4)) < 1);
+        QColor tint = grey;
+        tint.setAlphaF(0.1f);
+        QCOMPARE(painted.fills(tint).size(), 1);
+        // The column as a 1000x650 and a 1600x1000 window give it.
+        for (const QSize size : {QSize(260, 650), QSize(320, 1000)}) {
+            panel.resize(size);
+            panel.show();
+            QTest::qWait(20);
+            saveShot(panel, u"web-dashboard-tunnel-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
+        panel.hide();
         panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s)->click();
         QCOMPARE(state->navigation().take<TunnelNavigation>(), TunnelNavigation{tunnel.id});
 
@@ -357,7 +417,7 @@ private slots:
         harness.tunnels.setTunnels({});
         QCOMPARE(panel.findChild<QWidget *>(u"TunnelNotice"_s)->findChildren<QLabel *>().last()->text(),
                  u"Tunnel entity missing"_s);
-        QVERIFY(!panel.findChild<QLabel *>(u"TunnelStatePill"_s));
+        QVERIFY(!panel.findChild<DashStatusPill *>(u"TunnelStatePill"_s));
         QVERIFY(!panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s));
     }
 
@@ -450,8 +510,11 @@ private slots:
         gone.metadata = SshTunnelMetadata{host, {}, TunnelForwardingType::local, {}};
         unified.append(gone);
 
+        ConnectivityRegistry registry;
+        registry.addSource([unified] { return unified; });
+        registry.rebuild();
         QStringList order;
-        for (const TunnelConfig &tunnel : sortedLinkedTunnels(host, saved, unified))
+        for (const TunnelConfig &tunnel : sortedLinkedTunnels(saved, registry.tunnels(host)))
             order.append(tunnel.label);
         QCOMPARE(order, (QStringList{u"B"_s, u"D"_s, u"E"_s, u"C"_s, u"A"_s, u"F"_s}));
         QCOMPARE(moreTunnelsText(int(order.size()) - 4), u"+ 2 more tunnels"_s);

@@ -64,12 +64,51 @@ QStringList rows(const SessionListModel &model)
         case Kind::cluster:
             lines << QStringLiteral("k ") + title;
             break;
+        case Kind::clusterConnectivity:
+            lines << QStringLiteral("  forwards %1/%2")
+                         .arg(index.data(SessionListModel::RunningRole).toInt())
+                         .arg(index.data(SessionListModel::CountRole).toInt());
+            break;
         case Kind::clusterTree:
             lines << QStringLiteral("  t ") + title;
             break;
         }
     }
     return lines;
+}
+
+// A Kubernetes port forward to the cluster in the given state.
+UnifiedTunnel forwardTo(const KubernetesClusterRecord &cluster, TunnelLifecycleState::Case state)
+{
+    UnifiedTunnel forward;
+    forward.id = QUuid::createUuid();
+    forward.label = cluster.contextName + QStringLiteral(" forward");
+    forward.state = {state, 0, {}};
+    forward.metadata = KubernetesForwardMetadata{cluster.id, cluster.clusterName, QStringLiteral("default"),
+                                                 QStringLiteral("service"), QStringLiteral("web")};
+    return forward;
+}
+
+// How many pixels of `area` in the image are within `tolerance` of the colour.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            n += std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance
+                && std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
+// The colour seen where `colour` at `opacity` lies over the list's background.
+QColor over(const QColor &colour, double opacity)
+{
+    const QColor ground(QStringLiteral("#191A1B"));
+    const auto mix = [&](int a, int b) { return int(a * opacity + b * (1 - opacity) + 0.5); };
+    return QColor(mix(colour.red(), ground.red()), mix(colour.green(), ground.green()),
+                  mix(colour.blue(), ground.blue()));
 }
 
 } // namespace
@@ -229,20 +268,66 @@ private slots:
         QCOMPARE(openKind(twin).toInt(), int(TabKind::sftp)); // it connects where a does
     }
 
+    // A session row draws the session's own icon (its host's distribution, the Windows logo of a
+    // remote desktop) and, selected or not, its environment's colour along its leading edge; a
+    // cluster row draws its provider's logo, the Kubernetes logo for a cluster of none.
+    void rowsDrawTheirOwnIcons()
+    {
+        KubernetesClusterRecord eks = clusterIn("shop-eks", EnvironmentID::dev);
+        eks.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        ShownList list({eks, clusterIn("lab", EnvironmentID::dev)});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        const Session ubuntu = sessionIn("web-1", "DEV");
+        const Session desktop = sessionIn("desk", "DEV", {}, SessionType::rdp);
+        w.seed({ubuntu, desktop});
+        HostInventory inventory;
+        inventory.id = ubuntu.id;
+        inventory.distro = QStringLiteral("Ubuntu 22.04.4 LTS");
+        w.inventory.setInventory(ubuntu.id, inventory);
+        QTest::qWait(20);
+        const QImage image = panel.listView()->viewport()->grab().toImage();
+        const auto iconArea = [&](const QRect &row) { return QRect(row.left(), row.top(), 60, row.height()); };
+        const QRect ubuntuRow = list.rectOf(panel.model().rowOfSession(ubuntu.id));
+        const QRect desktopRow = list.rectOf(panel.model().rowOfSession(desktop.id));
+        QVERIFY(pixelsNear(image, iconArea(ubuntuRow), QColor("#E95420")) > 20);
+        QVERIFY(pixelsNear(image, iconArea(desktopRow), QColor("#2A8CE0")) > 20);
+        QCOMPARE(pixelsNear(image, iconArea(ubuntuRow), QColor("#2A8CE0")), 0);
+        const QColor devEdge = over(QColor(environmentColorHex(EnvironmentID::dev)), 0.55);
+        QVERIFY(pixelsNear(image, iconArea(ubuntuRow), devEdge, 3) >= ubuntuRow.height() - 4);
+
+        const KubernetesClusterRecord &lab = w.h.kubernetes.clusters().at(1);
+        const int eksRow = panel.model().rowOfCluster(eks.id);
+        const int labRow = panel.model().rowOfCluster(lab.id);
+        // Unselected cluster rows draw their mark at 0.65.
+        const QColor awsOrange = over(QColor("#FF9900"), 0.65);
+        const QColor kubernetesBlue = over(QColor("#326CE5"), 0.65);
+        QVERIFY(pixelsNear(image, iconArea(list.rectOf(eksRow)), awsOrange) > 10);
+        QCOMPARE(pixelsNear(image, iconArea(list.rectOf(eksRow)), kubernetesBlue), 0);
+        QVERIFY(pixelsNear(image, iconArea(list.rectOf(labRow)), kubernetesBlue) > 40);
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty())
+            panel.grab().save(dir + "/sidebar-row-icons.png");
+    }
+
     void connectivityBadges_data()
     {
         QTest::addColumn<int>("running");
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("badge"); // empty: none
         QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("clusterTooltip");
         QTest::newRow("one running") << 1 << 1 << ""
-                                     << "Open connectivity";
+                                     << "Open connectivity"
+                                     << "Open Port Forwards";
         QTest::newRow("one stopped") << 0 << 1 << "0/1"
-                                     << "Open connectivity";
+                                     << "Open connectivity"
+                                     << "Open Port Forwards";
         QTest::newRow("all running") << 3 << 3 << "3"
-                                     << "3 of 3 endpoints active";
+                                     << "3 of 3 endpoints active"
+                                     << "3 of 3 port forwards active";
         QTest::newRow("some running") << 2 << 3 << "2/3"
-                                      << "2 of 3 endpoints active";
+                                      << "2 of 3 endpoints active"
+                                      << "2 of 3 port forwards active";
     }
     void connectivityBadges()
     {
@@ -250,8 +335,10 @@ private slots:
         QFETCH(int, total);
         QFETCH(QString, badge);
         QFETCH(QString, tooltip);
+        QFETCH(QString, clusterTooltip);
         QCOMPARE(connectivityBadgeText(running, total).value_or(QString()), badge);
         QCOMPARE(sessionConnectivityTooltip(running, total), tooltip);
+        QCOMPARE(clusterConnectivityTooltip(running, total), clusterTooltip);
     }
 
     void connectivityRowCountsRunningTunnelsAndLeadsToThem()
@@ -292,6 +379,62 @@ private slots:
         QCOMPARE(w.state->navigation().selectedConnectivity()->id, tunnels[0].id);
         QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 1/1"));
         QVERIFY(panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
+    }
+
+    // Under a cluster with port forwards stands its Connectivity row, counting the running
+    // ones (a web UI's forward or an SSH tunnel is not one of them). It is active while the
+    // tunnels section shows one of them or the cluster's workspace its port forwards; a click
+    // shows its only forward in the tunnels section, with several the workspace's forwards.
+    void clusterConnectivityRowLeadsToItsPortForwards()
+    {
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        const KubernetesClusterRecord quiet = clusterIn("quiet", EnvironmentID::dev);
+        ShownList list({lab, quiet});
+        InventoryWindow &w = list.w;
+        SessionListModel &model = list.panel.model();
+        using State = TunnelLifecycleState::Case;
+        UnifiedTunnel webUI = forwardTo(lab, State::active);
+        KubernetesWebUIMetadata webUIOfLab;
+        webUIOfLab.clusterId = lab.id;
+        webUI.metadata = webUIOfLab;
+        UnifiedTunnel ssh = forwardTo(lab, State::active);
+        ssh.metadata = SshTunnelMetadata{};
+        QList<UnifiedTunnel> forwards{forwardTo(lab, State::active), forwardTo(lab, State::reconnecting),
+                                      forwardTo(lab, State::failed), webUI, ssh};
+        w.h.connectivity.addSource([&forwards] { return forwards; });
+        w.h.connectivity.rebuild();
+        QStringList lines = rows(model);
+        const qsizetype at = lines.indexOf("k lab");
+        QCOMPARE(lines.mid(at, 3), (QStringList{"k lab", "  forwards 2/3", "k quiet"}));
+        const QModelIndex row = model.index(int(at) + 1, 0);
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), "2 of 3 port forwards active");
+        QCOMPARE(row.data(SessionListModel::ColorRole).toString(), model.index(model.rowOfCluster(lab.id), 0).data(SessionListModel::ColorRole).toString());
+        QVERIFY(!row.data(SessionListModel::ActiveRole).toBool());
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty())
+            list.panel.grab().save(dir + "/sidebar-cluster-forwards.png");
+
+        list.panel.clickRow(row.row(), {});
+        QCOMPARE(w.h.kubernetes.navSelection(),
+                 std::optional(KubernetesNavigationSelection{lab.id, K8sResource::portForwards}));
+        QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+
+        forwards = {forwards.first()};
+        w.h.connectivity.rebuild();
+        QCOMPARE(rows(model)[row.row()], "  forwards 1/1");
+        QCOMPARE(model.index(row.row(), 0).data(Qt::ToolTipRole).toString(), "Open Port Forwards");
+        w.h.kubernetes.setNavSelection(std::nullopt);
+        QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+        list.panel.clickRow(row.row(), {});
+        QCOMPARE(w.state->navigation().take<PortForwardNavigation>(), PortForwardNavigation{forwards.first().id});
+        w.state->navigation().setSidebarSection(SidebarSection::tunnels);
+        w.state->navigation().setSelectedConnectivity(
+            ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forwards.first().id});
+        QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+
+        forwards.clear();
+        w.h.connectivity.rebuild();
+        QVERIFY(!rows(model).contains("  forwards 0/0"));
+        QCOMPARE(rows(model).indexOf("k quiet"), at + 1);
     }
 
     void clusterDragsCarryTheirIdAndDropIntoAnEnvironment()

@@ -519,7 +519,13 @@ void ContentView::setSidebarPanel(SidebarSection section)
     if (m_sidebarPanelSection == section)
         return;
     m_sidebarPanelSection = section;
-    delete m_sidebarPanel.data();
+    // Not at once: the change of section may come from a click in the panel itself (a
+    // connectivity row), whose handler goes on in the panel once the change has returned.
+    if (m_sidebarPanel) {
+        m_sidebarPanelLayout->removeWidget(m_sidebarPanel);
+        m_sidebarPanel->hide();
+        m_sidebarPanel->deleteLater();
+    }
     auto *panel = new QWidget(m_sidebarColumn);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -932,8 +938,17 @@ void ContentView::handleNavigationRequests()
         }
         refresh();
     }
-    // The Kubernetes store keeps no saved port forwards yet: the request names none of them.
-    navigation.take<PortForwardNavigation>();
+    if (const std::optional<PortForwardNavigation> request = navigation.take<PortForwardNavigation>()) {
+        const QList<kube::KubernetesPortForward> &forwards = m_appState->services().kubernetesStore->portForwards();
+        const QUuid id = request->portForwardId;
+        if (std::any_of(forwards.cbegin(), forwards.cend(),
+                        [&](const kube::KubernetesPortForward &f) { return f.id == id; })) {
+            navigation.setSidebarSection(SidebarSection::tunnels);
+            navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, id});
+            navigation.closeTunnelWizard();
+        }
+        refresh();
+    }
 }
 
 void ContentView::handleConnectivitySelection()

@@ -76,18 +76,23 @@ namespace {
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
-    r.add(ViewKey::sessionListPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
-        AppState *state = windowModel(parent);
-        if (!state)
-            return nullptr;
-        AppState &model = *state;
-        auto *panel = new SessionListPanel(model, nullptr, parent);
-        panel->setShareMenu(
-            [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
-                addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);
-            });
-        return panel;
-    });
+    // The sessions section's list, and the file browser section's: the same sessions without
+    // the clusters.
+    for (const ViewKey key : {ViewKey::sessionListPanel, ViewKey::fileBrowserSessionList})
+        r.add(key, [windowModel, key](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = windowModel(parent);
+            if (!state)
+                return nullptr;
+            AppState &model = *state;
+            auto *panel = new SessionListPanel(model, nullptr, parent);
+            panel->setObjectName(viewName(key));
+            panel->setListsClusters(key == ViewKey::sessionListPanel);
+            panel->setShareMenu(
+                [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
+                    addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);
+                });
+            return panel;
+        });
     r.add(ViewKey::filesWorkspace, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         return new FilesWorkspacePane(*tab, windowModel(parent), parent);
     });

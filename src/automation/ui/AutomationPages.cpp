@@ -2,6 +2,7 @@
 
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -101,6 +102,11 @@ AutomationPage::AutomationPage(AutomationOperationStore &store, int maxWidth, QW
     setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(rgba(background)));
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_topStrip = new QWidget;
+    m_topStrip->setObjectName(u"topStrip"_s);
+    m_topStrip->hide();
+    outer->addWidget(m_topStrip);
     auto *row = new QHBoxLayout;
     auto *columnWidget = new QWidget;
     if (maxWidth > 0)
@@ -125,6 +131,14 @@ void AutomationPage::start()
 {
     clearLayout(m_column);
     build(m_column);
+}
+
+void AutomationPage::setTopStrip(const QColor &colour, int height)
+{
+    m_topStrip->setFixedHeight(height);
+    m_topStrip->setStyleSheet(u"#topStrip { background: %1; }"_s.arg(rgba(colour)));
+    m_topStrip->setAttribute(Qt::WA_StyledBackground);
+    m_topStrip->show();
 }
 
 void AutomationPage::scheduleRebuild()
@@ -171,10 +185,7 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
 {
     column->setContentsMargins(0, 0, 0, 32);
     column->setSpacing(0);
-    auto *strip = new QWidget;
-    strip->setFixedHeight(2);
-    strip->setStyleSheet(u"background: %1;"_s.arg(rgba(riskTierLook(m_operation.environment.riskTier).colour)));
-    column->addWidget(strip);
+    setTopStrip(riskTierLook(m_operation.environment.riskTier).colour, 2);
     auto *content = vbox(22, {28, 24, 28, 0});
     column->addLayout(content);
 
@@ -210,7 +221,13 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
         runRow->addStretch(1);
         headerBlock->addLayout(runRow);
     }
-    headerBlock->addWidget(text(m_operation.summary, secondary, 13, 400, true));
+    // The summary's lines stand 3 points further apart than the font's own spacing.
+    QLabel *summary = text(QString(), secondary, 13, 400, true);
+    summary->setObjectName(u"summary"_s);
+    summary->setTextFormat(Qt::RichText);
+    summary->setText(u"<div style=\"line-height: 3px; -qt-line-height-type: line-distance;\">%1</div>"_s.arg(
+        m_operation.summary.toHtmlEscaped()));
+    headerBlock->addWidget(summary);
     if (!isReadOnlyVerb(m_operation.verb))
         headerBlock->addWidget(text(u"This operation changes the target: running it plans the change for the change "
                                     u"review, which carries it out once approved."_s,
@@ -253,8 +270,14 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
             QLabel *when = text(relativeTimeString(r.startedAt, now), primary, 11);
             when->setFixedWidth(80);
             row->addWidget(when);
-            QLabel *actor = text(r.actor, secondary, 11);
-            actor->setMinimumWidth(70);
+            auto *actor = new ElidedLabel;
+            actor->setObjectName(u"runActor"_s);
+            QFont actorFont = actor->font();
+            actorFont.setPixelSize(11);
+            actor->setFont(actorFont);
+            actor->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(secondary)));
+            actor->setFixedWidth(70);
+            actor->setFullText(r.actor);
             row->addWidget(actor);
             row->addWidget(text(look.word, look.colour, 11));
             row->addStretch(1);

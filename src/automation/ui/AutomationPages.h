@@ -25,10 +25,13 @@ protected:
     AutomationOperationStore &store() const { return m_store; }
     // Builds the content again from the event loop (once for any number of calls before it).
     void scheduleRebuild();
+    // A bar across the whole page above the content column, however wide the window.
+    void setTopStrip(const QColor &colour, int height);
 
 private:
     AutomationOperationStore &m_store;
     QVBoxLayout *m_column = nullptr;
+    QWidget *m_topStrip = nullptr;
     bool m_pending = false;
 };
 

@@ -2,10 +2,14 @@
 
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
+#include "platform/ui/TwoLineLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 
 namespace obre {
@@ -75,10 +79,27 @@ void OperationRunSurfaceView::scheduleRebuild()
     });
 }
 
+namespace {
+
+// The feed's list follows its findings with an ease-out of 0.28 s.
+Motion feedMotion()
+{
+    return Motion::easeOut(0.28);
+}
+
+} // namespace
+
 void OperationRunSurfaceView::rebuild()
 {
     m_stopwatch = nullptr;
     m_ages.clear();
+    // Findings that are gone fade out where they stood, over what takes their place.
+    QSet<QUuid> staying;
+    for (const OperationFinding &finding : m_store.liveFindings())
+        staying.insert(finding.id);
+    for (auto it = m_findingRows.cbegin(); it != m_findingRows.cend(); ++it)
+        if (!staying.contains(it.key()))
+            fadeOut(it.value(), feedMotion(), widget());
     clearLayout(m_column);
     const OperationRunStatus &status = m_store.runStatus();
     if (status.kind != OperationRunStatus::Kind::idle)
@@ -225,6 +246,8 @@ QWidget *OperationRunSurfaceView::feed()
 {
     const QList<OperationFinding> &findings = m_store.liveFindings();
     if (findings.isEmpty()) {
+        m_findingRows.clear();
+        m_feedShown = true;
         QLabel *listening = text(u"Listening for findings\u2026"_s, muted, 13);
         listening->setContentsMargins(0, 18, 0, 18);
         return listening;
@@ -232,8 +255,20 @@ QWidget *OperationRunSurfaceView::feed()
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (int i = 0; i < findings.size(); ++i)
-        list->addWidget(findingRow(i, findings[i]));
+    const QHash<QUuid, QWidget *> before = std::exchange(m_findingRows, {});
+    for (int i = 0; i < findings.size(); ++i) {
+        QWidget *row = findingRow(i, findings[i]);
+        m_findingRows.insert(findings[i].id, row);
+        if (!m_feedShown || before.contains(findings[i].id)) {
+            list->addWidget(row);
+            continue;
+        }
+        // An arriving finding moves in from the top edge while it fades in.
+        auto *arriving = new RevealArea(row, feedMotion(), false);
+        arriving->setObjectName(u"arrivingFinding"_s);
+        list->addWidget(arriving);
+        arriving->reveal();
+    }
     return card(list, background, 0, 8, hairline, 0.4, 1);
 }
 
@@ -248,11 +283,16 @@ QWidget *OperationRunSurfaceView::findingRow(int position, const OperationFindin
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(text(finding.target, primary, 12, 500));
-    // One line, elided; the whole message is the row's tooltip.
-    QLabel *message = text(finding.message, secondary, 11);
-    message->setText(message->fontMetrics().elidedText(finding.message, Qt::ElideRight, 640));
-    message->setMinimumWidth(0);
+    // At most two lines, the row growing to them; the whole message is the row's tooltip.
+    auto *message = new TwoLineLabel(finding.message);
+    message->setObjectName(u"findingMessage"_s);
+    QFont messageFont = message->font();
+    messageFont.setPixelSize(11);
+    message->setFont(messageFont);
+    message->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(secondary)));
     message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setHeightFromShownLines(true);
     lines->addWidget(message);
     row->addLayout(lines, 1);
     if (finding.namespace_) {

@@ -2,6 +2,7 @@
 
 #include "automation/OperationRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QScrollArea>
@@ -42,6 +43,10 @@ private:
     QTimer m_stopwatchTimer;
     QTimer m_ageTimer;
     QList<QPair<QLabel *, QDateTime>> m_ages;
+    // The finding rows of the last build by finding, so that a finding arriving later comes in
+    // and one that goes fades out; none come in on the surface's first look.
+    QHash<QUuid, QWidget *> m_findingRows;
+    bool m_feedShown = false;
     bool m_rebuildPending = false;
 };
 

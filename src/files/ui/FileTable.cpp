@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -95,6 +97,26 @@ void styleFileTable(QTableView *table)
     QObject::connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table,
                      [table] { table->horizontalHeader()->setSortIndicatorShown(true); });
 
+}
+
+void limitFileColumns(QTableView *table, const std::array<FileColumnLimits, 4> &limits)
+{
+    QHeaderView *header = table->horizontalHeader();
+    int narrowest = limits[0].minimum;
+    for (const FileColumnLimits &limit : limits)
+        narrowest = std::min(narrowest, limit.minimum);
+    header->setMinimumSectionSize(narrowest);
+    const auto hold = [header, limits](int section) {
+        if (section < 0 || section >= int(limits.size()))
+            return;
+        const int width = header->sectionSize(section);
+        const int held = std::clamp(width, limits[section].minimum, limits[section].maximum);
+        if (held != width)
+            header->resizeSection(section, held);
+    };
+    QObject::connect(header, &QHeaderView::sectionResized, table, [hold](int section) { hold(section); });
+    for (int section = 0; section < int(limits.size()); ++section)
+        hold(section);
 }
 
 void fitFileNameColumn(QTableView *table, int minimumWidth)

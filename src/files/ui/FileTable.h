@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <array>
+
 class QTableView;
 
 namespace obre {
@@ -30,5 +32,13 @@ public:
 void styleFileTable(QTableView *table);
 // The name column takes the width the other columns leave, never less than the minimum.
 void fitFileNameColumn(QTableView *table, int minimumWidth);
+
+// The narrowest and widest each column may be made, by a drag of its edge or by code.
+struct FileColumnLimits {
+    int minimum;
+    int maximum;
+};
+// Holds every column between its limits from now on, and brings the present widths in.
+void limitFileColumns(QTableView *table, const std::array<FileColumnLimits, 4> &limits);
 
 } // namespace obre

@@ -100,7 +100,7 @@ void registerTabKinds(TabKindRegistry &registry)
 void registerSections(SidebarSectionRegistry &registry)
 {
     registry.add(
-        sidebarSection(SidebarSection::files, 20, u"File Browser"_s, u"folder"_s, {ViewKey::sessionListPanel}, true));
+        sidebarSection(SidebarSection::files, 20, u"File Browser"_s, u"folder"_s, {ViewKey::fileBrowserSessionList}, true));
 }
 
 } // namespace

@@ -228,7 +228,6 @@ void HelmCatalogView::showEvent(QShowEvent *event)
         m_helmMissing->setVisible(!m_helmLookup());
     m_vm.loadIfNeeded();
     refreshBody();
-    m_probes.windowReport(this, u"root"_s);
 }
 
 void HelmCatalogView::resizeEvent(QResizeEvent *event)
@@ -238,6 +237,7 @@ void HelmCatalogView::resizeEvent(QResizeEvent *event)
     m_probes.width(u"table"_s, width());
     m_probes.width(u"header"_s, m_table->header()->width());
     m_probes.flex(m_layout);
+    m_probes.scheduleWindowReport(this, u"root"_s);
 }
 
 bool HelmCatalogView::eventFilter(QObject *watched, QEvent *event)
@@ -307,6 +307,8 @@ void HelmCatalogView::refreshBody()
         m_noMatch->setText(u"No charts match \""_s + m_search->text() + u'"');
         m_noMatch->setGeometry(0, 40, m_table->viewport()->width(), m_noMatch->sizeHint().height());
     }
+    // After every update of the table, a survey of the window as the update leaves it.
+    m_probes.scheduleWindowReport(this, u"root"_s);
 }
 
 QString HelmCatalogView::countText() const

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,18 @@ void HelmLayoutProbes::flex(const K8sColumnLayout &layout)
     const K8sColumnLayout::FlexFigures &f = *layout.lastFlex();
     diagnostic(u"HELM-LAYOUT", u"updateFlex container=%1 fixedSum=%2 avail=%3 → resolvedFlex=%4"_s.arg(
                                    whole(f.containerWidth), whole(f.fixedSum), whole(f.available), whole(f.resolved)));
+}
+
+void HelmLayoutProbes::scheduleWindowReport(QWidget *view, const QString &tag)
+{
+    if (!isOn() || !view || m_reportPending)
+        return;
+    m_reportPending = true;
+    // The view owns these probes: with it gone, the call is dropped.
+    QTimer::singleShot(0, view, [this, view, tag] {
+        m_reportPending = false;
+        windowReport(view, tag);
+    });
 }
 
 void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)

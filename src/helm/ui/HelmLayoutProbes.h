@@ -29,11 +29,15 @@ public:
     void flex(const K8sColumnLayout &layout);
     // The window around `view`: its sizes and every scroll area in it; nothing outside a window.
     void windowReport(const QWidget *view, const QString &tag);
+    // The same on a later turn of the event loop, after the update under way has finished:
+    // once however often it is asked for within one turn, and never after `view` is gone.
+    void scheduleWindowReport(QWidget *view, const QString &tag);
 
 private:
     const K8sPerfMonitor *m_monitor;
     std::optional<double> m_root;
     QHash<QString, double> m_widths;
+    bool m_reportPending = false;
 };
 
 } // namespace obre

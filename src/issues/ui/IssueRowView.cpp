@@ -3,6 +3,7 @@
 #include "activity/ui/ActivityStyle.h"
 #include "issues/IssueListRules.h"
 #include "issues/ui/IssueColumns.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -72,6 +75,8 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
         m_paintedSinceChange = false;
         update();
     });
+    m_expansion.jumpTo(0.0);
+    connect(&m_expansion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
 void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime &now)
@@ -90,7 +95,7 @@ void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime
     if (m_expandedPart) {
         dropExpandedPart();
         if (m_expanded)
-            buildExpandedPart();
+            buildExpandedPart(false);
     }
     if (!sameLine) {
         m_paintedStale = true;
@@ -99,15 +104,15 @@ void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime
     }
 }
 
-void IssueRowView::buildExpandedPart()
+void IssueRowView::buildExpandedPart(bool animated)
 {
     const AppIssue &issue = m_issue;
     const bool ignored = m_ignored;
-    m_expandedPart = new QWidget(this);
-    auto *part = new QVBoxLayout(m_expandedPart);
+    auto *content = new QWidget;
+    auto *part = new QVBoxLayout(content);
     part->setContentsMargins(14, 0, 14, 10);
     part->setSpacing(6);
-    auto *message = new QLabel(issue.message, m_expandedPart);
+    auto *message = new QLabel(issue.message, content);
     message->setObjectName(u"message"_s);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -123,11 +128,11 @@ void IssueRowView::buildExpandedPart()
         std::sort(keys.begin(), keys.end()); // code-point order
         int row = 0;
         for (const QString &key : keys) {
-            auto *name = new QLabel(key, m_expandedPart);
+            auto *name = new QLabel(key, content);
             name->setFixedWidth(90);
             name->setFont(textFont(12, QFont::DemiBold));
             name->setStyleSheet(u"color: %1;"_s.arg(QLatin1StringView(muted)));
-            auto *value = new QLabel(issue.details.value(key), m_expandedPart);
+            auto *value = new QLabel(issue.details.value(key), content);
             value->setObjectName(u"detail."_s + key);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value->setWordWrap(true);
@@ -145,25 +150,35 @@ void IssueRowView::buildExpandedPart()
     buttons->setSpacing(8);
     const IssueRowActions &actions = m_actions;
     if (issue.fix && actions.fix && (!actions.offersFix || actions.offersFix(*issue.fix))) {
-        auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, m_expandedPart);
+        auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, content);
         connect(fix, &QPushButton::clicked, this, [issue, run = actions.fix] { run(issue); });
         buttons->addWidget(fix);
     }
     if (issue.navigationTarget && actions.navigate) {
-        auto *go = actionButton(issue.navigationTarget->actionTitle(), u"navigate"_s, m_expandedPart);
+        auto *go = actionButton(issue.navigationTarget->actionTitle(), u"navigate"_s, content);
         connect(go, &QPushButton::clicked, this, [issue, run = actions.navigate] { run(issue); });
         buttons->addWidget(go);
     }
     if (actions.setIgnored) {
-        auto *ignore = actionButton(ignored ? u"Unignore"_s : u"Ignore"_s, u"ignore"_s, m_expandedPart);
+        auto *ignore = actionButton(ignored ? u"Unignore"_s : u"Ignore"_s, u"ignore"_s, content);
         connect(ignore, &QPushButton::clicked, this,
                 [issue, ignored, run = actions.setIgnored] { run(issue, !ignored); });
         buttons->addWidget(ignore);
     }
     buttons->addStretch(1);
     part->addLayout(buttons);
+    // Opened by a click it comes down under the line; handed back by the page it is there.
+    m_expandedPart = new RevealArea(content, Motion::easeInOut(0.15), !animated, this);
+    m_expandedPart->setObjectName(u"expandedPart"_s);
+    connect(m_expandedPart, &RevealArea::folded, this, [this] {
+        if (!m_expanded)
+            dropExpandedPart();
+    });
     layout()->addWidget(m_expandedPart);
-    m_expandedPart->show();
+    if (animated)
+        m_expandedPart->setOpen(true);
+    else
+        m_expandedPart->show();
 }
 
 // The part may be torn down from inside one of its own buttons' clicks: it leaves the row at
@@ -181,13 +196,32 @@ void IssueRowView::dropExpandedPart()
 
 void IssueRowView::setExpanded(bool expanded)
 {
+    changeExpanded(expanded, false);
+}
+
+void IssueRowView::changeExpanded(bool expanded, bool animated)
+{
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    if (expanded)
-        buildExpandedPart();
+    // A row not on screen has nothing to move.
+    animated = animated && isVisible();
+    if (animated)
+        m_expansion.setTarget(expanded ? 1.0 : 0.0);
     else
+        m_expansion.jumpTo(expanded ? 1.0 : 0.0);
+    if (expanded) {
+        if (m_expandedPart && animated)
+            m_expandedPart->setOpen(true); // turned back while it folded
+        else {
+            dropExpandedPart();
+            buildExpandedPart(animated);
+        }
+    } else if (m_expandedPart && animated) {
+        m_expandedPart->setOpen(false); // gone once folded
+    } else {
         dropExpandedPart();
+    }
     update();
 }
 
@@ -195,7 +229,7 @@ void IssueRowView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || event->position().y() >= lineHeight)
         return;
-    setExpanded(!m_expanded);
+    changeExpanded(!m_expanded, true);
     if (onExpandedChanged)
         onExpandedChanged(m_expanded);
 }
@@ -224,7 +258,7 @@ void IssueRowView::resizeEvent(QResizeEvent *event)
 void IssueRowView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (m_expanded) {
+    if (m_expanded || m_expansion.number() > 0) {
         paintRow(p);
         return;
     }
@@ -254,9 +288,11 @@ void IssueRowView::paintEvent(QPaintEvent *)
 void IssueRowView::paintRow(QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = m_expanded ? hex(accent, 0.09) : (m_hovered ? hex(hover) : hex(background));
-    const QColor line = m_expanded ? hex(accent, 0.35) : (m_hovered ? hex("#484D57") : hex(border));
-    paintRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, fill, line);
+    // Expanded wins over the pointer; the change between the two looks moves with the row.
+    const double open = std::clamp(m_expansion.number(), 0.0, 1.0);
+    const QColor fill = mixColors(m_hovered ? hex(hover) : hex(background), hex(accent, 0.09), open);
+    const QColor line = mixColors(m_hovered ? hex("#484D57") : hex(border), hex(accent, 0.35), open);
+    paintRounded(p, QRectF(rect()), 6, fill, line);
     if (m_ignored)
         p.setOpacity(0.55);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitoring/AppIssue.h"
+#include "platform/ui/Motion.h"
 
 #include <QDateTime>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 namespace obre {
 
 class IssueColumnWidths;
+class RevealArea;
 
 // What a row can do with its issue besides showing it.
 struct IssueRowActions {
@@ -21,8 +23,9 @@ struct IssueRowActions {
 };
 
 // One issue of the issues table: a line of date, title and age, severity, target and
-// category; a click expands it to the message, the details and the issue's actions. The
-// page keeps its rows and hands them other issues; the expanded part is made only while open.
+// category; a click expands it to the message, the details and the issue's actions, and
+// a second click collapses it, both over 0.15 s. The page keeps its rows and hands them other
+// issues; the expanded part is made only while open.
 class IssueRowView : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +35,11 @@ public:
     const AppIssue &issue() const { return m_issue; }
     void setIssue(const AppIssue &issue, bool ignored, const QDateTime &now);
     bool isExpanded() const { return m_expanded; }
+    // At once, as the page restores what was open; a click moves.
     void setExpanded(bool expanded);
+    // How far the row has turned to its expanded look (0 … 1): background, border and the
+    // expanded part follow it.
+    const MotionValue &expansion() const { return m_expansion; }
     // Told of every click that expands or collapses the row.
     std::function<void(bool expanded)> onExpandedChanged;
 
@@ -48,7 +55,8 @@ private:
 
     void paintRow(QPainter &p);
 
-    void buildExpandedPart();
+    void changeExpanded(bool expanded, bool animated);
+    void buildExpandedPart(bool animated);
     void dropExpandedPart();
 
     AppIssue m_issue;
@@ -56,8 +64,9 @@ private:
     QDateTime m_now;
     IssueColumnWidths &m_widths;
     IssueRowActions m_actions;
-    QWidget *m_expandedPart = nullptr;
+    RevealArea *m_expandedPart = nullptr;
     bool m_expanded = false;
+    MotionValue m_expansion{Motion::easeInOut(0.15)};
     bool m_hovered = false;
     // A closed row as last painted: a page paints its rows again far more often than their
     // lines change (scrolling, hovering, the page's own redraws), and laying out the texts

@@ -45,8 +45,11 @@ void navigate(AppState &state, const IssueNavigationTarget &target)
             using P = std::decay_t<decltype(place)>;
             if constexpr (std::is_same_v<P, T::HostDashboard>)
                 state.openMonitoring(place.hostId, place.section);
-            else if constexpr (std::is_same_v<P, T::Tunnel> || std::is_same_v<P, T::KubernetesPortForward>)
-                state.navigation().setSidebarSection(SidebarSection::tunnels);
+            // The window shows the tunnel or forward in the tunnels section (when it still exists).
+            else if constexpr (std::is_same_v<P, T::Tunnel>)
+                state.navigation().request(TunnelNavigation{place.tunnelId});
+            else if constexpr (std::is_same_v<P, T::KubernetesPortForward>)
+                state.navigation().request(PortForwardNavigation{place.portForwardId});
             else if constexpr (std::is_same_v<P, T::KubernetesPod> || std::is_same_v<P, T::KubernetesCluster>)
                 openCluster(state, place.clusterId);
             else if constexpr (std::is_same_v<P, T::RdpSession>)

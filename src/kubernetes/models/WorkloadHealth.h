@@ -37,4 +37,22 @@ bool isHealthy(const Workload &workload)
     return replicaCounts(workload).isHealthy();
 }
 
+// The daemon and replica set inspectors' stricter verdict: the set says how many it wants,
+// wants at least one, and has that many ready. A set scaled to 0, or one whose wanted count is
+// missing, is not shown healthy there, though the tables count it so.
+inline bool isFullyReady(std::optional<qint64> desired, std::optional<qint64> ready)
+{
+    return desired && *desired > 0 && ready.value_or(0) >= *desired;
+}
+inline bool isFullyReady(const DaemonSet &daemonSet)
+{
+    return daemonSet.status
+        && isFullyReady(daemonSet.status->desiredNumberScheduled, daemonSet.status->numberReady);
+}
+inline bool isFullyReady(const ReplicaSet &replicaSet)
+{
+    return replicaSet.spec
+        && isFullyReady(replicaSet.spec->replicas, replicaSet.status ? replicaSet.status->readyReplicas : std::nullopt);
+}
+
 } // namespace obre::kube

@@ -43,6 +43,7 @@ enum class K8sUsageFigure {
     namespaceLimitRanges,
     namespaceQuota,
     accountBindings,
+    namespaceMarks, // the warning marks beside a namespace's name
 };
 
 // The layout of a usage cell (bar, gap, figure), which the usage columns' minimum follows.
@@ -68,6 +69,9 @@ struct K8sColumn {
     bool sortable = true;    // false: choosing it keeps the rows in arrival order
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     K8sUsageFigure usage = K8sUsageFigure::none;
+    // Marks the table draws after the cell's own text from the cluster's other lists; the
+    // text and its sort key stay the row's.
+    K8sUsageFigure marks = K8sUsageFigure::none;
 
     friend bool operator==(const K8sColumn &, const K8sColumn &) = default;
 };

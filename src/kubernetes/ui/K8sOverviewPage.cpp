@@ -407,8 +407,11 @@ void K8sOverviewPage::updateCards()
             card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
         }
         const QString label = summary.label.toUpper();
-        if (card.label->text() != label)
+        if (card.label->text() != label) {
             card.label->setText(label);
+            // Every card opens its kind's table.
+            card.button->setToolTip(QStringLiteral("Open ") + summary.label);
+        }
         const QString value = QString::number(summary.value);
         if (card.value->text() != value)
             card.value->setText(value);

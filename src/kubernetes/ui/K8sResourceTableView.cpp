@@ -103,6 +103,13 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         text = figure ? figure->text : QStringLiteral("\u2014");
     } else {
         text = row.texts.value(logical);
+        if (const auto marks = rows->liveMarks(row, logical)) {
+            QList<K8sCellRun> runs{{text, style.color}};
+            runs << marks->runs;
+            m_cells->drawRuns(*painter, content, runs, style, column.alignment);
+            painter->restore();
+            return;
+        }
     }
     if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
         m_cells->drawRuns(*painter, content, extra->runs, style, column.alignment);

@@ -1,4 +1,6 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+
+#include "console/AppLogger.h"
 #include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
 
 #include "modules/AppStateServices.h"
@@ -89,6 +91,8 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.showInspector = std::move(showInspector);
     services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
     services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
+    if (AppLogger *logger = window.logger)
+        services.toggleDebugConsole = [logger] { logger->setVisible(!logger->isVisible()); };
     services.confirm = [](const QString &title, const QString &message, const QString &button,
                           std::function<void()> onConfirm) {
         confirmAction(title, message, button, std::move(onConfirm));
@@ -330,7 +334,11 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
                 m_pages);
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
-        connect(m_overview, &K8sOverviewPage::navigate, m_state, &K8sWorkspaceState::select);
+        // A card opens its kind's whole table, whatever was typed in the filter before.
+        connect(m_overview, &K8sOverviewPage::navigate, this, [this](K8sResource resource) {
+            m_state->select(resource);
+            m_state->setFilterText(QString());
+        });
         connect(m_overview, &K8sOverviewPage::eventSelected, this,
                 [this](const QString &id) { openInInspector(K8sResource::events, id); });
         page = m_overview;

@@ -1,14 +1,11 @@
 #include "kubernetes/ui/PodCompactRow.h"
 
-#include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace obre {
 
@@ -17,25 +14,6 @@ namespace {
 QColor hex(const char *text)
 {
     return QColor(QLatin1StringView(text));
-}
-
-QString rgba(const QColor &color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
-// A fixed text of the row: one line, never selectable.
-QLabel *text(const QString &value, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
-    return label;
 }
 
 QString phaseText(const kube::Pod &pod)
@@ -62,8 +40,7 @@ void paintCard(QPainter &painter, const QRectF &rect, bool crashLooping)
     QPainterPath shape;
     shape.addRoundedRect(card, 6, 6);
     painter.fillPath(shape, hex("#191A1B"));
-    painter.setPen(QPen(borderOf(crashLooping), 1));
-    painter.drawPath(shape);
+    painter.strokePath(shape, QPen(borderOf(crashLooping), 1));
 }
 
 } // namespace
@@ -118,8 +95,9 @@ void paintPodCompactRow(QPainter &painter, const QRect &rect, const kube::Pod &p
     const QRect nameBox(left, inner.top(), std::max(0, right - left), nameHeight);
     painter.setFont(nameFont);
     painter.setPen(hex("#E8E8E8"));
-    // A long name is cut at the card's edge, as in the widget.
-    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, kube::nameOrEmpty(pod.metadata));
+    // One line: a long name ends in "…" before the trailing parts.
+    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(nameFont).elidedText(kube::nameOrEmpty(pod.metadata), Qt::ElideRight, nameBox.width()));
     painter.setFont(namespaceFont);
     painter.setPen(hex("#A0A0A0"));
     painter.drawText(QRect(left, nameBox.bottom() + 2, nameBox.width(), QFontMetrics(namespaceFont).height()),
@@ -141,73 +119,4 @@ QColor podCompactPhaseColor(const kube::Pod &pod)
     return hex("#6E6E6E");
 }
 
-PodCompactRow::PodCompactRow(const kube::Pod &pod, bool, QWidget *parent)
-    : QWidget(parent)
-    , m_phase(podCompactPhaseColor(pod))
-    , m_crashLooping(pod.isCrashLooping())
-{
-    setObjectName(QStringLiteral("PodCompactRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->setSpacing(10);
-    row->addWidget(new InspDot(m_phase, 6, this), 0, Qt::AlignVCenter);
-
-    auto *names = new QVBoxLayout;
-    names->setSpacing(1);
-    QLabel *name = text(kube::nameOrEmpty(pod.metadata), inspFont(11, QFont::Medium), hex("#E8E8E8"), this);
-    // One line: a long name is cut at the card's edge rather than widening it.
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QLabel *namespaceName = text(kube::namespaceOrDefault(pod.metadata), inspFont(9, QFont::Normal), hex("#A0A0A0"), this);
-    names->addWidget(name);
-    names->addWidget(namespaceName);
-    row->addLayout(names, 1);
-    m_texts << name << namespaceName;
-
-    const qint64 restarts = pod.totalRestarts();
-    if (restarts > 0) {
-        QLabel *restartText = text(tr("%1\u21A9").arg(restarts), inspFont(9, QFont::Medium), hex("#F87171"), this);
-        row->addWidget(restartText, 0, Qt::AlignVCenter);
-        m_texts << restartText;
-    }
-
-    const QString phase = phaseText(pod);
-    QLabel *chip = text(phase, inspFont(9, QFont::Medium), m_phase, this);
-    QColor chipBackground = m_phase;
-    chipBackground.setAlphaF(0.1);
-    chip->setContentsMargins(6, 2, 6, 2);
-    // A capsule: the radius is half the chip's height.
-    chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" background: %1; border-radius: %2px;")
-                                                 .arg(rgba(chipBackground))
-                                                 .arg(chip->sizeHint().height() / 2));
-    row->addWidget(chip, 0, Qt::AlignVCenter);
-    m_texts << chip;
-
-    const qsizetype containers = containerCount(pod);
-    QLabel *count = text(tr("%1 ctr").arg(containers), inspFont(9, QFont::Normal), hex("#6E6E6E"), this);
-    row->addWidget(count, 0, Qt::AlignVCenter);
-    m_texts << count;
-}
-
-QColor PodCompactRow::borderColor() const
-{
-    return borderOf(m_crashLooping);
-}
-
-QStringList PodCompactRow::texts() const
-{
-    QStringList shown;
-    for (const QLabel *label : m_texts)
-        shown << label->text();
-    return shown;
-}
-
-void PodCompactRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintCard(painter, QRectF(rect()), m_crashLooping);
-}
-
 } // namespace obre
-
-#include "moc_PodCompactRow.cpp"

@@ -3,10 +3,9 @@
 #include "kubernetes/models/Pod.h"
 
 #include <QColor>
-#include <QWidget>
 
-class QLabel;
 class QPainter;
+class QRect;
 
 namespace obre {
 
@@ -16,29 +15,9 @@ QColor podCompactPhaseColor(const kube::Pod &pod);
 
 // The height of a compact pod row as `paintPodCompactRow` draws it.
 int podCompactRowHeight();
-// Draws the compact row of `pod` into `rect` as `PodCompactRow` shows it: for lists of many
-// pods, which paint only the rows in sight.
+// A one-line card of a pod for lists of many pods, which paint only the rows in sight: phase
+// dot, name over namespace, restarts (when any), phase chip and container count, on a dark
+// rounded card whose border turns red while the pod is crash-looping.
 void paintPodCompactRow(QPainter &painter, const QRect &rect, const kube::Pod &pod);
-
-// A one-line card of a pod for short lists: phase dot, name over namespace, restarts, phase
-// chip and container count; its border turns red while the pod is crash-looping.
-class PodCompactRow : public QWidget {
-    Q_OBJECT
-public:
-    PodCompactRow(const kube::Pod &pod, bool isRunning, QWidget *parent = nullptr);
-
-    bool isCrashLooping() const { return m_crashLooping; }
-    QColor borderColor() const;
-    // The texts in order: name, namespace, restarts (when any), phase, containers.
-    QStringList texts() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_phase;
-    bool m_crashLooping;
-    QList<QLabel *> m_texts;
-};
 
 } // namespace obre

@@ -21,10 +21,31 @@ Figure count(qint64 value, bool alert = false)
 
 } // namespace
 
+std::optional<Figure> namespaceMarks(const NamespaceOperationalCounts &counts)
+{
+    Figure marks;
+    QStringList meanings;
+    if (counts.unhealthyWorkloads >= 1) {
+        marks.runs.append(
+            {QStringLiteral("exclamationmark.circle.fill"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
+        meanings << QString::number(counts.unhealthyWorkloads) + QStringLiteral(" unhealthy workload(s)");
+    }
+    if (counts.quotaPressureFraction && *counts.quotaPressureFraction >= 0.95) {
+        marks.runs.append(
+            {QStringLiteral("gauge.with.dots.needle.67percent"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
+        meanings << QStringLiteral("ResourceQuota at %1% utilisation")
+                        .arg(quotaFigure::percent(*counts.quotaPressureFraction));
+    }
+    if (marks.runs.isEmpty())
+        return std::nullopt;
+    marks.tooltip = meanings.join(u'\n');
+    return marks;
+}
+
 bool K8sCountFigures::serves(const K8sKindTable &kind)
 {
     return std::ranges::any_of(kind.columns, [](const K8sColumn &column) {
-        return column.usage >= K8sUsageFigure::namespacePods;
+        return column.usage >= K8sUsageFigure::namespacePods || column.marks >= K8sUsageFigure::namespacePods;
     });
 }
 
@@ -62,6 +83,8 @@ std::optional<Figure> K8sCountFigures::figure(const K8sRow &row, K8sUsageFigure 
         return count(counts.networkPolicies);
     case K8sUsageFigure::namespaceLimitRanges:
         return count(counts.limitRanges);
+    case K8sUsageFigure::namespaceMarks:
+        return namespaceMarks(counts);
     case K8sUsageFigure::namespaceQuota: {
         if (!counts.quotaPressureFraction)
             return std::nullopt;

@@ -5,6 +5,10 @@
 
 namespace obre {
 
+// The red marks beside a namespace's name, in order, with what they mean one a line: its
+// unhealthy workloads, and a quota at 95 % or more of a hard limit; none without either.
+std::optional<K8sResourceTableModel::LiveFigure> namespaceMarks(const NamespaceOperationalCounts &counts);
+
 // The figures a namespaces or service accounts table shows from the cluster's other lists,
 // taken in one run when those lists change.
 class K8sCountFigures {

@@ -71,6 +71,17 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveFigu
     return m_liveFigures(row, usage);
 }
 
+std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveMarks(const K8sRow &row, int column) const
+{
+    const K8sUsageFigure marks = m_kind->columns.at(column).marks;
+    if (marks == K8sUsageFigure::none || !m_liveFigures)
+        return std::nullopt;
+    std::optional<LiveFigure> figure = m_liveFigures(row, marks);
+    if (figure && figure->runs.isEmpty())
+        return std::nullopt;
+    return figure;
+}
+
 QVariant K8sResourceTableModel::sortKey(int row, int column) const
 {
     const K8sRow &shown = m_rows.at(row);
@@ -230,6 +241,8 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
 {
     const K8sUsageFigure usage = m_kind->columns.value(column).usage;
     if (usage == K8sUsageFigure::none) {
+        if (const auto marks = liveMarks(row, column); marks && !marks->tooltip.isEmpty())
+            return marks->tooltip;
         if (column < row.styles.size() && row.styles.at(column).isLink && !row.namespaceName.isEmpty())
             return QStringLiteral("Open namespace '%1'").arg(row.namespaceName);
         const K8sCellExtra *extra = row.extraAt(column);

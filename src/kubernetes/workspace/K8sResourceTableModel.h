@@ -38,6 +38,9 @@ public:
         bool isFraction = false;
         // How the text is drawn; the cell's own style when not given.
         std::optional<K8sCellStyle> style;
+        // Marks after a cell's own text (a column's `marks`), and what they mean, one a line.
+        QList<K8sCellRun> runs{};
+        QString tooltip{};
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
 
@@ -53,6 +56,9 @@ public:
     QVariant sortKey(int row, int column) const;
     // The live figure of a row's cell; none for a column without one.
     std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
+    // The marks the table lays after a row's cell; none for a column without them or a row
+    // that has none.
+    std::optional<LiveFigure> liveMarks(const K8sRow &row, int column) const;
 
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }

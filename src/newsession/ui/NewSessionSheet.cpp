@@ -175,9 +175,8 @@ NewSessionSheet::NewSessionSheet(WindowModel &appState, std::optional<Session> e
 {
     setObjectName(QStringLiteral("NewSessionSheet"));
     if (!m_editing)
-        if (const std::optional<EnvironmentID> proposed =
-                std::exchange(appState.navigation().pendingNewSessionEnvironment, std::nullopt))
-            m_form.environment = *proposed;
+        if (const std::optional<NewSessionInEnvironment> proposed = appState.navigation().take<NewSessionInEnvironment>())
+            m_form.environment = proposed->environment;
     // The sheet's own size where the window has room, smaller (its form scrolls) where not.
     setMaximumSize(sheetSize);
     setAttribute(Qt::WA_StyledBackground);

@@ -11,6 +11,12 @@ void ElidedLabel::setFullText(const QString &text)
     elide();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {20, QLabel::minimumSizeHint().height()};
@@ -29,7 +35,7 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 
 void ElidedLabel::elide()
 {
-    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width())));
+    setText(fontMetrics().elidedText(m_full, m_mode, std::max(0, width())));
 }
 
 } // namespace obre

@@ -4,12 +4,13 @@
 
 namespace obre {
 
-// One line that gives way to the room its layout leaves it, ending in "…" when it must; the
-// whole text is its tooltip.
+// One line that gives way to the room its layout leaves it, shortened with "…" when it must
+// (at its end unless told otherwise); the whole text is its tooltip.
 class ElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     void setFullText(const QString &text);
+    void setElideMode(Qt::TextElideMode mode);
     const QString &fullText() const { return m_full; }
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -20,6 +21,7 @@ protected:
 private:
     void elide();
     QString m_full;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
 } // namespace obre

@@ -164,13 +164,18 @@ void fadeIn(QWidget *widget, Motion motion, std::optional<double> from)
 
 QWidget *fadeOut(QWidget *leaving, Motion motion)
 {
-    QWidget *parent = leaving ? leaving->parentWidget() : nullptr;
+    return fadeOut(leaving, motion, leaving ? leaving->parentWidget() : nullptr);
+}
+
+QWidget *fadeOut(QWidget *leaving, Motion motion, QWidget *onto)
+{
+    QWidget *parent = onto;
     if (!parent || !leaving->isVisible() || leaving->size().isEmpty() || motion.durationMs <= 0)
         return nullptr;
     auto *picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("motionFadeOut"));
     picture->setPixmap(leaving->grab());
-    picture->setGeometry(leaving->geometry());
+    picture->setGeometry(QRect(leaving->mapTo(parent, QPoint()), leaving->size()));
     // Clicks reach the view that came instead.
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *effect = new QGraphicsOpacityEffect(picture);

@@ -79,6 +79,9 @@ void fadeIn(QWidget *widget, Motion motion, std::optional<double> from = std::nu
 // comes instead, and fades as `motion` says; the picture goes when the fade ends. Call it before
 // `leaving` is hidden or deleted. None when `leaving` is not on screen.
 QWidget *fadeOut(QWidget *leaving, Motion motion);
+// The same with the picture on `onto`, an ancestor of `leaving` that outlives its parent (a
+// list built anew in its place).
+QWidget *fadeOut(QWidget *leaving, Motion motion, QWidget *onto);
 // How opaque a picture of `fadeOut` still is (0 … 1); it stops fading and goes away, so that a
 // view coming back in its place fades in from there.
 double takeOverFadeOut(QWidget *picture);

@@ -41,6 +41,16 @@ void RevealArea::setOpen(bool open)
     follow();
 }
 
+void RevealArea::reveal()
+{
+    m_open = true;
+    m_folded = false;
+    if (isHidden())
+        show();
+    m_shown.setTarget(1.0);
+    follow();
+}
+
 int RevealArea::fullHeight(int width) const
 {
     return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();

@@ -18,6 +18,9 @@ public:
     QWidget *content() const { return m_content; }
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
+    // Opens with its motion even before it is on screen: a row arriving in a list that is
+    // built anew, whose parent is shown only on the next turn.
+    void reveal();
     // 0 (folded) … 1 (open).
     const MotionValue &shown() const { return m_shown; }
 

@@ -9,11 +9,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -41,6 +46,53 @@ QLabel *dashText(const QString &value, int px, const QString &color, QWidget *pa
     label->setFont(font);
     label->setStyleSheet(u"color: "_s + color + u"; background: transparent;"_s);
     return label;
+}
+
+DashStatusPill::DashStatusPill(const QString &text, const QString &colorHex, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(colorHex)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(text);
+}
+
+QFont DashStatusPill::textFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(9);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSize DashStatusPill::sizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    const qreal text = std::ceil(metrics.horizontalAdvance(m_text));
+    return {int(6 + 5 + 4 + text + 6), int(std::ceil(3 + std::max<qreal>(metrics.height(), 5) + 3))};
+}
+
+void DashStatusPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
+    const qreal radius = capsule.height() / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, radius, radius);
+    QColor fill = m_color;
+    fill.setAlphaF(0.1f);
+    painter.fillPath(shape, fill);
+    QColor edge = m_color;
+    edge.setAlphaF(0.3f);
+    painter.strokePath(shape, QPen(edge, 0.8));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(QRectF(6, height() / 2.0 - 2.5, 5, 5));
+    painter.setFont(textFont());
+    painter.setPen(m_color);
+    painter.drawText(QRectF(6 + 5 + 4, 0, width() - 6 - 5 - 4 - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_text);
 }
 
 QLabel *dashSymbol(const QString &name, int px, const QString &color, QWidget *parent)

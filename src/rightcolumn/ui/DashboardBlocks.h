@@ -67,6 +67,28 @@ void dashHoverColor(DashClickable *row, QLabel *label, const QString &color, con
 // with an ellipsis, and the full text is its tooltip.
 QLabel *dashShrinking(QLabel *label, Qt::TextElideMode mode = Qt::ElideRight);
 
+// A state pill: a 5-point dot and, 4 points to its right, the text at 9 points semibold, both
+// in the colour, inset 6 left and right and 3 above and below, on the colour at 10 % in a
+// capsule with a 0.8-point border inside it at 30 %.
+class DashStatusPill : public QWidget {
+    Q_OBJECT
+public:
+    DashStatusPill(const QString &text, const QString &colorHex, QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont textFont() const;
+
+    QString m_text;
+    QColor m_color;
+};
+
 // What a dashboard panel's body is built on: rebuilt whole at every redraw.
 struct DashPanelFrame {
     QWidget *body = nullptr;

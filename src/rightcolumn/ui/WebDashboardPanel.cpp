@@ -165,14 +165,9 @@ void WebDashboardPanel::render()
     row->addStretch(1);
     if (tunnel) {
         const WebTunnelLook look = webTunnelLook(tunnelState(tunnel->id));
-        QLabel *pill = dashText(u"\u25CF "_s + look.pillText, 9, look.colorHex, header, QFont::DemiBold);
+        auto *pill = new DashStatusPill(look.pillText, look.colorHex, header);
         pill->setObjectName(u"TunnelStatePill"_s);
-        pill->setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                            " padding: 3px 6px; }"_s.arg(look.colorHex, dashRgba(look.colorHex, 0.1),
-                                                         dashRgba(look.colorHex, 0.3)));
-        // A capsule around its text, not a box as tall as the header.
-        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row->addWidget(pill);
+        row->addWidget(pill, 0, Qt::AlignVCenter);
     }
     frame->addWidget(header);
     frame->addWidget(dashDivider(m_body));

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -31,13 +32,17 @@ struct ResolvedCredential {
 // What a driver is asked to run.
 struct RunbookDriverRequest {
     RunbookPipelineStep step;
-    QString scriptBody; // placeholders already filled
+    QString scriptBody; // placeholders already filled; a command-line step's line as written
     RunbookResolvedTarget target;
     QMap<QString, ResolvedCredential> resolvedSecrets;
     QMap<QString, QString> interpolatedEnvVars;
     // The values the script's placeholders refer to (fillScriptPlaceholders): every driver hands
     // them to the script as variables, never inside its text.
     QMap<QString, QString> scriptVariables;
+    // A step run as one program's command line without a shell (kubectl): its words with the
+    // placeholders' values inside them (fillCommandWords). Such a driver runs these and never
+    // splits the text again.
+    std::optional<QStringList> commandWords;
     QUuid correlationId = QUuid::createUuid();
 };
 

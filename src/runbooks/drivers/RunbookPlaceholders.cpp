@@ -1,14 +1,16 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
+#include "runbooks/drivers/BashPlaceholderScan.h"
+
 #include "core/ShellQuoting.h"
 #include "model/EnvironmentID.h"
 #include "terminal/TerminalContext.h"
 
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <tuple>
 
 namespace obre {
 
@@ -50,96 +52,110 @@ std::expected<QHash<QString, QString>, ArgumentProblem> targetValues(const Runbo
     return values;
 }
 
-// Where a placeholder stands in a bash script, as far as quoting goes.
-enum class Place { command, doubleQuoted, singleQuoted, ansiQuoted, backtick, commandSub, arithmetic, comment, hereBody, quotedHereBody };
+const QString nul = QString(QChar(0));
 
-struct Frame {
-    Place place = Place::command;
-    int depth = 0;            // open parentheses (command substitution, arithmetic)
-    QString closer;           // arithmetic: "))" or "]"
-    QString delimiter;        // here-document bodies
-    bool stripTabs = false;   // <<-
-};
-
-struct PendingHereDocument {
-    QString delimiter;
-    bool quoted = false;
-    bool stripTabs = false;
-};
-
-Frame frame(Place place)
+RunbookPlaceholderError errorAt(RunbookPlaceholderError::Case kind, const QString &placeholder, int line,
+                                QString place = {})
 {
-    Frame f;
-    f.place = place;
-    return f;
+    RunbookPlaceholderError error;
+    error.kind = kind;
+    error.placeholder = placeholder;
+    error.line = line;
+    error.place = std::move(place);
+    return error;
 }
 
-Frame arithmeticUntil(QString closer)
+bool isPlainInteger(const QString &value)
 {
-    Frame f = frame(Place::arithmetic);
-    f.closer = std::move(closer);
-    return f;
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    return integer.match(value).hasMatch();
 }
 
-Frame hereBody(const PendingHereDocument &document)
+bool isPlainName(const QString &value)
 {
-    Frame f = frame(document.quoted ? Place::quotedHereBody : Place::hereBody);
-    f.delimiter = document.delimiter;
-    f.stripTabs = document.stripTabs;
-    return f;
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(value).hasMatch();
 }
 
-bool isCode(Place place)
+// Why the value cannot go where the placeholder stands, or nothing.
+std::optional<RunbookPlaceholderError> refusal(const BashPlaceholderUse &use, const std::optional<QString> &value)
 {
-    return place == Place::command || place == Place::commandSub || place == Place::backtick;
-}
-
-bool endsWord(QChar c)
-{
-    return c.isSpace() || QStringView(u";&|()<>").contains(c);
-}
-
-// Reads the word after "<<" from `at`: its delimiter (quotes and backslashes removed), whether
-// any of it was quoted, and where it ends.
-std::tuple<QString, bool, qsizetype> hereDocumentWord(const QString &text, qsizetype at)
-{
-    QString delimiter;
-    bool quoted = false;
-    QChar quote;
-    for (; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                delimiter += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            quoted = true;
-        } else if (c == u'\\' && at + 1 < text.size()) {
-            quoted = true;
-            delimiter += text.at(++at);
-        } else if (endsWord(c)) {
-            break;
-        } else {
-            delimiter += c;
-        }
+    using Case = RunbookPlaceholderError::Case;
+    using Need = BashPlaceholderUse::Need;
+    const QString placeholder = QStringLiteral("{{") + use.name + QStringLiteral("}}");
+    // The line of the use goes before the whole text: the place leaves it out.
+    const auto place = [&](unsigned need) {
+        return use.why.value(need).replace(QStringLiteral(" (line %1)").arg(use.line), QString());
+    };
+    if (value && value->contains(nul))
+        return errorAt(Case::nulCharacter, placeholder, use.line);
+    if (use.quoting == BashPlaceholderUse::Quoting::quotedHereBody)
+        return errorAt(Case::quotedHereDocument, placeholder, use.line);
+    const unsigned strictest = use.strictest();
+    if (strictest == Need::code) {
+        const unsigned need = use.needs & Need::code ? Need::code : Need::integer;
+        return errorAt(Case::runsAsCode, placeholder, use.line, place(need));
     }
-    return {delimiter, quoted, at};
+    if (!value)
+        return std::nullopt;
+    if ((use.needs & Need::integer) && !isPlainInteger(*value))
+        return errorAt(Case::notAnInteger, placeholder, use.line, place(Need::integer));
+    if ((use.needs & Need::identifier) && !isPlainName(*value))
+        return errorAt(Case::notAName, placeholder, use.line, place(Need::identifier));
+    if ((use.needs & Need::notOption) && value->startsWith(u'-'))
+        return errorAt(Case::leadingDash, placeholder, use.line, place(Need::notOption));
+    if ((use.needs & Need::notTestOperator) && (*value == u"-v" || *value == u"-R"))
+        return errorAt(Case::testOperator, placeholder, use.line, place(Need::notTestOperator));
+    return std::nullopt;
 }
 
-// Whether the "[" at `at` opens an array subscript: after "${name" anywhere, or after a name
-// in code (an assignment "a[i]=", which a glob "f[0-9]" looks like).
-bool isSubscript(const QString &text, qsizetype at, bool code)
+QString reference(const BashPlaceholderUse &use)
 {
-    qsizetype start = at;
-    while (start > 0 && (text.at(start - 1).isLetterOrNumber() || text.at(start - 1) == u'_'))
-        --start;
-    if (start == at)
-        return false;
-    return code || (start >= 2 && text.at(start - 1) == u'{' && text.at(start - 2) == u'$');
+    const QString reference = QStringLiteral("${") + use.variable + u'}';
+    switch (use.quoting) {
+    case BashPlaceholderUse::Quoting::bare:
+        return u'"' + reference + u'"';
+    case BashPlaceholderUse::Quoting::singleQuoted:
+        return QStringLiteral("'\"") + reference + QStringLiteral("\"'");
+    case BashPlaceholderUse::Quoting::ansiQuoted:
+        return QStringLiteral("'\"") + reference + QStringLiteral("\"$'");
+    case BashPlaceholderUse::Quoting::doubleQuoted:
+    case BashPlaceholderUse::Quoting::comment:
+    case BashPlaceholderUse::Quoting::hereBody:
+    case BashPlaceholderUse::Quoting::arithmetic:
+    case BashPlaceholderUse::Quoting::quotedHereBody:
+        break;
+    }
+    return reference;
+}
+
+// The names a second-generation step's placeholders have, whatever the values.
+bool isStepPlaceholder(QStringView name)
+{
+    static const QStringList target{QStringLiteral("host.name"),        QStringLiteral("host.hostname"),
+                                    QStringLiteral("host.username"),    QStringLiteral("host.port"),
+                                    QStringLiteral("host.environment"), QStringLiteral("cluster.name"),
+                                    QStringLiteral("cluster.context"),  QStringLiteral("cluster.namespace")};
+    return (name.startsWith(u"input.") && name.size() > 6) || (name.startsWith(u"output.") && name.size() > 7)
+        || target.contains(name);
+}
+
+std::function<std::optional<QString>(const QString &)> stepValues(const QHash<QString, QString> &fromTarget,
+                                                                  const QMap<QString, QString> &inputs,
+                                                                  const QMap<QString, QString> &outputs)
+{
+    return [&fromTarget, &inputs, &outputs](const QString &name) -> std::optional<QString> {
+        if (name.startsWith(u"input.")) {
+            if (auto it = inputs.constFind(name.mid(6)); it != inputs.cend())
+                return *it;
+        } else if (name.startsWith(u"output.")) {
+            if (auto it = outputs.constFind(name.mid(7)); it != outputs.cend())
+                return *it;
+        } else if (auto it = fromTarget.constFind(name); it != fromTarget.cend()) {
+            return *it;
+        }
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -149,17 +165,38 @@ QString RunbookPlaceholderError::description() const
     switch (kind) {
     case Case::targetValueRefused:
         return QStringLiteral("the target's %1 is refused: %2").arg(problem.field, problem.description());
-    case Case::arithmetic:
-        return QStringLiteral("%1 stands in arithmetic (an expression, an array subscript or a numeric test), "
-                              "where bash would run its value as code: set a variable to it and check it is a "
-                              "number first")
-            .arg(placeholder);
+    case Case::notAnInteger:
+        return QStringLiteral("%1 stands in %2: bash evaluates it as arithmetic, so its value must be a plain integer")
+            .arg(placeholder, place);
+    case Case::notAName:
+        return QStringLiteral("%1 stands in %2: bash takes it as a variable's name, so its value must be a plain name "
+                              "(letters, digits and _)")
+            .arg(placeholder, place);
+    case Case::leadingDash:
+        return QStringLiteral("%1 stands in %2, which is read as an option when it begins with \"-\": its value may "
+                              "not begin with \"-\" (put -- before it)")
+            .arg(placeholder, place);
+    case Case::testOperator:
+        return QStringLiteral("%1 stands in %2: its value may not be \"-v\" or \"-R\", which test reads as operators")
+            .arg(placeholder, place);
+    case Case::runsAsCode:
+        return QStringLiteral("%1 stands in %2, where bash would run its value as code: no value may go there")
+            .arg(placeholder, place);
     case Case::quotedHereDocument:
         return QStringLiteral("%1 stands in a quoted here-document, which takes no values: leave the "
                               "here-document's delimiter unquoted")
             .arg(placeholder);
+    case Case::nulCharacter:
+        return QStringLiteral("the value of %1 holds a NUL character, which no shell variable or argument can "
+                              "carry: it would be cut short there")
+            .arg(placeholder);
     }
     return {};
+}
+
+QString RunbookPlaceholderError::located() const
+{
+    return line > 0 ? QStringLiteral("line %1: ").arg(line) + description() : description();
 }
 
 std::expected<RunbookFilledScript, RunbookPlaceholderError>
@@ -170,297 +207,123 @@ fillScriptPlaceholders(const QString &text, const RunbookResolvedTarget &target,
         return RunbookFilledScript{text, {}};
     auto fromTarget = targetValues(target);
     if (!fromTarget)
-        return std::unexpected(
-            RunbookPlaceholderError{RunbookPlaceholderError::Case::targetValueRefused, {}, fromTarget.error()});
-    const auto valueOf = [&](const QString &name) -> std::optional<QString> {
-        if (name.startsWith(u"input.")) {
-            if (auto it = inputs.constFind(name.mid(6)); it != inputs.cend())
-                return *it;
-        } else if (name.startsWith(u"output.")) {
-            if (auto it = outputs.constFind(name.mid(7)); it != outputs.cend())
-                return *it;
-        } else if (auto it = fromTarget->constFind(name); it != fromTarget->cend()) {
-            return *it;
-        }
-        return std::nullopt;
-    };
-    return fillScriptPlaceholders(text, valueOf);
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
+    return fillScriptPlaceholders(text, stepValues(*fromTarget, inputs, outputs));
 }
 
 std::expected<RunbookFilledScript, RunbookPlaceholderError>
 fillScriptPlaceholders(const QString &text, const std::function<std::optional<QString>(const QString &name)> &valueOf)
 {
+    if (!text.contains(QStringLiteral("{{")))
+        return RunbookFilledScript{text, {}};
+    QHash<QString, std::optional<QString>> values;
+    const auto value = [&](const QString &name) -> std::optional<QString> {
+        auto it = values.find(name);
+        if (it == values.end())
+            it = values.insert(name, valueOf(name));
+        return *it;
+    };
+    const QList<BashPlaceholderUse> uses =
+        scanBashPlaceholders(text, [&](QStringView name) { return value(name.toString()).has_value(); });
     RunbookFilledScript filled;
-    QHash<QString, QString> variableOf; // placeholder name → variable name
-
-    QString &out = filled.script;
-    out.reserve(text.size() + 64);
-    QList<Frame> stack{frame(Place::command)};
-    QList<PendingHereDocument> pending;
-    const auto at = [&](qsizetype i) { return i < text.size() ? text.at(i) : QChar(); };
-    const auto startsAt = [&](qsizetype i, QStringView what) { return QStringView(text).mid(i).startsWith(what); };
-    const auto inArithmetic = [&] {
-        return std::ranges::any_of(stack, [](const Frame &f) { return f.place == Place::arithmetic; });
-    };
-    // At the start of a line of a here-document's body: its delimiter line ends the body (and
-    // the next pending body, if any, starts on the following line).
-    const auto bodyLines = [&](qsizetype i) {
-        while (i <= text.size()) {
-            Frame &top = stack.last();
-            if (top.place != Place::hereBody && top.place != Place::quotedHereBody) {
-                if (pending.isEmpty() || !isCode(top.place))
-                    return i;
-                const PendingHereDocument next = pending.takeFirst();
-                stack << hereBody(next);
-                continue;
-            }
-            const qsizetype end = text.indexOf(u'\n', i) < 0 ? text.size() : text.indexOf(u'\n', i);
-            QStringView line = QStringView(text).mid(i, end - i);
-            if (top.stripTabs) {
-                while (line.startsWith(u'\t'))
-                    line = line.mid(1);
-            }
-            if (line != top.delimiter)
-                return i;
-            out += QStringView(text).mid(i, std::min(end + 1, text.size()) - i);
-            i = end + 1;
-            stack.removeLast();
-        }
-        return text.size();
-    };
-
-    qsizetype i = 0;
-    while (i < text.size()) {
-        Frame &top = stack.last();
-        const QChar c = text.at(i);
-
-        if (startsAt(i, u"{{")) {
-            const qsizetype close = text.indexOf(QStringLiteral("}}"), i + 2);
-            const QString name = close < 0 ? QString() : text.mid(i + 2, close - i - 2);
-            if (const auto value = close < 0 ? std::nullopt : valueOf(name)) {
-                const QString placeholder = text.mid(i, close + 2 - i);
-                if (inArithmetic())
-                    return std::unexpected(RunbookPlaceholderError{RunbookPlaceholderError::Case::arithmetic, placeholder, {}});
-                if (top.place == Place::quotedHereBody)
-                    return std::unexpected(
-                        RunbookPlaceholderError{RunbookPlaceholderError::Case::quotedHereDocument, placeholder, {}});
-                QString variable = variableOf.value(name);
-                if (variable.isEmpty()) {
-                    variable = QStringLiteral("OBRE_V_%1").arg(variableOf.size() + 1);
-                    variableOf.insert(name, variable);
-                    filled.variables.insert(variable, *value);
-                }
-                const QString reference = QStringLiteral("${") + variable + u'}';
-                switch (top.place) {
-                case Place::command:
-                case Place::commandSub:
-                case Place::backtick:
-                    out += u'"' + reference + u'"';
-                    break;
-                case Place::singleQuoted:
-                    out += QStringLiteral("'\"") + reference + QStringLiteral("\"'");
-                    break;
-                case Place::ansiQuoted:
-                    out += QStringLiteral("'\"") + reference + QStringLiteral("\"$'");
-                    break;
-                case Place::doubleQuoted:
-                case Place::comment:
-                case Place::hereBody:
-                case Place::arithmetic:
-                case Place::quotedHereBody:
-                    out += reference;
-                    break;
-                }
-                i = close + 2;
-                continue;
-            }
-        }
-
-        switch (top.place) {
-        case Place::singleQuoted:
-            out += c;
-            ++i;
-            if (c == u'\'')
-                stack.removeLast();
-            continue;
-        case Place::ansiQuoted:
-            if (c == u'\\' && i + 1 < text.size()) {
-                out += text.mid(i, 2);
-                i += 2;
-                continue;
-            }
-            out += c;
-            ++i;
-            if (c == u'\'')
-                stack.removeLast();
-            continue;
-        case Place::comment:
-            if (c == u'\n') {
-                stack.removeLast(); // the line break belongs to the code around the comment
-                continue;
-            }
-            out += c;
-            ++i;
-            continue;
-        case Place::quotedHereBody:
-            out += c;
-            ++i;
-            if (c == u'\n')
-                i = bodyLines(i);
-            continue;
-        case Place::arithmetic:
-            if (startsAt(i, u"$(") && !startsAt(i, u"$((")) {
-                out += QStringLiteral("$(");
-                i += 2;
-                stack << frame(Place::commandSub);
-                continue;
-            }
-            if (c == u'(' || (c == u'[' && top.closer == u"]")) {
-                ++top.depth;
-            } else if ((c == u')' || (c == u']' && top.closer == u"]")) && top.depth > 0) {
-                --top.depth;
-            } else if (top.depth == 0 && startsAt(i, top.closer)) {
-                out += top.closer;
-                i += top.closer.size();
-                stack.removeLast();
-                continue;
-            }
-            out += c;
-            ++i;
-            continue;
-        case Place::doubleQuoted:
-        case Place::hereBody:
-        case Place::command:
-        case Place::commandSub:
-        case Place::backtick:
-            break;
-        }
-
-        // Places where expansions happen: escapes, substitutions and arithmetic open here.
-        if (c == u'\\' && i + 1 < text.size()) {
-            out += text.mid(i, 2);
-            i += 2;
-            if (text.at(i - 1) == u'\n' && top.place == Place::hereBody)
-                i = bodyLines(i);
-            continue;
-        }
-        if (startsAt(i, u"$((") || startsAt(i, u"$[")) {
-            const bool square = at(i + 1) == u'[';
-            out += text.mid(i, square ? 2 : 3);
-            i += square ? 2 : 3;
-            stack << arithmeticUntil(square ? QStringLiteral("]") : QStringLiteral("))"));
-            continue;
-        }
-        if (startsAt(i, u"$(")) {
-            out += QStringLiteral("$(");
-            i += 2;
-            stack << frame(Place::commandSub);
-            continue;
-        }
-        // An indexed array's subscript is arithmetic too.
-        if (c == u'[' && isSubscript(text, i, isCode(top.place))) {
-            out += c;
-            ++i;
-            stack << arithmeticUntil(QStringLiteral("]"));
-            continue;
-        }
-        if (c == u'`') {
-            out += c;
-            ++i;
-            if (top.place == Place::backtick)
-                stack.removeLast();
-            else
-                stack << frame(Place::backtick);
-            continue;
-        }
-        if (top.place == Place::doubleQuoted) {
-            out += c;
-            ++i;
-            if (c == u'"')
-                stack.removeLast();
-            continue;
-        }
-        if (top.place == Place::hereBody) {
-            out += c;
-            ++i;
-            if (c == u'\n')
-                i = bodyLines(i);
-            continue;
-        }
-
-        // Code: a command line, a command substitution or a backquoted command.
-        if (c == u'\'' || startsAt(i, u"$'")) {
-            const bool ansi = c == u'$';
-            out += text.mid(i, ansi ? 2 : 1);
-            i += ansi ? 2 : 1;
-            stack << frame(ansi ? Place::ansiQuoted : Place::singleQuoted);
-            continue;
-        }
-        if (c == u'"' || startsAt(i, u"$\"")) {
-            const bool locale = c == u'$';
-            out += text.mid(i, locale ? 2 : 1);
-            i += locale ? 2 : 1;
-            stack << frame(Place::doubleQuoted);
-            continue;
-        }
-        if (startsAt(i, u"((")) {
-            out += QStringLiteral("((");
-            i += 2;
-            stack << arithmeticUntil(QStringLiteral("))"));
-            continue;
-        }
-        // A test with a numeric comparison evaluates its operands as arithmetic, quoted or not.
-        if (startsAt(i, u"[[") && (i == 0 || endsWord(text.at(i - 1)))) {
-            const qsizetype close = text.indexOf(QStringLiteral("]]"), i + 2);
-            static const QRegularExpression numeric(QStringLiteral("\\s-(eq|ne|lt|le|gt|ge)\\s"));
-            out += QStringLiteral("[[");
-            i += 2;
-            if (numeric.match(QStringView(text).mid(i, close < 0 ? -1 : close - i)).hasMatch())
-                stack << arithmeticUntil(QStringLiteral("]]"));
-            continue;
-        }
-        if (c == u'#' && (i == 0 || endsWord(text.at(i - 1)))) {
-            stack << frame(Place::comment);
-            continue;
-        }
-        if (startsAt(i, u"<<<")) {
-            out += QStringLiteral("<<<");
-            i += 3;
-            continue;
-        }
-        if (startsAt(i, u"<<")) {
-            qsizetype j = i + 2;
-            const bool stripTabs = at(j) == u'-';
-            if (stripTabs)
-                ++j;
-            while (at(j) == u' ' || at(j) == u'\t')
-                ++j;
-            const auto [delimiter, quoted, end] = hereDocumentWord(text, j);
-            if (!delimiter.isEmpty() || quoted)
-                pending << PendingHereDocument{delimiter, quoted, stripTabs};
-            out += text.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        if (top.place == Place::commandSub) {
-            if (c == u'(') {
-                ++top.depth;
-            } else if (c == u')') {
-                if (top.depth == 0) {
-                    out += c;
-                    ++i;
-                    stack.removeLast();
-                    continue;
-                }
-                --top.depth;
-            }
-        }
-        out += c;
-        ++i;
-        if (c == u'\n')
-            i = bodyLines(i);
+    filled.script.reserve(text.size() + 16 * uses.size());
+    qsizetype at = 0;
+    for (const BashPlaceholderUse &use : uses) {
+        const std::optional<QString> given = value(use.name);
+        if (auto refused = refusal(use, given))
+            return std::unexpected(*refused);
+        filled.variables.insert(use.variable, *given);
+        filled.script += QStringView(text).sliced(at, use.start - at);
+        filled.script += reference(use);
+        at = use.end;
     }
+    filled.script += QStringView(text).sliced(at);
     return filled;
+}
+
+std::optional<RunbookPlaceholderError> refusedPlaceholder(const QString &script)
+{
+    for (const BashPlaceholderUse &use : scanBashPlaceholders(script, isStepPlaceholder)) {
+        if (auto refused = refusal(use, std::nullopt))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+RunbookScriptForm runbookScriptForm(RunbookRuntime runtime)
+{
+    return runtime == RunbookRuntime::kubectl ? RunbookScriptForm::commandLine : RunbookScriptForm::bashScript;
+}
+
+std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QString &line,
+                                                                     const RunbookResolvedTarget &target,
+                                                                     const QMap<QString, QString> &inputs,
+                                                                     const QMap<QString, QString> &outputs)
+{
+    QStringList words = QProcess::splitCommand(line.trimmed());
+    if (!line.contains(QStringLiteral("{{")))
+        return words;
+    auto fromTarget = targetValues(target);
+    if (!fromTarget)
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
+    const auto valueOf = stepValues(*fromTarget, inputs, outputs);
+    const QString program = words.value(0);
+    // After "--", "kubectl exec" and its kin name the command the container runs: no value
+    // names it, nor is the commands of a shell's -c there.
+    static const QStringList running{QStringLiteral("exec"), QStringLiteral("run"), QStringLiteral("debug")};
+    static const QStringList shells{QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("ash"),
+                                    QStringLiteral("dash"), QStringLiteral("zsh"),  QStringLiteral("ksh")};
+    const bool runsACommand = running.contains(words.value(1));
+    bool optionsEnd = false;
+    qsizetype inContainer = -1; // the word's place in the container's command
+    bool shell = false;
+    bool commandString = false;
+    for (QString &word : words) {
+        if (word == u"--" && !optionsEnd) {
+            optionsEnd = true;
+            inContainer = runsACommand ? 0 : -1;
+            continue;
+        }
+        if (inContainer >= 0) {
+            const qsizetype place = inContainer++;
+            const bool holdsValue = word.contains(QStringLiteral("{{"));
+            const bool isCode = place == 0 || (shell && commandString && !word.startsWith(u'-'));
+            if (holdsValue && isCode
+                && fillPlaceholders(word, [&](QStringView name) { return valueOf(name.toString()); }) != word) {
+                const qsizetype open = word.indexOf(QStringLiteral("{{"));
+                const qsizetype close = word.indexOf(QStringLiteral("}}"), open);
+                return std::unexpected(
+                    errorAt(RunbookPlaceholderError::Case::runsAsCode, word.mid(open, close + 2 - open), 1,
+                            place == 0 ? QStringLiteral("the command %1 runs in the container").arg(program)
+                                       : QStringLiteral("the commands %1 -c runs")
+                                             .arg(words.value(words.indexOf(QStringLiteral("--")) + 1))));
+            }
+            if (place == 0)
+                shell = shells.contains(word.section(u'/', -1));
+            else if (shell && commandString && !word.startsWith(u'-'))
+                inContainer = -1; // the shell's own arguments follow: data
+            else if (shell && word.startsWith(u'-') && !word.startsWith(QStringLiteral("--")) && word.contains(u'c'))
+                commandString = true;
+        }
+        std::optional<RunbookPlaceholderError> refused;
+        const QString filled = fillPlaceholders(word, [&](QStringView name) -> std::optional<QString> {
+            auto value = valueOf(name.toString());
+            const QString placeholder = QStringLiteral("{{") + name.toString() + QStringLiteral("}}");
+            if (value && value->contains(nul) && !refused)
+                refused = errorAt(RunbookPlaceholderError::Case::nulCharacter, placeholder, 1);
+            return value;
+        });
+        if (refused)
+            return std::unexpected(*refused);
+        // A word the line began with a value: the value decides whether it is an option.
+        if (!optionsEnd && word.startsWith(QStringLiteral("{{")) && filled.startsWith(u'-') && !word.startsWith(u'-')) {
+            const qsizetype close = word.indexOf(QStringLiteral("}}"));
+            return std::unexpected(errorAt(RunbookPlaceholderError::Case::leadingDash, word.left(close + 2), 1,
+                                           QStringLiteral("an argument of %1").arg(program)));
+        }
+        word = filled;
+    }
+    return words;
 }
 
 QString exportLines(const QMap<QString, QString> &variables)
@@ -489,33 +352,43 @@ QString exportLines(const QMap<QString, QString> &variables)
     return lines;
 }
 
-std::expected<QString, ArgumentProblem> substituteTargetPlaceholders(const QString &text,
-                                                                    const RunbookResolvedTarget &target,
-                                                                    const QMap<QString, QString> &inputs,
-                                                                    const QMap<QString, QString> &outputs)
+std::expected<QString, RunbookPlaceholderError> substituteTargetPlaceholders(const QString &text,
+                                                                             const RunbookResolvedTarget &target,
+                                                                             const QMap<QString, QString> &inputs,
+                                                                             const QMap<QString, QString> &outputs)
 {
     if (!text.contains(QStringLiteral("{{")))
         return text;
     auto fromTarget = targetValues(target);
     if (!fromTarget)
-        return std::unexpected(fromTarget.error());
+        return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
+    std::optional<RunbookPlaceholderError> refused;
+    const auto checked = [&](QStringView name, QString value) -> std::optional<QString> {
+        if (value.contains(nul) && !refused)
+            refused = errorAt(RunbookPlaceholderError::Case::nulCharacter,
+                              QStringLiteral("{{") + name.toString() + QStringLiteral("}}"), 0);
+        return value;
+    };
 
     const auto valueOf = [&](QStringView name) -> std::optional<QString> {
         if (name.startsWith(u"input.")) {
             auto it = inputs.constFind(name.mid(6).toString());
             if (it != inputs.cend())
-                return shellQuoted(*it);
+                return checked(name, shellQuoted(*it));
         } else if (name.startsWith(u"output.")) {
             auto it = outputs.constFind(name.mid(7).toString());
             if (it != outputs.cend())
-                return shellQuoted(*it);
+                return checked(name, shellQuoted(*it));
         } else if (auto it = fromTarget->constFind(name.toString()); it != fromTarget->cend()) {
-            return *it;
+            return checked(name, *it);
         }
         return std::nullopt;
     };
 
-    return fillPlaceholders(text, valueOf);
+    const QString filled = fillPlaceholders(text, valueOf);
+    if (refused)
+        return std::unexpected(*refused);
+    return filled;
 }
 
 QString fillPlaceholders(const QString &text, const std::function<std::optional<QString>(QStringView name)> &valueOf)

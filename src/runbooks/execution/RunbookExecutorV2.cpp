@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace obre {
@@ -546,7 +547,15 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (!missing.isEmpty())
         co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + missing.join(QStringLiteral("; ")));
 
-    const auto findings = co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
+    QList<RunbookPreflightLint::Finding> findings =
+        co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
+    for (const RunbookPreflightLint::Finding &finding :
+         RunbookPreflightLint::valueFindings(request.pipeline, request.targets, request.inputValues)) {
+        if (!findings.contains(finding))
+            findings << finding;
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const auto &a, const auto &b) { return a.stepIndex < b.stepIndex; });
     if (!findings.isEmpty()) {
         state->setStatus(RunbookRunStatus::failed);
         execution.targetResults = preflightRejection(request.pipeline, request.targets, findings, execution.startedAt);
@@ -759,11 +768,19 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     driverRequest.step = step;
     driverRequest.target = target;
     driverRequest.correlationId = QUuid::createUuid();
-    auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
-    if (!script)
-        co_return fail(script.error().description());
-    driverRequest.scriptBody = script->script;
-    driverRequest.scriptVariables = script->variables;
+    if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
+        auto words = fillCommandWords(step.script, target, request.inputValues, outputs);
+        if (!words)
+            co_return fail(words.error().located());
+        driverRequest.scriptBody = step.script;
+        driverRequest.commandWords = *words;
+    } else {
+        auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
+        if (!script)
+            co_return fail(script.error().located());
+        driverRequest.scriptBody = script->script;
+        driverRequest.scriptVariables = script->variables;
+    }
     for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
         auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
         if (!value)

@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,8 +235,43 @@ QCoro::Task<QList<Finding>> lint(RunbookPipeline pipeline, QList<RunbookResolved
         }
         if (syntax.contains(i))
             findings << Finding{step.id, i, title, syntax.value(i)};
+        if (step.runtime == RunbookRuntime::bash || step.runtime == RunbookRuntime::local) {
+            if (const auto refused = refusedPlaceholder(step.script))
+                findings << Finding{step.id, i, title, refused->located()};
+        }
     }
     co_return findings;
+}
+
+QList<Finding> valueFindings(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
+                             const QMap<QString, QString> &inputs)
+{
+    QList<Finding> findings;
+    for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
+        const RunbookPipelineStep &step = pipeline.steps.at(i);
+        const auto check = [&](const RunbookResolvedTarget &target) -> std::optional<RunbookPlaceholderError> {
+            if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
+                if (auto words = fillCommandWords(step.script, target, inputs, {}); !words)
+                    return words.error();
+            } else if (auto script = fillScriptPlaceholders(step.script, target, inputs, {}); !script) {
+                return script.error();
+            }
+            for (const QString &value : step.envVars) {
+                if (auto filled = substituteTargetPlaceholders(value, target, inputs, {}); !filled)
+                    return filled.error();
+            }
+            return std::nullopt;
+        };
+        for (const RunbookResolvedTarget &target : targets) {
+            const auto refused = check(target);
+            // A target's own refused host or user fails that target's step, not the run.
+            if (!refused || refused->kind == RunbookPlaceholderError::Case::targetValueRefused)
+                continue;
+            findings << Finding{step.id, i, stepTitle(step, i), refused->located()};
+            break;
+        }
+    }
+    return findings;
 }
 
 } // namespace obre::RunbookPreflightLint

@@ -16,7 +16,7 @@ std::expected<QString, RunbookPlaceholderError> substituteVariables(const Runboo
     if (!text.contains(QStringLiteral("{{")))
         return text;
     const auto refused = [](const ArgumentProblem &problem) {
-        return std::unexpected(RunbookPlaceholderError{RunbookPlaceholderError::Case::targetValueRefused, {}, problem});
+        return std::unexpected(RunbookPlaceholderError::targetRefused(problem));
     };
     QHash<QString, QString> values;
     if (const Session *session = target.session()) {
@@ -60,7 +60,7 @@ std::expected<QString, RunbookPlaceholderError> substituteVariables(const Runboo
 QString refusalText(const RunbookPlaceholderError &error)
 {
     return error.kind == RunbookPlaceholderError::Case::targetValueRefused ? error.problem.description()
-                                                                           : error.description();
+                                                                           : error.located();
 }
 
 QString redactSensitiveOutput(const QString &text)

@@ -2,7 +2,6 @@
 
 #include "files/editor/ui/EditorHostView.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
-#include "runbooks/ui/RunbookEditorTabChip.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
@@ -22,33 +21,11 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
 {
     setObjectName(QStringLiteral("RunbookEditorTabsView"));
     P::paintBackground(this, Qt::black);
-    m_askClose = [this](const RunbookPipelineStep &step) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Close this tab?"),
-                        QStringLiteral("\"%1\" has edits that are not saved to the runbook.")
-                            .arg(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title),
-                        QMessageBox::NoButton, this);
-        box.setInformativeText(QStringLiteral("Keep the edits as a draft for later, or discard them."));
-        QPushButton *keep = box.addButton(QStringLiteral("Keep Draft"), QMessageBox::AcceptRole);
-        QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(keep);
-        box.exec();
-        return box.clickedButton() == keep      ? CloseAnswer::keepDraft
-               : box.clickedButton() == discard ? CloseAnswer::discardDraft
-                                                : CloseAnswer::cancel;
-    };
+    m_askClose = [this](const RunbookPipelineStep &step) { return askCloseInDialog(step, this); };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(QStringLiteral("editorTabStrip"));
-    P::paintBackground(m_strip, P::background);
-    m_stripRow = new QHBoxLayout(m_strip);
-    m_stripRow->setContentsMargins(6, 0, 6, 0);
-    m_stripRow->setSpacing(0);
-    column->addWidget(m_strip);
-
     m_breadcrumb = new QWidget(this);
     m_breadcrumb->setObjectName(QStringLiteral("breadcrumb"));
     m_breadcrumb->setFixedHeight(26);
@@ -119,30 +96,53 @@ const RunbookPipelineStep *RunbookEditorTabsView::activeStep() const
     return id ? m_model.pipeline().step(*id) : nullptr;
 }
 
-void RunbookEditorTabsView::closeTab(const QUuid &stepId)
+RunbookEditorTabsView::CloseAnswer RunbookEditorTabsView::askCloseInDialog(const RunbookPipelineStep &step,
+                                                                            QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Close this tab?"),
+                    QStringLiteral("\"%1\" has edits that are not saved to the runbook.")
+                        .arg(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(QStringLiteral("Keep the edits as a draft for later, or discard them."));
+    QPushButton *keep = box.addButton(QStringLiteral("Keep Draft"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == keep      ? CloseAnswer::keepDraft
+           : box.clickedButton() == discard ? CloseAnswer::discardDraft
+                                            : CloseAnswer::cancel;
+}
+
+void RunbookEditorTabsView::closeStepAsking(RunbookWorkspaceState &workspace, const RunbookPipeline &pipeline,
+                                            const QUuid &stepId, const AskClose &ask)
 {
     using Request = RunbookWorkspaceState::CloseRequest;
-    if (m_workspace.requestCloseStep(stepId, m_model.pipeline()) != Request::needsConfirmation)
+    if (workspace.requestCloseStep(stepId, pipeline) != Request::needsConfirmation)
         return;
-    const RunbookPipelineStep *step = m_model.pipeline().step(stepId);
+    const RunbookPipelineStep *step = pipeline.step(stepId);
     if (!step)
         return;
-    switch (m_askClose(*step)) {
+    switch (ask(*step)) {
     case CloseAnswer::discardDraft:
-        m_workspace.discardDraft(stepId);
-        m_workspace.closeStep(stepId);
+        workspace.discardDraft(stepId);
+        workspace.closeStep(stepId);
         break;
     case CloseAnswer::keepDraft:
-        m_workspace.closeStep(stepId);
+        workspace.closeStep(stepId);
         break;
     case CloseAnswer::cancel:
         break;
     }
 }
 
+void RunbookEditorTabsView::closeTab(const QUuid &stepId)
+{
+    closeStepAsking(m_workspace, m_model.pipeline(), stepId, m_askClose);
+}
+
 void RunbookEditorTabsView::refresh()
 {
-    rebuildChips();
     const RunbookPipelineStep *step = activeStep();
     m_breadcrumb->setVisible(step != nullptr);
     m_breadcrumbRule->setVisible(step != nullptr);
@@ -164,27 +164,6 @@ void RunbookEditorTabsView::refresh()
         m_editor->setDocument(document);
     m_shownStep = step->id;
     m_area->setCurrentWidget(m_editor);
-}
-
-void RunbookEditorTabsView::rebuildChips()
-{
-    for (RunbookEditorTabChip *chip : std::as_const(m_chips))
-        chip->deleteLater();
-    m_chips.clear();
-    while (QLayoutItem *item = m_stripRow->takeAt(0))
-        delete item;
-    for (const QUuid &id : m_workspace.openStepIds()) {
-        const RunbookPipelineStep *step = m_model.pipeline().step(id);
-        if (!step)
-            continue;
-        auto *chip = new RunbookEditorTabChip(
-            *step, m_workspace.activeStepId() == id, m_workspace.hasUnsavedDraft(id, m_model.pipeline()),
-            [this, id] { m_workspace.setActiveStepId(id); }, [this, id] { closeTab(id); }, m_strip);
-        m_stripRow->addWidget(chip);
-        m_chips << chip;
-    }
-    m_stripRow->addStretch(1);
-    m_strip->setFixedHeight(m_chips.isEmpty() ? 0 : 40);
 }
 
 void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)

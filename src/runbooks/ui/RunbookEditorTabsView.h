@@ -7,17 +7,15 @@
 
 #include <functional>
 
-class QHBoxLayout;
 class QStackedWidget;
 
 namespace obre {
 
 class MonacoHostStore;
 class PersistentMonacoView;
-class RunbookEditorTabChip;
 
-// The workbench's centre: the open steps as tabs, a breadcrumb of the active step, and its
-// script in the code editor. Every edit is kept as the step's draft in the workbench state;
+// The workbench's centre: a breadcrumb of the active step and its script in the code editor
+// (the open steps' tabs stand in the window's title bar). Every edit is kept as the step's draft in the workbench state;
 // the pipeline itself is not written here. Closing a tab with an unsaved draft asks first.
 class RunbookEditorTabsView : public QWidget {
     Q_OBJECT
@@ -30,12 +28,17 @@ public:
 
     RunbookEditorTabsView(RunbookExplorerModel &model, MonacoHostStore &editors, QWidget *parent = nullptr);
 
+    // The question by default: keep the draft, discard it, or cancel.
+    static CloseAnswer askCloseInDialog(const RunbookPipelineStep &step, QWidget *parent);
+    // Closes an open step's tab; one with an unsaved draft only as the answer to `ask` says.
+    static void closeStepAsking(RunbookWorkspaceState &workspace, const RunbookPipeline &pipeline,
+                                const QUuid &stepId, const AskClose &ask);
+
     void setAskClose(AskClose ask) { m_askClose = std::move(ask); }
 
-    QList<RunbookEditorTabChip *> chips() const { return m_chips; }
     PersistentMonacoView *editor() const { return m_editor; }
     QWidget *breadcrumb() const { return m_breadcrumb; }
-    // The tab's close control, middle click and menu all come here.
+    // Closes an open step's tab, asking first when it has an unsaved draft.
     void closeTab(const QUuid &stepId);
 
     static EditorLanguage editorLanguage(RunbookRuntime runtime);
@@ -43,21 +46,17 @@ public:
 
 private:
     void refresh();
-    void rebuildChips();
     void rebuildBreadcrumb(const RunbookPipelineStep &step);
     const RunbookPipelineStep *activeStep() const;
 
     RunbookExplorerModel &m_model;
     RunbookWorkspaceState &m_workspace;
     AskClose m_askClose;
-    QWidget *m_strip = nullptr;
-    QHBoxLayout *m_stripRow = nullptr;
     QWidget *m_breadcrumb = nullptr;
     QWidget *m_breadcrumbRule = nullptr;
     QStackedWidget *m_area = nullptr;
     QWidget *m_placeholder = nullptr;
     PersistentMonacoView *m_editor = nullptr;
-    QList<RunbookEditorTabChip *> m_chips;
     std::optional<QUuid> m_shownStep;
     bool m_refreshQueued = false;
 };

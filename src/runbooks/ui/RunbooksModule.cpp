@@ -15,6 +15,7 @@
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunbookStatusBar.h"
+#include "runbooks/ui/RunbookTitleBarTabStrip.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/ui/RunbooksV2Root.h"
@@ -109,6 +110,14 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             return ViewRegistry::placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
         return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                      *state->services().runbookRuns, parent);
+    });
+    // Without the runbook stores the title bar leaves the strip's place to its stretch.
+    r.add(ViewKey::runbookTitleBarTabStrip, [windowModel](auto *, QWidget *parent) -> QWidget * {
+        WindowModel *state = windowModel.window(parent);
+        if (!state || !state->services().runbookProjects || !state->services().runbookWorkspace)
+            return nullptr;
+        return new RunbookTitleBarTabStrip(state->navigation(), *state->services().runbookWorkspace,
+                                           *state->services().runbookProjects, parent);
     });
     r.add(ViewKey::runbooksV2Root, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         WindowModel *state = windowModel.window(parent);

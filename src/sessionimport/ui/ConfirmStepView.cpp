@@ -52,6 +52,7 @@ ConfirmStepView::ConfirmStepView(SSHImportState &state, std::function<QList<Sess
         row->addWidget(sheetParts::text(QLatin1StringView(lines[i].label), 12, hex(secondaryText)));
         row->addStretch();
         m_numbers[i] = sheetParts::text(QStringLiteral("0"), 13, hex(mutedText), QFont::DemiBold);
+        m_numbers[i]->setObjectName(QLatin1StringView(lines[i].label));
         row->addWidget(m_numbers[i]);
         card->addLayout(row);
     }

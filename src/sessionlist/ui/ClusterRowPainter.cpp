@@ -1,7 +1,9 @@
 #include "sessionlist/ui/ClusterRowPainter.h"
 
 #include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/ConnectivityRows.h"
 #include "sessionlist/SessionListModel.h"
@@ -87,8 +89,7 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
     const int cy = rect.center().y();
     int x = rect.left() + 12;
     p->setOpacity(selected ? 1.0 : 0.65);
-    Symbols::icon(QStringLiteral("square.3.layers.3d"), QColor(QStringLiteral("#326CE5")))
-        .paint(p, QRect(x, cy - 10, 21, 21));
+    paintClusterMark(*p, resolvedCloudProvider(cluster), QRectF(x, cy - 10.5, 21, 21));
     p->setOpacity(1.0);
     x += 21 + 8;
     int right = rect.right() - 12;
@@ -180,16 +181,17 @@ void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool
 
 namespace {
 
-// The family of rows under a session: indent, icon, text and, when active, the accent's
-// fill and edge bar. Returns where the text ends.
-int paintChildRow(QPainter *p, const QRect &rect, bool active, bool hovered, const QString &symbol, const QString &text)
+// The family of rows under a session or cluster: indent, icon, text and, when active, the
+// accent's fill and edge bar. Returns where the text ends.
+int paintChildRow(QPainter *p, const QRect &rect, bool active, bool hovered, const QString &symbol, const QString &text,
+                  int indent = 22, const QColor &accent = amber)
 {
-    p->fillRect(rect, active ? alpha(amber, 0.10) : hovered ? hoverFill : QColor(QStringLiteral("#191A1B")));
+    p->fillRect(rect, active ? alpha(accent, 0.10) : hovered ? hoverFill : QColor(QStringLiteral("#191A1B")));
     if (active)
-        p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), amber);
+        p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), accent);
     const int cy = rect.center().y();
-    int x = rect.left() + 12 + 22 + 8;
-    Symbols::icon(symbol, active ? amber : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x, cy - 6, 12, 12));
+    int x = rect.left() + 12 + indent + 8;
+    Symbols::icon(symbol, active ? accent : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x, cy - 6, 12, 12));
     x += 14 + 8;
     const QFont f = rowFont(12, active ? QFont::DemiBold : QFont::Medium);
     p->setFont(f);
@@ -210,9 +212,14 @@ void paintFiles(QPainter *p, const QRect &rect, const QModelIndex &index, bool h
 
 void paintConnectivity(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
 {
-    const int end =
-        paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered,
-                      QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Connectivity"));
+    // A cluster's row stands further in and takes the colour of the place it is listed in.
+    const bool ofCluster =
+        SessionListModel::RowKind(index.data(SessionListModel::KindRole).toInt())
+        == SessionListModel::RowKind::clusterConnectivity;
+    const int end = paintChildRow(
+        p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered,
+        QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Connectivity"), ofCluster ? 32 : 22,
+        ofCluster ? QColor::fromString(index.data(SessionListModel::ColorRole).toString()) : amber);
     const auto badge = connectivityBadgeText(index.data(SessionListModel::RunningRole).toInt(),
                                              index.data(SessionListModel::CountRole).toInt());
     if (!badge)

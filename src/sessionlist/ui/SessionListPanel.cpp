@@ -9,12 +9,17 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/ConfirmationTexts.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/SessionIconLook.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
@@ -329,6 +334,19 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
     delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setIconLookOf([this](const Session &session) {
+        const AppStateServices &services = m_appState.services();
+        std::optional<SessionFingerprint> fingerprint;
+        if (services.fingerprints)
+            fingerprint = services.fingerprints->fingerprint(session);
+        const HostInventory *inventory = nullptr;
+        if (services.hostInventory) {
+            const auto &inventories = services.hostInventory->inventories();
+            if (const auto found = inventories.constFind(session.id); found != inventories.cend())
+                inventory = &*found;
+        }
+        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
+    });
     delegate->setClusterStatusOf(
         [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
     m_dotPulse = new QVariantAnimation(this);
@@ -433,6 +451,13 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
         connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // A session's icon follows its guessed device and its host's probed inventory.
+    if (SessionFingerprintService *fingerprints = m_appState.services().fingerprints)
+        connect(fingerprints, &SessionFingerprintService::fingerprintsChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
+    if (HostInventoryService *inventories = m_appState.services().hostInventory)
+        connect(inventories, &HostInventoryService::inventoriesChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
     // Which hosts are on screen is settled once the list has laid out.
     m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
     m_shownHostsTimer = new QTimer(this);
@@ -459,6 +484,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
         connect(&browsers->files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
+    if (ConnectivityRegistry *registry = m_appState.services().connectivity)
+        connect(registry, &ConnectivityRegistry::unifiedChanged, this, &SessionListPanel::refreshInputs);
     setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
 }
 
@@ -474,6 +501,12 @@ void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &ma
     refreshInputs();
 }
 
+void SessionListPanel::setListsClusters(bool lists)
+{
+    if (std::exchange(m_listsClusters, lists) != lists)
+        refreshInputs();
+}
+
 void SessionListPanel::refreshInputs()
 {
     SessionListInputs inputs;
@@ -483,8 +516,10 @@ void SessionListPanel::refreshInputs()
         inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
     inputs.groupColors = m_appState.inventory().groupColors();
     inputs.subgroupColors = m_appState.inventory().subgroupColors();
-    inputs.clusters = m_kubernetes->clusters();
-    inputs.navSelection = m_kubernetes->navSelection();
+    if (m_listsClusters) {
+        inputs.clusters = m_kubernetes->clusters();
+        inputs.navSelection = m_kubernetes->navSelection();
+    }
     if (const FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(m_appState))
         inputs.sessionFilesOpen = browsers->files().sessionFilesOpen;
     if (m_tunnels) {
@@ -497,10 +532,20 @@ void SessionListPanel::refreshInputs()
                 {tunnel.id, state == State::active || state == State::reconnecting});
         }
     }
+    if (const ConnectivityRegistry *registry = m_appState.services().connectivity)
+        for (const UnifiedTunnel &forward : registry->unified())
+            if (const auto *kubernetes = std::get_if<KubernetesForwardMetadata>(&forward.metadata)) {
+                using State = TunnelLifecycleState::Case;
+                inputs.clusterForwards[kubernetes->clusterId].append(
+                    {forward.id, forward.state.state == State::active || forward.state.state == State::reconnecting});
+            }
     const Navigation &navigation = m_appState.navigation();
-    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()
-        && navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
-        inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
+    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()) {
+        if (navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
+            inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
+        if (navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::kubernetes)
+            inputs.selectedPortForwardId = navigation.selectedConnectivity()->id;
+    }
     if (const auto &id = m_appState.tabs().selectedTabId()) {
         for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
             if (tab.id == *id) {
@@ -585,6 +630,9 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
                      index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
         return;
+    case Kind::clusterConnectivity:
+        openClusterConnectivity(index.data(SessionListModel::ClusterIdRole).toUuid());
+        return;
     case Kind::sessionConnectivity: {
         const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
         m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
@@ -645,6 +693,7 @@ QString SessionListPanel::dragText(int row) const
     case Kind::subgroupHeader:
     case Kind::sessionFiles:
     case Kind::sessionConnectivity:
+    case Kind::clusterConnectivity:
     case Kind::clusterTree:
         break;
     }
@@ -662,6 +711,18 @@ void SessionListPanel::clickCluster(const KubernetesClusterRecord &cluster, cons
     const QUuid id = cluster.id;
     if (m_model.toggleClusterExpanded(id) && m_onSelectCluster)
         m_onSelectCluster(id);
+}
+
+void SessionListPanel::openClusterConnectivity(const QUuid &clusterId)
+{
+    const QList<ClusterForward> forwards = m_model.inputs().clusterForwards.value(clusterId);
+    Navigation &navigation = m_appState.navigation();
+    if (forwards.size() != 1) {
+        if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(m_appState))
+            clusters->activateKubernetesCluster(clusterId, K8sResource::portForwards);
+    } else {
+        navigation.request(PortForwardNavigation{forwards.first().id});
+    }
 }
 
 void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row)
@@ -789,9 +850,7 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
             confirmation = candidate;
         }
     }
-    QList<QUuid> ids;
-    for (const Session &session : sessions)
-        ids << session.id;
+    const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
     confirmThen(confirmation, [self, ids, group, subgroup] {
         for (const QUuid &id : ids) {
@@ -813,12 +872,8 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
         return;
     }
     QList<EnvironmentCount> counts;
-    for (EnvironmentID environment : {EnvironmentID::prod, EnvironmentID::staging, EnvironmentID::dev}) {
-        const auto n = std::count_if(sessions.begin(), sessions.end(),
-                                     [&](const Session &s) { return s.environment == environment; });
-        if (n > 0)
-            counts.append({environment, qint64(n)});
-    }
+    for (const auto &[environment, n] : environmentSessionCounts(sessions))
+        counts.append({environment, qint64(n)});
     confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
         for (const Session &session : sessions) {
             if (self)
@@ -839,7 +894,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
 {
     const QModelIndex rowIndex = m_model.index(row, 0);
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
-    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
+        || rowKind == Kind::clusterTree)
         return;
     if (rowKind == Kind::cluster) {
         addClusterMenu(menu, *m_model.clusterAt(row));
@@ -990,10 +1046,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group)
-                members << s;
+        const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
             if (self)
@@ -1052,10 +1105,7 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group && s.subgroup == subgroup)
-                members << s;
+        const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
                     [self, group, subgroup] {

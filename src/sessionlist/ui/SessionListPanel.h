@@ -60,6 +60,10 @@ public:
     {
         m_onSelectCluster = std::move(onSelect);
     }
+    // Whether the saved clusters stand in the list (with their port forwards and trees); they
+    // do unless told otherwise.
+    void setListsClusters(bool lists);
+    bool listsClusters() const { return m_listsClusters; }
     // Applies a dropped payload onto a group (and subgroup); false when refused.
     bool dropText(const QString &text, const QString &group, const QString &subgroup);
 
@@ -83,6 +87,9 @@ private:
     void updateShownHosts();
     void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
     void clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row);
+    // The cluster's Connectivity row: its one forward shown in the tunnels
+    // section, or with several (or none) the cluster's workspace on its port forwards.
+    void openClusterConnectivity(const QUuid &clusterId);
     // Stores an edited cluster at once; tells the user when the file could not be written.
     void updateCluster(const KubernetesClusterRecord &cluster);
     void confirmDeleteCluster(const KubernetesClusterRecord &cluster);
@@ -100,6 +107,7 @@ private:
     ReachabilityCoordinator *m_reachability;
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
+    bool m_listsClusters = true;
     ShareMenu m_shareMenu;
     VisibleHostProbes *m_probes;
     TunnelsStore *m_tunnels = nullptr;

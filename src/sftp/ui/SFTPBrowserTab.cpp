@@ -28,19 +28,17 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
         WindowModel *model = windowModel(parent);
         FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(model);
         SFTPBrowserView::Options options;
+        // The attachment as the pane is made: the browser's folder moves are that machine's.
+        std::optional<SFTPAttachment> attachment;
         if (model && browsers) {
             options.environment.vault = model->services().vault;
             options.environment.policy = model->services().securityPolicy;
             const FileBrowsers &files = browsers->files();
-            const auto attachment = files.sftpAttachments.constFind(tab->id);
-            if (attachment != files.sftpAttachments.cend()) {
+            if (const auto found = files.sftpAttachments.constFind(tab->id); found != files.sftpAttachments.cend())
+                attachment = *found;
+            if (attachment)
                 options.transport = attachment->transport;
-                const auto remembered = files.sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
-                if (remembered != files.sftpAttachmentStateByIdentity.cend() && !remembered->cwd.isEmpty())
-                    options.initialPath = remembered->cwd;
-            }
-            if (options.initialPath == QStringLiteral("/"))
-                options.initialPath = files.remotePath(tab->session.id).value_or(QStringLiteral("/"));
+            options.initialPath = files.initialSFTPPath(attachment ? &*attachment : nullptr, tab->session.id);
         }
         auto *view = new SFTPBrowserView(tab->session, std::move(options), parent);
         if (!model || !browsers)
@@ -48,9 +46,9 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
         WindowModelPointer state(model);
         QPointer<SFTPBrowserView> browser(view);
         const QUuid session = tab->session.id;
-        view->onPathChange = [state, browsers, session](const QString &path) {
+        view->onPathChange = [state, browsers, attachment, session](const QString &path) {
             if (state)
-                browsers->files().recordRemoteDirectory(session, path);
+                browsers->files().recordSFTPPath(path, attachment, session);
         };
         browsers->files().registerCallbacks(
             session,

@@ -414,6 +414,8 @@ QWidget *SFTPBrowserView::makeListing()
     m_table->setObjectName(u"sftpTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // Name, Size, Kind, Modified.
+    limitFileColumns(m_table, {{{nameMinimumWidth, 10000}, {60, 100}, {70, 140}, {100, 180}}});
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setDragEnabled(true);
     m_table->setAcceptDrops(true);
@@ -894,8 +896,7 @@ QMenu *SFTPBrowserView::rowMenu(const std::optional<SFTPItem> &item, QWidget *pa
                 menu->addSeparator();
             }
         }
-        menu->addAction(it.isDirectory ? u"Open Folder"_s : u"Open"_s, this, [this, it] { open(it); });
-        menu->addSeparator();
+        // Opening is the double click's and Return's; the menu holds the other actions.
         if (!it.isDirectory) {
             menu->addAction(u"Open as sudo"_s, this, [this, it] { openAsSudo(it); });
             menu->addSeparator();

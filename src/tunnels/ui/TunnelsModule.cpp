@@ -95,8 +95,16 @@ QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
         },
         [&state] { state.inventory().save(); },
     };
-    auto *wizard = new TunnelWizardView(std::move(context), navigation.editingTunnelId(),
+    const std::optional<QUuid> editing = navigation.editingTunnelId();
+    auto *wizard = new TunnelWizardView(std::move(context), editing,
                                         pending ? std::optional(pending->preset) : std::nullopt, parent);
+    // A preset loaded while a new tunnel's wizard shows fills this one; an edited tunnel's
+    // wizard leaves it to the new tunnel's wizard that follows.
+    if (!editing)
+        QObject::connect(&navigation, &Navigation::requested, wizard, [wizard, &navigation] {
+            if (const std::optional<TunnelPresetRequest> preset = navigation.take<TunnelPresetRequest>())
+                wizard->loadPreset(preset->preset);
+        });
     // The details pane that follows shows the tunnel just saved, not the one selected before.
     QObject::connect(wizard, &TunnelWizardView::saved, &navigation, [&navigation](const QUuid &id) {
         navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});

@@ -1,6 +1,7 @@
 #include "web/ui/KubernetesWebUIChrome.h"
 
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -85,9 +86,12 @@ KubernetesWebUIChrome::KubernetesWebUIChrome(KubernetesWebUIContext context, Kub
     column->setSpacing(1);
     auto *title = new QLabel(u"[K8S] "_s + m_context.displayName, this);
     title->setStyleSheet(u"color: #E8E8E8; font-size: 11.5pt; font-weight: 600;"_s);
-    m_subtitle = new QLabel(this);
+    // One line, shortened in its middle: the cluster and the transport stay in sight.
+    m_subtitle = new ElidedLabel(this);
+    m_subtitle->setObjectName(u"subtitle"_s);
     m_subtitle->setStyleSheet(u"color: #6E6E6E; font-size: 10pt;"_s);
-    m_subtitle->setText(subtitle());
+    m_subtitle->setElideMode(Qt::ElideMiddle);
+    m_subtitle->setFullText(subtitle());
     column->addWidget(title);
     column->addWidget(m_subtitle);
     row->addLayout(column);

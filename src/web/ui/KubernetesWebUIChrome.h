@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace obre {
 
+class ElidedLabel;
 class KubernetesWebUISessions;
 
 // The strip above a cluster web UI's tab: what it shows, the session's readiness as a
@@ -49,7 +50,7 @@ private:
     KubernetesWebUISessions &m_sessions;
     std::function<QUrl()> m_currentURL;
     std::function<void(const QUrl &)> m_openURL;
-    QLabel *m_subtitle;
+    ElidedLabel *m_subtitle;
     QLabel *m_badgeIcon;
     QLabel *m_badgeWord;
     QWidget *m_badge;

@@ -218,7 +218,19 @@ void WebPageHost::onLoadFinished(bool ok)
     m_state.hasLoadedSuccessfully = true;
     m_state.setCurrentURL(m_page->url());
     m_state.setTLSFailure(std::nullopt);
+    m_state.setPageTitle(documentTitle());
     deriveSecurity(WebSecurityState::Phase::didFinish);
+}
+
+QString WebPageHost::documentTitle() const
+{
+    // The engine gives a page without a title its address instead.
+    const QString title = m_page->title();
+    const QUrl url = m_page->url();
+    if (title == url.toString() || title == url.toString(QUrl::RemoveScheme).mid(2)
+        || title == url.toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2))
+        return QString();
+    return title;
 }
 
 void WebPageHost::onRendererGone()

@@ -53,6 +53,8 @@ private:
     void onLoadFinished(bool ok);
     void onRendererGone();
     void deriveSecurity(WebSecurityState::Phase phase);
+    // The page's own title: empty for a page that has none.
+    QString documentTitle() const;
 
     WebTabState &m_state;
     TrustedCertificateStore &m_trustStore;

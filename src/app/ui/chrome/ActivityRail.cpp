@@ -175,7 +175,11 @@ void ActivityRail::select(const RailItem &item)
             m_onSearch();
         return;
     }
-    m_state.navigation().setSidebarSection(item.section);
+    // Sessions also takes the window back from a file browser to its session's terminal.
+    if (item.section == SidebarSection::sessions)
+        m_state.selectSessionsSection();
+    else
+        m_state.navigation().setSidebarSection(item.section);
 }
 
 void ActivityRail::toggleSidebar()

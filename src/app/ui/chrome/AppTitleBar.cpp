@@ -9,6 +9,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "console/AppLogger.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -137,6 +138,8 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     connect(&navigation, &Navigation::sessionListIsCollapsedChanged, this, &AppTitleBar::refresh);
     connect(m_state.services().logger, &AppLogger::isVisibleChanged, this, &AppTitleBar::refresh);
     connect(m_state.services().kubernetesStore, &KubernetesStore::isDrawerOpenChanged, this, &AppTitleBar::refresh);
+    if (RunbookDrawerLayoutState *runbookLayout = m_state.services().runbookDrawerLayout)
+        connect(runbookLayout, &RunbookDrawerLayoutState::changed, this, &AppTitleBar::refresh);
     refresh();
 }
 
@@ -194,15 +197,16 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
 
 bool AppTitleBar::isToggleOn(PanelToggle toggle) const
 {
+    const RunbookDrawerLayoutState *runbookLayout = m_state.services().runbookDrawerLayout;
     switch (toggle) {
     case PanelToggle::runbookBottomPanel:
-        return m_runbookBottomPanelOpen;
+        return runbookLayout && runbookLayout->isBottomPanelOpen();
     case PanelToggle::kubernetesDrawer:
         return m_state.services().kubernetesStore->isDrawerOpen();
     case PanelToggle::console:
         return m_state.services().logger->isVisible();
     case PanelToggle::runbookTargets:
-        return m_runbookTargetsOpen;
+        return runbookLayout && runbookLayout->isTargetsPanelOpen();
     case PanelToggle::hostDashboard:
         return m_state.navigation().isDashboardVisible();
     }
@@ -211,9 +215,12 @@ bool AppTitleBar::isToggleOn(PanelToggle toggle) const
 
 void AppTitleBar::pressToggle(PanelToggle toggle)
 {
+    // The workbench's own panels: its layout follows the same state.
+    RunbookDrawerLayoutState *runbookLayout = m_state.services().runbookDrawerLayout;
     switch (toggle) {
     case PanelToggle::runbookBottomPanel:
-        m_runbookBottomPanelOpen = !m_runbookBottomPanelOpen;
+        if (runbookLayout)
+            runbookLayout->setBottomPanelOpen(!runbookLayout->isBottomPanelOpen());
         break;
     case PanelToggle::kubernetesDrawer:
         m_state.services().kubernetesStore->setDrawerOpen(!m_state.services().kubernetesStore->isDrawerOpen());
@@ -222,7 +229,8 @@ void AppTitleBar::pressToggle(PanelToggle toggle)
         m_state.services().logger->setVisible(!m_state.services().logger->isVisible());
         break;
     case PanelToggle::runbookTargets:
-        m_runbookTargetsOpen = !m_runbookTargetsOpen;
+        if (runbookLayout)
+            runbookLayout->setTargetsPanelOpen(!runbookLayout->isTargetsPanelOpen());
         break;
     case PanelToggle::hostDashboard:
         m_state.navigation().setDashboardVisible(!m_state.navigation().isDashboardVisible());

@@ -53,9 +53,6 @@ private:
     std::optional<TitleBarStrip> m_stripKind;
     UtilButton *m_bottomToggle;
     UtilButton *m_rightToggle;
-    // The runbook workbench's panels, until the workbench keeps them itself.
-    bool m_runbookBottomPanelOpen = false;
-    bool m_runbookTargetsOpen = false;
 };
 
 } // namespace obre

@@ -7,6 +7,9 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "window/Navigation.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -90,10 +93,12 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
         return button;
     }
     if (tool == T::tunnelPresetsMenu) {
-        // Saved presets come with the tunnel presets store; until then the menu says so.
         QToolButton *button = menuButton(look, this);
-        button->menu()->addAction(QStringLiteral("No tunnel presets saved yet"))->setEnabled(false);
         button->setObjectName(QStringLiteral("tunnelPresetsMenu"));
+        fillPresetsMenu(*button->menu());
+        if (TunnelPresetStore *presets = m_state.services().tunnelPresets)
+            connect(presets, &TunnelPresetStore::presetsChanged, button->menu(),
+                    [this, menu = button->menu()] { fillPresetsMenu(*menu); });
         return button;
     }
     auto *button = new UtilButton(look.symbol, look.tooltip, this);
@@ -117,10 +122,9 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
         case T::rescanIssues:
             if (IssuesStore *issues = m_state.services().issues)
                 issues->mergeInBackground();
-            emit toolRequested(tool);
             break;
         case T::newRunbookProject:
-            emit toolRequested(tool);
+            createRunbookProject();
             break;
         case T::importMenu:
         case T::tunnelPresetsMenu:
@@ -132,6 +136,46 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
                                         "newRunbookProject", "importScripts",        "rescanIssues"};
     button->setObjectName(QString::fromLatin1(names[int(tool)]));
     return button;
+}
+
+void SidebarHeaderTools::fillPresetsMenu(QMenu &menu)
+{
+    menu.clear();
+    TunnelPresetStore *store = m_state.services().tunnelPresets;
+    if (!store || store->presets().isEmpty()) {
+        menu.addAction(QStringLiteral("No tunnel presets saved yet"));
+        return;
+    }
+    Navigation &navigation = m_state.navigation();
+    for (const TunnelPreset &preset : store->presets()) {
+        QMenu *item = menu.addMenu(preset.name);
+        // The tunnels section on screen opens its wizard for a new tunnel, which starts from
+        // the preset left for it.
+        connect(item->addAction(QStringLiteral("Load")), &QAction::triggered, this, [&navigation, preset] {
+            navigation.request(TunnelPresetRequest{preset});
+            navigation.setAddingTunnel(true);
+        });
+        connect(item->addAction(QStringLiteral("Delete")), &QAction::triggered, this, [store, id = preset.id] {
+            QList<TunnelPreset> kept = store->presets();
+            kept.removeIf([&](const TunnelPreset &p) { return p.id == id; });
+            store->setPresets(kept);
+            store->save();
+        });
+    }
+}
+
+void SidebarHeaderTools::createRunbookProject()
+{
+    RunbookProjectStore *projects = m_state.services().runbookProjects;
+    if (!projects)
+        return;
+    const QString name = QStringLiteral("New Runbook ") + QString::number(projects->projects().size() + 1);
+    // A project that cannot be written changes nothing here; the store reports it.
+    const RunbookIOResult<RunbookProject> made =
+        projects->createProject(name, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+    if (made)
+        m_state.navigation().setSelectedRunbookProjectId(made->id);
 }
 
 void SidebarHeaderTools::deleteAllTunnels()

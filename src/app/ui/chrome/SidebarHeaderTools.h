@@ -7,6 +7,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QMenu;
 
 namespace obre {
 
@@ -24,13 +25,13 @@ public:
     void refresh();
     // The delete-all confirmation; what pressing the trash button runs.
     void deleteAllTunnels();
-
-signals:
-    // Tools whose store lives in another area: the area that has it answers.
-    void toolRequested(obre::HeaderTool tool);
+    // A new runbook project, "New Runbook" and the next number, made the selected one.
+    void createRunbookProject();
 
 private:
     QWidget *makeTool(HeaderTool tool);
+    // One submenu per saved preset (Load, Delete), or the sentence that there is none.
+    void fillPresetsMenu(QMenu &menu);
 
     AppState &m_state;
     QHBoxLayout *m_layout;

@@ -179,7 +179,7 @@ void BookmarkFolderChip::addNewSession()
 {
     if (!m_state)
         return;
-    m_state->navigation().pendingNewSessionEnvironment = SessionBookmarks::environmentForGroup(m_group);
+    m_state->navigation().request(NewSessionInEnvironment{SessionBookmarks::environmentForGroup(m_group)});
     m_state->navigation().setAddingSession(true);
 }
 

@@ -60,6 +60,14 @@ kinds::Cell<T> figureCell(K8sColumn column, K8sUsageFigure figure)
     return {column, +[](K8sRow &row, const T &, const QDateTime &) { kinds::addDash(row); }};
 }
 
+// The name, with the table's warning marks beside it.
+kinds::Cell<kube::KubeNamespace> namespaceNameCell()
+{
+    kinds::Cell<kube::KubeNamespace> cell = kinds::nameCell<kube::KubeNamespace>();
+    cell.first.marks = K8sUsageFigure::namespaceMarks;
+    return cell;
+}
+
 } // namespace
 
 K8sKindDescriptor namespacesKind()
@@ -77,7 +85,7 @@ K8sKindDescriptor namespacesKind()
                    row.statusColor = phase == u"Active" ? QStringLiteral("#22C55E") : QString(kinds::warning);
                    kinds::addDot(row);
                }},
-              kinds::nameCell<kube::KubeNamespace>(),
+              namespaceNameCell(),
               {kinds::column("phase", "STATUS", 70, 56),
                +[](K8sRow &row, const kube::KubeNamespace &ns, const QDateTime &) {
                    const QString phase = ns.status ? kinds::text(ns.status->phase) : QString();

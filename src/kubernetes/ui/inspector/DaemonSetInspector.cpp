@@ -12,8 +12,7 @@ using kube::DaemonSet;
 InspectorContent daemonSetContent(const DaemonSet &daemonSet, const K8sInspectorContext &context)
 {
     const kube::ReplicaCounts counts = kube::replicaCounts(daemonSet);
-    // The verdict the tables, the sidebar and the namespace counts give the same object.
-    const QColor health = counts.isHealthy() ? InspStyle::healthy : InspStyle::warning;
+    const QColor health = kube::isFullyReady(daemonSet) ? InspStyle::healthy : InspStyle::warning;
     const auto &status = daemonSet.status;
     const bool hasAvailable = status && status->numberAvailable;
     const bool hasUnavailable = status && status->numberUnavailable;

@@ -21,8 +21,7 @@ QString ownerName(const ReplicaSet &replicaSet)
 InspectorContent replicaSetContent(const ReplicaSet &replicaSet, const K8sInspectorContext &context)
 {
     const kube::ReplicaCounts counts = kube::replicaCounts(replicaSet);
-    // The verdict the tables, the sidebar and the namespace counts give the same object.
-    const QColor health = counts.isHealthy() ? InspStyle::healthy : InspStyle::warning;
+    const QColor health = kube::isFullyReady(replicaSet) ? InspStyle::healthy : InspStyle::warning;
     const QString owner = ownerName(replicaSet);
 
     InspectorContent content;

@@ -91,8 +91,10 @@ void RBACTokenizedInput::removeToken(const QString &token)
 
 void RBACTokenizedInput::rebuildChips()
 {
+    // Later: the chip whose remove button is being clicked may be among them.
     while (QLayoutItem *item = m_flow->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
     for (const QString &token : std::as_const(m_tokens)) {

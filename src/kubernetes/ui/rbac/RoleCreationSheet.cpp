@@ -128,9 +128,11 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_otherGroup->setObjectName(u"RBACOtherGroup"_s);
     m_otherGroup->setPlaceholderText(u"other\u2026"_s);
     m_otherGroup->setFrame(false);
-    m_otherGroup->setFixedWidth(90);
+    // An 80-point field inside 7 points left and right; the outline turns orange with focus.
+    m_otherGroup->setFixedWidth(94);
     m_otherGroup->setStyleSheet(u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 10px;"
-                                " border: 1px solid rgba(255,255,255,0.06); border-radius: 4px; padding: 3px 6px; }"_s);
+                                " border: 1px solid rgba(255,255,255,0.06); border-radius: 4px; padding: 3px 6px; }"
+                                "QLineEdit:focus { border: 1px solid rgba(249,115,22,0.4); }"_s);
     connect(m_otherGroup, &QLineEdit::returnPressed, this, [this] {
         const QString typed = m_otherGroup->text();
         m_otherGroup->clear();
@@ -218,6 +220,9 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_namesButton->setMinimumHeight(fold->sizeHint().height());
     connect(m_namesButton, &QPushButton::clicked, this, [this] {
         m_showResourceNames = !m_showResourceNames;
+        // A name typed but never added goes with the folded field: shown again, it is empty.
+        if (!m_showResourceNames)
+            m_names->field()->clear();
         refresh();
     });
     names->addWidget(m_namesButton);

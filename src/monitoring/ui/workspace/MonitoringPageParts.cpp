@@ -7,7 +7,7 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
-#include "platform/ui/TwoLineText.h"
+#include "platform/ui/TwoLineLabel.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -78,41 +78,6 @@ private:
     QColor m_border;
     double m_borderWidth;
     double m_radius;
-};
-
-// A text on at most two lines, the second shortened at its end when the rest does not fit.
-class TwoLineLabel : public QLabel {
-public:
-    TwoLineLabel(const QString &text, QWidget *parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(text);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(twoLineText(m_full, font(), width).size()) * fontMetrics().lineSpacing();
-    }
-    QSize sizeHint() const override
-    {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1, fontMetrics().lineSpacing()};
-    }
-    QSize minimumSizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(u"\u2026"_s) * 3, fontMetrics().lineSpacing()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(twoLineText(m_full, font(), width()).join(u'\n'));
-    }
-
-private:
-    QString m_full;
 };
 
 // Over a strip that scrolls sideways: the page colour fading in at an edge with more beyond it,
