@@ -24,6 +24,7 @@ constexpr std::array consoleTags{
     ConsoleTag{"SFTP-DIAG-ENTRY-RESULT", LogSource::files},
     ConsoleTag{"SUDO-AUTH", LogSource::security},
     ConsoleTag{"editor.copy", LogSource::files},
+    ConsoleTag{"probe-audit", LogSource::system},
 };
 
 LogCategory categoryOf(QtMsgType level)

@@ -1,5 +1,6 @@
 #include "monitoring/HostInventoryService.h"
 
+#include "core/CallStack.h"
 #include "core/Diagnostics.h"
 #include "console/AppLogger.h"
 #include "monitoring/ProbeScripts.h"
@@ -38,6 +39,11 @@ void HostInventoryService::setState(const QUuid &id, InventoryProbeState state)
 void HostInventoryService::probe(const Session &session)
 {
     const QUuid id = session.id;
+    // Who asks for probes, and how often: every request, before any check.
+    diagnostic(u"probe-audit",
+               QStringLiteral("entry session.name='%1' session.host='%2' session.id=%3 stack=%4")
+                   .arg(session.name, session.host, id.toString(QUuid::WithoutBraces).toUpper().left(8),
+                        callStackFrames(0, 6).join(QStringLiteral(" \u21D0 "))));
     if (session.type != SessionType::ssh) {
         setState(id, InventoryProbeState::plain(InventoryProbeState::Plain::unavailable));
         return;

@@ -11,7 +11,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "app/ui/chrome/AppTitleBar.h"
-#include "app/ui/chrome/HoverHighlight.h"
+#include "platform/ui/HoverHighlight.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
@@ -407,12 +407,15 @@ private slots:
         QApplication::sendEvent(&button, &enter);
         QVERIFY(highlight->isHovered());
         QCOMPARE(highlight->shownOpacity(), 0.08);
+        QVERIFY(highlight->drawnOpacity() < 0.08); // it fades in
+        QTRY_COMPARE(highlight->drawnOpacity(), 0.08);
         QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
         QCOMPARE(clicked.size(), 1);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&button, &leave);
         QCOMPARE(highlight->shownOpacity(), 0.0);
+        QTRY_COMPARE(highlight->drawnOpacity(), 0.0);
     }
 
     void filesWorkspaceKeepsOnePanePerTab()

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/TerminalStackView.h"
@@ -7,6 +8,9 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QTest>
 
@@ -100,6 +104,57 @@ private slots:
         f.open(a);
         QCOMPARE(f.made.size(), 5);
         QVERIFY(paneB);
+    }
+
+    // With the zoom trace on, every configuration, size change and layout pass is written, each
+    // shown terminal's frame with it: written when it moved, skipped when it stayed.
+    void tracesConfigurationsAndLayoutPasses()
+    {
+        FakeTerminalStack f;
+        f.stack.resize(800, 600);
+        f.stack.show();
+        const Session a = apptest::localSession("a");
+        QStringList lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        std::optional<test::TaggedLineCapture> capture(std::in_place, u"HZOOM", lines);
+        const auto texts = [&] {
+            QStringList found;
+            for (const QString &line : std::as_const(lines)) {
+                // "[HZOOM] CONTAINER Δt=… " then the line's own text.
+                const qsizetype at = line.indexOf(u' ', line.indexOf(QStringLiteral("\u0394t=")));
+                found << line.mid(at + 1);
+            }
+            lines.clear();
+            return found;
+        };
+        f.open(a);
+        QStringList written = texts();
+        const QString id = a.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QCOMPARE(written.value(0), QStringLiteral("setConfiguration  sessions=1 selectedTabId=%1 split=N totalSize=800x600").arg(id));
+        QVERIFY(written.contains(QStringLiteral("scheduleLayoutPass called originator=TerminalContainerNSView.setConfiguration")));
+        QVERIFY(!written.filter(QStringLiteral("scheduleLayoutPass STACK:\n  [ 0] ")).isEmpty());
+        QVERIFY(written.contains(QStringLiteral("layoutTerminals.IN  bounds=800x600 children=1")));
+        QVERIFY(written.filter(QRegularExpression(QStringLiteral("^tv=[0-9a-f]{4} tv.frame.IN  pt=0.00 cols=0 rows=0 old=\\d+x\\d+ new=800x600 "))).size() == 1);
+        QVERIFY(written.filter(QRegularExpression(QStringLiteral("^tv=[0-9a-f]{4} tv.frame.OUT pt=0.00 cols=0\u21920 rows=0\u21920 frame=800x600$"))).size() == 1);
+        QCOMPARE(written.mid(written.size() - 2), (QStringList{"layoutTerminals.OUT", "performLayoutPass.OUT"}));
+
+        // The same inputs again: a pass that only skips.
+        f.select(a.id);
+        written = texts();
+        QVERIFY(written.value(0).startsWith(QStringLiteral("window model update")));
+        QCOMPARE(written.filter(QStringLiteral("tv.frame.SKIP")).size(), 1);
+        QVERIFY(written.filter(QStringLiteral("tv.frame.IN")).isEmpty());
+
+        f.stack.resize(900, 600);
+        written = texts();
+        QCOMPARE(written.value(0), QStringLiteral("setFrameSize  old=800x600 new=900x600"));
+        QVERIFY(written.contains(QStringLiteral("scheduleLayoutPass called originator=TerminalContainerNSView.setFrameSize")));
+        QCOMPARE(written.filter(QStringLiteral("tv.frame.IN")).filter(QStringLiteral("new=900x600")).size(), 1);
+
+        QLoggingCategory::setFilterRules(QString());
+        f.stack.resize(700, 600);
+        QVERIFY(texts().isEmpty());
     }
 
     // Real shells in the window: switching tabs while the theme changes keeps every bash (same

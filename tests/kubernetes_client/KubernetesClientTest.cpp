@@ -250,6 +250,16 @@ private slots:
         QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
+
+        // A service-proxy request needs a server address to go to.
+        const QString query = "/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query";
+        for (const QUrl &server : {QUrl(), QUrl("api.example.org:6443"), QUrl("/relative/only")}) {
+            params.serverURL = server;
+            KubernetesAPIClient unusable(params);
+            const auto answer = run(unusable.proxyGet(query, {{"query", "up"}}));
+            QVERIFY2(!answer, qPrintable(server.toString()));
+            QCOMPARE(answer.error(), KubernetesError::httpError(0, "bad proxy URL: " + query));
+        }
     }
 
     void errorBodySummaries_data()

@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/PersistentVolume.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/Secret.h"
+#include "kubernetes/models/StorageClass.h"
 
 #include <QTest>
 
@@ -98,6 +100,32 @@ private slots:
         QCOMPARE(empty.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("keys"))), QStringLiteral("0"));
         QCOMPARE(empty.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("type"))),
                  QStringLiteral("kubernetes.io/tls"));
+    }
+
+    // A webhook configuration lists its review versions once each in ascending order; its
+    // backend and a class's provisioner are long names that keep their start and end.
+    void admissionAndStorageClassCells()
+    {
+        const K8sRow webhooks = configRowOf<kube::MutatingWebhookConfiguration>(
+            K8sResource::mutatingWebhooks,
+            R"({"webhooks": [{"admissionReviewVersions": ["v1", "v1beta1"],
+                              "clientConfig": {"service": {"namespace": "kube-system", "name": "policy-webhook",
+                                                           "path": "/mutate"}}},
+                             {"admissionReviewVersions": ["v1beta1", "v1alpha1"]}, {}]})");
+        QCOMPARE(webhooks.texts.at(kindColumn(K8sResource::mutatingWebhooks, QStringLiteral("reviewVers"))),
+                 QStringLiteral("v1,v1alpha1,v1beta1"));
+        const int backend = kindColumn(K8sResource::mutatingWebhooks, QStringLiteral("backend"));
+        QCOMPARE(webhooks.texts.at(backend), QStringLiteral("kube-system/policy-webhook/mutate"));
+        QVERIFY(webhooks.styles.at(backend).elideMiddle);
+        QCOMPARE(webhooks.styles.at(backend).weight, K8sCellStyle::regular);
+        QVERIFY(!webhooks.styles.value(kindColumn(K8sResource::mutatingWebhooks, QStringLiteral("failure"))).elideMiddle);
+
+        const K8sRow storageClass = configRowOf<kube::StorageClass>(
+            K8sResource::storageClasses, R"({"provisioner": "ebs.csi.aws.com"})");
+        const int provisioner = kindColumn(K8sResource::storageClasses, QStringLiteral("provisioner"));
+        QCOMPARE(storageClass.texts.at(provisioner), QStringLiteral("ebs.csi.aws.com"));
+        QVERIFY(storageClass.styles.at(provisioner).elideMiddle);
+        QVERIFY(!storageClass.styles.value(kindColumn(K8sResource::storageClasses, QStringLiteral("reclaim"))).elideMiddle);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
+#include "platform/ui/HoverHighlight.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.rowNames(), (QStringList{u"blue|team-a"_s, u"green|team-b"_s}), browserHang);
         QCOMPARE(instances->columnTitles(), (QStringList{u"NAME"_s, u"NAMESPACE"_s, u"AGE"_s}));
         QCOMPARE(instances->rows().first()->ageText(), u"3h"_s);
+        QVERIFY(instances->refreshButton()->findChild<HoverHighlight *>());
         saveShot(*s.view, u"crd-browser"_s);
 
         QMenu menu;

@@ -1,7 +1,9 @@
 #include "RunProgram.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sDebugTab.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/workspace/K8sOperations.h"
@@ -127,6 +129,13 @@ private slots:
         QList<QUrl> opened;
         K8sDrawerPortForwardsPanel panel(manager, f.store, [&](const QUrl &url) { opened << url; });
         QVERIFY(panel.showsEmptyState());
+        // The drawer's tab bar counts the running forwards, of every cluster.
+        K8sBottomDrawer::Services drawerServices;
+        drawerServices.store = &f.store;
+        drawerServices.portForwards = &manager;
+        K8sBottomDrawer drawer(f.record.id, drawerServices);
+        K8sForwardedBadge *badge = drawer.forwardedBadge();
+        QVERIFY(!badge->isVisibleTo(&drawer));
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No active port forwards");
 
         const int port = freePort();
@@ -138,6 +147,11 @@ private slots:
         QVERIFY(manager.start(forward->id, f.record.contextName));
         QTRY_VERIFY_WITH_TIMEOUT(!panel.showsEmptyState(), hang);
         QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowTexts(0).value(1), QStringLiteral("localhost:%1").arg(port), hang);
+        QVERIFY(badge->isVisibleTo(&drawer));
+        QCOMPARE(badge->text(), QStringLiteral("1 forwarded"));
+        drawer.resize(1000, 240);
+        drawer.show();
+        saveShot(drawer, QStringLiteral("drawer-tab-bar-forwarded"));
         const QStringList texts = panel.list()->rowTexts(0);
         // An empty label shows the target's name.
         QCOMPARE(texts.value(0), forward->label.isEmpty() ? QStringLiteral("web") : forward->label);
@@ -155,6 +169,7 @@ private slots:
         panel.list()->row(0)->findChild<QToolButton *>(QStringLiteral("K8sForwardStop"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(panel.showsEmptyState(), hang);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(forward->id), hang);
+        QVERIFY(!badge->isVisibleTo(&drawer));
     }
 
     // The level chips and the text filter apply together; Clear empties the shared log for

@@ -11,9 +11,11 @@
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Motion.h"
 
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -133,6 +135,14 @@ private slots:
         QTest::mouseClick(yaml, Qt::LeftButton);
         QVERIFY(f.store.isDrawerOpen());
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        // The close button lights up under the pointer; the click still reaches it.
+        auto *closeHover = panel->header()->closeButton()->findChild<HoverHighlight *>();
+        QVERIFY(closeHover);
+        QCOMPARE(closeHover->cornerRadius(), 4.0);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(panel->header()->closeButton(), &enter);
+        QTRY_COMPARE(closeHover->drawnOpacity(), 0.1);
+        QCOMPARE(panel->header()->closeButton()->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(panel->header()->closeButton(), Qt::LeftButton);
         QVERIFY(!f.inspector.inspected());
         QVERIFY(pane->isHidden());

@@ -42,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -708,6 +709,59 @@ private slots:
         f.store.setDrawerOpen(true);
         QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::logs);
         f.view.reset();
+        f.store.setDrawerOpen(false);
+    }
+
+    // The tab bar ends its tabs with a divider; the handle turns blue under the pointer; the YAML
+    // tab without a resource says how to pick one and titles a resource "Kind · name".
+    void drawerTabBarHandleAndYamlHint()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = view.drawer();
+        QVERIFY(drawer);
+        auto *divider = drawer->findChild<QWidget *>(QStringLiteral("K8sDrawerTabDivider"));
+        QVERIFY(divider);
+        QCOMPARE(divider->size(), QSize(1, 14));
+        QVERIFY(!drawer->forwardedBadge()->isVisibleTo(drawer)); // nothing forwarded
+
+        K8sDrawerResizeHandle *handle = drawer->resizeHandle();
+        const QColor restingBar = handle->barColor();
+        QCOMPARE(restingBar.name(), QStringLiteral("#34373f"));
+        QEnterEvent enter(QPointF(5, 3), QPointF(5, 3), handle->mapToGlobal(QPointF(5, 3)));
+        QApplication::sendEvent(handle, &enter);
+        QVERIFY(handle->isHovered());
+        const auto blue = [](double alpha) {
+            QColor color(0x3B, 0x82, 0xF6);
+            color.setAlphaF(float(alpha));
+            return color.rgba();
+        };
+        QTRY_COMPARE(handle->barColor().rgba(), blue(0.25));
+        QTRY_COMPARE(handle->dotColor().rgba(), blue(0.7));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(handle, &leave);
+        QTRY_COMPARE(handle->barColor().rgba(), restingBar.rgba());
+
+        drawer->selectTab(K8sDrawerTab::yaml);
+        K8sYamlPanel *panel = drawer->yamlPanel();
+        QCOMPARE(panel->content()->currentIndex(), 3);
+        QVERIFY(panel->content()->currentWidget()->findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText")));
+        QCOMPARE(panel->content()->currentWidget()->findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(),
+                 QStringLiteral("Select a resource and tap YAML, or use + to create one"));
+        QVERIFY(!panel->title()->isVisibleTo(panel));
+        view.resize(1000, 650);
+        saveShot(view, QStringLiteral("drawer-yaml-hint"));
+
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        QTRY_COMPARE(panel->title()->text(), QStringLiteral("Pod \u00B7 db-0"));
+        QVERIFY(panel->title()->isVisibleTo(panel));
+        QCOMPARE(K8sYamlPanel::panelTitle(QStringLiteral("ConfigMap"), QStringLiteral("ignored"), true),
+                 QStringLiteral("Create Resource \u00B7 ConfigMap"));
+        // Closing the YAML brings the hint back.
+        drawer->endYamlSession();
+        QCOMPARE(panel->content()->currentIndex(), 3);
         f.store.setDrawerOpen(false);
     }
 

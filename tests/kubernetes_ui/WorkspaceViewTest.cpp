@@ -2,15 +2,18 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
+#include "kubernetes/ui/K8sGeometryReporters.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
@@ -258,9 +261,148 @@ private slots:
                 podPath << line.text;
         }
         QVERIFY(perf.first().contains(QStringLiteral("filterPasses=2")));
-        // The pods table's first render is written once, however often it filters.
-        QCOMPARE(podPath,
-                 QStringList{"FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"});
+        // The pods table's first render is written once, however often it filters; so is the
+        // rows' section's.
+        podPath.removeIf([](const QString &text) { return !text.startsWith(QStringLiteral("FIRST_RENDER")); });
+        podPath.sort();
+        QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
+                                       "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));
+    }
+
+    // A table with few rows goes on striping below its last row to the bottom of its area,
+    // each stripe where the next row would be.
+    void stripesReachTheBottomOfTheTable()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 1000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *page = qobject_cast<K8sKindPage *>(view.findChild<K8sKindPage *>());
+        QVERIFY(page);
+        K8sResourceTableView *table = page->table();
+        const int rows = table->model()->rowCount();
+        QVERIFY(rows > 0 && (rows + 3) * 36 < table->viewport()->height());
+        const QImage shot = table->viewport()->grab().toImage();
+        const QColor even(0x25, 0x25, 0x25), odd(0x1E, 0x1E, 0x1E);
+        for (int i = rows; i < rows + 3; ++i)
+            QCOMPARE(shot.pixelColor(10, i * 36 + 18), i % 2 == 0 ? even : odd);
+        // The last stripe reaches past the bottom edge.
+        const int bottom = table->viewport()->height() - 1;
+        QCOMPARE(shot.pixelColor(10, bottom), (bottom / 36) % 2 == 0 ? even : odd);
+        // So do they under the strip of the rows' "…" buttons, beside the viewport.
+        auto *ellipsis = table->findChild<K8sRowEllipsis *>();
+        QVERIFY(ellipsis);
+        const QImage strip = ellipsis->grab().toImage();
+        for (int i = rows; i < rows + 3; ++i)
+            QCOMPARE(strip.pixelColor(strip.width() / 2, i * 36 + 18), i % 2 == 0 ? even : odd);
+    }
+
+    // While a sidebar trace runs, the workspace and its tables count their work into it.
+    void sidebarTraceCountsTheTablesWork()
+    {
+        WorkspaceFixture f;
+        SidebarPerfTrace &trace = SidebarPerfTrace::shared();
+        trace.begin(QStringLiteral("test"));
+        auto &view = f.open();
+        view.state().select(K8sResource::nodes);
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 650);
+        view.show();
+        f.store.setSearchText(QStringLiteral("db"));
+        view.grab();
+        f.store.setSearchText(QString());
+        view.state().select(K8sResource::nodes);
+        view.grab();
+        const SidebarPerfTrace::Counters counters = trace.counters();
+        trace.end();
+        QVERIFY(counters.k8sBody >= 3);
+        QVERIFY(counters.podRows > 0);
+        QVERIFY(counters.nodeRows > 0);
+        QVERIFY(counters.lastVisibleRows > 0);
+        const QList<std::pair<const char *, SidebarPerfTrace::Counter>> timed{
+            {"columnCalc", counters.columnCalc}, {"tableView", counters.tableView},
+            {"podsTableView", counters.podsTableView}, {"header", counters.header},
+            {"rows", counters.rows}, {"lazyRowStack", counters.lazyRowStack}, {"scrollView", counters.scrollView}};
+        for (const auto &[name, counter] : timed)
+            QVERIFY2(counter.count > 0, name);
+        QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
+    }
+
+    // Once the workspace's width has held within a 4-point bucket for 200 ms, the pods layout
+    // and the geometry report are written: the frames the reporters measured, the probed
+    // frames by label, and the table's position; the build line comes once per process.
+    void geometryReportFollowsTheSettledWidth()
+    {
+        {
+            K8sPerfMonitor bare;
+            const QList<DiagnosticLine> zero = bare.geometryReport();
+            QCOMPARE(zero.size(), 2);
+            QCOMPARE(zero.last().tag, QStringLiteral("TABLE-POS"));
+            QCOMPARE(zero.last().text,
+                     QStringLiteral("tableWidth=0 headerWidth=0 rowWidth=0 lazyVStackWidth=0 headerOriginX=0 "
+                                    "rowOriginX=0 predictCenterHeader=0 predictCenterRow=0 predictLeadingRow=0 "
+                                    "predictTrailingRow=0 computedPadding=28"));
+            bare.recordLabeledFrame(QStringLiteral("b_probe"), QRectF(1.9, -2.7, 10.5, 4));
+            bare.recordLabeledFrame(QStringLiteral("a_label_of_thirty_characters!!"), QRectF(0, 0, 1, 1));
+            bare.recordLabeledFrame(QStringLiteral("b_probe"), QRectF(3, 4, 5, 6)); // the later frame wins
+            QCOMPARE(bare.geometryReport().at(1).line(),
+                     QStringLiteral("[POD-PATH] labeledFrames:\n            a_label_of_thirty_characters = (0,0 1x1)"
+                                    "\n            b_probe                      = (3,4 5x6)"));
+            QCOMPARE(K8sPerfMonitor::rectText(QRectF(10.8, -0.7, -20.2, 5.9)), QStringLiteral("(-9,0 20x5)"));
+        }
+        QCOMPARE(K8sWorkspaceWidthWatcher::widthBucket(801), 800);
+        QCOMPARE(K8sWorkspaceWidthWatcher::widthBucket(803), 800);
+        QCOMPARE(K8sWorkspaceWidthWatcher::widthBucket(804), 804);
+
+        WorkspaceFixture f;
+        f.perf.setEnabled(true);
+        DiagnosticCapture capture;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sWorkspaceWidthWatcher *watcher = view.widthWatcher();
+        QVERIFY(watcher);
+        QTRY_COMPARE(watcher->passes(), 1);
+        const auto texts = [&](const QString &tag) {
+            QStringList found;
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == tag)
+                    found << line.text;
+            return found;
+        };
+        QCOMPARE(texts("GEOMETRY").size(), 1);
+        const QString geometry = texts("GEOMETRY").first();
+        QVERIFY2(geometry.startsWith(QStringLiteral("workspaceFrame=(0,0 1000x650) scrollViewFrame=(")), qPrintable(geometry));
+        QVERIFY(!geometry.contains(QStringLiteral("scrollViewFrame=(0,0 0x0)")));
+        QVERIFY(!geometry.contains(QStringLiteral("rowFrame=(0,0 0x0)")));
+        const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
+        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion"})
+            QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).leftJustified(28) + " = ("),
+                     qPrintable(labelled));
+        QVERIFY(texts("TABLE-POS").value(0).endsWith(QStringLiteral(" computedPadding=28")));
+        QVERIFY(texts("LAYOUT").filter(QStringLiteral("layout=pods workspaceWidth=1000 tableWidth=1000")).size() == 1);
+        QCOMPARE(texts("VERIFY").size(), 1);
+        QVERIFY(texts("VERIFY").first().startsWith(QStringLiteral("Pods LazyVStack alignment=leading build=")));
+
+        // Within the bucket nothing runs again; a burst of steps across buckets runs once.
+        view.resize(1003, 650);
+        QTest::qWait(K8sWorkspaceWidthWatcher::debounceMs + K8sWorkspaceWidthWatcher::reportDelayMs + 100);
+        QCOMPARE(watcher->passes(), 1);
+        for (const int width : {1010, 1030, 1050, 1070})
+            view.resize(width, 650);
+        QTRY_COMPARE(watcher->passes(), 2);
+        QTest::qWait(K8sWorkspaceWidthWatcher::debounceMs + K8sWorkspaceWidthWatcher::reportDelayMs + 100);
+        QCOMPARE(watcher->passes(), 2);
+        QVERIFY(texts("GEOMETRY").last().startsWith(QStringLiteral("workspaceFrame=(0,0 1070x650)")));
+        // Another kind's table draws; the build line is not written again.
+        view.state().select(K8sResource::deployments);
+        view.grab();
+        QCOMPARE(texts("VERIFY").size(), 1);
+        f.perf.setEnabled(false);
     }
 
     void headerShowsClusterAndPage()

@@ -8,6 +8,7 @@
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 #include "monitoring/ui/drilldown/DiskUsageScanSection.h"
 #include "monitoring/ui/drilldown/DrilldownPage.h"
+#include "platform/ui/HoverHighlight.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
 
 #include <QFile>
@@ -149,6 +150,7 @@ private slots:
         const auto *failure = section.findChild<QLabel *>(QStringLiteral("drilldownFailureText"));
         QVERIFY(!failure->text().isEmpty());
         darkShot(section, QStringLiteral("drilldown-section-failure"));
+        QVERIFY(section.findChild<QPushButton *>(QStringLiteral("drilldownRetry"))->findChild<HoverHighlight *>());
         click(&section, "drilldownRetry");
         QVERIFY(service.state(host, DashboardDrilldownKind::ram).is(DrilldownState::Plain::probing));
         QVERIFY(drillShowing(&section, "drilldownProgress"));

@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "FreePort.h"
 #include "RunProgram.h"
 #include "TestRegistry.h"
@@ -158,6 +159,8 @@ private slots:
             return f.readAll();
         }();
         HostInventoryService service(path);
+        QStringList audit;
+        const test::TaggedLineCapture auditing(u"probe-audit", audit);
         const Session session = sshSession(id, test::freeLoopbackPort());
         service.setClock([] { return cachedAt.addSecs(HostInventoryService::maxAgeSeconds - 3600); });
         service.probe(session);
@@ -178,6 +181,12 @@ private slots:
         QVERIFY(service.state(id).is(InventoryProbeState::Plain::probing));
         service.probe(session); // one run serves both
         QCOMPARE(service.runningProbes(), 1);
+        // Every request is written, also those that start nothing, with who made it.
+        QCOMPARE(audit.size(), 4);
+        const QString entry = QStringLiteral("[probe-audit] entry session.name='db1' session.host='127.0.0.1' session.id=")
+            + id.toString(QUuid::WithoutBraces).toUpper().left(8) + QStringLiteral(" stack=");
+        QVERIFY2(audit.last().startsWith(entry), qPrintable(audit.last()));
+        QCOMPARE(audit.last().count(QStringLiteral(" \u21D0 ")), 5);
         QTRY_VERIFY_WITH_TIMEOUT(service.state(id).failure().has_value(), 60000);
         QVERIFY2(service.state(id).failure()->startsWith(QStringLiteral("Connection refused")),
                  qPrintable(*service.state(id).failure()));

@@ -17,6 +17,7 @@
 #include "RunProgram.h"
 
 #include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/KubernetesPortForward.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
@@ -29,6 +30,8 @@
 
 using namespace obre;
 using namespace obre::test;
+
+Q_DECLARE_METATYPE(obre::TopologyHealth)
 
 namespace {
 
@@ -414,6 +417,63 @@ private slots:
             row.hide();
             QVERIFY(!row.isAnimating());
         }
+    }
+
+    // A Kubernetes forward's path: the kind upper-cased in the badge and as given in the target's
+    // title, and every colour of the row from the hops' health, whatever accent the caller passes.
+    void portForwardPathTakesItsColoursFromHealth_data()
+    {
+        QTest::addColumn<TopologyHealth>("health");
+        QTest::addColumn<QStringList>("nodes");
+        QTest::addColumn<QString>("outline");
+        const QString grey = QStringLiteral("#6e6e6e"), red = QStringLiteral("#f87171"), green = QStringLiteral("#34c759");
+        QTest::newRow("live dashboard, unverified") << TopologyHealth::unverified << QStringList{grey, grey, grey} << grey;
+        QTest::newRow("local hop failed") << TopologyHealth{H::failed, H::unverified, H::unverified, false}
+                                          << QStringList{red, grey, grey} << red;
+        QTest::newRow("active") << TopologyHealth::forState(TunnelLifecycleState::active())
+                                << QStringList{green, green, green} << green;
+    }
+    void portForwardPathTakesItsColoursFromHealth()
+    {
+        QFETCH(TopologyHealth, health);
+        QFETCH(QStringList, nodes);
+        QFETCH(QString, outline);
+        const auto forward = kube::KubernetesPortForward::make(QUuid::createUuid(), QStringLiteral("staging"),
+                                                               QStringLiteral("shop"), QStringLiteral("Service"),
+                                                               QStringLiteral("web"), 8080, 80, QStringLiteral("shop web"));
+        std::unique_ptr<TunnelTopologyRow> row(makePortForwardTopologyRow(forward, health, nullptr));
+        QVERIFY(row->hasPathLook());
+        const auto &shown = row->nodes();
+        QCOMPARE(shown[0].symbol, QStringLiteral("applelogo"));
+        QCOMPARE(shown[0].subtitle, QStringLiteral("localhost:8080"));
+        QCOMPARE(shown[1].title, QStringLiteral("staging"));
+        QCOMPARE(shown[1].subtitle, QStringLiteral("shop"));
+        QCOMPARE(shown[2].symbol, QStringLiteral("server.rack"));
+        QCOMPARE(shown[2].title, QStringLiteral("Service/web"));
+        QCOMPARE(shown[2].subtitle, QStringLiteral(":80"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(row->nodeColor(i).name(), nodes[i]);
+        // On the window's dark backdrop, as the details view and the dashboard show it.
+        QPalette dark = row->palette();
+        dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        row->setPalette(dark);
+        row->setAutoFillBackground(true);
+        row->resize(900, row->sizeHint().height());
+        const QImage shot = row->grab().toImage();
+        // The panel's outline, at a quarter of the summary colour over the panel.
+        const QRect frame = row->stripFrame();
+        const QColor edge = shot.pixelColor(frame.center().x(), frame.top());
+        const QColor summary(outline);
+        const QColor panel(0x19, 0x1A, 0x1B);
+        QVERIFY2(std::abs(edge.red() - int(summary.red() * 0.25 + panel.red() * 0.75)) <= 12
+                     && std::abs(edge.green() - int(summary.green() * 0.25 + panel.green() * 0.75)) <= 12,
+                 qPrintable(edge.name()));
+        QCOMPARE(shot.pixelColor(frame.center().x(), frame.top() + 10), panel);
+        // The hop's disc in its own colour.
+        const QColor disc = shot.pixelColor(row->discRect(0).center() + QPoint(0, 20));
+        const QColor hop(nodes[0]);
+        QVERIFY2(std::abs(disc.red() - int(hop.red() * 0.15 + panel.red() * 0.85)) <= 3, qPrintable(disc.name()));
+        saveShot(*row, QStringLiteral("topology-k8s-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').replace(u',', u'-'));
     }
 
     // A web interface's dashes always move: toward it while it runs, toward this computer,

@@ -188,6 +188,96 @@ private slots:
         QCOMPARE(w.state->tabs().activeTabs().last().session.id, sessions[0].id);
     }
 
+    // While a group header is dragged it is dimmed; the section under the drag is tinted in its
+    // colour: a group's header (0.12) and content (0.07), or a subgroup's header (0.1) alone.
+    void dragsDimTheGroupAndTintTheTarget()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        w.seed({sessionIn("web", "DEV"), sessionIn("api", "Apps", "edge")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const SessionListModel &model = panel.model();
+        const auto rowOf = [&](Kind kind, const QString &key) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                if (Kind(index.data(SessionListModel::KindRole).toInt()) == kind
+                    && index.data(SessionListModel::SectionKeyRole).toString() == key)
+                    return row;
+            }
+            return -1;
+        };
+        const int devHeader = rowOf(Kind::groupHeader, "DEV");
+        const int webRow = rowOf(Kind::session, "DEV");
+        const int appsHeader = rowOf(Kind::groupHeader, "Apps");
+        const int edgeHeader = rowOf(Kind::subgroupHeader, "Apps/edge");
+        QVERIFY(devHeader >= 0 && webRow >= 0 && appsHeader >= 0 && edgeHeader >= 0);
+        const auto colourOf = [&](int row) { return QColor(model.index(row, 0).data(SessionListModel::ColorRole).toString()); };
+        // The backdrop of a row, left of anything it draws.
+        const auto backdrop = [&](int row) {
+            const QRect rect = list->visualRect(model.index(row, 0));
+            return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y());
+        };
+        const QColor surface(0x19, 0x1A, 0x1B);
+        const auto over = [&](const QColor &tint, double alpha) {
+            return QColor::fromRgbF(float(surface.redF() * (1 - alpha) + tint.redF() * alpha),
+                                    float(surface.greenF() * (1 - alpha) + tint.greenF() * alpha),
+                                    float(surface.blueF() * (1 - alpha) + tint.blueF() * alpha));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        QMimeData mime;
+        mime.setData(SessionListPanel::dragMimeType, "group://Apps");
+        const auto dragOver = [&](int row) {
+            const QPoint at = list->visualRect(model.index(row, 0)).center();
+            QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(list->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(list->viewport(), &move);
+        };
+        QVERIFY(near(backdrop(devHeader), surface));
+
+        dragOver(webRow);
+        QVERIFY2(near(backdrop(devHeader), over(colourOf(devHeader), 0.12)), qPrintable(backdrop(devHeader).name()));
+        QVERIFY2(near(backdrop(webRow), over(colourOf(devHeader), 0.07)), qPrintable(backdrop(webRow).name()));
+        QVERIFY(near(backdrop(appsHeader), surface));
+
+        dragOver(edgeHeader);
+        QVERIFY2(near(backdrop(edgeHeader), over(colourOf(edgeHeader), 0.1)), qPrintable(backdrop(edgeHeader).name()));
+        QVERIFY(near(backdrop(appsHeader), surface));
+        QVERIFY(near(backdrop(devHeader), surface));
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(list->viewport(), &leave);
+        QVERIFY(near(backdrop(edgeHeader), surface));
+
+        // The Apps header while it is being dragged: dimmed to 0.4, whole again after.
+        const QRect header = list->visualRect(model.index(appsHeader, 0));
+        const auto ink = [&] {
+            const QImage shot = list->viewport()->grab(header).toImage();
+            int most = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    most = std::max(most, std::abs(c.red() - surface.red()) + std::abs(c.green() - surface.green())
+                                              + std::abs(c.blue() - surface.blue()));
+                }
+            return most;
+        };
+        auto *delegate = static_cast<SessionRowDelegate *>(list->itemDelegate());
+        const int whole = ink();
+        delegate->setDragState({QStringLiteral("Apps"), {}, {}});
+        const int during = ink();
+        QVERIFY2(during < whole * 0.5 && during > whole * 0.3, qPrintable(QStringLiteral("%1 of %2").arg(during).arg(whole)));
+        delegate->setDragState({});
+        QCOMPARE(ink(), whole);
+    }
+
     // The arrow keys walk the rows, Return acts on the row as a click does: on a group header
     // it folds the group, on a session it opens it.
     void keysWalkTheRowsAndReturnActs()

@@ -1,15 +1,55 @@
 #include "app/ui/TerminalStackView.h"
 
 #include "modules/ui/NeighbourPlaceholder.h"
+#include "core/CallStack.h"
+#include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
 
+#include <QHashFunctions>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace obre {
+
+// The container's "[HZOOM] CONTAINER" lines go with the terminals' own zoom lines: off unless
+// "obre.terminal.zoom.info" is switched on.
+Q_LOGGING_CATEGORY(lcTerminalContainer, "obre.terminal.zoom", QtWarningMsg)
+
+namespace {
+
+bool tracing()
+{
+    return lcTerminalContainer().isInfoEnabled();
+}
+
+void traceLine(const QString &text)
+{
+    diagnostic(lcTerminalContainer(), QtInfoMsg, u"HZOOM", QStringLiteral("CONTAINER ") + zoomDeltaText() + u' ' + text);
+}
+
+// The call stack under the request: two frames left out, at most twenty, each without its
+// address column where it has one.
+QString stackText(const QStringList &frames)
+{
+    static const QRegularExpression address(QStringLiteral(" 0x[0-9a-fA-F]+ "));
+    QStringList lines;
+    for (int i = 2; i < frames.size() && lines.size() < 20; ++i) {
+        const QString &frame = frames[i];
+        const QRegularExpressionMatch match = address.match(frame);
+        lines << QStringLiteral("  [%1] %2").arg(lines.size(), 2).arg(match.hasMatch() ? frame.mid(match.capturedEnd()) : frame);
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 WelcomeView::WelcomeView(QWidget *parent)
     : QWidget(parent)
@@ -58,7 +98,7 @@ void TerminalStackView::setSplitOverlay(QWidget *overlay)
     delete m_splitOverlay;
     m_splitOverlay = overlay;
     m_splitOverlay->setParent(this);
-    layoutPanes();
+    layoutPanes(Originator::unknown);
 }
 
 QWidget *TerminalStackView::pane(const QUuid &sessionId) const
@@ -78,8 +118,24 @@ void TerminalStackView::endAll()
 
 void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
 {
-    if (m_hasInputs && inputs == m_inputs)
+    if (tracing()) {
+        if (m_hasInputs)
+            traceLine(QStringLiteral("window model update → setConfiguration"));
+        traceLine(QStringLiteral("setConfiguration  sessions=%1 selectedTabId=%2 split=%3 totalSize=%4x%5")
+                      .arg(inputs.terminalTabs.size())
+                      .arg(inputs.selectedTabId
+                               ? inputs.selectedTabId->toString(QUuid::WithoutBraces).toUpper().left(8)
+                               : QStringLiteral("nil"))
+                      .arg(inputs.splitState ? QStringLiteral("Y") : QStringLiteral("N"))
+                      .arg(width())
+                      .arg(height()));
+    }
+    if (m_hasInputs && inputs == m_inputs) {
+        // Equal inputs change nothing; traced, the pass still runs to show that (all SKIP).
+        if (tracing())
+            layoutPanes(Originator::setConfiguration);
         return;
+    }
     m_inputs = inputs;
     m_hasInputs = true;
     ++m_updateCount;
@@ -117,12 +173,40 @@ void TerminalStackView::reconcile()
     else
         m_shown = Shown::panes;
     m_welcome->setVisible(m_shown == Shown::welcome);
-    layoutPanes();
+    layoutPanes(m_hasInputs ? Originator::setConfiguration : Originator::unknown);
 }
 
-void TerminalStackView::layoutPanes()
+QString TerminalStackView::originatorLabel(Originator originator)
+{
+    switch (originator) {
+    case Originator::setConfiguration:
+        return QStringLiteral("TerminalContainerNSView.setConfiguration");
+    case Originator::setFrameSize:
+        return QStringLiteral("TerminalContainerNSView.setFrameSize");
+    case Originator::reentrant:
+        return QStringLiteral("RE-ENTRANT-from-performLayoutPass");
+    case Originator::unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+void TerminalStackView::layoutPanes(Originator originator)
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::layoutPasses);
+    const bool traced = tracing();
+    if (traced) {
+        // Passes run at once here: a request is never left pending.
+        traceLine(QStringLiteral("scheduleLayoutPass called originator=%1")
+                      .arg(originatorLabel(m_inPass ? Originator::reentrant : originator)));
+        traceLine(QStringLiteral("scheduleLayoutPass STACK:\n") + stackText(callStackFrames(0, 22)));
+        traceLine(QStringLiteral("performLayoutPass.IN  window=%1").arg(window() && isVisible() ? QStringLiteral("Y") : QStringLiteral("N")));
+        traceLine(QStringLiteral("layoutTerminals.IN  bounds=%1x%2 children=%3").arg(width()).arg(height()).arg(m_panes.size()));
+        if (!m_hasInputs)
+            traceLine(QStringLiteral("layoutTerminals: no configuration \u2014 bailing"));
+    }
+    const bool wasInPass = m_inPass;
+    m_inPass = true;
     const double w = width();
     const double h = height();
     m_welcome->setGeometry(rect());
@@ -133,6 +217,8 @@ void TerminalStackView::layoutPanes()
         const TerminalLayout layout = terminalLayout(m_inputs, it.key(), w, h);
         const bool visible = m_shown == Shown::panes && layout.isVisible;
         const QRect frame = layout.frame.toAlignedRect();
+        if (traced && visible && frame.width() >= 32 && frame.height() >= 32)
+            traceFrame(widget, frame);
         widget->setGeometry(frame.x(), frame.y(), std::max(frame.width(), 1), std::max(frame.height(), 1));
         const bool active = visible && isTerminalActive(m_inputs, it.key());
         if (widget->property("terminalActive").toBool() != active)
@@ -147,12 +233,76 @@ void TerminalStackView::layoutPanes()
     m_splitOverlay->setVisible(overlay);
     if (overlay)
         m_splitOverlay->raise();
+    m_inPass = wasInPass;
+    if (traced) {
+        traceLine(QStringLiteral("layoutTerminals.OUT"));
+        traceLine(QStringLiteral("performLayoutPass.OUT"));
+    }
+}
+
+// The frame line of one shown pane, before its geometry is set: SKIP when it stays within half
+// a point, else IN and, once set, OUT with the terminal's grid before and after.
+void TerminalStackView::traceFrame(QWidget *pane, const QRect &frame)
+{
+    auto *terminal = qobject_cast<PasswordAwareTerminalView *>(pane);
+    if (!terminal)
+        terminal = pane->findChild<PasswordAwareTerminalView *>();
+    const QString id = QStringLiteral("%1").arg(::qHash(static_cast<const void *>(pane)) & 0xFFFF, 4, 16, QLatin1Char('0'));
+    const double pt = terminal ? terminal->fontPointSize() : 0;
+    const int cols = terminal ? terminal->columns() : 0;
+    const int rows = terminal ? terminal->rows() : 0;
+    const QRect current = pane->geometry();
+    const double dw = std::abs(current.width() - frame.width());
+    const double dh = std::abs(current.height() - frame.height());
+    const double dx = std::abs(current.x() - frame.x());
+    const double dy = std::abs(current.y() - frame.y());
+    if (dw < 0.5 && dh < 0.5 && dx < 0.5 && dy < 0.5) {
+        traceLine(QStringLiteral("tv=%1 tv.frame.SKIP pt=%2 cols=%3 rows=%4 frame=%5x%6 (all deltas <0.5pt; not writing)")
+                      .arg(id)
+                      .arg(pt, 0, 'f', 2)
+                      .arg(cols)
+                      .arg(rows)
+                      .arg(current.width())
+                      .arg(current.height()));
+        return;
+    }
+    traceLine(QStringLiteral("tv=%1 tv.frame.IN  pt=%2 cols=%3 rows=%4 old=%5x%6 new=%7x%8 \u0394w=%9 \u0394h=%10 "
+                             "\u0394x=%11 \u0394y=%12%13")
+                  .arg(id)
+                  .arg(pt, 0, 'f', 2)
+                  .arg(cols)
+                  .arg(rows)
+                  .arg(current.width())
+                  .arg(current.height())
+                  .arg(frame.width())
+                  .arg(frame.height())
+                  .arg(dw, 0, 'f', 2)
+                  .arg(dh, 0, 'f', 2)
+                  .arg(dx, 0, 'f', 2)
+                  .arg(dy, 0, 'f', 2)
+                  .arg(dw < 0.5 && dh < 0.5 ? QStringLiteral(" (SIZE UNCHANGED, ORIGIN DIFFERS)") : QString()));
+    pane->setGeometry(frame);
+    traceLine(QStringLiteral("tv=%1 tv.frame.OUT pt=%2 cols=%3\u2192%4 rows=%5\u2192%6 frame=%7x%8")
+                  .arg(id)
+                  .arg(pt, 0, 'f', 2)
+                  .arg(cols)
+                  .arg(terminal ? terminal->columns() : 0)
+                  .arg(rows)
+                  .arg(terminal ? terminal->rows() : 0)
+                  .arg(frame.width())
+                  .arg(frame.height()));
 }
 
 void TerminalStackView::resizeEvent(QResizeEvent *event)
 {
+    if (tracing())
+        traceLine(QStringLiteral("setFrameSize  old=%1x%2 new=%3x%4")
+                      .arg(event->oldSize().width())
+                      .arg(event->oldSize().height())
+                      .arg(event->size().width())
+                      .arg(event->size().height()));
     QWidget::resizeEvent(event);
-    layoutPanes();
+    layoutPanes(Originator::setFrameSize);
 }
 
 } // namespace obre

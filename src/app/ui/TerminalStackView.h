@@ -58,8 +58,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Who asked for a layout pass, as the container's trace lines name it.
+    enum class Originator { setConfiguration, setFrameSize, reentrant, unknown };
+    static QString originatorLabel(Originator originator);
     void reconcile();
-    void layoutPanes();
+    void layoutPanes(Originator originator);
+    void traceFrame(QWidget *pane, const QRect &frame);
 
     struct Pane {
         QPointer<QWidget> widget; // none for web and RDP sessions
@@ -75,6 +79,7 @@ private:
     QWidget *m_splitOverlay;
     Shown m_shown = Shown::welcome;
     int m_updateCount = 0;
+    bool m_inPass = false;
 };
 
 // The window's empty workspace: shown while no tab is open. It offers this computer's

@@ -1,5 +1,6 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sKinds.h"
 #include "platform/UserDefaults.h"
@@ -161,6 +162,7 @@ double K8sColumnLayout::flexMinWidth() const
 
 void K8sColumnLayout::updateFlex(double containerWidth, const std::function<double(const K8sColumn &)> &shownWidths)
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::columnCalc);
     const K8sColumn *flexible = firstFlexible(m_columns);
     if (!flexible)
         return;

@@ -12,6 +12,7 @@
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
@@ -28,11 +29,56 @@
 
 namespace obre {
 
+namespace {
+
+const QColor handleBlue(0x3B, 0x82, 0xF6);
+const QColor forwardGreen(0x34, 0xC7, 0x59);
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QFont badgeFont()
+{
+    QFont font;
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
 K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(6);
     setCursor(Qt::SizeVerCursor);
+    setAttribute(Qt::WA_Hover);
+    m_bar.jumpTo(withAlpha(k8sstyle::border, 0.4));
+    m_dots.jumpTo(withAlpha(k8sstyle::tertiary, 0.3));
+    connect(&m_bar, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_dots, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void K8sDrawerResizeHandle::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_bar.setTarget(hovered ? withAlpha(handleBlue, 0.25) : withAlpha(k8sstyle::border, 0.4));
+    m_dots.setTarget(hovered ? withAlpha(handleBlue, 0.7) : withAlpha(k8sstyle::tertiary, 0.3));
+}
+
+void K8sDrawerResizeHandle::enterEvent(QEnterEvent *)
+{
+    setHovered(true);
+}
+
+void K8sDrawerResizeHandle::leaveEvent(QEvent *)
+{
+    setHovered(false);
 }
 
 void K8sDrawerResizeHandle::mousePressEvent(QMouseEvent *event)
@@ -58,8 +104,48 @@ void K8sDrawerResizeHandle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(k8sstyle::border);
-    painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 2, 36, 3), 1.5, 1.5);
+    const double middle = height() / 2.0;
+    painter.fillRect(QRectF(0, middle - 1.5, width(), 3), m_bar.color());
+    // Five 3-point dots, 3 points apart, in the middle of the bar.
+    painter.setBrush(m_dots.color());
+    const double left = width() / 2.0 - (5 * 3 + 4 * 3) / 2.0;
+    for (int i = 0; i < 5; ++i)
+        painter.drawEllipse(QRectF(left + i * 6, middle - 1.5, 3, 3));
+}
+
+K8sForwardedBadge::K8sForwardedBadge(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void K8sForwardedBadge::setCount(qsizetype count)
+{
+    m_text = QString::number(count) + QStringLiteral(" forwarded");
+    setVisible(count > 0);
+    updateGeometry();
+    update();
+}
+
+QSize K8sForwardedBadge::sizeHint() const
+{
+    const QFontMetrics metrics(badgeFont());
+    return {8 + 5 + 4 + metrics.horizontalAdvance(m_text) + 8, metrics.height() + 6};
+}
+
+void K8sForwardedBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF capsule = QRectF(rect());
+    painter.setBrush(withAlpha(forwardGreen, 0.08));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setBrush(forwardGreen);
+    painter.drawEllipse(QRectF(8, capsule.center().y() - 2.5, 5, 5));
+    painter.setPen(forwardGreen);
+    painter.setFont(badgeFont());
+    painter.drawText(capsule.adjusted(8 + 5 + 4, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
 K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent)
@@ -70,6 +156,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_logs(new K8sLogStreamer({m_services.store}, this))
     , m_handle(new K8sDrawerResizeHandle(this))
     , m_tabs(new QButtonGroup(this))
+    , m_forwarded(new K8sForwardedBadge(this))
     , m_pages(new QStackedWidget(this))
     , m_logsPanel(new KubernetesLogsPanel(*m_logs, [this] { startLogStream(); }))
     , m_logsPage(new QStackedWidget)
@@ -111,8 +198,23 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_tabs->addButton(button, int(tab));
         barRow->addWidget(button);
     }
+    barRow->addSpacing(6);
+    auto *divider = new QWidget(bar);
+    divider->setObjectName(QStringLiteral("K8sDrawerTabDivider"));
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setFixedSize(1, 14);
+    divider->setStyleSheet(
+        QStringLiteral("#K8sDrawerTabDivider { background: %1; }").arg(k8sstyle::css(k8sstyle::border, 0.4)));
+    barRow->addWidget(divider);
+    barRow->addSpacing(6);
     barRow->addStretch(1);
+    barRow->addWidget(m_forwarded);
+    barRow->addSpacing(6);
     column->addWidget(bar);
+    m_forwarded->setCount(m_services.portForwards ? m_services.portForwards->runningCount() : 0);
+    if (m_services.portForwards)
+        connect(m_services.portForwards, &KubernetesPortForwardManager::changed, m_forwarded,
+                [this] { m_forwarded->setCount(m_services.portForwards->runningCount()); });
 
     m_logsPage->addWidget(
         k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), m_logsPage));

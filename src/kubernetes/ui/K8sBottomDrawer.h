@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/K8sYamlPanel.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "platform/ui/Motion.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -28,11 +29,17 @@ class KubernetesStore;
 class MonacoHostStore;
 class YAMLDocumentCache;
 
-// The strip over the drawer that resizes it.
+// The strip over the drawer that resizes it: a thin bar with five grip dots, blue while the
+// pointer is over it.
 class K8sDrawerResizeHandle : public QWidget {
     Q_OBJECT
 public:
     explicit K8sDrawerResizeHandle(QWidget *parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    // The bar's and the dots' colours as drawn now (they move there in 0.1 s).
+    QColor barColor() const { return m_bar.color(); }
+    QColor dotColor() const { return m_dots.color(); }
 
 signals:
     void dragged(double anchorY, double currentY);
@@ -42,10 +49,34 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setHovered(bool hovered);
+
     std::optional<double> m_anchorY;
+    bool m_hovered = false;
+    MotionValue m_bar{Motion::easeInOut(0.1)};
+    MotionValue m_dots{Motion::easeInOut(0.1)};
+};
+
+// "N forwarded" with a green dot, on a faint green capsule: the port forwards running now.
+class K8sForwardedBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit K8sForwardedBadge(QWidget *parent = nullptr);
+
+    void setCount(qsizetype count);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
 };
 
 // The dock under the workspace's content: Activity, Logs, Exec, YAML, Events, Port Forwards
@@ -99,6 +130,8 @@ public:
     void endYamlSession();
     QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
+    // Shown while any port forward runs.
+    K8sForwardedBadge *forwardedBadge() const { return m_forwarded; }
     // Starts following the inspected pod's log (nothing without a pod or a connection).
     void startLogStream();
 
@@ -119,6 +152,7 @@ private:
     K8sLogStreamer *m_logs;
     K8sDrawerResizeHandle *m_handle;
     QButtonGroup *m_tabs;
+    K8sForwardedBadge *m_forwarded;
     QStackedWidget *m_pages;
     KubernetesLogsPanel *m_logsPanel;
     QStackedWidget *m_logsPage;

@@ -1,12 +1,15 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/K8sCellPainter.h"
+#include "kubernetes/ui/K8sGeometryReporters.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/ui/Symbols.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,10 +17,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace obre {
@@ -49,6 +54,14 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     }
     if (!m_cells)
         m_cells.emplace(option.font);
+    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive() && index.column() == 0) {
+        if (rows->kind().resource == K8sResource::pods)
+            ++trace.counters().podRows;
+        else if (rows->kind().resource == K8sResource::nodes)
+            ++trace.counters().nodeRows;
+    }
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     // Opaque first: the style may have painted its own selection under the cell.
@@ -62,8 +75,6 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
     // The row itself, read once, rather than a value per role through the proxy.
-    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
-    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
     const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
     const K8sColumn &column = m_header.columnAt(logical);
     if (column.isFixed) {
@@ -230,6 +241,85 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
         emit rowMenuRequested(uidAt(index.row()), viewport()->mapToGlobal(pos));
     });
     updateEmptyState();
+    if (m_perf)
+        reportGeometry(*m_perf);
+}
+
+void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
+{
+    QPointer<K8sPerfMonitor> sink = &monitor;
+    const QString space = QString::fromLatin1(k8sWorkspaceSpace);
+    new K8sFrameReporter(this, QStringLiteral("scrollView"), space, [sink](const QRectF &frame) {
+        if (sink)
+            sink->lastScrollViewFrame = frame;
+    });
+    new K8sFrameReporter(m_header, QStringLiteral("header"), space, [sink](const QRectF &frame) {
+        if (sink)
+            sink->lastHeaderFrame = frame;
+    });
+    k8sProbeReporter(m_header, QStringLiteral("4_sectionPinnedHeader"), monitor);
+    // The header and the rows as they lie in the scrolled content, in the table's coordinates;
+    // it may be shorter than the table.
+    const auto stack = [this] {
+        return QRect(-horizontalOffset(), -verticalOffset(), m_header->length(),
+                     m_header->height() + m_proxy->rowCount() * k8srow::height);
+    };
+    const auto rowsRegion = [this] {
+        return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length(),
+                     m_proxy->rowCount() * k8srow::height);
+    };
+    QList<K8sFrameReporter *> following{
+        new K8sFrameReporter(
+            this, QStringLiteral("lazyVStack"), space,
+            [sink](const QRectF &frame) {
+                if (sink)
+                    sink->lastLazyVStackFrame = frame;
+            },
+            stack),
+        k8sProbeReporter(this, QStringLiteral("3_lazyVStack"), monitor, stack),
+        k8sProbeReporter(this, QStringLiteral("5_sectionRowsRegion"), monitor, rowsRegion)};
+    if (m_rows->kind().resource == K8sResource::pods)
+        following << new K8sFrameReporter(
+            this, QStringLiteral("rowFrame"), space,
+            [sink](const QRectF &frame) {
+                if (sink)
+                    sink->lastRowFrame = frame;
+            },
+            [this] {
+                return m_proxy->rowCount() > 0 ? QRect(-horizontalOffset(), m_header->height() - verticalOffset(),
+                                                       m_header->length(), k8srow::height)
+                                               : QRect();
+            });
+    const auto refresh = [following] {
+        for (K8sFrameReporter *reporter : following)
+            reporter->refresh();
+    };
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_proxy, signal, this, refresh);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, refresh);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, refresh);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(m_header, &QHeaderView::sectionResized, this, refresh);
+    new K8sScrollViewInspector(this, [sink](const QPointF &offset, const QRectF &visible, const QRectF &clip) {
+        if (!sink)
+            return;
+        sink->lastContentOffset = offset;
+        sink->lastVisibleRect = visible;
+        sink->lastClipViewBounds = clip;
+    });
+}
+
+void K8sResourceTableView::doItemsLayout()
+{
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::rows);
+    QTableView::doItemsLayout();
+}
+
+void K8sResourceTableView::updateGeometries()
+{
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::scrollView);
+    QTableView::updateGeometries();
 }
 
 bool K8sResourceTableView::isLinkCell(const QModelIndex &index) const
@@ -316,6 +406,14 @@ void K8sResourceTableView::updateEmptyState()
 
 void K8sResourceTableView::paintEvent(QPaintEvent *event)
 {
+    // Only the rows in view are drawn: the lazily built row stack of the trace.
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::lazyRowStack);
+    if (m_perf && m_perf->isEnabled() && m_proxy->rowCount() > 0) {
+        const QString version = QCoreApplication::applicationVersion();
+        m_perf->printOnce(QStringLiteral("[VERIFY] Pods LazyVStack alignment=leading build=")
+                          + (version.isEmpty() ? QStringLiteral("unknown") : version));
+        m_perf->firstRender(QStringLiteral("LazyVStack at workspace:1134 (alignment: .leading APPLIED)"));
+    }
     QRect rows(0, 0, horizontalHeader()->length() - horizontalHeader()->offset(),
                verticalHeader()->length() - verticalHeader()->offset());
     if (isRightToLeft())
@@ -325,10 +423,27 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
     const QRegion uncovered = QRegion(event->rect()) - rows;
     if (!uncovered.isEmpty()) {
         QPainter painter(viewport());
-        for (const QRect &rect : uncovered)
-            painter.fillRect(rect, tableBackground);
+        for (const QRect &rect : uncovered) {
+            if (rows.isEmpty())
+                painter.fillRect(rect, tableBackground);
+            else
+                paintRowStripes(painter, rect, verticalOffset());
+        }
     }
     QTableView::paintEvent(event);
+}
+
+void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset)
+{
+    // Stripe i lies behind row i and reaches across the whole width: the rows' own stripes go
+    // on to the right of the last column and below the last row.
+    const int height = k8srow::height;
+    const int first = int(std::floor(double(rect.top() + verticalOffset) / height));
+    const int last = int(std::floor(double(rect.bottom() + verticalOffset) / height));
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        const QRect stripe(rect.left(), i * height - verticalOffset, rect.width(), height);
+        painter.fillRect(stripe.intersected(rect), i % 2 == 0 ? evenRow : oddRow);
+    }
 }
 
 void K8sResourceTableView::updateFlex()
@@ -339,6 +454,7 @@ void K8sResourceTableView::updateFlex()
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tableView);
     const bool first = event->oldSize().width() < 0;
     QTableView::resizeEvent(event);
     // The first width is taken at once, so the first frame shows the columns as they stay.

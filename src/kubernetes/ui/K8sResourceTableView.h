@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace obre {
@@ -82,8 +83,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void doItemsLayout() override;
+    void updateGeometries() override;
+
+public:
+    // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`.
+    static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset);
 
 private:
+    // The frames of the table, its header and its rows for the monitor's geometry report.
+    void reportGeometry(K8sPerfMonitor &monitor);
     void updateEmptyState();
     // Whether a cell is a row's namespace link.
     bool isLinkCell(const QModelIndex &index) const;

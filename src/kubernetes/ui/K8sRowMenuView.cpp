@@ -1,5 +1,7 @@
 #include "kubernetes/ui/K8sRowMenuView.h"
 
+#include "kubernetes/ui/K8sResourceTableView.h"
+
 #include "model/ConfirmationTexts.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/ui/PlainTextMessageBox.h"
@@ -166,6 +168,11 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
         glyph.setAlphaF(hovered ? 1.0f : 0.35f);
         Symbols::icon(u"ellipsis"_s, glyph).paint(&painter, button.adjusted(5, 5, -5, -5));
     }
+    // Below the last row the table's stripes go on, under this strip too.
+    const int bottom = m_table->visualRect(m_table->model()->index(last, 0)).bottom() + 1;
+    if (last == m_table->model()->rowCount() - 1 && bottom < height())
+        K8sResourceTableView::paintRowStripes(painter, QRect(0, bottom, width(), height() - bottom),
+                                              m_table->verticalScrollBar()->value());
 }
 
 namespace {

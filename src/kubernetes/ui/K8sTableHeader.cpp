@@ -1,5 +1,6 @@
 #include "kubernetes/ui/K8sTableHeader.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int K8sTableHeader::labelFitWidth(const K8sColumn &column) const
 
 void K8sTableHeader::applyLayout()
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::header);
     if (count() != m_columns.size())
         return;
     const QList<K8sColumn> &columns = m_layout.columns();

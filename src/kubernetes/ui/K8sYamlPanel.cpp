@@ -135,6 +135,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_openInTab->hide();
     m_close->hide();
     column->addWidget(toolbar);
+    m_toolbar = toolbar;
 
     m_content = new QStackedWidget(this);
     // The toast lies over the editor's top-leading corner.
@@ -172,6 +173,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setStyleSheet(u"QPushButton { color: #3B82F6; font-size: 10px; border: none; background: transparent; }"_s);
     m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {triangle, m_coverError, m_retry}, 8, m_content));
+    m_content->addWidget(k8sDrawerEmptyState(u"doc.badge.gearshape"_s,
+                                             u"Select a resource and tap YAML, or use + to create one"_s, m_content));
     column->addWidget(m_content, 1);
 
     connect(m_apply, &QPushButton::clicked, this, &K8sYamlPanel::apply);
@@ -319,7 +322,12 @@ void K8sYamlPanel::setLoading(bool loading)
 void K8sYamlPanel::updateCover()
 {
     const bool nothingShown = (m_editing ? m_editedText : m_loadedText).isEmpty();
-    if (nothingShown && m_busy && m_error.isEmpty())
+    // Without an object there is nothing to act on: the hint stands in for the toolbar too.
+    const bool noObject = nothingShown && !m_busy && !m_create && m_object.path.isEmpty() && m_error.isEmpty();
+    m_toolbar->setVisible(!noObject);
+    if (noObject)
+        m_content->setCurrentIndex(3);
+    else if (nothingShown && m_busy && m_error.isEmpty())
         m_content->setCurrentIndex(1);
     else if (nothingShown && !m_error.isEmpty())
         m_content->setCurrentIndex(2);
@@ -364,11 +372,16 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_production = isProduction;
     m_create = create;
     ++m_generation;
-    m_title->setText(create ? u"New "_s + object.kind : object.kind + QLatin1Char('/') + object.name);
+    m_title->setText(panelTitle(object.kind, object.name, create));
     m_apply->setText(create ? u"Create"_s : u"Apply"_s);
     m_editing = create;
     showLoaded(text);
     setEditing(create);
+}
+
+QString K8sYamlPanel::panelTitle(const QString &kind, const QString &name, bool create)
+{
+    return create ? u"Create Resource \u00B7 "_s + kind : kind + u" \u00B7 "_s + name;
 }
 
 void K8sYamlPanel::setTitleVisible(bool visible)
@@ -383,7 +396,7 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_production = isProduction;
     m_create = false;
     m_apply->setText(u"Apply"_s);
-    m_title->setText(object.kind + QLatin1Char('/') + object.name);
+    m_title->setText(panelTitle(object.kind, object.name, false));
     m_editing = false;
     m_loadedText.clear();
     m_editedText.clear();

@@ -28,7 +28,8 @@ class YAMLDocumentCache;
 // Toolbar: reload (amber and turning while loading), Edit/Cancel (the text is read-only
 // until Edit; Cancel puts the loaded text back), Apply while editing, the title, Copy, the
 // line count and, where the host offers it, "Open in workspace tab". While nothing is shown
-// yet a cover says "Loading YAML…", or shows the error with "Retry".
+// yet a cover says "Loading YAML…", or shows the error with "Retry"; with no object at all, a
+// hint says how to pick one.
 //
 // The text shows in the code editor (YAML, editable only while editing). Apply and "Open in
 // workspace tab" take the editor's live text; when the editor has none to give (its page not
@@ -57,6 +58,9 @@ public:
                   bool isProduction);
     // The toolbar's object title (a tab names the object in its chip instead).
     void setTitleVisible(bool visible);
+    // "Kind · name", or "Create Resource · Kind" for a new object.
+    static QString panelTitle(const QString &kind, const QString &name, bool create);
+    QLabel *title() const { return m_title; }
     QString documentId() const { return m_documentId; }
     // A YAML tab's text is kept as "yaml-res-<CLUSTER UUID><path>", a new object's tab as
     // "yaml-create-<TAB UUID>"; anything else (the drawer) as "drawer-yaml".
@@ -132,6 +136,7 @@ private:
     QString m_editedText;
     // The load generation an Apply waits for the editor's text in; a later load frees Apply.
     std::optional<quint64> m_applyAskedAt;
+    QWidget *m_toolbar = nullptr;
     QToolButton *m_reload;
     QVariantAnimation *m_turn;
     QToolButton *m_edit;

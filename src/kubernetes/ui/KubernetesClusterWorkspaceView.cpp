@@ -43,6 +43,8 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/ui/K8sGeometryReporters.h"
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
@@ -166,6 +168,18 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     body->addLayout(content, 1);
     column->addWidget(m_body, 1);
     m_body->installEventFilter(this);
+
+    // Frames of the workspace and its tables are measured from its top-left corner.
+    setK8sCoordinateSpace(this, QString::fromLatin1(k8sWorkspaceSpace));
+    if (K8sPerfMonitor *monitor = m_services.perf) {
+        QPointer<K8sPerfMonitor> sink = monitor;
+        new K8sFrameReporter(this, QStringLiteral("workspace"), QString::fromLatin1(k8sWorkspaceSpace),
+                             [sink](const QRectF &frame) {
+                                 if (sink)
+                                     sink->lastWorkspaceFrame = frame;
+                             });
+        m_widthWatcher = new K8sWorkspaceWidthWatcher(this, *monitor, m_services.columnLayouts);
+    }
 
     if (m_services.inspector) {
         // The highlighted row is the inspected object's, also when the inspector follows an
@@ -349,6 +363,8 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
     const K8sResource resource = m_state->selectedResource();
     if (m_services.perf)
         ++m_services.perf->workspaceBuilds;
+    if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
+        ++trace.counters().k8sBody;
     if (m_services.perf && m_services.perf->isEnabled())
         diagnostic(u"K8sNav",
                    QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")

@@ -34,6 +34,7 @@ class K8sConnectionDiagnosticsSheet;
 class K8sCreateButton;
 class K8sOperations;
 class K8sPerfMonitor;
+class K8sWorkspaceWidthWatcher;
 class KubernetesMetricsEngine;
 class K8sOperationsToast;
 class K8sNavigator;
@@ -182,6 +183,9 @@ public:
     K8sConnectionDiagnosticsSheet *diagnosticsSheet() const;
     K8sOperationsToast *operationsToast() const { return m_toast; }
     K8sCreateButton *createButton() const { return m_createButton; }
+    // Writes the pods layout and the geometry report once the width has settled; none
+    // without a monitor.
+    K8sWorkspaceWidthWatcher *widthWatcher() const { return m_widthWatcher; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -231,6 +235,7 @@ private:
     K8sOperationsToast *m_toast = nullptr;
     K8sNavigator *m_navigator = nullptr;
     K8sCreateButton *m_createButton = nullptr;
+    K8sWorkspaceWidthWatcher *m_widthWatcher = nullptr;
     QPointer<QWidget> m_prerequisites;
     std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;

@@ -2,7 +2,19 @@
 
 #include "core/Diagnostics.h"
 
+#include <cmath>
+
 namespace obre {
+
+namespace {
+
+// A figure of a frame as a whole number, truncated toward zero; one that is not finite as 0.
+qint64 whole(double value)
+{
+    return std::isfinite(value) ? qint64(std::trunc(value)) : 0;
+}
+
+} // namespace
 
 K8sPerfMonitor::K8sPerfMonitor(QObject *parent)
     : QObject(parent)
@@ -83,6 +95,80 @@ void K8sPerfMonitor::logColumnLayout(const QString &key, int workspaceWidth, int
                    .arg(contentWidth)
                    .arg(contentWidth - tableWidth)
                    .arg(widths.join(u' ')));
+}
+
+void K8sPerfMonitor::printOnce(const QString &text)
+{
+    const QString key = QStringLiteral("verbatim::") + text;
+    if (!m_enabled || m_printedOnce.contains(key))
+        return;
+    m_printedOnce.insert(key);
+    // The text carries its own tag.
+    const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
+    if (close > 0)
+        diagnostic(QStringView(text).mid(1, close - 1), text.mid(close + 1).trimmed());
+    else
+        diagnostic(u"POD-PATH", text);
+}
+
+QString K8sPerfMonitor::rectText(const QRectF &rect)
+{
+    const QRectF r = rect.normalized();
+    return QStringLiteral("(%1,%2 %3x%4)").arg(whole(r.x())).arg(whole(r.y())).arg(whole(r.width())).arg(whole(r.height()));
+}
+
+QString K8sPerfMonitor::pointText(const QPointF &point)
+{
+    return QStringLiteral("(%1,%2)").arg(whole(point.x())).arg(whole(point.y()));
+}
+
+QList<DiagnosticLine> K8sPerfMonitor::geometryReport() const
+{
+    QList<DiagnosticLine> lines;
+    lines.append({QtInfoMsg, QStringLiteral("GEOMETRY"),
+                  QStringLiteral("workspaceFrame=%1 scrollViewFrame=%2 lazyVStackFrame=%3 headerFrame=%4 rowFrame=%5 "
+                                 "contentOffset=%6 visibleRect=%7 clipViewBounds=%8")
+                      .arg(rectText(lastWorkspaceFrame), rectText(lastScrollViewFrame), rectText(lastLazyVStackFrame),
+                           rectText(lastHeaderFrame), rectText(lastRowFrame), pointText(lastContentOffset),
+                           rectText(lastVisibleRect), rectText(lastClipViewBounds))});
+    if (!m_labeledFrames.isEmpty()) {
+        // One write, so the entries stay under their heading.
+        QString text = QStringLiteral("labeledFrames:");
+        for (auto it = m_labeledFrames.cbegin(); it != m_labeledFrames.cend(); ++it)
+            text += QStringLiteral("\n            %1 = (%2,%3 %4x%5)")
+                        .arg(it.key().left(28).leftJustified(28, u' '))
+                        .arg(whole(it->x()))
+                        .arg(whole(it->y()))
+                        .arg(whole(it->width()))
+                        .arg(whole(it->height()));
+        lines.append({QtInfoMsg, QStringLiteral("POD-PATH"), text});
+    }
+    const double table = lastScrollViewFrame.width();
+    const double header = lastHeaderFrame.width();
+    const double row = lastRowFrame.width();
+    const double stack = lastLazyVStackFrame.width();
+    lines.append({QtInfoMsg, QStringLiteral("TABLE-POS"),
+                  QStringLiteral("tableWidth=%1 headerWidth=%2 rowWidth=%3 lazyVStackWidth=%4 headerOriginX=%5 "
+                                 "rowOriginX=%6 predictCenterHeader=%7 predictCenterRow=%8 predictLeadingRow=0 "
+                                 "predictTrailingRow=%9 computedPadding=28")
+                      .arg(whole(table))
+                      .arg(whole(header))
+                      .arg(whole(row))
+                      .arg(whole(stack))
+                      .arg(whole(lastHeaderFrame.x()))
+                      .arg(whole(lastRowFrame.x()))
+                      .arg(whole((stack - header) * 0.5))
+                      .arg(whole((stack - row) * 0.5))
+                      .arg(whole(stack - row))});
+    return lines;
+}
+
+void K8sPerfMonitor::reportWorkspaceGeometry()
+{
+    if (!m_enabled)
+        return;
+    for (const DiagnosticLine &line : geometryReport())
+        diagnostic(line);
 }
 
 } // namespace obre

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+
+#include "core/Diagnostics.h"
 
 namespace obre {
 
@@ -43,11 +49,38 @@ public:
     void firstRender(const QString &label);
     // The widths of one table's columns against the width it has.
     void logColumnLayout(const QString &key, int workspaceWidth, int tableWidth, const QList<int> &columnWidths);
+    // The text as it is, once per process and only while switched on.
+    void printOnce(const QString &text);
+
+    // Where the workspace and its tables lie, in the workspace's coordinates, as their frame
+    // reporters last said.
+    QRectF lastWorkspaceFrame;
+    QRectF lastScrollViewFrame;
+    QRectF lastLazyVStackFrame;
+    QRectF lastHeaderFrame;
+    QRectF lastRowFrame;
+    // What the tables' scroll areas showed when last sampled.
+    QPointF lastContentOffset;
+    QRectF lastVisibleRect;
+    QRectF lastClipViewBounds;
+    // The last frame of every probed view, by its label; a label's later frame replaces it.
+    void recordLabeledFrame(const QString &label, const QRectF &frame) { m_labeledFrames.insert(label, frame); }
+    const QMap<QString, QRectF> &labeledFrames() const { return m_labeledFrames; }
+
+    // "(x,y WxH)" and "(x,y)", whole points truncated toward zero.
+    static QString rectText(const QRectF &rect);
+    static QString pointText(const QPointF &point);
+    // The geometry report: the "[GEOMETRY]" line, the probed frames after "[POD-PATH]
+    // labeledFrames:" (only when there are any) and the table's position line.
+    QList<DiagnosticLine> geometryReport() const;
+    // Writes the report while switched on.
+    void reportWorkspaceGeometry();
 
 private:
     bool m_enabled = false;
     QTimer m_timer;
     QSet<QString> m_printedOnce;
+    QMap<QString, QRectF> m_labeledFrames;
 };
 
 // Times a block into a counter (microseconds).

@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
@@ -398,6 +399,7 @@ void K8sResourceFilterProxy::refilter()
         ++m_perf->filterPasses;
     qint64 total = 0;
     K8sPerfTimer timer(total, m_perf ? &m_perf->lastFilterMicros : nullptr);
+    const PodsTableScope pods(*this);
     rankRows(sortColumn());
     // One layout change for the whole pass: refiltering row by row signals every removed or
     // returning range, which costs more than rebuilding the mapping.
@@ -410,8 +412,26 @@ void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
         ++m_perf->sortPasses;
     qint64 total = 0;
     K8sPerfTimer timer(total, m_perf ? &m_perf->lastSortMicros : nullptr);
+    const PodsTableScope pods(*this);
     rankRows(column);
     QSortFilterProxyModel::sort(column, order);
+}
+
+K8sResourceFilterProxy::PodsTableScope::PodsTableScope(const K8sResourceFilterProxy &proxy)
+    : m_proxy(SidebarPerfTrace::shared().isActive() && proxy.rows() && proxy.rows()->kind().resource == K8sResource::pods
+                  ? &proxy
+                  : nullptr)
+    , m_startMs(m_proxy ? SidebarPerfTrace::nowMs() : 0)
+{
+}
+
+K8sResourceFilterProxy::PodsTableScope::~PodsTableScope()
+{
+    SidebarPerfTrace &trace = SidebarPerfTrace::shared();
+    if (!m_proxy || !trace.isActive())
+        return;
+    trace.counters().podsTableView.add(SidebarPerfTrace::nowMs() - m_startMs);
+    trace.counters().lastVisibleRows = m_proxy->rowCount();
 }
 
 bool K8sResourceFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const

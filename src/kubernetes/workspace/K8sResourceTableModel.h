@@ -112,6 +112,20 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // Times a filter or sort pass of the pods table into the sidebar trace, with the rows it
+    // shows after it.
+    class PodsTableScope {
+    public:
+        explicit PodsTableScope(const K8sResourceFilterProxy &proxy);
+        ~PodsTableScope();
+        PodsTableScope(const PodsTableScope &) = delete;
+        PodsTableScope &operator=(const PodsTableScope &) = delete;
+
+    private:
+        const K8sResourceFilterProxy *m_proxy;
+        double m_startMs;
+    };
+
     void refilter();
     const K8sResourceTableModel *rows() const;
     // Orders every row by a column once, so the many comparisons of a sort compare integers.

@@ -161,16 +161,22 @@ protected:
 
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType))
+        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType)) {
             event->acceptProposedAction();
+            showDropTarget(indexAt(event->position().toPoint()));
+        }
     }
     void dragMoveEvent(QDragMoveEvent *event) override
     {
-        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType))
+        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType)) {
             event->acceptProposedAction();
+            showDropTarget(indexAt(event->position().toPoint()));
+        }
     }
+    void dragLeaveEvent(QDragLeaveEvent *) override { showDropTarget({}); }
     void dropEvent(QDropEvent *event) override
     {
+        setDragState({});
         const QModelIndex target = indexAt(event->position().toPoint());
         const QString text = QString::fromUtf8(event->mimeData()->data(SessionListPanel::dragMimeType));
         if (target.isValid() && Kind(target.data(SessionListModel::KindRole).toInt()) != Kind::favoritesHeader
@@ -213,7 +219,41 @@ private:
         mime->setData(SessionListPanel::dragMimeType, text.toUtf8());
         auto *drag = new QDrag(this);
         drag->setMimeData(mime);
+        if (text.startsWith(groupDragPrefix))
+            setDragState({text.mid(groupDragPrefix.size()), {}, {}});
         drag->exec(Qt::MoveAction);
+        // A drag dropped outside the list or cancelled leaves nothing dimmed.
+        setDragState({});
+    }
+
+    void setDragState(const SidebarDragState &state)
+    {
+        const SidebarDragState &shown = m_delegate->dragState();
+        if (shown.draggingGroup == state.draggingGroup && shown.dropTarget == state.dropTarget)
+            return;
+        m_delegate->setDragState(state);
+        viewport()->update();
+    }
+    // The section a drop at `index` would land in, tinted in its colour.
+    void showDropTarget(const QModelIndex &index)
+    {
+        SidebarDragState state{m_delegate->dragState().draggingGroup, {}, {}};
+        if (index.isValid())
+            state.dropTarget = sidebarDropKey(index.data(SessionListModel::SectionKeyRole).toString(),
+                                              index.data(SessionListModel::GroupRole).toString(),
+                                              index.data(SessionListModel::SubgroupRole).toString());
+        if (!state.dropTarget.isEmpty()) {
+            const QString group = index.data(SessionListModel::GroupRole).toString();
+            for (int row = index.row(); row >= 0; --row) {
+                const QModelIndex candidate = model()->index(row, 0);
+                if (Kind(candidate.data(SessionListModel::KindRole).toInt()) == Kind::groupHeader
+                    && candidate.data(SessionListModel::GroupRole).toString() == group) {
+                    state.dropGroupColorHex = candidate.data(SessionListModel::ColorRole).toString();
+                    break;
+                }
+            }
+        }
+        setDragState(state);
     }
 
     static QString rowKey(const QModelIndex &index)

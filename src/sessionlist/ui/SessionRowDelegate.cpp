@@ -84,6 +84,12 @@ int paintBadge(QPainter *p, int right, int centerY, const QString &text, const Q
     return rect.left();
 }
 
+void fillTint(QPainter *p, const QRect &rect, const SidebarRowDragLook &look)
+{
+    if (look.tintAlpha > 0)
+        p->fillRect(rect, withAlpha(QColor(look.tintHex), look.tintAlpha));
+}
+
 } // namespace
 
 SessionRowDelegate::SessionRowDelegate(StatusOf statusOf, IsSelected isSelected, QObject *parent)
@@ -137,28 +143,44 @@ void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
 }
 
+SidebarRowDragLook SessionRowDelegate::dragLook(const QModelIndex &index) const
+{
+    if (m_drag.isEmpty())
+        return {};
+    return sidebarRowDragLook(Kind(index.data(SessionListModel::KindRole).toInt()),
+                              index.data(SessionListModel::SectionKeyRole).toString(),
+                              index.data(SessionListModel::GroupRole).toString(),
+                              index.data(SessionListModel::ColorRole).toString(), m_drag);
+}
+
 void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool hovered = option.state & QStyle::State_MouseOver;
+    // These rows draw their own backdrop: a drop target's tint goes over them.
+    const auto tinted = [&] { fillTint(painter, option.rect, dragLook(index)); };
     switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
     case Kind::session:
         paintSession(painter, option, index);
         return;
     case Kind::sessionFiles:
         ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        tinted();
         return;
     case Kind::sessionConnectivity:
     case Kind::clusterConnectivity:
         ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
+        tinted();
         return;
     case Kind::cluster: {
         const ClusterConnectionVisualState status = clusterStatus(index);
         const bool pulsing = status == ClusterConnectionVisualState::connecting && m_clusterPulse;
         ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulsing ? m_clusterPulse() : 0.0);
+        tinted();
         return;
     }
     case Kind::clusterTree:
         ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        tinted();
         return;
     case Kind::favoritesHeader:
     case Kind::groupHeader:
@@ -215,6 +237,9 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     const bool subgroup = kind == Kind::subgroupHeader;
     if (!subgroup)
         p->fillRect(rect, background);
+    const SidebarRowDragLook look = dragLook(index);
+    fillTint(p, rect, look);
+    p->setOpacity(p->opacity() * look.opacity);
     const int cy = rect.center().y();
     int x = rect.left() + (subgroup ? 22 : 14);
     const int chevron = subgroup ? 10 : 11;
@@ -275,6 +300,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     const bool hovered = option.state & QStyle::State_MouseOver;
     const int indent = index.data(SessionListModel::IndentRole).toInt();
     p->fillRect(rect, background);
+    fillTint(p, rect, dragLook(index));
     int left = rect.left() + 4;
     if (indent >= 0) {
         const int guide = rect.left() + 20 + indent * 14;

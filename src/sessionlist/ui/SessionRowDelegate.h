@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitoring/SessionIconLook.h"
+#include "sessionlist/SidebarDragLook.h"
 
 #include <QStyledItemDelegate>
 
@@ -41,6 +42,11 @@ public:
     void paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
 
+    // The drag going over the list: the dragged group's header is dimmed, the drop target tinted.
+    void setDragState(const SidebarDragState &state) { m_drag = state; }
+    const SidebarDragState &dragState() const { return m_drag; }
+    SidebarRowDragLook dragLook(const QModelIndex &index) const;
+
 private:
     ClusterConnectionVisualState clusterStatus(const QModelIndex &index) const;
     void paintSession(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -51,6 +57,7 @@ private:
     std::function<double()> m_clusterPulse;
     std::function<QString(const QUuid &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
+    SidebarDragState m_drag;
 };
 
 } // namespace obre

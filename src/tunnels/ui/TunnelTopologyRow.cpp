@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -77,6 +79,37 @@ void TunnelTopologyRow::setHighlighted(const QString &badge)
     m_highlighted = true;
     m_badgeSymbol = badge;
     update();
+}
+
+void TunnelTopologyRow::setPathLook()
+{
+    m_pathLook = true;
+    m_highlighted = true;
+    m_dotShown = false;
+    updateGeometry();
+    update();
+}
+
+int TunnelTopologyRow::top() const
+{
+    if (m_pathLook)
+        return headingHeight + 20 + stripPadding;
+    return (m_title.isEmpty() ? 0 : 28) + 7;
+}
+
+QRect TunnelTopologyRow::stripFrame() const
+{
+    if (!m_pathLook)
+        return {};
+    return {0, headingHeight + 20, width(), stripPadding + rowHeight + stripPadding};
+}
+
+QColor TunnelTopologyRow::nodeColor(int index) const
+{
+    const std::array<TopologyHopHealth, 3> hops{m_health.local, m_health.bridge, m_health.target};
+    if (m_pathLook)
+        return QColor(hopColor(hops[std::clamp(index, 0, 2)]));
+    return m_highlighted ? m_accent : QColor(hopColor(hops[std::clamp(index, 0, 2)]));
 }
 
 void TunnelTopologyRow::setStatusDotShown(bool shown)
@@ -158,19 +191,57 @@ int TunnelTopologyRow::actionAt(const QPoint &point) const
 
 QSize TunnelTopologyRow::sizeHint() const
 {
-    return {dotSpace() + 3 * nodeWidth + 2 * 120, rowHeight + top()};
+    const int bottom = m_pathLook ? stripPadding : 0;
+    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 120, rowHeight + top() + bottom};
 }
 
 QSize TunnelTopologyRow::minimumSizeHint() const
 {
-    return {dotSpace() + 3 * nodeWidth + 2 * 24, rowHeight + top()};
+    const int bottom = m_pathLook ? stripPadding : 0;
+    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 24, rowHeight + top() + bottom};
 }
 
 QRect TunnelTopologyRow::nodeRect(int index) const
 {
-    const int span = width() - dotSpace() - nodeWidth;
-    const int x = dotSpace() + span * index / 2;
+    const int span = width() - inset() - (m_pathLook ? stripPadding : 0) - nodeWidth;
+    const int x = inset() + span * index / 2;
     return {x, top(), nodeWidth, rowHeight};
+}
+
+void TunnelTopologyRow::paintPathHeading(QPainter &p) const
+{
+    const QColor summary(m_health.summaryColor());
+    const double middle = headingHeight / 2.0;
+    // The 8-point dot glows in its own colour, 4 points around it.
+    const QPointF dot(8, middle);
+    p.setPen(Qt::NoPen);
+    for (int ring = 4; ring >= 1; --ring) {
+        p.setBrush(withAlpha(summary, 0.12));
+        p.drawEllipse(dot, 4.0 + ring, 4.0 + ring);
+    }
+    p.setBrush(summary);
+    p.drawEllipse(dot, 4, 4);
+    const QFont titleFont = pixelFont(15, QFont::Bold);
+    const QFontMetrics titleMetrics(titleFont);
+    const int titleLeft = 12 + 8;
+    const QFont badgeFont = pixelFont(10, QFont::Bold);
+    const int badgeWidth = m_badge.isEmpty() ? 0 : QFontMetrics(badgeFont).horizontalAdvance(m_badge) + 12;
+    const QString title =
+        titleMetrics.elidedText(m_title, Qt::ElideRight, std::max(0, width() - titleLeft - badgeWidth - 8));
+    p.setFont(titleFont);
+    p.setPen(Qt::white);
+    p.drawText(QRect(titleLeft, 0, width() - titleLeft, headingHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+    if (m_badge.isEmpty())
+        return;
+    const double badgeHeight = QFontMetrics(badgeFont).height() + 4;
+    const QRectF badge(titleLeft + titleMetrics.horizontalAdvance(title) + 8, middle - badgeHeight / 2, badgeWidth,
+                       badgeHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    p.drawRoundedRect(badge, 4, 4);
+    p.setFont(badgeFont);
+    p.setPen(Qt::black);
+    p.drawText(badge, Qt::AlignCenter, m_badge);
 }
 
 QRect TunnelTopologyRow::discRect(int index) const
@@ -185,7 +256,13 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const std::array<TopologyHopHealth, 3> hops{m_health.local, m_health.bridge, m_health.target};
 
-    if (!m_title.isEmpty()) {
+    if (m_pathLook) {
+        paintPathHeading(p);
+        const QRectF frame = QRectF(stripFrame()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(withAlpha(QColor(m_health.summaryColor()), 0.25), 1));
+        p.setBrush(QColor(0x19, 0x1A, 0x1B));
+        p.drawRoundedRect(frame, 12, 12);
+    } else if (!m_title.isEmpty()) {
         const QFont titleFont = pixelFont(13, QFont::DemiBold);
         p.setFont(titleFont);
         p.setPen(QColor(0xE8, 0xE8, 0xE8));
@@ -224,8 +301,8 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.drawLine(from, to);
     }
 
-    const QFont titleFont = pixelFont(12, QFont::DemiBold);
-    const QFont subtitleFont = pixelFont(10);
+    const QFont titleFont = m_pathLook ? pixelFont(13, QFont::Bold) : pixelFont(12, QFont::DemiBold);
+    const QFont subtitleFont = pixelFont(m_pathLook ? 11 : 10);
     for (int i = 0; i < 3; ++i) {
         const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
@@ -238,16 +315,17 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         const bool hovered = m_hovered == i;
         QColor iconColour(0xE8, 0xE8, 0xE8);
         if (m_highlighted) {
+            const QColor accent = nodeColor(i);
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(m_accent, hovered ? 0.28 : 0.15));
+            p.setBrush(withAlpha(accent, hovered ? 0.28 : 0.15));
             p.drawEllipse(circle);
             if (m_actions[i]) {
                 // Inside the disc's edge.
-                p.setPen(QPen(withAlpha(m_accent, hovered ? 0.7 : 0.3), 1.5));
+                p.setPen(QPen(withAlpha(accent, hovered ? 0.7 : 0.3), 1.5));
                 p.setBrush(Qt::NoBrush);
                 p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
             }
-            iconColour = m_accent;
+            iconColour = accent;
         } else {
             const QColor hop(hopColor(hops[i]));
             p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
@@ -261,7 +339,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         }
         if (m_highlighted && m_actions[i] && hovered && !m_badgeSymbol.isEmpty()) {
             const QPointF at = circle.center() + QPointF(18, -18);
-            Symbols::icon(m_badgeSymbol, withAlpha(m_accent, 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
+            Symbols::icon(m_badgeSymbol, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
         const QRectF icon = circle.adjusted(16, 16, -16, -16);
         if (m_nodes[i].iconAsset.isEmpty())
@@ -271,7 +349,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
                                                    QStringLiteral("#E8E8E8"), {}},
                                    devicePixelRatioF());
-        p.setPen(QColor(0xE8, 0xE8, 0xE8));
+        p.setPen(m_pathLook ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
         p.setFont(titleFont);
         const QFontMetrics titleMetrics(titleFont);
         p.drawText(QRect(column.x(), disc + 12, nodeWidth, 16), Qt::AlignHCenter | Qt::AlignTop,

@@ -71,6 +71,15 @@ public:
     // symbol) near its upper right edge while the pointer is over it.
     void setHighlighted(const QString &badge);
     bool isHighlighted() const { return m_highlighted; }
+    // The forward's path as a framed picture: over the strip a heading led by a glowing status
+    // dot; the strip on a rounded panel outlined in the summary colour; each hop's disc and icon
+    // in its own health colour.
+    void setPathLook();
+    bool hasPathLook() const { return m_pathLook; }
+    // The panel the strip stands on in the path look; empty otherwise.
+    QRect stripFrame() const;
+    // The colour a hop's disc and icon are drawn in.
+    QColor nodeColor(int index) const;
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
@@ -95,8 +104,12 @@ private:
     // The hop with an action under the point, or -1.
     int actionAt(const QPoint &point) const;
     // Room above the discs for their dashed ring and their growth under the pointer.
-    int top() const { return (m_title.isEmpty() ? 0 : 28) + 7; }
+    int top() const;
     int dotSpace() const { return m_dotShown ? 18 : 0; }
+    int inset() const { return m_pathLook ? stripPadding : dotSpace(); }
+    static constexpr int stripPadding = 30;
+    static constexpr int headingHeight = 22;
+    void paintPathHeading(QPainter &p) const;
 
     std::array<TopologyNode, 3> m_nodes;
     TopologyHealth m_health;
@@ -113,6 +126,7 @@ private:
     bool m_growOnHover = false;
     bool m_dotShown = true;
     bool m_highlighted = false;
+    bool m_pathLook = false;
     QString m_badgeSymbol;
     std::array<std::unique_ptr<MotionValue>, 3> m_growth;
     QVariantAnimation m_flow;

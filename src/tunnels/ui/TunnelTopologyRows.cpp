@@ -154,13 +154,16 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent)
 {
+    // Every colour comes from the hops' health; the row has no actions of its own.
     auto *row = new TunnelTopologyRow(
-        {thisComputer(QString::number(forward.localPort)),
+        {TopologyNode{QStringLiteral("applelogo"), QStringLiteral("Local Computer"),
+                      QStringLiteral("localhost:") + QString::number(forward.localPort)},
          TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
-         TopologyNode{QStringLiteral("cube"), forward.targetKind.toLower() + QLatin1Char('/') + forward.targetName,
-                      QStringLiteral("port ") + QString::number(forward.remotePort)}},
+         TopologyNode{QStringLiteral("server.rack"), forward.targetKind + QLatin1Char('/') + forward.targetName,
+                      QLatin1Char(':') + QString::number(forward.remotePort)}},
         health, QColor(0x3B, 0x82, 0xF6), true, parent);
-    row->setHeading(forward.label, QStringLiteral("K8S"));
+    row->setPathLook();
+    row->setHeading(forward.label, forward.targetKind.toUpper());
     return row;
 }
 

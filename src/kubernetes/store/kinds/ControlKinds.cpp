@@ -3,12 +3,13 @@
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
 namespace {
 
-// The review versions the configuration's webhooks accept, each named once.
+// The review versions the configuration's webhooks accept, each named once, in ascending order.
 template<class Configuration>
 QString reviewVersions(const Configuration &configuration)
 {
@@ -17,6 +18,7 @@ QString reviewVersions(const Configuration &configuration)
         for (const QString &version : webhook.admissionReviewVersions.value_or(QStringList()))
             if (!versions.contains(version))
                 versions.append(version);
+    versions.sort();
     return versions.join(u',');
 }
 
@@ -55,6 +57,8 @@ K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
          {kinds::column("backend", "BACKEND", 220, 80),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
               kinds::add(row, kube::backendSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+              kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+              kinds::elideMiddle(row);
           }},
          {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {

@@ -2,6 +2,7 @@
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/StorageClass.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -120,6 +121,8 @@ K8sKindDescriptor storageClassesKind()
               {kinds::column("provisioner", "PROVISIONER", 220, 100),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
                    kinds::add(row, kinds::text(storageClass.provisioner));
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+                   kinds::elideMiddle(row);
                }},
               {kinds::column("reclaim", "RECLAIM", 80, 60),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {

@@ -3,6 +3,7 @@
 #include "kubernetes/ui/crd/CRDFilterField.h"
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -81,6 +82,7 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     m_refresh->setAutoRaise(true);
     m_refresh->setToolTip(u"Refresh"_s);
     m_refresh->setStyleSheet(u"QToolButton { background: transparent; border: none; }"_s);
+    HoverHighlight::apply(m_refresh, 4, 0.08);
     titleRow->addWidget(m_refresh);
     column->addWidget(title);
 

@@ -4,6 +4,7 @@
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ InspCloseButton::InspCloseButton(QWidget *parent)
 {
     setObjectName(QStringLiteral("close"));
     setFixedSize(22, 22);
-    setCursor(Qt::PointingHandCursor);
+    HoverHighlight::apply(this, 4, 0.1);
 }
 
 void InspCloseButton::paintEvent(QPaintEvent *)
@@ -103,10 +104,6 @@ void InspCloseButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(InspStyle::border, 0.4));
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    if (m_hovered) {
-        painter.setBrush(QColor(255, 255, 255, int(255 * 0.1)));
-        painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    }
     const int size = symbolSize + 1;
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2,
                        Symbols::icon(QStringLiteral("xmark"), InspStyle::secondary).pixmap(size, size));

@@ -4,6 +4,7 @@
 #include "monitoring/ProbeScripts.h"
 #include "monitoring/drilldown/DiskGpuThermalParsers.h"
 #include "monitoring/ui/drilldown/DrilldownKit.h"
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/ProgressArc.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ QPushButton *plainButton(const QString &title, double points, const QString &col
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }"
                                              "QPushButton:focus { text-decoration: underline; }")
                                   .arg(color));
+    HoverHighlight::apply(button, framed ? 6 : 4, framed ? 0.06 : 0.08);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "monitoring/ui/drilldown/DrilldownKit.h"
 
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -410,6 +411,7 @@ DDDisclosure::DDDisclosure(QWidget *label, bool expanded, std::function<void(boo
     m_toggle->setFixedSize(16, 16);
     m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #6E6E6E; }"));
     m_toggle->setAccessibleName(QStringLiteral("Show or hide"));
+    HoverHighlight::apply(m_toggle, 4, 0.08);
     line->addWidget(m_toggle);
     line->addWidget(label, 1);
     column->addWidget(head);

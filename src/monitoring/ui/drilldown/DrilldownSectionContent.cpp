@@ -6,6 +6,7 @@
 #include "monitoring/ui/drilldown/GpuDrilldownView.h"
 #include "monitoring/ui/drilldown/RamDrilldownView.h"
 #include "monitoring/ui/drilldown/ThermalsDrilldownView.h"
+#include "platform/ui/HoverHighlight.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -66,6 +67,7 @@ DrilldownSectionContent::DrilldownSectionContent(DashboardDrilldownKind kind, Se
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(QStringLiteral("QPushButton { color: #F59E0B; background: transparent; border: none; }"
                                         "QPushButton:focus { text-decoration: underline; }"));
+    HoverHighlight::apply(retry, 4, 0.08);
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_service)
             m_service->refresh(m_session, m_kind);

@@ -1,4 +1,4 @@
-#include "app/ui/chrome/HoverHighlight.h"
+#include "platform/ui/HoverHighlight.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -22,7 +22,17 @@ HoverHighlight::HoverHighlight(QWidget *control, qreal cornerRadius, qreal hover
     control->setCursor(Qt::PointingHandCursor);
     control->setAttribute(Qt::WA_Hover);
     control->installEventFilter(this);
+    m_fade.jumpTo(0.0);
+    connect(&m_fade, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     raise();
+}
+
+void HoverHighlight::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_fade.setTarget(hovered ? m_hoverOpacity : 0.0);
 }
 
 bool HoverHighlight::eventFilter(QObject *watched, QEvent *event)
@@ -30,16 +40,19 @@ bool HoverHighlight::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::HoverEnter:
-        m_hovered = true;
-        update();
+        setHovered(true);
         break;
     case QEvent::Leave:
     case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
+    case QEvent::Hide:
+        setHovered(false);
         break;
     case QEvent::Resize:
         setGeometry(static_cast<QWidget *>(watched)->rect());
+        break;
+    case QEvent::ChildAdded:
+        // A child the control gains later would cover the highlight.
+        raise();
         break;
     default:
         break;
@@ -49,13 +62,14 @@ bool HoverHighlight::eventFilter(QObject *watched, QEvent *event)
 
 void HoverHighlight::paintEvent(QPaintEvent *)
 {
-    if (!m_hovered || m_hoverOpacity <= 0)
+    const qreal opacity = m_fade.number();
+    if (opacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor white(Qt::white);
-    white.setAlphaF(m_hoverOpacity);
+    white.setAlphaF(float(opacity));
     painter.setBrush(white);
     painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
 }
