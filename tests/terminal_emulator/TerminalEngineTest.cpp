@@ -256,6 +256,58 @@ private slots:
                  qPrintable(QString("%1 changes for 1000 repeats, %2 for 14").arg(manyWork).arg(fewWork)));
     }
 
+    // A wipe of the whole screen, some text, the same wipe again: the screen ends as when each
+    // wipe is carried out whole (one byte at a time), and where the text only wrote cells
+    // the work follows the text, not the screen's height.
+    void wipesBetweenTextCostTheText_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<bool>("cheap");
+
+        QTest::newRow("screen alignment and a character") << QByteArray() << QByteArray("\x1b#8x") << true;
+        QTest::newRow("screen alignment and text that wraps")
+            << QByteArray("\x1b[1;7H") << QByteArray("\x1b#8abcdefghijkl") << true;
+        QTest::newRow("erase display and text in colour")
+            << QByteArray("\x1b[41;33m") << QByteArray("\x1b[2Jab") << true;
+        QTest::newRow("erase display and text up to the edge")
+            << QByteArray() << QByteArray("\x1b[2J0123456789") << true;
+        QTest::newRow("in a scrolling region")
+            << QByteArray("\x1b[5;8r\x1b[5;1H") << QByteArray("\x1b#8abcdefghijkl") << false;
+        QTest::newRow("without autowrap") << QByteArray("\x1b[?7l") << QByteArray("\x1b[2Jabcdefghijkl") << false;
+        QTest::newRow("in insert mode") << QByteArray("\x1b[4h") << QByteArray("\x1b#8abc") << false;
+        QTest::newRow("on a double-width row") << QByteArray("\x1b#6") << QByteArray("\x1b#8abc") << false;
+        QTest::newRow("at the bottom") << QByteArray("\x1b[200;1H") << QByteArray("\x1b[2Jabcdefghijkl") << false;
+    }
+    void wipesBetweenTextCostTheText()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, unit);
+        QFETCH(bool, cheap);
+        constexpr int kRows = 200;
+        constexpr int kRepeats = 100;
+        TerminalEngine whole(kRows, 10), bytewise(kRows, 10);
+        whole.feed(setup);
+        bytewise.feed(setup);
+        const quint64 before = whole.screen().changeCount();
+        const QByteArray stream = unit.repeated(kRepeats);
+        whole.feed(stream);
+        for (qsizetype i = 0; i < stream.size(); ++i)
+            bytewise.feed(stream.sliced(i, 1));
+        QCOMPARE(screenRows(whole), screenRows(bytewise));
+        QCOMPARE(QPoint(whole.cursor().col, whole.cursor().row),
+                 QPoint(bytewise.cursor().col, bytewise.cursor().row));
+        QCOMPARE(whole.screen().screenTopId(), bytewise.screen().screenTopId());
+        for (int r = 0; r < kRows; ++r) {
+            QVERIFY2(whole.screen().row(r).cells == bytewise.screen().row(r).cells, qPrintable(QString::number(r)));
+            QCOMPARE(whole.screen().row(r).wrapped, bytewise.screen().row(r).wrapped);
+        }
+        verifyRowsWellFormed(whole.screen(), "after the wipes");
+        const quint64 work = whole.screen().changeCount() - before;
+        if (cheap)
+            QVERIFY2(work <= quint64(kRepeats * (unit.size() + 4) + 2 * kRows), qPrintable(QString::number(work)));
+    }
+
     void theWidthIsCappedAtWhatAStoredLineCanHold()
     {
         TerminalEngine e(1, 70000);

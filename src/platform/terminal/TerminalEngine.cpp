@@ -136,6 +136,7 @@ struct TerminalEngineCallbacks {
     }
     static int scrollrect(VTermRect rect, int downward, int rightward, void *user)
     {
+        ++self(user)->m_moves;
         if (rightward != 0)
             return 0;
         TerminalScreen &screen = self(user)->m_screen;
@@ -143,6 +144,7 @@ struct TerminalEngineCallbacks {
     }
     static int moverect(VTermRect dest, VTermRect src, void *user)
     {
+        ++self(user)->m_moves;
         self(user)->m_screen.moveRect(dest.start_row, dest.start_col, src.start_row, src.start_col,
                                       src.end_row - src.start_row, src.end_col - src.start_col);
         return 1;
@@ -335,6 +337,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
     const size_t size = size_t(bytes.size());
     Chunk chunk{data, size, 0, m_held.isEmpty() ? 0 : -1};
     m_repeatRunSeen = 0;
+    ++m_scans;
     size_t i = 0;
     if (m_skipText > 0) {
         // The rest of a character that cut a sequence in the last chunk.
@@ -579,13 +582,21 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 if (chunk.sequenceStart >= 0)
                     flushTo(chunk, size_t(chunk.sequenceStart));
                 const CursorPlace before = cursorPlace();
+                const std::optional<Written> written = writtenSinceWipe(chunk, bytes);
                 // Filled here rather than by the parser, a glyph at a time: the same cells (half
                 // a row on a double-width one), the cursor and the margins left as they are.
                 skipSequence(chunk, i);
-                for (int row = 0; row < rows(); ++row) {
-                    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
-                    m_screen.fillRow(row, info && info->doublewidth ? columns() / 2 : columns(), U'E');
+                if (written) {
+                    for (int row = written->top; row <= written->bottom; ++row)
+                        m_screen.fillRow(row, row == written->bottom ? written->right : columns(), U'E',
+                                         row == written->top ? written->left : 0);
+                } else {
+                    for (int row = 0; row < rows(); ++row) {
+                        const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+                        m_screen.fillRow(row, info && info->doublewidth ? columns() / 2 : columns(), U'E');
+                    }
                 }
+                m_wipe = {bytes, m_scans, i, before, m_moves};
                 record(std::move(bytes), fold, follows, before);
             }
             break;
@@ -799,6 +810,18 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
             flushTo(chunk, size_t(chunk.sequenceStart));
         before = cursorPlace();
     }
+    const bool wipe = m_csi.intermediateCount == 0 && final == 'J' && params == "2";
+    if (wipe) {
+        if (const std::optional<Written> written = writtenSinceWipe(chunk, bytes)) {
+            skipSequence(chunk, end, false);
+            for (int row = written->top; row <= written->bottom; ++row)
+                m_screen.erase(row, row + 1, row == written->top ? written->left : 0,
+                               row == written->bottom ? written->right : columns());
+            m_wipe = {bytes, m_scans, end, before, m_moves};
+            record(std::move(bytes), fold, follows, before);
+            return end;
+        }
+    }
 
     if (m_csi.intermediate == 0 && (final == 'h' || final == 'l'))
         trackModes(params, final);
@@ -854,9 +877,52 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
     }
     if (m_csi.rewritten || fold.family != FoldFamily::None)
         passSequence(chunk, end, final);
+    if (wipe)
+        m_wipe = {bytes, m_scans, end, before, m_moves};
     if (fold.family != FoldFamily::None)
         record(std::move(bytes), fold, follows, before);
     return end;
+}
+
+std::optional<TerminalEngine::Written> TerminalEngine::writtenSinceWipe(const Chunk &chunk,
+                                                                        const QByteArray &bytes) const
+{
+    if (m_wipe.scan != m_scans || m_wipe.bytes != bytes || m_wipe.moves != m_moves || chunk.sequenceStart < 0
+        || size_t(chunk.sequenceStart) < m_wipe.end)
+        return std::nullopt;
+    // Printable ASCII only: each character one cell, and nothing else done.
+    const char *const text = chunk.data + m_wipe.end;
+    const qsizetype length = chunk.sequenceStart - qsizetype(m_wipe.end);
+    if (!std::all_of(text, text + length, [](char c) { return c >= 0x20 && c < 0x7f; }))
+        return std::nullopt;
+    // Nothing scrolled: then the text went on from where the cursor stood, wrapping at the
+    // edge, and the cursor is where that ends (else the text went some other way).
+    const CursorPlace from = m_wipe.cursor;
+    if (m_insertMode || !m_insertModeKnown || m_horizontalMargins || from.row < 0 || from.col < 0
+        || from.row >= rows() || from.col >= columns())
+        return std::nullopt;
+    Written written{from.row, from.col, from.row, from.col};
+    CursorPlace at = from;
+    for (qsizetype k = 0; k < length; ++k) {
+        if (at.atMargin) {
+            if (at.row + 1 >= rows())
+                return std::nullopt;
+            at = {at.row + 1, 0, false};
+        }
+        written.bottom = at.row;
+        written.right = at.col + 1;
+        if (at.col == columns() - 1)
+            at.atMargin = true;
+        else
+            ++at.col;
+    }
+    if (cursorPlace() != at)
+        return std::nullopt;
+    for (int row = written.top; row <= written.bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return std::nullopt;
+    return written;
 }
 
 // Every number past xterm's largest becomes that (the parser adds up digits without bounds),

@@ -222,6 +222,27 @@ private:
     // after it and returns where reading goes on.
     std::optional<size_t> dropRepeats(Chunk &chunk, size_t end, Fold fold);
     void record(QByteArray bytes, Fold fold, bool follows, CursorPlace before);
+
+    // The last wipe of the whole screen (DECALN, ED 2) in the chunk being scanned: what it
+    // was, where it ended and where the cursor stood. When only plain text on one row came
+    // between it and the same wipe again, the second needs to wipe only what the text wrote.
+    struct Wipe {
+        QByteArray bytes;
+        quint64 scan = 0;
+        size_t end = 0;
+        CursorPlace cursor;
+        quint64 moves = 0;
+    };
+    // The rows from `top` to `bottom` it wrote, from `left` on in the first and up to `right`
+    // in the last.
+    struct Written {
+        int top;
+        int left;
+        int bottom;
+        int right;
+    };
+    // Once the parser has everything before the sequence `bytes`.
+    std::optional<Written> writtenSinceWipe(const Chunk &chunk, const QByteArray &bytes) const;
     // Plain text: runs of printable ASCII in [from, to) written into the screen directly.
     void putPlainRuns(Chunk &chunk, size_t from, size_t to);
     void putPlainRun(Chunk &chunk, size_t start, size_t end);
@@ -265,6 +286,10 @@ private:
     quint64 m_written = 0;
     quint64 m_recordedAt = ~quint64(0);
     Recorded m_recorded[2];
+    quint64 m_scans = 0;
+    // Scrolls and moves of cells the parser asked for.
+    quint64 m_moves = 0;
+    Wipe m_wipe;
 
     // Signals waiting for the end of the chunk.
     bool m_titleDirty = false;

@@ -94,11 +94,12 @@ void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *char
     }
 }
 
-void TerminalScreen::fillRow(int row, int width, char32_t ch)
+void TerminalScreen::fillRow(int row, int width, char32_t ch, int from)
 {
     if (unsigned(row) >= unsigned(m_rows))
         return;
     width = std::clamp(width, 0, m_cols);
+    from = std::clamp(from, 0, width);
     ++m_changes;
     TerminalLine &line = rowRef(row);
     TerminalCell cell;
@@ -106,9 +107,10 @@ void TerminalScreen::fillRow(int row, int width, char32_t ch)
     cell.fg = m_pen.fg;
     cell.bg = m_pen.bg;
     cell.attrs = m_pen.attrs;
-    std::fill(line.cells.begin(), line.cells.begin() + width, cell);
+    std::fill(line.cells.begin() + from, line.cells.begin() + width, cell);
+    repairWideEdge(line, from);
     repairWideEdge(line, width);
-    line.removeCombining(0, width);
+    line.removeCombining(from, width);
     line.markUsed(width);
     line.wrapped = false;
     if (m_wrapPending && m_wrapRow == row)
