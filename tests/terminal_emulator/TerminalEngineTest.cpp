@@ -60,6 +60,12 @@ private slots:
             << QPoint(0, 0);
         QTest::newRow("reverse index at the top")
             << QByteArray("a\r\nb\r\nc\r\nd\x1b[H\x1bM") << QStringList{"", "a", "b", "c"} << QPoint(0, 0);
+        QTest::newRow("screen alignment on a double-width row")
+            << QByteArray("\x1b#6\x1b#8") << QStringList{"EEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"}
+            << QPoint(0, 0);
+        QTest::newRow("reverse indexes up to the top and past it")
+            << QByteArray("a\r\nb\r\nc\r\nd\x1bM\x1bM\x1bM\x1bM\x1bMx") << QStringList{" x", "", "a", "b"}
+            << QPoint(2, 0);
         QTest::newRow("wide characters take two cells")
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87x") << QStringList{"中文x", "", "", ""} << QPoint(5, 0);
         QTest::newRow("wide character that does not fit wraps")
@@ -72,6 +78,9 @@ private slots:
         QTest::newRow("overwriting half of a wide character blanks it")
             << QByteArray("\xe4\xb8\xad\x1b[1;2Hx") << QStringList{" x", "", "", ""} << QPoint(2, 0);
         QTest::newRow("tabs") << QByteArray("a\tb") << QStringList{"a       b", "", "", ""} << QPoint(9, 0);
+        // The parser adds up digits without bounds.
+        QTest::newRow("numbers past the largest") << QByteArray("\x1b[99999999999999999999;3HX\x1b[99999999999Gy")
+                                                  << QStringList{"", "", "", "  X      y"} << QPoint(9, 3);
         // Each longest start of a character that is not one shows as one U+FFFD; a character
         // the output ends in waits for the rest.
         QTest::newRow("bytes that are no UTF-8")
@@ -103,6 +112,18 @@ private slots:
             << QByteArray("\x1b'.+q;XG#8abcdefgh") << QStringList{";XG#8abcdefgh", "", ""} << QPoint(13, 0);
         QTest::newRow("control string") << QByteArray("\x1bPq#0;2;0;0;0#0~~~~~~~~~~~~-\x1b\\visible text here")
                                         << QStringList{"visible text here", "", ""} << QPoint(17, 0);
+        QTest::newRow("application program command")
+            << QByteArray("\x1b_Gf=100,a=T;iVBORw0KGgo\x1b\\visible\x1bXsos\x07 \x1b^pm\x1b\\text")
+            << QStringList{"visible text", "", ""} << QPoint(12, 0);
+        QTest::newRow("line feed inside a control string")
+            << QByteArray("ab\x1bPq#0\n~~\x1b\\cd") << QStringList{"ab", "  cd", ""} << QPoint(4, 1);
+        QTest::newRow("insert mode above the scrolling region")
+            << QByteArray("0123456789abcdef\x1b[2;3r\x1b[H\x1b[4hINSERTED-TEXT-")
+            << QStringList{"INSERTED-TEXT-0123456789abcdef", "", ""} << QPoint(14, 0);
+        // The parser takes ESC, intermediates and [ as the start of a CSI.
+        QTest::newRow("a CSI after an escape intermediate")
+            << QByteArray("\x1b'[2Cabcdefghij\x1b(]0;x\x07klmnopqrs") << QStringList{"  abcdefghijklmnopqrs", "", ""}
+            << QPoint(21, 0);
         QTest::newRow("insert mode") << QByteArray("0123456789abcdef\r\x1b[4hINSERTED-TEXT-")
                                      << QStringList{"INSERTED-TEXT-0123456789abcdef", "", ""} << QPoint(14, 0);
         QTest::newRow("insert mode reset with a missing parameter first")
@@ -176,6 +197,115 @@ private slots:
             feedAll(e, bytes, chunk);
             QCOMPARE(e.screen().lineText(e.screen().screenTopId()), row);
         }
+    }
+
+    // Output whose work grows with the screen or a count rather than with its bytes, repeated:
+    // the screen ends as it does when each repeat is carried out (one byte at a time, where no
+    // repeat is seen coming), and a thousand repeats cost no more than the few that fill the
+    // screen twice over.
+    void repeatsThatChangeNothingAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("unit");
+
+        const QByteArray filled = "\x1b#8\x1b[3;5H";
+        QTest::newRow("screen alignment") << QByteArray("\x1b[3;5H") << QByteArray("\x1b#8");
+        QTest::newRow("erase display") << filled << QByteArray("\x1b[2J");
+        QTest::newRow("erase line and display") << filled << QByteArray("\x1b[2K\x1b[J");
+        QTest::newRow("132-column switch") << filled << QByteArray("\x1b[?3h\x1b[?3l");
+        QTest::newRow("alternate screen") << filled << QByteArray("\x1b[?1049h\x1b[?1049l");
+        QTest::newRow("alternate screen without saving") << filled << QByteArray("\x1b[?1047h\x1b[?1047l");
+        QTest::newRow("scroll up and down") << filled << QByteArray("\x1b[65535S\x1b[65535T");
+        QTest::newRow("insert and delete lines") << filled << QByteArray("\x1b[65535L\x1b[65535M");
+        QTest::newRow("insert and delete characters") << filled << QByteArray("\x1b[65535@\x1b[65535P");
+        QTest::newRow("tabs forward and back") << filled << QByteArray("\x1b[65535I\x1b[65535Z");
+        QTest::newRow("tab stop set and cleared") << filled << QByteArray("\x1bH\x1b[3g");
+        QTest::newRow("repeat after a character") << QByteArray() << QByteArray("a\x1b[65535b");
+        QTest::newRow("repeat after a wide character") << QByteArray() << QByteArray("\xe4\xb8\xad\x1b[65535b");
+        QTest::newRow("repeat after a repeat") << QByteArray("a") << QByteArray("\x1b[65535b");
+        QTest::newRow("reset") << filled
+                               << QByteArray("\x1b"
+                                             "c");
+        QTest::newRow("reverse index") << filled << QByteArray("\x1bM");
+    }
+    void repeatsThatChangeNothingAreLeftOut()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, unit);
+        auto make = [&](TerminalEngine &e) {
+            e.setScrollbackLimit(100);
+            e.setOutputHandler([](QByteArrayView) {});
+            e.feed(setup);
+            return e.screen().changeCount();
+        };
+        TerminalEngine few(6, 40), many(6, 40), bytewise(6, 40);
+        const quint64 before = make(few);
+        make(many);
+        make(bytewise);
+        few.feed(unit.repeated(14));
+        many.feed(unit.repeated(1000));
+        const QByteArray some = unit.repeated(60);
+        for (qsizetype i = 0; i < some.size(); ++i)
+            bytewise.feed(some.sliced(i, 1));
+        QCOMPARE(screenRows(many), screenRows(bytewise));
+        QCOMPARE(QPoint(many.cursor().col, many.cursor().row), QPoint(bytewise.cursor().col, bytewise.cursor().row));
+        verifyRowsWellFormed(many.screen(), "after the repeats");
+        const quint64 fewWork = few.screen().changeCount() - before;
+        const quint64 manyWork = many.screen().changeCount() - before;
+        QVERIFY2(manyWork <= 2 * fewWork + 8,
+                 qPrintable(QString("%1 changes for 1000 repeats, %2 for 14").arg(manyWork).arg(fewWork)));
+    }
+
+    // A wipe of the whole screen, some text, the same wipe again: the screen ends as when each
+    // wipe is carried out whole (one byte at a time), and where the text only wrote cells
+    // the work follows the text, not the screen's height.
+    void wipesBetweenTextCostTheText_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<bool>("cheap");
+
+        QTest::newRow("screen alignment and a character") << QByteArray() << QByteArray("\x1b#8x") << true;
+        QTest::newRow("screen alignment and text that wraps")
+            << QByteArray("\x1b[1;7H") << QByteArray("\x1b#8abcdefghijkl") << true;
+        QTest::newRow("erase display and text in colour")
+            << QByteArray("\x1b[41;33m") << QByteArray("\x1b[2Jab") << true;
+        QTest::newRow("erase display and text up to the edge")
+            << QByteArray() << QByteArray("\x1b[2J0123456789") << true;
+        QTest::newRow("in a scrolling region")
+            << QByteArray("\x1b[5;8r\x1b[5;1H") << QByteArray("\x1b#8abcdefghijkl") << false;
+        QTest::newRow("without autowrap") << QByteArray("\x1b[?7l") << QByteArray("\x1b[2Jabcdefghijkl") << false;
+        QTest::newRow("in insert mode") << QByteArray("\x1b[4h") << QByteArray("\x1b#8abc") << false;
+        QTest::newRow("on a double-width row") << QByteArray("\x1b#6") << QByteArray("\x1b#8abc") << false;
+        QTest::newRow("at the bottom") << QByteArray("\x1b[200;1H") << QByteArray("\x1b[2Jabcdefghijkl") << false;
+    }
+    void wipesBetweenTextCostTheText()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, unit);
+        QFETCH(bool, cheap);
+        constexpr int kRows = 200;
+        constexpr int kRepeats = 100;
+        TerminalEngine whole(kRows, 10), bytewise(kRows, 10);
+        whole.feed(setup);
+        bytewise.feed(setup);
+        const quint64 before = whole.screen().changeCount();
+        const QByteArray stream = unit.repeated(kRepeats);
+        whole.feed(stream);
+        for (qsizetype i = 0; i < stream.size(); ++i)
+            bytewise.feed(stream.sliced(i, 1));
+        QCOMPARE(screenRows(whole), screenRows(bytewise));
+        QCOMPARE(QPoint(whole.cursor().col, whole.cursor().row),
+                 QPoint(bytewise.cursor().col, bytewise.cursor().row));
+        QCOMPARE(whole.screen().screenTopId(), bytewise.screen().screenTopId());
+        for (int r = 0; r < kRows; ++r) {
+            QVERIFY2(whole.screen().row(r).cells == bytewise.screen().row(r).cells, qPrintable(QString::number(r)));
+            QCOMPARE(whole.screen().row(r).wrapped, bytewise.screen().row(r).wrapped);
+        }
+        verifyRowsWellFormed(whole.screen(), "after the wipes");
+        const quint64 work = whole.screen().changeCount() - before;
+        if (cheap)
+            QVERIFY2(work <= quint64(kRepeats * (unit.size() + 4) + 2 * kRows), qPrintable(QString::number(work)));
     }
 
     void theWidthIsCappedAtWhatAStoredLineCanHold()
@@ -284,6 +414,10 @@ private slots:
                                                       << QPoint(4, 0);
         QTest::newRow("line drawing 0x5F shifted in as G1")
             << QByteArray("\x1b)0_\x0e_\x0f_") << QStringList{"_ _", ""} << QPoint(3, 0);
+        QTest::newRow("DECRC on the alternate screen after switching to it twice")
+            << QByteArray("\x1b(0\x1b[?1049h\x1b[?1049h\x1b(B\x1b"
+                          "8q")
+            << QStringList{"─", ""} << QPoint(1, 0);
         QTest::newRow("DECCOLM set clears and homes")
             << QByteArray("abc\r\ndef\x1b[?3hX") << QStringList{"X", ""} << QPoint(1, 0);
         QTest::newRow("DECCOLM reset clears and homes")
@@ -359,6 +493,14 @@ private slots:
         e.setScrollbackLimit(10);
         QCOMPARE(s.scrollback().count(), 10);
         QCOMPARE(s.lineText(s.firstLineId()), "986");
+        // A scroll of more rows than it keeps at once: the same lines, the same numbers.
+        e.feed("\x1b[H\x1b[2Ja\r\nb\r\nc\r\nd\r\ne\x1b[5S");
+        e.setScrollbackLimit(3);
+        e.feed("f\x1b[H\x1b#8\x1b[5S");
+        QCOMPARE(s.scrollback().count(), 3);
+        QCOMPARE(s.firstLineId(), 1003);
+        QCOMPARE(s.lineText(s.firstLineId()), "EEEEEEEEEEEEEEEEEEEE");
+        QCOMPARE(s.screenTopId(), 1006);
     }
 
     void eraseScrollbackClearsOnlyTheHistory()
@@ -429,6 +571,10 @@ private slots:
         e.feed("\r\n\r\n\r\n\r\n");
         QVERIFY(s.isWrapped(s.firstLineId()));
         QCOMPARE(s.text(s.logicalLineAt({s.firstLineId() + 1, 3})), "0123456789abcdefghij");
+        // So does that of a row of nothing but spaces, whose cells are not kept.
+        e.feed(QByteArray(10, ' ') + "wrapped\r\n\r\n\r\n\r\n");
+        QVERIFY(s.isWrapped(s.screenTopId() - 2));
+        QCOMPARE(s.text(s.logicalLineAt({s.screenTopId() - 1, 2})), QString(10, QLatin1Char(' ')) + "wrapped");
     }
 
     void shrinkingPushesRowsAboveTheCursorIntoHistoryAndGrowingBringsThemBack()
@@ -626,6 +772,14 @@ private slots:
             << QSize(5, 1) << QByteArrayList{"\x1b[5G\x1b" "7"} << QSize(2, 1) << QByteArrayList{"\x1b\xc3\xa9" "8"};
         QTest::newRow("bytes from 0x80 on inside a CSI")
             << QSize(5, 1) << QByteArrayList{} << QSize(5, 1) << QByteArrayList{"\x1b[\x9b\xc2\x85\x1b[;3;81"};
+        // The resize's own sequences once ended the string inside the parser, which then took
+        // the rest as text: U+009C printed -1 columns wide.
+        QTest::newRow("an OSC left open across a resize to one column")
+            << QSize(80, 24) << QByteArrayList{"\x1b]"} << QSize(1, 24) << QByteArrayList{"\xc2\x9c"};
+        QTest::newRow("a DCS left open across a resize to one column")
+            << QSize(80, 24) << QByteArrayList{"\x1bPq"} << QSize(1, 24) << QByteArrayList{"\xc2\x9c\x1b\\"};
+        QTest::newRow("an OSC after an escape intermediate, open across a resize")
+            << QSize(80, 24) << QByteArrayList{"\x1b ]"} << QSize(1, 24) << QByteArrayList{"\xc2\x9c"};
     }
     void theParsersCursorStaysOnTheScreen()
     {
@@ -721,6 +875,53 @@ private slots:
             // Nothing of the OSC string is printed.
             QVERIFY(e.screen().lineText(e.screen().screenTopId()).contains("after"));
             QVERIFY(!e.screen().lineText(e.screen().screenTopId()).contains("file"));
+        }
+    }
+
+    // Requests for a setting's state (DECRQSS) and a mode's (DECRQM): the parser's answers to
+    // the ones it knows, the answer for an unknown one to the rest (the parser formatted that
+    // from an invalid pointer), whole or one byte at a time.
+    void statusRequestsAreAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("answer");
+
+        const QByteArray unknown = "\x1bP0$r\x1b\\";
+        QTest::newRow("graphic rendition") << QByteArray("\x1bP$qm\x1b\\") << QByteArray("\x1bP1$rm\x1b\\");
+        QTest::newRow("scrolling margins") << QByteArray("\x1b[2;3r\x1bP$qr\x1b\\") << QByteArray("\x1bP1$r2;3r\x1b\\");
+        QTest::newRow("cursor style, ended by BEL")
+            << QByteArray("\x1b[4 q\x1bP$q q\x07") << QByteArray("\x1bP1$r4 q\x1b\\");
+        QTest::newRow("unknown setting") << QByteArray("\x1bP$qx\x1b\\") << unknown;
+        QTest::newRow("unknown setting ended by BEL") << QByteArray("\x1bP$qx\x07") << unknown;
+        QTest::newRow("two known finals") << QByteArray("\x1bP$qmr\x1b\\") << unknown;
+        QTest::newRow("nothing asked") << QByteArray("\x1bP$q\x1b\\") << unknown;
+        QTest::newRow("a long request") << ("\x1bP$q" + QByteArray(300, 'm') + "\x1b\\") << unknown;
+        QTest::newRow("8-bit controls") << QByteArray("\x1b G\x1bP$qx\x1b\\")
+                                        << QByteArray("\x90"
+                                                      "0$r\x9c");
+        QTest::newRow("cancelled") << QByteArray("\x1bP$qx\x18") << QByteArray();
+        QTest::newRow("cut short by a device attributes request")
+            << QByteArray("\x1bP$qx\x1b[c") << QByteArray("\x1b[?1;2c");
+        QTest::newRow("a line feed inside") << QByteArray("\x1bP$q\nm\x1b\\") << QByteArray("\x1bP1$rm\x1b\\");
+        QTest::newRow("terminfo request") << QByteArray("\x1bP+q544e\x1b\\") << QByteArray();
+        QTest::newRow("after an escape intermediate") << QByteArray("\x1b(P$qx\x1b\\") << unknown;
+        QTest::newRow("left margin past the edge")
+            << QByteArray("\x1b[?69h\x1b[12;s\x1bP$qs\x1b\\") << QByteArray("\x1bP1$r1;10s\x1b\\");
+        QTest::newRow("mode") << QByteArray("\x1b[?25$p") << QByteArray("\x1b[?25;1$y");
+        QTest::newRow("mode left out") << QByteArray("\x1b[?$p") << QByteArray("\x1b[?0;0$y");
+        QTest::newRow("mode past the largest") << QByteArray("\x1b[?99999999999$p") << QByteArray("\x1b[?65535;0$y");
+    }
+    void statusRequestsAreAnswered()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, answer);
+        for (int chunk : {0, 1, 3}) {
+            TerminalEngine e(4, 10);
+            QByteArray out;
+            e.setOutputHandler([&](QByteArrayView b) { out.append(b); });
+            feedAll(e, bytes + "after", chunk);
+            QCOMPARE(out, answer);
+            QCOMPARE(e.screen().lineText(e.screen().screenTopId() + e.cursor().row).trimmed(), "after");
         }
     }
 

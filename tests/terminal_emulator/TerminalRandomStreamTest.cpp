@@ -111,8 +111,62 @@ QByteArray randomSequence(std::mt19937 &rng)
         "\x1b[",
         "\x1b]",
         "\x9b",
+        "\xc2\x9c",
+        "\x1bP$qm\x1b\\",
+        "\x1bP$qx\x07",
+        "\x1bP",
+        "\x1b_Gf=24;AAAA\x1b\\",
+        "\x1bX",
+        "\x1b[?7$p",
+        "\x1b[?$p",
+        "\x1b[99999999999999999999;1H",
     };
-    const unsigned kind = rng() % 8;
+    // Sequences whose repeats, alone or in pairs, are left out as changing nothing; and scrolls
+    // of a whole screen, whose repeats in pairs would add only blank lines to the scrollback and
+    // are left out too: those come alone here, since taken one byte at a time no pair is seen
+    // coming.
+    static const char *const folding[] = {
+        "\x1b#8",
+        "\x1b[2J",
+        "\x1b[J",
+        "\x1b[1K",
+        "\x1b[65535X",
+        "\x1b[65535@",
+        "\x1b[65535P",
+        "\x1b[65535I",
+        "\x1b[65535Z",
+        "\x1bH",
+        "\x1b[3g",
+        "\x1b[g",
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[?47h",
+        "\x1b[?47l",
+        "\x1b[?3h",
+        "\x1b[?3l",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b[!p",
+        "\x1b"
+        "c",
+        "\x1b[65535b",
+        "\x1b[2b",
+        "\x1bM",
+    };
+    static const char *const foldingAlone[] = {
+        "\x1b[65535S",
+        "\x1b[65535T",
+        "\x1b[65535L",
+        "\x1b[65535M",
+    };
+    const unsigned kind = rng() % 9;
+    if (kind == 8) {
+        if (rng() % 4 == 0)
+            return QByteArray(foldingAlone[rng() % std::size(foldingAlone)]).repeated(2 + int(rng() % 5));
+        const QByteArray first = folding[rng() % std::size(folding)];
+        const QByteArray pair = rng() % 2 ? first : first + folding[rng() % std::size(folding)];
+        return pair.repeated(2 + int(rng() % 5));
+    }
     if (kind < 4)
         return fixed[rng() % std::size(fixed)];
     if (kind < 6) {
@@ -215,7 +269,10 @@ private slots:
                 else if (action == 3)
                     e.setScrollbackLimit(int(rng() % 60));
                 const TerminalScreen &s = e.screen();
-                verifyRowsWellFormed(s, "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step));
+                const QByteArray where = "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step);
+                verifyRowsWellFormed(s, where);
+                QVERIFY2(e.cursor().row >= 0 && e.cursor().row < e.rows(), where);
+                QVERIFY2(e.cursor().col >= 0 && e.cursor().col < e.columns(), where);
                 if (QTest::currentTestFailed())
                     return;
                 if (rng() % 10 == 0) {

@@ -25,6 +25,8 @@ void setFlag(uint8_t &attrs, uint8_t flag, bool on)
 }
 
 constexpr int kOscLimit = 4096;
+// Longer than any device control string that is answered.
+constexpr int kDcsLimit = 16;
 // Runs of printable ASCII from this long on bypass the parser's per-character work.
 constexpr size_t kMinDirectRun = 8;
 // The parser keeps this many CSI parameters; more overrun its memory.
@@ -40,6 +42,12 @@ struct Utf8Sequence {
     Utf8Kind kind;
     size_t length;
 };
+
+// After ESC and intermediates, the parser takes these as after ESC alone: CSI, OSC and DCS.
+bool startsControlSequence(char c)
+{
+    return c == '[' || c == ']' || c == 'P';
+}
 
 // How long the character a lead byte starts is: 1 for a byte that starts none.
 size_t utf8SequenceLength(unsigned char lead)
@@ -113,6 +121,7 @@ struct TerminalEngineCallbacks {
     {
         TerminalEngine *e = self(user);
         e->m_glyphWidth = info->width;
+        e->m_lastGlyph = info->width > 0 && info->chars[1] == 0 ? char32_t(info->chars[0]) : 0;
         e->m_screen.putGlyph(info->chars, info->width, pos.row, pos.col);
         return 1;
     }
@@ -127,6 +136,7 @@ struct TerminalEngineCallbacks {
     }
     static int scrollrect(VTermRect rect, int downward, int rightward, void *user)
     {
+        ++self(user)->m_moves;
         if (rightward != 0)
             return 0;
         TerminalScreen &screen = self(user)->m_screen;
@@ -134,6 +144,7 @@ struct TerminalEngineCallbacks {
     }
     static int moverect(VTermRect dest, VTermRect src, void *user)
     {
+        ++self(user)->m_moves;
         self(user)->m_screen.moveRect(dest.start_row, dest.start_col, src.start_row, src.start_col,
                                       src.end_row - src.start_row, src.end_col - src.start_col);
         return 1;
@@ -286,6 +297,7 @@ void TerminalEngine::write(const char *bytes, size_t length)
 {
     // libvterm sizes a buffer on the stack by the length it is given: keep the pieces small.
     constexpr size_t kPiece = 4096;
+    m_written += length;
     for (size_t done = 0; done < length; done += kPiece)
         vterm_input_write(m_vt, bytes + done, std::min(kPiece, length - done));
 }
@@ -304,7 +316,7 @@ void TerminalEngine::flushTo(Chunk &chunk, size_t end)
     chunk.flushed = end;
 }
 
-void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
+void TerminalEngine::skipSequence(Chunk &chunk, size_t end, bool cancel)
 {
     if (chunk.sequenceStart >= 0)
         flushTo(chunk, size_t(chunk.sequenceStart));
@@ -313,7 +325,8 @@ void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
     chunk.flushed = end;
     chunk.sequenceStart = qsizetype(end);
     // The skipped sequence would have ended one the parser was still reading: cancel that.
-    write("\x18", 1);
+    if (cancel)
+        write("\x18", 1);
 }
 
 void TerminalEngine::scan(QByteArrayView bytes)
@@ -322,7 +335,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
         return;
     const char *data = bytes.data();
     const size_t size = size_t(bytes.size());
-    Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};
+    Chunk chunk{data, size, 0, m_held.isEmpty() ? 0 : -1};
+    m_repeatRunSeen = 0;
+    ++m_scans;
     size_t i = 0;
     if (m_skipText > 0) {
         // The rest of a character that cut a sequence in the last chunk.
@@ -393,8 +408,8 @@ void TerminalEngine::scan(QByteArrayView bytes)
                     ++end;
             }
             const size_t textEnd = wholeTextEnd(data, i, end);
-            if (!special && !lineDrawing && textEnd - i >= kMinDirectRun && !m_inControlString
-                && m_charsets.set[gl] == 'B' && m_charsets.via[gl] <= '+')
+            if (!special && !lineDrawing && textEnd - i >= kMinDirectRun && m_charsets.set[gl] == 'B'
+                && m_charsets.via[gl] <= '+')
                 putPlainRuns(chunk, i, textEnd);
             i = textEnd;
             if (i < end) {
@@ -434,7 +449,17 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_csi.reset();
                 break;
             case ']':
-                m_scanState = ScanState::Osc;
+            case 'P':
+            case 'X':
+            case '^':
+            case '_':
+                // A control string (OSC, DCS, SOS, PM, APC) is read here and never reaches the
+                // parser, which would print the text of the last three and stay inside the
+                // others while we write to it ourselves (a resize): what it takes of them is
+                // our own reading.
+                skipSequence(chunk, i);
+                m_stringKind = c == ']' ? StringKind::Osc : c == 'P' ? StringKind::Dcs : StringKind::Other;
+                m_scanState = ScanState::String;
                 m_scanBuffer.clear();
                 break;
             case 0x1b:
@@ -455,17 +480,6 @@ void TerminalEngine::scan(QByteArrayView bytes)
             case '#':
                 m_scanState = ScanState::Hash;
                 break;
-            case 'P':
-            case 'X':
-            case '^':
-            case '_':
-                // A control string (DCS, SOS, PM, APC), which the parser reads until ST: its
-                // text is never printed.
-                m_inControlString = true;
-                break;
-            case '\\':
-                m_inControlString = false;
-                break;
             case '7':
                 flushTo(chunk, i);
                 m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
@@ -475,14 +489,32 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
                 break;
             case 'c':
+            case 'H': {
+                const Fold fold{c == 'c' ? FoldFamily::Reset : FoldFamily::TabStop};
+                if (const auto next = dropRepeats(chunk, i, fold)) {
+                    i = *next;
+                    break;
+                }
+                const bool follows = followsRecorded(chunk);
+                QByteArray bytes = sequenceBytes(chunk, i);
+                flushTo(chunk, i - 1);
+                const CursorPlace before = cursorPlace();
                 flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
-                m_charsets = {};
-                m_insertMode = m_horizontalMargins = m_originModeUsed = m_inControlString = false;
-                m_savedCharsets[0] = m_savedCharsets[1] = {};
+                if (c == 'c') {
+                    m_charsets = {};
+                    m_insertMode = m_horizontalMargins = m_originModeUsed = false;
+                    m_insertModeKnown = true;
+                    m_savedCharsets[0] = m_savedCharsets[1] = {};
+                }
+                record(std::move(bytes), fold, follows, before);
                 break;
+            }
             case 'n':
             case 'o':
                 m_charsets.gl = c == 'n' ? 2 : 3;
+                break;
+            case 'M':
+                i = reverseIndexes(chunk, i);
                 break;
             default:
                 // Any other intermediate: the sequence goes on to its final byte.
@@ -493,6 +525,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
             break;
         }
         case ScanState::EscapeIntermediate: {
+            if (startsControlSequence(data[i])) {
+                m_scanState = ScanState::Escape;
+                break;
+            }
             const char c = data[i++];
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
@@ -503,6 +539,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
             break;
         }
         case ScanState::Charset: {
+            if (startsControlSequence(data[i])) {
+                m_scanState = ScanState::Escape;
+                break;
+            }
             const char c = data[i++];
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
@@ -518,7 +558,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
         }
         case ScanState::Hash:
             m_scanState = ScanState::Ground;
-            if (data[i] >= 0x20 && data[i] <= 0x2f) {
+            if (startsControlSequence(data[i])) {
+                m_scanState = ScanState::Escape;
+            } else if (data[i] >= 0x20 && data[i] <= 0x2f) {
                 m_scanState = ScanState::EscapeIntermediate;
                 ++i;
             } else if (data[i] == 0x1b) {
@@ -530,10 +572,32 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 skipSequence(chunk, ++i);
             } else if (data[i++] == '8') {
                 // DECALN fills the screen with glyphs that are not what REP repeats.
-                flushTo(chunk, i - 1);
-                const int glyphWidth = m_glyphWidth;
-                flushTo(chunk, i);
-                m_glyphWidth = glyphWidth;
+                const Fold fold{FoldFamily::Erase};
+                if (const auto next = dropRepeats(chunk, i, fold)) {
+                    i = *next;
+                    break;
+                }
+                const bool follows = followsRecorded(chunk);
+                QByteArray bytes = sequenceBytes(chunk, i);
+                if (chunk.sequenceStart >= 0)
+                    flushTo(chunk, size_t(chunk.sequenceStart));
+                const CursorPlace before = cursorPlace();
+                const std::optional<Written> written = writtenSinceWipe(chunk, bytes);
+                // Filled here rather than by the parser, a glyph at a time: the same cells (half
+                // a row on a double-width one), the cursor and the margins left as they are.
+                skipSequence(chunk, i);
+                if (written) {
+                    for (int row = written->top; row <= written->bottom; ++row)
+                        m_screen.fillRow(row, row == written->bottom ? written->right : columns(), U'E',
+                                         row == written->top ? written->left : 0);
+                } else {
+                    for (int row = 0; row < rows(); ++row) {
+                        const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+                        m_screen.fillRow(row, info && info->doublewidth ? columns() / 2 : columns(), U'E');
+                    }
+                }
+                m_wipe = {bytes, m_scans, i, before, m_moves};
+                record(std::move(bytes), fold, follows, before);
             }
             break;
         case ScanState::Csi: {
@@ -544,14 +608,20 @@ void TerminalEngine::scan(QByteArrayView bytes)
                     m_csi.params[m_csi.length++] = char(c);
                 if (c == ';' || c == ':')
                     ++m_csi.separators;
+                // The parser adds digits up without bounds: numbers that long are cut.
+                m_csi.digits = c <= '9' ? m_csi.digits + 1 : 0;
+                m_csi.longNumber = m_csi.longNumber || m_csi.digits >= 5;
             } else if (c >= 0x20 && c <= 0x2f) {
                 m_csi.intermediate = char(c);
+                if (m_csi.intermediateCount < int(sizeof m_csi.intermediates))
+                    m_csi.intermediates[m_csi.intermediateCount] = char(c);
+                ++m_csi.intermediateCount;
             } else if (c >= 0x40 && c <= 0x7e) {
                 m_scanState = ScanState::Ground;
                 if (m_csi.dropping)
                     skipSequence(chunk, i);
                 else
-                    csiComplete(chunk, char(c), i);
+                    i = csiComplete(chunk, char(c), i);
                 break;
             } else if (c == 0x1b || c == 0x18 || c == 0x1a) {
                 // Cancelled, or cut short by the next sequence.
@@ -570,34 +640,43 @@ void TerminalEngine::scan(QByteArrayView bytes)
             }
             break;
         }
-        case ScanState::Osc: {
+        case ScanState::String: {
+            // Its bytes are dropped as they come; C0 controls in it are carried out, as the
+            // parser does.
             const size_t start = i;
-            while (i < size && data[i] != 0x07 && data[i] != 0x1b && data[i] != 0x18 && data[i] != 0x1a)
+            while (i < size && (uchar(data[i]) >= 0x20 || data[i] == 0x7f))
                 ++i;
-            if (m_scanBuffer.size() <= kOscLimit)
-                m_scanBuffer.append(data + start, qsizetype(std::min<size_t>(i - start, kOscLimit + 1)));
+            const qsizetype limit = m_stringKind == StringKind::Osc ? kOscLimit : kDcsLimit;
+            if (m_stringKind != StringKind::Other && m_scanBuffer.size() <= limit)
+                m_scanBuffer.append(data + start, qsizetype(std::min<size_t>(i - start, size_t(limit) + 1)));
+            chunk.flushed = i;
             if (i == size)
                 break;
             const char c = data[i++];
             if (c == 0x07) {
-                flushTo(chunk, i);
-                oscComplete();
+                chunk.flushed = i;
+                stringComplete();
                 m_scanState = ScanState::Ground;
             } else if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
-                m_scanState = ScanState::OscEscape;
-            } else {
+                m_scanState = ScanState::StringEscape;
+            } else if (c == 0x18 || c == 0x1a) {
+                chunk.flushed = i;
                 m_scanState = ScanState::Ground;
+            } else {
+                if (c == 0x0e || c == 0x0f)
+                    m_charsets.gl = c == 0x0e ? 1 : 0;
+                flushTo(chunk, i);
             }
             break;
         }
-        case ScanState::OscEscape:
+        case ScanState::StringEscape:
             if (data[i] == '\\') {
-                ++i;
-                flushTo(chunk, i);
-                oscComplete();
+                skipSequence(chunk, ++i, false);
+                stringComplete();
                 m_scanState = ScanState::Ground;
             } else {
+                // Any other escape sequence ends the string unfinished and goes on by itself.
                 m_scanState = ScanState::Escape;
             }
             break;
@@ -605,7 +684,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
     }
     switch (m_scanState) {
     case ScanState::Escape:
-    case ScanState::OscEscape:
+    case ScanState::EscapeIntermediate:
+    case ScanState::Charset:
+    case ScanState::Hash:
+    case ScanState::StringEscape:
     case ScanState::Csi:
         if (m_csi.dropping && m_scanState == ScanState::Csi) {
             skipSequence(chunk, size);
@@ -642,7 +724,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
     // next wrap refer to); the cells between go straight into the screen when they fit on
     // the cursor's row and nothing but overwriting happens there.
     flushTo(chunk, start + 1);
-    if (m_insertMode || m_horizontalMargins || m_originModeUsed)
+    if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
@@ -652,6 +734,12 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
     const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
     if (info && (info->doublewidth || info->doubleheight))
         return;
+    // In insert mode the rest of the row moves right once for all of them, as the parser
+    // moves it for each (whatever the scrolling margins, unlike ICH).
+    if (m_insertMode) {
+        m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
+        m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
+    }
     uint32_t chars[2] = {0, 0};
     const char *text = chunk.data + start + 1;
     for (int k = 0; k < count; ++k) {
@@ -671,32 +759,72 @@ void TerminalEngine::trackModes(QByteArrayView params, char final)
     const bool isPrivate = params.startsWith('?');
     if (!params.isEmpty() && params.front() >= '<' && !isPrivate)
         return;
+    bool first = true;
     for (const QByteArray &part : (isPrivate ? params.sliced(1) : params).toByteArray().split(';')) {
         // The parser reads a parameter's leading number and skips its ':' sub-parameters.
         int mode = 0;
+        qsizetype digits = 0;
         for (char c : part) {
             if (c < '0' || c > '9')
                 break;
             mode = std::min(mode * 10 + (c - '0'), kMaxRepeat);
+            ++digits;
         }
         // A mode counts as set when any parameter names it, and as reset only when it is the
         // one parameter: the parser may take fewer of them than were given.
         const bool only = part.size() == params.size() - (isPrivate ? 1 : 0);
-        if (!isPrivate && mode == 4 && (set || only))
+        if (!isPrivate && mode == 4 && digits > 0) {
+            // Insert mode is known exactly: the parser takes the first parameter, when it is a
+            // plain number. Named anywhere else it leaves the mode unknown.
+            const bool plain = digits == part.size() || part[digits] == ':';
             m_insertMode = set;
-        else if (isPrivate && mode == 69 && (set || only))
+            m_insertModeKnown = first && plain;
+        } else if (isPrivate && mode == 69 && (set || only))
             m_horizontalMargins = set;
         else if (isPrivate && mode == 6 && set)
             m_originModeUsed = true;
+        first = false;
     }
 }
 
-void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
+size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
 {
+    clampParameters(final);
     const QByteArrayView params = m_csi.paramText();
+    const bool isPrivate = !params.isEmpty() && params.front() >= '<';
+    if (m_csi.intermediate == 0 && !isPrivate && final == 'b')
+        return repeatComplete(chunk, end, params);
+    const Fold fold = csiFold(params, final);
+    if (const auto next = dropRepeats(chunk, end, fold)) {
+        // What a repeated ?1049h does besides: the alternate screen's cursor is saved again.
+        if (fold.family == FoldFamily::Mode && fold.key == 1049 * 2 + 1 && final == 'h')
+            m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
+        return *next;
+    }
+    const bool follows = followsRecorded(chunk);
+    QByteArray bytes;
+    CursorPlace before;
+    if (fold.family != FoldFamily::None) {
+        bytes = sequenceBytes(chunk, end);
+        if (chunk.sequenceStart >= 0)
+            flushTo(chunk, size_t(chunk.sequenceStart));
+        before = cursorPlace();
+    }
+    const bool wipe = m_csi.intermediateCount == 0 && final == 'J' && params == "2";
+    if (wipe) {
+        if (const std::optional<Written> written = writtenSinceWipe(chunk, bytes)) {
+            skipSequence(chunk, end, false);
+            for (int row = written->top; row <= written->bottom; ++row)
+                m_screen.erase(row, row + 1, row == written->top ? written->left : 0,
+                               row == written->bottom ? written->right : columns());
+            m_wipe = {bytes, m_scans, end, before, m_moves};
+            record(std::move(bytes), fold, follows, before);
+            return end;
+        }
+    }
+
     if (m_csi.intermediate == 0 && (final == 'h' || final == 'l'))
         trackModes(params, final);
-    const bool isPrivate = !params.isEmpty() && params.front() >= '<';
     auto privateModes = [&] {
         std::vector<int> modes;
         if (params.startsWith('?'))
@@ -707,22 +835,10 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
     };
     if (m_csi.intermediate == 0 && !isPrivate) {
         if (final == 'm') {
-            selectGraphicRendition(chunk, params, end);
+            selectGraphicRendition(chunk, params, end, final);
         } else if (final == 'J' && params == "3") {
-            flushTo(chunk, end);
+            passSequence(chunk, end, final);
             m_screen.clearScrollback();
-        } else if (final == 'b') {
-            // REP: the parser loops for ever with nothing (or a zero-width glyph) to repeat.
-            skipSequence(chunk, end);
-            if (m_glyphWidth > 0) {
-                int count = 0;
-                for (char c : params) {
-                    if (c < '0' || c > '9')
-                        break;
-                    count = std::min(count * 10 + (c - '0'), kMaxRepeat);
-                }
-                write("\x1b[" + QByteArray::number(std::max(count, 1)) + "b");
-            }
         } else if ((final == 's' || final == 'u') && params.isEmpty()) {
             // SCOSC and SCORC, which this parser lacks: the same as DECSC and DECRC.
             skipSequence(chunk, end);
@@ -736,33 +852,417 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
                 restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
         }
     } else if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty()) {
-        flushTo(chunk, end); // the soft reset clears the pen
+        passSequence(chunk, end, final); // the soft reset clears the pen
         m_charsets = {};
     } else if (m_csi.intermediate == 0 && (final == 'h' || final == 'l')) {
         const std::vector<int> modes = privateModes();
-        if (modes.empty())
-            return;
-        const bool set = final == 'h';
-        // Saving with the cursor belongs to the screen shown before the switch.
-        flushTo(chunk, chunk.sequenceStart >= 0 ? size_t(chunk.sequenceStart) : chunk.flushed);
-        const bool alternateBefore = m_screen.isAlternateScreen();
-        flushTo(chunk, end);
-        for (int mode : modes) {
-            if (mode == 3) {
-                // DECCOLM: the width stays, but the screen is cleared as the switch would.
-                write("\x1b[r\x1b[H\x1b[2J");
-            } else if ((mode == 1048 || mode == 1049) && set) {
-                m_savedCharsets[alternateBefore] = m_charsets;
-            } else if ((mode == 1048 || mode == 1049) && !set) {
-                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
+        if (!modes.empty()) {
+            const bool set = final == 'h';
+            // Saving with the cursor belongs to the screen shown before the switch.
+            if (chunk.sequenceStart >= 0)
+                flushTo(chunk, size_t(chunk.sequenceStart));
+            const bool alternateBefore = m_screen.isAlternateScreen();
+            passSequence(chunk, end, final);
+            for (int mode : modes) {
+                if (mode == 3) {
+                    // DECCOLM: the width stays, but the screen is cleared as the switch would.
+                    write("\x1b[r\x1b[H\x1b[2J");
+                } else if ((mode == 1048 || mode == 1049) && set) {
+                    m_savedCharsets[alternateBefore] = m_charsets;
+                } else if ((mode == 1048 || mode == 1049) && !set) {
+                    restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
+                }
             }
         }
     }
+    if (m_csi.rewritten || fold.family != FoldFamily::None)
+        passSequence(chunk, end, final);
+    if (wipe)
+        m_wipe = {bytes, m_scans, end, before, m_moves};
+    if (fold.family != FoldFamily::None)
+        record(std::move(bytes), fold, follows, before);
+    return end;
+}
+
+std::optional<TerminalEngine::Written> TerminalEngine::writtenSinceWipe(const Chunk &chunk,
+                                                                        const QByteArray &bytes) const
+{
+    if (m_wipe.scan != m_scans || m_wipe.bytes != bytes || m_wipe.moves != m_moves || chunk.sequenceStart < 0
+        || size_t(chunk.sequenceStart) < m_wipe.end)
+        return std::nullopt;
+    // Printable ASCII only: each character one cell, and nothing else done.
+    const char *const text = chunk.data + m_wipe.end;
+    const qsizetype length = chunk.sequenceStart - qsizetype(m_wipe.end);
+    if (!std::all_of(text, text + length, [](char c) { return c >= 0x20 && c < 0x7f; }))
+        return std::nullopt;
+    // Nothing scrolled: then the text went on from where the cursor stood, wrapping at the
+    // edge, and the cursor is where that ends (else the text went some other way).
+    const CursorPlace from = m_wipe.cursor;
+    if (m_insertMode || !m_insertModeKnown || m_horizontalMargins || from.row < 0 || from.col < 0
+        || from.row >= rows() || from.col >= columns())
+        return std::nullopt;
+    Written written{from.row, from.col, from.row, from.col};
+    CursorPlace at = from;
+    for (qsizetype k = 0; k < length; ++k) {
+        if (at.atMargin) {
+            if (at.row + 1 >= rows())
+                return std::nullopt;
+            at = {at.row + 1, 0, false};
+        }
+        written.bottom = at.row;
+        written.right = at.col + 1;
+        if (at.col == columns() - 1)
+            at.atMargin = true;
+        else
+            ++at.col;
+    }
+    if (cursorPlace() != at)
+        return std::nullopt;
+    for (int row = written.top; row <= written.bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return std::nullopt;
+    return written;
+}
+
+// Every number past xterm's largest becomes that (the parser adds up digits without bounds),
+// and a mode request without its mode asks for mode 0 (the parser would answer for a
+// number it makes up).
+void TerminalEngine::clampParameters(char final)
+{
+    QByteArray params;
+    if (m_csi.longNumber) {
+        const char *p = m_csi.params;
+        const char *const last = p + m_csi.length;
+        while (p < last) {
+            if (*p < '0' || *p > '9') {
+                params += *p++;
+                continue;
+            }
+            const char *start = p;
+            int value = 0;
+            while (p < last && *p >= '0' && *p <= '9')
+                value = std::min(value * 10 + (*p++ - '0'), kMaxRepeat + 1);
+            if (value > kMaxRepeat) {
+                params += QByteArray::number(kMaxRepeat);
+                m_csi.rewritten = true;
+            } else {
+                params.append(start, p - start);
+            }
+        }
+    }
+    if (final == 'p' && m_csi.intermediate == '$' && m_csi.intermediateCount == 1) {
+        const QByteArrayView current = m_csi.rewritten ? QByteArrayView(params) : m_csi.paramText();
+        const qsizetype at = current.startsWith('?') ? 1 : 0;
+        if (current.size() == at || current[at] == ';' || current[at] == ':') {
+            params = current.first(at).toByteArray() + '0' + current.sliced(at).toByteArray();
+            m_csi.rewritten = true;
+        }
+    }
+    if (final == 's' && m_csi.intermediateCount == 0) {
+        // Left and right margins (DECSLRM): the parser takes a left one past the screen's
+        // edge, and then puts the cursor there. Such a pair resets them, as a reversed one does.
+        const QByteArrayView current = m_csi.rewritten ? QByteArrayView(params) : m_csi.paramText();
+        int bounds[2] = {0, 0};
+        int index = 0;
+        for (qsizetype k = 0; k < current.size() && index < 2; ++k) {
+            if (current[k] == ';')
+                ++index;
+            else if (current[k] >= '0' && current[k] <= '9')
+                bounds[index] = std::min(bounds[index] * 10 + (current[k] - '0'), kMaxRepeat);
+        }
+        const int left = std::max(bounds[0], 1);
+        const int right = bounds[1] > 0 ? bounds[1] : columns();
+        if (!current.isEmpty() && current.front() < '<' && (left > columns() || left > right)) {
+            params = "1;" + QByteArray::number(columns());
+            m_csi.rewritten = true;
+        }
+    }
+    if (!m_csi.rewritten)
+        return;
+    if (params.size() > kMaxCsiBytes) {
+        // Only a mode request can grow, by one digit: the sequence is dropped instead.
+        m_csi.rewritten = false;
+        m_csi.dropping = true;
+        return;
+    }
+    std::memcpy(m_csi.params, params.constData(), size_t(params.size()));
+    m_csi.length = int(params.size());
+}
+
+// Hands the CSI that ends at `end` to the parser, the bytes before it first; once.
+void TerminalEngine::passSequence(Chunk &chunk, size_t end, char final)
+{
+    if (!m_csi.rewritten) {
+        flushTo(chunk, end);
+        return;
+    }
+    m_csi.rewritten = false;
+    const QByteArray original = sequenceBytes(chunk, end);
+    skipSequence(chunk, end, false);
+    if (m_csi.dropping || m_csi.intermediateCount > int(sizeof m_csi.intermediates)) {
+        write("\x18", 1);
+        return;
+    }
+    // The controls met inside it were carried out before it.
+    QByteArray rewritten;
+    for (qsizetype k = 1; k < original.size(); ++k)
+        if (uchar(original[k]) < 0x20 || original[k] == 0x7f)
+            rewritten += original[k];
+    rewritten += "\x1b[";
+    rewritten.append(m_csi.params, m_csi.length);
+    rewritten.append(m_csi.intermediates, m_csi.intermediateCount);
+    rewritten += final;
+    write(rewritten);
+}
+
+TerminalEngine::Fold TerminalEngine::csiFold(QByteArrayView params, char final) const
+{
+    if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty() && m_csi.intermediateCount == 1)
+        return {FoldFamily::Reset};
+    if (m_csi.intermediateCount != 0)
+        return {};
+    const bool isPrivate = params.startsWith('?');
+    if (!params.isEmpty() && params.front() >= '<' && !isPrivate)
+        return {};
+    const QByteArrayView plain = isPrivate ? params.sliced(1) : params;
+    if (final == 'J' || final == 'K')
+        return {FoldFamily::Erase};
+    if (final == 'h' || final == 'l') {
+        // One mode: the parser takes only the first of several.
+        if (plain.isEmpty() || plain.contains(';') || plain.contains(':'))
+            return {};
+        return {FoldFamily::Mode, plain.toInt() * 2 + int(isPrivate)};
+    }
+    if (isPrivate)
+        return {};
+    int count = 0;
+    for (char c : params) {
+        if (c < '0' || c > '9')
+            break;
+        count = std::min(count * 10 + (c - '0'), kMaxRepeat);
+    }
+    switch (final) {
+    case 'X':
+        return {FoldFamily::Erase};
+    case 'S':
+    case 'T':
+    case 'L':
+    case 'M':
+        return count >= rows() ? Fold{FoldFamily::Scroll} : Fold{};
+    case '@':
+    case 'P':
+        return count >= columns() ? Fold{FoldFamily::Shift} : Fold{};
+    case 'I':
+    case 'Z':
+        return count >= columns() ? Fold{FoldFamily::TabMove} : Fold{};
+    case 'g':
+        return {FoldFamily::TabStop};
+    default:
+        return {};
+    }
+}
+
+QByteArray TerminalEngine::sequenceBytes(const Chunk &chunk, size_t end) const
+{
+    if (chunk.sequenceStart >= 0)
+        return QByteArray(chunk.data + chunk.sequenceStart, qsizetype(end) - chunk.sequenceStart);
+    return m_held + QByteArray(chunk.data, qsizetype(end));
+}
+
+bool TerminalEngine::followsRecorded(const Chunk &chunk) const
+{
+    // Held bytes before a sequence that starts in this chunk are an abandoned one's, still to
+    // go to the parser.
+    return m_written == m_recordedAt
+        && (chunk.sequenceStart >= 0 ? chunk.flushed == size_t(chunk.sequenceStart) && m_held.isEmpty()
+                                     : chunk.flushed == 0);
+}
+
+std::optional<size_t> TerminalEngine::dropRepeats(Chunk &chunk, size_t end, Fold fold)
+{
+    if (fold.family == FoldFamily::None || !followsRecorded(chunk))
+        return std::nullopt;
+    const Recorded &last = m_recorded[0];
+    const Recorded &before = m_recorded[1];
+    const QByteArray bytes = sequenceBytes(chunk, end);
+    auto at = [&](size_t p, const QByteArray &b) {
+        return chunk.size - p >= size_t(b.size()) && std::memcmp(chunk.data + p, b.constData(), size_t(b.size())) == 0;
+    };
+    size_t next = end;
+    if (bytes == last.bytes) {
+        while (at(next, bytes))
+            next += size_t(bytes.size());
+    } else if (bytes == before.bytes && before.fold.family == last.fold.family && before.fold.key == last.fold.key
+               && before.before == cursorPlace() && at(end, last.bytes)) {
+        next += size_t(last.bytes.size());
+        while (at(next, before.bytes) && at(next + size_t(before.bytes.size()), last.bytes))
+            next += size_t(before.bytes.size() + last.bytes.size());
+    } else {
+        return std::nullopt;
+    }
+    skipSequence(chunk, next, false);
+    return next;
+}
+
+// After the sequence was carried out.
+void TerminalEngine::record(QByteArray bytes, Fold fold, bool follows, CursorPlace before)
+{
+    // One with controls inside would leave them out when dropped.
+    const bool clean =
+        std::none_of(bytes.begin() + 1, bytes.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
+    m_recorded[1] = follows && clean ? std::move(m_recorded[0]) : Recorded{};
+    m_recorded[0] = clean ? Recorded{std::move(bytes), fold, before} : Recorded{};
+    m_recordedAt = m_written;
+}
+
+TerminalEngine::CursorPlace TerminalEngine::cursorPlace() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    return {pos.row, pos.col, m_screen.cursorAtMargin({pos.row, pos.col})};
+}
+
+// REP. The parser repeats its last glyph up to the right edge and no further (a count past the
+// row's width does what the width does), one at a time, and loops for ever with nothing (or
+// a zero-width glyph) to repeat.
+size_t TerminalEngine::repeatComplete(Chunk &chunk, size_t end, QByteArrayView params)
+{
+    int count = 0;
+    for (char c : params) {
+        if (c < '0' || c > '9')
+            break;
+        count = std::min(count * 10 + (c - '0'), kMaxRepeat);
+    }
+    count = std::clamp(count, 1, columns());
+    const QByteArray request = sequenceBytes(chunk, end);
+    skipSequence(chunk, end);
+    if (m_glyphWidth == 0)
+        return end;
+    repeatGlyph(count);
+    // The bytes that print that glyph again, when there are such.
+    QByteArray glyph;
+    const int gl = m_charsets.gl;
+    if (m_lastGlyph >= 0xa0
+        || (m_lastGlyph >= 0x20 && m_lastGlyph < 0x7f && m_charsets.set[gl] == 'B' && m_charsets.via[gl] <= '+'))
+        glyph = QString::fromUcs4(&m_lastGlyph, 1).toUtf8();
+    const bool clean =
+        std::none_of(request.begin() + 1, request.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
+    // (Between left and right margins it goes on past the right one; on a double-width row
+    // its edge is elsewhere.)
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
+    if (count < columns() || !clean || m_horizontalMargins || !info || info->doublewidth || info->doubleheight)
+        return end;
+    // The row is full up to its edge. The request again right after does nothing more; after
+    // one more of the same character it fills the next row. Of a run of those, the rows that
+    // scroll off the screen again would only go to the scrollback: the run is cut short.
+    auto at = [&](size_t p, QByteArrayView bytes) {
+        return chunk.size - p >= size_t(bytes.size())
+            && std::memcmp(chunk.data + p, bytes.data(), size_t(bytes.size())) == 0;
+    };
+    size_t next = end;
+    while (at(next, request))
+        next += size_t(request.size());
+    // A run found too short to cut is not looked through again at each of its requests.
+    if (next < m_repeatRunSeen) {
+        skipSequence(chunk, next, false);
+        return next;
+    }
+    std::vector<size_t> rowStarts;
+    for (size_t p = next; !glyph.isEmpty() && at(p, glyph) && at(p + size_t(glyph.size()), request);) {
+        rowStarts.push_back(p);
+        for (p += size_t(glyph.size() + request.size()); at(p, request);)
+            p += size_t(request.size());
+    }
+    // Enough to reach the bottom and then to scroll the whole screen.
+    const size_t kept = size_t(2 * rows() - 1 - std::clamp(pos.row, 0, rows() - 1));
+    if (rowStarts.size() > kept)
+        next = rowStarts[rowStarts.size() - kept];
+    else if (!rowStarts.empty())
+        m_repeatRunSeen = rowStarts.back() + 1;
+    skipSequence(chunk, next, false);
+    return next;
+}
+
+// The last glyph `count` times from the cursor, as far as the right edge. When text only
+// overwrites cells there, the cells go straight into the screen: the parser moves the cursor
+// and prints the last one (which decides whether a wrap is pending).
+void TerminalEngine::repeatGlyph(int count)
+{
+    constexpr int kByParser = 8;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    const int width = m_glyphWidth;
+    // It stops once the cursor reaches the edge: the last of them may stick out.
+    const int glyphs = width == 1 || width == 2 ? std::min(count, (columns() - pos.col + width - 1) / width) : 0;
+    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
+    if (glyphs <= kByParser || m_lastGlyph == 0 || m_horizontalMargins || m_originModeUsed || pos.row < 0
+        || pos.row >= rows() || pos.col < 0 || m_screen.cursorAtMargin({pos.row, pos.col})
+        || (info && (info->doublewidth || info->doubleheight))) {
+        write("\x1b[" + QByteArray::number(count) + 'b');
+        return;
+    }
+    m_screen.fillCells(pos.row, pos.col, glyphs - 1, m_lastGlyph, width);
+    write("\x1b[" + QByteArray::number((glyphs - 1) * width) + "C\x1b[b");
+}
+
+// Reverse index (RI) again and again: the cursor goes up to the top margin, and from there
+// each scrolls the region down a row, which the parser does by moving all its rows' sizes.
+// A run of them goes as one move up and one scroll.
+size_t TerminalEngine::reverseIndexes(Chunk &chunk, size_t end)
+{
+    qint64 count = 1;
+    size_t next = end;
+    while (chunk.size - next >= 2 && chunk.data[next] == 0x1b && chunk.data[next + 1] == 'M')
+        ++count, next += 2;
+    if (count == 1 || m_horizontalMargins || m_originModeUsed)
+        return end;
+    // Where the cursor is once the parser has what came before.
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    const QByteArray margins = ask("\x1bP$qr\x1b\\");
+    const qsizetype at = margins.indexOf("1$r");
+    const qsizetype semicolon = margins.indexOf(';', at);
+    const qsizetype stop = margins.indexOf('r', semicolon);
+    if (at < 0 || semicolon < 0 || stop < 0)
+        return end;
+    const int top = margins.sliced(at + 3, semicolon - at - 3).toInt() - 1;
+    const int bottom = margins.sliced(semicolon + 1, stop - semicolon - 1).toInt() - 1;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row > bottom)
+        return end; // below the region: rare, and taken one at a time
+    // A move up keeps the cursor inside a double-width row, where RI does not.
+    for (int row = 0; row <= bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return end;
+    skipSequence(chunk, next);
+    const qint64 up = pos.row >= top ? pos.row - top : pos.row;
+    QByteArray moves;
+    if (std::min(count, up) > 0)
+        moves += "\x1b[" + QByteArray::number(std::min(count, up)) + 'A';
+    if (pos.row >= top && count > up)
+        moves += "\x1b[" + QByteArray::number(std::min<qint64>(count - up, bottom - top + 1)) + 'T';
+    write(moves);
+    return next;
+}
+
+// The parser's answers to `requests`, kept from the child.
+QByteArray TerminalEngine::ask(QByteArrayView requests)
+{
+    m_capturing = true;
+    m_captured.clear();
+    write(requests);
+    m_capturing = false;
+    return std::exchange(m_captured, {});
 }
 
 // Faint and concealed, which the parser does not report: read from the SGR parameters and
 // put into the pen once the parser has taken everything before them.
-void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end)
+void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end, char final)
 {
     constexpr uint8_t ours = TerminalAttr::Faint | TerminalAttr::Conceal;
     const uint8_t before = m_screen.pen().attrs & ours;
@@ -813,7 +1313,7 @@ void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params,
     }
     if (attrs == before)
         return;
-    flushTo(chunk, end);
+    passSequence(chunk, end, final);
     TerminalPen pen = m_screen.pen();
     pen.attrs = uint8_t((pen.attrs & ~ours) | attrs);
     m_screen.setPen(pen);
@@ -846,10 +1346,39 @@ void TerminalEngine::restoreSavedState(const Charsets &charsets)
     }
 }
 
+void TerminalEngine::stringComplete()
+{
+    if (m_stringKind == StringKind::Osc)
+        oscComplete();
+    else if (m_stringKind == StringKind::Dcs)
+        dcsComplete();
+    m_scanBuffer.clear();
+}
+
+// A status request (DECRQSS) is the one control string the parser answers. It gets the
+// requests it answers well; any other gets the answer for an unknown setting from us (the
+// parser formats that one from an invalid pointer). Other strings go unanswered, as before.
+void TerminalEngine::dcsComplete()
+{
+    const QByteArrayView dcs = m_scanBuffer;
+    if (!dcs.startsWith("$q"))
+        return;
+    const QByteArrayView setting = dcs.sliced(2);
+    if (setting == "m" || setting == "r" || setting == "s" || setting == " q" || setting == "\"q") {
+        write("\x1bP$q" + setting.toByteArray() + "\x1b\\");
+        return;
+    }
+    // The answer's controls as the parser writes them: 7-bit, or 8-bit after S8C1T.
+    const bool eightBit = ask("\x1b[5n").startsWith('\x9b');
+    if (m_output)
+        m_output(eightBit ? QByteArrayView("\x90"
+                                           "0$r\x9c")
+                          : QByteArrayView("\x1bP0$r\x1b\\"));
+}
+
 void TerminalEngine::oscComplete()
 {
     const QByteArray osc = m_scanBuffer;
-    m_scanBuffer.clear();
     if (osc.size() > kOscLimit)
         return;
     const qsizetype semicolon = osc.indexOf(';');
@@ -935,6 +1464,9 @@ void TerminalEngine::reset()
     m_skipText = 0;
     m_charsets = {};
     m_savedCharsets[0] = m_savedCharsets[1] = {};
+    m_recorded[0] = m_recorded[1] = {};
+    m_insertMode = m_horizontalMargins = m_originModeUsed = false;
+    m_insertModeKnown = true;
     vterm_state_reset(m_state, 1);
     emitPending();
 }

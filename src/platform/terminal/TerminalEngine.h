@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct VTerm;
 struct VTermState;
@@ -118,7 +119,9 @@ private:
     void write(const char *bytes, size_t length);
     void write(QByteArrayView bytes) { write(bytes.data(), size_t(bytes.size())); }
     void scan(QByteArrayView bytes);
+    void stringComplete();
     void oscComplete();
+    void dcsComplete();
     void emitPending();
 
     VTerm *m_vt = nullptr;
@@ -133,19 +136,33 @@ private:
     QByteArray m_captured;
 
     // Our own reading of the escape sequences the parser splits at chunk borders, ignores or
-    // cannot take: OSC strings, "erase scrollback" (CSI 3 J), sequences with more parameters
-    // than it holds, repeats (REP) with nothing to repeat, the character sets that DECSC and
-    // DECRC keep with the cursor, and DECCOLM.
-    enum class ScanState { Ground, Escape, EscapeIntermediate, Charset, Hash, Csi, Osc, OscEscape };
+    // cannot take: control strings (a CSI, OSC or DCS also after escape intermediates, as the
+    // parser reads them), status requests it answers from an invalid pointer, numbers it adds
+    // up past their type, "erase scrollback" (CSI 3 J), sequences with more parameters than it
+    // holds, repeats (REP) with nothing to repeat, the character sets that DECSC and DECRC keep
+    // with the cursor, and DECCOLM; and repeats of sequences that change nothing again.
+    enum class ScanState { Ground, Escape, EscapeIntermediate, Charset, Hash, Csi, String, StringEscape };
+    // The control strings: operating system commands, device control strings, and the
+    // others (SOS, PM, APC), which nobody answers.
+    enum class StringKind { Osc, Dcs, Other };
     static constexpr int kMaxCsiBytes = 256;
     struct CsiScan {
         char params[kMaxCsiBytes];
         int length = 0;
         int separators = 0;
-        int bytes = 2; // the whole sequence so far, ESC [ included
-        char intermediate = 0;
+        int bytes = 2;         // the whole sequence so far, ESC [ included
+        char intermediate = 0; // the last one
+        char intermediates[4];
+        int intermediateCount = 0;
+        int digits = 0;          // of the number being read
+        bool longNumber = false; // one of five digits or more
+        bool rewritten = false;  // the parameters were changed and the sequence goes in its new form
         bool dropping = false;
-        void reset() { length = separators = 0, bytes = 2, intermediate = 0, dropping = false; }
+        void reset()
+        {
+            length = separators = digits = intermediateCount = 0, bytes = 2, intermediate = 0;
+            longNumber = rewritten = dropping = false;
+        }
         QByteArrayView paramText() const { return QByteArrayView(params, length); }
     };
     // Designated sets G0-G3 (the designating intermediate and final byte of each) and the set
@@ -159,21 +176,83 @@ private:
     // being read began (-1: in m_held).
     struct Chunk {
         const char *data;
+        size_t size;
         size_t flushed = 0;
         qsizetype sequenceStart = 0;
     };
     void flushTo(Chunk &chunk, size_t end);
-    void skipSequence(Chunk &chunk, size_t end);
-    void csiComplete(Chunk &chunk, char final, size_t end);
+    void skipSequence(Chunk &chunk, size_t end, bool cancel = true);
+    // Completes the CSI that ends at `end`; returns where reading goes on.
+    size_t csiComplete(Chunk &chunk, char final, size_t end);
+    void clampParameters(char final);
+    void passSequence(Chunk &chunk, size_t end, char final);
+    size_t repeatComplete(Chunk &chunk, size_t end, QByteArrayView params);
+    void repeatGlyph(int count);
+    size_t reverseIndexes(Chunk &chunk, size_t end);
+    QByteArray ask(QByteArrayView requests);
+
+    // Sequences whose work grows with the screen rather than with their bytes, and which leave
+    // everything as it was when they come again right after themselves, or right after the
+    // same pair of their family. Such repeats are dropped: the cost of a stream of them is the
+    // cost of one. (Scrolls count as such once they move a whole screen: a repeat would add
+    // only blank lines to the scrollback.)
+    enum class FoldFamily : uint8_t { None, Erase, Scroll, Shift, TabMove, TabStop, Mode, Reset };
+    struct Fold {
+        FoldFamily family = FoldFamily::None;
+        int key = 0; // a mode's number: pairs are of one mode
+    };
+    // Where the cursor was before a recorded sequence: a pair folds only when it brought the
+    // cursor back (bringing back a saved cursor may move it onto the screen, for one).
+    struct CursorPlace {
+        int row = -1;
+        int col = -1;
+        bool atMargin = false;
+        bool operator==(const CursorPlace &) const = default;
+    };
+    struct Recorded {
+        QByteArray bytes;
+        Fold fold;
+        CursorPlace before;
+    };
+    CursorPlace cursorPlace() const;
+    Fold csiFold(QByteArrayView params, char final) const;
+    QByteArray sequenceBytes(const Chunk &chunk, size_t end) const;
+    bool followsRecorded(const Chunk &chunk) const;
+    // When the sequence ending at `end` repeats what was just done, drops it and the repeats
+    // after it and returns where reading goes on.
+    std::optional<size_t> dropRepeats(Chunk &chunk, size_t end, Fold fold);
+    void record(QByteArray bytes, Fold fold, bool follows, CursorPlace before);
+
+    // The last wipe of the whole screen (DECALN, ED 2) in the chunk being scanned: what it
+    // was, where it ended and where the cursor stood. When only plain text on one row came
+    // between it and the same wipe again, the second needs to wipe only what the text wrote.
+    struct Wipe {
+        QByteArray bytes;
+        quint64 scan = 0;
+        size_t end = 0;
+        CursorPlace cursor;
+        quint64 moves = 0;
+    };
+    // The rows from `top` to `bottom` it wrote, from `left` on in the first and up to `right`
+    // in the last.
+    struct Written {
+        int top;
+        int left;
+        int bottom;
+        int right;
+    };
+    // Once the parser has everything before the sequence `bytes`.
+    std::optional<Written> writtenSinceWipe(const Chunk &chunk, const QByteArray &bytes) const;
     // Plain text: runs of printable ASCII in [from, to) written into the screen directly.
     void putPlainRuns(Chunk &chunk, size_t from, size_t to);
     void putPlainRun(Chunk &chunk, size_t start, size_t end);
     void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);
-    void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end);
+    void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end, char final);
 
     ScanState m_scanState = ScanState::Ground;
-    QByteArray m_scanBuffer; // OSC text
+    StringKind m_stringKind = StringKind::Other;
+    QByteArray m_scanBuffer; // the text of an OSC or DCS
     // The start of a sequence that began in an earlier chunk, held back from the parser until
     // the sequence is known to be one it can take.
     QByteArray m_held;
@@ -191,12 +270,26 @@ private:
     // under it a cursor outside the scrolling region jumps into it at the next cursor
     // movement, and a restored cursor may bring it back.
     bool m_insertMode = false;
+    // Whether the parser's insert mode is m_insertMode for sure.
+    bool m_insertModeKnown = true;
     bool m_horizontalMargins = false;
     bool m_originModeUsed = false;
-    // Inside a control string as far as can be told: from its start until an ST.
-    bool m_inControlString = false;
     // Width of the last glyph the parser printed; 0 before any (what REP would repeat).
     int m_glyphWidth = 0;
+    // That glyph when it is one character, else 0.
+    char32_t m_lastGlyph = 0;
+    // In the chunk being scanned, where a run of repeats too short to cut ends.
+    size_t m_repeatRunSeen = 0;
+
+    // Bytes given to the parser so far, and that count after the last sequence recorded for
+    // folding repeats, the latest first.
+    quint64 m_written = 0;
+    quint64 m_recordedAt = ~quint64(0);
+    Recorded m_recorded[2];
+    quint64 m_scans = 0;
+    // Scrolls and moves of cells the parser asked for.
+    quint64 m_moves = 0;
+    Wipe m_wipe;
 
     // Signals waiting for the end of the chunk.
     bool m_titleDirty = false;

@@ -94,6 +94,72 @@ void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *char
     }
 }
 
+void TerminalScreen::fillRow(int row, int width, char32_t ch, int from)
+{
+    if (unsigned(row) >= unsigned(m_rows))
+        return;
+    width = std::clamp(width, 0, m_cols);
+    from = std::clamp(from, 0, width);
+    ++m_changes;
+    TerminalLine &line = rowRef(row);
+    TerminalCell cell;
+    cell.ch = m_pen.attrs & TerminalAttr::Conceal ? U' ' : ch;
+    cell.fg = m_pen.fg;
+    cell.bg = m_pen.bg;
+    cell.attrs = m_pen.attrs;
+    std::fill(line.cells.begin() + from, line.cells.begin() + width, cell);
+    repairWideEdge(line, from);
+    repairWideEdge(line, width);
+    line.removeCombining(from, width);
+    line.markUsed(width);
+    line.wrapped = false;
+    if (m_wrapPending && m_wrapRow == row)
+        m_wrapPending = false;
+}
+
+void TerminalScreen::fillCells(int row, int col, int count, char32_t ch, int width)
+{
+    if (unsigned(row) >= unsigned(m_rows) || col < 0 || count <= 0 || (width != 1 && width != 2)
+        || col + count * width > m_cols)
+        return;
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1)
+        rowRef(m_wrapRow).wrapped = true;
+    m_changes += quint64(count);
+    TerminalLine &line = rowRef(row);
+    const bool concealed = m_pen.attrs & TerminalAttr::Conceal;
+    TerminalCell cell;
+    cell.ch = concealed ? U' ' : ch;
+    cell.fg = m_pen.fg;
+    cell.bg = m_pen.bg;
+    cell.attrs = m_pen.attrs;
+    // A wide character cut at either end loses its other half, as when overwritten.
+    TerminalCell *cells = line.cells.data();
+    if (cells[col].width == 0 && col > 0)
+        cells[col - 1].ch = 0, cells[col - 1].width = 1;
+    const int end = col + count * width;
+    if (end < m_cols && cells[end].width == 0)
+        cells[end].ch = 0, cells[end].width = 1;
+    line.removeCombining(col, end);
+    if (width == 1 || concealed) {
+        // Concealed, a wide glyph is two blanks.
+        std::fill(cells + col, cells + end, cell);
+    } else {
+        cell.width = 2;
+        TerminalCell right = cell;
+        right.ch = 0;
+        right.width = 0;
+        for (int c = col; c < end; c += 2) {
+            cells[c] = cell;
+            cells[c + 1] = right;
+        }
+    }
+    line.markUsed(end);
+    m_wrapPending = end >= m_cols - 1;
+    m_wrapRow = row;
+    m_wrapCol = concealed ? end - 1 : end - width;
+    m_wrapEnd = end;
+}
+
 void TerminalScreen::cursorMoved(int row, int col)
 {
     if (m_wrapPending && !(row == m_wrapRow && (col == m_wrapCol || col == m_wrapEnd)))
@@ -121,11 +187,17 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     }
 
     if (height == m_rows) {
-        // The whole screen: turn the ring.
+        // The whole screen: turn the ring. Of more rows than the scrollback holds, the first
+        // would only be pushed out again by the others.
+        int pushFrom = 0;
+        if (toScrollback && downward > 0 && n > m_scrollback.limit()) {
+            pushFrom = n - m_scrollback.limit();
+            m_scrollback.dropAll(pushFrom);
+        }
         for (int i = 0; i < n; ++i) {
             if (downward > 0) {
                 TerminalLine &leaving = rowRef(0);
-                if (toScrollback)
+                if (toScrollback && i >= pushFrom)
                     m_scrollback.push(leaving);
                 clearRow(leaving);
                 m_active->top = slot(1);
@@ -187,17 +259,26 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
         for (const auto &[c, m] : src.combining)
             if (c >= srcLeft && c < srcLeft + width)
                 marks.emplace_back(c - srcLeft + destLeft, m);
+        // Only the cells up to where the source's content ends are copied; the rest of the
+        // block is blank, and the destination needs blanks only up to where its own ends.
+        const int copied = std::clamp(src.used - srcLeft, 0, width);
+        const int destUsed = dest.used;
         if (&src == &dest) {
             auto first = src.cells.begin() + srcLeft;
             if (destLeft < srcLeft)
-                std::copy(first, first + width, dest.cells.begin() + destLeft);
+                std::copy(first, first + copied, dest.cells.begin() + destLeft);
             else
-                std::copy_backward(first, first + width, dest.cells.begin() + destLeft + width);
+                std::copy_backward(first, first + copied, dest.cells.begin() + destLeft + copied);
         } else {
-            std::copy_n(src.cells.begin() + srcLeft, width, dest.cells.begin() + destLeft);
+            std::copy_n(src.cells.begin() + srcLeft, copied, dest.cells.begin() + destLeft);
         }
-        if (src.used > srcLeft)
-            dest.markUsed(destLeft + width);
+        if (destLeft + copied < destUsed) {
+            const int blankEnd = std::min(destLeft + width, destUsed);
+            std::fill(dest.cells.begin() + destLeft + copied, dest.cells.begin() + blankEnd, TerminalCell{});
+            if (blankEnd == destUsed)
+                dest.used = destLeft + copied;
+        }
+        dest.markUsed(destLeft + copied);
         if (!dest.combining.empty() || !marks.empty()) {
             dest.removeCombining(destLeft, destLeft + width);
             for (auto &[c, m] : marks) {
@@ -224,12 +305,24 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
     blank.bg = m_pen.bg;
     for (int r = top; r < bottom; ++r) {
         TerminalLine &line = rowRef(r);
+        if (blank.bg.isDefault() && left >= line.used && line.combining.empty()) {
+            // Blank already, wide characters and marks included.
+            if (right == m_cols)
+                line.wrapped = false;
+            continue;
+        }
         TerminalCell *cells = line.cells.data();
-        std::fill(cells + left, cells + right, blank);
+        if (!blank.bg.isDefault()) {
+            std::fill(cells + left, cells + right, blank);
+            line.markUsed(right);
+        } else if (left < line.used) {
+            // Default blanks: the cells past the line's content already are.
+            std::fill(cells + left, cells + std::min(right, line.used), blank);
+            if (right >= line.used)
+                line.used = left;
+        }
         repairWideEdge(line, left);
         repairWideEdge(line, right);
-        if (!blank.bg.isDefault())
-            line.markUsed(right);
         line.removeCombining(left, right);
         if (right == m_cols)
             line.wrapped = false;

@@ -52,6 +52,13 @@ public:
         }
         putCell(chars, width, row, col);
     }
+    // The first `width` cells of a row become `ch` in the pen, as the screen alignment test
+    // fills them (the row no longer wraps); from `from` on only, when the cells before are
+    // such already.
+    void fillRow(int row, int width, char32_t ch, int from = 0);
+    // `count` glyphs `ch`, `width` columns wide, from (row, col) on in the pen, as putting
+    // each would make them; they must fit on the row.
+    void fillCells(int row, int col, int count, char32_t ch, int width);
     void cursorMoved(int row, int col);
     // Moves a rectangle by `downward` rows (positive: the content moves up). Handles full-width
     // rectangles and returns false for narrower ones, which the caller breaks into moves and erases.

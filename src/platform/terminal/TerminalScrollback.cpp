@@ -37,9 +37,10 @@ T readAt(const uint8_t *p)
     return value;
 }
 
+// A blank line that does not wrap is kept as no data at all.
 Header headerOf(const uint8_t *p)
 {
-    return readAt<Header>(p);
+    return p ? readAt<Header>(p) : Header{0, 0, 1, 0, 0};
 }
 
 size_t packedSize(const Header &h)
@@ -65,6 +66,8 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     int n = std::min(int(cells.size()), line.used);
     while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
         --n;
+    if (n == 0 && !line.wrapped)
+        return nullptr;
     // One pass over the cells collects the runs and the characters; the packed line is then
     // filled from these (every line that scrolls off passes here).
     thread_local std::vector<Run> runScratch;
@@ -140,6 +143,8 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     out.used = std::min<int>(h.cells, columns);
     out.combining.clear();
     out.wrapped = h.flags & PackedWrapped;
+    if (!p)
+        return;
     const uint8_t *runs = p + sizeof(Header);
     const uint8_t *chars = runs + size_t(h.runs) * sizeof(Run);
     const int n = std::min<int>(h.cells, columns);
@@ -283,6 +288,8 @@ void TerminalScrollback::appendText(int index, int columns, std::u16string &out,
                                     bool trimRight) const
 {
     const uint8_t *p = at(index).get();
+    if (!p)
+        return;
     const Header h = headerOf(p);
     if (h.combiningBytes > 0) {
         TerminalLine line;
@@ -333,11 +340,18 @@ void TerminalScrollback::clear()
     m_count = 0;
 }
 
+void TerminalScrollback::dropAll(qint64 more)
+{
+    clear();
+    m_dropped += more;
+}
+
 size_t TerminalScrollback::packedBytes() const
 {
     size_t total = 0;
     for (int i = 0; i < m_count; ++i)
-        total += packedSize(headerOf(at(i).get()));
+        if (at(i))
+            total += packedSize(headerOf(at(i).get()));
     return total;
 }
 

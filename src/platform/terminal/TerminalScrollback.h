@@ -14,7 +14,8 @@ namespace obre {
 // Lines that scrolled off the top of the screen, oldest first, at most `limit` of them.
 // Each line is packed into one allocation: its characters at 1, 2 or 4 bytes each (the
 // narrowest that holds them), runs of equal colours and attributes, trailing blanks
-// dropped. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
+// dropped; a blank line that does not wrap takes none. A screen's worth of cells costs 16
+// bytes each; a scrollback cell about one.
 class TerminalScrollback {
 public:
     // The widest line a packed line can hold.
@@ -38,6 +39,9 @@ public:
     // Takes the newest line out again (the screen grows back into the scrollback).
     bool popNewest(int columns, TerminalLine &out);
     void clear();
+    // Drops every line, counting `more` lines pushed and dropped besides: what pushing more
+    // than the limit leaves before the last `limit` of them.
+    void dropAll(qint64 more);
 
     // Bytes held by the packed lines (not counting the index of pointers).
     size_t packedBytes() const;
