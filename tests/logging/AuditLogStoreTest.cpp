@@ -92,6 +92,11 @@ private slots:
         QTest::newRow("audit off") << Settings{{"audit.enabled", "false"}} << int(AuditCategory::kubernetes) << false;
         QTest::newRow("terminal absent") << Settings{} << int(AuditCategory::terminal) << false;
         QTest::newRow("terminal on") << Settings{{"audit.terminal", "true"}} << int(AuditCategory::terminal) << true;
+        // Only the terminal switch is off while unset.
+        QTest::newRow("files absent") << Settings{} << int(AuditCategory::sftp) << true;
+        QTest::newRow("tunnels absent") << Settings{} << int(AuditCategory::tunnel) << true;
+        QTest::newRow("runbooks absent") << Settings{} << int(AuditCategory::runbook) << true;
+        QTest::newRow("security absent") << Settings{} << int(AuditCategory::security) << true;
         QTest::newRow("files off") << Settings{{"audit.files", "false"}} << int(AuditCategory::sftp) << false;
         QTest::newRow("tunnels off") << Settings{{"audit.tunnels", "false"}} << int(AuditCategory::tunnel) << false;
         QTest::newRow("runbooks off") << Settings{{"audit.runbooks", "false"}} << int(AuditCategory::runbook) << false;

@@ -233,6 +233,20 @@ private slots:
         QCOMPARE(view.findChildren<QWidget *>("CredentialRow").size(), 2);
         QCOMPARE(view.findChildren<QWidget *>("CredentialDivider").size(), 1);
         QVERIFY(!view.findChild<QWidget *>("NoCredentialsRow"));
+        // Saving again marks the use; only a used record shows the dot and when it was used.
+        QVERIFY(rig.store.save("db-1", 22, "alice", "pw-a2"));
+        const auto rowTexts = [&](int row) {
+            QStringList texts;
+            for (const QLabel *label : view.findChildren<QWidget *>("CredentialRow").at(row)->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            return texts;
+        };
+        const QStringList used = rowTexts(0);
+        QCOMPARE(used.mid(0, 3), (QStringList{"alice@db-1", "sudo Password", "·"}));
+        QCOMPARE(used.size(), 4);
+        QVERIFY2(used.last().startsWith("Last used "), qPrintable(used.last()));
+        QCOMPARE(rowTexts(1), (QStringList{"deploy@build:2222", "sudo Password"}));
 
         const auto remove = [&](int row) {
             QTest::mouseClick(view.findChildren<QPushButton *>("RemoveCredentialButton").at(row), Qt::LeftButton);

@@ -525,6 +525,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(exporter->pendingEvents(), 0, 15000);
     }
 
+    // Five refused connects in a row, 1, 2, 4 and 8 backoff units apart, then quiet until the
+    // cooldown ends; the waiting events stay queued.
+    void fiveFailedConnectsStartTheCooldown()
+    {
+        const quint16 port = test::freeLoopbackPort();
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        auto attempts = std::make_shared<std::atomic<int>>(0);
+        SyslogExporter::Options options;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::minutes(10);
+        options.configProvider = [settings] { return settings->get(); };
+        options.makeTransport = [attempts](const SIEMConfig &config, double timeout) {
+            return std::make_shared<CountingTransport>(makeSyslogTransport(config, timeout), attempts);
+        };
+        SyslogExporter exporter(options);
+
+        exporter.enqueue(event(1));
+        exporter.enqueue(event(2));
+        QTRY_COMPARE_WITH_TIMEOUT(int(*attempts), 5, 20000);
+        // The next attempt, were there one, would follow 16 units (0.32 s) later.
+        QTest::qWait(1500);
+        QCOMPARE(int(*attempts), 5);
+        QCOMPARE(exporter.pendingEvents(), 2);
+    }
+
     void fullQueueDropsTheOldestAndSaysSo()
     {
         const quint16 port = test::freeLoopbackPort();

@@ -436,6 +436,20 @@ private slots:
             titles << a->text();
         QCOMPARE(titles, QStringList({"Copy", "Voice"}));
         QCOMPARE(speech->actions().size(), 1);
+
+        // Whatever a platform adds under any of these titles goes, in any letter case.
+        QMenu offered;
+        for (const char *title :
+             {"AutoFill", "Passwords…", "Credit Card", "Contact", "Look Up \"x\"", "look up", "Search With Google",
+              "Search with Google", "Writing Tools", "Proofread", "Rewrite", "Translate \"x\"", "Spelling and Grammar",
+              "Substitutions", "Transformations", "Speech", "Layout Orientation", "Services", "Share…"})
+            offered.addAction(QString::fromUtf8(title));
+        offered.addAction("Select All");
+        TerminalMenuSanitizer::trim(&offered);
+        titles.clear();
+        for (QAction *a : offered.actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({"Select All"}));
     }
 
     void fontZoomStepsClampAndBecomeTheDefault()
