@@ -88,16 +88,76 @@ QString distroIconTint(const QString &assetName)
     static const QHash<QString, QString> tints = {
         {QStringLiteral("distro_ubuntu"), QStringLiteral("#E95420")},
         {QStringLiteral("distro_redhat"), QStringLiteral("#EE0000")},
-        {QStringLiteral("distro_debian"), QStringLiteral("#D70A53")},
-        {QStringLiteral("distro_fedora"), QStringLiteral("#51A2DA")},
-        {QStringLiteral("distro_centos"), QStringLiteral("#9CCD2A")},
+        {QStringLiteral("distro_debian"), QStringLiteral("#A81D33")},
+        {QStringLiteral("distro_fedora"), QStringLiteral("#294172")},
+        {QStringLiteral("distro_centos"), QStringLiteral("#932279")},
         {QStringLiteral("distro_rockylinux"), QStringLiteral("#10B981")},
-        {QStringLiteral("distro_almalinux"), QStringLiteral("#0F4266")},
+        {QStringLiteral("distro_almalinux"), QStringLiteral("#0E7CFF")},
         {QStringLiteral("distro_alpinelinux"), QStringLiteral("#0D597F")},
         {QStringLiteral("distro_archlinux"), QStringLiteral("#1793D1")},
         {QStringLiteral("distro_opensuse"), QStringLiteral("#73BA25")},
     };
     return tints.value(assetName, QStringLiteral("#A0A0A0"));
+}
+
+QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint, const HostInventory *inventory)
+{
+    if (session.type != SessionType::ssh || !inventory)
+        return sessionSymbolName(session, fingerprint);
+    switch (inventory->deviceKind) {
+    case HostDeviceKind::networkDevice:
+        return QStringLiteral("network.badge.shield.half.filled");
+    case HostDeviceKind::workstation:
+        return inventory->osFamily == HostOSFamily::macos ? QStringLiteral("applelogo")
+                                                          : QStringLiteral("desktopcomputer");
+    case HostDeviceKind::server:
+    case HostDeviceKind::unknown:
+        break;
+    }
+    switch (inventory->osFamily) {
+    case HostOSFamily::macos:
+        return QStringLiteral("applelogo");
+    case HostOSFamily::windows:
+        return QStringLiteral("pc");
+    case HostOSFamily::network:
+        return QStringLiteral("network");
+    case HostOSFamily::linux:
+    case HostOSFamily::unknown:
+        break;
+    }
+    return QStringLiteral("server.rack");
+}
+
+QString sessionIconTint(const Session &session, const QString &defaultTintHex, const SessionFingerprint *fingerprint,
+                        const HostInventory *inventory)
+{
+    if (session.type == SessionType::ssh && inventory) {
+        if (inventory->osFamily == HostOSFamily::windows)
+            return QStringLiteral("#7C93B8");
+        if (inventory->osFamily == HostOSFamily::network)
+            return QStringLiteral("#8F86A6");
+    }
+    if (session.type == SessionType::local)
+        return QStringLiteral("#8E8E93");
+    if (session.type != SessionType::ssh || !fingerprint)
+        return defaultTintHex;
+    switch (fingerprint->deviceKind) {
+    case DetectedDeviceKind::windowsServer:
+    case DetectedDeviceKind::router:
+        return QStringLiteral("#7C93B8");
+    case DetectedDeviceKind::networkSwitch:
+        return QStringLiteral("#6B9E82");
+    case DetectedDeviceKind::firewall:
+        return QStringLiteral("#B87878");
+    case DetectedDeviceKind::networkAppliance:
+        return QStringLiteral("#8F86A6");
+    case DetectedDeviceKind::linuxServer:
+    case DetectedDeviceKind::workstation:
+    case DetectedDeviceKind::macServer:
+    case DetectedDeviceKind::unknown:
+        break;
+    }
+    return defaultTintHex;
 }
 
 SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint *fingerprint,
@@ -115,7 +175,7 @@ SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint
         if (const std::optional<QString> distro = distroIconAssetName(inventory))
             return {K::distroAsset, *distro, distroIconTint(*distro), {}};
     }
-    return {K::symbol, sessionSymbolName(session, fingerprint), QStringLiteral("#A0A0A0"), {}};
+    return {K::symbol, sessionSymbolName(session, fingerprint, inventory), QStringLiteral("#A0A0A0"), {}};
 }
 
 } // namespace obre
