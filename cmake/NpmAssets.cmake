@@ -18,15 +18,21 @@ add_custom_command(
   VERBATIM)
 
 # The icon set goes into an external binary resource loaded at start, so the
-# 1,500 SVG files never pass through the compiler.
+# 1,500 SVG files never pass through the compiler. The brand marks the views name go with it:
+# those of the simple-icons package and our own drawings (resources/marks).
+set(OBRE_MARKS_TABLE ${PROJECT_SOURCE_DIR}/src/platform/ui/SymbolMarks.inc)
+file(GLOB OBRE_OWN_MARKS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/marks/*.svg)
 add_custom_command(
   OUTPUT ${OBRE_ICONS_RCC}
   COMMAND ${CMAKE_COMMAND}
           -DICON_DIR=${OBRE_NPM_DIR}/node_modules/@phosphor-icons/core/assets/regular
+          -DSIMPLE_ICONS_DIR=${OBRE_NPM_DIR}/node_modules/simple-icons/icons
+          -DOWN_MARKS_DIR=${PROJECT_SOURCE_DIR}/resources/marks
+          -DMARKS=${OBRE_MARKS_TABLE}
           -DQRC=${PROJECT_BINARY_DIR}/obre-icons.qrc
           -P ${PROJECT_SOURCE_DIR}/cmake/IconsQrc.cmake
   COMMAND Qt6::rcc --binary -o ${OBRE_ICONS_RCC} ${PROJECT_BINARY_DIR}/obre-icons.qrc
-  DEPENDS ${OBRE_NPM_STAMP} ${PROJECT_SOURCE_DIR}/cmake/IconsQrc.cmake
+  DEPENDS ${OBRE_NPM_STAMP} ${PROJECT_SOURCE_DIR}/cmake/IconsQrc.cmake ${OBRE_MARKS_TABLE} ${OBRE_OWN_MARKS}
   COMMENT "Packing the icon set"
   VERBATIM)
 

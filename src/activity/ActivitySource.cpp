@@ -3,7 +3,6 @@
 #include "activity/AuditLineDecoder.h"
 
 #include "core/ParallelMap.h"
-#include "logging/AuditLogStore.h"
 
 #include <QCollator>
 #include <QJsonDocument>
@@ -623,7 +622,11 @@ void appendCsvField(QByteArray &out, const QString &text)
     appendCsvField(out, QByteArrayView(text.toUtf8()));
 }
 
-// The audit log's CSV line (AuditLogStore::csvRow), built straight into bytes.
+constexpr QByteArrayView csvHeader =
+    "timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error";
+
+// One event's line: twelve fields, each quoted with its quotes doubled, and no line feed.
+// Line breaks inside a field stay as they are.
 QByteArray csvLine(const AuditEvent &e)
 {
     QByteArray out;
@@ -667,7 +670,7 @@ bool formatAll(const ActivitySource &source, ActivityExportFormat format, const 
 {
     const qsizetype total = source.size();
     const bool json = format == ActivityExportFormat::json;
-    if (!sink(json ? QByteArray("[") : AuditLogStore::csvHeader().toUtf8() + '\n'))
+    if (!sink(json ? QByteArray("[") : csvHeader.toByteArray() + '\n'))
         return false;
     bool first = true;
     constexpr qsizetype batch = 8192;

@@ -114,13 +114,12 @@ bool SessionToolbarValues::canReload() const
 
 bool SessionToolbarValues::operator==(const SessionToolbarValues &o) const
 {
-    const auto sessionId = [](const std::optional<Session> &s) { return s ? std::optional(s->id) : std::nullopt; };
     return selectedTabKind == o.selectedTabKind && selectedTabSessionId == o.selectedTabSessionId
         && canGoBack == o.canGoBack && canGoForward == o.canGoForward && backTip == o.backTip
         && forwardTip == o.forwardTip && hasSplit == o.hasSplit && sidebarSection == o.sidebarSection
-        && activeWebIsLoading == o.activeWebIsLoading && sessionId(addressBarSession) == sessionId(o.addressBarSession)
+        && activeWebIsLoading == o.activeWebIsLoading && addressBarSession == o.addressBarSession
         && addressBarPath == o.addressBarPath && isFavorite == o.isFavorite && webDisplayURL == o.webDisplayURL
-        && localFilePath == o.localFilePath && webURL == o.webURL && webSecurityState == o.webSecurityState;
+        && localFilePath == o.localFilePath && webSecurityState == o.webSecurityState;
 }
 
 } // namespace obre

@@ -47,8 +47,9 @@ struct SessionToolbarValues {
     bool isSFTPTab() const { return selectedTabKind && navigation == TabNavigation::remoteDirectories; }
     bool isWebTab() const { return selectedTabKind && navigation == TabNavigation::webPages; }
 
-    // Every field but the session, which compares by id: the window redraws the toolbar
-    // only when this changes.
+    // What the toolbar shows: every field but the page address, whose change alone draws
+    // nothing new (the shown address is webDisplayURL). The window redraws the toolbar only
+    // when this changes.
     bool operator==(const SessionToolbarValues &other) const;
 };
 

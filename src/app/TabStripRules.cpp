@@ -1,6 +1,9 @@
 #include "app/TabStripRules.h"
 
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "modules/TabKinds.h"
+#include "monitoring/SessionFingerprint.h"
+#include "monitoring/SessionIconLook.h"
 
 #include <algorithm>
 
@@ -88,6 +91,88 @@ QString tabSymbol(const WorkspaceTab &tab)
     return kind.chipSymbol ? kind.chipSymbol(tab) : kind.icon;
 }
 
+int ChipIcon::side(bool iconOnly) const
+{
+    switch (kind) {
+    case Kind::providerLogo:
+    case Kind::kubernetesLogo:
+        return iconOnly ? 18 : 15;
+    case Kind::distroLogo:
+        return iconOnly ? 14 : 11;
+    case Kind::fileManager:
+        return iconOnly ? 20 : 18;
+    case Kind::windowsLogo:
+        return iconOnly ? 16 : 14;
+    case Kind::symbol:
+        break;
+    }
+    return iconOnly ? 14 : 12;
+}
+
+std::optional<QUuid> chipClusterId(const WorkspaceTab &tab)
+{
+    if (const KubernetesTabData *cluster = tab.kubernetes())
+        return cluster->cluster.id;
+    if (const auto *terminal = std::get_if<TerminalTabData>(&tab.data))
+        return terminal->kubernetesClusterId;
+    return std::nullopt;
+}
+
+QString providerLogoName(KubernetesClusterRecord::CloudProvider provider)
+{
+    return provider == KubernetesClusterRecord::CloudProvider::openshift ? QString() : providerIconName(provider);
+}
+
+ChipIcon chipIcon(const WorkspaceTab &tab, KubernetesClusterRecord::CloudProvider provider,
+                  const SessionFingerprint *fingerprint, const HostInventory *inventory,
+                  const std::function<bool(const QString &)> &hasMark)
+{
+    using K = ChipIcon::Kind;
+    const bool reachesCluster = chipClusterId(tab).has_value();
+    if (!reachesCluster)
+        provider = KubernetesClusterRecord::CloudProvider::generic;
+    if (const QString logo = providerLogoName(provider); !logo.isEmpty() && hasMark(logo))
+        return {K::providerLogo, logo};
+    const bool terminal = tab.kind() == TabKind::terminal;
+    if ((tab.kind() == TabKind::kubernetes || (terminal && reachesCluster))
+        && provider == KubernetesClusterRecord::CloudProvider::generic)
+        return {K::kubernetesLogo, QStringLiteral("KubernetesLogo")};
+    if (terminal)
+        if (const std::optional<QString> distro = distroIconAssetName(inventory))
+            return {K::distroLogo, *distro};
+    if (tab.kind() == TabKind::localFiles)
+        return {K::fileManager, {}};
+    if (tab.session.type == SessionType::rdp)
+        return {K::windowsLogo, {}};
+    if (terminal)
+        return {K::symbol, sessionSymbolName(tab.session, fingerprint, inventory)};
+    return {K::symbol, tabSymbol(tab)};
+}
+
+ChipIcon splitChipIcon(const WorkspaceTab &tab, KubernetesClusterRecord::CloudProvider provider,
+                       const std::function<bool(const QString &)> &hasMark)
+{
+    using K = ChipIcon::Kind;
+    const bool clusterKind = tab.kind() == TabKind::kubernetes
+        || (tab.kind() == TabKind::terminal && chipClusterId(tab).has_value());
+    if (clusterKind) {
+        const QString logo = chipClusterId(tab) ? providerLogoName(provider) : QString();
+        if (!logo.isEmpty() && hasMark(logo))
+            return {K::providerLogo, logo};
+        return {K::kubernetesLogo, QStringLiteral("KubernetesLogo")};
+    }
+    if (tab.kind() == TabKind::localFiles)
+        return {K::fileManager, {}};
+    return {K::symbol, tabSymbol(tab)};
+}
+
+QString chipTint(const WorkspaceTab &tab, const QString &groupColor, const SessionFingerprint *fingerprint)
+{
+    if (tab.kind() == TabKind::terminal)
+        return sessionIconTint(tab.session, groupColor, fingerprint);
+    return tabTint(tab, groupColor);
+}
+
 QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
                             const std::optional<SplitPaneState> &split)
 {
@@ -127,20 +212,12 @@ QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional
     return items;
 }
 
-QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
-                           const QUuid &target)
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QUuid &dragged, const QUuid &target)
 {
     const qsizetype from = ids.indexOf(dragged);
-    qsizetype to = ids.indexOf(target);
+    const qsizetype to = ids.indexOf(target);
     if (from < 0 || to < 0 || from == to)
         return ids;
-    // The pinned tabs stand first: a tab moves no further than the edge of its own group.
-    const qsizetype pinnedCount =
-        std::count_if(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return pinned.contains(id); });
-    if (pinned.contains(dragged))
-        to = std::min(to, pinnedCount - 1);
-    else
-        to = std::max(to, pinnedCount);
     QList<QUuid> result = ids;
     result.move(from, to);
     return result;

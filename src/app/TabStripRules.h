@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "model/SplitPaneState.h"
 #include "model/WorkspaceTab.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -27,6 +29,47 @@ QString chipTooltip(const WorkspaceTab &tab);
 // The symbol of a tab kind; terminal tabs by their session's type.
 QString tabSymbol(const WorkspaceTab &tab);
 
+struct HostInventory;
+struct SessionFingerprint;
+
+// What a chip's icon is, by the first rule that holds.
+struct ChipIcon {
+    enum class Kind {
+        providerLogo,   // a managed cluster's provider ("aws", "GoogleCloud", "azure"), in its own colours
+        kubernetesLogo, // a cluster of no known provider, in its own colours
+        distroLogo,     // the host's distribution ("distro_ubuntu"), in the icon colour
+        fileManager,    // this computer's files
+        windowsLogo,    // a remote desktop, in windowsLogoTint
+        symbol,         // a symbol of the icon set, in the icon colour
+    };
+    Kind kind = Kind::symbol;
+    QString name; // the mark or the symbol; empty for the file manager and the Windows logo
+
+    // The side of the square the icon is drawn in, on an icon-only chip or another.
+    int side(bool iconOnly) const;
+    bool operator==(const ChipIcon &) const = default;
+};
+inline const QString windowsLogoTint = QStringLiteral("#2A8CE0");
+
+// The cluster a tab shows the provider of: a cluster's own tab, or a terminal that reaches one
+// (a shell in a pod). None for every other tab.
+std::optional<QUuid> chipClusterId(const WorkspaceTab &tab);
+// The mark of a managed provider's logo; empty for openshift and generic clusters.
+QString providerLogoName(KubernetesClusterRecord::CloudProvider provider);
+
+// A chip's icon. `provider` is that of chipClusterId() (generic without one); `hasMark` tells
+// whether a mark is bundled, a provider logo that is not falls through to the next rule.
+ChipIcon chipIcon(const WorkspaceTab &tab, KubernetesClusterRecord::CloudProvider provider,
+                  const SessionFingerprint *fingerprint, const HostInventory *inventory,
+                  const std::function<bool(const QString &)> &hasMark);
+// The icon of one half of a split-group chip: a cluster's provider logo or the Kubernetes logo,
+// the file manager, else the kind's symbol (terminals by their session's type).
+ChipIcon splitChipIcon(const WorkspaceTab &tab, KubernetesClusterRecord::CloudProvider provider,
+                       const std::function<bool(const QString &)> &hasMark);
+// A chip's tint: a terminal's follows its session's guessed device (`groupColor` as the default),
+// every other kind as tabTint() says.
+QString chipTint(const WorkspaceTab &tab, const QString &groupColor, const SessionFingerprint *fingerprint);
+
 // One item of the strip's row, in tab order.
 struct StripItem {
     enum class Kind { chip, splitGroup, hiddenRightPane };
@@ -41,10 +84,9 @@ struct StripItem {
 QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
                             const std::optional<SplitPaneState> &split);
 
-// The tab ids after the dragged tab moved onto the target's place. Pinned tabs stay in front
-// of the others: a tab moves only within its own group.
-QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
-                           const QUuid &target);
+// The tab ids after the dragged tab moved onto the target's place, the tabs in between shifted
+// by one. Pinned tabs move like any other: only pinning puts them in front.
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QUuid &dragged, const QUuid &target);
 
 // The tab context menu, as built for one tab.
 enum class TabMenuAction {

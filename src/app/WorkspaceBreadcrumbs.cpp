@@ -38,7 +38,7 @@ WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast, const HostIn
             if (const auto found = fingerprints->fingerprints().constFind(s.id);
                 found != fingerprints->fingerprints().constEnd())
                 fingerprint = &*found;
-        item.icon = sessionSymbolName(s, fingerprint);
+        item.icon = sessionSymbolName(s, fingerprint, inventory);
     }
     return item;
 }

@@ -39,6 +39,7 @@
 #include "monitoring/MonitoringRefreshCoordinator.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
+#include "monitoring/health/DiagnosticsSources.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "platform/AppPaths.h"
 #include "platform/Keychain.h"
@@ -404,8 +405,7 @@ const DiagnosticsSources &AppServices::diagnostics()
             &reachability(),
             [this] { return kubernetesStore().portForwards(); },
             [&access = prodAccess()] { return access.isProdUnlocked(); },
-            // The RDP engine keeps no live session yet; its manager will list them here.
-            [] { return QList<LiveRDPSession>{}; },
+            [&rdp = rdpSessions()] { return liveRDPSessions(rdp); },
             &hostInventory(),
         });
     });

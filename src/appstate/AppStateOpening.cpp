@@ -44,14 +44,16 @@ void AppState::openProgram(const QString &title, TerminalProgram program)
 {
     const Session session = placeholderSession(QUuid::createUuid(), title);
     const std::optional<QString> environmentLabel = program.environmentLabel;
+    const std::optional<QUuid> clusterId = program.kubernetesClusterId;
     m_terminals->setProgram(session.id, std::move(program));
     openSession(session);
-    if (!environmentLabel)
+    if (!environmentLabel && !clusterId)
         return;
     for (WorkspaceTab tab : m_tabs->activeTabs())
         if (tab.id == session.id)
             if (auto *terminal = std::get_if<TerminalTabData>(&tab.data)) {
                 terminal->environmentLabel = environmentLabel;
+                terminal->kubernetesClusterId = clusterId;
                 m_tabs->updateTab(tab);
             }
 }

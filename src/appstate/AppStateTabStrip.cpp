@@ -27,7 +27,7 @@ void AppState::duplicateTab(const WorkspaceTab &tab)
         program->rerun = true;
         m_terminals->setProgram(twin.id, std::move(*program));
         if (const auto *data = std::get_if<TerminalTabData>(&tab.data))
-            std::get<TerminalTabData>(made.data).environmentLabel = data->environmentLabel;
+            std::get<TerminalTabData>(made.data) = *data;
     }
     const qsizetype position = m_tabs->indexOfTab(tab.id);
     m_tabs->addTab(made, position >= 0 ? std::optional<qsizetype>(position + 1) : std::nullopt);

@@ -9,6 +9,7 @@
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/DiagnosticsDetector.h"
+#include "rdp/RDPSessionManager.h"
 #include "tunnels/TunnelManager.h"
 
 namespace obre {
@@ -99,6 +100,11 @@ void feedWindowIssues(IssuesStore &store, AppState &state, std::shared_ptr<const
                   [detector, inventory] { return issuesOf(detector->rdpFindings(inventory->sessions())); }, &state);
     store.watch(inventory, &Inventory::sessionsChanged);
     store.watch(tabs, &WorkspaceTabs::activeTabsChanged);
+    // A live connection reconnecting or failing is an issue of its own.
+    if (const RDPSessionManager *rdp = state.services().rdpSessions) {
+        store.watch(rdp, &RDPSessionManager::enginesChanged);
+        store.watch(rdp, &RDPSessionManager::connectionStatesChanged);
+    }
     store.merge();
 }
 

@@ -8,8 +8,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSysInfo>
 #include <QThread>
 
@@ -46,37 +44,7 @@ bool isAlwaysRecordedTerminalAction(AuditCategory category, const QString &actio
         && (action == QLatin1StringView("terminal_opened") || action == QLatin1StringView("ssh_connect_started"));
 }
 
-QString csvQuote(const QString &field)
-{
-    QString quoted = field;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
-
-QString AuditLogStore::csvRow(const AuditEvent &e)
-{
-    const QStringList fields{
-        AuditEvent::formatTimestamp(e.timestamp),
-        toRaw(e.category),
-        e.action,
-        toRaw(e.result),
-        toRaw(e.severity),
-        e.macUsername,
-        e.targetType ? toRaw(*e.targetType) : QString(),
-        e.targetName.value_or(QString()),
-        e.environment.value_or(QString()),
-        e.message,
-        e.redacted ? QStringLiteral("true") : QStringLiteral("false"),
-        e.errorMessage.value_or(QString()),
-    };
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString &f : fields)
-        quoted << csvQuote(f);
-    return quoted.join(QLatin1Char(','));
-}
 
 AuditIdentity AuditIdentity::current()
 {
@@ -279,29 +247,6 @@ void AuditLogStore::waitForWrites()
 {
     if (m_writer)
         m_writer->sync();
-}
-
-QString AuditLogStore::csvHeader()
-{
-    return QStringLiteral(
-        "timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error");
-}
-
-QString AuditLogStore::exportCSV() const
-{
-    QStringList lines;
-    lines.reserve(m_recentEvents.size());
-    for (const AuditEvent &e : m_recentEvents)
-        lines << csvRow(e);
-    return csvHeader() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-}
-
-std::optional<QString> AuditLogStore::exportJSON() const
-{
-    QJsonArray array;
-    for (const AuditEvent &e : m_recentEvents)
-        array.append(e.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 } // namespace obre

@@ -65,13 +65,6 @@ public:
     // True once the events of earlier runs have been read back.
     bool isLoaded() const { return m_loaded; }
 
-    // The events of recentEvents() as a pretty-printed JSON array; nothing when encoding fails.
-    std::optional<QString> exportJSON() const;
-    QString exportCSV() const;
-    static QString csvHeader();
-    // One event's CSV line: twelve quoted fields, no line feed.
-    static QString csvRow(const AuditEvent &event);
-
     // Empties the list and the file; the new file starts with an event saying so, with the
     // number of events cleared when the caller knows it.
     void clear(std::optional<qint64> clearedEvents = std::nullopt);

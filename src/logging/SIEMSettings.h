@@ -47,7 +47,7 @@ public:
     QString organization() const { return m_organization; }
     bool hasCustomCA() const { return m_hasCustomCA; }
     bool hasClientIdentity() const { return m_hasClientIdentity; }
-    // Events the exporter had to push out of its full queue since the program started.
+    // Events the exporter dropped unsent (its queue was full, or export stopped) since the program started.
     qint64 droppedEvents() const { return m_droppedEvents; }
 
     void setEnabled(bool value);

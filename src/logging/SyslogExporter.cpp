@@ -1,9 +1,9 @@
 #include "SyslogExporter.h"
 
-#include "console/AppLogger.h"
 #include "AuditLogStore.h"
 #include "SIEMSettings.h"
 #include "SyslogFormatter.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -77,6 +77,14 @@ SyslogExporter::SyslogExporter(Options options)
             m_config.reset();
     });
 
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] {
+        m_nextAttemptAtMs.reset();
+        if (!m_queue.empty() || !m_resend.empty())
+            startDrain();
+    });
+
     m_clock.start();
     m_thread.setObjectName(QStringLiteral("obre.siem.syslog"));
     moveToThread(&m_thread);
@@ -102,14 +110,15 @@ void SyslogExporter::enqueue(const AuditEvent &event)
 void SyslogExporter::resetTransport()
 {
     QMetaObject::invokeMethod(this, [this] {
-        // Our own clean close lets the collector read everything sent: nothing to replay.
-        closeTransport();
-        m_window.clear();
-        m_connectionWorked = false;
-        m_workingSinceMs.reset();
-        m_lostAtMs.reset();
+        closeCleanly();
         m_consecutiveFailures = 0;
         m_config.reset();
+        // The new settings get their try soon, not at the end of a long back-off; a burst of
+        // changes (typing a host) makes one attempt once it is over.
+        m_retryTimer->stop();
+        m_nextAttemptAtMs.reset();
+        if ((!m_queue.empty() || !m_resend.empty()) && !m_draining)
+            retryAfter(std::chrono::milliseconds(qint64(std::max(0.0, m_options.backoffUnitSeconds) * 1000)));
     });
 }
 
@@ -137,7 +146,7 @@ void SyslogExporter::enqueueOnWorker(const AuditEvent &event)
     if (event.severity < config.minSeverity)
         return;
     appendBounded(event);
-    if (!m_draining)
+    if (!m_draining && !backingOff())
         startDrain();
 }
 
@@ -150,13 +159,15 @@ void SyslogExporter::appendBounded(const AuditEvent &event)
 
 void SyslogExporter::trimQueue(qsizetype limit)
 {
+    // Events sent before may have reached the collector: dropping one would count it lost
+    // when it may not be. Only those never sent go (oldest first), and only they are bounded here.
     qint64 dropped = 0;
     while (qsizetype(m_queue.size()) > std::max<qsizetype>(limit, 0)) {
         // The head may be on the wire right now; it leaves the queue only when its send ends.
-        const bool canDropHead = !m_headInFlight;
-        if (!canDropHead && m_queue.size() < 2)
+        const qsizetype at = m_headInFlight ? 1 : 0;
+        if (at >= qsizetype(m_queue.size()))
             break;
-        m_queue.erase(m_queue.begin() + (canDropHead ? 0 : 1));
+        m_queue.erase(m_queue.begin() + at);
         ++dropped;
     }
     countDropped(dropped);
@@ -167,62 +178,128 @@ void SyslogExporter::countDropped(qint64 count)
     if (count <= 0)
         return;
     const qint64 total = m_dropped += count;
-    if (m_droppedSinceReport == 0)
-        warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
-                            "dropped until the collector accepts events again.")
-                 .arg(m_options.maxQueue));
-    m_droppedSinceReport += count;
+    // During an outage its end tells of them.
+    if (!m_outageDroppedBefore) {
+        if (m_droppedSinceReport == 0)
+            warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
+                                "dropped until the collector accepts events again.")
+                     .arg(m_options.maxQueue));
+        m_droppedSinceReport += count;
+    }
     emit droppedEventsChanged(total);
 }
 
-void SyslogExporter::rememberSent(const AuditEvent &event, std::optional<quint64> wireEnd)
+void SyslogExporter::countDelivered(qint64 count)
 {
-    m_window.push_back({event, m_clock.elapsed(), wireEnd, std::nullopt});
-    pruneWindow();
+    if (count > 0)
+        m_delivered += count;
 }
 
-void SyslogExporter::pruneWindow()
+SyslogExporter::Health SyslogExporter::observeWindow()
 {
     const qint64 now = m_clock.elapsed();
+    const qint64 replayMs = std::max<qint64>(m_options.replayWindow.count(), 1);
+    // A collector that keeps up reads what it is sent within a tenth of a second; one that has
+    // held data unread for longer may be hanging.
+    const qint64 stallAfterMs = std::clamp<qint64>(replayMs / 50, 10, 100);
+    // What it read just before it hung need not have been handled yet: an event leaves a full
+    // window early only once the collector has been seen reading for a while after it.
+    const qint64 handledAfterMs = std::max<qint64>(replayMs / 20, 1);
+    const qint64 deadAfterMs = qint64(std::max(m_options.connectTimeout, 0.1) * 1000);
+
+    Health health = Health::healthy;
     const bool sameConnection = m_transport && m_windowGeneration == m_transportGeneration
         && m_windowConnection == m_transport->connectionSerial();
-    if (const auto progress = sameConnection ? m_transport->wireProgress() : std::nullopt) {
-        // What the collector acknowledged but its window says it has not read yet is not taken:
-        // the window it offers shrinks by what waits unread in its buffer.
+    const auto progress = sameConnection ? m_transport->wireProgress() : std::nullopt;
+    if (progress) {
+        const quint64 acknowledged = progress->acknowledged;
+        if (acknowledged > m_lastAcknowledged) {
+            m_lastAcknowledged = acknowledged;
+            m_acknowledgedAtMs = now;
+        }
+        if (progress->written <= acknowledged)
+            m_outstandingSinceMs.reset();
+        else if (!m_outstandingSinceMs || m_acknowledgedAtMs == now)
+            m_outstandingSinceMs = now;
+        // The window it offers shrinks by what waits unread in its buffer. Once the stream is
+        // quiet the window may stay short of a read: an update waits until enough was read.
+        // So a quiet stream's window closed by less than half tells nothing.
         quint64 unread = 0;
         if (progress->peerWindow) {
             m_peerWindowMax = std::max(m_peerWindowMax, *progress->peerWindow);
-            unread = m_peerWindowMax - *progress->peerWindow;
+            const quint64 closed = m_peerWindowMax - *progress->peerWindow;
+            const bool quiet = !m_outstandingSinceMs && now - m_acknowledgedAtMs >= stallAfterMs;
+            if (!quiet || closed > m_peerWindowMax / 2)
+                unread = closed;
         }
-        const quint64 taken = progress->acknowledged > unread ? progress->acknowledged - unread : 0;
-        // Acknowledgements are cumulative: the events taken are the oldest ones.
-        auto it = std::partition_point(m_window.begin(), m_window.end(),
-                                       [](const Sent &sent) { return sent.takenAtMs.has_value(); });
-        for (; it != m_window.end() && it->wireEnd && *it->wireEnd <= taken; ++it)
-            it->takenAtMs = now;
+        const quint64 taken = acknowledged > unread ? acknowledged - unread : 0;
+        // Acknowledgements are cumulative: what they cover is the oldest part of the window, and
+        // what was read the oldest part of that.
+        const auto stamp = [&](std::optional<qint64> Sent::*mark, quint64 upTo) {
+            auto it = std::partition_point(m_window.begin(), m_window.end(),
+                                           [mark](const Sent &sent) { return (sent.*mark).has_value(); });
+            bool stamped = false;
+            for (; it != m_window.end() && it->wireEnd && *it->wireEnd <= upTo; ++it) {
+                (*it).*mark = now;
+                stamped = true;
+            }
+            return stamped;
+        };
+        stamp(&Sent::ackedAtMs, acknowledged);
+        const bool tookSome = stamp(&Sent::takenAtMs, taken);
+        const auto untaken = std::partition_point(m_window.begin(), m_window.end(),
+                                                  [](const Sent &sent) { return sent.takenAtMs.has_value(); });
+        const bool holdsUnread =
+            untaken != m_window.end() && untaken->ackedAtMs && now - *untaken->ackedAtMs > stallAfterMs;
+        if (tookSome)
+            m_lastTakenAtMs = now;
+        if (holdsUnread) {
+            // Since when it has read nothing while holding data: a slow reader is no hang.
+            health = Health::stalled;
+            if (tookSome || !m_stalledSinceMs)
+                m_stalledSinceMs = now;
+        } else {
+            m_stalledSinceMs.reset();
+        }
+        // Held data unread that long, or acknowledged nothing that long while data waits: the
+        // collector takes nothing more on this connection.
+        const bool stuck = m_outstandingSinceMs && now - *m_outstandingSinceMs > deadAfterMs;
+        if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > deadAfterMs))
+            health = Health::dead;
     }
-    // A collector that stops taking data (it hangs) may not have handled what it took last
-    // either: while something sent has waited a quarter window without being taken, nothing
-    // expires.
-    const auto untaken = std::partition_point(m_window.begin(), m_window.end(),
-                                              [](const Sent &sent) { return sent.takenAtMs.has_value(); });
-    const bool stalled = untaken != m_window.end() && untaken->wireEnd
-        && now - untaken->atMs > std::max<qint64>(m_options.replayWindow.count() / 4, 1);
-    const auto expired = [&](const Sent &sent) {
-        // Without the kernel's word, the time since it was written is all there is.
-        const qint64 since = sent.takenAtMs ? (stalled ? -1 : *sent.takenAtMs) : sent.wireEnd ? -1 : sent.atMs;
-        return since >= 0 && now - since > m_options.replayWindow.count();
-    };
-    qint64 dropped = 0;
-    while (!m_window.empty() && (expired(m_window.front()) || qsizetype(m_window.size()) > m_options.maxQueue)) {
-        // Past the limit an event the collector may not have read is lost for good should the
-        // connection fail: say so.
+
+    // Without a look now, a hang seen last still holds.
+    if (!progress && m_stalledSinceMs)
+        health = Health::stalled;
+
+    qint64 confirmed = 0;
+    // What went out with the kernel's count waits for its word: a connection that ended, or a
+    // look that failed, confirms nothing.
+    while (!m_window.empty() && health == Health::healthy) {
         const Sent &front = m_window.front();
-        if (front.wireEnd && !front.takenAtMs)
-            ++dropped;
+        if (!front.takenAtMs || (front.wireEnd && !progress))
+            break;
+        const qint64 age = now - *front.takenAtMs;
+        // A full window lets go of what was read a while ago, so that sending goes on.
+        const bool makeRoom = qsizetype(m_window.size()) >= windowLimit()
+            && (*front.takenAtMs + handledAfterMs <= m_lastTakenAtMs || age >= 4 * handledAfterMs);
+        if (age < replayMs && !makeRoom)
+            break;
         m_window.pop_front();
+        ++confirmed;
     }
-    countDropped(dropped);
+    if (confirmed > 0) {
+        // The collector kept up with what this connection carried: whatever failed before is
+        // over. (That it took data tells less: a hung collector's kernel takes a new
+        // connection, and a little data on it, by itself.)
+        countDelivered(confirmed);
+        m_connectionTookEvents = true;
+        m_consecutiveFailures = 0;
+        if (m_outageDroppedBefore)
+            endOutage();
+    }
+    updatePendingCount();
+    return health;
 }
 
 void SyslogExporter::scheduleWindowCheck()
@@ -238,12 +315,19 @@ void SyslogExporter::scheduleWindowCheck()
 void SyslogExporter::checkWindow()
 {
     m_windowCheckScheduled = false;
-    pruneWindow();
-    if (m_draining || !m_transport || m_window.empty())
+    if (m_draining)
+        return; // the drain looks after it
+    const Health health = observeWindow();
+    if (!m_transport || m_window.empty())
         return;
-    if (m_transport->connectionEnded()) {
-        replayWindow(); // the drain reconnects, with its warnings and back-off
-        startDrain();
+    const bool ended = m_transport->connectionEnded();
+    if (health == Health::dead || ended) {
+        const SIEMConfig config = currentConfig();
+        const SyslogTransportError error{SyslogTransportError::Kind::sendFailed,
+                                         ended ? QStringLiteral("the collector closed the connection")
+                                               : QStringLiteral("the collector did not accept the data in time")};
+        if (connectionLost(config, error, !ended))
+            startDrain();
         return;
     }
     scheduleWindowCheck();
@@ -251,11 +335,31 @@ void SyslogExporter::checkWindow()
 
 void SyslogExporter::replayWindow()
 {
-    // Newest first to the front, so the window keeps its order ahead of the waiting events.
+    // Newest first to the front: the window went out before what still waits to go again.
     for (auto it = m_window.rbegin(); it != m_window.rend(); ++it)
-        m_queue.push_front(std::move(it->event));
+        m_resend.push_front(Sent{.id = it->id, .frame = std::move(it->frame)});
     m_window.clear();
-    trimQueue(m_options.maxQueue);
+    updatePendingCount();
+}
+
+qsizetype SyslogExporter::windowLimit() const
+{
+    return m_options.maxUnconfirmed > 0 ? m_options.maxUnconfirmed : 10 * qsizetype(std::max(m_options.maxQueue, 1));
+}
+
+void SyslogExporter::closeCleanly()
+{
+    // A connection that ended, or whose collector holds data unread, may still lose what it
+    // carried: that is sent again. Otherwise our close lets the collector read it all.
+    const bool atRisk =
+        m_transport && !m_window.empty() && (m_transport->connectionEnded() || observeWindow() != Health::healthy);
+    if (atRisk) {
+        replayWindow();
+    } else {
+        countDelivered(qint64(m_window.size()));
+        m_window.clear();
+    }
+    closeTransport();
     updatePendingCount();
 }
 
@@ -269,7 +373,7 @@ void SyslogExporter::reportDrops()
 
 void SyslogExporter::updatePendingCount()
 {
-    m_pending.store(int(m_queue.size()));
+    m_pending.store(int(m_queue.size() + m_resend.size() + m_window.size()));
 }
 
 void SyslogExporter::startDrain()
@@ -277,15 +381,35 @@ void SyslogExporter::startDrain()
     (void)drain(); // runs on this thread; the task keeps itself alive until it ends
 }
 
+void SyslogExporter::beginConnection(const SyslogTransport &transport)
+{
+    m_windowGeneration = m_transportGeneration;
+    m_windowConnection = transport.connectionSerial();
+    m_connectionTookEvents = false;
+    m_stalledSinceMs.reset();
+    m_lastTakenAtMs = 0;
+    // The window a fresh connection offers before anything was sent is the one to measure
+    // unread data against: a first sample taken after the collector took (and did not
+    // read) an event would make that event look read.
+    const auto fresh = transport.wireProgress();
+    m_peerWindowMax = fresh && fresh->peerWindow ? *fresh->peerWindow : 0;
+    m_lastAcknowledged = fresh ? fresh->acknowledged : 0;
+    m_acknowledgedAtMs = m_clock.elapsed();
+    m_outstandingSinceMs.reset();
+}
+
 QCoro::Task<> SyslogExporter::drain()
 {
     if (m_draining)
         co_return;
     m_draining = true;
+    const auto pollInterval = std::chrono::milliseconds(25);
     while (true) {
-        if (m_queue.empty()) {
+        const Health health = observeWindow();
+        if (m_queue.empty() && m_resend.empty()) {
             m_draining = false;
-            reportDrops();
+            if (!m_outageDroppedBefore)
+                reportDrops();
             scheduleWindowCheck();
             co_return;
         }
@@ -295,116 +419,180 @@ QCoro::Task<> SyslogExporter::drain()
             co_return;
         }
         const QString key = config.transportKey();
-        if (!m_transport || m_transportKey != key) {
-            if (m_transport && m_transportKey != key)
-                m_window.clear(); // another collector: what the old one got is not ours to repeat
-            closeTransport();
+        if (m_transport && m_transportKey != key) {
+            // Another collector: what the old one surely got is not repeated to it; what it may
+            // have lost goes to the new one.
+            closeCleanly();
+        }
+        if (!m_transport) {
             m_transport = m_options.makeTransport(config, m_options.connectTimeout);
             ++m_transportGeneration;
             m_transportKey = key;
         }
         const std::shared_ptr<SyslogTransport> transport = m_transport;
-
-        if (const SyslogResult failed = co_await transport->connect()) {
-            if (!co_await recordFailure(QStringLiteral("connect"), config, *failed))
+        const bool onWindowConnection =
+            m_windowGeneration == m_transportGeneration && m_windowConnection == transport->connectionSerial();
+        if (onWindowConnection && (health == Health::dead || transport->connectionEnded())) {
+            const bool ended = transport->connectionEnded();
+            const SyslogTransportError error{SyslogTransportError::Kind::sendFailed,
+                                             ended ? QStringLiteral("the collector closed the connection")
+                                                   : QStringLiteral("the collector did not accept the data in time")};
+            if (!connectionLost(config, error, !ended))
                 co_return;
             continue;
         }
+
+        if (const SyslogResult failed = co_await transport->connect()) {
+            if (transport != m_transport)
+                continue; // reset meanwhile: the new settings get their own try
+            recordFailure(QStringLiteral("connect"), config, *failed);
+            co_return;
+        }
+        if (transport != m_transport)
+            continue;
         if (m_windowGeneration != m_transportGeneration || m_windowConnection != transport->connectionSerial()) {
             // A new connection: the one the window went over ended without our close.
             replayWindow();
-            m_windowGeneration = m_transportGeneration;
-            m_windowConnection = transport->connectionSerial();
-            // The window a fresh connection offers before anything was sent is the one to measure
-            // unread data against: a first sample taken after the collector took (and did not
-            // read) an event would make that event look read.
-            const auto fresh = transport->wireProgress();
-            m_peerWindowMax = fresh && fresh->peerWindow ? *fresh->peerWindow : 0;
-            if (m_queue.empty())
-                continue;
+            beginConnection(*transport);
+        }
+        if (qsizetype(m_window.size()) >= windowLimit()) {
+            // Nothing more goes out until the collector confirms some of what it holds.
+            co_await QCoro::sleepFor(pollInterval);
+            continue;
         }
 
-        // The event stays at the head of the queue until the socket took all its bytes.
-        m_headInFlight = true;
-        const QUuid sending = m_queue.front().id;
-        const QByteArray frame =
-            SyslogFormatter::frame(SyslogFormatter::format(m_queue.front(), config.formatterOptions()));
-        const SyslogResult failed = co_await transport->send(frame);
+        // What goes out stays at the head of its queue until the socket took all its bytes.
+        const bool resending = !m_resend.empty();
+        Sent sent;
+        if (resending) {
+            sent.id = m_resend.front().id;
+            sent.frame = m_resend.front().frame;
+        } else {
+            sent.id = m_queue.front().id;
+            sent.frame = SyslogFormatter::frame(SyslogFormatter::format(m_queue.front(), config.formatterOptions()));
+        }
+        m_headInFlight = !resending;
+        const SyslogResult failed = co_await transport->send(sent.frame);
         m_headInFlight = false;
+        if (transport != m_transport)
+            continue; // reset meanwhile; what was sent, still queued, goes again
         if (!failed) {
-            if (!m_queue.empty() && m_queue.front().id == sending) {
-                const auto progress = transport->wireProgress();
-                rememberSent(m_queue.front(), progress ? std::optional(progress->written) : std::nullopt);
-                m_queue.pop_front();
+            const bool stillHead = resending ? !m_resend.empty() && m_resend.front().id == sent.id
+                                             : !m_queue.empty() && m_queue.front().id == sent.id;
+            if (stillHead) {
+                sent.atMs = m_clock.elapsed();
+                if (const auto progress = transport->wireProgress()) {
+                    sent.wireEnd = progress->written;
+                } else if (m_window.empty() || m_window.back().takenAtMs) {
+                    // Without the kernel's word, the time since it was written is all there is.
+                    sent.ackedAtMs = sent.takenAtMs = sent.atMs;
+                }
+                m_window.push_back(std::move(sent));
+                if (resending)
+                    m_resend.pop_front();
+                else
+                    m_queue.pop_front();
             }
-            m_consecutiveFailures = 0;
-            // A connection that carried events for a whole grace period earns the next grace;
-            // one that keeps failing soon after it came up does not.
-            const qint64 now = m_clock.elapsed();
-            m_connectionWorked = true;
-            if (!m_workingSinceMs)
-                m_workingSinceMs = now;
-            if (now - *m_workingSinceMs >= m_options.reconnectGrace.count())
-                m_lostAtMs.reset();
             updatePendingCount();
             continue;
         }
-        if (!co_await recordFailure(QStringLiteral("send"), config, *failed))
+        if (!connectionLost(config, *failed, false))
             co_return;
     }
 }
 
-QCoro::Task<bool> SyslogExporter::recordFailure(const QString &operation, const SIEMConfig &config,
-                                                const SyslogTransportError &error)
+bool SyslogExporter::connectionLost(const SIEMConfig &config, const SyslogTransportError &error, bool stalled)
 {
-    warn(QStringLiteral("SIEM export %1 failed for %2:%3 — %4")
-             .arg(operation, config.host, QString::number(config.port), error.description()));
+    const bool tookEvents = m_connectionTookEvents;
+    closeTransport();
+    replayWindow();
+    m_connectionTookEvents = false;
+    // A connection the collector read from and then closed (it restarted, say): reconnect now,
+    // and the back-off takes over should that fail. One that took nothing, or stopped taking
+    // data, failed.
+    if (tookEvents && !stalled)
+        return true;
+    recordFailure(QStringLiteral("send"), config, error);
+    return false;
+}
+
+void SyslogExporter::recordFailure(const QString &operation, const SIEMConfig &config,
+                                   const SyslogTransportError &error)
+{
+    if (!m_outageDroppedBefore) {
+        warn(QStringLiteral("SIEM export %1 failed for %2:%3 — %4")
+                 .arg(operation, config.host, QString::number(config.port), error.description()));
+        // Drops already told of as a full queue are the outage's too; its end gives the total.
+        m_outageDroppedBefore = m_dropped.load() - m_droppedSinceReport;
+        m_droppedSinceReport = 0;
+    }
     closeTransport();
     replayWindow();
 
-    const qint64 now = m_clock.elapsed();
-    if (m_connectionWorked && !m_lostAtMs)
-        m_lostAtMs = now;
-    m_connectionWorked = false;
-    m_workingSinceMs.reset();
-    if (m_lostAtMs && now - *m_lostAtMs < m_options.reconnectGrace.count()) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(std::max(0.0, m_options.backoffUnitSeconds) * 1000)));
-        co_return true;
-    }
-
     ++m_consecutiveFailures;
-    if (m_consecutiveFailures >= m_options.maxConnectAttempts) {
-        if (m_options.retryEnabled && !m_retryScheduled) {
-            m_retryScheduled = true;
-            QTimer::singleShot(m_options.cooldown, this, [this] {
-                m_retryScheduled = false;
-                m_consecutiveFailures = 0;
-                if (!m_queue.empty())
-                    startDrain();
-            });
-        }
-        m_draining = false;
-        co_return false;
+    std::chrono::milliseconds delay = m_options.cooldown;
+    if (m_consecutiveFailures < m_options.maxConnectAttempts) {
+        const double factor = std::min(std::pow(2.0, m_consecutiveFailures - 1), 16.0);
+        delay = std::chrono::milliseconds(qint64(std::max(0.0, factor * m_options.backoffUnitSeconds) * 1000));
     }
+    m_draining = false;
+    retryAfter(delay);
+}
 
-    const double factor = std::min(std::pow(2.0, m_consecutiveFailures - 1), 16.0);
-    const double seconds = std::max(0.0, factor * m_options.backoffUnitSeconds);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
-    co_return true;
+bool SyslogExporter::backingOff() const
+{
+    return m_nextAttemptAtMs && m_clock.elapsed() < *m_nextAttemptAtMs;
+}
+
+void SyslogExporter::retryAfter(std::chrono::milliseconds delay)
+{
+    m_nextAttemptAtMs = m_clock.elapsed() + delay.count();
+    // Without retries the next event after the back-off tries again.
+    if (m_options.retryEnabled)
+        m_retryTimer->start(delay);
+}
+
+void SyslogExporter::endOutage()
+{
+    const qint64 dropped = m_dropped.load() - *m_outageDroppedBefore;
+    m_outageDroppedBefore.reset();
+    const SIEMConfig &config = currentConfig();
+    const QString target = config.host + u':' + QString::number(config.port);
+    if (dropped == 0) {
+        AppLogger::shared().info(
+            QStringLiteral("SIEM export reconnected to %1 — no audit events were dropped.").arg(target),
+            LogSource::system);
+        return;
+    }
+    warn(
+        dropped == 1
+            ? QStringLiteral("SIEM export reconnected to %1 — 1 audit event was dropped during the outage.").arg(target)
+            : QStringLiteral("SIEM export reconnected to %1 — %2 audit events were dropped during the outage.")
+                  .arg(target)
+                  .arg(dropped));
 }
 
 void SyslogExporter::stop()
 {
-    closeTransport();
-    m_window.clear();
-    m_connectionWorked = false;
-    m_workingSinceMs.reset();
-    m_lostAtMs.reset();
+    closeCleanly();
+    m_retryTimer->stop();
+    m_nextAttemptAtMs.reset();
     m_consecutiveFailures = 0;
-    if (!m_queue.empty())
+    // What the outage or a full queue dropped before is told first, then what waited.
+    if (m_outageDroppedBefore) {
+        m_droppedSinceReport += m_dropped.load() - *m_outageDroppedBefore;
+        m_outageDroppedBefore.reset();
+    }
+    reportDrops();
+    const qint64 discarded = qint64(m_queue.size() + m_resend.size());
+    if (discarded > 0) {
         warn(QStringLiteral("SIEM export is off or has no collector — %1 waiting audit events were not sent.")
-                 .arg(m_queue.size()));
+                 .arg(discarded));
+        m_dropped += discarded;
+        emit droppedEventsChanged(m_dropped.load());
+    }
     m_queue.clear();
+    m_resend.clear();
     m_droppedSinceReport = 0;
     updatePendingCount();
     m_draining = false;

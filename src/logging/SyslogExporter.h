@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -25,15 +26,23 @@ namespace obre {
 // sending one RFC 5424 message per event over a reused connection. Callers on any thread
 // hand work over and never wait for the network.
 //
-// Delivery is at least once while the queue has room: an event leaves the queue once the
-// socket took it, but stays in a replay window until the collector's TCP acknowledged its bytes,
-// however long that takes, and a few seconds more. While the collector holds back
-// acknowledgements (it hangs) nothing leaves the window, since what it acknowledged last may
-// still be unread in its buffers. When that connection ends other than by our own clean close
-// (the collector restarted, say), the events of the window go back to the front of the queue
-// and are sent again. Each message carries the event's id ("eventId") for the collector to drop
-// repeats. With a window full of unacknowledged events nothing more is sent until the collector
-// acknowledges; an event that has to leave the window or the queue unsent is counted and warned of.
+// Delivery is at least once. Syslog over a stream has no acknowledgement of its own, and an
+// event the kernel took (or, under TLS, the socket encrypted) is not yet the collector's: it
+// may wait unread in the collector's buffers, or in its own memory, when the collector dies.
+// So a sent event stays in a replay window, as the bytes sent, until the collector's TCP
+// acknowledged them, the window the collector offers showed them read, and the connection
+// then stayed healthy for the replay time (a full window lets go sooner of what the collector
+// was seen to keep up with); only then is it counted delivered. While the collector holds data
+// unread (it hangs) nothing leaves the window, and once the window holds `maxUnconfirmed`
+// events nothing more is sent. When a connection ends other than by our own clean close, or
+// stops taking data altogether, its window is sent again ahead of the queue, repeats included:
+// each message carries the event's id ("eventId") for the collector to drop them. Only events
+// that were never sent are dropped, when the queue is full, so that every event accepted is in
+// the end delivered or dropped, and counted as one of them.
+//
+// Every reconnect after a failure waits its turn on one back-off that rises to the cooldown,
+// whatever asks for it. An outage is told once in the console when it starts and once when
+// the collector keeps up again, with the number of events dropped meanwhile.
 class SyslogExporter : public QObject {
     Q_OBJECT
 public:
@@ -42,19 +51,18 @@ public:
     using TestResult = std::expected<QString, SyslogTransportError>;
 
     struct Options {
-        int maxQueue = 1000;
+        int maxQueue = 1000; // events waiting that were never sent
+        // Events sent and not yet confirmed (kept as the bytes sent); 0: ten times maxQueue.
+        // Sending stops while that many wait for the collector.
+        int maxUnconfirmed = 0;
         int maxConnectAttempts = 5;
-        double connectTimeout = 8.0;               // seconds
-        std::chrono::milliseconds cooldown{30000}; // pause after maxConnectAttempts failures
+        double connectTimeout = 8.0;               // seconds; also how long a connection may take nothing
+        std::chrono::milliseconds cooldown{30000}; // the back-off's cap, from maxConnectAttempts failures on
         double backoffUnitSeconds = 1.0;
         bool retryEnabled = true;
-        std::chrono::milliseconds replayWindow{5000}; // how long an acknowledged event may still be sent again
-        // After a working connection is lost, reconnect attempts come every backoff unit for this
-        // long before the backoff grows and counts towards the cooldown: a restarting collector is
-        // picked up within a unit of being back.
-        std::chrono::milliseconds reconnectGrace{15000};
-        ConfigProvider configProvider;  // default: SIEMSettings::loadConfig()
-        TransportFactory makeTransport; // default: makeSyslogTransport()
+        std::chrono::milliseconds replayWindow{5000}; // how long a read event may still be sent again
+        ConfigProvider configProvider;                // default: SIEMSettings::loadConfig()
+        TransportFactory makeTransport;               // default: makeSyslogTransport()
     };
 
     static SyslogExporter &shared();
@@ -63,41 +71,64 @@ public:
 
     // Queues a copy of the event unless the settings filter it out; starts sending.
     void enqueue(const AuditEvent &event);
-    // Drops the connection and re-reads the settings for the next event; the queue stays.
+    // Drops the connection and re-reads the settings; what waits goes one back-off unit later.
     void resetTransport();
     // Connects with the given settings, sends one test event and closes; touches nothing else.
     QFuture<TestResult> testConnection(const SIEMConfig &config);
 
-    // Events waiting or in flight.
+    // Events accepted and neither delivered nor dropped yet: waiting, or sent and not confirmed.
     int pendingEvents() const { return m_pending.load(); }
-    // Events pushed out of the full queue since this exporter was made.
+    // Events that were never sent: pushed out of the full queue, or discarded when export stopped.
     qint64 droppedEvents() const { return m_dropped.load(); }
+    // Events confirmed: the collector took them and kept up after them, or our own clean close
+    // of a healthy connection left them to it.
+    qint64 deliveredEvents() const { return m_delivered.load(); }
 
 signals:
     void droppedEventsChanged(qint64 total);
 
 private:
+    struct Sent {
+        QUuid id;
+        QByteArray frame;                // as it went out, and goes again
+        qint64 atMs = 0;                 // when it was written
+        std::optional<quint64> wireEnd {};  // the connection's byte count once it was written
+        std::optional<qint64> ackedAtMs {}; // when its bytes were first seen acknowledged
+        std::optional<qint64> takenAtMs {}; // when they were first seen acknowledged and read
+    };
+    enum class Health { healthy, stalled, dead };
+
     // Everything below runs on the worker thread only.
     void enqueueOnWorker(const AuditEvent &event);
     void appendBounded(const AuditEvent &event);
-    // Drops the oldest waiting events (never a head in flight) until the queue fits.
+    // Drops the oldest events that were never sent (never a head in flight) until at most
+    // `limit` of them wait.
     void trimQueue(qsizetype limit);
-    void rememberSent(const AuditEvent &event, std::optional<quint64> wireEnd);
-    // Marks what the collector acknowledged and lets go of what is safe to forget.
-    void pruneWindow();
-    bool windowFull();
-    // The connection the window went over has ended: its events wait to be sent again.
-    void replayWindow();
     void countDropped(qint64 count);
+    void countDelivered(qint64 count);
+    // Reads the collector's progress on the connection the window went over: marks what it
+    // took, lets go of what is confirmed, and says how the connection is doing.
+    Health observeWindow();
+    // The connection the window went over has ended: its events wait to be sent again, first.
+    void replayWindow();
+    qsizetype windowLimit() const;
+    // Our own clean close lets a healthy collector read all it was sent.
+    void closeCleanly();
     // While the queue is empty the window is still at risk: the connection is looked at now
     // and then until the window is empty, and a loss replays it.
     void scheduleWindowCheck();
     void checkWindow();
     void startDrain();
     QCoro::Task<> drain();
-    // A connect or send failed: count, warn, back off. False when the loop must end.
-    QCoro::Task<bool> recordFailure(const QString &operation, const SIEMConfig &config,
-                                    const SyslogTransportError &error);
+    void beginConnection(const SyslogTransport &transport);
+    // The connection ended or stopped taking data. True when the drain may reconnect at once
+    // (a connection that carried events ended), false when a back-off began.
+    bool connectionLost(const SIEMConfig &config, const SyslogTransportError &error, bool stalled);
+    // A connect or a connection failed: count it, tell of the outage once, back off.
+    void recordFailure(const QString &operation, const SIEMConfig &config, const SyslogTransportError &error);
+    bool backingOff() const;
+    void retryAfter(std::chrono::milliseconds delay);
+    void endOutage();
     void stop();
     void closeTransport();
     const SIEMConfig &currentConfig();
@@ -108,36 +139,37 @@ private:
 
     Options m_options;
     QThread m_thread;
+    QTimer *m_retryTimer = nullptr;
 
-    std::deque<AuditEvent> m_queue;
-    bool m_headInFlight = false;
+    std::deque<AuditEvent> m_queue; // never sent, oldest first
+    std::deque<Sent> m_resend;      // sent on a connection since lost; they go first
+    bool m_headInFlight = false;    // m_queue's head is being sent
     bool m_draining = false;
     std::shared_ptr<SyslogTransport> m_transport;
     quint64 m_transportGeneration = 0; // counts the transports made
     QString m_transportKey;
     int m_consecutiveFailures = 0;
+    std::optional<qint64> m_nextAttemptAtMs; // no reconnect before then
 
-    struct Sent {
-        AuditEvent event;
-        qint64 atMs;
-        std::optional<quint64> wireEnd;  // the connection's byte count once it was written
-        std::optional<qint64> takenAtMs; // when its bytes were seen acknowledged and not held unread
-    };
-    std::deque<Sent> m_window;      // sent and possibly not yet read, oldest first
+    std::deque<Sent> m_window;      // sent on the current connection and not yet confirmed, oldest first
     quint64 m_windowGeneration = 0; // the transport and connection they went over
     quint64 m_windowConnection = 0;
-    quint64 m_peerWindowMax = 0; // the largest receive window the collector offered on it
-    bool m_connectionWorked = false; // the last connection took an event
+    quint64 m_peerWindowMax = 0;    // the largest receive window the collector offered on it
+    quint64 m_lastAcknowledged = 0; // and how far it acknowledged, since when
+    qint64 m_acknowledgedAtMs = 0;
+    std::optional<qint64> m_outstandingSinceMs; // since when it has acknowledged nothing of what waits
+    std::optional<qint64> m_stalledSinceMs;
+    qint64 m_lastTakenAtMs = 0;          // when the collector was last seen reading more
+    bool m_connectionTookEvents = false; // something sent on this connection was confirmed
     bool m_windowCheckScheduled = false;
-    std::optional<qint64> m_workingSinceMs; // since when sends have gone through without a failure
-    std::optional<qint64> m_lostAtMs;       // when a working connection was lost
     QElapsedTimer m_clock;
-    bool m_retryScheduled = false;
     std::optional<SIEMConfig> m_config; // read again after the settings change
     qint64 m_droppedSinceReport = 0;
+    std::optional<qint64> m_outageDroppedBefore; // set while an outage lasts
 
     std::atomic<int> m_pending{0};
     std::atomic<qint64> m_dropped{0};
+    std::atomic<qint64> m_delivered{0};
 };
 
 // The event the connectivity test sends.

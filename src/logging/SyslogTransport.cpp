@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -257,8 +257,9 @@ public:
             progress.peerWindow = info.tcpi_snd_wnd;
         return progress;
     }
-    // Only the kernel's word: the TLS layer's state may be in between records.
-    bool ended() const { return m_socket && m_ready && peerHasLeft(); }
+    // The socket's own word (it reads the collector's records, a close_notify among them), or
+    // the kernel's when the socket has not looked yet.
+    bool ended() const { return m_socket && m_ready && (!isLive() || peerHasLeft()); }
 
 private:
     // Asks the kernel, without waiting for the event loop, whether the collector closed or reset
@@ -296,8 +297,7 @@ private:
             if (const qintptr fd = m_socket->socketDescriptor(); fd >= 0) {
                 char unread[4096];
                 // Bounded: a collector that keeps sending must not hold the close.
-                for (int i = 0; i < 64 && ::recv(int(fd), unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
-                }
+                for (int i = 0; i < 64 && ::recv(int(fd), unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) { }
             }
             // A clean close (TLS close_notify, then FIN) lets the collector read what we sent
             // last; an abort could reset the connection before it did. Flushing a few bytes
@@ -425,9 +425,7 @@ std::optional<SyslogWireProgress> TLSTransport::wireProgress() const
 
 bool TLSTransport::connectionEnded() const
 {
-    // Not told between sends: the TLS layer reads its own records (a close_notify comes before
-    // the end of stream). The check in connect() before the next write still applies.
-    return false;
+    return m_channel && m_channel->ended();
 }
 
 std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, double timeoutSeconds)

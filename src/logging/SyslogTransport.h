@@ -68,8 +68,7 @@ public:
     // the previous connection ended, and with it whatever the collector had not yet read.
     virtual quint64 connectionSerial() const = 0;
     // Whether the open connection is known to have ended (closed or reset by the collector);
-    // asks the kernel, opens nothing. False when there is no connection, and when the
-    // transport can't tell between sends.
+    // asks the socket and the kernel, opens nothing. False when there is no connection.
     virtual bool connectionEnded() const = 0;
     // The kernel's count for the open connection; nothing without one, or when the kernel can't tell.
     virtual std::optional<SyslogWireProgress> wireProgress() const = 0;

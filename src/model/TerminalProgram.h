@@ -3,6 +3,7 @@
 #include "model/TerminalCommand.h"
 
 #include <QCoro/QCoroTask>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -22,7 +23,10 @@ struct TerminalProgram {
     bool rerun = false;
     // The badge of the tab in place of "LOCAL": the environment of what the program reaches
     // ("PROD" for a shell in a PROD cluster's pod). None: a local program.
-    std::optional<QString> environmentLabel;
+    std::optional<QString> environmentLabel {};
+    // The saved cluster the program reaches (a shell in one of its pods): the tab shows the
+    // cluster's provider. None: no cluster.
+    std::optional<QUuid> kubernetesClusterId {};
 };
 
 // `program` (a bare name is looked up on PATH) with `arguments` in the application's environment

@@ -77,6 +77,8 @@ struct TerminalTabData {
     // A program tab that reaches a remote system (a cluster's pod): that system's environment,
     // the tab's badge in place of its placeholder session's "LOCAL".
     std::optional<QString> environmentLabel;
+    // The saved cluster such a program reaches; its chip shows the cluster's provider.
+    std::optional<QUuid> kubernetesClusterId;
     bool operator==(const TerminalTabData &) const = default;
 };
 struct SFTPTabData {

@@ -12,6 +12,7 @@
 
 namespace obre {
 
+struct HostInventory;
 struct Session;
 
 enum class DetectedOS { linux, windows, macos, networkOS, unknown };
@@ -52,7 +53,14 @@ QStringList fingerprintWords(const QString &text);
 // otherwise the first token list with a word equal to one of its tokens decides.
 SessionFingerprint inferFingerprint(const Session &session);
 
-// The icon of a session without probed inventory: the device kind's symbol, or the kind's own.
-QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint);
+// The symbol of a session's icon: an SSH host's probed inventory decides first (its device kind
+// and family), then the session's kind (local, web), then the guessed device kind, then the type.
+QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint,
+                          const HostInventory *inventory = nullptr);
+
+// The tint of a session's icon: an SSH host's Windows or network family, the local machine's
+// grey, an SSH host's guessed device colour, else `defaultTint`.
+QString sessionIconTint(const Session &session, const QString &defaultTint, const SessionFingerprint *fingerprint,
+                        const HostInventory *inventory = nullptr);
 
 } // namespace obre

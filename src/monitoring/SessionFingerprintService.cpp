@@ -1,6 +1,7 @@
 #include "monitoring/SessionFingerprintService.h"
 
 #include "model/Session.h"
+#include "monitoring/HostInventory.h"
 
 #include <QSet>
 #include <QThread>
@@ -158,8 +159,33 @@ SessionFingerprint inferFingerprint(const Session &session)
     return fingerprint;
 }
 
-QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint)
+QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint,
+                          const HostInventory *inventory)
 {
+    if (session.type == SessionType::ssh && inventory) {
+        switch (inventory->deviceKind) {
+        case HostDeviceKind::networkDevice:
+            return QStringLiteral("network.badge.shield.half.filled");
+        case HostDeviceKind::workstation:
+            return inventory->osFamily == HostOSFamily::macos ? QStringLiteral("applelogo")
+                                                              : QStringLiteral("desktopcomputer");
+        case HostDeviceKind::server:
+        case HostDeviceKind::unknown:
+            break;
+        }
+        switch (inventory->osFamily) {
+        case HostOSFamily::macos:
+            return QStringLiteral("applelogo");
+        case HostOSFamily::windows:
+            return QStringLiteral("pc");
+        case HostOSFamily::network:
+            return QStringLiteral("network");
+        case HostOSFamily::linux:
+        case HostOSFamily::unknown:
+            break;
+        }
+        return QStringLiteral("server.rack");
+    }
     switch (session.type) {
     case SessionType::local:
         return QStringLiteral("applelogo");
@@ -196,6 +222,38 @@ QString sessionSymbolName(const Session &session, const SessionFingerprint *fing
         break;
     }
     return QStringLiteral("terminal.fill");
+}
+
+QString sessionIconTint(const Session &session, const QString &defaultTint, const SessionFingerprint *fingerprint,
+                        const HostInventory *inventory)
+{
+    if (session.type == SessionType::ssh && inventory) {
+        if (inventory->osFamily == HostOSFamily::windows)
+            return QStringLiteral("#7C93B8");
+        if (inventory->osFamily == HostOSFamily::network)
+            return QStringLiteral("#8F86A6");
+    }
+    if (session.type == SessionType::local)
+        return QStringLiteral("#8E8E93");
+    if (session.type == SessionType::ssh && fingerprint) {
+        switch (fingerprint->deviceKind) {
+        case DetectedDeviceKind::windowsServer:
+        case DetectedDeviceKind::router:
+            return QStringLiteral("#7C93B8");
+        case DetectedDeviceKind::networkSwitch:
+            return QStringLiteral("#6B9E82");
+        case DetectedDeviceKind::firewall:
+            return QStringLiteral("#B87878");
+        case DetectedDeviceKind::networkAppliance:
+            return QStringLiteral("#8F86A6");
+        case DetectedDeviceKind::linuxServer:
+        case DetectedDeviceKind::workstation:
+        case DetectedDeviceKind::macServer:
+        case DetectedDeviceKind::unknown:
+            break;
+        }
+    }
+    return defaultTint;
 }
 
 SessionFingerprintService::SessionFingerprintService(QObject *parent)

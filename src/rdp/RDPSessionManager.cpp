@@ -143,6 +143,7 @@ void RDPSessionManager::stateChanged(const QUuid &tabId)
     const RDPConnectionState previous = std::exchange(entry.previous, state);
     if (state == previous)
         return;
+    emit connectionStatesChanged();
     const Session &session = entry.session;
     AuditLogStore &log = audit();
     switch (state.state) {

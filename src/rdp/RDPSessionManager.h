@@ -59,6 +59,8 @@ public:
 
 signals:
     void enginesChanged();
+    // An engine's connection moved to another state (reconnecting, failed, connected…).
+    void connectionStatesChanged();
 
 private:
     struct Entry {

@@ -25,24 +25,21 @@ int tunnelStateRank(TunnelLifecycleState::Case state)
 
 namespace {
 
-// The states of the session's entries by tunnel id; the first entry of an id counts.
-QHash<QUuid, TunnelLifecycleState::Case> sessionStates(const QUuid &sessionId, const QList<UnifiedTunnel> &unified)
+// The states of the entries by tunnel id; the first entry of an id counts.
+QHash<QUuid, TunnelLifecycleState::Case> statesOf(const QList<UnifiedTunnel> &entries)
 {
     QHash<QUuid, TunnelLifecycleState::Case> states;
-    for (const UnifiedTunnel &entry : unified) {
-        const SshTunnelMetadata *ssh = entry.ssh();
-        if (ssh && ssh->sessionId && *ssh->sessionId == sessionId && !states.contains(entry.id))
+    for (const UnifiedTunnel &entry : entries)
+        if (!states.contains(entry.id))
             states.insert(entry.id, entry.state.state);
-    }
     return states;
 }
 
 } // namespace
 
-QList<TunnelConfig> linkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
-                                  const QList<UnifiedTunnel> &unified)
+QList<TunnelConfig> linkedTunnels(const QList<TunnelConfig> &saved, const QList<UnifiedTunnel> &sessionTunnels)
 {
-    const auto states = sessionStates(sessionId, unified);
+    const auto states = statesOf(sessionTunnels);
     QList<TunnelConfig> out;
     for (const TunnelConfig &tunnel : saved)
         if (states.contains(tunnel.id))
@@ -50,11 +47,10 @@ QList<TunnelConfig> linkedTunnels(const QUuid &sessionId, const QList<TunnelConf
     return out;
 }
 
-QList<TunnelConfig> sortedLinkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
-                                        const QList<UnifiedTunnel> &unified)
+QList<TunnelConfig> sortedLinkedTunnels(const QList<TunnelConfig> &saved, const QList<UnifiedTunnel> &sessionTunnels)
 {
-    const auto states = sessionStates(sessionId, unified);
-    QList<TunnelConfig> out = linkedTunnels(sessionId, saved, unified);
+    const auto states = statesOf(sessionTunnels);
+    QList<TunnelConfig> out = linkedTunnels(saved, sessionTunnels);
     std::stable_sort(out.begin(), out.end(), [&states](const TunnelConfig &a, const TunnelConfig &b) {
         return tunnelStateRank(states.value(a.id)) < tunnelStateRank(states.value(b.id));
     });

@@ -19,12 +19,11 @@ class AuditLogStore;
 // The order of a host's tunnels: running first, then failed, then the rest.
 int tunnelStateRank(TunnelLifecycleState::Case state);
 
-// The saved tunnels that the unified list puts through the session, in the store's order.
-QList<TunnelConfig> linkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
-                                  const QList<UnifiedTunnel> &unified);
+// The saved tunnels among the session's entries of the unified list
+// (ConnectivityRegistry::tunnels), in the store's order.
+QList<TunnelConfig> linkedTunnels(const QList<TunnelConfig> &saved, const QList<UnifiedTunnel> &sessionTunnels);
 // The same tunnels ordered by their unified state's rank; equal ranks keep the store's order.
-QList<TunnelConfig> sortedLinkedTunnels(const QUuid &sessionId, const QList<TunnelConfig> &saved,
-                                        const QList<UnifiedTunnel> &unified);
+QList<TunnelConfig> sortedLinkedTunnels(const QList<TunnelConfig> &saved, const QList<UnifiedTunnel> &sessionTunnels);
 
 // "Active · Local :8080 → dbhost:5432"; a tunnel without a state reads "Idle".
 QString tunnelRowText(const TunnelConfig &tunnel, const std::optional<TunnelLifecycleState> &state);

@@ -23,11 +23,6 @@ QList<Session> groupSessionsWithoutSubgroup(const QList<Session> &sessions, cons
     return keep(sessions, [&](const Session &s) { return s.group == group && s.subgroup.isEmpty(); });
 }
 
-QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &subgroup)
-{
-    return keep(sessions, [&](const Session &s) { return s.subgroup == subgroup; });
-}
-
 QList<Session> groupSessions(const QList<Session> &sessions, const QString &group)
 {
     return keep(sessions, [&](const Session &s) { return s.group == group; });
@@ -81,14 +76,6 @@ QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetyp
     for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, sessions.size()); ++i)
         ids.append(sessions[i].id);
     return ids;
-}
-
-QStringList sessionNames(const QList<Session> &sessions, qsizetype from, qsizetype to)
-{
-    QStringList names;
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, sessions.size()); ++i)
-        names.append(sessions[i].name);
-    return names;
 }
 
 } // namespace obre

@@ -17,7 +17,6 @@ enum class SidebarContext { terminal, sftp };
 // Membership filters of the list's groups; every one keeps the input order and compares
 // names exactly.
 QList<Session> groupSessionsWithoutSubgroup(const QList<Session> &sessions, const QString &group);
-QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &subgroup);
 QList<Session> groupSessions(const QList<Session> &sessions, const QString &group);
 QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
 // Clusters by the display name of their environment ("DEV", "STAGING", "PROD").
@@ -33,8 +32,7 @@ QList<std::pair<EnvironmentID, int>> environmentSessionCounts(const QList<Sessio
 // A stable sort of the pairs by the environment's protection level, highest first.
 void sortByProtectionLevel(QList<std::pair<EnvironmentID, int>> &pairs);
 
-// The ids and names of the sessions at positions [from, to) of the list.
+// The ids of the sessions at positions [from, to) of the list.
 QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetype to);
-QStringList sessionNames(const QList<Session> &sessions, qsizetype from, qsizetype to);
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "sessionlist/SessionListModel.h"
 
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionSearch.h"
 
 namespace obre {
@@ -121,34 +122,29 @@ void SessionListModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
+    QHash<QUuid, int> sessionIndex;
+    sessionIndex.reserve(m_inputs.sessions.size());
+    for (int i = 0; i < m_inputs.sessions.size(); ++i)
+        sessionIndex.insert(m_inputs.sessions[i].id, i);
     if (isSearching()) {
-        const QString query = normalizedSearchQuery(m_filterText);
-        QList<ScoredSession> matches = sessionSearchMatches(m_inputs.sessions, query);
-        QHash<QUuid, int> indexOf;
-        indexOf.reserve(m_inputs.sessions.size());
-        for (int i = 0; i < m_inputs.sessions.size(); ++i)
-            indexOf.insert(m_inputs.sessions[i].id, i);
-        std::stable_sort(matches.begin(), matches.end(),
-                         [](const auto &a, const auto &b) { return a.score > b.score; });
+        const QList<Session> matches = matchingSessions(m_inputs.sessions, m_filterText);
         m_rows.reserve(matches.size());
-        for (const auto &match : std::as_const(matches)) {
-            const QString &group = match.session.group;
-            appendSession(group, group, match.session.subgroup, groupColorHex(m_inputs, group),
-                          indexOf.value(match.session.id), -1);
-        }
+        for (const Session &match : matches)
+            appendSession(match.group, match.group, match.subgroup, groupColorHex(m_inputs, match.group),
+                          sessionIndex.value(match.id), -1);
         endResetModel();
         return;
     }
-    QHash<QString, QHash<QString, QList<int>>> byGroup;
     QList<int> favorites;
     for (int i = 0; i < m_inputs.sessions.size(); ++i) {
-        const Session &session = m_inputs.sessions[i];
-        byGroup[session.group][session.subgroup].append(i);
-        if (session.isFavorite)
+        if (m_inputs.sessions[i].isFavorite)
             favorites.append(i);
     }
     QList<int> starred;
+    QHash<QUuid, int> clusterIndex;
+    clusterIndex.reserve(m_inputs.clusters.size());
     for (int i = 0; i < m_inputs.clusters.size(); ++i) {
+        clusterIndex.insert(m_inputs.clusters[i].id, i);
         if (m_inputs.clusters[i].isStarred)
             starred.append(i);
     }
@@ -170,48 +166,40 @@ void SessionListModel::rebuild()
         }
     }
     for (const QString &group : std::as_const(m_inputs.groupNames))
-        appendGroup(group, byGroup);
+        appendGroup(group, sessionIndex, clusterIndex);
     endResetModel();
 }
 
-void SessionListModel::appendGroup(const QString &group, const QHash<QString, QHash<QString, QList<int>>> &byGroup)
+void SessionListModel::appendGroup(const QString &group, const QHash<QUuid, int> &sessionIndex,
+                                   const QHash<QUuid, int> &clusterIndex)
 {
-    const auto members = byGroup.value(group);
+    const QList<Session> members = groupSessions(m_inputs.sessions, group);
     // Clusters stand in the group named after their environment, and there in their subgroup.
-    QHash<QString, QList<int>> clusters;
-    int count = 0;
-    for (int i = 0; i < m_inputs.clusters.size(); ++i) {
-        if (displayName(m_inputs.clusters[i].environmentId) == group) {
-            clusters[m_inputs.clusters[i].subgroup].append(i);
-            ++count;
-        }
-    }
-    for (const auto &list : members)
-        count += int(list.size());
+    const QList<KubernetesClusterRecord> clusters = environmentClusters(m_inputs.clusters, group);
     const QString color = groupColorHex(m_inputs, group);
-    m_rows.append({RowKind::groupHeader, group, group, {}, color, count, -1, 0});
+    m_rows.append({RowKind::groupHeader, group, group, {}, color, int(members.size() + clusters.size()), -1, 0});
     if (m_collapsed.contains(group))
         return;
-    for (int i : members.value(QString()))
-        appendSession(group, group, {}, color, i, 0);
+    for (const Session &session : groupSessionsWithoutSubgroup(members, group))
+        appendSession(group, group, {}, color, sessionIndex.value(session.id), 0);
     for (const QString &subgroup : m_inputs.subgroups.value(group)) {
         if (subgroup.isEmpty())
             continue;
         const QString key = subgroupSectionKey(group, subgroup);
         const QString subColor = subgroupColorHex(m_inputs, group, subgroup, color);
-        const QList<int> sessions = members.value(subgroup);
-        const QList<int> subgroupClusters = clusters.value(subgroup);
+        const QList<Session> sessions = subgroupSessions(members, group, subgroup);
+        const QList<KubernetesClusterRecord> subgroupClusters = environmentClusters(clusters, group, subgroup);
         m_rows.append({RowKind::subgroupHeader, key, group, subgroup, subColor,
                        int(sessions.size() + subgroupClusters.size()), -1, 1});
         if (m_collapsed.contains(key))
             continue;
-        for (int i : sessions)
-            appendSession(key, group, subgroup, subColor, i, 1);
-        for (int i : subgroupClusters)
-            appendCluster(key, subColor, i, 1);
+        for (const Session &session : sessions)
+            appendSession(key, group, subgroup, subColor, sessionIndex.value(session.id), 1);
+        for (const KubernetesClusterRecord &cluster : subgroupClusters)
+            appendCluster(key, subColor, clusterIndex.value(cluster.id), 1);
     }
-    for (int i : clusters.value(QString()))
-        appendCluster(group, color, i, 0);
+    for (const KubernetesClusterRecord &cluster : environmentClustersWithoutSubgroup(clusters, group))
+        appendCluster(group, color, clusterIndex.value(cluster.id), 0);
 }
 
 void SessionListModel::appendSession(const QString &key, const QString &group, const QString &subgroup,

@@ -100,7 +100,8 @@ private:
         std::optional<InlineTreeRow> tree{};
     };
     void rebuild();
-    void appendGroup(const QString &group, const QHash<QString, QHash<QString, QList<int>>> &byGroup);
+    void appendGroup(const QString &group, const QHash<QUuid, int> &sessionIndex,
+                     const QHash<QUuid, int> &clusterIndex);
     void appendSession(const QString &key, const QString &group, const QString &subgroup, const QString &color,
                        int sessionIndex, int indent);
     int runningTunnels(const QUuid &sessionId) const;

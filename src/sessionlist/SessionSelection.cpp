@@ -1,5 +1,7 @@
 #include "sessionlist/SessionSelection.h"
 
+#include "sessionlist/SessionListFilters.h"
+
 #include <algorithm>
 
 namespace obre {
@@ -25,8 +27,8 @@ bool SessionSelection::click(const QUuid &id, Click kind, const QList<Session> &
         if (from < 0 || to < 0) {
             m_ids.insert(id);
         } else {
-            for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
-                m_ids.insert(displayOrder[i].id);
+            const QList<QUuid> run = sessionIds(displayOrder, std::min(from, to), std::max(from, to) + 1);
+            m_ids = QSet<QUuid>(run.cbegin(), run.cend());
         }
         if (!m_anchor)
             m_anchor = id;

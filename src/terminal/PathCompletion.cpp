@@ -30,13 +30,15 @@ QString lastComponent(const QString &path)
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
 
-void sortByName(QList<RemotePathSuggestion> &list)
+// Ascending by name in the locale's case-insensitive order; names that compare equal keep
+// their listing order.
+template<typename T, typename Name>
+void sortByName(QList<T> &list, Name nameOf)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const RemotePathSuggestion &a, const RemotePathSuggestion &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const T &a, const T &b) { return collator.compare(nameOf(a), nameOf(b)) < 0; });
 }
 
 // One ssh listing: the process, its promise, the login materials and the time-out. Deletes
@@ -155,7 +157,7 @@ QList<RemotePathSuggestion> listLocalDirectories(const QString &query)
             continue;
         list.append({entry.fileName(), entry.absoluteFilePath() + u'/', true});
     }
-    sortByName(list);
+    sortByName(list, [](const RemotePathSuggestion &s) -> const QString & { return s.name; });
     diagnostic(u"LOCAL-AC", QStringLiteral("'%1' → %2 dirs").arg(expanded).arg(list.size()));
     return list;
 }
@@ -193,10 +195,7 @@ QStringList directoriesFromListing(const QString &output, const QString &directo
             continue;
         names.append(name);
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    sortByName(names, [](const QString &name) -> const QString & { return name; });
     QStringList paths;
     for (const QString &name : names)
         paths.append((base == u"/" ? QString() : base) + u'/' + name + u'/');

@@ -220,7 +220,9 @@ private slots:
 
         const ActivitySource none(nullptr, {});
         QCOMPARE(activityExportText(none, ActivityExportFormat::json), QByteArray("[\n]\n"));
-        QCOMPARE(activityExportText(none, ActivityExportFormat::csv), AuditLogStore::csvHeader().toUtf8() + '\n');
+        QCOMPARE(activityExportText(none, ActivityExportFormat::csv),
+                 QByteArray("timestamp,category,action,result,severity,user,targetType,targetName,environment,message,"
+                            "redacted,error\n"));
     }
 
     // A sort over more events than one piece of work reports its progress as it goes, and its

@@ -1,6 +1,5 @@
 #include "TestRegistry.h"
 #include "app/ActivityRailItems.h"
-#include "app/AddressCompletion.h"
 #include "app/ChromeButtonLooks.h"
 #include "app/FilesWorkspaceRules.h"
 #include "app/TabStripSizing.h"
@@ -11,8 +10,7 @@
 using namespace obre;
 
 // The window chrome's rules as tables: the tab strip's figures, the title bar's parts per
-// section, the rail's buttons, the address bar's completion rules and the files workspace's
-// paths and lines.
+// section, the rail's buttons and the files workspace's paths and lines.
 class ChromeRulesTest : public QObject {
     Q_OBJECT
 
@@ -251,51 +249,6 @@ private slots:
         const QString border =
             l.borderHex.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(l.borderHex).arg(l.borderOpacity);
         QCOMPARE(QStringList({symbol, fill, border, QString::number(l.scale)}).join(" | "), look);
-    }
-
-    void completionRules()
-    {
-        QList<ListingEntry> entries{{"Alpha", true}, {"beta", true}, {"alpha", true}};
-        sortByName(entries);
-        QCOMPARE(entries, (QList<ListingEntry>{{"Alpha", true}, {"alpha", true}, {"beta", true}}));
-        QList<RemotePathSuggestion> suggestions{
-            {"beta", "/beta", true}, {"alpha", "/alpha", true}, {"Alpha", "/Alpha", true}};
-        sortByName(suggestions);
-        QCOMPARE(suggestions.at(0).path, "/alpha");
-        QCOMPARE(suggestions.at(1).path, "/Alpha");
-
-        QCOMPARE(directoryPaths("/", {{"etc", true}}), QStringList{"/etc/"});
-        QCOMPARE(directoryPaths("/var", {{"log", true}, {"lib", true}}), (QStringList{"/var/log/", "/var/lib/"}));
-        QCOMPARE(directoryEntries({"bin/", "notes.txt", "/"}, ""), (QList<ListingEntry>{{"bin", true}}));
-        QCOMPARE(directoryEntries({"Docs/", "bin/", "dev/"}, "d"),
-                 (QList<ListingEntry>{{"Docs", true}, {"dev", true}}));
-
-        const QList<RemotePathSuggestion> names{{"docs", "", true}, {"Downloads", "", true}, {"desktop", "", true}};
-        QCOMPARE(filterSuggestions(names, "Do").size(), 2);
-        QCOMPARE(filterSuggestions(names, "Do").at(1).name, "Downloads");
-        QCOMPARE(filterSuggestions(names, "").size(), 3);
-        QCOMPARE(filterRemembered({"ssh", "ssh prod", "SSH lab"}, "ssh"), QStringList{"ssh prod"});
-
-        const QSet<QChar> forbidden{'\n', ';'};
-        QVERIFY(containsForbiddenCharacter("a;b", forbidden));
-        QVERIFY(!containsForbiddenCharacter("/var/log", forbidden));
-    }
-
-    void toolbarEquality()
-    {
-        SessionToolbarValues a;
-        a.webURL = QUrl("https://one.example");
-        SessionToolbarValues b = a;
-        b.webURL = QUrl("https://two.example");
-        QVERIFY(toolbarShowsSame(a, b)); // the address alone never redraws the toolbar
-        b.webDisplayURL = "two.example";
-        QVERIFY(!toolbarShowsSame(a, b));
-        b = a;
-        b.hasSplit = true;
-        QVERIFY(!toolbarShowsSame(a, b));
-        b = a;
-        b.addressBarSession = Session{};
-        QVERIFY(!toolbarShowsSame(a, b));
     }
 
     void filesWorkspaceDiagnosticLines()

@@ -75,6 +75,29 @@ private slots:
         QCOMPARE(v.localFilePath.has_value(), selected == "localFiles");
         QCOMPARE(v.webDisplayURL.has_value(), selected == "web");
     }
+
+    // The toolbar is drawn again exactly when something it shows changed: the page address
+    // alone never redraws it, the address it shows and the session behind the bar do.
+    void equalityIsWhatTheToolbarShows()
+    {
+        SessionToolbarValues a;
+        a.webURL = QUrl("https://one.example");
+        a.addressBarSession = apptest::sshSession("db", "db.example", 22, "ops");
+        SessionToolbarValues b = a;
+        b.webURL = QUrl("https://two.example");
+        QVERIFY(a == b);
+        b.webDisplayURL = "two.example";
+        QVERIFY(a != b);
+        b = a;
+        b.hasSplit = true;
+        QVERIFY(a != b);
+        b = a;
+        b.addressBarSession->host = "db2.example"; // the same session, its host edited
+        QVERIFY(a != b);
+        b = a;
+        b.addressBarSession.reset();
+        QVERIFY(a != b);
+    }
 };
 
 OBRE_TEST(SessionToolbarValuesTest)

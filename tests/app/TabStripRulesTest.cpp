@@ -2,10 +2,15 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 #include "app/SplitMenu.h"
+#include "monitoring/HostInventory.h"
+#include "monitoring/SessionFingerprint.h"
 
 #include <QTest>
 
 using namespace obre;
+
+Q_DECLARE_METATYPE(obre::WorkspaceTab)
+Q_DECLARE_METATYPE(obre::KubernetesClusterRecord::CloudProvider)
 
 namespace {
 
@@ -85,40 +90,31 @@ private slots:
         QVERIFY2(!chipTooltip(plain).contains(":22"), qPrintable(chipTooltip(plain)));
     }
 
+    // Pinned tabs take part in a drag like any other tab; in the rows below "1" and "2" stand
+    // for the pinned tabs at the front.
     void reorder_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("pinned");
         QTest::addColumn<QChar>("dragged");
         QTest::addColumn<QChar>("target");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1 onto 4") << "12345"
-                                  << "" << QChar('1') << QChar('4') << "23415";
-        QTest::newRow("5 onto 2") << "12345"
-                                  << "" << QChar('5') << QChar('2') << "15234";
-        QTest::newRow("onto itself") << "12345"
-                                     << "" << QChar('3') << QChar('3') << "12345";
-        QTest::newRow("pinned among pinned") << "12345"
-                                             << "12" << QChar('1') << QChar('2') << "21345";
-        QTest::newRow("pinned stays in front") << "12345"
-                                               << "12" << QChar('1') << QChar('5') << "21345";
-        QTest::newRow("unpinned cannot pass the pinned") << "12345"
-                                                         << "12" << QChar('5') << QChar('1') << "12534";
-        QTest::newRow("unknown target") << "12345"
-                                        << "" << QChar('1') << QChar('9') << "12345";
+        QTest::newRow("1 onto 4") << "12345" << QChar('1') << QChar('4') << "23415";
+        QTest::newRow("5 onto 2") << "12345" << QChar('5') << QChar('2') << "15234";
+        QTest::newRow("onto itself") << "12345" << QChar('3') << QChar('3') << "12345";
+        QTest::newRow("pinned among pinned") << "12345" << QChar('1') << QChar('2') << "21345";
+        QTest::newRow("pinned past the unpinned") << "12345" << QChar('1') << QChar('5') << "23451";
+        QTest::newRow("unpinned in front of the pinned") << "12345" << QChar('5') << QChar('1') << "51234";
+        QTest::newRow("unknown target") << "12345" << QChar('1') << QChar('9') << "12345";
+        QTest::newRow("unknown dragged") << "12345" << QChar('9') << QChar('1') << "12345";
     }
 
     void reorder()
     {
         QFETCH(QString, order);
-        QFETCH(QString, pinned);
         QFETCH(QChar, dragged);
         QFETCH(QChar, target);
         QFETCH(QString, expected);
-        const QList<QUuid> pinnedIds = ids(pinned);
-        const QList<QUuid> result =
-            reorderedTabs(ids(order), QSet<QUuid>(pinnedIds.cbegin(), pinnedIds.cend()), idOf(dragged), idOf(target));
-        QCOMPARE(letters(result, "123456789"), expected);
+        QCOMPARE(letters(reorderedTabs(ids(order), idOf(dragged), idOf(target)), "123456789"), expected);
     }
 
     void items()
@@ -248,6 +244,112 @@ private slots:
         for (const SplitMenuItem &item : splitMenuItems(split))
             titles << (item.command ? item.title : "|");
         QCOMPARE(titles.join(", "), "Separate Views, |, Close Left View, Close Right View, |, Reverse Views");
+    }
+
+    // A chip's icon: the first rule that holds, from the cluster's provider down to the kind's
+    // symbol; a provider logo that is not bundled falls through.
+    void chipIcons_data()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        using K = ChipIcon::Kind;
+        QTest::addColumn<WorkspaceTab>("tab");
+        QTest::addColumn<P>("provider");
+        QTest::addColumn<QString>("distro");
+        QTest::addColumn<bool>("logosBundled");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        const QUuid clusterId = QUuid::createUuid();
+        WorkspaceTab cluster = tab('k', TabKind::kubernetes, SessionType::local);
+        cluster.kubernetes()->cluster.id = clusterId;
+        WorkspaceTab podShell = tab('p', TabKind::terminal);
+        std::get<TerminalTabData>(podShell.data).kubernetesClusterId = clusterId;
+        WorkspaceTab yaml = tab('y', TabKind::kubernetesYAML, SessionType::local);
+        yaml.yaml()->cluster.id = clusterId;
+        const WorkspaceTab shell = tab('s');
+        QTest::newRow("EKS cluster") << cluster << P::eks << "" << true << int(K::providerLogo) << "aws";
+        QTest::newRow("GKE cluster") << cluster << P::gke << "" << true << int(K::providerLogo) << "GoogleCloud";
+        QTest::newRow("AKS cluster") << cluster << P::aks << "" << true << int(K::providerLogo) << "azure";
+        QTest::newRow("EKS cluster, logo missing")
+            << cluster << P::eks << "" << false << int(K::symbol) << "square.3.layers.3d";
+        QTest::newRow("generic cluster") << cluster << P::generic << "" << true << int(K::kubernetesLogo)
+                                         << "KubernetesLogo";
+        QTest::newRow("OpenShift cluster") << cluster << P::openshift << "" << true << int(K::symbol)
+                                           << "square.3.layers.3d";
+        QTest::newRow("shell in an EKS pod") << podShell << P::eks << "" << true << int(K::providerLogo) << "aws";
+        QTest::newRow("shell in a generic pod") << podShell << P::generic << "" << true << int(K::kubernetesLogo)
+                                                << "KubernetesLogo";
+        QTest::newRow("shell in an OpenShift pod") << podShell << P::openshift << "" << true << int(K::symbol)
+                                                   << "terminal.fill";
+        QTest::newRow("YAML of an EKS cluster") << yaml << P::eks << "" << true << int(K::symbol) << "doc.text";
+        QTest::newRow("terminal without a cluster ignores the provider")
+            << shell << P::eks << "" << true << int(K::symbol) << "terminal.fill";
+        QTest::newRow("Ubuntu host") << shell << P::generic << "Ubuntu 22.04.4 LTS" << true << int(K::distroLogo)
+                                     << "distro_ubuntu";
+        QTest::newRow("files of an Ubuntu host") << tab('f', TabKind::sftp) << P::generic << "Ubuntu" << true
+                                                 << int(K::symbol) << "folder.fill";
+        QTest::newRow("this computer's files") << tab('l', TabKind::localFiles, SessionType::local) << P::generic << ""
+                                               << true << int(K::fileManager) << "";
+        QTest::newRow("remote desktop") << tab('r', TabKind::rdp, SessionType::rdp) << P::generic << "" << true
+                                        << int(K::windowsLogo) << "";
+        QTest::newRow("remote-desktop kind of another session")
+            << tab('d', TabKind::rdp, SessionType::ssh) << P::generic << "" << true << int(K::symbol) << "display";
+    }
+    void chipIcons()
+    {
+        QFETCH(WorkspaceTab, tab);
+        QFETCH(KubernetesClusterRecord::CloudProvider, provider);
+        QFETCH(QString, distro);
+        QFETCH(bool, logosBundled);
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        HostInventory inventory;
+        inventory.id = tab.session.id;
+        inventory.distro = distro;
+        const auto bundled = [logosBundled](const QString &) { return logosBundled; };
+        const ChipIcon icon = chipIcon(tab, provider, nullptr, distro.isEmpty() ? nullptr : &inventory, bundled);
+        QCOMPARE(int(icon.kind), kind);
+        QCOMPARE(icon.name, name);
+    }
+
+    // A terminal's symbol and tint follow its session's guessed device and its host's inventory;
+    // the other kinds keep their own.
+    void terminalChipsFollowTheFingerprint()
+    {
+        const auto bundled = [](const QString &) { return true; };
+        const WorkspaceTab shell = tab('s');
+        SessionFingerprint firewall;
+        firewall.deviceKind = DetectedDeviceKind::firewall;
+        QCOMPARE(chipIcon(shell, {}, &firewall, nullptr, bundled).name, "lock.shield.fill");
+        QCOMPARE(chipTint(shell, "#123456", &firewall), "#B87878");
+        QCOMPARE(chipTint(shell, "#123456", nullptr), "#123456");
+        SessionFingerprint linux;
+        linux.deviceKind = DetectedDeviceKind::linuxServer;
+        QCOMPARE(chipTint(shell, "#123456", &linux), "#123456");
+        // The probed inventory beats the guess.
+        HostInventory windows;
+        windows.osFamily = HostOSFamily::windows;
+        QCOMPARE(chipIcon(shell, {}, &firewall, &windows, bundled).name, "pc");
+        QCOMPARE(chipTint(tab('l', TabKind::terminal, SessionType::local), "#123456", &firewall), "#8E8E93");
+        QCOMPARE(chipTint(tab('f', TabKind::sftp), "#123456", &firewall), "#64B5F6");
+        QCOMPARE(chipIcon(tab('f', TabKind::sftp), {}, &firewall, nullptr, bundled).name, "folder.fill");
+    }
+
+    // The halves of a split-group chip: a cluster's provider logo or the Kubernetes logo, the
+    // file manager, else the kind's symbol (a terminal by its session's type).
+    void splitChipIcons()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        using K = ChipIcon::Kind;
+        const auto bundled = [](const QString &) { return true; };
+        WorkspaceTab cluster = tab('k', TabKind::kubernetes, SessionType::local);
+        cluster.kubernetes()->cluster.id = QUuid::createUuid();
+        QCOMPARE(splitChipIcon(cluster, P::eks, bundled), (ChipIcon{K::providerLogo, "aws"}));
+        QCOMPARE(splitChipIcon(cluster, P::openshift, bundled), (ChipIcon{K::kubernetesLogo, "KubernetesLogo"}));
+        QCOMPARE(splitChipIcon(cluster, P::eks, [](const QString &) { return false; }).kind, K::kubernetesLogo);
+        QCOMPARE(splitChipIcon(tab('l', TabKind::localFiles, SessionType::local), P::generic, bundled).kind,
+                 K::fileManager);
+        QCOMPARE(splitChipIcon(tab('t', TabKind::terminal, SessionType::telnet), P::generic, bundled),
+                 (ChipIcon{K::symbol, "network"}));
     }
 
     void chooser()

@@ -6,6 +6,8 @@
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/SplitOverlayView.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
 
@@ -96,14 +98,17 @@ private slots:
         QTest::keyClick(w.view.get(), Qt::Key_9, Qt::AltModifier); // no ninth tab: nothing changes
         QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
 
-        // "1 onto 4" gives 2, 3, 4, 1, 5; a pinned tab keeps the front.
+        // "1 onto 4" gives 2, 3, 4, 1, 5; pinning moves a tab to the front, and a drag may take
+        // a pinned tab's place like any other.
         w.strip().dragOnto(sessions[0].id, sessions[3].id);
         QCOMPARE(w.order(),
                  (QList<QUuid>{sessions[1].id, sessions[2].id, sessions[3].id, sessions[0].id, sessions[4].id}));
         state.tabs().togglePin(sessions[4].id);
         QCOMPARE(w.order().first(), sessions[4].id);
         w.strip().dragOnto(sessions[2].id, sessions[4].id);
-        QCOMPARE(w.order().first(), sessions[4].id);
+        QCOMPARE(w.order(),
+                 (QList<QUuid>{sessions[2].id, sessions[4].id, sessions[1].id, sessions[3].id, sessions[0].id}));
+        QVERIFY(state.tabs().pinnedTabIds().contains(sessions[4].id));
 
         // A middle click closes an unpinned tab, never a pinned one.
         QTest::mouseClick(w.chip(sessions[4].id), Qt::MiddleButton, {}, QPoint(20, 18));
@@ -373,6 +378,64 @@ private slots:
         QCOMPARE(state.tabs().selectedTabId(), shell.id);
         QCOMPARE(state.tabs().activeTabs().size(), qsizetype(4));
         QTRY_VERIFY(!overlay->paneView(1));
+    }
+
+    // The chips draw what their tabs reach: a managed cluster's provider logo, the Windows logo
+    // of a remote desktop; a terminal is drawn again when its session's guessed device changes.
+    void chipsDrawTheirProvidersAndDevices()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        KubernetesStore &store = *state.services().kubernetesStore;
+        const QList<KubernetesClusterRecord> saved = store.clusters();
+        KubernetesClusterRecord eks;
+        eks.contextName = eks.clusterName = QStringLiteral("shop-eks");
+        eks.serverURL = QStringLiteral("https://127.0.0.1:1");
+        eks.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        store.setClusters(saved + QList<KubernetesClusterRecord>{eks});
+        WorkspaceTab cluster =
+            WorkspaceTab::make(QUuid::createUuid(), apptest::localSession("shop-eks"), TabKind::kubernetes);
+        cluster.kubernetes()->cluster.id = eks.id;
+        state.tabs().addTab(cluster);
+        Session desktop = apptest::sshSession("win-desk", "127.0.0.1", 1, "ops");
+        desktop.type = SessionType::rdp;
+        state.tabs().addTab(WorkspaceTab::make(desktop.id, desktop, TabKind::rdp));
+        const Session firewall = apptest::sshSession("fw-7", "127.0.0.1", 1, "ops");
+        state.tabs().addTab(WorkspaceTab::make(firewall.id, firewall, TabKind::terminal));
+        state.tabs().setSelectedTabId(firewall.id);
+        QTRY_VERIFY(w.chip(firewall.id) && w.chip(cluster.id) && w.chip(desktop.id));
+
+        QCOMPARE(w.chip(cluster.id)->look().icon, (ChipIcon{ChipIcon::Kind::providerLogo, QStringLiteral("aws")}));
+        QCOMPARE(w.chip(desktop.id)->look().icon.kind, ChipIcon::Kind::windowsLogo);
+        const auto count = [](QWidget *chip, const QColor &colour) {
+            const QImage image = chip->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24
+                        && std::abs(c.blue() - colour.blue()) < 24;
+                }
+            return n;
+        };
+        QVERIFY(count(w.chip(cluster.id), QColor("#FF9900")) > 5);
+        QVERIFY(count(w.chip(desktop.id), QColor(windowsLogoTint)) > 20);
+
+        QCOMPARE(w.chip(firewall.id)->look().icon.name, QStringLiteral("lock.shield.fill"));
+        QCOMPARE(w.chip(firewall.id)->look().tint, QStringLiteral("#B87878"));
+        // Once the strip is settled, only the new guess makes it draw the chip again.
+        QTest::qWait(100);
+        w.strip().refresh();
+        SessionFingerprint windows = state.services().fingerprints->fingerprint(firewall);
+        windows.deviceKind = DetectedDeviceKind::windowsServer;
+        state.services().fingerprints->setFingerprint(firewall.id, windows);
+        QTRY_COMPARE(w.chip(firewall.id)->look().icon.name, QStringLiteral("pc"));
+        QCOMPARE(w.chip(firewall.id)->look().tint, QStringLiteral("#7C93B8"));
+        apptest::shoot(*w.view, "chips-providers-and-devices");
+        apptest::closeAllTabs(state);
+        state.services().fingerprints->removeFingerprint(firewall.id);
+        store.setClusters(saved);
     }
 
     void tenTabsOfMixedKindsAndASplit()

@@ -3,6 +3,7 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/diagnostics/K8sConnectionDiagnosticsView.h"
 #include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
@@ -165,6 +166,19 @@ private slots:
         });
         view.resize(640, 720);
         view.show();
+        // The header carries the provider's badge: its logo on its tinted square.
+        auto *badge = view.findChild<K8sProviderIconBadge *>(QStringLiteral("providerBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->provider(), KubernetesClusterRecord::CloudProvider::gke);
+        QCOMPARE(badge->size(), QSize(36, 36));
+        const QImage drawn = badge->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                blue += std::abs(c.red() - 0x42) < 16 && std::abs(c.green() - 0x85) < 16 && std::abs(c.blue() - 0xF4) < 16;
+            }
+        QVERIFY(blue > 40);
         const QStringList shown = texts(view);
         for (const QString &text : {QStringLiteral("Blocked"), QStringLiteral("Prerequisites missing"),
                                     QStringLiteral("REQUIRED DEPENDENCIES"), QStringLiteral("No active Google account"),

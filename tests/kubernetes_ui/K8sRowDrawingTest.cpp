@@ -20,7 +20,7 @@
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
-#include "kubernetes/ui/K8sProviderIcon.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sCountFigures.h"
@@ -28,6 +28,7 @@
 #include "kubernetes/workspace/NamespaceCounts.h"
 #include "platform/UserDefaults.h"
 
+#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -557,22 +558,35 @@ private slots:
         QCOMPARE(cell(page, "disk", Qt::DisplayRole).toString(), "\u2014");
     }
 
-    // Without a logo in the resources a provider shows a cloud in its own colour; a generic
-    // cluster has no logo name at all.
-    void providerIconFallsBackToTheProvidersCloud()
+    // A provider's badge draws its bundled logo on the provider's tint; a generic cluster has no
+    // logo and shows the grey cloud.
+    void providerIconsDrawTheBundledLogos()
     {
-        QCOMPARE(providerIconName(KubernetesClusterRecord::CloudProvider::gke), QStringLiteral("GoogleCloud"));
-        QCOMPARE(providerIconName(KubernetesClusterRecord::CloudProvider::generic), QString());
-        K8sProviderIconBadge badge(KubernetesClusterRecord::CloudProvider::eks, 40, 8);
-        const QImage image = badge.grab().toImage();
-        int orange = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                orange += c.red() > 200 && c.green() > 120 && c.green() < 180 && c.blue() < 60;
-            }
-        QVERIFY(orange > 20);
+        using P = KubernetesClusterRecord::CloudProvider;
+        QCOMPARE(providerIconName(P::gke), QStringLiteral("GoogleCloud"));
+        QCOMPARE(providerIconName(P::generic), QString());
+        const auto count = [](const QImage &image, const QColor &colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - colour.red()) < 20 && std::abs(c.green() - colour.green()) < 20
+                        && std::abs(c.blue() - colour.blue()) < 20;
+                }
+            return n;
+        };
+        K8sProviderIconBadge badge(P::eks, 40, 8);
+        QVERIFY(count(badge.grab().toImage(), QColor("#FF9900")) > 20);
         saveShot(badge, QStringLiteral("provider-badge-eks"));
+        K8sProviderIcon openshift(P::openshift, 32);
+        QVERIFY(count(openshift.grab().toImage(), QColor("#EE0000")) > 40);
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QVERIFY(!paintProviderLogo(painter, P::generic, QRectF(0, 0, 32, 32)));
+        paintProviderIcon(painter, P::generic, QRectF(0, 0, 32, 32));
+        painter.end();
+        QVERIFY(count(image, QColor("#6E6E6E")) > 20);
     }
 
     // The picker narrows by the entry's own text (every namespace as "all") and reports the

@@ -2,8 +2,12 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/inspector/InspLinkRow.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
@@ -205,6 +209,37 @@ private slots:
         QTest::mouseClick(absent, Qt::LeftButton);
         QCOMPARE(reveals.count(), 2);
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-c");
+    }
+
+    // An autoscaler's target names a workload or pod: its link opens the object through the
+    // navigator, which shows the inspector; another kind or a missing name is no link.
+    void targetLinks()
+    {
+        NavFixture n;
+        K8sNavigator navigator(n.f.store, n.f.inspector);
+        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        K8sInspectorContext context;
+        context.clusterId = n.f.record.id;
+        context.navigator = &navigator;
+        QVERIFY(!insp::objectLink(context, QStringLiteral("Service"), QStringLiteral("shop"), QStringLiteral("web")));
+        QVERIFY(!insp::objectLink(context, QStringLiteral("Deployment"), QStringLiteral("shop"), QString()));
+
+        const auto pod = insp::objectLink(context, QStringLiteral("Pod"), QStringLiteral("default"),
+                                          QStringLiteral("loose"));
+        QVERIFY(pod);
+        pod();
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Pod>()->metadata), "loose");
+        insp::objectLink(context, QStringLiteral("Deployment"), QStringLiteral("shop"), QStringLiteral("web"))();
+        QCOMPARE(reveals.count(), 2);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Deployment>()->metadata), "web");
+        // A target the cluster does not have leaves the inspector as it is.
+        insp::objectLink(context, QStringLiteral("Deployment"), QStringLiteral("shop"), QStringLiteral("ghost"))();
+        QCOMPARE(reveals.count(), 2);
+        QVERIFY(n.f.inspector.object<kube::Deployment>());
+
+        context.navigator = nullptr;
+        QVERIFY(!insp::objectLink(context, QStringLiteral("Deployment"), QStringLiteral("shop"), QStringLiteral("web")));
     }
 
     // The key remembered per cluster and object, and the key chosen on a first visit.

@@ -206,7 +206,9 @@ private slots:
                                      u"coredns-76f75df574-4hxbn"_s}));
         QCOMPARE(rows.at(2)->cells().mid(1), (QStringList{u"default"_s, u"Pending"_s, u"—"_s, u"—"_s}));
         saveShot(*view.inspectorPane(), u"inspector-node"_s);
+        const int shown = f.inspectorShown;
         QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        QCOMPARE(f.inspectorShown, shown + 1);
         QCOMPARE(f.inspector.inspected()->resource, K8sResource::pods);
         QCOMPARE(f.inspector.inspected()->id, f.pod(u"cart-5f6d8b7c9-qq4rn"_s)->id());
     }

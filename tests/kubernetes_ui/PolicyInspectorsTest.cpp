@@ -1,5 +1,6 @@
 #include "InspectedContent.h"
 #include "TestRegistry.h"
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
@@ -9,7 +10,9 @@
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/workspace/K8sNavigation.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace obre;
@@ -146,13 +149,15 @@ private slots:
         QVERIFY(!sectionTitles(bare).contains(u"METRICS"_s));
         QVERIFY(!propertyRow(bare, u"Last scale"_s));
 
-        // The target is a link to the workload of the autoscaler's namespace, when the cluster has it.
+        // The target is a link to the workload of the autoscaler's namespace: a click shows it in
+        // the inspector, when the cluster has it.
         WorkspaceFixture f;
-        std::optional<std::pair<K8sResource, QString>> shown;
+        K8sNavigator navigator(f.store, f.inspector);
+        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
         K8sInspectorContext context;
         context.clusterId = f.record.id;
         context.store = &f.store;
-        context.inspect = [&shown](K8sResource resource, const QString &id) { shown = {resource, id}; };
+        context.navigator = &navigator;
         const InspectorContent linked = contentOfJson<kube::HorizontalPodAutoscaler>(K8sResource::hpas, json, context);
         QWidget parent;
         const QList<InspLinkRow *> links = drawnOf<InspLinkRow>(linked, parent);
@@ -160,10 +165,9 @@ private slots:
         QCOMPARE(links.first()->value()->text(), u"Deployment/web"_s);
         QVERIFY(links.first()->isLive());
         QTest::mouseClick(links.first()->value(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), hang);
-        QCOMPARE(shown->first, K8sResource::deployments);
-        QCOMPARE(*f.store.state(f.record.id).list<kube::Deployment>().find(shown->second)->metadata->namespaceName,
-                 u"shop"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(reveals.count(), 1, hang);
+        QCOMPARE(f.inspector.inspected()->resource, K8sResource::deployments);
+        QCOMPARE(*f.inspector.object<kube::Deployment>()->metadata->namespaceName, u"shop"_s);
 
         const InspectorContent nameless = contentOfJson<kube::HorizontalPodAutoscaler>(
             K8sResource::hpas, R"({"spec":{"scaleTargetRef":{"kind":"Deployment"}}})", context);

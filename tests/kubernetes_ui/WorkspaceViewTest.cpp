@@ -13,6 +13,7 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
@@ -270,6 +271,20 @@ private slots:
         QCOMPARE(header->badge()->text(), QStringLiteral("PROD"));
         QVERIFY(header->badge()->styleSheet().contains(QStringLiteral("#e74c3c")));
         QCOMPARE(header->contextLabel()->text(), QStringLiteral("prod"));
+        // The provider mark: the Kubernetes logo for a cluster of no known provider, its
+        // provider's icon once the record names one or its server reveals one.
+        using P = KubernetesClusterRecord::CloudProvider;
+        QCOMPARE(header->providerMark()->provider(), P::generic);
+        KubernetesClusterRecord gke = f.record;
+        gke.cloudProvider = P::gke;
+        QVERIFY(f.store.updateCluster(gke));
+        QTRY_COMPARE(header->providerMark()->provider(), P::gke);
+        KubernetesClusterRecord detected = f.record;
+        detected.serverURL = QStringLiteral("https://ABC123.gr7.eu-west-1.eks.amazonaws.com");
+        QVERIFY(f.store.updateCluster(detected));
+        QTRY_COMPARE(header->providerMark()->provider(), P::eks);
+        QVERIFY(f.store.updateCluster(f.record));
+        QTRY_COMPARE(header->providerMark()->provider(), P::generic);
         QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("All Namespaces")));
         QVERIFY(!header->versionChip()->isVisibleTo(&view));
         f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {

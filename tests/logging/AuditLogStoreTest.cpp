@@ -365,40 +365,6 @@ private slots:
         QCOMPARE(AuditLogStore::retentionDays(f.defaults).value_or(-1), days);
     }
 
-    void csvExport()
-    {
-        AuditFixture f;
-        auto store = f.open();
-        store->log(AuditCategory::tunnel, "tunnel.started", AuditSeverity::info, AuditTargetType::tunnel, std::nullopt,
-                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, "He said \"go\"\nthen left", {},
-                   AuditResult::success, std::nullopt);
-        QCOMPARE(store->exportCSV().section('\n', 0, 0), AuditLogStore::csvHeader());
-        QCOMPARE(AuditLogStore::csvHeader(),
-                 QStringLiteral("timestamp,category,action,result,severity,user,targetType,targetName,environment,"
-                                "message,redacted,error"));
-        const AuditEvent e = store->recentEvents().first();
-        QCOMPARE(store->exportCSV(),
-                 AuditLogStore::csvHeader() + "\n\"" + AuditEvent::formatTimestamp(e.timestamp)
-                     + "\",\"tunnel\",\"tunnel.started\",\"success\",\"info\",\"alice\",\"tunnel\",\"\",\"\","
-                       "\"He said \"\"go\"\"\nthen left\",\"false\",\"\"");
-        AuditFixture empty;
-        QCOMPARE(empty.open()->exportCSV(), AuditLogStore::csvHeader() + '\n');
-    }
-
-    void jsonExport()
-    {
-        AuditFixture f;
-        auto store = f.open();
-        logSimple(*store, AuditCategory::session, "one");
-        logSimple(*store, AuditCategory::session, "two");
-        const auto text = store->exportJSON();
-        QVERIFY(text);
-        const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
-        QCOMPARE(array.size(), 2);
-        QCOMPARE(AuditEvent::fromJson(array[0]), std::optional<AuditEvent>(store->recentEvents()[0]));
-        QCOMPARE(array[1].toObject()["message"].toString(), QStringLiteral("one"));
-    }
-
     void clearLeavesOnlyTheClearingEvent()
     {
         AuditFixture f;

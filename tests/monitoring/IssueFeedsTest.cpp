@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "FakeRDPDriver.h"
 #include "TestRegistry.h"
 #include "TurnProbe.h"
 #include "appstate/AppState.h"
@@ -15,6 +16,9 @@
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "platform/UserDefaults.h"
+#include "logging/AuditLogStore.h"
+#include "monitoring/health/DiagnosticsSources.h"
+#include "rdp/RDPSessionManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -72,6 +76,49 @@ private slots:
         prodWindow.reset();
         store.merge();
         QCOMPARE(feedIds(store), QStringList{});
+    }
+
+    // A window's live remote desktop that drops becomes an issue of the window without
+    // anything else changing, and goes away with the connection.
+    void liveRDPConnectionsAreIssues()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        IssuesStore store(defaults);
+        QList<test::FakeRDPDriver *> drivers;
+        RDPSessionManager rdp(RDPSessionManager::Options{[&](RDPTrustStore &) {
+                                                             auto driver = std::make_unique<test::FakeRDPDriver>();
+                                                             drivers.append(driver.get());
+                                                             return driver;
+                                                         },
+                                                         &audit, std::nullopt});
+        test::AppStateHarness harness;
+        DiagnosticsSources sources = harness.diagnosticsSources();
+        sources.liveRDPSessions = [&rdp] { return liveRDPSessions(rdp); };
+        AppStateServices services = harness.services();
+        services.rdpSessions = &rdp;
+        AppState window(services);
+        Session desk = test::makeSession(u"desk"_s, SessionType::rdp, u"desk.lab"_s);
+        window.inventory().setSessions({desk});
+        feedWindowIssues(store, window, std::make_shared<DiagnosticsDetector>(sources));
+        QCOMPARE(feedIds(store), QStringList{});
+
+        const QUuid tab = QUuid::createUuid();
+        RDPSession &engine = rdp.engine(tab, desk, 0);
+        RDPConnectionConfig config;
+        config.host = desk.host;
+        engine.connect(config, QString());
+        const int scans = store.mergeCount();
+        QTRY_VERIFY(store.mergeCount() > scans); // the new engine's rescan, which finds nothing
+        QCOMPARE(feedIds(store), QStringList{});
+        drivers.first()->onEvent(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tcpConnectionFailure)));
+        const QString failed = u"rdp:"_s + DiagnosticsDetector::idText(desk.id) + u":failed-unreachable"_s;
+        QTRY_COMPARE(feedIds(store), QStringList{failed});
+        QCOMPARE(store.issues().first().title, u"RDP Server Unreachable"_s);
+
+        rdp.closeSession(tab);
+        QTRY_COMPARE(feedIds(store), QStringList{});
     }
 
     // A session's status dot changing (an RDP connection dropping, say) rescans the issues.

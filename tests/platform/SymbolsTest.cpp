@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -43,6 +44,21 @@ Painted paintedPixels(const QIcon &icon, QColor expected)
         }
     }
     return painted;
+}
+// How many pixels of the image are close to the colour (opaque ones only).
+int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 40)
+{
+    int n = 0;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor pixel = argb.pixelColor(x, y);
+            if (pixel.alpha() == 255 && std::abs(pixel.red() - colour.red()) <= tolerance
+                && std::abs(pixel.green() - colour.green()) <= tolerance
+                && std::abs(pixel.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
 }
 } // namespace
 
@@ -88,6 +104,75 @@ private slots:
         const Painted painted = paintedPixels(Symbols::icon("server.rack", amber), amber);
         QVERIFY(painted.covered > 20);
         QCOMPARE(painted.offColour, 0);
+    }
+
+    // Every mark the views name is bundled and draws something; the build takes only those.
+    void everyMarkInTheTableIsBundled()
+    {
+        const QStringList names = Symbols::knownMarks();
+        for (const char *name : {"aws", "GoogleCloud", "azure", "openshift", "KubernetesLogo", "FileManager",
+                                 "distro_ubuntu", "distro_fedora", "platform_proxmox", "rbfile_bash",
+                                 "rbfile_powershell", "rbfile_docker", "rbfile_json", "rbfile_markdown", "rbfile_go",
+                                 "rbfile_python", "rbfile_terraform"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+        QStringList missing;
+        for (const QString &name : names) {
+            const QPixmap mark = Symbols::markPixmap(name, 32, 1.0);
+            if (Symbols::markPath(name).isEmpty() || mark.isNull() || paintedPixels(QIcon(mark), Qt::black).count < 40)
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        QVERIFY(QFile::exists(QStringLiteral(":/marks/simple-icons/googlecloud.svg")));
+        QVERIFY(!QFile::exists(QStringLiteral(":/marks/simple-icons/github.svg")));
+    }
+
+    // A brand's one-colour mark is drawn in the brand's colour, our drawings in their own, and
+    // either in a template tint when one is given.
+    void marksAreDrawnInTheirColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("tint");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("one-colour mark") << "GoogleCloud" << QColor() << QColor("#4285F4");
+        QTest::newRow("our drawing") << "aws" << QColor() << QColor("#FF9900");
+        QTest::newRow("template") << "distro_ubuntu" << QColor("#E95420") << QColor("#E95420");
+        QTest::newRow("our drawing as a template") << "distro_fedora" << QColor("#294172") << QColor("#294172");
+    }
+    void marksAreDrawnInTheirColours()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, tint);
+        QFETCH(QColor, expected);
+        const QImage image = Symbols::markPixmap(name, 48, 1.0, tint).toImage();
+        const int opaque = pixelsNear(image, Qt::black, 255);
+        QVERIFY(opaque > 60);
+        const int inColour = pixelsNear(image, expected, 8);
+        QVERIFY2(inColour > 40, qPrintable(QString::number(inColour)));
+        if (tint.isValid())
+            QCOMPARE(inColour, opaque);
+    }
+
+    // The Kubernetes logo's wheel shows white through the blue mark; outside the heptagon the
+    // logo stays clear.
+    void theKubernetesLogoHasItsWhiteWheel()
+    {
+        const QImage logo = Symbols::kubernetesLogo(64, 1.0).toImage();
+        QVERIFY(pixelsNear(logo, QColor("#326CE5"), 8) > 400);
+        QVERIFY(pixelsNear(logo, Qt::white, 8) > 40);
+        QCOMPARE(logo.pixelColor(1, 1).alpha(), 0);
+        QCOMPARE(logo.pixelColor(62, 62).alpha(), 0);
+    }
+
+    void anUnknownMarkDrawsNothing()
+    {
+        QVERIFY(Symbols::markPath("no_such_mark").isEmpty());
+        QVERIFY(Symbols::markPixmap("no_such_mark", 16, 1.0).isNull());
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QVERIFY(!Symbols::paintMark(painter, "no_such_mark", QRectF(0, 0, 16, 16)));
+        painter.end();
+        QCOMPARE(pixelsNear(image, Qt::black, 255), 0);
     }
 
     void anUnknownNameGivesAVisiblePlaceholderAndOneDebugLine()

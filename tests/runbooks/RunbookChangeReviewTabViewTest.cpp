@@ -4,6 +4,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QCheckBox>
@@ -99,6 +100,46 @@ private slots:
         (void)QTest::qWaitFor([&] { return m_registry->liveExecutions().isEmpty(); }, 60000);
         m_coordinator.reset();
         m_registry.reset();
+    }
+
+    // A cluster target shows its saved cluster's provider; a cluster no longer saved, or of no
+    // known provider, the Kubernetes logo.
+    void clusterTargetsShowTheirProvider()
+    {
+        KubernetesClusterRecord eks;
+        eks.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        KubernetesClusterRecord lab;
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"apply"_s, RunbookRuntime::kubectl, u"kind: List\n"_s);
+        QList<RunbookResolvedTarget> targets;
+        for (const auto &[name, id] :
+             {std::pair{u"shop-eks"_s, eks.id}, std::pair{u"lab"_s, lab.id}, std::pair{u"gone"_s, QUuid::createUuid()}}) {
+            RunbookResolvedTarget target;
+            target.id = target.clusterId = id;
+            target.displayName = target.contextName = name;
+            target.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+            targets << target;
+        }
+        const RunbookChange change = *m_coordinator->openChange(m_project, pipeline, targets);
+        RunbookChangeReviewTabView::Services services;
+        services.workspace = m_workspace.get();
+        services.coordinator = m_coordinator.get();
+        services.findCluster = [&](const QUuid &id) -> std::optional<KubernetesClusterRecord> {
+            for (const KubernetesClusterRecord &record : {eks, lab})
+                if (record.id == id)
+                    return record;
+            return std::nullopt;
+        };
+        RunbookChangeReviewTabView tab(change.id, m_project.metadata.name, services);
+        tab.resize(760, 900);
+        tab.show();
+        QTRY_COMPARE(tab.findChildren<K8sClusterMark *>(u"clusterIcon"_s).size(), 3);
+        QList<KubernetesClusterRecord::CloudProvider> providers;
+        for (const K8sClusterMark *mark : tab.findChildren<K8sClusterMark *>(u"clusterIcon"_s))
+            providers << mark->provider();
+        using P = KubernetesClusterRecord::CloudProvider;
+        QCOMPARE(providers, (QList<P>{P::eks, P::generic, P::generic}));
+        shot(tab, u"review-cluster-targets"_s);
     }
 
     // The tab through the review: placeholder, radius computed on showing, approval form

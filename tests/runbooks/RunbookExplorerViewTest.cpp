@@ -126,6 +126,28 @@ private slots:
         QCOMPARE(f.view->findChild<QLabel *>(u"emptyList"_s)->text(), u"No runbooks match the filter."_s);
     }
 
+    // A step row shows its file's image where the language has one (its title's kind first),
+    // else the symbol; each in the same 16-point frame.
+    void stepRowsShowTheirFilesImages()
+    {
+        ExplorerFixture f;
+        f.create(u"Images"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s),
+                              RunbookPipelineStep::make(u"README"_s, RunbookRuntime::python, u"1\n"_s),
+                              RunbookPipelineStep::make(u"Dockerfile"_s, RunbookRuntime::bash, u"1\n"_s),
+                              RunbookPipelineStep::make(u"site"_s, RunbookRuntime::ansible, u"- hosts: all\n"_s)});
+        f.makeView();
+        QTest::mouseClick(f.view->projectRows()[0], Qt::LeftButton);
+        QTRY_COMPARE(f.view->stepRows().size(), 4);
+        QStringList icons;
+        for (RunbookExplorerRow *row : f.view->stepRows())
+            for (QLabel *label : row->findChildren<QLabel *>())
+                if (label->property("fileIcon").toBool()) {
+                    QCOMPARE(label->size(), QSize(16, 16));
+                    icons << (label->objectName().isEmpty() ? u"symbol"_s : label->objectName());
+                }
+        QCOMPARE(icons, (QStringList{u"rbfile_bash"_s, u"rbfile_markdown"_s, u"rbfile_docker"_s, u"symbol"_s}));
+    }
+
     void doubleClickRenamesAndEscapeKeepsTheTitle()
     {
         ExplorerFixture f;

@@ -1,4 +1,5 @@
 #include "logging/SyslogExporter.h"
+#include "ConsoleLines.h"
 #include "FreePort.h"
 #include "RsyslogFixture.h"
 #include "SiemCertificates.h"
@@ -25,9 +26,9 @@
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +55,32 @@ private:
     SIEMConfig m_config;
 };
 
+// The real transport, counting the connections it tries to open.
+class CountingTransport final : public SyslogTransport {
+public:
+    CountingTransport(std::shared_ptr<SyslogTransport> inner, std::shared_ptr<std::atomic<int>> attempts)
+        : m_inner(std::move(inner))
+        , m_attempts(std::move(attempts))
+    {
+    }
+    QCoro::Task<SyslogResult> connect() override
+    {
+        const quint64 before = m_inner->connectionSerial();
+        const SyslogResult result = co_await m_inner->connect();
+        *m_attempts += int(m_inner->connectionSerial() - before);
+        co_return result;
+    }
+    QCoro::Task<SyslogResult> send(QByteArray bytes) override { return m_inner->send(std::move(bytes)); }
+    void close() override { m_inner->close(); }
+    quint64 connectionSerial() const override { return m_inner->connectionSerial(); }
+    bool connectionEnded() const override { return m_inner->connectionEnded(); }
+    std::optional<SyslogWireProgress> wireProgress() const override { return m_inner->wireProgress(); }
+
+private:
+    std::shared_ptr<SyslogTransport> m_inner;
+    std::shared_ptr<std::atomic<int>> m_attempts;
+};
+
 class SyslogExporterTest : public QObject {
     Q_OBJECT
 
@@ -76,14 +103,14 @@ class SyslogExporterTest : public QObject {
     }
 
     static std::unique_ptr<SyslogExporter> makeExporter(const std::shared_ptr<SharedSiemConfig> &settings,
-                                                        int maxQueue = 1000)
+                                                        int maxQueue = 1000, int maxUnconfirmed = 0)
     {
         SyslogExporter::Options options;
         options.maxQueue = maxQueue;
+        options.maxUnconfirmed = maxUnconfirmed;
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.02;
         options.cooldown = std::chrono::milliseconds(200);
-        options.reconnectGrace = std::chrono::milliseconds(0); // these tests follow the back-off and cooldown
         options.configProvider = [settings] { return settings->get(); };
         return std::make_unique<SyslogExporter>(options);
     }
@@ -158,6 +185,42 @@ class SyslogExporterTest : public QObject {
         return lines.join('\n');
     }
 
+    static QSet<QByteArray> eventIdsIn(const QList<QByteArray> &lines)
+    {
+        QSet<QByteArray> ids;
+        for (const QByteArray &line : lines)
+            if (const qsizetype at = line.indexOf("eventId=\""); at >= 0)
+                ids.insert(line.mid(at + 9, 36));
+        return ids;
+    }
+
+    static QByteArray eventIdOf(const AuditEvent &e)
+    {
+        return e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    }
+
+    // Waits until the exporter holds nothing more and the collector's output has stopped
+    // growing; returns the ids of `sent` that arrived, and whether it came to rest in time.
+    static std::pair<QSet<QByteArray>, bool>
+    settledArrivals(const RsyslogFixture &collector, const SyslogExporter &exporter, const QSet<QByteArray> &sent)
+    {
+        const QDeadlineTimer deadline(std::chrono::minutes(3));
+        qsizetype lines = -1;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!deadline.hasExpired()) {
+            const qsizetype now = collector.messages().size();
+            if (now != lines || exporter.pendingEvents() != 0) {
+                lines = now;
+                quiet.restart();
+            } else if (quiet.elapsed() > 1500) {
+                return {eventIdsIn(collector.messages()) & sent, true};
+            }
+            QTest::qWait(100);
+        }
+        return {eventIdsIn(collector.messages()) & sent, false};
+    }
+
     static SyslogExporter::TestResult runTest(SyslogExporter &exporter, const SIEMConfig &config)
     {
         QFuture<SyslogExporter::TestResult> future = exporter.testConnection(config);
@@ -167,6 +230,91 @@ class SyslogExporterTest : public QObject {
     }
 
     RsyslogFixture::TlsFiles tlsFiles() const { return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()}; }
+
+    static void restartRows(bool tls)
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("hangMs");
+        QTest::addColumn<int>("replayWindowMs");
+        QTest::addColumn<int>("maxQueue");
+        QTest::newRow("stopped") << tls << 0 << 2000 << 20000;
+        // What was sent while it hung is still unread in the kernel when it dies.
+        QTest::newRow("hangs, then dies") << tls << 1000 << 2000 << 20000;
+        if (!tls) // ... however long ago it was written.
+            QTest::newRow("hangs beyond the replay window, then dies") << tls << 3000 << 500 << 20000;
+        // It stops taking data for longer than a connect may take: the exporter gives up on
+        // the connection and tries again meanwhile.
+        QTest::newRow("hangs 8 s, then dies") << tls << 8000 << 2000 << 20000;
+        // With the usual queue and replay window what does not fit is counted, and nothing
+        // else is missing.
+        QTest::newRow("hangs, then dies, usual queue") << tls << 3000 << 5000 << 1000;
+    }
+
+    void collectorRestart()
+    {
+        QFETCH(bool, tls);
+        QFETCH(int, hangMs);
+        QFETCH(int, replayWindowMs);
+        QFETCH(int, maxQueue);
+        const bool hangsFirst = hangMs > 0;
+        const SIEMTransportKind transport = tls ? SIEMTransportKind::tls : SIEMTransportKind::tcp;
+        const RsyslogFixture::Mode mode = tls ? RsyslogFixture::Tls : RsyslogFixture::Tcp;
+        if (tls)
+            QVERIFY(SIEMSettings::installCustomCA(m_certs.read(m_certs.caPem())).has_value());
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(mode, 0, tlsFiles()), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(transport, tls ? "localhost" : "127.0.0.1", collector.port()));
+        SyslogExporter::Options options;
+        options.maxQueue = maxQueue;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.2;
+        options.cooldown = std::chrono::seconds(2);
+        options.replayWindow = std::chrono::milliseconds(replayWindowMs);
+        options.configProvider = [settings] { return settings->get(); };
+        SyslogExporter exporter(options);
+
+        constexpr int total = 10000;
+        QSet<QByteArray> sent;
+        QElapsedTimer sinceStop;
+        for (int next = 0; next < total;) {
+            for (int k = 0; k < 20 && next < total; ++k, ++next) {
+                const AuditEvent e = event(next);
+                sent.insert(eventIdOf(e));
+                exporter.enqueue(e);
+            }
+            QTest::qWait(2);
+            if (!sinceStop.isValid() && next % 200 == 0
+                && collector.messages().size() >= std::min(3000, maxQueue / 2)) {
+                if (hangsFirst)
+                    collector.freeze();
+                else
+                    collector.stop();
+                sinceStop.start();
+            }
+        }
+        QVERIFY2(sinceStop.isValid(), "the collector must go away while events still stream to it");
+        if (hangsFirst) {
+            QTest::qWait(int(std::max<qint64>(0, hangMs - sinceStop.elapsed())));
+            collector.crash();
+        }
+        QTest::qWait(int(std::max<qint64>(0, std::max(3000, hangMs + 500) - sinceStop.elapsed())));
+        QVERIFY2(collector.start(mode, collector.port(), tlsFiles()), qPrintable(collector.log()));
+
+        // No event follows: what reaches the collector now, the exporter sends on its own.
+        const auto [received, settled] = settledArrivals(collector, exporter, sent);
+        const qint64 dropped = exporter.droppedEvents();
+        QVERIFY2(settled && received.size() + dropped == total,
+                 qPrintable(QString("%1 of %2 events arrived, %3 counted as dropped, %4 pending")
+                                .arg(received.size())
+                                .arg(total)
+                                .arg(dropped)
+                                .arg(exporter.pendingEvents())));
+        // And so the exporter says.
+        QCOMPARE(exporter.deliveredEvents() + dropped, qint64(total));
+        if (maxQueue >= total)
+            QCOMPARE(dropped, qint64(0));
+    }
 
 private slots:
     void initTestCase()
@@ -373,7 +521,8 @@ private slots:
         QCOMPARE(got.size(), 20);
         for (int i = 0; i < 20; ++i)
             QCOMPARE(got[i], expected(events[i], settings->get()));
-        QTRY_COMPARE(exporter->pendingEvents(), 0);
+        // Confirmed once the collector has kept up for the replay time.
+        QTRY_COMPARE_WITH_TIMEOUT(exporter->pendingEvents(), 0, 15000);
     }
 
     void fullQueueDropsTheOldestAndSaysSo()
@@ -401,13 +550,20 @@ private slots:
         QCOMPARE(got,
                  (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
                                     expected(events[4], settings->get())}));
-        QTRY_VERIFY(consoleHas("SIEM export dropped 2 audit events because its queue was full."));
+        // They were dropped while the collector was away: its return says how many, once it
+        // has kept up for the replay time.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(
+                QString("SIEM export reconnected to 127.0.0.1:%1 — 2 audit events were dropped during the outage.")
+                    .arg(port)),
+            15000);
     }
 
     // A collector whose program never reads (it never even accepts): its TCP soon stops
-    // acknowledging, and the window it offers closes on what it took. What the replay window
-    // cannot keep of that is counted and warned of; the rest arrives once a collector that reads
-    // takes the port. Every event either arrives or is counted as dropped.
+    // acknowledging, and the window it offers closes on what it took. Sending stops once the
+    // replay window is full; what the queue cannot keep then is counted and warned of; the rest
+    // arrives once a collector that reads takes the port. Every event either arrives or is
+    // counted as dropped.
     void eventsAnUnreadingCollectorHeldArriveOrAreCounted()
     {
         const int deaf = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -429,7 +585,7 @@ private slots:
         auto settings = std::make_shared<SharedSiemConfig>();
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
         constexpr int window = 20;
-        auto exporter = makeExporter(settings, window);
+        auto exporter = makeExporter(settings, window, window);
         constexpr int total = 40;
         for (int i = 0; i < total; ++i) {
             exporter->enqueue(event(i));
@@ -484,84 +640,90 @@ private slots:
                  (QList<QByteArray>{expected(first, settings->get()), expected(second, settings->get())}));
     }
 
-    // A collector that goes away while events stream to it and comes back 3 s later gets every
-    // event at least once; repeats carry the same id. Nothing is counted as dropped, and the
-    // exporter reconnects although its cooldown would outlast the test.
-    void everyEventArrivesAcrossACollectorRestart_data()
+    // A collector that goes away while events stream to it (stopped, or hanging with its buffers
+    // filling, then killed) and comes back gets every event that the exporter does not count as
+    // dropped, without a further event to carry them; repeats carry the same id. With room for
+    // them all nothing is dropped.
+    void everyEventArrivesAcrossACollectorRestart_data() { restartRows(false); }
+    void everyEventArrivesAcrossACollectorRestart() { collectorRestart(); }
+    void everyEventArrivesOverTlsAcrossACollectorRestart_data() { restartRows(true); }
+    void everyEventArrivesOverTlsAcrossACollectorRestart() { collectorRestart(); }
+
+    // A collector that goes away while events keep coming: reconnects follow one back-off that
+    // rises to the cooldown, whatever starts them; the console says once that the export
+    // failed and once, when the collector is back, how many events it dropped meanwhile; and
+    // every event not counted as dropped arrives.
+    void aLostCollectorIsRetriedOnOneBackOffAndItsOutageToldOnce()
     {
-        QTest::addColumn<int>("hangMs");
-        QTest::addColumn<int>("replayWindowMs");
-        QTest::newRow("stopped") << 0 << 5000;
-        // What was sent while it hung is still unread in the kernel when it dies.
-        QTest::newRow("hangs, then dies") << 1000 << 5000;
-        // ... however long ago it was written.
-        QTest::newRow("hangs beyond the replay window, then dies") << 3000 << 500;
-    }
-    void everyEventArrivesAcrossACollectorRestart()
-    {
-        QFETCH(int, hangMs);
-        QFETCH(int, replayWindowMs);
-        const bool hangsFirst = hangMs > 0;
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        const quint16 port = collector.port();
         auto settings = std::make_shared<SharedSiemConfig>();
-        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        auto attempts = std::make_shared<std::atomic<int>>(0);
         SyslogExporter::Options options;
-        options.maxQueue = 20000;
+        options.maxQueue = 150;
         options.connectTimeout = 3.0;
-        options.backoffUnitSeconds = 0.2;
-        options.cooldown = std::chrono::minutes(10);
-        options.replayWindow = std::chrono::milliseconds(replayWindowMs);
+        options.backoffUnitSeconds = 0.05;
+        options.cooldown = std::chrono::milliseconds(500);
         options.configProvider = [settings] { return settings->get(); };
+        options.makeTransport = [attempts](const SIEMConfig &config, double timeout) {
+            return std::make_shared<CountingTransport>(makeSyslogTransport(config, timeout), attempts);
+        };
         SyslogExporter exporter(options);
 
-        constexpr int total = 10000;
         QSet<QByteArray> sent;
-        QElapsedTimer sinceStop;
-        for (int next = 0; next < total;) {
-            for (int k = 0; k < 20 && next < total; ++k, ++next) {
-                const AuditEvent e = event(next);
-                sent.insert(SyslogFormatter::structuredData(e, settings->get().formatterOptions())
-                                .section("eventId=\"", 1)
-                                .left(36)
-                                .toLatin1());
+        int next = 0;
+        const auto sendSome = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                const AuditEvent e = event(next++);
+                sent.insert(eventIdOf(e));
                 exporter.enqueue(e);
             }
-            QTest::qWait(2);
-            if (!sinceStop.isValid() && next % 200 == 0 && collector.messages().size() >= 3000) {
-                if (hangsFirst)
-                    collector.freeze();
-                else
-                    collector.stop();
-                sinceStop.start();
-            }
-        }
-        QVERIFY2(sinceStop.isValid(), "the collector must go away while events still stream to it");
-        if (hangsFirst) {
-            QTest::qWait(int(std::max<qint64>(0, hangMs - sinceStop.elapsed())));
-            collector.crash();
-        }
-        QTest::qWait(int(std::max<qint64>(0, std::max(3000, hangMs + 500) - sinceStop.elapsed())));
-        QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
-
-        auto idsIn = [](const QList<QByteArray> &lines) {
-            QSet<QByteArray> ids;
-            for (const QByteArray &line : lines)
-                if (const qsizetype at = line.indexOf("eventId=\""); at >= 0)
-                    ids.insert(line.mid(at + 9, 36));
-            return ids;
         };
-        QSet<QByteArray> received;
-        const QDeadlineTimer deadline(std::chrono::minutes(3));
-        while (!(received = idsIn(collector.messages())).contains(sent) && !deadline.hasExpired())
-            QTest::qWait(200);
-        const qsizetype missing = (sent - received).size();
-        QVERIFY2(missing == 0,
-                 qPrintable(QString("%1 of %2 events never arrived, %3 counted as dropped")
-                                .arg(QString::number(missing), QString::number(total),
-                                     QString::number(exporter.droppedEvents()))));
-        QCOMPARE(exporter.droppedEvents(), qint64(0));
-        QTRY_COMPARE(exporter.pendingEvents(), 0);
+        sendSome(100);
+        if (!collector.waitForMessages(100))
+            QFAIL(qPrintable(diagnostics(collector)));
+
+        collector.stop();
+        const int before = *attempts;
+        QElapsedTimer outage;
+        outage.start();
+        while (outage.elapsed() < 3000) {
+            sendSome(20);
+            QTest::qWait(5);
+        }
+        const int during = *attempts - before;
+        // Steps of 0.05, 0.1, 0.2 and 0.4 s, then one every 0.5 s.
+        const qint64 allowed = 5 + outage.elapsed() / 500 + 2;
+        QVERIFY2(during <= allowed,
+                 qPrintable(QString("%1 connection attempts in %2 ms, at most %3 expected")
+                                .arg(during)
+                                .arg(outage.elapsed())
+                                .arg(allowed)));
+        const auto linesWith = [](const QString &needle) { return test::consoleTexts().filter(needle).size(); };
+        const QString target = QString("127.0.0.1:%1").arg(port);
+        QCOMPARE(linesWith(" failed for " + target + " — "), qsizetype(1));
+        QCOMPARE(linesWith("SIEM export queue is full (150 events)"), qsizetype(0));
+
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        const auto [received, settled] = settledArrivals(collector, exporter, sent);
+        const qint64 dropped = exporter.droppedEvents();
+        QVERIFY2(settled && received.size() + dropped == next,
+                 qPrintable(QString("%1 of %2 events arrived, %3 counted as dropped, %4 pending")
+                                .arg(received.size())
+                                .arg(next)
+                                .arg(dropped)
+                                .arg(exporter.pendingEvents())));
+        QVERIFY(dropped > 0);
+        QCOMPARE(exporter.deliveredEvents() + dropped, qint64(next));
+        QTRY_COMPARE(linesWith(QString("SIEM export reconnected to %1 — %2 audit events were dropped during the "
+                                       "outage.")
+                                   .arg(target)
+                                   .arg(dropped)),
+                     qsizetype(1));
+        QCOMPARE(linesWith("SIEM export reconnected to " + target), qsizetype(1));
+        QCOMPARE(linesWith(" failed for " + target + " — "), qsizetype(1));
     }
 
     void switchingExportOffDiscardsTheWaitingEvents()

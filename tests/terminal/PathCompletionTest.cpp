@@ -79,6 +79,10 @@ private slots:
                                                      << "~" << QStringList{};
         QTest::newRow("empty name dropped") << "/\n"
                                             << "/x/" << QStringList{};
+        QTest::newRow("names equal but for case keep their order") << "Alpha/\nbeta/\nalpha/\n"
+                                                                   << "/" << QStringList{"/Alpha/", "/alpha/", "/beta/"};
+        QTest::newRow("the other way round") << "alpha/\nbeta/\nAlpha/\n"
+                                             << "/" << QStringList{"/alpha/", "/Alpha/", "/beta/"};
     }
 
     void listingOutputBecomesSortedDirectoryPaths()
@@ -96,6 +100,8 @@ private slots:
         QCOMPARE(paths(historySuggestions(stack, "/srv/app/")), QStringList{"/srv/app/logs/"});
         QCOMPARE(paths(historySuggestions(stack, "  /srv/a ")), stack);
         QVERIFY(historySuggestions(stack, " \n").isEmpty());
+        // The history is matched exactly, case included.
+        QCOMPARE(paths(historySuggestions({"/ssh", "/ssh/prod/", "/SSH/lab/"}, "/ssh")), QStringList{"/ssh/prod/"});
         QStringList many;
         for (int i = 0; i < 12; ++i)
             many << QStringLiteral("/d%1/").arg(i);

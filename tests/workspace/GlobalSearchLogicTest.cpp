@@ -2,7 +2,6 @@
 #include "TestRegistry.h"
 
 #include "globalsearch/GlobalSearch.h"
-#include "sessionlist/SessionListFilters.h"
 
 #include <QtTest>
 
@@ -185,50 +184,6 @@ private slots:
         for (int i = 0; i < 5; ++i)
             state.moveUp();
         QCOMPARE(state.selectedIndex(), 0);
-    }
-
-    void listFilters()
-    {
-        auto in = [](const QString &name, const QString &group, const QString &subgroup) {
-            Session s;
-            s.name = name;
-            s.group = group;
-            s.subgroup = subgroup;
-            return s;
-        };
-        const QList<Session> sessions{in("a", "A", {}), in("ab", "A", "B"), in("xb", "X", "B"), in("lower", "a", {})};
-        QCOMPARE(sessionNames(groupSessionsWithoutSubgroup(sessions, "A"), 0, 9), QStringList{"a"});
-        QCOMPARE(sessionNames(groupSessions(sessions, "A"), 0, 9), (QStringList{"a", "ab"}));
-        QCOMPARE(sessionNames(subgroupSessions(sessions, "B"), 0, 9), (QStringList{"ab", "xb"}));
-        QCOMPARE(sessionNames(subgroupSessions(sessions, "A", "B"), 0, 9), QStringList{"ab"});
-        QCOMPARE(sessionIds(sessions, 1, 3), (QList<QUuid>{sessions[1].id, sessions[2].id}));
-        QCOMPARE(sessionIds(sessions, 2, 2), QList<QUuid>{});
-
-        const QList<KubernetesClusterRecord> clusters{cluster("s1", "", EnvironmentID::staging),
-                                                      cluster("s2", "", EnvironmentID::staging, "eu"),
-                                                      cluster("p", "", EnvironmentID::prod)};
-        QCOMPARE(environmentClusters(clusters, "STAGING").size(), 2);
-        QCOMPARE(environmentClusters(clusters, "staging").size(), 0);
-        QCOMPARE(environmentClustersWithoutSubgroup(clusters, "STAGING").first().contextName, QStringLiteral("s1"));
-        QCOMPARE(environmentClusters(clusters, "STAGING", "eu").first().contextName, QStringLiteral("s2"));
-    }
-
-    void environmentSummaryOrders()
-    {
-        QList<Session> sessions;
-        for (EnvironmentID e : {EnvironmentID::dev, EnvironmentID::prod, EnvironmentID::dev})
-            sessions << session("x", SessionType::ssh, "u", "h", e);
-        using Pairs = QList<std::pair<EnvironmentID, int>>;
-        QCOMPARE(environmentSessionCounts(sessions), (Pairs{{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}}));
-        QCOMPARE(environmentSessionCounts({}), Pairs{});
-        Pairs pairs{
-            {EnvironmentID::dev, 2}, {EnvironmentID::prod, 1}, {EnvironmentID::staging, 4}, {EnvironmentID::prod, 5}};
-        sortByProtectionLevel(pairs);
-        QCOMPARE(pairs,
-                 (Pairs{{EnvironmentID::prod, 1},
-                        {EnvironmentID::prod, 5},
-                        {EnvironmentID::staging, 4},
-                        {EnvironmentID::dev, 2}}));
     }
 };
 

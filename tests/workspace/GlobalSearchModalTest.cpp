@@ -5,12 +5,18 @@
 #include "globalsearch/ui/GlobalSearchActions.h"
 #include "globalsearch/ui/GlobalSearchModal.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "monitoring/HostMetricsService.h"
+#include "monitoring/IssuesStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "window/Navigation.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace obre;
@@ -407,7 +413,10 @@ private slots:
              {},
              Target{Target::Kind::kubernetesCluster, gone, {}, {}}},
         });
-        const GlobalSearchSources sources = globalSearchSources(*s.w.state, s.w.h.kubernetes, issues);
+        GlobalSearchFeeds feeds;
+        feeds.kubernetes = &s.w.h.kubernetes;
+        feeds.kubernetesIssues = &issues;
+        const GlobalSearchSources sources = globalSearchSources(*s.w.state, feeds);
         QCOMPARE(sources.problems.size(), 2);
         using Nav = GlobalSearchProblem::Navigation;
         QCOMPARE(sources.problems[0].id, QString("k8s-crashloop-a"));
@@ -427,6 +436,68 @@ private slots:
         s.run(hits[1].target);
         QCOMPARE(s.selectedTab()->id, s.cluster.id);
         QCOMPARE(s.selectedTab()->kind(), TabKind::kubernetes);
+    }
+
+    // The window's stores fill every hit: a monitor's health word is the host's snapshot over
+    // the issues not ignored, the runbook projects are listed, and the problems are the issues
+    // store's, ignored ones left out; a port-forward problem asks the window to show it.
+    void theWindowsStoresFeedTheHits()
+    {
+        SearchWindow s;
+        const Session web = typed("web-1", SessionType::ssh, "web.lab");
+        const Session db = typed("db-1", SessionType::ssh, "db.lab");
+        s.w.seed({web, db});
+        HostRuntimeMetrics reading;
+        reading.cpuUsagePercent = 12;
+        reading.collectedAt = QDateTime::currentDateTimeUtc();
+        s.w.metrics.seed(web.id, MetricsProbeState::available(reading), std::nullopt);
+        s.w.metrics.seed(db.id, MetricsProbeState::available(reading), std::nullopt);
+
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        IssuesStore issues(defaults);
+        const auto issue = [](const QString &id, const Session &host, IssueNavigationTarget to) {
+            AppIssue made;
+            made.id = id;
+            made.severity = IssueSeverity::critical;
+            made.title = "Disk full on " + host.name;
+            made.targetId = host.id;
+            made.targetName = host.name;
+            made.navigationTarget = to;
+            return made;
+        };
+        const QUuid forward = QUuid::createUuid();
+        issues.addFeed(IssueFeedStep::hostMetrics, [&] {
+            return QList<AppIssue>{issue("disk-db", db, {IssueNavigationTarget::KubernetesPortForward{forward}}),
+                                   issue("disk-web", web, {IssueNavigationTarget::HostDashboard{web.id}})};
+        });
+        issues.merge();
+        issues.ignore("disk-web");
+
+        RunbookProjectStore runbooks([root = dir.filePath("Runbooks")] { return std::optional(root); });
+        QVERIFY(runbooks.createProject("Rotate logs", "Keeps /var free", RunbookCategory::disk, RunbookRiskLevel::safe,
+                                       RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom));
+
+        GlobalSearchFeeds feeds = GlobalSearchFeeds::of(s.w.state->services());
+        feeds.issues = &issues;
+        feeds.runbooks = &runbooks;
+        const QList<GlobalSearchResult> all = buildGlobalSearchResults(globalSearchSources(*s.w.state, feeds));
+        const auto subtitleOf = [&](const QString &title) {
+            for (const GlobalSearchResult &hit : all)
+                if (hit.title == title)
+                    return hit.subtitle;
+            return QString("<none>");
+        };
+        QCOMPARE(subtitleOf("Monitor web-1"), QString("Healthy \u00B7 web.lab"));
+        QCOMPARE(subtitleOf("Monitor db-1"), QString("Critical \u00B7 db.lab"));
+        QCOMPARE(subtitleOf("Rotate logs"), QString("Disk \u00B7 Keeps /var free"));
+        QCOMPARE(subtitleOf("Disk full on db-1"), QString("Critical \u00B7 db-1"));
+        QCOMPARE(subtitleOf("Disk full on web-1"), QString("<none>"));
+
+        const QList<GlobalSearchResult> problems = resultsInCategory(rankGlobalSearch(all, "disk full"), "Problems");
+        QCOMPARE(problems.size(), 1);
+        s.run(problems.first().target);
+        QCOMPARE(s.w.state->navigation().take<PortForwardNavigation>(), std::optional(PortForwardNavigation{forward}));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/ui/AppModules.h"
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"
+#include "model/ConnectivityRegistry.h"
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -509,8 +510,11 @@ private slots:
         gone.metadata = SshTunnelMetadata{host, {}, TunnelForwardingType::local, {}};
         unified.append(gone);
 
+        ConnectivityRegistry registry;
+        registry.addSource([unified] { return unified; });
+        registry.rebuild();
         QStringList order;
-        for (const TunnelConfig &tunnel : sortedLinkedTunnels(host, saved, unified))
+        for (const TunnelConfig &tunnel : sortedLinkedTunnels(saved, registry.tunnels(host)))
             order.append(tunnel.label);
         QCOMPARE(order, (QStringList{u"B"_s, u"D"_s, u"E"_s, u"C"_s, u"A"_s, u"F"_s}));
         QCOMPARE(moreTunnelsText(int(order.size()) - 4), u"+ 2 more tunnels"_s);

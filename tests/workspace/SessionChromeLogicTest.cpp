@@ -102,10 +102,11 @@ private slots:
         QTest::newRow("distribution logo") << SessionType::ssh << "Ubuntu 22.04.4 LTS"
                                            << "" << true << int(K::distroAsset) << "distro_ubuntu"
                                            << "";
-        QTest::newRow("unknown distribution falls to the inventory's symbol")
-            << SessionType::ssh << "Plan 9"
-            << "" << true << int(K::symbol) << "server.rack"
-            << "";
+        // The symbol then comes from the inventory's device kind and family (a server of an
+        // unknown family), not from the session's type.
+        QTest::newRow("unknown distribution falls to the symbol") << SessionType::ssh << "Plan 9"
+                                                                  << "" << true << int(K::symbol) << "server.rack"
+                                                                  << "";
         QTest::newRow("telnet never takes the badge") << SessionType::telnet << "Cisco IOS-XE"
                                                       << "" << true << int(K::symbol) << "network"
                                                       << "";

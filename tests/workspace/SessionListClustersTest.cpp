@@ -91,6 +91,28 @@ UnifiedTunnel forwardTo(const KubernetesClusterRecord &cluster, TunnelLifecycleS
     return forward;
 }
 
+// How many pixels of `area` in the image are within `tolerance` of the colour.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            n += std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance
+                && std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
+// The colour seen where `colour` at `opacity` lies over the list's background.
+QColor over(const QColor &colour, double opacity)
+{
+    const QColor ground(QStringLiteral("#191A1B"));
+    const auto mix = [&](int a, int b) { return int(a * opacity + b * (1 - opacity) + 0.5); };
+    return QColor(mix(colour.red(), ground.red()), mix(colour.green(), ground.green()),
+                  mix(colour.blue(), ground.blue()));
+}
+
 } // namespace
 
 class SessionListClustersTest : public QObject {
@@ -250,6 +272,47 @@ private slots:
         w.state->openSFTPTab(a);
         QCOMPARE(openKind(a).toInt(), int(TabKind::sftp));
         QCOMPARE(openKind(twin).toInt(), int(TabKind::sftp)); // it connects where a does
+    }
+
+    // A session row draws the session's own icon (its host's distribution, the Windows logo of a
+    // remote desktop) and, selected or not, its environment's colour along its leading edge; a
+    // cluster row draws its provider's logo, the Kubernetes logo for a cluster of none.
+    void rowsDrawTheirOwnIcons()
+    {
+        KubernetesClusterRecord eks = clusterIn("shop-eks", EnvironmentID::dev);
+        eks.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        ShownList list({eks, clusterIn("lab", EnvironmentID::dev)});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        const Session ubuntu = sessionIn("web-1", "DEV");
+        const Session desktop = sessionIn("desk", "DEV", {}, SessionType::rdp);
+        w.seed({ubuntu, desktop});
+        HostInventory inventory;
+        inventory.id = ubuntu.id;
+        inventory.distro = QStringLiteral("Ubuntu 22.04.4 LTS");
+        w.inventory.setInventory(ubuntu.id, inventory);
+        QTest::qWait(20);
+        const QImage image = panel.listView()->viewport()->grab().toImage();
+        const auto iconArea = [&](const QRect &row) { return QRect(row.left(), row.top(), 60, row.height()); };
+        const QRect ubuntuRow = list.rectOf(panel.model().rowOfSession(ubuntu.id));
+        const QRect desktopRow = list.rectOf(panel.model().rowOfSession(desktop.id));
+        QVERIFY(pixelsNear(image, iconArea(ubuntuRow), QColor("#E95420")) > 20);
+        QVERIFY(pixelsNear(image, iconArea(desktopRow), QColor("#2A8CE0")) > 20);
+        QCOMPARE(pixelsNear(image, iconArea(ubuntuRow), QColor("#2A8CE0")), 0);
+        const QColor devEdge = over(QColor(environmentColorHex(EnvironmentID::dev)), 0.55);
+        QVERIFY(pixelsNear(image, iconArea(ubuntuRow), devEdge, 3) >= ubuntuRow.height() - 4);
+
+        const KubernetesClusterRecord &lab = w.h.kubernetes.clusters().at(1);
+        const int eksRow = panel.model().rowOfCluster(eks.id);
+        const int labRow = panel.model().rowOfCluster(lab.id);
+        // Unselected cluster rows draw their mark at 0.65.
+        const QColor awsOrange = over(QColor("#FF9900"), 0.65);
+        const QColor kubernetesBlue = over(QColor("#326CE5"), 0.65);
+        QVERIFY(pixelsNear(image, iconArea(list.rectOf(eksRow)), awsOrange) > 10);
+        QCOMPARE(pixelsNear(image, iconArea(list.rectOf(eksRow)), kubernetesBlue), 0);
+        QVERIFY(pixelsNear(image, iconArea(list.rectOf(labRow)), kubernetesBlue) > 40);
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty())
+            panel.grab().save(dir + "/sidebar-row-icons.png");
     }
 
     void connectivityBadges_data()

@@ -1,5 +1,7 @@
+#include "ClusterRecords.h"
 #include "TestRegistry.h"
 
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/SessionSearch.h"
@@ -116,6 +118,56 @@ private slots:
         QVERIFY(model.isSearching());
         model.setFilterText("qqq");
         QVERIFY(!model.hasMatches());
+    }
+
+    // The groups' members: names compared exactly, the input order kept; clusters by the
+    // display name of their environment. The list's rows are made from the same filters.
+    void groupFilters()
+    {
+        const QList<Session> sessions{make("a", "A"), make("ab", "A", "B"), make("xb", "X", "B"), make("lower", "a")};
+        QCOMPARE(names(groupSessionsWithoutSubgroup(sessions, "A")), QStringList{"a"});
+        QCOMPARE(names(groupSessions(sessions, "A")), (QStringList{"a", "ab"}));
+        QCOMPARE(names(subgroupSessions(sessions, "A", "B")), QStringList{"ab"});
+        QCOMPARE(sessionIds(sessions, 1, 3), (QList<QUuid>{sessions[1].id, sessions[2].id}));
+        QCOMPARE(sessionIds(sessions, 2, 2), QList<QUuid>{});
+        QCOMPARE(sessionIds(sessions, 3, 9), QList<QUuid>{sessions[3].id});
+
+        const QList<KubernetesClusterRecord> clusters{test::clusterIn("s1", EnvironmentID::staging),
+                                                      test::clusterIn("s2", EnvironmentID::staging, "eu"),
+                                                      test::clusterIn("p", EnvironmentID::prod)};
+        QCOMPARE(environmentClusters(clusters, "STAGING").size(), 2);
+        QCOMPARE(environmentClusters(clusters, "staging").size(), 0);
+        QCOMPARE(environmentClustersWithoutSubgroup(clusters, "STAGING").first().contextName, QStringLiteral("s1"));
+        QCOMPARE(environmentClusters(clusters, "STAGING", "eu").first().contextName, QStringLiteral("s2"));
+
+        SessionListInputs inputs = inputsOf({make("web", "STAGING", "eu"), make("db", "STAGING")}, {{"STAGING", {"eu"}}});
+        inputs.clusters = clusters;
+        SessionListModel model;
+        model.setInputs(inputs);
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows << model.index(r, 0).data().toString() + u':'
+                    + model.index(r, 0).data(SessionListModel::CountRole).toString();
+        QCOMPARE(rows, (QStringList{"LOCAL:0", "DEV:0", "STAGING:4", "db:0", "eu:2", "web:0", "s2:0", "s1:0", "PROD:1",
+                                    "p:0", "APPS:0"}));
+    }
+
+    void environmentSummaryOrders()
+    {
+        QList<Session> sessions;
+        for (const char *group : {"DEV", "PROD", "DEV"})
+            sessions << make("x", group);
+        using Pairs = QList<std::pair<EnvironmentID, int>>;
+        QCOMPARE(environmentSessionCounts(sessions), (Pairs{{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}}));
+        QCOMPARE(environmentSessionCounts({}), Pairs{});
+        Pairs pairs{
+            {EnvironmentID::dev, 2}, {EnvironmentID::prod, 1}, {EnvironmentID::staging, 4}, {EnvironmentID::prod, 5}};
+        sortByProtectionLevel(pairs);
+        QCOMPARE(pairs,
+                 (Pairs{{EnvironmentID::prod, 1},
+                        {EnvironmentID::prod, 5},
+                        {EnvironmentID::staging, 4},
+                        {EnvironmentID::dev, 2}}));
     }
 
     void colorsAndBuiltIns()

@@ -5,7 +5,7 @@
 #include "activity/ui/LogColumns.h"
 #include "platform/ui/Symbols.h"
 
-#include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,8 +90,8 @@ void ActivityStyle::paintRounded(QPainter &p, const QRectF &rect, qreal radius, 
 
 QIcon ActivityStyle::kubernetesMark(const QColor &tint)
 {
-    const QString logo = QStringLiteral(":/assets/KubernetesLogo.svg");
-    return QFile::exists(logo) ? QIcon(logo) : Symbols::icon(QStringLiteral("shippingbox"), tint);
+    const QPixmap logo = Symbols::markPixmap(QStringLiteral("KubernetesLogo"), 32, qApp->devicePixelRatio());
+    return logo.isNull() ? Symbols::icon(QStringLiteral("shippingbox"), tint) : QIcon(logo);
 }
 
 QColor ActivityStyle::resultColor(int result)

@@ -7,12 +7,21 @@
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/TunnelsStore.h"
+#include "modules/AppStateServices.h"
+#include "monitoring/AppIssue.h"
+#include "monitoring/HostHealth.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
+#include "monitoring/MonitoringThresholds.h"
 #include "monitoring/SessionStatusEngine.h"
+#include "runbooks/store/RunbookProjectStore.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <type_traits>
+#include <variant>
 
 namespace obre {
 
@@ -98,6 +107,40 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
     }
 }
 
+GlobalSearchProblem searchProblem(const AppIssue &issue)
+{
+    using Severity = GlobalSearchProblem::Severity;
+    using Kind = GlobalSearchProblem::Navigation::Kind;
+    GlobalSearchProblem problem;
+    problem.id = issue.id;
+    problem.title = issue.title;
+    problem.severity = issue.severity == IssueSeverity::critical ? Severity::critical
+        : issue.severity == IssueSeverity::warning               ? Severity::warning
+                                                                 : Severity::info;
+    problem.targetName = issue.targetName;
+    if (issue.navigationTarget) {
+        using Target = IssueNavigationTarget;
+        problem.navigation = std::visit(
+            [](const auto &to) -> GlobalSearchProblem::Navigation {
+                using T = std::decay_t<decltype(to)>;
+                if constexpr (std::is_same_v<T, Target::HostDashboard>)
+                    return {Kind::hostDashboard, to.hostId, to.section};
+                else if constexpr (std::is_same_v<T, Target::Tunnel>)
+                    return {Kind::tunnel, to.tunnelId};
+                else if constexpr (std::is_same_v<T, Target::KubernetesPortForward>)
+                    return {Kind::kubernetesPortForward, to.portForwardId};
+                else if constexpr (std::is_same_v<T, Target::KubernetesPod>)
+                    return {Kind::kubernetesPod, to.clusterId};
+                else if constexpr (std::is_same_v<T, Target::KubernetesCluster>)
+                    return {Kind::kubernetesCluster, to.clusterId};
+                else
+                    return {Kind::rdpSession, to.sessionId};
+            },
+            issue.navigationTarget->value);
+    }
+    return problem;
+}
+
 GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue)
 {
     using Severity = GlobalSearchProblem::Severity;
@@ -116,8 +159,67 @@ GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue)
     return problem;
 }
 
-GlobalSearchSources globalSearchSources(const WindowModel &appState, const KubernetesStore &kubernetes,
-                                        const KubernetesIssueList &issues)
+GlobalSearchFeeds GlobalSearchFeeds::of(const AppStateServices &services)
+{
+    GlobalSearchFeeds feeds;
+    feeds.kubernetes = services.kubernetesStore;
+    feeds.issues = services.issues;
+    feeds.kubernetesIssues = services.kubernetesIssues;
+    feeds.metrics = services.hostMetrics;
+    feeds.thresholds = services.thresholds;
+    feeds.runbooks = services.runbookProjects;
+    return feeds;
+}
+
+namespace {
+
+HostHealthState searchHealth(MonitoringHealthState state)
+{
+    switch (state) {
+    case MonitoringHealthState::healthy:
+        return HostHealthState::healthy;
+    case MonitoringHealthState::warning:
+        return HostHealthState::warning;
+    case MonitoringHealthState::critical:
+        return HostHealthState::critical;
+    case MonitoringHealthState::offline:
+        return HostHealthState::offline;
+    case MonitoringHealthState::unknown:
+        break;
+    }
+    return HostHealthState::unknown;
+}
+
+GlobalSearchRunbook::Category searchCategory(RunbookCategory category)
+{
+    using C = GlobalSearchRunbook::Category;
+    switch (category) {
+    case RunbookCategory::diagnostics:
+        return C::diagnostics;
+    case RunbookCategory::recovery:
+        return C::recovery;
+    case RunbookCategory::monitoring:
+        return C::monitoring;
+    case RunbookCategory::security:
+        return C::security;
+    case RunbookCategory::tunnel:
+        return C::tunnel;
+    case RunbookCategory::disk:
+        return C::disk;
+    case RunbookCategory::gpu:
+        return C::gpu;
+    case RunbookCategory::files:
+        return C::files;
+    case RunbookCategory::custom:
+        break;
+    }
+    return C::custom;
+}
+
+} // namespace
+
+GlobalSearchSources globalSearchSources(const WindowModel &appState, const GlobalSearchFeeds &feeds,
+                                        const QDateTime &now)
 {
     GlobalSearchSources sources;
     sources.sessions = appState.inventory().sessions();
@@ -131,10 +233,30 @@ GlobalSearchSources globalSearchSources(const WindowModel &appState, const Kuber
             return std::nullopt;
         return reachability->visualState(id);
     };
-    sources.clusters = kubernetes.clusters();
-    sources.tunnels = appState.services().tunnelsStore->tunnels();
-    for (const KubernetesIssueRef &issue : issues.issues())
-        sources.problems.append(searchProblem(issue));
+    if (feeds.kubernetes)
+        sources.clusters = feeds.kubernetes->clusters();
+    if (const TunnelsStore *tunnels = appState.services().tunnelsStore)
+        sources.tunnels = tunnels->tunnels();
+    const QList<AppIssue> visibleIssues = feeds.issues ? feeds.issues->activeIssues() : QList<AppIssue>{};
+    if (feeds.metrics) {
+        sources.hostHealth = [metrics = feeds.metrics, visibleIssues, now,
+                              thresholds = feeds.thresholds ? feeds.thresholds->thresholds()
+                                                            : MonitoringThresholds::defaults()](const Session &session) {
+            return searchHealth(hostHealthSnapshot(session, now, *metrics, visibleIssues, thresholds).state);
+        };
+    }
+    if (feeds.runbooks)
+        for (const RunbookProject &project : feeds.runbooks->projects())
+            sources.runbooks.append({project.id, project.metadata.name, project.metadata.description,
+                                     searchCategory(project.metadata.category)});
+    if (feeds.issues) {
+        for (const AppIssue &issue : feeds.issues->issues())
+            sources.problems.append(searchProblem(issue));
+        sources.ignoredProblemIds = feeds.issues->ignoredIds();
+    } else if (feeds.kubernetesIssues) {
+        for (const KubernetesIssueRef &issue : feeds.kubernetesIssues->issues())
+            sources.problems.append(searchProblem(issue));
+    }
     return sources;
 }
 
@@ -147,9 +269,7 @@ GlobalSearchModal *makeWindowGlobalSearch(WindowModel &appState, QWidget *parent
                 refresh->refreshNow();
         }});
     auto *modal = new GlobalSearchModal(
-        {[&appState, &services] {
-             return globalSearchSources(appState, *services.kubernetesStore, *services.kubernetesIssues);
-         },
+        {[&appState, feeds = GlobalSearchFeeds::of(services)] { return globalSearchSources(appState, feeds); },
          [context](const GlobalSearchTarget &target) { runGlobalSearchTarget(target, *context); }},
         parent);
     QObject::connect(modal, &GlobalSearchModal::dismissed, modal, &QObject::deleteLater);

@@ -2,15 +2,23 @@
 
 #include "globalsearch/GlobalSearch.h"
 
+#include <QDateTime>
+
 #include <functional>
 
 class QWidget;
 
 namespace obre {
 
-class WindowModel;
+class HostMetricsService;
+class IssuesStore;
 class KubernetesIssueList;
 class KubernetesStore;
+class MonitoringThresholdStore;
+class RunbookProjectStore;
+class WindowModel;
+struct AppIssue;
+struct AppStateServices;
 struct KubernetesIssueRef;
 
 // What running a hit needs besides the window's model.
@@ -24,12 +32,27 @@ struct GlobalSearchActionContext {
 // Runs a hit: takes the user to the thing found.
 void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionContext &context);
 
-// The search's view of the stores a window reads; the problems are the detected Kubernetes
-// issues.
-GlobalSearchSources globalSearchSources(const WindowModel &appState, const KubernetesStore &kubernetes,
-                                        const KubernetesIssueList &issues);
+// The stores the search reads besides the window's model. One that is missing leaves its
+// hits out (no metrics: every monitor reads Unknown); without the issues store the detected
+// Kubernetes issues alone are the problems.
+struct GlobalSearchFeeds {
+    const KubernetesStore *kubernetes = nullptr;
+    const IssuesStore *issues = nullptr;
+    const KubernetesIssueList *kubernetesIssues = nullptr;
+    const HostMetricsService *metrics = nullptr;
+    const MonitoringThresholdStore *thresholds = nullptr;
+    const RunbookProjectStore *runbooks = nullptr;
 
-// A detected Kubernetes issue as a problem hit: opening it leads to the issue's cluster.
+    static GlobalSearchFeeds of(const AppStateServices &services);
+};
+
+// The search's view of the window's model and the stores, read now; a host's health is its
+// snapshot at `now` over the issues that are not ignored.
+GlobalSearchSources globalSearchSources(const WindowModel &appState, const GlobalSearchFeeds &feeds,
+                                        const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// A detected issue as a problem hit, with where opening it leads.
+GlobalSearchProblem searchProblem(const AppIssue &issue);
 GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue);
 
 class GlobalSearchModal;

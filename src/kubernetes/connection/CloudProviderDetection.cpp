@@ -26,4 +26,29 @@ KubernetesClusterRecord::CloudProvider detectCloudProvider(const QString &contex
     return P::generic;
 }
 
+KubernetesClusterRecord::CloudProvider resolvedCloudProvider(const KubernetesClusterRecord &record)
+{
+    if (record.cloudProvider != KubernetesClusterRecord::CloudProvider::generic)
+        return record.cloudProvider;
+    return detectCloudProvider(record.contextName, record.clusterName, record.serverURL, std::nullopt);
+}
+
+QString providerIconName(KubernetesClusterRecord::CloudProvider provider)
+{
+    using P = KubernetesClusterRecord::CloudProvider;
+    switch (provider) {
+    case P::eks:
+        return QStringLiteral("aws");
+    case P::gke:
+        return QStringLiteral("GoogleCloud");
+    case P::aks:
+        return QStringLiteral("azure");
+    case P::openshift:
+        return QStringLiteral("openshift");
+    case P::generic:
+        break;
+    }
+    return {};
+}
+
 } // namespace obre

@@ -16,4 +16,12 @@ KubernetesClusterRecord::CloudProvider detectCloudProvider(const QString &contex
                                                            const QString &server,
                                                            const std::optional<QString> &execCommand);
 
+// The name of the provider's logo among the bundled marks ("aws", "GoogleCloud", "azure",
+// "openshift"); empty for a generic cluster.
+QString providerIconName(KubernetesClusterRecord::CloudProvider provider);
+
+// The provider a saved cluster is shown with: its own unless that is `generic`, then the one
+// its context name, cluster name and server address reveal.
+KubernetesClusterRecord::CloudProvider resolvedCloudProvider(const KubernetesClusterRecord &record);
+
 } // namespace obre

@@ -34,11 +34,7 @@ using Provider = KubernetesClusterRecord::CloudProvider;
 KubernetesClusterRecord::CloudProvider KubernetesStore::providerName(const QUuid &clusterId) const
 {
     const auto record = cluster(clusterId);
-    if (!record)
-        return Provider::generic;
-    if (record->cloudProvider != Provider::generic)
-        return record->cloudProvider;
-    return detectCloudProvider(record->contextName, record->clusterName, record->serverURL, std::nullopt);
+    return record ? resolvedCloudProvider(*record) : Provider::generic;
 }
 
 void KubernetesStore::validateProviderDependencies(const QUuid &clusterId, Provider provider)

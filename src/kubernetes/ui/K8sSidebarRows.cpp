@@ -1,5 +1,5 @@
 #include "kubernetes/ui/K8sSidebarRows.h"
-#include "kubernetes/ui/K8sProviderIcon.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 
 #include "platform/ui/Symbols.h"
 #include "platform/ui/TwoLineText.h"

@@ -42,6 +42,7 @@ QCoro::Task<std::optional<K8sActionError>> openDebugShellInTerminal(QPointer<Kub
     program.command = terminalProgramCommand(launch->program, launch->arguments);
     program.admitRerun = [actions, target] { return admitDebugAgain(actions, target); };
     program.environmentLabel = displayName(launch->environment);
+    program.kubernetesClusterId = target.clusterId;
     openTerminal(launch->title, std::move(program));
     co_return std::nullopt;
 }
@@ -65,6 +66,7 @@ QCoro::Task<std::optional<K8sActionError>> openShellInTerminal(QPointer<Kubernet
     again.command = launch->command; // the shell chosen, not a new choice
     program.admitRerun = [actions, again] { return admitAgain(actions, again); };
     program.environmentLabel = displayName(launch->environment);
+    program.kubernetesClusterId = request.clusterId;
     openTerminal(u"exec: "_s + launch->title, std::move(program));
     co_return std::nullopt;
 }

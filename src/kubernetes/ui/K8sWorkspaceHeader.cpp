@@ -5,6 +5,7 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -82,7 +83,9 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
 
     auto *mark = new QHBoxLayout;
     mark->setSpacing(5);
-    mark->addWidget(symbol(icon(K8sResource::overview), k8sstyle::accent, 11, this));
+    m_providerMark = new K8sClusterMark(KubernetesClusterRecord::CloudProvider::generic, 11, this);
+    m_providerMark->setObjectName(QStringLiteral("providerMark"));
+    mark->addWidget(m_providerMark);
     m_markText = text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this);
     mark->addWidget(m_markText);
     row->addLayout(mark);
@@ -178,7 +181,11 @@ void K8sWorkspaceHeader::update()
     const QString &version = clusterState.summary.serverVersion;
     // The cluster's state changes far more often than anything shown here (each refresh, each
     // count), and laying the header out again shapes all of its texts: milliseconds each time.
-    QString shown = QStringList{record ? QString::number(int(record->environmentId)) : QString(),
+    // No record, or a generic one whose names reveal no provider: the Kubernetes logo.
+    const auto provider =
+        record ? m_state.store().providerName(record->id) : KubernetesClusterRecord::CloudProvider::generic;
+    QString shown = QStringList{QString::number(int(provider)),
+                                record ? QString::number(int(record->environmentId)) : QString(),
                                 record ? record->contextName : QString(), QString::number(int(visual)),
                                 QString::number(int(resource)), ns, version,
                                 clusterState.isLoading ? QStringLiteral("loading") : QString()}
@@ -186,6 +193,7 @@ void K8sWorkspaceHeader::update()
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
+    m_providerMark->setProvider(provider);
     m_clusterPart->setVisible(record.has_value());
     if (record) {
         const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));

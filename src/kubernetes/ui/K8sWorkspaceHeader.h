@@ -13,6 +13,7 @@ class QPushButton;
 namespace obre {
 
 class ClusterStatusDot;
+class K8sClusterMark;
 class K8sWorkspaceState;
 
 // The bar over the workspace: "Kubernetes", the environment badge, the status dot and the
@@ -29,6 +30,7 @@ public:
     QLabel *versionChip() const { return m_version; }
     QToolButton *refreshButton() const { return m_refresh; }
     QPushButton *paletteButton() const { return m_palette; }
+    K8sClusterMark *providerMark() const { return m_providerMark; }
 
     void update();
 
@@ -62,6 +64,7 @@ private:
     QPushButton *m_namespace;
     QLabel *m_version;
     QToolButton *m_refresh;
+    K8sClusterMark *m_providerMark;
     QLabel *m_markText;
     bool m_hasVersion = false;
     QString m_shown; // what `update` last showed, as one key

@@ -2,7 +2,7 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/K8sProviderIcon.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>

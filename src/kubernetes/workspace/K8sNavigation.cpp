@@ -54,12 +54,14 @@ std::optional<K8sInspectedObject> nodeNamed(const KubernetesClusterRuntimeState 
     return firstNamed<kube::Node>(state, clusterId, name, std::nullopt);
 }
 
-std::optional<K8sInspectedObject> owner(const KubernetesClusterRuntimeState &state, const QUuid &clusterId,
-                                        const QString &kind, const QString &name, const QString &namespaceName)
+namespace {
+
+using FindOwner = std::optional<K8sInspectedObject> (*)(const KubernetesClusterRuntimeState &, const QUuid &,
+                                                        const QString &, const std::optional<QString> &);
+
+FindOwner ownerFinder(const QString &kind)
 {
-    using Find = std::optional<K8sInspectedObject> (*)(const KubernetesClusterRuntimeState &, const QUuid &,
-                                                       const QString &, const std::optional<QString> &);
-    static const std::pair<QLatin1StringView, Find> kinds[] = {
+    static const std::pair<QLatin1StringView, FindOwner> kinds[] = {
         {QLatin1StringView("Deployment"), &firstNamed<kube::Deployment>},
         {QLatin1StringView("StatefulSet"), &firstNamed<kube::StatefulSet>},
         {QLatin1StringView("DaemonSet"), &firstNamed<kube::DaemonSet>},
@@ -71,8 +73,22 @@ std::optional<K8sInspectedObject> owner(const KubernetesClusterRuntimeState &sta
     };
     for (const auto &[known, find] : kinds)
         if (kind == known)
-            return find(state, clusterId, name, namespaceName);
-    return std::nullopt;
+            return find;
+    return nullptr;
+}
+
+} // namespace
+
+bool isOwnerKind(const QString &kind)
+{
+    return ownerFinder(kind) != nullptr;
+}
+
+std::optional<K8sInspectedObject> owner(const KubernetesClusterRuntimeState &state, const QUuid &clusterId,
+                                        const QString &kind, const QString &name, const QString &namespaceName)
+{
+    const FindOwner find = ownerFinder(kind);
+    return find ? find(state, clusterId, name, namespaceName) : std::nullopt;
 }
 
 std::optional<K8sInspectedObject> role(const KubernetesClusterRuntimeState &state, const QUuid &clusterId,

@@ -22,7 +22,8 @@ std::optional<K8sInspectedObject> namespaceNamed(const KubernetesClusterRuntimeS
 std::optional<K8sInspectedObject> nodeNamed(const KubernetesClusterRuntimeState &state, const QUuid &clusterId,
                                             const QString &name);
 // A workload or pod: "Deployment", "StatefulSet", "DaemonSet", "ReplicaSet", "Pod", "Job",
-// "CronJob", "ReplicationController".
+// "CronJob", "ReplicationController", written exactly so.
+bool isOwnerKind(const QString &kind);
 std::optional<K8sInspectedObject> owner(const KubernetesClusterRuntimeState &state, const QUuid &clusterId,
                                         const QString &kind, const QString &name, const QString &namespaceName);
 // "Role" (in its namespace) or "ClusterRole" (the namespace is ignored).

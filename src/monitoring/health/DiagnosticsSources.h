@@ -13,6 +13,7 @@ namespace obre {
 class HostInventoryService;
 class HostMetricsService;
 class MonitoringThresholdStore;
+class RDPSessionManager;
 class ReachabilityCoordinator;
 class TunnelManager;
 class TunnelsStore;
@@ -22,6 +23,9 @@ struct LiveRDPSession {
     Session session;
     RDPConnectionState state;
 };
+
+// Every engine of the manager with the saved session its tab was opened for, in tab order.
+QList<LiveRDPSession> liveRDPSessions(const RDPSessionManager &manager);
 
 // The live state the detectors and health checks read: the program's own services (made by
 // AppServices), or a test's.

@@ -2,20 +2,11 @@
 
 #include "platform/ui/Symbols.h"
 
-#include <QFile>
-#include <QIcon>
 #include <QPainter>
 
 namespace obre {
 
 namespace {
-
-// The application's own artwork of a named image, when it is bundled.
-QString assetPath(const QString &name)
-{
-    const QString path = QStringLiteral(":/assets/") + name + QStringLiteral(".svg");
-    return QFile::exists(path) ? path : QString();
-}
 
 void paintWindowsLogo(QPainter &painter, const QRectF &square, const QColor &colour)
 {
@@ -61,17 +52,9 @@ void SessionIconView::paint(QPainter &painter, const QRectF &square, const Sessi
     const QRectF target(square.center().x() - side / 2, square.center().y() - side / 2, side, side);
     const QSize pixels(qRound(side), qRound(side));
     if (look.kind == K::platformAsset || look.kind == K::distroAsset) {
-        if (const QString path = assetPath(look.name); !path.isEmpty()) {
-            // A distribution logo is a one-colour template; a platform badge keeps its colours.
-            QPixmap image = QIcon(path).pixmap(pixels, ratio);
-            if (look.kind == K::distroAsset) {
-                QPainter tint(&image);
-                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(image.rect(), colour);
-            }
-            painter.drawPixmap(target.toRect(), image);
+        // A distribution logo is a one-colour template; a platform badge keeps its colours.
+        if (Symbols::paintMark(painter, look.name, target, look.kind == K::distroAsset ? colour : QColor()))
             return;
-        }
         // Without bundled artwork: the initial in the logo's colour.
         QFont font = painter.font();
         font.setPixelSize(qRound(side * 0.7));

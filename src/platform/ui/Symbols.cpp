@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QIconEngine>
 #include <QMutex>
 #include <QPainter>
@@ -372,6 +373,64 @@ QString resourceFor(const QString &iconName)
     return QStringLiteral(":/icons/%1.svg").arg(iconName);
 }
 
+struct Mark {
+    QString path;    // ":/marks/…svg"
+    QColor colour;   // a one-colour mark's; invalid: the drawing's own colours
+    QColor backing;  // fills the mark's holes; invalid: none
+};
+
+const QHash<QString, Mark> &markTable()
+{
+    static const QHash<QString, Mark> table = [] {
+        QHash<QString, Mark> marks;
+        const auto add = [&marks](const char *name, bool own, const char *file, const char *colour,
+                                  const char *backing) {
+            const QString path = own ? QStringLiteral(":/marks/%1.svg").arg(QLatin1String(file))
+                                     : QStringLiteral(":/marks/simple-icons/%1.svg").arg(QLatin1String(file));
+            marks.insert(QLatin1String(name), Mark{path, QColor(QLatin1String(colour)), QColor(QLatin1String(backing))});
+        };
+        constexpr bool own = true;
+        constexpr bool simpleIcons = false;
+#define OBRE_MARK(name, source, file, colour, backing) add(name, source, file, colour, backing);
+#include "platform/ui/SymbolMarks.inc"
+#undef OBRE_MARK
+        Q_UNUSED(own);
+        Q_UNUSED(simpleIcons);
+        return marks;
+    }();
+    return table;
+}
+
+// The mark drawn into a transparent image of `pixels`, aspect ratio kept and centred.
+QImage renderedMark(const Mark &mark, const QSize &pixels, const QColor &tint)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(mark.path);
+    if (!renderer.isValid() || pixels.isEmpty())
+        return image;
+    QSizeF size = renderer.viewBoxF().size();
+    size.scale(QSizeF(pixels), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((pixels.width() - size.width()) / 2, (pixels.height() - size.height()) / 2), size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    const QColor colour = tint.isValid() ? tint : mark.colour;
+    if (colour.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+    }
+    if (mark.backing.isValid() && !tint.isValid()) {
+        // Under the mark, a disc that shows through its holes and stays inside its outline.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark.backing);
+        const qreal radius = std::min(target.width(), target.height()) * 0.36;
+        painter.drawEllipse(target.center(), radius, radius);
+    }
+    return image;
+}
+
 } // namespace
 
 bool registerIconResource()
@@ -436,8 +495,56 @@ QStringList knownNames()
     return symbolTable().keys();
 }
 
+QString markPath(const QString &name)
+{
+    registerIconResource();
+    const auto found = markTable().constFind(name);
+    if (found == markTable().cend() || !QFile::exists(found->path))
+        return {};
+    return found->path;
+}
+
+QPixmap markPixmap(const QString &name, int size, qreal ratio, const QColor &tint)
+{
+    if (markPath(name).isEmpty() || size <= 0)
+        return {};
+    const Mark &mark = markTable()[name];
+    const QSize pixels = QSize(size, size) * ratio;
+    const QString key = QStringLiteral("obre-mark|%1|%2|%3")
+                            .arg(name)
+                            .arg(pixels.width())
+                            .arg(tint.isValid() ? tint.rgba64().toArgb32() : 0u, 0, 16);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(renderedMark(mark, pixels, tint));
+        QPixmapCache::insert(key, pixmap);
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+bool paintMark(QPainter &painter, const QString &name, const QRectF &frame, const QColor &tint)
+{
+    const qreal side = std::min(frame.width(), frame.height());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = markPixmap(name, qCeil(side), ratio, tint);
+    if (pixmap.isNull())
+        return false;
+    const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+    painter.drawPixmap(square, pixmap, QRectF(pixmap.rect()));
+    return true;
+}
+
+QStringList knownMarks()
+{
+    return markTable().keys();
+}
+
 QPixmap kubernetesLogo(int size, qreal ratio)
 {
+    if (QPixmap logo = markPixmap(QStringLiteral("KubernetesLogo"), size, ratio); !logo.isNull())
+        return logo;
+    // Without the bundled logo: the wheel drawn here.
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);

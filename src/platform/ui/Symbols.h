@@ -3,7 +3,11 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
+
+class QPainter;
 
 namespace obre::Symbols {
 
@@ -25,5 +29,23 @@ QStringList knownNames();
 
 // The Kubernetes wheel on its blue heptagon, in its own colours, `size` points across.
 QPixmap kubernetesLogo(int size, qreal devicePixelRatio);
+
+// Bundled artwork by the names the views give it: the cloud providers' logos ("aws",
+// "GoogleCloud", "azure", "openshift"), "KubernetesLogo", "FileManager", the distributions'
+// ("distro_ubuntu"), the appliance platforms' ("platform_proxmox") and the script languages'
+// ("rbfile_bash"). A mark is a brand's one-colour mark drawn in that brand's colour, or a
+// drawing of our own in its own colours (SymbolMarks.inc lists them all).
+//
+// The mark's file (":/marks/….svg"); empty when the table has no such name or the file is
+// not bundled.
+QString markPath(const QString &name);
+// Draws the mark scaled to fit `frame`, its aspect ratio kept, centred: in its own colours, or
+// all in `tint` when that is valid (a template image). False, with nothing drawn, when there is
+// no such mark.
+bool paintMark(QPainter &painter, const QString &name, const QRectF &frame, const QColor &tint = QColor());
+// The mark `size` points across at that device ratio; a null pixmap when there is no such mark.
+QPixmap markPixmap(const QString &name, int size, qreal devicePixelRatio, const QColor &tint = QColor());
+// Every name the mark table knows.
+QStringList knownMarks();
 
 } // namespace obre::Symbols

@@ -1,10 +1,10 @@
 #include "rdp/ui/RDPGlyphs.h"
 
-#include <QFile>
+#include "platform/ui/Symbols.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <array>
@@ -82,25 +82,21 @@ WindowsLogo::WindowsLogo(const QColor &tint, WindowsEra era, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void WindowsLogo::paint(QPainter &painter, const QRectF &frame, const QColor &tint, WindowsEra era)
+{
+    if (const QString asset = windowsEraAsset(era); !asset.isEmpty() && Symbols::paintMark(painter, asset, frame))
+        return;
+    if (era == WindowsEra::modern)
+        paintMark(painter, frame, {tint, tint, tint, tint});
+    else
+        paintMark(painter, frame, classicPanes);
+}
+
 void WindowsLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QString asset = windowsEraAsset(m_era);
-    if (!asset.isEmpty()) {
-        const QString path = u":/assets/"_s + asset + u".svg"_s;
-        if (QFile::exists(path)) {
-            QSvgRenderer renderer(path);
-            QSizeF size = renderer.defaultSize();
-            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-            renderer.render(&painter, QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-            return;
-        }
-    }
-    if (m_era == WindowsEra::modern)
-        paintMark(painter, QRectF(rect()), {m_tint, m_tint, m_tint, m_tint});
-    else
-        paintMark(painter, QRectF(rect()), classicPanes);
+    paint(painter, QRectF(rect()), m_tint, m_era);
 }
 
 RDPKeyCap::RDPKeyCap(const QString &label, QWidget *parent)

@@ -4,9 +4,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QRectF>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace obre {
 
@@ -23,6 +26,8 @@ qreal windowsLogoGap(qreal width);
 class WindowsLogo : public QWidget {
 public:
     explicit WindowsLogo(const QColor &tint, WindowsEra era = WindowsEra::modern, QWidget *parent = nullptr);
+    // The logo drawn into `frame`, as the view draws itself.
+    static void paint(QPainter &painter, const QRectF &frame, const QColor &tint, WindowsEra era);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -385,9 +385,9 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
     stack->addWidget(dashShrinking(dashText(m_session.connectionLabel(), 11, u"#A0A0A0"_s, block)));
 
     const QList<TunnelConfig> saved = m_services.tunnels ? m_services.tunnels->tunnels() : QList<TunnelConfig>{};
-    const QList<UnifiedTunnel> unified =
-        m_services.connectivity ? m_services.connectivity->unified() : QList<UnifiedTunnel>{};
-    const QList<TunnelConfig> sorted = sortedLinkedTunnels(m_session.id, saved, unified);
+    const QList<UnifiedTunnel> throughHost =
+        m_services.connectivity ? m_services.connectivity->tunnels(m_session.id) : QList<UnifiedTunnel>{};
+    const QList<TunnelConfig> sorted = sortedLinkedTunnels(saved, throughHost);
     if (!sorted.isEmpty()) {
         auto *rows = new QVBoxLayout;
         rows->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "runbooks/model/RunbookRuntimeTraits.h"
 
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
@@ -337,10 +338,13 @@ QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &targe
         }
         break;
     case RunbookTargetKind::kubernetesCluster: {
-        auto *logo = new QLabel;
-        logo->setPixmap(Symbols::kubernetesLogo(21, devicePixelRatioF()));
-        logo->setFixedSize(21, 21);
-        layout->addWidget(logo, 0, Qt::AlignCenter);
+        // A cluster no longer saved, or of no known provider: the Kubernetes logo.
+        const std::optional<KubernetesClusterRecord> record =
+            m_services.findCluster ? m_services.findCluster(target.targetId) : std::nullopt;
+        auto *mark = new K8sClusterMark(record ? record->cloudProvider : KubernetesClusterRecord::CloudProvider::generic,
+                                        21);
+        mark->setObjectName(QStringLiteral("clusterIcon"));
+        layout->addWidget(mark, 0, Qt::AlignCenter);
         break;
     }
     case RunbookTargetKind::operatorLocal:

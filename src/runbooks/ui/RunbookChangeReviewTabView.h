@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ public:
         HostInventoryService *hostInventory = nullptr;
         // A saved session by id, for its icon, address and environment badge.
         std::function<std::optional<Session>(const QUuid &)> findSession;
+        // A saved cluster by id, for its provider's icon.
+        std::function<std::optional<KubernetesClusterRecord>(const QUuid &)> findCluster;
     };
 
     static constexpr int contentMaxWidth = 640;

@@ -377,7 +377,14 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
     row->content()->addSpacing(20);
     const ScriptFileIcon icon =
         scriptFileIcon(step.title, scriptExtension(step.runtime), runtimeSymbolName(step.runtime), colorHex(step.runtime));
-    row->content()->addWidget(P::symbol(icon.symbolName, P::hex(icon.tintHex), 13, row));
+    // The language's own image where it is bundled, else its symbol; either in a 16-point frame.
+    QLabel *fileIcon = icon.assetName ? P::mark(*icon.assetName, 16, row) : nullptr;
+    if (!fileIcon) {
+        fileIcon = P::symbol(icon.symbolName, P::hex(icon.tintHex), 13, row);
+        fileIcon->setFixedSize(16, 16);
+    }
+    fileIcon->setProperty("fileIcon", true);
+    row->content()->addWidget(fileIcon);
     if (renaming) {
         auto *field = new QLineEdit(m_renameDraft, row);
         field->setObjectName(QStringLiteral("renameField"));

@@ -19,6 +19,27 @@ namespace obre {
 
 namespace P = WorkbenchPalette;
 
+namespace {
+
+// The image of a language's row; `local` has none and shows its symbol.
+std::optional<QString> rowImage(RunbookRuntime runtime)
+{
+    switch (runtime) {
+    case RunbookRuntime::bash: return QStringLiteral("rbfile_bash");
+    case RunbookRuntime::python: return QStringLiteral("rbfile_python");
+    case RunbookRuntime::powershell: return QStringLiteral("rbfile_powershell");
+    case RunbookRuntime::terraform: return QStringLiteral("rbfile_terraform");
+    case RunbookRuntime::ansible: return QStringLiteral("rbfile_ansible");
+    case RunbookRuntime::kubectl: return QStringLiteral("rbfile_kubernetes");
+    case RunbookRuntime::helm: return QStringLiteral("rbfile_helm");
+    case RunbookRuntime::go: return QStringLiteral("rbfile_go");
+    case RunbookRuntime::local: break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 const QList<RunbookRuntime> RunbookLanguageQuickPick::allRuntimes{
     RunbookRuntime::bash,    RunbookRuntime::python,  RunbookRuntime::powershell,
     RunbookRuntime::terraform, RunbookRuntime::ansible, RunbookRuntime::go,
@@ -126,7 +147,13 @@ void RunbookLanguageQuickPick::rebuild()
         auto *marker = selected ? P::symbol(QStringLiteral("arrow.down"), P::primary, 11, row) : new QLabel(row);
         marker->setFixedWidth(14);
         line->addWidget(marker);
-        line->addWidget(P::symbol(runtimeSymbolName(runtime), P::hex(colorHex(runtime)), 15, row));
+        const std::optional<QString> image = rowImage(runtime);
+        QLabel *icon = image ? P::mark(*image, 22, row) : nullptr;
+        if (!icon) {
+            icon = P::symbol(runtimeSymbolName(runtime), P::hex(colorHex(runtime)), 15, row);
+            icon->setFixedSize(22, 22);
+        }
+        line->addWidget(icon);
         QLabel *name = P::label(displayName(runtime), 13, selected ? QFont::DemiBold : QFont::Medium,
                                 selected ? P::primary : P::secondary, row);
         name->setObjectName(QStringLiteral("languageName"));

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
 
 #include "window/WindowModel.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "runbooks/execution/RunbookSSHRetry.h"
@@ -348,7 +349,12 @@ QWidget *RunbookWorkspaceView::makePage(const QString &key)
         const auto project = m_services.projects->project(overlay->projectId);
         RunbookChangeReviewTabView::Services services{&workspace, m_services.coordinator, app.services().fingerprints,
                                                       app.services().hostInventory,
-                                                      [&app](const QUuid &id) { return app.inventory().session(id); }};
+                                                      [&app](const QUuid &id) { return app.inventory().session(id); },
+                                                      [&app](const QUuid &id) -> std::optional<KubernetesClusterRecord> {
+                                                          if (!app.services().kubernetesStore)
+                                                              return std::nullopt;
+                                                          return app.services().kubernetesStore->cluster(id);
+                                                      }};
         return new RunbookChangeReviewTabView(overlay->changeId, project ? project->metadata.name : QString(),
                                               services, m_editorArea);
     }

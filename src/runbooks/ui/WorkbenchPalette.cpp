@@ -56,6 +56,20 @@ QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *paren
     return l;
 }
 
+QLabel *mark(const QString &name, int size, QWidget *parent)
+{
+    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+    const QPixmap image = Symbols::markPixmap(name, size, ratio);
+    if (image.isNull())
+        return nullptr;
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setPixmap(image);
+    l->setFixedSize(size, size);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
 void paintBackground(QWidget *widget, const QColor &color)
 {
     QPalette p = widget->palette();

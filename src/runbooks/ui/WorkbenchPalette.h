@@ -26,6 +26,9 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const 
               QWidget *parent = nullptr);
 // A symbol of the icon set as a label `size` points across.
 QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *parent = nullptr);
+// A bundled image (a script language's "rbfile_…") in its own colours, `size` points across;
+// nullptr when it is not bundled.
+QLabel *mark(const QString &name, int size, QWidget *parent = nullptr);
 // Fills the widget's background with the colour.
 void paintBackground(QWidget *widget, const QColor &color);
 // The centred block a pane shows when it has nothing: symbol, title, message (either may be

@@ -1,7 +1,9 @@
 #include "sessionlist/ui/ClusterRowPainter.h"
 
 #include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/ConnectivityRows.h"
 #include "sessionlist/SessionListModel.h"
@@ -87,8 +89,7 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
     const int cy = rect.center().y();
     int x = rect.left() + 12;
     p->setOpacity(selected ? 1.0 : 0.65);
-    Symbols::icon(QStringLiteral("square.3.layers.3d"), QColor(QStringLiteral("#326CE5")))
-        .paint(p, QRect(x, cy - 10, 21, 21));
+    paintClusterMark(*p, resolvedCloudProvider(cluster), QRectF(x, cy - 10.5, 21, 21));
     p->setOpacity(1.0);
     x += 21 + 8;
     int right = rect.right() - 12;

@@ -13,9 +13,13 @@
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionFingerprintService.h"
+#include "monitoring/SessionIconLook.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
@@ -290,6 +294,19 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
     delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setIconLookOf([this](const Session &session) {
+        const AppStateServices &services = m_appState.services();
+        std::optional<SessionFingerprint> fingerprint;
+        if (services.fingerprints)
+            fingerprint = services.fingerprints->fingerprint(session);
+        const HostInventory *inventory = nullptr;
+        if (services.hostInventory) {
+            const auto &inventories = services.hostInventory->inventories();
+            if (const auto found = inventories.constFind(session.id); found != inventories.cend())
+                inventory = &*found;
+        }
+        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
+    });
     delegate->setClusterStatusOf(
         [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
     m_dotPulse = new QVariantAnimation(this);
@@ -394,6 +411,13 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
         connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // A session's icon follows its guessed device and its host's probed inventory.
+    if (SessionFingerprintService *fingerprints = m_appState.services().fingerprints)
+        connect(fingerprints, &SessionFingerprintService::fingerprintsChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
+    if (HostInventoryService *inventories = m_appState.services().hostInventory)
+        connect(inventories, &HostInventoryService::inventoriesChanged, m_view->viewport(),
+                qOverload<>(&QWidget::update));
     // Which hosts are on screen is settled once the list has laid out.
     m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
     m_shownHostsTimer = new QTimer(this);
@@ -786,9 +810,7 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
             confirmation = candidate;
         }
     }
-    QList<QUuid> ids;
-    for (const Session &session : sessions)
-        ids << session.id;
+    const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
     confirmThen(confirmation, [self, ids, group, subgroup] {
         for (const QUuid &id : ids) {
@@ -810,12 +832,8 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
         return;
     }
     QList<EnvironmentCount> counts;
-    for (EnvironmentID environment : {EnvironmentID::prod, EnvironmentID::staging, EnvironmentID::dev}) {
-        const auto n = std::count_if(sessions.begin(), sessions.end(),
-                                     [&](const Session &s) { return s.environment == environment; });
-        if (n > 0)
-            counts.append({environment, qint64(n)});
-    }
+    for (const auto &[environment, n] : environmentSessionCounts(sessions))
+        counts.append({environment, qint64(n)});
     confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
         for (const Session &session : sessions) {
             if (self)
@@ -988,10 +1006,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group)
-                members << s;
+        const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
             if (self)
@@ -1050,10 +1065,7 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
-        QList<Session> members;
-        for (const Session &s : m_appState.inventory().sessions())
-            if (s.group == group && s.subgroup == subgroup)
-                members << s;
+        const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
                     [self, group, subgroup] {

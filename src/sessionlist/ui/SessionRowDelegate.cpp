@@ -4,6 +4,7 @@
 
 #include "core/ClusterConnectionVisualState.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
+#include "monitoring/ui/SessionIconView.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
@@ -42,22 +43,9 @@ QFont font(int pixelSize, QFont::Weight weight)
     return f;
 }
 
-QString typeSymbol(SessionType type)
-{
-    switch (type) {
-    case SessionType::ssh:
-        return QStringLiteral("terminal");
-    case SessionType::local:
-        return QStringLiteral("desktopcomputer");
-    case SessionType::web:
-        return QStringLiteral("globe");
-    case SessionType::telnet:
-        return QStringLiteral("network");
-    case SessionType::rdp:
-        return QStringLiteral("display");
-    }
-    return {};
-}
+// A session's icon: 20 points in a 28-point frame.
+constexpr int iconSide = 20;
+constexpr int iconFrameSide = 28;
 
 QColor environmentColor(EnvironmentID environment)
 {
@@ -300,27 +288,39 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     }
     const QRect body = rect.adjusted(left - rect.left(), 1, -6, -1);
     if (selected || active || hovered) {
-        QColor fill = selected ? withAlpha(accent, 0.14)
-            : active           ? withAlpha(color, 0.14)
+        QColor fill = selected ? withAlpha(accent, 0.12)
+            : active           ? withAlpha(accent, 0.07)
                                : QColor(QStringLiteral("#33373E"));
-        if (hovered && !selected && !active && session.environment == EnvironmentID::prod
-            && session.type != SessionType::local)
-            fill = withAlpha(environmentColor(EnvironmentID::prod), 0.12);
+        if (hovered && !selected && !active && session.isProduction())
+            fill = withAlpha(QColor(session.environmentColorHex()), 0.08);
         p->setPen(Qt::NoPen);
         p->setBrush(fill);
         p->drawRoundedRect(body, 5, 5);
-        if (selected || active)
-            p->fillRect(QRect(body.left(), body.top() + 4, 2, body.height() - 8), selected ? accent : color);
+    }
+    // Every row carries its environment's colour at its leading edge; the selected row and the
+    // row of the selected tab carry the accent.
+    {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(body), 5, 5);
+        p->save();
+        p->setClipPath(shape);
+        p->fillRect(QRect(body.left(), body.top(), 2, body.height()),
+                    selected || active ? accent : withAlpha(QColor(session.environmentColorHex()), 0.55));
+        p->restore();
     }
     const int cy = body.center().y();
-    int x = body.left() + 8;
-    Symbols::icon(typeSymbol(session.type), active ? primaryText : secondaryText).paint(p, QRect(x, cy - 7, 14, 14));
+    int x = body.left() + 6;
+    const QRectF iconFrame(x, cy - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
+    const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
+    SessionIconView::paint(*p, icon, m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr),
+                           p->device() ? p->device()->devicePixelRatioF() : 1.0);
     if (const QVariant open = index.data(SessionListModel::OpenTabKindRole); open.isValid()) {
         const bool files = isFileBrowser(TabKind(open.toInt()));
+        const QRectF badge(iconFrame.right() - 13 + 2, iconFrame.bottom() - 13 + 2, 13, 13);
         Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
-            .paint(p, QRect(x + 8, cy + 1, 9, 9));
+            .paint(p, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)).toRect());
     }
-    x += 14 + 8;
+    x += iconFrameSide + 8;
     int right = body.right() - 8;
     // Status dot for every session but the local shell; grey while nothing is known.
     if (session.type != SessionType::local) {

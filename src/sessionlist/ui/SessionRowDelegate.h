@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitoring/SessionIconLook.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -28,6 +30,8 @@ public:
     // The favourite star and the status dot of a session row.
     static QRect starRect(const QRect &rowRect);
     static QRect dotRect(const QRect &rowRect);
+    // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
+    void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }
     // The dot's tooltip of a session.
     void setStatusTextOf(std::function<QString(const QUuid &sessionId)> textOf) { m_statusTextOf = std::move(textOf); }
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -46,6 +50,7 @@ private:
     ClusterStatusOf m_clusterStatusOf;
     std::function<double()> m_clusterPulse;
     std::function<QString(const QUuid &)> m_statusTextOf;
+    std::function<SessionIconLook(const Session &)> m_iconLookOf;
 };
 
 } // namespace obre

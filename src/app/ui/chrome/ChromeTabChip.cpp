@@ -3,10 +3,12 @@
 #include "app/TabStripSizing.h"
 #include "app/ui/AppPalette.h"
 #include "platform/ui/Symbols.h"
+#include "rdp/ui/RDPGlyphs.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace obre {
 
@@ -30,6 +32,47 @@ QFont chipFont(const QWidget *widget, int pixelSize, QFont::Weight weight)
 void drawSymbol(QPainter &painter, const QString &symbol, const QColor &color, const QRectF &box)
 {
     Symbols::icon(symbol, color).paint(&painter, box.toAlignedRect());
+}
+
+// The desktop's own file-manager icon where its theme has one, else ours.
+void drawFileManagerIcon(QPainter &painter, const QRectF &box)
+{
+    static const QIcon themed = QIcon::fromTheme(QStringLiteral("system-file-manager"));
+    if (!themed.isNull()) {
+        themed.paint(&painter, box.toAlignedRect());
+        return;
+    }
+    Symbols::paintMark(painter, QStringLiteral("FileManager"), box);
+}
+
+// A chip's icon in the square `box`; `color` is the icon colour of symbols and template images.
+void drawChipIcon(QPainter &painter, const ChipIcon &icon, const QColor &color, const QRectF &box)
+{
+    using K = ChipIcon::Kind;
+    switch (icon.kind) {
+    case K::providerLogo:
+        Symbols::paintMark(painter, icon.name, box);
+        return;
+    case K::kubernetesLogo: {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap logo = Symbols::kubernetesLogo(qCeil(box.width()), ratio);
+        painter.drawPixmap(box, logo, QRectF(logo.rect()));
+        return;
+    }
+    case K::distroLogo:
+        if (!Symbols::paintMark(painter, icon.name, box, color))
+            drawSymbol(painter, QStringLiteral("server.rack"), color, box);
+        return;
+    case K::fileManager:
+        drawFileManagerIcon(painter, box);
+        return;
+    case K::windowsLogo:
+        WindowsLogo::paint(painter, box, QColor(windowsLogoTint), WindowsEra::modern);
+        return;
+    case K::symbol:
+        drawSymbol(painter, icon.name, color, box);
+        return;
+    }
 }
 
 // Background, active bar and leading separator, shared by both chip kinds.
@@ -113,11 +156,11 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     }
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
     const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
-    const qreal iconSize = d == ChipDensity::iconOnly ? 14 : 12;
+    const qreal iconSize = m_look.icon.side(d == ChipDensity::iconOnly);
     if (d == ChipDensity::iconOnly)
         x = (width() - iconSize) / 2;
     const QRectF icon(x, mid - iconSize / 2, iconSize, iconSize);
-    drawSymbol(painter, m_look.symbol, iconColor, icon);
+    drawChipIcon(painter, m_look.icon, iconColor, icon);
     if (m_state.isPinned && smallPin)
         drawSymbol(painter, QStringLiteral("pin.fill"),
                    active ? QColor(QStringLiteral("#F59E0B")) : AppPalette::white(0.55),
@@ -288,10 +331,19 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
     const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
     const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
                           const QColor &text) {
-        drawSymbol(painter, look.symbol, withOpacity(look.tint, iconOpacity), QRectF(box.left(), mid - 6, 12, 12));
+        const qreal side = look.icon.side(false);
+        {
+            // The file manager's icon keeps its full opacity; the others take the half's.
+            painter.save();
+            if (look.icon.kind != ChipIcon::Kind::fileManager)
+                painter.setOpacity(iconOpacity);
+            drawChipIcon(painter, look.icon, QColor(look.tint), QRectF(box.left(), mid - side / 2, side, side));
+            painter.restore();
+        }
         painter.setFont(f);
         painter.setPen(text);
-        const QRectF titleBox(box.left() + 17, 0, std::max(0.0, box.width() - 17), height());
+        const qreal textLeft = box.left() + side + 5;
+        const QRectF titleBox(textLeft, 0, std::max(0.0, box.right() - textLeft), height());
         painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(f).elidedText(look.title, Qt::ElideRight, titleBox.width()));
     };

@@ -17,7 +17,7 @@ QPainterPath chromeTabShape(const QRectF &rect, qreal topRadius, qreal earRadius
 
 // What a chip is drawn from.
 struct ChipLook {
-    QString symbol;
+    ChipIcon icon;
     QString tint;
     QString title;
     QString subgroup; // shown in front of the title on wide chips

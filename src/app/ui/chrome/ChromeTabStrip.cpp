@@ -7,7 +7,10 @@
 #include "appstate/AppState.h"
 #include "appstate/TabTitles.h"
 #include "core/Diagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -99,11 +102,38 @@ protected:
     }
 };
 
+bool hasMark(const QString &name)
+{
+    return !Symbols::markPath(name).isEmpty();
+}
+
 ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bool splitHalf)
 {
     ChipLook look;
-    look.symbol = tabSymbol(tab);
-    look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
+    const AppStateServices &services = state.services();
+    const std::optional<QUuid> clusterId = chipClusterId(tab);
+    const auto provider = clusterId && services.kubernetesStore ? services.kubernetesStore->providerName(*clusterId)
+                                                                : KubernetesClusterRecord::CloudProvider::generic;
+    const QString groupColor = state.inventory().groupColorHex(tab.session);
+    if (splitHalf) {
+        look.icon = splitChipIcon(tab, provider, hasMark);
+        look.tint = tabTint(tab, groupColor);
+    } else {
+        std::optional<SessionFingerprint> fingerprint;
+        const HostInventory *inventory = nullptr;
+        if (tab.kind() == TabKind::terminal) {
+            if (services.fingerprints)
+                fingerprint = services.fingerprints->fingerprint(tab.session);
+            if (services.hostInventory) {
+                const auto &inventories = services.hostInventory->inventories();
+                if (const auto found = inventories.constFind(tab.session.id); found != inventories.cend())
+                    inventory = &*found;
+            }
+        }
+        const SessionFingerprint *guess = fingerprint ? &*fingerprint : nullptr;
+        look.icon = chipIcon(tab, provider, guess, inventory, hasMark);
+        look.tint = chipTint(tab, groupColor, guess);
+    }
     const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     const bool showsPage = kind.showsPageInChip();
     look.title = showsPage || kind.chipShowsTabTitle
@@ -173,6 +203,24 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
         m_hasSnapshot = false;
         refresh();
     });
+    // A chip's icon follows its session's guessed device, its host's inventory and its
+    // cluster's provider. Later, and once for a burst of changes: building the chips asks for
+    // fingerprints, which publishes new ones.
+    auto *iconsChanged = new QTimer(this);
+    iconsChanged->setSingleShot(true);
+    iconsChanged->setInterval(0);
+    connect(iconsChanged, &QTimer::timeout, this, [this] {
+        m_hasSnapshot = false;
+        refresh();
+    });
+    const auto redraw = [iconsChanged] { iconsChanged->start(); };
+    const AppStateServices &services = state.services();
+    if (services.fingerprints)
+        connect(services.fingerprints, &SessionFingerprintService::fingerprintsChanged, iconsChanged, redraw);
+    if (services.hostInventory)
+        connect(services.hostInventory, &HostInventoryService::inventoriesChanged, iconsChanged, redraw);
+    if (services.kubernetesStore)
+        connect(services.kubernetesStore, &KubernetesStore::clustersChanged, iconsChanged, redraw);
     refresh();
 }
 
@@ -383,7 +431,7 @@ void ChromeTabStrip::dragOnto(const QUuid &dragged, const QUuid &target)
     QList<QUuid> ids;
     for (const WorkspaceTab &tab : m_state.tabs().activeTabs())
         ids << tab.id;
-    const QList<QUuid> order = reorderedTabs(ids, m_state.tabs().pinnedTabIds(), dragged, target);
+    const QList<QUuid> order = reorderedTabs(ids, dragged, target);
     if (order == ids)
         return;
     QList<WorkspaceTab> tabs;

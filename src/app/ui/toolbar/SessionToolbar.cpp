@@ -112,8 +112,11 @@ void SessionToolbar::refresh()
     if (!m_state)
         return;
     const SessionToolbarValues values = SessionToolbarValues::from(*m_state);
-    if (m_applied && values == m_values)
+    if (m_applied && values == m_values) {
+        // Nothing shown changes, but the buttons act on the current values.
+        m_values = values;
         return;
+    }
     apply(values);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -134,11 +135,8 @@ QWidget *K8sProviderDiagnosticsView::card()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 20, 18);
     headerRow->setSpacing(14);
-    QLabel *badge = label(toRaw(m_report.provider).toUpper(), 11, primaryText, QFont::Bold);
-    badge->setFixedSize(36, 36);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(badge->styleSheet()
-                         + QStringLiteral("background: %1; border-radius: 8px;").arg(rgba(accent, 0.35)));
+    auto *badge = new K8sProviderIconBadge(m_report.provider, 36, 8, header);
+    badge->setObjectName(QStringLiteral("providerBadge"));
     headerRow->addWidget(badge);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);

@@ -1,20 +1,17 @@
 #include "kubernetes/ui/inspector/InspLinkRow.h"
 
-#include "kubernetes/models/DaemonSet.h"
-#include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Node.h"
-#include "kubernetes/models/ReplicaSet.h"
-#include "kubernetes/models/ReplicationController.h"
-#include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/workspace/K8sNavigation.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace obre {
 
@@ -115,18 +112,12 @@ std::function<void()> nodeLink(const K8sInspectorContext &context, const QString
 std::function<void()> objectLink(const K8sInspectorContext &context, const QString &kind, const QString &namespaceName,
                                  const QString &name)
 {
-    if (kind == u"Deployment")
-        return liveLink<kube::Deployment>(context, K8sResource::deployments, namespaceName, name);
-    if (kind == u"StatefulSet")
-        return liveLink<kube::StatefulSet>(context, K8sResource::statefulSets, namespaceName, name);
-    if (kind == u"ReplicaSet")
-        return liveLink<kube::ReplicaSet>(context, K8sResource::replicaSets, namespaceName, name);
-    if (kind == u"DaemonSet")
-        return liveLink<kube::DaemonSet>(context, K8sResource::daemonSets, namespaceName, name);
-    if (kind == u"ReplicationController")
-        return liveLink<kube::ReplicationController>(context, K8sResource::replicationControllers, namespaceName,
-                                                     name);
-    return {};
+    if (name.isEmpty() || !context.navigator || !k8sref::isOwnerKind(kind))
+        return {};
+    return [navigator = QPointer(context.navigator), clusterId = context.clusterId, kind, namespaceName, name] {
+        if (navigator)
+            navigator->openOwnerReference(kind, name, namespaceName, clusterId);
+    };
 }
 
 } // namespace insp

@@ -38,10 +38,12 @@ InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospa
 
 // Whether the cluster's live state holds a node of this exact name (never for an empty one).
 bool isKnownNode(const K8sInspectorContext &context, const QString &name);
-// Shows the named node, or the named object of a namespace, in the inspector when the
-// cluster's live state has it at the time of the click; none when there is nothing to show
-// it with. Kinds without an inspector list are not linked.
+// Shows the named node in the inspector when the cluster's live state has it at the time of
+// the click; none when there is nothing to show it with.
 std::function<void()> nodeLink(const K8sInspectorContext &context, const QString &name);
+// Opens the named workload or pod of the namespace through the window's navigator (which
+// reveals the inspector); none without a navigator or a name, or for a kind that is not a
+// workload or pod.
 std::function<void()> objectLink(const K8sInspectorContext &context, const QString &kind, const QString &namespaceName,
                                  const QString &name);
 

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/NodeFacts.h"
 #include "kubernetes/ui/inspector/NodeInspectorWidgets.h"
+#include "kubernetes/workspace/K8sNavigation.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -156,9 +157,8 @@ void appendPods(QList<InspBlock> &blocks, const kube::Node &node, const K8sInspe
     blocks.append(InspSectionTitle{QStringLiteral("PODS (%1)").arg(pods.size())});
     const KubernetesMetricsEngine *metrics = context.metrics;
     const QUuid clusterId = context.clusterId;
-    const auto inspect = context.inspect;
-    const KubernetesStore *store = context.store;
-    blocks.append(InspWidgetBlock{[pods, metrics, clusterId, inspect, store](const InspBuild &build) -> QWidget * {
+    blocks.append(InspWidgetBlock{[pods, metrics, clusterId, navigator = QPointer(context.navigator)](
+                                      const InspBuild &build) -> QWidget * {
         return makeNodePodsTable(
             pods,
             [metrics, clusterId](const kube::Pod &pod) -> std::optional<kube::PodMetricState> {
@@ -167,18 +167,11 @@ void appendPods(QList<InspBlock> &blocks, const kube::Node &node, const K8sInspe
                 return metrics->podMetrics(clusterId, kube::namespaceOrDefault(pod.metadata),
                                            kube::nameOrEmpty(pod.metadata));
             },
-            [inspect, store, clusterId](const kube::Pod &pod) {
-                const QString podName = kube::nameOrEmpty(pod.metadata);
-                if (podName.isEmpty() || !inspect || !store)
-                    return;
-                // Only a pod the cluster still has.
-                const QString podNamespace = kube::namespaceOrDefault(pod.metadata);
-                for (const kube::Pod &live : store->state(clusterId).list<kube::Pod>())
-                    if (kube::nameOrEmpty(live.metadata) == podName &&
-                        kube::namespaceOrDefault(live.metadata) == podNamespace) {
-                        inspect(K8sResource::pods, live.id());
-                        return;
-                    }
+            // Only a pod the cluster still has is shown.
+            [navigator, clusterId](const kube::Pod &pod) {
+                if (navigator)
+                    navigator->openOwnerReference(QStringLiteral("Pod"), kube::nameOrEmpty(pod.metadata),
+                                                  kube::namespaceOrDefault(pod.metadata), clusterId);
             },
             build.parent);
     }});

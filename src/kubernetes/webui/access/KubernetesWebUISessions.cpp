@@ -1,5 +1,6 @@
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 
+#include "core/BackgroundPool.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/models/IngressForward.h"
 #include "kubernetes/webui/access/K8sWebUIResolver.h"
@@ -12,6 +13,8 @@
 #include "platform/LocalPortAllocator.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 namespace obre {
@@ -324,36 +327,61 @@ void KubernetesWebUISessions::handleExit(const QUuid &sessionId, ProcessRunner *
     publish(sessionId);
 }
 
-void KubernetesWebUISessions::probe(const QUuid &sessionId, quint64 generation,
-                                    std::chrono::steady_clock::time_point deadline)
+bool KubernetesWebUISessions::isProbing(const QUuid &sessionId, quint64 generation) const
 {
     const auto found = m_sessions.constFind(sessionId);
     // A stopped, failed, forgotten or relaunched session ends its probe.
-    if (found == m_sessions.constEnd() || found->probeGeneration != generation || !found->localPort
-        || isCase(found->readiness, WebUIReadiness::Case::failed)
-        || isCase(found->readiness, WebUIReadiness::Case::stopped))
+    return found != m_sessions.constEnd() && found->probeGeneration == generation && found->localPort
+        && !isCase(found->readiness, WebUIReadiness::Case::failed)
+        && !isCase(found->readiness, WebUIReadiness::Case::stopped);
+}
+
+void KubernetesWebUISessions::probe(const QUuid &sessionId, quint64 generation,
+                                    std::chrono::steady_clock::time_point deadline)
+{
+    if (!isProbing(sessionId, generation))
         return;
-    const KubernetesWebUIContext &context = found->context;
-    const QUrl url = webUILocalURL(context.strategy.scheme, *found->localPort, context.strategy.path);
-    probeWebUIAnswer(url, m_environment.attemptTimeout, this, [this, sessionId, generation, deadline](bool answered) {
-        if (answered) {
-            completeReadiness(sessionId, generation, true);
-        } else if (std::chrono::steady_clock::now() + m_environment.attemptPause < deadline) {
-            QTimer::singleShot(m_environment.attemptPause, this,
-                               [this, sessionId, generation, deadline] { probe(sessionId, generation, deadline); });
-        } else {
-            completeReadiness(sessionId, generation, false);
+    const Session &session = m_sessions[sessionId];
+    const int port = *session.localPort;
+    const QUrl url = webUILocalURL(session.context.strategy.scheme, port, session.context.strategy.path);
+    // First whether the local end listens at all, off the UI thread; then whether the web
+    // server behind it answers (kubectl listens before the pod takes a connection).
+    auto *listening = new QFutureWatcher<bool>(this);
+    connect(listening, &QFutureWatcher<bool>::finished, this, [this, listening, sessionId, generation, deadline, url] {
+        listening->deleteLater();
+        if (!listening->result()) {
+            probeAnswered(sessionId, generation, deadline, false);
+            return;
         }
+        if (!isProbing(sessionId, generation))
+            return;
+        probeWebUIAnswer(url, m_environment.attemptTimeout, this, [this, sessionId, generation, deadline](bool answered) {
+            probeAnswered(sessionId, generation, deadline, answered);
+        });
     });
+    listening->setFuture(QtConcurrent::run(backgroundPool(), [port, timeout = int(m_environment.portTimeout.count())] {
+        return LocalPortAllocator::isPortOpen(port, timeout);
+    }));
+}
+
+void KubernetesWebUISessions::probeAnswered(const QUuid &sessionId, quint64 generation,
+                                            std::chrono::steady_clock::time_point deadline, bool answered)
+{
+    if (answered) {
+        completeReadiness(sessionId, generation, true);
+    } else if (std::chrono::steady_clock::now() + m_environment.attemptPause < deadline) {
+        QTimer::singleShot(m_environment.attemptPause, this,
+                           [this, sessionId, generation, deadline] { probe(sessionId, generation, deadline); });
+    } else {
+        completeReadiness(sessionId, generation, false);
+    }
 }
 
 void KubernetesWebUISessions::completeReadiness(const QUuid &sessionId, quint64 generation, bool answered)
 {
-    const auto found = m_sessions.constFind(sessionId);
-    if (found == m_sessions.constEnd() || found->probeGeneration != generation || !found->localPort
-        || isCase(found->readiness, WebUIReadiness::Case::failed)
-        || isCase(found->readiness, WebUIReadiness::Case::stopped))
+    if (!isProbing(sessionId, generation))
         return;
+    const auto found = m_sessions.constFind(sessionId);
     const int port = *found->localPort;
     if (answered) {
         const QUrl url = webUILocalURL(found->context.strategy.scheme, port, found->context.strategy.path);

@@ -47,7 +47,8 @@ public:
         LocalPortAllocator *ports = nullptr; // its own allocator when null
         AuditLogStore *audit = nullptr;      // the shared audit log when null
         std::chrono::milliseconds probeWindow{12000};
-        std::chrono::milliseconds attemptTimeout{1000};
+        std::chrono::milliseconds portTimeout{250};    // whether the local end listens
+        std::chrono::milliseconds attemptTimeout{1000}; // whether the web server answers
         std::chrono::milliseconds attemptPause{200};
         std::chrono::milliseconds killGrace{400};
     };
@@ -112,7 +113,10 @@ private:
     void handleOutput(const QUuid &sessionId, const QByteArray &chunk);
     void handleErrors(const QUuid &sessionId, const QByteArray &chunk);
     void handleExit(const QUuid &sessionId, ProcessRunner *child, const ProcessResult &result);
+    bool isProbing(const QUuid &sessionId, quint64 generation) const;
     void probe(const QUuid &sessionId, quint64 generation, std::chrono::steady_clock::time_point deadline);
+    void probeAnswered(const QUuid &sessionId, quint64 generation, std::chrono::steady_clock::time_point deadline,
+                       bool answered);
     void completeReadiness(const QUuid &sessionId, quint64 generation, bool answered);
     void publish(const QUuid &sessionId);
     // One audit event of the session's forward starting or ending, as the cluster's port

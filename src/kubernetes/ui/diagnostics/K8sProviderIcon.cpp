@@ -1,13 +1,14 @@
-#include "kubernetes/ui/K8sProviderIcon.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 
 #include "core/Diagnostics.h"
 #include "platform/ui/Symbols.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QSvgRenderer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -44,51 +45,44 @@ QColor badgeFill(P provider)
     return fill;
 }
 
-// The logo's file, if the resources hold one; a missing one is reported once per name rather
-// than on every paint.
-QString logoPath(const QString &name)
+} // namespace
+
+bool paintProviderLogo(QPainter &painter, P provider, const QRectF &frame)
 {
+    const QString name = providerIconName(provider);
     if (name.isEmpty())
-        return {};
-    for (const QString &path : {u":/CloudProviderIcons/%1.svg"_s.arg(name), u":/%1.svg"_s.arg(name)})
-        if (QFile::exists(path))
-            return path;
+        return false;
+    if (Symbols::paintMark(painter, name, frame))
+        return true;
+    // A missing logo is reported once per name rather than on every paint.
     static QSet<QString> reported;
     if (!reported.contains(name)) {
         reported.insert(name);
         diagnostic(u"K8sProviderIcon", u"⚠️ '%1.svg' not found in the application's resources"_s.arg(name));
     }
-    return {};
-}
-
-} // namespace
-
-QString providerIconName(P provider)
-{
-    switch (provider) {
-    case P::eks: return u"aws"_s;
-    case P::gke: return u"GoogleCloud"_s;
-    case P::aks: return u"azure"_s;
-    case P::openshift: return u"openshift"_s;
-    case P::generic: break;
-    }
-    return {};
+    return false;
 }
 
 void paintProviderIcon(QPainter &painter, P provider, const QRectF &frame)
 {
-    if (const QString path = logoPath(providerIconName(provider)); !path.isEmpty()) {
-        QSvgRenderer logo(path);
-        if (logo.isValid()) {
-            QSizeF size = logo.defaultSize();
-            size.scale(frame.size(), Qt::KeepAspectRatio);
-            logo.render(&painter, QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size));
-            return;
-        }
-    }
+    if (paintProviderLogo(painter, provider, frame))
+        return;
     const qreal side = 0.65 * frame.width();
     Symbols::icon(u"cloud.fill"_s, fallbackColor(provider))
         .paint(&painter, QRectF(frame.center() - QPointF(side / 2, side / 2), QSizeF(side, side)).toRect());
+}
+
+void paintClusterMark(QPainter &painter, P provider, const QRectF &frame)
+{
+    if (provider != P::generic) {
+        paintProviderIcon(painter, provider, frame);
+        return;
+    }
+    const qreal side = std::min(frame.width(), frame.height());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap logo = Symbols::kubernetesLogo(qCeil(side), ratio);
+    painter.drawPixmap(QRectF(frame.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), logo,
+                       QRectF(logo.rect()));
 }
 
 K8sProviderIcon::K8sProviderIcon(P provider, int size, QWidget *parent)
@@ -122,6 +116,28 @@ void K8sProviderIconBadge::paintEvent(QPaintEvent *)
     p.fillPath(square, badgeFill(m_provider));
     const qreal side = 0.72 * width();
     paintProviderIcon(p, m_provider, QRectF(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2), QSizeF(side, side)));
+}
+
+K8sClusterMark::K8sClusterMark(P provider, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(provider)
+{
+    setFixedSize(size, size);
+}
+
+void K8sClusterMark::setProvider(P provider)
+{
+    if (provider == m_provider)
+        return;
+    m_provider = provider;
+    update();
+}
+
+void K8sClusterMark::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintClusterMark(p, m_provider, QRectF(rect()));
 }
 
 } // namespace obre
