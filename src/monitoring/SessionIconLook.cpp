@@ -100,66 +100,6 @@ QString distroIconTint(const QString &assetName)
     return tints.value(assetName, QStringLiteral("#A0A0A0"));
 }
 
-QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint, const HostInventory *inventory)
-{
-    if (session.type != SessionType::ssh || !inventory)
-        return sessionSymbolName(session, fingerprint);
-    switch (inventory->deviceKind) {
-    case HostDeviceKind::networkDevice:
-        return QStringLiteral("network.badge.shield.half.filled");
-    case HostDeviceKind::workstation:
-        return inventory->osFamily == HostOSFamily::macos ? QStringLiteral("applelogo")
-                                                          : QStringLiteral("desktopcomputer");
-    case HostDeviceKind::server:
-    case HostDeviceKind::unknown:
-        break;
-    }
-    switch (inventory->osFamily) {
-    case HostOSFamily::macos:
-        return QStringLiteral("applelogo");
-    case HostOSFamily::windows:
-        return QStringLiteral("pc");
-    case HostOSFamily::network:
-        return QStringLiteral("network");
-    case HostOSFamily::linux:
-    case HostOSFamily::unknown:
-        break;
-    }
-    return QStringLiteral("server.rack");
-}
-
-QString sessionIconTint(const Session &session, const QString &defaultTintHex, const SessionFingerprint *fingerprint,
-                        const HostInventory *inventory)
-{
-    if (session.type == SessionType::ssh && inventory) {
-        if (inventory->osFamily == HostOSFamily::windows)
-            return QStringLiteral("#7C93B8");
-        if (inventory->osFamily == HostOSFamily::network)
-            return QStringLiteral("#8F86A6");
-    }
-    if (session.type == SessionType::local)
-        return QStringLiteral("#8E8E93");
-    if (session.type != SessionType::ssh || !fingerprint)
-        return defaultTintHex;
-    switch (fingerprint->deviceKind) {
-    case DetectedDeviceKind::windowsServer:
-    case DetectedDeviceKind::router:
-        return QStringLiteral("#7C93B8");
-    case DetectedDeviceKind::networkSwitch:
-        return QStringLiteral("#6B9E82");
-    case DetectedDeviceKind::firewall:
-        return QStringLiteral("#B87878");
-    case DetectedDeviceKind::networkAppliance:
-        return QStringLiteral("#8F86A6");
-    case DetectedDeviceKind::linuxServer:
-    case DetectedDeviceKind::workstation:
-    case DetectedDeviceKind::macServer:
-    case DetectedDeviceKind::unknown:
-        break;
-    }
-    return defaultTintHex;
-}
-
 SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint *fingerprint,
                                 const HostInventory *inventory)
 {

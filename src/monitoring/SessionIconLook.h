@@ -27,17 +27,6 @@ std::optional<QString> distroIconAssetName(const HostInventory *inventory);
 // The colour of a distribution's logo; "#A0A0A0" for any other name.
 QString distroIconTint(const QString &assetName);
 
-// The icon's symbol: an SSH host with an inventory takes it from the inventory's device kind
-// and family, whatever its guess says; every other case is sessionSymbolName's.
-QString sessionSymbolName(const Session &session, const SessionFingerprint *fingerprint,
-                          const HostInventory *inventory);
-
-// The icon's tint: an SSH host whose inventory names Windows or a network system takes that
-// family's colour; a Local session is grey; an SSH host guessed as a Windows server, switch,
-// router, firewall or appliance takes that kind's colour; everything else `defaultTintHex`.
-QString sessionIconTint(const Session &session, const QString &defaultTintHex, const SessionFingerprint *fingerprint,
-                        const HostInventory *inventory);
-
 // How a session's icon is drawn: the blue Windows logo for remote desktops, a platform badge
 // or a distribution logo for SSH hosts whose inventory names one, else a grey symbol.
 struct SessionIconLook {
