@@ -10,6 +10,7 @@
 #include "identity/ui/CheckingSplash.h"
 #include "identity/ui/SystemBrowser.h"
 #include "platform/Keychain.h"
+#include "platform/ui/Motion.h"
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QPointer>
@@ -306,13 +307,35 @@ private slots:
         QVERIFY(!without.standInNote()->isVisibleTo(&without));
     }
 
-    // The intro ends in its final state; a second play shows it at once.
+    // The intro's steps start after their own waits, not after the step before ends: the
+    // last starts 0.92 s in and ends 1.17 s in. Each one moves; the intro ends in its final
+    // state, and a second play shows it at once.
     void introReachesTheFinalState()
     {
+        using P = WelcomeAnimationPhase;
+        using C = Motion::Curve;
+        QStringList steps;
+        for (const P::Step &step : P::schedule())
+            steps << QStringLiteral("%1 %2 %3 %4")
+                         .arg(int(step.element))
+                         .arg(step.startMs)
+                         .arg(step.motion.curve == C::easeOut         ? "out"
+                                  : step.motion.curve == C::easeInOut ? "inout"
+                                                                      : "?")
+                         .arg(step.motion.durationMs);
+        QCOMPARE(steps,
+                 (QStringList{"0 0 out 250", "1 200 inout 450", "2 580 out 250", "3 760 out 250", "4 920 out 250"}));
+        const P::Step last = P::schedule().last();
+        QCOMPARE(last.startMs + last.motion.durationMs, 1170);
+
         WelcomeAnimationPhase phase;
         QCOMPARE(phase.iconScale(), 0.86);
         QCOMPARE(phase.controlsOpacity(), 0.0);
+        QCOMPARE(phase.dotsPhase(), (WelcomeAnimationPhase::DotsState{60, 0}));
         phase.play();
+        // The ring fades in over its quarter second: it does not jump there.
+        QVERIFY(phase.dotsPhase().opacity < 0.55);
+        QCOMPARE(phase.dotsPhase().radius, 60.0);
         QTRY_COMPARE_WITH_TIMEOUT(phase.controlsOpacity(), 1.0, 5000);
         QCOMPARE(phase.dotsPhase(), (WelcomeAnimationPhase::DotsState{0, 0}));
         WelcomeAnimationPhase again;

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "app/ActivityRailItems.h"
+#include "app/ChromeButtonLooks.h"
 #include "app/FilesWorkspaceRules.h"
 #include "app/TabStripSizing.h"
 #include "app/TitleBarRules.h"
@@ -205,6 +206,49 @@ private slots:
         QCOMPARE(railButtonColors(true, false, true), (RailButtonColors{"#F59E0B", "#F59E0B", "#F59E0B", 0.08}));
         QCOMPARE(railButtonColors(false, false, true), (RailButtonColors{"", "#E8E8E8", "#33373E", 1}));
         QCOMPARE(railButtonColors(false, false, false), (RailButtonColors{"", "#A0A0A0", "", 1}));
+    }
+
+    // The toolbar's round buttons and the section header's square ones, as "symbol colour
+    // opacity size [bold] | fill [circle] | border | scale".
+    void buttonLooks_data()
+    {
+        QTest::addColumn<QString>("button"); // "nav" or a header button's icon
+        QTest::addColumn<bool>("enabledOrActive");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("nav at rest") << "nav" << true << false << "#FFFFFF 0.68 13.5 bold | - | - | 1";
+        QTest::newRow("nav hovered") << "nav" << true << true << "#FFFFFF 0.92 13.5 bold | #FFFFFF 0.1 circle | - | 1";
+        QTest::newRow("nav disabled, hovered or not") << "nav" << false << true << "#FFFFFF 0.18 13.5 bold | - | - | 1";
+        QTest::newRow("trash at rest") << "trash" << false << false << "#FFFFFF 0.38 15 | - | - | 1";
+        QTest::newRow("trash hovered") << "trash" << false << true << "#FFFFFF 0.82 15 | #FFFFFF 0.1 | - | 1";
+        QTest::newRow("trash active, hovered") << "trash" << true << true << "#F59E0B 1 15 | #F59E0B 0.28 | - | 1";
+        QTest::newRow("trash active") << "trash" << true << false << "#F59E0B 1 15 | #F59E0B 0.14 | - | 1";
+        QTest::newRow("plus at rest") << "plus" << false << false << "#FFFFFF 0.38 16 bold | - | - | 1";
+        QTest::newRow("plus hovered: accent, bordered, larger")
+            << "plus" << false << true << "#F59E0B 1 16 bold | #F59E0B 0.28 | #F59E0B 0.65 | 1.08";
+        QTest::newRow("plus active, hovered")
+            << "plus" << true << true << "#F59E0B 1 16 bold | #F59E0B 0.28 | #F59E0B 0.65 | 1.08";
+    }
+
+    void buttonLooks()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, enabledOrActive);
+        QFETCH(bool, hovered);
+        QFETCH(QString, look);
+        const ChromeButtonLook l = button == "nav" ? navControlLook(enabledOrActive, hovered)
+                                                   : utilButtonLook(button, enabledOrActive, hovered);
+        const QString symbol = QStringLiteral("%1 %2 %3%4")
+                                   .arg(l.symbolHex)
+                                   .arg(l.symbolOpacity)
+                                   .arg(l.symbolSize)
+                                   .arg(l.boldSymbol ? " bold" : "");
+        const QString fill = l.fillHex.isEmpty()
+            ? QStringLiteral("-")
+            : QStringLiteral("%1 %2%3").arg(l.fillHex).arg(l.fillOpacity).arg(l.roundFill ? " circle" : "");
+        const QString border =
+            l.borderHex.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(l.borderHex).arg(l.borderOpacity);
+        QCOMPARE(QStringList({symbol, fill, border, QString::number(l.scale)}).join(" | "), look);
     }
 
     void filesWorkspaceDiagnosticLines()

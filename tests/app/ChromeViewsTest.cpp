@@ -418,6 +418,22 @@ private slots:
         QTRY_COMPARE(highlight->drawnOpacity(), 0.0);
     }
 
+    // A header button's look fades to its hovered form and back rather than switching.
+    void utilButtonFadesWithThePointer()
+    {
+        UtilButton button("plus", "New Tunnel");
+        button.show();
+        QCOMPARE(button.size(), QSize(30, 30));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        QVERIFY(button.hoverProgress() < 1.0);
+        QTRY_COMPARE(button.hoverProgress(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QVERIFY(button.hoverProgress() > 0.0);
+        QTRY_COMPARE(button.hoverProgress(), 0.0);
+    }
+
     void filesWorkspaceKeepsOnePanePerTab()
     {
         auto view = makeView();

@@ -13,8 +13,10 @@
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -303,6 +305,33 @@ private slots:
         bar->setInputs(web);
         QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
         QVERIFY(window.grab().save(shotPath("address-bar-web.png")));
+    }
+
+    // The capsule lights while the pointer rests on the bar or the address is edited, and
+    // fades between its two fills instead of switching.
+    void capsuleLightsWhileHoveredOrEditing()
+    {
+        SessionAddressBar bar;
+        AddressBarInputs terminal;
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar.setInputs(terminal);
+        bar.resize(600, 30);
+        bar.show();
+        const QColor rest(0x202124), lit(0x2A2D31);
+        QCOMPARE(bar.capsuleColor(), rest);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), bar.mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(&bar, &enter);
+        QCOMPARE(bar.capsuleTarget(), lit);
+        QVERIFY(bar.capsuleColor() != lit); // on its way, not there at once
+        QTRY_COMPARE_WITH_TIMEOUT(bar.capsuleColor(), lit, toolbarDeadlineMs);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&bar, &leave);
+        QCOMPARE(bar.capsuleTarget(), rest);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.capsuleColor(), rest, toolbarDeadlineMs);
+        bar.model().beginEditing();
+        QCOMPARE(bar.capsuleTarget(), lit);
+        bar.model().cancelEditing();
+        QCOMPARE(bar.capsuleTarget(), rest);
     }
 
     // The split button stands between reload and the address bar exactly while the workspace

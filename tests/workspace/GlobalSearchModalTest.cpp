@@ -281,6 +281,10 @@ private slots:
         QVERIFY(modal.list()->verticalScrollBar()->value() > 0);
         if (!dir.isEmpty())
             window.grab().save(dir + "/global-search-20-hits-scrolled.png");
+        // Down stops at the last hit.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(modal.field(), Qt::Key_Down);
+        QCOMPARE(modal.state().selectedIndex(), 19);
     }
 
     void sessionHitOfAWebSessionSelectsItsTab()

@@ -138,6 +138,89 @@ private slots:
         // Glyphs take 0.85 of the side; images and the Windows logo all of it.
         QCOMPARE(20 * look.scale(), look.kind == SessionIconLook::Kind::symbol ? 17.0 : 20.0);
     }
+
+    // An SSH host's inventory decides its symbol and, for Windows and network systems, its
+    // tint, over the guess from its name; the guess tints only SSH sessions.
+    void symbolAndTint_data()
+    {
+        QTest::addColumn<SessionType>("type");
+        QTest::addColumn<QString>("inventory"); // "deviceKind/osFamily", empty for none
+        QTest::addColumn<int>("guess");         // a DetectedDeviceKind, -1 for none
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("tint");
+        using D = DetectedDeviceKind;
+        QTest::newRow("windows server by inventory, linux by guess")
+            << SessionType::ssh << "server/windows" << int(D::linuxServer) << "pc"
+            << "#7C93B8";
+        QTest::newRow("network device") << SessionType::ssh << "networkDevice/linux" << -1
+                                        << "network.badge.shield.half.filled"
+                                        << "group";
+        QTest::newRow("network family") << SessionType::ssh << "server/network" << int(D::firewall) << "network"
+                                        << "#8F86A6";
+        QTest::newRow("mac workstation") << SessionType::ssh << "workstation/macos" << -1 << "applelogo"
+                                         << "group";
+        QTest::newRow("linux workstation") << SessionType::ssh << "workstation/linux" << -1 << "desktopcomputer"
+                                           << "group";
+        QTest::newRow("unknown kind, mac") << SessionType::ssh << "unknown/macos" << -1 << "applelogo"
+                                           << "group";
+        QTest::newRow("server of unknown family") << SessionType::ssh << "server/unknown" << -1 << "server.rack"
+                                                  << "group";
+        QTest::newRow("linux inventory leaves the guess's tint")
+            << SessionType::ssh << "server/linux" << int(D::networkSwitch) << "server.rack"
+            << "#6B9E82";
+        QTest::newRow("guessed switch") << SessionType::ssh << "" << int(D::networkSwitch) << "network"
+                                        << "#6B9E82";
+        QTest::newRow("guessed router") << SessionType::ssh << "" << int(D::router) << "wifi.router.fill"
+                                        << "#7C93B8";
+        QTest::newRow("guessed firewall") << SessionType::ssh << "" << int(D::firewall) << "lock.shield.fill"
+                                          << "#B87878";
+        QTest::newRow("guessed appliance")
+            << SessionType::ssh << "" << int(D::networkAppliance) << "network.badge.shield.half.filled"
+            << "#8F86A6";
+        QTest::newRow("guessed linux server") << SessionType::ssh << "" << int(D::linuxServer) << "server.rack"
+                                              << "group";
+        QTest::newRow("telnet router keeps the group colour")
+            << SessionType::telnet << "server/windows" << int(D::router) << "wifi.router.fill"
+            << "group";
+        QTest::newRow("local is grey whatever its guess")
+            << SessionType::local << "" << int(D::networkSwitch) << "applelogo"
+            << "#8E8E93";
+    }
+
+    void symbolAndTint()
+    {
+        QFETCH(SessionType, type);
+        QFETCH(QString, inventory);
+        QFETCH(int, guess);
+        QFETCH(QString, symbol);
+        QFETCH(QString, tint);
+        const Session session = test::makeSession("host", type, "10.0.0.9");
+        HostInventory inv;
+        if (!inventory.isEmpty()) {
+            inv.deviceKind = *legacyHostDeviceKinds.fromRaw(inventory.section('/', 0, 0));
+            inv.osFamily = *legacyHostOSFamilies.fromRaw(inventory.section('/', 1, 1));
+        }
+        const HostInventory *known = inventory.isEmpty() ? nullptr : &inv;
+        const SessionFingerprint fingerprint{session.id, DetectedOS::unknown, DetectedDeviceKind(guess), 0.5f, {},
+                                             false};
+        const SessionFingerprint *guessed = guess < 0 ? nullptr : &fingerprint;
+        QCOMPARE(sessionSymbolName(session, guessed, known), symbol);
+        const QString group = "#48BB78";
+        QCOMPARE(sessionIconTint(session, group, guessed, known), tint == "group" ? group : tint);
+    }
+
+    void distributionTints()
+    {
+        const QStringList names{"distro_ubuntu",    "distro_redhat",     "distro_debian",    "distro_fedora",
+                                "distro_centos",    "distro_rockylinux", "distro_almalinux", "distro_alpinelinux",
+                                "distro_archlinux", "distro_opensuse",   "distro_mint"};
+        QStringList tints;
+        for (const QString &name : names)
+            tints << distroIconTint(name);
+        QCOMPARE(tints,
+                 (QStringList{"#E95420", "#EE0000", "#A81D33", "#294172", "#932279", "#10B981", "#0E7CFF", "#0D597F",
+                              "#1793D1", "#73BA25", "#A0A0A0"}));
+    }
 };
 
 OBRE_TEST(SessionChromeLogicTest)

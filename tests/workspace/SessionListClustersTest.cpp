@@ -10,9 +10,11 @@
 #include "sessionlist/ui/SessionRowDelegate.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace obre;
@@ -235,7 +237,11 @@ private slots:
         QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
 
         const QRect rect = list.rectOf(files);
-        panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
+        const QPoint close = ClusterRowPainter::filesCloseButton(rect).center();
+        QHelpEvent help(QEvent::ToolTip, close, panel.listView()->viewport()->mapToGlobal(close));
+        QApplication::sendEvent(panel.listView()->viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Close Files"));
+        panel.clickRow(files, {}, close);
         QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
                              [](const WorkspaceTab &t) { return t.kind() == TabKind::sftp; }));
     }

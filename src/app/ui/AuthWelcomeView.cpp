@@ -24,12 +24,61 @@
 
 namespace obre {
 
-void WelcomeAnimationPhase::at(int ms, std::function<void()> step)
+QList<WelcomeAnimationPhase::Step> WelcomeAnimationPhase::schedule()
 {
-    QTimer::singleShot(ms, this, [this, step = std::move(step)] {
-        step();
-        emit changed();
-    });
+    // The ring fades in at full radius, collapses while the mark grows, then the texts follow.
+    return {
+        {0, Motion::easeOut(0.25), Element::dots},       {200, Motion::easeInOut(0.45), Element::icon},
+        {580, Motion::easeOut(0.25), Element::title},    {760, Motion::easeOut(0.25), Element::subtitle},
+        {920, Motion::easeOut(0.25), Element::controls},
+    };
+}
+
+WelcomeAnimationPhase::WelcomeAnimationPhase(QObject *parent)
+    : QObject(parent)
+    , m_dotsRadius(Motion{})
+    , m_dotsOpacity(Motion{})
+    , m_iconOpacity(Motion{})
+    , m_iconScale(Motion{})
+    , m_titleOpacity(Motion{})
+    , m_subtitleOpacity(Motion{})
+    , m_controlsOpacity(Motion{})
+{
+    m_dotsRadius.jumpTo(60.0);
+    m_iconScale.jumpTo(0.86);
+    for (MotionValue *value : {&m_dotsOpacity, &m_iconOpacity, &m_titleOpacity, &m_subtitleOpacity, &m_controlsOpacity})
+        value->jumpTo(0.0);
+    for (MotionValue *value : {&m_dotsRadius, &m_dotsOpacity, &m_iconOpacity, &m_iconScale, &m_titleOpacity,
+                               &m_subtitleOpacity, &m_controlsOpacity})
+        connect(value, &MotionValue::changed, this, &WelcomeAnimationPhase::changed);
+}
+
+QList<MotionValue *> WelcomeAnimationPhase::values(Element element)
+{
+    switch (element) {
+    case Element::dots:
+        return {&m_dotsOpacity};
+    case Element::icon:
+        return {&m_dotsRadius, &m_dotsOpacity, &m_iconOpacity, &m_iconScale};
+    case Element::title:
+        return {&m_titleOpacity};
+    case Element::subtitle:
+        return {&m_subtitleOpacity};
+    case Element::controls:
+        return {&m_controlsOpacity};
+    }
+    return {};
+}
+
+void WelcomeAnimationPhase::run(const Step &step)
+{
+    for (MotionValue *value : values(step.element)) {
+        value->setMotion(step.motion);
+        // The dots fade in to 55 %; in the collapse they go to the centre and fade out.
+        const bool dotsFadeIn = step.element == Element::dots;
+        value->setTarget(value == &m_dotsOpacity ? (dotsFadeIn ? 0.55 : 0.0) : value == &m_dotsRadius ? 0.0 : 1.0);
+    }
+    emit changed();
 }
 
 void WelcomeAnimationPhase::play()
@@ -39,25 +88,21 @@ void WelcomeAnimationPhase::play()
         return;
     }
     m_didPlay = true;
-    at(0, [this] { m_dots = {60, 0.55}; });
-    at(450, [this] {
-        m_dots = {0, 0};
-        m_iconOpacity = 1;
-        m_iconScale = 1;
-    });
-    at(1280, [this] { m_titleOpacity = 1; });
-    at(1710, [this] { m_subtitleOpacity = 1; });
-    at(2120, [this] { m_controlsOpacity = 1; });
+    for (const Step &step : schedule()) {
+        if (step.startMs == 0)
+            run(step);
+        else
+            QTimer::singleShot(step.startMs, this, [this, step] { run(step); });
+    }
 }
 
 void WelcomeAnimationPhase::showFinalState()
 {
-    m_dots = {0, 0};
-    m_iconOpacity = 1;
-    m_iconScale = 1;
-    m_titleOpacity = 1;
-    m_subtitleOpacity = 1;
-    m_controlsOpacity = 1;
+    m_dotsRadius.jumpTo(0.0);
+    m_dotsOpacity.jumpTo(0.0);
+    m_iconScale.jumpTo(1.0);
+    for (MotionValue *value : {&m_iconOpacity, &m_titleOpacity, &m_subtitleOpacity, &m_controlsOpacity})
+        value->jumpTo(1.0);
     emit changed();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -27,14 +30,24 @@ public:
         bool operator==(const DotsState &) const = default;
     };
 
-    using QObject::QObject;
+    // What moves in one step of the intro, when it starts and how it moves. A step does not
+    // wait for the one before it to end: the next one starts after its own wait.
+    enum class Element { dots, icon, title, subtitle, controls };
+    struct Step {
+        int startMs;
+        Motion motion;
+        Element element;
+    };
+    static QList<Step> schedule();
 
-    DotsState dotsPhase() const { return m_dots; }
-    double iconOpacity() const { return m_iconOpacity; }
-    double iconScale() const { return m_iconScale; }
-    double titleOpacity() const { return m_titleOpacity; }
-    double subtitleOpacity() const { return m_subtitleOpacity; }
-    double controlsOpacity() const { return m_controlsOpacity; }
+    explicit WelcomeAnimationPhase(QObject *parent = nullptr);
+
+    DotsState dotsPhase() const { return {m_dotsRadius.number(), m_dotsOpacity.number()}; }
+    double iconOpacity() const { return m_iconOpacity.number(); }
+    double iconScale() const { return m_iconScale.number(); }
+    double titleOpacity() const { return m_titleOpacity.number(); }
+    double subtitleOpacity() const { return m_subtitleOpacity.number(); }
+    double controlsOpacity() const { return m_controlsOpacity.number(); }
     bool didPlay() const { return m_didPlay; }
 
     // Starts the intro; on an instance that has played already, shows the final state at once.
@@ -45,14 +58,16 @@ signals:
     void changed();
 
 private:
-    void at(int ms, std::function<void()> step);
+    void run(const Step &step);
+    QList<MotionValue *> values(Element element);
 
-    DotsState m_dots;
-    double m_iconOpacity = 0;
-    double m_iconScale = 0.86;
-    double m_titleOpacity = 0;
-    double m_subtitleOpacity = 0;
-    double m_controlsOpacity = 0;
+    MotionValue m_dotsRadius;
+    MotionValue m_dotsOpacity;
+    MotionValue m_iconOpacity;
+    MotionValue m_iconScale;
+    MotionValue m_titleOpacity;
+    MotionValue m_subtitleOpacity;
+    MotionValue m_controlsOpacity;
     bool m_didPlay = false;
 };
 

@@ -214,6 +214,11 @@ bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         QToolTip::showText(event->globalPos(), label(clusterStatus(index)), view);
         return true;
     }
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::sessionFiles
+        && ClusterRowPainter::filesCloseButton(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Close Files"), view);
+        return true;
+    }
     if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_statusTextOf
         && dotRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
         const auto session = index.data(SessionListModel::SessionRole).value<Session>();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QToolButton>
 
 namespace obre {
 
-// The chrome's small icon button: a symbol that brightens under the pointer, on the hover
-// fill; `active` tints it in the accent colour.
+// The chrome's small icon button: a symbol that brightens under the pointer, on a fill that
+// comes with it (utilButtonLook); `active` tints it in the accent colour. The look follows
+// the pointer in a short fade.
 class UtilButton : public QToolButton {
     Q_OBJECT
 public:
@@ -15,6 +18,8 @@ public:
     const QString &symbol() const { return m_symbol; }
     void setActive(bool active);
     bool isActive() const { return m_active; }
+    // 0 at rest, 1 under the pointer; in between while the look fades.
+    double hoverProgress() const { return m_hover.number(); }
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -25,6 +30,7 @@ private:
     QString m_symbol;
     bool m_active = false;
     bool m_hovered = false;
+    MotionValue m_hover{Motion::easeInOut(0.12)};
 };
 
 } // namespace obre

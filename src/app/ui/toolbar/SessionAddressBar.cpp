@@ -149,6 +149,8 @@ SessionAddressBar::SessionAddressBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("SessionAddressBar"));
     setFixedHeight(30);
+    m_capsule.jumpTo(QColor(0x202124));
+    connect(&m_capsule, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -310,7 +312,7 @@ void SessionAddressBar::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, QColor(editing || m_hovered ? "#2A2D31" : "#202124"));
+    painter.fillPath(capsule, m_capsule.color());
     if (editing)
         painter.setPen(QPen(editingBorder(), 2));
     else
@@ -331,6 +333,7 @@ void SessionAddressBar::mousePressEvent(QMouseEvent *event)
 void SessionAddressBar::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
+    followCapsule();
     update();
     QWidget::enterEvent(event);
 }
@@ -338,6 +341,7 @@ void SessionAddressBar::enterEvent(QEnterEvent *event)
 void SessionAddressBar::leaveEvent(QEvent *event)
 {
     m_hovered = false;
+    followCapsule();
     update();
     QWidget::leaveEvent(event);
 }
@@ -384,9 +388,15 @@ bool SessionAddressBar::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+void SessionAddressBar::followCapsule()
+{
+    m_capsule.setTarget(m_model.isEditing() || m_hovered ? QColor(0x2A2D31) : QColor(0x202124));
+}
+
 void SessionAddressBar::syncFromModel()
 {
     const bool editing = m_model.isEditing();
+    followCapsule();
     if (m_field->text() != m_model.editText())
         m_field->setText(m_model.editText());
     m_field->setVisible(editing);

@@ -2,6 +2,7 @@
 
 #include "app/AddressBarModel.h"
 #include "model/Session.h"
+#include "platform/ui/Motion.h"
 #include "web/WebSecurityState.h"
 
 #include <QTimer>
@@ -49,6 +50,9 @@ public:
     const AddressBarInputs &inputs() const { return m_inputs; }
     AddressBarModel &model() { return m_model; }
     QLineEdit *field() const { return m_field; }
+    // The capsule's fill as drawn now, and the one it moves to: lit while editing or hovered.
+    QColor capsuleColor() const { return m_capsule.color(); }
+    QColor capsuleTarget() const { return m_capsule.target().value<QColor>(); }
     bool isZoomPopupShown() const;
 
     std::function<void()> onOpenExternal;
@@ -69,6 +73,7 @@ protected:
 
 private:
     void syncFromModel();
+    void followCapsule();
     void copyCurrentValue();
     void toggleZoomPopup();
     void showZoomPopupBriefly();
@@ -78,6 +83,7 @@ private:
     AddressBarInputs m_inputs;
     AddressBarModel m_model;
     bool m_hovered = false;
+    MotionValue m_capsule{Motion::easeInOut(0.1)};
     bool m_copied = false;
     QWidget *m_lock;
     SecurityIndicator *m_security;

@@ -1,5 +1,6 @@
 #include "app/ui/toolbar/SessionToolbar.h"
 
+#include "app/ChromeButtonLooks.h"
 #include "app/SessionToolbarActions.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "app/ui/toolbar/SessionAddressBar.h"
@@ -19,13 +20,14 @@ namespace {
 ToolbarButton *navControl(QWidget *parent, std::function<QString()> symbol)
 {
     return new ToolbarButton(
-        QSize(28, 28),
+        QSize(30, 30),
         [symbol = std::move(symbol)](bool hovered, bool enabled) {
-            return ToolbarButton::Look{symbol(),
-                                       white(!enabled      ? 0.2
-                                                 : hovered ? 0.9
-                                                           : 0.6),
-                                       13, enabled && hovered ? white(0.08) : QColor(Qt::transparent)};
+            const ChromeButtonLook look = navControlLook(enabled, hovered);
+            ToolbarButton::Look drawn{symbol(), hexColor(look.symbolHex, look.symbolOpacity), look.symbolSize,
+                                      look.fillHex.isEmpty() ? QColor(Qt::transparent)
+                                                             : hexColor(look.fillHex, look.fillOpacity)};
+            drawn.round = look.roundFill;
+            return drawn;
         },
         parent);
 }

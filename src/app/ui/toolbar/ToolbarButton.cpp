@@ -53,7 +53,10 @@ void ToolbarButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.background.alpha() > 0) {
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
+        if (look.round)
+            path.addEllipse(QRectF(rect()));
+        else
+            path.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(path, look.background);
     }
     const int side = qRound(look.symbolSize);

@@ -26,6 +26,7 @@ public:
         QColor colour;
         double symbolSize = 13;
         QColor background = Qt::transparent;
+        bool round = false; // the background is a circle, else a rounded square
     };
     using LookFor = std::function<Look(bool hovered, bool enabled)>;
 
