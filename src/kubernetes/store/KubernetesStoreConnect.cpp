@@ -251,7 +251,7 @@ void KubernetesStore::disconnectCluster(const QUuid &clusterId)
         s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unknown);
         s.isLoading = false;
     });
-    emit clusterStopped(clusterId);
+    emit clusterStopped(clusterId, QStringLiteral("user-initiated disconnect"));
 }
 
 QCoro::Task<> KubernetesStore::connectSavedClusters()
