@@ -1017,6 +1017,21 @@ private slots:
         }));
         QVERIFY(!f.diagnostics.failed(id));
 
+        // Signed out, and no application default credentials: the error says how to sign in,
+        // the warning follows it.
+        script(QStringLiteral("gcloud"), "exit 0\n");
+        f.diagnostics.beginAttempt(id, f.record.contextName, false);
+        f.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.providerDiagnostic.reset(); });
+        f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
+        QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
+        QStringList auth;
+        for (const auto &e : f.diagnostics.events(id))
+            if (e.stage == QStringLiteral("Auth"))
+                auth << e.message + u'|' + e.remediation.value_or(QString()) + u'|' + e.command.value_or(QString());
+        QCOMPARE(auth, QStringList({"No active Google Cloud account|Authenticate, then Retry:|gcloud auth login",
+                                    "Application Default Credentials not configured||"
+                                    "gcloud auth application-default login"}));
+
         // Nothing installed: errors with the apt commands, and a blocking report.
         QTemporaryDir empty;
         search.loginShellPath = empty.path();
