@@ -147,6 +147,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openLogFollows(), 1, 120000);
         fixture.server.appendLog("shop", "web-7d4b9c6f5-2xkqp", "web", "GET /cart 201");
         QCOMPARE(run(follow->lines->nextLine()).value(), QByteArray("GET /cart 201"));
+        // A CRLF line end is a line end too: the line holds neither byte.
+        fixture.server.appendLog("shop", "web-7d4b9c6f5-2xkqp", "web", "GET /cart 202\r");
+        QCOMPARE(run(follow->lines->nextLine()).value(), QByteArray("GET /cart 202"));
 
         const auto stamped = run(client->getJson("/api/v1/namespaces/shop/pods/db-0/log", {{"timestamps", "true"}}));
         QCOMPARE(stamped->data,

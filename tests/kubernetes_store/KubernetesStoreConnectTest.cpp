@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "TurnProbe.h"
+#include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/KubeNamespace.h"
@@ -770,6 +771,72 @@ private slots:
         QVERIFY2(execEvent->message.startsWith(event), qPrintable(execEvent->message));
     }
 
+    // After a managed cluster's plug-in failed, the console says where the provider's tools are
+    // and, for a missing one, what to install.
+    void failedPluginOfAManagedClusterNamesTheFix_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("fixes");
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::newRow("EKS, aws missing") << int(P::eks) << "aws" << false
+                                          << "[K8sExecAuth] [EKSDeps] exec='aws' aws=<not found> "
+                                             "aws-iam-authenticator=<not found> ~/.aws/credentials="
+                                          << QStringList{"[K8sExecAuth] [EKSDeps] FIX: sudo apt-get install awscli"};
+        QTest::newRow("EKS, aws present") << int(P::eks) << "aws" << true << "[K8sExecAuth] [EKSDeps] exec='aws' aws=/"
+                                          << QStringList();
+        QTest::newRow("AKS, kubelogin missing")
+            << int(P::aks) << "kubelogin" << false
+            << "[K8sExecAuth] [AKSDeps] exec='kubelogin' kubelogin=<not found> az=<not found> error=exec 'kubelogin'"
+            << QStringList{"[K8sExecAuth] [AKSDeps] FIX: install kubelogin — "
+                           "https://azure.github.io/kubelogin/install.html"};
+        QTest::newRow("GKE, plug-in present") << int(P::gke) << "gke-gcloud-auth-plugin" << true
+                                              << "[K8sExecAuth] [GKEDeps] exec='gke-gcloud-auth-plugin' "
+                                                 "gke-gcloud-auth-plugin=/"
+                                              << QStringList{"[K8sExecAuth] [GKEDeps] FIX: gcloud auth "
+                                                             "application-default login"}; // the test home has none
+    }
+    void failedPluginOfAManagedClusterNamesTheFix()
+    {
+        QFETCH(int, provider);
+        QFETCH(QString, plugin);
+        QFETCH(bool, installed);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, fixes);
+        QTemporaryDir tools;
+        if (installed)
+            QVERIFY(!writePlugin(tools.path(), plugin, "echo 'token expired' >&2\nexit 3\n").isEmpty());
+        K8sServerFixture server;
+        StoreFixture f(server.params({KubernetesAuth::Exec{plugin, {}, {}, {}}}), nullptr,
+                       [&](KubernetesStore::Environment &e) {
+                           e.confirmExecPlugin = [](QString, QStringList) -> QCoro::Task<bool> { co_return true; };
+                           e.loginShellPath = [folder = tools.path()] {
+                               return std::optional(folder + QStringLiteral(":/usr/bin:/bin"));
+                           };
+                           e.toolSearch = [] { return K8sToolSearch(); };
+                       });
+        f.record.cloudProvider = KubernetesClusterRecord::CloudProvider(provider);
+        QVERIFY(f.store.updateCluster(f.record));
+        const auto execLines = [] {
+            QStringList lines;
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.text.startsWith(QStringLiteral("[K8sExecAuth]")))
+                    lines << message.text;
+            return lines;
+        };
+        AppLogger::shared().clear(); // queued: the lines of an earlier row go once it has run
+        QVERIFY(f.waitFor([&] { return execLines().isEmpty(); }));
+        f.connect();
+        QVERIFY(f.waitFor([&] { return execLines().size() >= 1 + fixes.size(); }));
+        const QStringList lines = execLines();
+        QVERIFY2(lines.first().startsWith(summary), qPrintable(lines.first()));
+        QCOMPARE(lines.mid(1, fixes.size()), fixes);
+        if (fixes.isEmpty())
+            QVERIFY2(!lines.join(u'\n').contains(QStringLiteral("FIX:")), qPrintable(lines.join(u'\n')));
+    }
+
     void failuresAreClassifiedFromTheirCause_data()
     {
         QTest::addColumn<QString>("setup");
@@ -949,6 +1016,21 @@ private slots:
                 events, [](const auto &e) { return e.message == "Signed in to Google Cloud as ada@example.com"; });
         }));
         QVERIFY(!f.diagnostics.failed(id));
+
+        // Signed out, and no application default credentials: the error says how to sign in,
+        // the warning follows it.
+        script(QStringLiteral("gcloud"), "exit 0\n");
+        f.diagnostics.beginAttempt(id, f.record.contextName, false);
+        f.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.providerDiagnostic.reset(); });
+        f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
+        QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
+        QStringList auth;
+        for (const auto &e : f.diagnostics.events(id))
+            if (e.stage == QStringLiteral("Auth"))
+                auth << e.message + u'|' + e.remediation.value_or(QString()) + u'|' + e.command.value_or(QString());
+        QCOMPARE(auth, QStringList({"No active Google Cloud account|Authenticate, then Retry:|gcloud auth login",
+                                    "Application Default Credentials not configured||"
+                                    "gcloud auth application-default login"}));
 
         // Nothing installed: errors with the apt commands, and a blocking report.
         QTemporaryDir empty;

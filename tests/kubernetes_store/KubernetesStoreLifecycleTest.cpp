@@ -48,6 +48,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -275,8 +276,12 @@ private slots:
         };
         f.store.setEnvironment(environment);
         f.store.setSelectedClusterId(id);
+        QSignalSpy stopped(&f.store, &KubernetesStore::clusterStopped);
 
         f.store.deleteCluster(id);
+        // The cluster's web UI tabs are told why they closed.
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.first().at(1).toString(), QStringLiteral("cluster deleted"));
         QVERIFY(snapshotPresentWhileStopping);
         QCOMPARE(portForward.state(), QProcess::NotRunning);
         QVERIFY(f.store.clusters().isEmpty());

@@ -583,6 +583,10 @@ private slots:
         QVERIFY(pages >= 43);
         QCOMPARE(open->selection().filtered().size(), pages + 4 + 3);
         saveShot(view, QStringLiteral("palette"));
+        // The subtitle matches too: only the namespace entries say "Filter by namespace".
+        QTest::keyClicks(open->searchField(), QStringLiteral("FILTER BY"));
+        QCOMPARE(open->selection().filtered().size(), 4);
+        open->searchField()->clear();
 
         QTest::keyClicks(open->searchField(), QStringLiteral("role"));
         QCOMPARE(open->selection().filtered().first().title, QStringLiteral("Cluster Roles"));
@@ -968,6 +972,59 @@ private slots:
         section->deleteForward(saved.first().id);
         QVERIFY(f.confirmations.isEmpty());
         QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+    }
+
+    // "Add" waits for a name and both ports; "Cancel" keeps the entries for the next opening,
+    // a successful "Add" clears them.
+    void addSheetKeepsCancelledEntries()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        const auto openSheet = [&view] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view.openAddPortForward();
+            return view.findChild<K8sAddPortForwardSheet *>();
+        };
+        const auto field = [](K8sAddPortForwardSheet *sheet, const QString &caption) {
+            for (auto *edit : sheet->findChildren<QLineEdit *>())
+                if (edit->placeholderText() == caption)
+                    return edit;
+            return static_cast<QLineEdit *>(nullptr);
+        };
+        view.state().select(K8sResource::portForwards);
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view.resize(size);
+            saveShot(view, QStringLiteral("port-forwards-empty-%1").arg(size.width()));
+        }
+        auto *sheet = openSheet();
+        QVERIFY(sheet);
+        saveShot(*sheet, QStringLiteral("port-forward-sheet"));
+        QVERIFY(field(sheet, QStringLiteral("Kind (svc/pod/deploy)")));
+        QCOMPARE(field(sheet, QStringLiteral("Namespace"))->text(), QStringLiteral("default"));
+        QCOMPARE(field(sheet, QStringLiteral("Kind (svc/pod/deploy)"))->text(), QStringLiteral("service"));
+        QVERIFY(!sheet->addButton()->isEnabled());
+        field(sheet, QStringLiteral("Name"))->setText(QStringLiteral("web"));
+        field(sheet, QStringLiteral("Local Port"))->setText(QStringLiteral("18080"));
+        QVERIFY(!sheet->addButton()->isEnabled());
+        field(sheet, QStringLiteral("Remote Port"))->setText(QStringLiteral(" ")); // a blank counts
+        QVERIFY(sheet->addButton()->isEnabled());
+        sheet->reject();
+
+        sheet = openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(field(sheet, QStringLiteral("Name"))->text(), QStringLiteral("web"));
+        QCOMPARE(field(sheet, QStringLiteral("Remote Port"))->text(), QStringLiteral(" "));
+        field(sheet, QStringLiteral("Remote Port"))->setText(QStringLiteral("80"));
+        sheet->addButton()->click();
+        QCOMPARE(f.forwards.forwards(f.record.id).size(), 1);
+
+        sheet = openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetName, QString());
+        QCOMPARE(sheet->form().localPort, QString());
+        QCOMPARE(sheet->form().namespaceName, QStringLiteral("default"));
+        QCOMPARE(sheet->form().targetKind, QStringLiteral("service"));
+        sheet->reject();
     }
 
     // A running forward is deleted only after the user agrees, and its kubectl stops.

@@ -120,6 +120,10 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
                    QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
                                                                     : QThread::currentThread()->objectName()));
     trace(QStringLiteral("PATH         : ") + path0);
+    const auto report = [&environment, &command](const QString &event, const QString &error) {
+        if (environment.failed)
+            environment.failed({event, command, error, environment.loginShellPath});
+    };
 
     // Resolve a bare name through the standard folders; a path is used as it is.
     std::optional<QString> resolved;
@@ -189,11 +193,10 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         K8sDebugLog::shared().log(
             QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorText),
             K8sDebugLog::Level::error);
-        if (environment.failed)
-            environment.failed(QFileInfo::exists(program)
-                                   ? QStringLiteral("Auth plugin '%1' error: %2").arg(command, child.errorText)
-                                   : QStringLiteral("Could not launch auth plugin '%1' — executable not found.")
-                                         .arg(command));
+        report(QFileInfo::exists(program)
+                   ? QStringLiteral("Auth plugin '%1' error: %2").arg(command, child.errorText)
+                   : QStringLiteral("Could not launch auth plugin '%1' — executable not found.").arg(command),
+               child.errorText);
         co_return std::unexpected(KubernetesError::authFailed(child.errorText));
     }
     if (child.exit == ProcessExit::timedOut) {
@@ -203,8 +206,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
                      QString::number(std::chrono::duration_cast<std::chrono::seconds>(environment.timeout).count()));
         trace(QStringLiteral("FAIL — time-out: ") + message);
         K8sDebugLog::shared().log(QStringLiteral("[ExecAuth] ") + message, K8sDebugLog::Level::error);
-        if (environment.failed)
-            environment.failed(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message));
+        report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
 
@@ -221,13 +223,11 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
                                     .arg(command, crashed ? QStringLiteral("by a signal") : QString::number(status),
                                          errorText.left(kErrorExcerpt));
         trace(QStringLiteral("FAIL — non-zero exit: ") + message);
-        if (environment.failed) {
-            QString event = QStringLiteral("Auth plugin '%1' failed (exit %2)")
-                                .arg(command, crashed ? QStringLiteral("by a signal") : QString::number(status));
-            if (const QString said = errorText.trimmed(); !said.isEmpty())
-                event += QStringLiteral(":\n") + said.left(kErrorExcerpt);
-            environment.failed(event);
-        }
+        QString event = QStringLiteral("Auth plugin '%1' failed (exit %2)")
+                            .arg(command, crashed ? QStringLiteral("by a signal") : QString::number(status));
+        if (const QString said = errorText.trimmed(); !said.isEmpty())
+            event += QStringLiteral(":\n") + said.left(kErrorExcerpt);
+        report(event, message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
 
@@ -244,8 +244,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
             ? QStringLiteral("ExecCredential output is not JSON: ") + parseError.errorString()
             : QStringLiteral("ExecCredential output is not a JSON object");
         trace(QStringLiteral("FAIL — process error: ") + message);
-        if (environment.failed)
-            environment.failed(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message));
+        report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
     const QJsonObject status_ = document.object().value(QStringLiteral("status")).toObject();

@@ -19,13 +19,21 @@ struct ExecAuthResult {
     std::optional<QString> expirationTimestamp;
 };
 
+// A plug-in run that gave no token.
+struct ExecPluginFailure {
+    QString event; // in the connection log's words: "Auth plugin '…' failed (exit N)", …
+    QString command;
+    QString error; // what the request that needed the token is told
+    std::optional<QString> loginShellPath;
+};
+
 struct ExecPluginEnvironment {
     std::optional<QString> loginShellPath; // the PATH of the user's login shell, when known
     QString home;
     std::chrono::milliseconds timeout{60'000};
-    // Told, in the connection log's words, when the plug-in could not be started, failed, ran
-    // out of time or printed no ExecCredential ("Auth plugin '…' failed (exit N)", …).
-    std::function<void(const QString &message)> failed;
+    // Told when the plug-in could not be started, failed, ran out of time or printed no
+    // ExecCredential.
+    std::function<void(const ExecPluginFailure &failure)> failed;
 };
 
 // The folders searched for a plug-in given by bare name, in order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BackgroundPool.h"
+#include "kubernetes/client/ExecCredentialPlugin.h"
 #include "kubernetes/client/K8sLineStream.h"
 #include "kubernetes/client/K8sSecretSource.h"
 #include "kubernetes/client/K8sStreamNetworks.h"
@@ -67,8 +68,8 @@ struct KubernetesClientServices {
     // Asked once per client before an exec plug-in first runs; no answer or false: it never runs.
     std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
     std::function<std::optional<QString>()> loginShellPath;
-    // Told when an exec plug-in could not give a token, in the connection log's words.
-    std::function<void(const QString &message)> execPluginFailed;
+    // Told when an exec plug-in could not give a token.
+    std::function<void(const ExecPluginFailure &failure)> execPluginFailed;
     std::chrono::milliseconds execTimeout{60'000};
     std::function<QDateTime()> clock;
 };

@@ -46,9 +46,9 @@ ClusterRuntime::ClusterRuntime(QUuid clusterId, QString displayName, Hooks hooks
 {
     if (!m_services.execPluginFailed)
         m_services.execPluginFailed = [log = QPointer<K8sConnectionDiagnostics>(m_diagnostics),
-                                       clusterId](const QString &message) {
+                                       clusterId](const ExecPluginFailure &failure) {
             if (log)
-                log->record(clusterId, Severity::error, QStringLiteral("Exec Auth"), message);
+                log->record(clusterId, Severity::error, QStringLiteral("Exec Auth"), failure.event);
         };
 }
 

@@ -11,6 +11,19 @@ namespace obre {
 
 using Provider = KubernetesClusterRecord::CloudProvider;
 
+namespace {
+
+const QString gkePluginInstall = QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin");
+const QString awsInstall = QStringLiteral("sudo apt-get install awscli");
+const QString kubeloginDocs = QStringLiteral("https://azure.github.io/kubelogin/install.html");
+
+QString applicationDefaultCredentialsPath()
+{
+    return QDir::homePath() + QStringLiteral("/.config/gcloud/application_default_credentials.json");
+}
+
+} // namespace
+
 K8sToolSearch K8sToolSearch::standard(std::optional<QString> loginShellPath)
 {
     K8sToolSearch search;
@@ -135,7 +148,7 @@ K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &sear
                 state.accounts.append(line.trimmed());
         }
     }
-    const QString adc = QDir::homePath() + QStringLiteral("/.config/gcloud/application_default_credentials.json");
+    const QString adc = applicationDefaultCredentialsPath();
     if (QFileInfo::exists(adc)) {
         state.adcPath = adc;
         state.hasADC = true;
@@ -199,7 +212,7 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         report.depChecks = {
             check(QStringLiteral("gke-gcloud-auth-plugin"), true,
                   QStringLiteral("Authenticates kubectl against GKE clusters"),
-                  QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"),
+                  gkePluginInstall,
                   QStringLiteral("https://cloud.google.com/kubernetes-engine/docs/how-to/cluster-access-for-kubectl"
                                  "#install_plugin"),
                   plugin),
@@ -217,7 +230,7 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         const auto authenticator = search.find(QStringLiteral("aws-iam-authenticator"));
         report.depChecks = {
             check(QStringLiteral("aws"), true, QStringLiteral("AWS CLI — required for modern EKS exec authentication"),
-                  QStringLiteral("sudo apt-get install awscli"),
+                  awsInstall,
                   QStringLiteral("https://docs.aws.amazon.com/cli/latest/userguide/getting-started-install.html"), aws),
             check(QStringLiteral("aws-iam-authenticator"), !aws && !authenticator,
                   QStringLiteral("Legacy EKS authenticator (alternative to aws CLI)"), std::nullopt,
@@ -229,7 +242,7 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         tag = QStringLiteral("AKSDeps");
         report.depChecks = {check(QStringLiteral("kubelogin"), true,
                                   QStringLiteral("Azure AD authentication for AKS clusters"), std::nullopt,
-                                  QStringLiteral("https://azure.github.io/kubelogin/install.html"),
+                                  kubeloginDocs,
                                   search.find(QStringLiteral("kubelogin"))),
                             check(QStringLiteral("az"), false,
                                   QStringLiteral("Azure CLI — for credential refresh and account management"),
@@ -258,6 +271,58 @@ std::optional<QString> installCommands(const K8sProviderDiagnosticReport &report
     if (commands.isEmpty())
         return std::nullopt;
     return commands.join(QLatin1Char('\n'));
+}
+
+void logExecFailure(Provider provider, const QString &tag, const QString &command,
+                    const std::optional<QString> &error, const K8sToolSearch &search, AppLogger *logger)
+{
+    AppLogger &log = logger ? *logger : AppLogger::shared();
+    const auto where = [](const std::optional<QString> &path) { return path.value_or(QStringLiteral("<not found>")); };
+    const QString errorText = error.value_or(QStringLiteral("<nil>"));
+    const auto line = [&](const QString &group, const QString &text) {
+        log.info(QStringLiteral("[%1] [%2] %3").arg(tag, group, text), LogSource::kubernetes);
+    };
+    switch (provider) {
+    case Provider::gke: {
+        const auto plugin = search.find(QStringLiteral("gke-gcloud-auth-plugin"));
+        const auto gcloud = search.find(QStringLiteral("gcloud"));
+        const QString adc = applicationDefaultCredentialsPath();
+        const bool hasADC = QFileInfo::exists(adc);
+        line(QStringLiteral("GKEDeps"),
+             QStringLiteral("exec='%1' gke-gcloud-auth-plugin=%2 gcloud=%3 ADC=%4 error=%5")
+                 .arg(command, where(plugin), where(gcloud), hasADC ? adc : QStringLiteral("<not found>"), errorText));
+        if (!plugin)
+            line(QStringLiteral("GKEDeps"), QStringLiteral("FIX: ") + gkePluginInstall);
+        if (!hasADC)
+            line(QStringLiteral("GKEDeps"), QStringLiteral("FIX: gcloud auth application-default login"));
+        break;
+    }
+    case Provider::eks: {
+        const auto aws = search.find(QStringLiteral("aws"));
+        const auto authenticator = search.find(QStringLiteral("aws-iam-authenticator"));
+        const bool credentials = QFileInfo::exists(QDir::homePath() + QStringLiteral("/.aws/credentials"));
+        line(QStringLiteral("EKSDeps"),
+             QStringLiteral("exec='%1' aws=%2 aws-iam-authenticator=%3 ~/.aws/credentials=%4 error=%5")
+                 .arg(command, where(aws), where(authenticator),
+                      credentials ? QStringLiteral("true") : QStringLiteral("false"), errorText));
+        if (!aws && !authenticator)
+            line(QStringLiteral("EKSDeps"), QStringLiteral("FIX: ") + awsInstall);
+        break;
+    }
+    case Provider::aks: {
+        const auto kubelogin = search.find(QStringLiteral("kubelogin"));
+        const auto az = search.find(QStringLiteral("az"));
+        line(QStringLiteral("AKSDeps"), QStringLiteral("exec='%1' kubelogin=%2 az=%3 error=%4")
+                                            .arg(command, where(kubelogin), where(az), errorText));
+        // kubelogin has no Debian package: its install page says how to get it.
+        if (!kubelogin)
+            line(QStringLiteral("AKSDeps"), QStringLiteral("FIX: install kubelogin — ") + kubeloginDocs);
+        break;
+    }
+    case Provider::openshift:
+    case Provider::generic:
+        break;
+    }
 }
 
 } // namespace obre

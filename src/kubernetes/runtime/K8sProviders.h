@@ -8,6 +8,8 @@
 
 namespace obre {
 
+class AppLogger;
+
 // Where the prerequisite checks look for tools and how long a tool may run.
 struct K8sToolSearch {
     std::optional<QString> loginShellPath; // colon-separated
@@ -33,5 +35,11 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(KubernetesClusterRec
 // The install commands of the missing required tools, one per line; nothing without a package
 // manager or without commands.
 std::optional<QString> installCommands(const K8sProviderDiagnosticReport &report);
+
+// After an exec credential plug-in of a managed cluster failed: where the provider's tools are
+// and what to run to fix it, as console lines "[<tag>] [GKEDeps] …" (EKSDeps, AKSDeps). Looks
+// for files only; nothing for OpenShift and generic clusters. The shared console without a logger.
+void logExecFailure(KubernetesClusterRecord::CloudProvider provider, const QString &tag, const QString &command,
+                    const std::optional<QString> &error, const K8sToolSearch &search, AppLogger *logger = nullptr);
 
 } // namespace obre

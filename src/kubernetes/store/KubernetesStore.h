@@ -256,8 +256,9 @@ signals:
     void clusterStateRemoved(const QUuid &clusterId);
     // A connect of the cluster succeeded (also one that follows an automatic reconnect).
     void clusterConnected(const QUuid &clusterId);
-    // The user disconnected the cluster, or it was deleted: its runtime is gone.
-    void clusterStopped(const QUuid &clusterId);
+    // The user disconnected the cluster, or it was deleted: its runtime is gone. The reason is
+    // what the cluster's web UI tabs are told: "user-initiated disconnect" or "cluster deleted".
+    void clusterStopped(const QUuid &clusterId, const QString &reason);
     void clustersChanged();
     void navSelectionChanged();
     void searchTextChanged();

@@ -104,6 +104,17 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
             self->m_execApproved.insert(id);
         co_return allowed;
     };
+    // A failed plug-in goes to the connection log; for a managed cluster the console also says
+    // where its cloud tools are and what to run.
+    services.execPluginFailed = [self, id](const ExecPluginFailure &failure) {
+        if (!self)
+            return;
+        self->diagnostics().record(id, K8sConnectionEventSeverity::error, QStringLiteral("Exec Auth"), failure.event);
+        K8sToolSearch search = self->toolSearch()();
+        if (failure.loginShellPath)
+            search.loginShellPath = failure.loginShellPath;
+        logExecFailure(self->providerName(id), QStringLiteral("K8sExecAuth"), failure.command, failure.error, search);
+    };
     auto *runtime =
         new ClusterRuntime(id, record.contextName, std::move(hooks), std::move(services), timing, &diagnostics(), this);
     m_runtimes.insert(id, runtime);
@@ -240,7 +251,7 @@ void KubernetesStore::disconnectCluster(const QUuid &clusterId)
         s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unknown);
         s.isLoading = false;
     });
-    emit clusterStopped(clusterId);
+    emit clusterStopped(clusterId, QStringLiteral("user-initiated disconnect"));
 }
 
 QCoro::Task<> KubernetesStore::connectSavedClusters()

@@ -31,7 +31,7 @@ void KubernetesStore::deleteCluster(const QUuid &clusterId)
     }
     removeState(clusterId);
     m_refreshes.remove(clusterId);
-    emit clusterStopped(clusterId);
+    emit clusterStopped(clusterId, QStringLiteral("cluster deleted"));
     KubeconfigSnapshot::remove(clusterId);
     m_clusters.removeIf([&](const KubernetesClusterRecord &c) { return c.id == clusterId; });
     emit clustersChanged();

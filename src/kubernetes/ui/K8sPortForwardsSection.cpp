@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace obre {
 
 K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
@@ -28,6 +30,7 @@ K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, Kuberne
     , m_local(new QLineEdit(this))
     , m_remote(new QLineEdit(this))
     , m_error(new QLabel(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
 {
     setWindowTitle(QStringLiteral("Add Port Forward"));
     setWindowModality(Qt::WindowModal);
@@ -36,12 +39,14 @@ K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, Kuberne
     title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
     column->addWidget(title);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Label"), m_label);
-    form->addRow(QStringLiteral("Namespace"), m_namespace);
-    form->addRow(QStringLiteral("Kind"), m_kind);
-    form->addRow(QStringLiteral("Name"), m_name);
-    form->addRow(QStringLiteral("Local Port"), m_local);
-    form->addRow(QStringLiteral("Remote Port"), m_remote);
+    const std::pair<const char *, QLineEdit *> fields[] = {
+        {"Label", m_label},           {"Namespace", m_namespace},   {"Kind (svc/pod/deploy)", m_kind},
+        {"Name", m_name},             {"Local Port", m_local},      {"Remote Port", m_remote},
+    };
+    for (const auto &[caption, field] : fields) {
+        field->setPlaceholderText(QLatin1StringView(caption));
+        form->addRow(QLatin1StringView(caption), field);
+    }
     column->addLayout(form);
     m_error->setObjectName(QStringLiteral("K8sPortForwardError"));
     m_error->setStyleSheet(QStringLiteral("color: #F87171;"));
@@ -51,16 +56,25 @@ K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, Kuberne
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto *addButton = new QPushButton(QStringLiteral("Add"), this);
-    addButton->setDefault(true);
+    // Return only ends the edit: the forward is made by a click on "Add".
+    cancel->setAutoDefault(false);
+    m_add->setAutoDefault(false);
     buttons->addWidget(cancel);
-    buttons->addWidget(addButton);
+    buttons->addWidget(m_add);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton, &QPushButton::clicked, this, [this] {
+    connect(m_add, &QPushButton::clicked, this, [this] {
         if (add())
             accept();
     });
+    for (QLineEdit *required : {m_name, m_local, m_remote})
+        connect(required, &QLineEdit::textChanged, this, &K8sAddPortForwardSheet::updateAddEnabled);
+    updateAddEnabled();
+}
+
+void K8sAddPortForwardSheet::updateAddEnabled()
+{
+    m_add->setEnabled(!m_name->text().isEmpty() && !m_local->text().isEmpty() && !m_remote->text().isEmpty());
 }
 
 void K8sAddPortForwardSheet::setForm(const PortForwardForm &form)
@@ -143,7 +157,7 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, Kuberne
     text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
     auto *hint = new QLabel(QStringLiteral("Add one to tunnel cluster services to localhost."), m_empty);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px;"));
+    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
     auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent),
                                 QStringLiteral("Add Port Forward"), m_empty);
     add->setFlat(true);

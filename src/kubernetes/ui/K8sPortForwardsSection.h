@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QLineEdit;
 class QVBoxLayout;
@@ -18,8 +19,8 @@ namespace obre {
 class KubernetesPortForwardManager;
 class K8sWorkspaceState;
 
-// The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" keeps
-// the sheet open and says why when the entries cannot be saved.
+// The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" waits for
+// a name and both ports, and keeps the sheet open and says why when the entries cannot be saved.
 class K8sAddPortForwardSheet : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     void setForm(const PortForwardForm &form);
     PortForwardForm form() const;
     QLabel *errorLabel() const { return m_error; }
+    QPushButton *addButton() const { return m_add; }
     // Saves the entries; false (with the reason shown) when they cannot be saved.
     bool add();
 
@@ -36,6 +38,9 @@ private:
     KubernetesPortForwardManager &m_forwards;
     QLineEdit *m_label, *m_namespace, *m_kind, *m_name, *m_local, *m_remote;
     QLabel *m_error;
+    QPushButton *m_add;
+
+    void updateAddEnabled();
 };
 
 // The cluster's saved forwards with Start, Stop and delete; an empty state with the add

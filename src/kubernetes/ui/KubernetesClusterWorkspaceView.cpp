@@ -432,8 +432,10 @@ void KubernetesClusterWorkspaceView::openAddPortForward(const std::optional<Port
         return;
     auto *sheet = new K8sAddPortForwardSheet(*m_state, *m_services.portForwards, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    if (prefill)
-        sheet->setForm(*prefill);
+    sheet->setForm(prefill.value_or(m_portForwardDraft));
+    connect(sheet, &QDialog::finished, this, [this, sheet](int result) {
+        m_portForwardDraft = result == QDialog::Accepted ? PortForwardForm() : sheet->form();
+    });
     sheet->open();
 }
 

@@ -164,7 +164,8 @@ public:
     // container's shell opens at once as kubectl exec on a terminal tab (a refusal shows in
     // the Exec tab).
     void openExecOfInspected(const QString &container = {});
-    // The port-forward form, prefilled when given.
+    // The port-forward form, prefilled when given; otherwise with the entries it was cancelled
+    // with (a successful "Add" clears them).
     void openAddPortForward(const std::optional<PortForwardForm> &prefill = std::nullopt);
     // The menu of a table row, as its kind builds it; the right click and the row's "…"
     // button show the same entries.
@@ -239,6 +240,7 @@ private:
     QPointer<QWidget> m_prerequisites;
     std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;
+    PortForwardForm m_portForwardDraft;
     K8sTablePositions m_ownTablePositions;
 };
 

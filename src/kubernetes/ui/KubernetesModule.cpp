@@ -136,8 +136,8 @@ public:
         services.kubernetesInspector = &m_inspector;
         services.webUIService = &m_webUI;
         QObject::connect(&m_store, &KubernetesStore::clusterStopped, &m_webUI,
-                         [webUI = &m_webUI](const QUuid &clusterId) {
-                             webUI->clusterDisconnected(clusterId, u"user-initiated disconnect"_s);
+                         [webUI = &m_webUI](const QUuid &clusterId, const QString &reason) {
+                             webUI->clusterDisconnected(clusterId, reason);
                          });
         context.root.connectivity().addSource([webUI = &m_webUI] { return webUI->unifiedTunnels(); });
         context.root.connectivity().watch(&m_webUI, &KubernetesWebUISessions::changed);
