@@ -259,6 +259,12 @@ private slots:
                            "DDR4", "16 GB", "M393A2K43DB3-CWE", "Slot 3", "8 GB", "Samsung · 2666 MT/s",
                            "NUMA TOPOLOGY", "available: 1 nodes (0)", "8", "Raw Output"}
             << QStringList{"Memory stats unavailable", "Slot 1", "tiny", "9", "Committed_AS"};
+        QString tenDevices;
+        for (int i = 1; i <= 10; ++i)
+            tenDevices += QStringLiteral("Locator: DIMM_%1\nSize: %1 GB\n").arg(i);
+        QTest::newRow("ten modules") << Sections{{"RAM_DIMM", tenDevices}}
+                                     << QStringList{"Slot 1", "Slot 8", "8 GB"}
+                                     << QStringList{"Slot 9", "9 GB", "Slot 10"};
     }
 
     void ramPage()

@@ -61,6 +61,7 @@ class DrilldownSshdTest : public QObject {
 
     QString duLog() const { return m_tools + QStringLiteral("/du.log"); }
     QString hangFlag() const { return m_tools + QStringLiteral("/hang"); }
+    QString manyFlag() const { return m_tools + QStringLiteral("/many"); }
 
     HostProbeEnvironment environment() const
     {
@@ -97,7 +98,9 @@ private slots:
         m_tools = test::makeTestFolder(QStringLiteral("drillbin"));
         QVERIFY(test::writeExecutable(m_tools + QStringLiteral("/du"),
                                       "#!/bin/sh\necho \"$*\" >> " + duLog().toUtf8() + "\n[ -e " + hangFlag().toUtf8()
-                                          + " ] && exec sleep 300\n"
+                                          + " ] && exec sleep 300\n[ -e " + manyFlag().toUtf8()
+                                          + " ] && { i=20; while [ $i -gt 0 ]; do printf '%dM\\t/d%d\\n' $i $i; "
+                                            "i=$((i-1)); done; exit 0; }\n"
                                             "case \"$*\" in *-d1*) printf '4.0K\\t/srv\\n1.2G\\t/usr\\n12K\\t/home\\n1.3G\\t/\\n';;\n"
                                             "*) exit 1;; esac\n"));
         m_sshd = std::make_unique<test::SshdFixture>(test::SshdFixture::Options{
@@ -109,6 +112,7 @@ private slots:
     void cleanupTestCase()
     {
         QFile::remove(hangFlag());
+        QFile::remove(manyFlag());
         m_sshd.reset();
     }
 
@@ -207,6 +211,21 @@ private slots:
         click(&section, "diskUsageRescan");
         QVERIFY(!service.duStates().contains(host.id));
         QVERIFY(drillShowing(&section, "diskUsageScan"));
+
+        // Twenty entries: the fifteen largest get bars.
+        QFile many(manyFlag());
+        QVERIFY(many.open(QIODevice::WriteOnly));
+        many.close();
+        click(&section, "diskUsageScan");
+        QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "diskUsageRescan"), drillDeadline);
+        bars.clear();
+        for (QWidget *bar : section.findChildren<QWidget *>(QStringLiteral("ddBarRow")))
+            bars.append(bar->findChild<QLabel *>(QStringLiteral("ddBarLabel"))->text());
+        QCOMPARE(bars.size(), 15);
+        QCOMPARE(bars.first(), QStringLiteral("/d20"));
+        QCOMPARE(bars.last(), QStringLiteral("/d6"));
+        QFile::remove(manyFlag());
+        click(&section, "diskUsageRescan");
 
         // A du that never ends (a hung network mount) is stopped by the time-out: long
         // enough for a login on a loaded machine, short against a hung du.

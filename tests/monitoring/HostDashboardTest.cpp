@@ -175,6 +175,23 @@ private slots:
         QCOMPARE(data.fraction.value_or(-1), std::min(percent / 100, 1.0));
     }
 
+    void topProcessTints_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("tint");
+        // Strictly above 20 amber, strictly above 50 red.
+        QTest::newRow("20") << 20.0 << c::blue;
+        QTest::newRow("20.1") << 20.1 << c::amber;
+        QTest::newRow("50") << 50.0 << c::amber;
+        QTest::newRow("50.1") << 50.1 << c::red;
+    }
+    void topProcessTints()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, tint);
+        QCOMPARE(topProcessColor(percent), tint);
+    }
+
     // Values and details through the phases of a host.
     void cardsByPhase()
     {

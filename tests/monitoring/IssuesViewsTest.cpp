@@ -546,6 +546,14 @@ private slots:
         panel.findChild<QAbstractButton *>(u"category.Sessions"_s)->click();
         QCOMPARE(rig.filters.category(), std::nullopt);
         settle();
+        // The group's own click opens it and never folds it.
+        QCOMPARE(panel.sessionRowsShown().target().toDouble(), 1.0);
+        panel.findChild<QAbstractButton *>(u"sessionsChevron"_s)->click();
+        QCOMPARE(panel.sessionRowsShown().target().toDouble(), 0.0);
+        settle();
+        panel.findChild<QAbstractButton *>(u"category.Sessions"_s)->click();
+        QCOMPARE(panel.sessionRowsShown().target().toDouble(), 1.0);
+        settle();
         panel.findChild<QAbstractButton *>(u"category.Runbooks"_s)->click();
         QCOMPARE(rig.filters.category(), std::nullopt);
         panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();

@@ -717,6 +717,7 @@ private slots:
             run.out(QByteArray(5090, 'x') + "pin-4711-pin\n"); // across the head's cap
             run.err("hunter");
             run.err("2 refused\n");
+            run.err(QByteArray(3000, 'e')); // across the error head's cap
             run.exit(1);
         };
         RunbookPipeline pipeline;
@@ -738,7 +739,8 @@ private slots:
             QVERIFY2(!lines.contains(secret), qPrintable(secret));
         QVERIFY(lines.contains(u"token [REDACTED] here"));
         const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
-        QCOMPARE(result.stderrHead, u"[REDACTED] refused\n"_s);
+        QVERIFY(result.stderrHead.startsWith(u"[REDACTED] refused\neee"_s));
+        QCOMPARE(result.stderrHead.toUtf8().size(), 2048);
         QVERIFY(result.stdoutHead.endsWith(u"x[REDACTE")); // masked, then cut
         QVERIFY(!result.stdoutHead.contains(u"pin-"));
         QVERIFY(result.stdoutHead.toUtf8().size() <= 5120);
@@ -857,6 +859,33 @@ private slots:
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
         QCOMPARE(m_result->summary, u"Run refused: the input \"Ticket\" needs a value"_s);
         QCOMPARE(m_runs->started.size(), 1);
+    }
+
+    // The stored record keeps no secret: an input backed by Vault shows its reference whatever
+    // its kind or value, a secret input a fixed word; other values stay as given.
+    void recordMasksSecretAndVaultInputs()
+    {
+        RunbookInputVar pin;
+        pin.key = QStringLiteral("k1");
+        pin.kind = RunbookInputVar::Kind::secret;
+        RunbookInputVar user;
+        user.key = QStringLiteral("user");
+        user.defaultVaultRef = SecretRef{u"kv"_s, u"app/db"_s, u"user"_s};
+        RunbookInputVar bare = user;
+        bare.key = QStringLiteral("bare");
+        bare.defaultVaultRef = SecretRef{QString(), u"app/db"_s, u"user"_s};
+        RunbookInputVar unset = pin;
+        unset.key = QStringLiteral("unset");
+        RunbookInputVar region;
+        region.key = QStringLiteral("region");
+        const QMap<QString, QString> masked = maskInputValues(
+            {{u"k1"_s, u"4711"_s}, {u"user"_s, u"typed"_s}, {u"bare"_s, u"x"_s}, {u"region"_s, u"eu"_s}, {u"extra"_s, u"kept"_s}},
+            {pin, user, bare, unset, region});
+        QCOMPARE(masked, (QMap<QString, QString>{{u"k1"_s, u"<redacted-secret>"_s},
+                                                 {u"user"_s, u"<vault://kv/app/db#user>"_s},
+                                                 {u"bare"_s, u"<app/db#user>"_s},
+                                                 {u"region"_s, u"eu"_s},
+                                                 {u"extra"_s, u"kept"_s}}));
     }
 
     // The audit builders route by action word and keep the run's ids together.

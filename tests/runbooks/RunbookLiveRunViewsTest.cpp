@@ -411,6 +411,13 @@ private slots:
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(labelOf(*sheet, u"stepTitle"_s), u"Step 1"_s);
         QCOMPARE(labelOf(*sheet, u"targetName"_s), u"on this computer"_s);
+        QStringList texts;
+        for (const QLabel *label : sheet->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"Confirmation required"_s), qPrintable(texts.join(u'|')));
+        QCOMPARE(sheet->cancelButton()->text(), u"Cancel"_s);
+        QCOMPARE(sheet->approveButton()->text(), u"Approve"_s);
+        QVERIFY(sheet->cancelButton()->x() < sheet->approveButton()->x()); // "Approve" last
         QVERIFY(sheet->approveButton()->isEnabled());
         QVERIFY(!sheet->phraseField());
         shot(view, u"runbook-confirmation"_s);

@@ -60,6 +60,19 @@ private slots:
         QVERIFY(runbookAppActions.fromRaw(u"openMonitoringGPU"));
         QVERIFY(!runbookAppActions.fromRaw(u"openMonitoringGpu"));
         QCOMPARE(allRunbookStepTypes.front(), RunbookStepType::manual);
+        // The step types as the stored file names them, in their order.
+        QStringList typeNames;
+        for (RunbookStepType type : allRunbookStepTypes) {
+            RunbookStep typed = *step;
+            typed.type = type;
+            typeNames << typed.toJson().value(u"type"_s).toString();
+        }
+        QCOMPARE(typeNames, (QStringList{u"manual"_s, u"remoteCommand"_s, u"scriptPipeline"_s, u"healthCheck"_s,
+                                         u"issueScan"_s, u"appAction"_s, u"confirmation"_s}));
+        QJsonObject pipelineStep = QJsonDocument::fromJson(stepJson).object();
+        pipelineStep.insert(u"type"_s, u"scriptPipeline"_s);
+        QCOMPARE(runbookjson::decode<RunbookStep>(QJsonDocument(pipelineStep).toJson()).value().type,
+                 RunbookStepType::scriptPipeline);
 
         Runbook a = builtInRunbooks().first();
         const QByteArray bytes = QJsonDocument(a.toJson()).toJson();
