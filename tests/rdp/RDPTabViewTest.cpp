@@ -870,7 +870,16 @@ private slots:
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
         test::saveShot(*rig.view, QStringLiteral("rdp-connected-toolbar"));
-        QVERIFY(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QVERIFY(RDPToolbar::keysWarning(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart), u"Restart remote machine?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown), u"Shut down remote machine?"_s);
+        Session portless = rig.session;
+        portless.port = 0;
+        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, portless),
+                 u"This affects the REMOTE Windows machine at web01:3389 \u2014 not this computer, and not the OBRE "
+                 "connection."_s);
+        QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
+                 u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
 
         rig.driver().outcome = RDPInputOutcome::lost;
         toolbar->performPowerAction(RDPPowerAction::restart);
