@@ -595,6 +595,7 @@ private slots:
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);
         QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
+        QCOMPARE(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")));
         QTRY_VERIFY(!content.hintPill()->isVisible());
 
         // The bar slides away by itself and comes back when the pointer touches the top edge.
