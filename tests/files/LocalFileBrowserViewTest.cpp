@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace obre;
 using namespace obre::localfiles;
@@ -313,6 +316,11 @@ private slots:
         QTableView *table = view.tableView();
         const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2) + table->columnWidth(3);
         QVERIFY2(columns <= table->viewport()->width() || table->columnWidth(0) == 140, qPrintable(QString::number(columns)));
+        // No column is dragged narrower than half its starting width.
+        for (const auto &[column, minimum] : {std::pair{1, 40}, {2, 50}, {3, 65}, {0, 140}}) {
+            table->horizontalHeader()->resizeSection(column, 5);
+            QCOMPARE(table->columnWidth(column), minimum);
+        }
     }
 
     void transferSheet_data()

@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("exec only beginning with aws") << "" << "" << "" << "aws-vault" << Provider::generic;
         QTest::newRow("eks context arn") << "arn:aws:eks:eu-west-1:1:cluster/shop" << "" << "" << "-"
                                          << Provider::eks;
+        QTest::newRow("eks in a context without the colons") << "dev-eks-sandbox" << "" << "" << "-"
+                                                              << Provider::generic;
         QTest::newRow("aks server") << "" << "" << "https://shop-dns.hcp.westeurope.azmk8s.io:443" << "-"
                                     << Provider::aks;
         QTest::newRow("kubelogin") << "" << "" << "" << "kubelogin" << Provider::aks;

@@ -257,6 +257,58 @@ private slots:
             QCOMPARE(model.rowOf(uid), -1);
     }
 
+    // The network tables start with these columns (id, label, width, least width); the name
+    // column takes what the others leave.
+    void networkTablesStartWithTheirColumns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("layoutKey");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("services") << int(K8sResource::services) << "services.v2"
+                                  << "namespace NAMESPACE 110 60, type TYPE 96 70, clusterIP CLUSTER-IP 110 70, "
+                                     "externalIP EXTERNAL 120 70, ports PORTS 150 80, affinity AFFINITY 78 60, "
+                                     "age AGE 60 40";
+        QTest::newRow("ingresses") << int(K8sResource::ingresses) << "ingresses.v2"
+                                   << "namespace NAMESPACE 110 60, class CLASS 90 55, hosts HOSTS 200 90, "
+                                      "address ADDRESS 120 70, tls TLS 50 40, rules RULES 56 44, "
+                                      "paths PATHS 56 44, age AGE 60 40";
+        QTest::newRow("ingress classes") << int(K8sResource::ingressClasses) << "ingressclasses"
+                                         << "controller CONTROLLER 220 100, isDefault DEFAULT 64 50, "
+                                            "parameters PARAMETERS 160 80, age AGE 60 40";
+        QTest::newRow("endpoints") << int(K8sResource::endpoints) << "endpoints"
+                                   << "namespace NAMESPACE 110 60, endpoints ENDPOINTS 220 100, "
+                                      "ports PORTS 110 60, ready READY 70 54, age AGE 60 40";
+        QTest::newRow("endpoint slices") << int(K8sResource::endpointSlices) << "endpointslices"
+                                         << "namespace NAMESPACE 110 60, addrType ADDRESS 70 55, "
+                                            "endpoints ENDPOINTS 84 60, ports PORTS 120 60, service SERVICE 140 80, "
+                                            "managedBy MANAGED_BY 160 80, age AGE 60 40";
+        QTest::newRow("network policies") << int(K8sResource::networkPolicies) << "networkpolicies"
+                                          << "namespace NAMESPACE 110 60, selector POD_SELECTOR 220 100, "
+                                             "types POLICY_TYPES 120 70, ingress INGRESS 68 52, egress EGRESS 68 52, "
+                                             "age AGE 60 40";
+    }
+    void networkTablesStartWithTheirColumns()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, layoutKey);
+        QFETCH(QString, columns);
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource(kind));
+        QCOMPARE(table.layoutKey, layoutKey);
+        QVERIFY(!table.columns.isEmpty());
+        const K8sColumn &name = table.columns.first();
+        QCOMPARE(name.id, QStringLiteral("name"));
+        QCOMPARE(name.label, QStringLiteral("NAME"));
+        QVERIFY(name.isFlexible);
+        QCOMPARE(name.minWidth, 100.0);
+        QStringList shown;
+        for (qsizetype i = 1; i < table.columns.size(); ++i) {
+            const K8sColumn &c = table.columns.at(i);
+            QVERIFY2(!c.isFlexible, qPrintable(c.id));
+            shown << QStringLiteral("%1 %2 %3 %4").arg(c.id, QString(c.label).replace(u' ', u'_')).arg(c.width).arg(c.minWidth);
+        }
+        QCOMPARE(shown.join(QStringLiteral(", ")), columns);
+    }
+
     void rowsFillTheirColumns_data()
     {
         QTest::addColumn<int>("kind");

@@ -154,6 +154,8 @@ private slots:
         const QModelIndex cell = page->proxy()->index(0, namespaceColumn);
         const QString namespaceName = cell.data().toString();
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Open namespace '%1'").arg(namespaceName));
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Namespace %1, open inspector").arg(namespaceName));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
         QCOMPARE(f.inspectorShown, 1);
         QVERIFY(f.inspector.object<kube::KubeNamespace>());

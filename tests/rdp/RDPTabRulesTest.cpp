@@ -213,6 +213,9 @@ private slots:
                                              "rdp_session_disconnected"}));
         const AuditEvent &reconnecting = rig.audit.recentEvents().at(2);
         QCOMPARE(reconnecting.message, QStringLiteral("RDP reconnecting to web01:3389 (attempt 1 of 5)"));
+        QCOMPARE(reconnecting.severity, AuditSeverity::warning);
+        QCOMPARE(reconnecting.result, AuditResult::success);
+        QCOMPARE(rig.audit.recentEvents().at(3).severity, AuditSeverity::info);
         QCOMPARE(rig.audit.recentEvents().at(3).details.value(QStringLiteral("resolution")), QStringLiteral("1280x800"));
         QList<std::optional<Dot>> dots;
         for (const auto &[id, dot] : rig.dots) {

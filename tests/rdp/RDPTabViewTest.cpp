@@ -595,6 +595,7 @@ private slots:
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);
         QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
+        QCOMPARE(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")));
         QTRY_VERIFY(!content.hintPill()->isVisible());
 
         // The bar slides away by itself and comes back when the pointer touches the top edge.
@@ -870,7 +871,16 @@ private slots:
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
         test::saveShot(*rig.view, QStringLiteral("rdp-connected-toolbar"));
-        QVERIFY(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QVERIFY(RDPToolbar::keysWarning(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart), u"Restart remote machine?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown), u"Shut down remote machine?"_s);
+        Session portless = rig.session;
+        portless.port = 0;
+        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, portless),
+                 u"This affects the REMOTE Windows machine at web01:3389 \u2014 not this computer, and not the OBRE "
+                 "connection."_s);
+        QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
+                 u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
 
         rig.driver().outcome = RDPInputOutcome::lost;
         toolbar->performPowerAction(RDPPowerAction::restart);

@@ -72,6 +72,31 @@ private slots:
         QVERIFY(paths(dir + "/missing/").isEmpty());
     }
 
+    // The deep search finds names at any depth whatever their case; a search that finds
+    // nothing because its folder is gone is a failure, not an empty result.
+    void deepSearchFindsNamesBelowTheFolder()
+    {
+        const QString dir = f.folder("search");
+        QDir().mkpath(dir + "/a/b");
+        QVERIFY(writeFile(dir + "/a/b/Report-2026.txt", "x"));
+        QVERIFY(writeFile(dir + "/report.log", "x"));
+        QVERIFY(writeFile(dir + "/a/other.txt", "x"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCoro::waitFor(browser->deepSearch(QStringLiteral("REPORT")));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QStringList found;
+        for (const SFTPItem &item : browser->items())
+            found << item.path;
+        found.sort();
+        QCOMPARE(found, QStringList({dir + "/a/b/Report-2026.txt", dir + "/report.log"}));
+
+        QVERIFY(QDir(dir).removeRecursively());
+        QCoro::waitFor(browser->deepSearch(QStringLiteral("report")));
+        QCOMPARE(browser->lastError(), QStringLiteral("Search failed: SSH command failed (exit 1)."));
+    }
+
     void listsLargeFolders()
     {
         const QString dir = f.folder("large");

@@ -171,6 +171,38 @@ private slots:
         QVERIFY(field->width() >= 280);
         test::saveShot(*dialog, "rename-dialog-" + QString(QTest::currentDataTag()).replace(' ', '-'));
     }
+
+    void newEntryDialogsAskForAName_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("file") << false << "New File" << "Enter file name:"
+                              << "filename.txt";
+        QTest::newRow("folder") << true << "New Folder" << "Enter folder name:"
+                                << "new-folder";
+    }
+    void newEntryDialogsAskForAName()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, title);
+        QFETCH(QString, question);
+        QFETCH(QString, placeholder);
+        const auto dialog = SFTPBrowserView::makeNameDialog(
+            nullptr, folder ? SFTPBrowserView::NameDialog::newFolder : SFTPBrowserView::NameDialog::newFile, QString());
+        QCOMPARE(dialog->windowTitle(), title);
+        auto *label = dialog->findChild<QLabel *>();
+        QVERIFY(label);
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        QCOMPARE(shown.toPlainText(), title + "\n" + question);
+        auto *field = dialog->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(field->placeholderText(), placeholder);
+        QCOMPARE(dialog->okButtonText(), QStringLiteral("Create"));
+    }
 };
 
 class SFTPBrowserViewTest : public QObject {

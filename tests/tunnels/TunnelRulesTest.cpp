@@ -244,11 +244,20 @@ private slots:
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("tunnel_presets.json");
+        // Every field comes back in its own place.
+        TunnelPreset direct = preset("two", TunnelForwardingType::dynamic);
+        direct.bindAddress = QStringLiteral("0.0.0.0");
+        direct.autoStart = true;
+        direct.useDirectHost = true;
+        direct.directHost = QStringLiteral("bastion.example");
+        direct.directSSHPort = QStringLiteral("2222");
+        direct.directUsername = QStringLiteral("ops");
+        direct.targetSessionName = QStringLiteral("web");
         {
             TunnelPresetStore store(path);
             QVERIFY(store.presets().isEmpty());
             QVERIFY(!QFile::exists(path)); // nothing written until a save
-            store.setPresets({preset("one"), preset("two", TunnelForwardingType::dynamic)});
+            store.setPresets({preset("one"), direct});
             QCOMPARE(store.save(), std::nullopt);
         }
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -256,6 +265,7 @@ private slots:
         QCOMPARE(again.presets().size(), 2);
         QCOMPARE(again.presets()[0].name, "one");
         QCOMPARE(again.presets()[0].localPort, "08080");
+        QCOMPARE(again.presets()[1], direct);
         const QJsonArray written = QJsonDocument::fromJson([&] {
                                        QFile f(path);
                                        f.open(QIODevice::ReadOnly);

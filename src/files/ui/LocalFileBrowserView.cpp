@@ -263,6 +263,8 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table->setObjectName(u"localFilesTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // Name, Size, Kind, Modified: each may be made as narrow as half its starting width.
+    limitFileColumns(m_table, {{{140, 10000}, {40, 10000}, {50, 10000}, {65, 10000}}});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_table->installEventFilter(this);

@@ -220,6 +220,8 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
         return row.texts.value(index.column());
     case Qt::ToolTipRole:
         return toolTip(row, index.column());
+    case Qt::AccessibleTextRole:
+        return accessibleText(row, index.column());
     case UsageFractionRole: {
         const auto figure = liveFigure(row, index.column());
         return figure && figure->isFraction ? QVariant(figure->key) : QVariant();
@@ -235,6 +237,18 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+// A screen reader hears a namespace cell as the link it is, or that it is empty.
+QVariant K8sResourceTableModel::accessibleText(const K8sRow &row, int column) const
+{
+    if (m_kind->columns.value(column).id != u"namespace")
+        return {};
+    if (row.namespaceName.isEmpty())
+        return QStringLiteral("Namespace empty");
+    if (column < row.styles.size() && row.styles.at(column).isLink)
+        return QStringLiteral("Namespace %1, open inspector").arg(row.namespaceName);
+    return QStringLiteral("Namespace %1").arg(row.namespaceName);
 }
 
 QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const

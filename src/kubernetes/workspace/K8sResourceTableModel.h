@@ -81,6 +81,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QVariant accessibleText(const K8sRow &row, int column) const;
     QString toolTip(const K8sRow &row, int column) const;
 
     const K8sKindTable *m_kind;

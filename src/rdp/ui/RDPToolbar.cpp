@@ -109,7 +109,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
 
     QPushButton *actions = barButton(u"Actions"_s, u"power"_s, plainStyle);
     actions->setObjectName(u"RDPActionsButton"_s);
-    actions->setToolTip(u"Lock, sign out, restart or shut down the remote machine"_s);
+    actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
     // The info panel shows the same actions as buttons: each carries its symbol and whether
     // it is destructive.
@@ -291,7 +291,28 @@ QString RDPToolbar::commandOf(RDPPowerAction action)
     return {};
 }
 
+QString RDPToolbar::confirmationTitle(RDPPowerAction action)
+{
+    switch (action) {
+    case RDPPowerAction::signOut:
+        return u"Sign out of the remote session?"_s;
+    case RDPPowerAction::restart:
+        return u"Restart remote machine?"_s;
+    case RDPPowerAction::shutDown:
+        return u"Shut down remote machine?"_s;
+    }
+    return {};
+}
+
 QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &session)
+{
+    if (action == RDPPowerAction::signOut)
+        return u"This signs the user out of the REMOTE Windows session at %1."_s.arg(rdpCard::endpoint(session));
+    return u"This affects the REMOTE Windows machine at %1 \u2014 not this computer, and not the OBRE connection."_s
+        .arg(rdpCard::endpoint(session));
+}
+
+QString RDPToolbar::keysWarning(RDPPowerAction action, const Session &session)
 {
     return u"OBRE will press Windows+R on %1, type \u201C%2\u201D and press Enter. The keys go to whichever "
            "window has focus there: make sure nothing else is in front of the desktop."_s
@@ -300,10 +321,9 @@ QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &sessi
 
 void RDPToolbar::confirmPowerAction(RDPPowerAction action)
 {
-    const QString title = action == RDPPowerAction::signOut   ? u"Sign out of the remote session?"_s
-                          : action == RDPPowerAction::restart ? u"Restart the remote machine?"_s
-                                                              : u"Shut down the remote machine?"_s;
-    QMessageBox box(QMessageBox::Warning, title, confirmationText(action, m_session), QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::Warning, confirmationTitle(action), confirmationText(action, m_session),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(keysWarning(action, m_session));
     QPushButton *go = box.addButton(action == RDPPowerAction::signOut   ? u"Sign Out"_s
                                     : action == RDPPowerAction::restart ? u"Restart"_s
                                                                         : u"Shut Down"_s,

@@ -44,8 +44,10 @@ public:
     QSize minimumSizeHint() const override;
 
     static QString commandOf(RDPPowerAction action);
-    // What the confirmation says will happen.
+    // The confirmation: its title, what it affects, and how the command reaches the machine.
+    static QString confirmationTitle(RDPPowerAction action);
     static QString confirmationText(RDPPowerAction action, const Session &session);
+    static QString keysWarning(RDPPowerAction action, const Session &session);
 
 signals:
     void fullScreenRequested();
