@@ -8,7 +8,7 @@ namespace obre {
 
 namespace {
 
-// The review versions the configuration's webhooks accept, each named once.
+// The review versions the configuration's webhooks accept, each named once, in ascending order.
 template<class Configuration>
 QString reviewVersions(const Configuration &configuration)
 {
@@ -17,6 +17,7 @@ QString reviewVersions(const Configuration &configuration)
         for (const QString &version : webhook.admissionReviewVersions.value_or(QStringList()))
             if (!versions.contains(version))
                 versions.append(version);
+    versions.sort();
     return versions.join(u',');
 }
 
