@@ -37,6 +37,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QPainter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
