@@ -282,6 +282,9 @@ private slots:
         QTest::newRow("memory zero is not")
             << QByteArray(R"([{"type":"Container","default":{"memory":"0"}}])") << "Container"
             << "—" << false;
+        QTest::newRow("cpu 50m is not")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"50m"}}])") << "Container"
+            << "—" << false;
         QTest::newRow("memory 63Mi is low")
             << QByteArray(R"([{"type":"Container","default":{"memory":"63Mi"}}])") << "Container"
             << "—" << true;

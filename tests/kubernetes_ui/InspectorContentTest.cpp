@@ -263,6 +263,8 @@ private slots:
         seen.count = 2;
         QCOMPARE(eventCount(seen)->text, u"×2"_s);
         QVERIFY(!eventCount(seen)->amber);
+        seen.count = 5;
+        QVERIFY(!eventCount(seen)->amber);
         seen.count = 6;
         QVERIFY(eventCount(seen)->amber);
         seen.type = u"warning"_s;

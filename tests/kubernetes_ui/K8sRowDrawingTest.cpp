@@ -4,16 +4,24 @@
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/RuntimeClass.h"
 #include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/models/StorageClass.h"
+#include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sQuotaFigure.h"
@@ -29,6 +37,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QPainter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -471,6 +480,155 @@ private slots:
         QCOMPARE(controller.texts.at(columnOf(K8sResource::replicationControllers, "ready")), "3/3");
     }
 
+    // Leases, priority, runtime and storage classes, webhook configurations, Helm releases and
+    // applications: what a cell shows (its runs joined by "|" when it is drawn from runs), the
+    // colour of its last run or of its text, and its tooltip.
+    void clusterKindCells_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("tooltip");
+        const auto add = [](const char *name, K8sResource kind, const QByteArray &json, const char *column,
+                            const char *text, const char *color, const char *tooltip = "") {
+            QTest::newRow(name) << int(kind) << json << QString::fromUtf8(column) << QString::fromUtf8(text)
+                                << QString::fromUtf8(color) << QString::fromUtf8(tooltip);
+        };
+        using R = K8sResource;
+        const char *dash = "\u2014";
+        add("lease without spec: holder", R::leases, "{}", "holder", dash, "#6E6E6E");
+        add("lease empty holder", R::leases, R"({"spec":{"holderIdentity":""}})", "holder", dash, "#6E6E6E");
+        add("lease holder", R::leases, R"({"spec":{"holderIdentity":"node-a_1"}})", "holder", "node-a_1", "#C4CAD4");
+        add("lease without spec: transitions", R::leases, "{}", "transitions", "0", "#C4CAD4");
+        add("lease three transitions", R::leases, R"({"spec":{"leaseTransitions":3}})", "transitions", "3",
+            "#C4CAD4");
+        add("lease four transitions", R::leases, R"({"spec":{"leaseTransitions":4}})", "transitions", "4", "#F59E0B",
+            "High transitions count \u2014 leader churn");
+        add("lease duration", R::leases, R"({"spec":{"leaseDurationSeconds":15}})", "duration", "15s", "#C4CAD4");
+        add("lease duration zero", R::leases, R"({"spec":{"leaseDurationSeconds":0}})", "duration", dash, "#C4CAD4");
+        add("lease unreadable renew", R::leases, R"({"spec":{"renewTime":"soon"}})", "renewTime", dash, "#C4CAD4",
+            dash);
+
+        const char *critical = "Reserved system-critical priority range (\u2265 1,000,000,000)";
+        add("priority at the system range", R::priorityClasses,
+            R"({"metadata":{"name":"node-critical"},"value":1000000000})", "name", "node-critical|system", "#A855F7",
+            critical);
+        add("priority just below", R::priorityClasses, R"({"metadata":{"name":"high"},"value":999999999})", "name",
+            "high", "#E8E8E8");
+        add("priority without value", R::priorityClasses, "{}", "value", "0", "#E8E8E8");
+        add("priority global default", R::priorityClasses, R"({"globalDefault":true})", "default",
+            "\u2714", "#22C55E", "Global default \u2014 applied to Pods without an explicit priorityClassName");
+        add("priority not default", R::priorityClasses, R"({"globalDefault":false})", "default", dash, "#6E6E6E");
+        add("priority preemption absent", R::priorityClasses, "{}", "preemption", "PreemptLowerPriority", "#C4CAD4");
+        add("priority preemption never", R::priorityClasses, R"({"preemptionPolicy":"Never"})", "preemption", "Never",
+            "#C4CAD4");
+        add("priority description", R::priorityClasses, R"({"description":"Batch jobs"})", "description",
+            "Batch jobs", "#C4CAD4", "Batch jobs");
+        add("priority empty description", R::priorityClasses, R"({"description":""})", "description", dash,
+            "#6E6E6E");
+
+        add("runtime class without handler", R::runtimeClasses, "{}", "handler", dash, "#6E6E6E");
+        add("runtime class handler", R::runtimeClasses, R"({"handler":"runsc"})", "handler", "runsc", "#C4CAD4");
+
+        const QByteArray byDefault =
+            R"({"metadata":{"name":"fast","annotations":{"storageclass.kubernetes.io/is-default-class":"true"}}})";
+        add("storage class default check", R::storageClasses, byDefault, "default", "\u2714",
+            "#22C55E");
+        add("storage class beta default", R::storageClasses,
+            R"({"metadata":{"annotations":{"storageclass.beta.kubernetes.io/is-default-class":"true"}}})", "default",
+            "\u2714", "#22C55E");
+        add("storage class capital True", R::storageClasses,
+            R"({"metadata":{"annotations":{"storageclass.kubernetes.io/is-default-class":"True"}}})", "default", dash,
+            "#6E6E6E");
+        add("storage class retain", R::storageClasses, R"({"reclaimPolicy":"Retain"})", "reclaim", "Retain",
+            "#F59E0B");
+        add("storage class retain lower case", R::storageClasses, R"({"reclaimPolicy":"retain"})", "reclaim",
+            "retain", "#C4CAD4");
+        add("storage class reclaim absent", R::storageClasses, "{}", "reclaim", "Delete", "#C4CAD4");
+        add("storage class binding absent", R::storageClasses, "{}", "binding", "Immediate", "#C4CAD4");
+        add("storage class expansion absent", R::storageClasses, "{}", "expansion", "no", "#C4CAD4");
+        add("storage class expansion", R::storageClasses, R"({"allowVolumeExpansion":true})", "expansion", "yes",
+            "#22C55E");
+
+        const QByteArray hooks = R"({"metadata":{"name":"policy"},"webhooks":[
+            {"name":"a","failurePolicy":"Fail","admissionReviewVersions":["v1beta1","v1"]},
+            {"name":"b","failurePolicy":"Ignore","admissionReviewVersions":["v1"]},
+            {"name":"c","failurePolicy":"Fail"}]})";
+        add("webhooks fail-open chip", R::validatingWebhooks, hooks, "name", "policy|fail-open", "#F59E0B",
+            "One or more webhooks use failurePolicy: Ignore \u2014 admission errors silently pass");
+        add("webhooks failure policies", R::validatingWebhooks, hooks, "failure", "Fail, Ignore", "#F59E0B");
+        add("webhooks review versions once, sorted", R::mutatingWebhooks, hooks, "reviewVers", "v1,v1beta1",
+            "#6E6E6E");
+        add("webhooks count", R::mutatingWebhooks, hooks, "webhookCount", "3", "#C4CAD4");
+        add("webhooks absent policies", R::mutatingWebhooks, R"({"webhooks":[{"name":"a"}]})", "failure", dash,
+            "#C4CAD4");
+        add("webhooks none", R::mutatingWebhooks, "{}", "webhookCount", "0", "#C4CAD4");
+    }
+    void clusterKindCells()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, column);
+        const auto make = [&]<class T>() { return rowOf<T>(K8sResource(kind), json); };
+        K8sRow row;
+        switch (K8sResource(kind)) {
+        case K8sResource::leases: row = make.operator()<kube::Lease>(); break;
+        case K8sResource::priorityClasses: row = make.operator()<kube::PriorityClass>(); break;
+        case K8sResource::runtimeClasses: row = make.operator()<kube::RuntimeClass>(); break;
+        case K8sResource::storageClasses: row = make.operator()<kube::StorageClass>(); break;
+        case K8sResource::mutatingWebhooks: row = make.operator()<kube::MutatingWebhookConfiguration>(); break;
+        default: row = make.operator()<kube::ValidatingWebhookConfiguration>();
+        }
+        const int at = columnOf(K8sResource(kind), column);
+        const K8sCellExtra *extra = row.extraAt(at);
+        const bool runs = extra && !extra->runs.isEmpty();
+        QTEST(runs ? runTexts(extra).join(u'|') : row.texts.at(at), "text");
+        const QRgb color = runs ? extra->runs.last().color : row.styles.at(at).color;
+        QTEST(hex(color ? color : 0xFFC4CAD4), "color"); // 0: the rows' secondary grey
+        QTEST(extra ? extra->tooltip : QString(), "tooltip");
+    }
+
+    // A release is green only while exactly "deployed"; an application without pods shows 0/0
+    // in amber and an empty version as a grey dash.
+    void releaseAndApplicationCells()
+    {
+        kube::HelmRelease release;
+        release.name = QStringLiteral("web");
+        release.namespaceName = QStringLiteral("shop");
+        release.chart = QStringLiteral("nginx");
+        release.chartVersion = QStringLiteral("15.3.2");
+        release.revision = 3;
+        const auto releaseRow = [&](const QString &status) {
+            release.status = status;
+            return K8sKindRegistry::shared().table(K8sResource::helmReleases)->row(&release, QDateTime::currentDateTimeUtc());
+        };
+        const int status = columnOf(K8sResource::helmReleases, "status");
+        const K8sRow deployed = releaseRow(QStringLiteral("deployed"));
+        QCOMPARE(hex(deployed.styles.at(status).color), "#34C759");
+        QCOMPARE(deployed.texts.at(columnOf(K8sResource::helmReleases, "chart")), "nginx 15.3.2");
+        QCOMPARE(deployed.texts.at(columnOf(K8sResource::helmReleases, "revision")), "rev 3");
+        QCOMPARE(deployed.texts.at(columnOf(K8sResource::helmReleases, "updated")), "\u2014");
+        for (const char *other : {"Deployed", "failed", "superseded"}) {
+            const K8sRow row = releaseRow(QString::fromUtf8(other));
+            QCOMPARE(row.texts.at(status), QString::fromUtf8(other));
+            QCOMPARE(hex(row.styles.at(status).color), "#F59E0B");
+        }
+
+        kube::KubernetesApplication app;
+        app.name = QStringLiteral("web");
+        app.namespaceName = QStringLiteral("shop");
+        const K8sRow empty =
+            K8sKindRegistry::shared().table(K8sResource::applications)->row(&app, QDateTime::currentDateTimeUtc());
+        const int pods = columnOf(K8sResource::applications, "pods");
+        QCOMPARE(empty.texts.at(pods), "0/0");
+        QCOMPARE(hex(empty.styles.at(pods).color), "#F59E0B");
+        const int version = columnOf(K8sResource::applications, "version");
+        QCOMPARE(empty.texts.at(version), "\u2014");
+        QCOMPARE(hex(empty.styles.at(version).color), "#A0A0A0");
+    }
+
     // An event shows its type as a symbol, the involved object's name alone, and when it last
     // happened; without a last time the age is "—" whatever else the event carries.
     void eventCells()
@@ -490,6 +648,10 @@ private slots:
         QCOMPARE(hex(lower.styles.at(0).color), "#3B82F6");
         QCOMPARE(lower.texts.at(age), "\u2014");
         QCOMPARE(lower.extraAt(age), nullptr);
+        // Reason and object in grey, the message brighter.
+        QCOMPARE(hex(warning.styles.at(columnOf(K8sResource::events, "reason")).color), "#C4CAD4");
+        QCOMPARE(hex(warning.styles.at(columnOf(K8sResource::events, "object")).color), "#C4CAD4");
+        QCOMPARE(hex(warning.styles.at(columnOf(K8sResource::events, "message")).color), "#E8E8E8");
     }
 
     // Bar colour thresholds, the percentage and how a fraction beyond reason is clamped.

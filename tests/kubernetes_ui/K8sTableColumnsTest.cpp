@@ -164,6 +164,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sTableHeader &header = *view.header();
+        // The column bar above the rows: 26 high, every row 36.
+        QCOMPARE(header.height(), 26);
+        QCOMPARE(view.rowHeight(0), 36);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
         QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));

@@ -92,6 +92,7 @@ private slots:
         QCOMPARE(f.panel.pane(), KubernetesLogsPanel::Pane::loading);
         QTRY_VERIFY_WITH_TIMEOUT(f.streamer.isStreaming(), hang);
         QCOMPARE(f.panel.statusText(), u"Live"_s);
+        QCOMPARE(f.panel.emptyText(), u"Waiting for log output…"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f.shownLines(), QStringList{u"database system is ready to accept connections"_s},
                                   hang);
         QCOMPARE(f.panel.pane(), KubernetesLogsPanel::Pane::list);

@@ -249,6 +249,7 @@ private slots:
 
         QTest::newRow("half") << u"5"_s << u"50%"_s << QColor(0x22, 0xC5, 0x5E) << false;
         QTest::newRow("0.8") << u"8"_s << u"80%"_s << QColor(0xF5, 0x9E, 0x0B) << false;
+        QTest::newRow("0.95") << u"9.5"_s << u"95%"_s << QColor(0xF8, 0x71, 0x71) << true;
         QTest::newRow("full") << u"10"_s << u"100%"_s << QColor(0xF8, 0x71, 0x71) << true;
         QTest::newRow("over") << u"11"_s << u"110%"_s << QColor(0xE1, 0x1D, 0x48) << true;
     }

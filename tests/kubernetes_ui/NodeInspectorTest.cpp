@@ -185,6 +185,21 @@ private slots:
         QCOMPARE(card.valueTooltip(), hasData ? u"3 / 4"_s : u"kubelet /stats/summary unavailable"_s);
     }
 
+    // A card without figures says why: Prometheus is still loading them, or the cluster has no
+    // metrics-server.
+    void cardHintsSayWhereFiguresComeFrom()
+    {
+        for (const bool prometheus : {true, false}) {
+            QWidget parent;
+            makeNodeResourceCards(kube::NodeMetricsSnapshot(std::nullopt, kube::Node{}), prometheus, &parent);
+            const QList<NodeResourceCard *> cards = parent.findChildren<NodeResourceCard *>();
+            QCOMPARE(cards.size(), 3);
+            const QString hint = prometheus ? u"Loading from Prometheus…"_s : u"metrics-server not available"_s;
+            QCOMPARE(cards.at(0)->valueTooltip(), hint);
+            QCOMPARE(cards.at(1)->valueTooltip(), hint);
+        }
+    }
+
     // The node's pods from the live list; a row opens its pod in the inspector.
     void podsOnTheNode()
     {

@@ -150,6 +150,7 @@ private slots:
         QVERIFY(ellipsis->geometry().left() > page->table()->viewport()->geometry().right()); // beside the rows
         QTest::mouseMove(ellipsis, ellipsis->buttonRect(1).center());
         QTRY_COMPARE(ellipsis->hoveredRow(), 1);
+        QCOMPARE(ellipsis->buttonRect(1).size(), QSize(22, 22));
         saveShot(view, QStringLiteral("row-ellipsis-hovered"));
         // Answer the menu it opens at once, so the click does not wait for a person.
         QTimer::singleShot(0, [] {

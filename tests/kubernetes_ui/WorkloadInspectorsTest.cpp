@@ -195,6 +195,7 @@ private slots:
         // Read-only: only the YAML button.
         QCOMPARE(content.header.actions.size(), 1);
         QCOMPARE(content.header.actions.first().id, u"yaml"_s);
+        QCOMPARE(content.header.iconSystemName, u"clock.badge.checkmark"_s);
         QCOMPARE(labelsOfRows(content).contains(u"Parallelism"_s), false);
         QCOMPARE(propertyRow(content, u"Completions"_s)->value, u"1"_s);
     }

@@ -102,6 +102,8 @@ private slots:
         const HttpRequest &handshake = requests.first();
         QCOMPARE(handshake.path, u"/api/v1/namespaces/shop/pods/db-0/exec"_s);
         QCOMPARE(handshake.query.queryItemValue(u"container"_s), u"postgres"_s);
+        for (const QString &stream : {u"stdin"_s, u"stdout"_s, u"stderr"_s, u"tty"_s})
+            QCOMPARE(handshake.query.queryItemValue(stream), u"true"_s);
         QVERIFY2(!handshake.target.contains("token"), handshake.target.constData());
         QCOMPARE(handshake.header("Authorization"), certificate ? QByteArray() : "Bearer static-token"_ba);
         QCOMPARE(handshake.header("Sec-WebSocket-Protocol"), "v4.channel.k8s.io"_ba);

@@ -43,7 +43,7 @@ K8sTableHeader::K8sTableHeader(K8sColumnLayout &layout, QList<K8sColumn> modelCo
     setHighlightSections(false);
     setStretchLastSection(false);
     setMinimumSectionSize(1);
-    setFixedHeight(28);
+    setFixedHeight(26);
     connect(&m_layout, &K8sColumnLayout::columnsChanged, this, &K8sTableHeader::applyLayout);
     connect(&m_layout, &K8sColumnLayout::flexWidthChanged, this, &K8sTableHeader::applyLayout);
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, [this] { viewport()->update(); });
