@@ -250,6 +250,14 @@ private slots:
         QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
+        // Without a usable server address a proxied query is refused before anything is sent.
+        for (const QUrl &server : {QUrl(), QUrl("https://api example.org:6443")}) {
+            params.serverURL = server;
+            KubernetesAPIClient unusable(params);
+            const QString path = "/api/v1/namespaces/monitoring/services/prometheus:9090/proxy/api/v1/query";
+            QCOMPARE(run(unusable.proxyGet(path, {{"query", "up"}})).error(),
+                     KubernetesError::httpError(0, "bad proxy URL: " + path));
+        }
     }
 
     void errorBodySummaries_data()

@@ -510,7 +510,11 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::getJson(QString path, K8sQu
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQuery query)
 {
-    const QString requestLine = QStringLiteral("→ PROXY ") + url(path, query).toString();
+    // A server address that gives no absolute URL for the proxy path sends nothing.
+    const QUrl address = url(path, query);
+    if (!address.isValid() || address.isRelative() || address.host().isEmpty())
+        co_return std::unexpected(KubernetesError::httpError(0, QStringLiteral("bad proxy URL: ") + path));
+    const QString requestLine = QStringLiteral("→ PROXY ") + address.toString();
     const K8sResult<Answer> answer =
         co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs);
     if (!answer)
