@@ -251,9 +251,10 @@ private slots:
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
 
-        // A service-proxy request needs a server address to go to.
+        // A service-proxy request needs a server address to go to: refused before anything is sent.
         const QString query = "/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query";
-        for (const QUrl &server : {QUrl(), QUrl("api.example.org:6443"), QUrl("/relative/only")}) {
+        for (const QUrl &server : {QUrl(), QUrl("api.example.org:6443"), QUrl("/relative/only"),
+                                   QUrl("https://api example.org:6443")}) {
             params.serverURL = server;
             KubernetesAPIClient unusable(params);
             const auto answer = run(unusable.proxyGet(query, {{"query", "up"}}));

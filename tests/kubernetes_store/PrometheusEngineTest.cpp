@@ -53,6 +53,9 @@ private slots:
     {
         MetricsFixture f(1, false);
         MetricsCluster &cluster = f.cluster();
+        // The sanity probe's third memory variant for the first node: one GiB.
+        cluster.prometheus.answer(QStringLiteral("working_set_bytes{container!=\"POD\",image!=\"\",instance=\"node-a\""),
+                                  {PrometheusTestApi::vector({{QJsonObject(), QStringLiteral("1073741824")}})});
         answerByInstance(cluster.prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
         cluster.servePrometheusAt(kService);
         cluster.server.server.nodeStatsSummaries.insert(QStringLiteral("node-b"), statsSummary(4096, 1024, std::nullopt));
@@ -68,6 +71,7 @@ private slots:
         QVERIFY(f.logged(QStringLiteral("] NODE LABEL SELECTED: 'instance' (matched 'node-a')")));
         QVERIFY(f.logged(QStringLiteral("]   label 'instance' → node 'node-b' matchCount=1")));
         QVERIFY(f.logged(QStringLiteral("] SANITY PROBE COMPLETE")));
+        QVERIFY(f.logged(QStringLiteral("]   MEM  C container!=\"POD\",image!=\"\": 1024 MiB")));
         const QString probe = cluster.prometheus.queries.first();
         QCOMPARE(probe, "up");
 

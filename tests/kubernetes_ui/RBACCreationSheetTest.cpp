@@ -117,6 +117,8 @@ private slots:
         QCOMPARE(rbacPick::shownRoles(roles, QStringLiteral(" ")), QList<Role>{});
         const QList<Account> accounts{{"builder", "team-a"}, {"agent", "kube-system"}};
         QCOMPARE(rbacPick::shownAccounts(accounts, QStringLiteral("team-a")), (QList<Account>{{"builder", "team-a"}}));
+        // A fragment from the middle of a namespace finds its accounts too.
+        QCOMPARE(rbacPick::shownAccounts(accounts, QStringLiteral("SYSTEM")), (QList<Account>{{"agent", "kube-system"}}));
         QCOMPARE(rbacPick::shownAccounts(accounts, QStringLiteral("a/b")), QList<Account>{});
         const QString notLoaded = QStringLiteral("No roles loaded — connect to cluster first");
         QCOMPARE(rbacPick::emptyText(false, false, QString(), notLoaded), notLoaded);

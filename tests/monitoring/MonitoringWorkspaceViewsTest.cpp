@@ -20,6 +20,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
+#include "monitoring/ui/workspace/MonitoringHostOverview.h"
 #include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
@@ -872,6 +873,29 @@ private slots:
                 QCoreApplication::sendEvent(bar->viewport(), &wheel);
             QVERIFY(inSight(S::overview));
         }
+    }
+
+    // The overview's shortcuts: terminal and files by session type, then only the first two
+    // runbooks pinned to the host, each opening its own project.
+    void hostShortcutsOpenTheFirstTwoPinnedRunbooks()
+    {
+        HostOverviewInputs inputs;
+        inputs.session = makeSession(u"web"_s, SessionType::ssh);
+        const QUuid deploy = QUuid::createUuid();
+        const QUuid rotate = QUuid::createUuid();
+        inputs.runbooks = {{deploy, u"Deploy"_s}, {rotate, u"Rotate keys"_s}, {QUuid::createUuid(), u"Drain"_s}};
+        QList<QUuid> opened;
+        HostOverviewActions actions;
+        actions.openRunbook = [&](const QUuid &id) { opened << id; };
+        const QList<MonitoringAction> shown = hostActions(inputs, actions);
+        QStringList labels;
+        for (const MonitoringAction &action : shown)
+            labels << action.label;
+        QCOMPARE(labels, (QStringList{u"Open Terminal"_s, u"Open Files"_s, u"Open Runbook \u00B7 Deploy"_s,
+                                      u"Open Runbook \u00B7 Rotate keys"_s}));
+        QCOMPARE(shown.at(3).id, u"runbook-"_s + rotate.toString(QUuid::WithoutBraces).toUpper());
+        shown.at(3).run();
+        QCOMPARE(opened, QList<QUuid>{rotate});
     }
 
     // A Local session says what it cannot show instead of loading for ever.

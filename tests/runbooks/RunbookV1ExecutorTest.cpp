@@ -487,6 +487,7 @@ private slots:
         f.add(hostDiagnostics(), RunbookScheduleRule::onAppLaunch());
         f.add(hostDiagnostics(), RunbookScheduleRule::interval(15));
         f.add(hostDiagnostics(), RunbookScheduleRule::interval(1), false);
+        f.add(hostDiagnostics(), RunbookScheduleRule::onAppLaunch(), false);
         f.scheduler->tick(); // before start: nothing
         QVERIFY(f.runs.isEmpty());
         f.scheduler->start();
@@ -495,6 +496,7 @@ private slots:
         QVERIFY(!f.schedule(0).nextRunAt);
         QCOMPARE(f.schedule(1).nextRunAt, f.clock.addSecs(15 * 60));
         QVERIFY(!f.schedule(2).lastRunAt);
+        QVERIFY(!f.schedule(3).lastRunAt); // a switched-off launch schedule stays quiet
 
         f.scheduler->start(); // the window's content again: no second launch run
         f.clock = f.clock.addSecs(14 * 60);

@@ -510,11 +510,14 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::getJson(QString path, K8sQu
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQuery query)
 {
-    // A server address without a scheme and host gives no address to send to: nothing is sent.
+    // A server address without a scheme and host, or one that gives no absolute URL for the
+    // proxy path, gives no address to send to: nothing is sent.
     const QUrl &server = m_params.serverURL;
-    if (!server.isValid() || server.scheme().isEmpty() || server.host().isEmpty() || !url(path, query).isValid())
+    const QUrl address = url(path, query);
+    if (!server.isValid() || server.scheme().isEmpty() || server.host().isEmpty() || !address.isValid()
+        || address.isRelative() || address.host().isEmpty())
         co_return std::unexpected(KubernetesError::httpError(0, QStringLiteral("bad proxy URL: ") + path));
-    const QString requestLine = QStringLiteral("→ PROXY ") + url(path, query).toString();
+    const QString requestLine = QStringLiteral("→ PROXY ") + address.toString();
     const K8sResult<Answer> answer =
         co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs);
     if (!answer)
