@@ -680,6 +680,11 @@ private slots:
                                  << QStringList{};
         QTest::newRow("NEL") << QString::fromUtf8("kind: Secret\nstringData:\u0085  password: %1\n") << "hunter2"
                              << "swordfish" << QStringList{};
+        // Texts yaml-cpp reads without end: not read, only counted.
+        QTest::newRow("leading comma") << ",\nkind: Secret\nstringData:\n  password: %1\n" << "hunter2"
+                                       << "swordfish" << QStringList{};
+        QTest::newRow("NUL") << QString("kind: Secret\nstringData:\n  password: %1\n") + QChar(0) << "hunter2"
+                             << "swordfish" << QStringList{};
         QString laughs = "kind: Secret\nstringData: {password: %1}\nl0: &l0 [x, x]\n";
         for (int i = 1; i < 40; ++i)
             laughs += QStringLiteral("l%1: &l%1 [*l%2, *l%2]\n").arg(i).arg(i - 1);

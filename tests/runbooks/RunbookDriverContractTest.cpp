@@ -352,6 +352,25 @@ private slots:
         QTest::newRow("default value") << QStringLiteral("echo ${a:-{{input.v}}}")
                                        << QStringLiteral("echo ${a:-\"${OBRE_V_1}\"}");
     }
+    // Values reach the shell through export lines: a control character in one is quoted, never
+    // sent raw to the terminal the script is typed into.
+    void exportLinesQuoteControls_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << QStringLiteral("it's") << QStringLiteral("export V='it'\\''s'\n");
+        QTest::newRow("escape and tab") << QStringLiteral("a\x1b[2J\tb'") << QStringLiteral("export V=$'a\\x1b[2J\\x09b\\''\n");
+        QTest::newRow("DEL") << QStringLiteral("a\x7f") << QStringLiteral("export V=$'a\\x7f'\n");
+        QTest::newRow("C1 CSI") << QStringLiteral("a\u009b2Jb") << QStringLiteral("export V=$'a\\xc2\\x9b2Jb'\n");
+        QTest::newRow("C1 bounds") << QStringLiteral("\u0080\u009f\u00a0") << QStringLiteral("export V=$'\\xc2\\x80\\xc2\\x9f\u00a0'\n");
+    }
+    void exportLinesQuoteControls()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        QCOMPARE(exportLines({{QStringLiteral("V"), value}}), line);
+    }
+
     void placeholderReferences()
     {
         QFETCH(QString, text);

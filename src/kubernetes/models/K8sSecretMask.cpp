@@ -1,5 +1,6 @@
 #include "kubernetes/models/K8sSecretMask.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -224,6 +226,36 @@ private:
     bool m_refused = false;
 };
 
+// Takes the events of a stream and keeps none: reading with it shows whether the reader comes
+// to an end before a tree is built.
+class Discard : public YAML::EventHandler {
+public:
+    void OnDocumentStart(const YAML::Mark &) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override {}
+    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// yaml-cpp 0.7 finds empty documents for ever where a "," stands at the start of the text or
+// right after a scalar, an anchor or a key, without taking it in: a stream of more documents
+// than it has bytes is one such.
+bool endsWithinItsBytes(const std::string &bytes)
+{
+    std::istringstream stream(bytes);
+    YAML::Parser parser(stream);
+    Discard discard;
+    size_t documents = 0;
+    while (parser.HandleNextDocument(discard))
+        if (++documents > bytes.size())
+            return false;
+    return true;
+}
+
 bool isSeparator(QStringView line)
 {
     if (!line.startsWith(u"---") && !line.startsWith(u"..."))
@@ -290,6 +322,8 @@ std::optional<K8sSecretMask> K8sSecretMask::read(const QString &text)
     const Encoded encoded = encode(text);
     std::vector<YAML::Node> documents;
     try {
+        if (!endsWithinItsBytes(encoded.bytes))
+            return std::nullopt;
         documents = YAML::LoadAll(encoded.bytes);
     } catch (const YAML::Exception &) {
         return std::nullopt;

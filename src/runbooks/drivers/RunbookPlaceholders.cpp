@@ -326,12 +326,23 @@ std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QStri
     return words;
 }
 
+namespace {
+
+// C0, DEL and C1: a terminal that takes 8-bit controls reads U+009B as a CSI.
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+}
+
+} // namespace
+
 QString exportLines(const QMap<QString, QString> &variables)
 {
     QString lines;
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         const QString &value = it.value();
-        const bool plain = std::ranges::none_of(value, [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+        const bool plain = std::ranges::none_of(value, isControl);
         QString quoted;
         if (plain) {
             quoted = shellQuoted(value);
@@ -340,8 +351,10 @@ QString exportLines(const QMap<QString, QString> &variables)
             for (const QChar c : value) {
                 if (c == u'\\' || c == u'\'')
                     quoted += u'\\' + QString(c);
-                else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                else if (c.unicode() < 0x80 && isControl(c))
                     quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+                else if (isControl(c)) // its UTF-8 bytes, as the value is sent
+                    quoted += QStringLiteral("\\xc2\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
                 else
                     quoted += c;
             }

@@ -90,13 +90,10 @@ public:
 };
 
 // Nothing when yaml-cpp cannot read the text, or reads it without end: yaml-cpp 0.7 finds
-// documents for ever in a text that begins with "," and in one holding a NUL (which YAML
-// never holds; it takes the text for UTF-16 or UTF-32).
+// documents for ever in a text that begins with "," and in one holding a NUL.
 std::optional<std::vector<YAML::Node>> documents(const QString &text)
 {
     const std::string bytes = text.toStdString();
-    if (text.contains(QChar(0)))
-        return std::nullopt;
     try {
         std::istringstream stream(bytes);
         YAML::Parser parser(stream);
