@@ -181,11 +181,17 @@ private slots:
         const QImage painted = list->viewport()->grab().toImage();
         auto *model = static_cast<GlobalSearchListModel *>(list->model());
         QHash<QString, int> heights;
+        int selectedRows = 0;
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row);
             const QString title = index.data().toString();
             const QRect rect = list->visualRect(index);
             heights.insert(title, rect.height());
+            // The selected hit wears a 3-wide #4A9EFF bar along its left edge.
+            if (index.data(GlobalSearchListModel::SelectedRole).toBool()) {
+                ++selectedRows;
+                QCOMPARE(painted.pixelColor(rect.left() + 1, rect.center().y()), QColor("#4A9EFF"));
+            }
             if (!dots.contains(title))
                 continue;
             QVERIFY(list->viewport()->rect().contains(rect));
@@ -194,6 +200,7 @@ private slots:
             QVERIFY2(pixel == dots.value(title),
                      qPrintable(title.left(20) + " painted " + pixel.name() + " for " + dots.value(title).name()));
         }
+        QCOMPARE(selectedRows, 1);
         QFont titleFont;
         titleFont.setPixelSize(14);
         titleFont.setWeight(QFont::DemiBold);
