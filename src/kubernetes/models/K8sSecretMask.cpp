@@ -241,21 +241,6 @@ public:
     void OnMapEnd() override {}
 };
 
-// yaml-cpp 0.7 finds empty documents for ever where a "," stands at the start of the text or
-// right after a scalar, an anchor or a key, without taking it in: a stream of more documents
-// than it has bytes is one such.
-bool endsWithinItsBytes(const std::string &bytes)
-{
-    std::istringstream stream(bytes);
-    YAML::Parser parser(stream);
-    Discard discard;
-    size_t documents = 0;
-    while (parser.HandleNextDocument(discard))
-        if (++documents > bytes.size())
-            return false;
-    return true;
-}
-
 bool isSeparator(QStringView line)
 {
     if (!line.startsWith(u"---") && !line.startsWith(u"..."))
@@ -307,6 +292,21 @@ QString leadingBlanks(const QString &line)
 
 } // namespace
 
+// yaml-cpp 0.7 finds empty documents for ever where a "," stands at the start of the text or
+// right after a scalar, an anchor or a key, without taking it in: a stream of more documents
+// than it has bytes is one such.
+bool yamlReadEnds(const std::string &bytes)
+{
+    std::istringstream stream(bytes);
+    YAML::Parser parser(stream);
+    Discard discard;
+    size_t documents = 0;
+    while (parser.HandleNextDocument(discard))
+        if (++documents > bytes.size())
+            return false;
+    return true;
+}
+
 std::optional<K8sSecretMask> K8sSecretMask::read(const QString &text)
 {
     // YAML allows no NUL, and one in the first bytes would make the reader take the text for
@@ -322,7 +322,7 @@ std::optional<K8sSecretMask> K8sSecretMask::read(const QString &text)
     const Encoded encoded = encode(text);
     std::vector<YAML::Node> documents;
     try {
-        if (!endsWithinItsBytes(encoded.bytes))
+        if (!yamlReadEnds(encoded.bytes))
             return std::nullopt;
         documents = YAML::LoadAll(encoded.bytes);
     } catch (const YAML::Exception &) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string>
 
 namespace obre {
 
@@ -44,5 +45,8 @@ private:
     QList<std::optional<QString>> m_lines;
     QStringList m_pieces; // longest first
 };
+
+// Whether yaml-cpp comes to the end of `bytes`: 0.7 reads some texts without end.
+bool yamlReadEnds(const std::string &bytes);
 
 } // namespace obre

@@ -2,13 +2,12 @@
 // as the audit record of an apply summarises it. The texts are read here with yaml-cpp too, to
 // know every value under data and stringData of every Secret in them, which no record may show.
 #include "FuzzTarget.h"
+#include "kubernetes/models/K8sSecretMask.h"
 #include "kubernetes/workspace/YAMLChangeSummary.h"
 
-#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace obre::fuzz::yaml_change_summary {
@@ -75,33 +74,14 @@ void collect(const YAML::Node &node, Secrets &out, int depth, bool isSecret = fa
     }
 }
 
-// Counts documents, and nothing else, to see that the reader comes to an end.
-class DocumentCount : public YAML::EventHandler {
-public:
-    void OnDocumentStart(const YAML::Mark &) override {}
-    void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark &, YAML::anchor_t) override {}
-    void OnAlias(const YAML::Mark &, YAML::anchor_t) override {}
-    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override {}
-    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnMapEnd() override {}
-};
-
 // Nothing when yaml-cpp cannot read the text, or reads it without end: yaml-cpp 0.7 finds
 // documents for ever in a text that begins with "," and in one holding a NUL.
 std::optional<std::vector<YAML::Node>> documents(const QString &text)
 {
     const std::string bytes = text.toStdString();
     try {
-        std::istringstream stream(bytes);
-        YAML::Parser parser(stream);
-        DocumentCount count;
-        size_t seen = 0;
-        while (parser.HandleNextDocument(count))
-            if (++seen > bytes.size() + 1)
-                return std::nullopt;
+        if (!yamlReadEnds(bytes))
+            return std::nullopt;
         return YAML::LoadAll(bytes);
     } catch (const YAML::Exception &) {
         return std::nullopt;
