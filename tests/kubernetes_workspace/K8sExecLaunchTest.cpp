@@ -314,7 +314,7 @@ private slots:
         QVERIFY(launch);
         QCOMPARE(event.result, AuditResult::started);
         QCOMPARE(launch->environment, environment);
-        QCOMPARE(launch->title, node ? u"node: worker-1"_s : u"pod: db-0"_s);
+        QCOMPARE(launch->title, node ? u"node: worker-1"_s : u"exec: db-0"_s);
         QVERIFY(w.calls().isEmpty()); // nothing ran before the tab runs it
         const ProgramResult ran = runProgram(launch->program, launch->arguments);
         QVERIFY2(ran.ok(), qPrintable(ran.describe()));

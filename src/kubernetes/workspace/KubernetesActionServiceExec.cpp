@@ -195,7 +195,7 @@ QCoro::Task<K8sExecResult> KubernetesActionService::openDebugShell(K8sActionTarg
     K8sExecLaunch launch;
     launch.program = kubectl;
     launch.arguments = *arguments;
-    launch.title = (node ? u"node: "_s : u"pod: "_s) + request.target.name;
+    launch.title = (node ? u"node: "_s : u"exec: "_s) + request.target.name;
     launch.environment = where.environment;
     logger.activity(logLine, LogSource::kubernetes);
     audit(request, AuditResult::started,
