@@ -287,6 +287,14 @@ private slots:
         const int fourLines = opened.value(QStringLiteral("-replicas: 2\n+replicas: 4\n-image: api:1\n+image: api:2"));
         QVERIFY2(fourLines >= oneLine + 30, // three more lines of the 11-point value font
                  qPrintable(QStringLiteral("%1 vs %2").arg(fourLines).arg(oneLine)));
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (const auto e = model.event(row); e && e->details.value(QStringLiteral("diff")).contains(u'\n'))
+                model.toggleSelection(row);
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view.resize(size);
+            QTest::qWait(50);
+            obre::test::saveShot(view, QStringLiteral("activity-detail-wrapped-%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()
