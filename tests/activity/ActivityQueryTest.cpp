@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <unistd.h>
@@ -128,6 +129,32 @@ private slots:
             QVERIFY2(subject >= LogColumnWidths::minSubjectWidth, qPrintable(QString::number(line)));
             QVERIFY(std::min({fit.date, fit.status, fit.target, fit.user}) >= LogColumnWidths::minColumnWidth);
         }
+    }
+
+    // A handle's new width is held to 60 ... 480 points; the other widths stay as they were.
+    void resizedWidthsStayWithinTheirBounds_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("below the minimum") << 12 << 60;
+        QTest::newRow("the minimum") << 60 << 60;
+        QTest::newRow("between") << 333 << 333;
+        QTest::newRow("the maximum") << 480 << 480;
+        QTest::newRow("above the maximum") << 481 << 480;
+        QTest::newRow("far above") << 2000 << 480;
+    }
+    void resizedWidthsStayWithinTheirBounds()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, kept);
+        LogColumnWidths widths;
+        QSignalSpy changed(&widths, &LogColumnWidths::changed);
+        widths.set(widths.target, asked);
+        QCOMPARE(widths.target, kept);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(widths.date, 160);
+        QCOMPARE(widths.status, 90);
+        QCOMPARE(widths.user, 120);
     }
 
     void sortsStablyByEachColumn_data()

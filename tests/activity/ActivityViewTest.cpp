@@ -240,6 +240,63 @@ private slots:
         obre::test::saveShot(window, "activity-small-window");
     }
 
+    // An opened row shows every detail whole: a value of several lines takes as many lines.
+    void openedRowWrapsLongDetailValues()
+    {
+        Fixture f;
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            const QStringList diffs{QStringLiteral("-replicas: 2\n+replicas: 4\n-image: api:1\n+image: api:2"),
+                                    QStringLiteral("-replicas: 2")};
+            for (int i = 0; i < 2; ++i) {
+                AuditEvent e = obre::test::fixtureEvent(0, AuditCategory::kubernetes, AuditResult::success,
+                                                        QStringLiteral("kubernetes.yaml.applied"), QStringLiteral("alice"),
+                                                        QStringLiteral("payments/api"),
+                                                        QStringLiteral("Applied YAML %1").arg(i));
+                e.timestamp = QDateTime::fromSecsSinceEpoch(now - 60LL * (i + 1), Qt::UTC);
+                e.details = {{QStringLiteral("diff"), diffs[i]}};
+                file.write(e.toJsonLine() + '\n');
+            }
+        }
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 2));
+        auto *list = view.findChild<QListView *>();
+        QVERIFY(list);
+        EventListModel &model = view.model();
+        QHash<QString, int> opened;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const std::optional<AuditEvent> e = model.event(row);
+            if (!e)
+                continue;
+            model.toggleSelection(row);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, list->viewport()->width(), 0);
+            option.widget = list;
+            opened[e->details.value(QStringLiteral("diff"))] =
+                list->itemDelegate()->sizeHint(option, model.index(row)).height();
+            model.toggleSelection(row);
+        }
+        QCOMPARE(opened.size(), 2);
+        const int oneLine = opened.value(QStringLiteral("-replicas: 2"));
+        const int fourLines = opened.value(QStringLiteral("-replicas: 2\n+replicas: 4\n-image: api:1\n+image: api:2"));
+        QVERIFY2(fourLines >= oneLine + 30, // three more lines of the 11-point value font
+                 qPrintable(QStringLiteral("%1 vs %2").arg(fourLines).arg(oneLine)));
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (const auto e = model.event(row); e && e->details.value(QStringLiteral("diff")).contains(u'\n'))
+                model.toggleSelection(row);
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view.resize(size);
+            QTest::qWait(50);
+            obre::test::saveShot(view, QStringLiteral("activity-detail-wrapped-%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
+
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()
     {
         RsyslogFixture collector;

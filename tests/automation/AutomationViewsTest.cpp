@@ -140,6 +140,12 @@ private slots:
         QTRY_VERIFY(centreAs<AutomationOperationDetailView>(view));
         QTRY_VERIFY(labelTexts(view).contains("completed with findings"));
         saveShot(view, "automation-detail");
+
+        // Back on the landing page the recommended operation counts both runs.
+        f.store->select(std::nullopt);
+        QTRY_VERIFY(centreAs<AutomationLandingView>(view));
+        QTRY_VERIFY2(std::ranges::any_of(labelTexts(view), [](const QString &t) { return t.endsWith(" over 2 runs"); }),
+                     qPrintable(labelTexts(view).join('|')));
     }
 
     // The page lists the six newest runs and counts them all; the accent strip runs across the
@@ -254,6 +260,21 @@ private slots:
         QVERIFY(texts.contains("0 probes completed"));
         QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection stopped at 0 of 8 checks"); }));
         saveShot(surface, "automation-run-stopped");
+    }
+
+    // A cluster that does not answer fails the run, and the title says where it halted.
+    void failedRunSaysWhereItHalted()
+    {
+        AutomationFixture f;
+        f.params.serverURL.setPort(closedPort());
+        OperationRunSurfaceView surface(f.inspection(), *f.store);
+        surface.resize(900, 600);
+        f.store->run(f.inspection());
+        QVERIFY(f.waitSettled());
+        QCoreApplication::processEvents();
+        const QStringList texts = labelTexts(surface);
+        QVERIFY2(texts.contains("Inspected \u2014 halted on prod-eu-1"), qPrintable(texts.join(" | ")));
+        QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection halted \u00b7 "); }));
     }
 
     // The inspector's visibility is stored and survives a new view; the toggle says what it does.

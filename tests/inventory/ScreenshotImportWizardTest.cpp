@@ -19,7 +19,10 @@
 #include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -126,6 +129,10 @@ private slots:
         upload->paste();
         QCOMPARE(upload->pasteNotice(), QStringLiteral("Clipboard does not contain an image"));
         QCOMPARE(state.step(), ImageImportStep::upload);
+        // The notice clears itself three seconds on.
+        QVERIFY(std::ranges::any_of(upload->findChildren<QTimer *>(Qt::FindDirectChildrenOnly), [](const QTimer *t) {
+            return t->isActive() && t->isSingleShot() && t->interval() == 3000;
+        }));
 
         // A pasted picture moves on and is read.
         const QStringList hosts = hostNames(4);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace obre;
 
@@ -154,6 +155,96 @@ private slots:
         f.sessions.clear();
         TunnelWizardView empty(f.context(), std::nullopt, std::nullopt);
         QVERIFY(field<FormDropdownField>(empty, QStringLiteral("Intermediate SSH Session *"))->menuEntries().isEmpty());
+    }
+
+    // Every service of the local-port menu, in order, with the two ports it fills in.
+    void servicePresetsFillBothPorts_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("remote");
+        const QString dash = QStringLiteral("  \u2014  local :"), arrow = QStringLiteral("  \u2192  remote :");
+        const QList<std::tuple<const char *, const char *, const char *>> rows{
+            {"HTTP", "8000", "80"},     {"HTTPS", "8443", "443"}, {"MySQL", "13306", "3306"},
+            {"PostgreSQL", "15432", "5432"}, {"RDP", "13389", "3389"}, {"VNC", "15900", "5900"},
+            {"Redis", "16379", "6379"}};
+        int index = 0;
+        for (const auto &[name, local, remote] : rows) {
+            QTest::newRow(name) << index++ << QString::fromLatin1(name) + dash + QString::fromLatin1(local) + arrow
+                                                  + QString::fromLatin1(remote)
+                                << QString::fromLatin1(local) << QString::fromLatin1(remote);
+        }
+    }
+    void servicePresetsFillBothPorts()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, local);
+        QFETCH(QString, remote);
+        QCOMPARE(ServicePresetComboBox::services().size(), 7);
+        const ServicePresetComboBox::Service &service = ServicePresetComboBox::services().at(index);
+        QCOMPARE(ServicePresetComboBox::entryTitle(service), title);
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"))->choose(service);
+        QCOMPARE(field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"))->lineEdit()->text(), local);
+        QCOMPARE(field<FormComboBox>(view, QStringLiteral("Destination port *"))->lineEdit()->text(), remote);
+    }
+
+    // A solid outline takes the accent while its field has the keyboard focus; a dashed one
+    // stays grey, though its caption still follows the focus.
+    void outlineFollowsTheFocusUnlessDashed_data()
+    {
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<bool>("dashed");
+        QTest::addColumn<bool>("outlineAccent");
+        QTest::newRow("text field") << false << false << true;
+        QTest::newRow("dashed text field") << false << true << false;
+        QTest::newRow("combo box") << true << false << true;
+    }
+    void outlineFollowsTheFocusUnlessDashed()
+    {
+        QFETCH(bool, combo);
+        QFETCH(bool, dashed);
+        QFETCH(bool, outlineAccent);
+        const QColor accent(0x34, 0xD3, 0x99);
+        const QColor grey(0x8E, 0x8E, 0x93);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        FormOutline *outline = nullptr;
+        QLineEdit *edit = nullptr;
+        if (combo) {
+            auto *box = new FormComboBox(QStringLiteral("Port"), accent, {QStringLiteral("22")});
+            edit = box->lineEdit();
+            outline = box;
+        } else {
+            auto *text = new FormTextField(QStringLiteral("Host"), accent);
+            edit = text->lineEdit();
+            outline = text;
+        }
+        outline->setDashed(dashed);
+        auto *other = new QLineEdit;
+        layout->addWidget(outline);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(!outline->isFocused());
+        const auto isGrey40 = [&](const QColor &c) { return c.rgb() == grey.rgb() && qAbs(c.alphaF() - 0.4) < 0.01; };
+        QVERIFY(isGrey40(outline->outlineColor()));
+        QCOMPARE(outline->captionColor().rgb(), grey.rgb());
+        edit->setFocus();
+        QTRY_VERIFY(outline->isFocused());
+        if (outlineAccent)
+            QCOMPARE(outline->outlineColor(), accent);
+        else
+            QVERIFY(isGrey40(outline->outlineColor()));
+        QCOMPARE(outline->captionColor(), accent);
+        other->setFocus();
+        QTRY_VERIFY(!outline->isFocused());
+        QVERIFY(isGrey40(outline->outlineColor()));
     }
 
     void presetsOfTheWholeForm()

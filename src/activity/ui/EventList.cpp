@@ -208,6 +208,7 @@ struct EventRowDelegate::Details {
     QList<QColor> factColors;
     QRect factsRect;
     QRect detailsRect;
+    QList<int> detailHeights; // one per details entry: its value wraps over as many lines as it needs
     QRect copyJson;
     QRect copySummary;
 };
@@ -264,7 +265,18 @@ EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, i
     y += d.factsRect.height() + 8;
     if (!e.details.isEmpty()) {
         y += 4 + 12 + 8; // the heading
-        d.detailsRect = QRect(14, y, inner, int(e.details.size()) * 20 + 3);
+        const QFontMetrics keyMetrics(textFont(11, QFont::Medium));
+        const QFontMetrics valueMetrics(textFont(11));
+        int height = 3;
+        for (auto it = e.details.cbegin(); it != e.details.cend(); ++it) {
+            const int keyWidth = std::max(90, keyMetrics.horizontalAdvance(it.key() + QLatin1Char(':')));
+            const int valueWidth = std::max(20, inner - keyWidth - 24);
+            const int lines =
+                valueMetrics.boundingRect(QRect(0, 0, valueWidth, 100000), Qt::TextWordWrap, it.value()).height();
+            d.detailHeights << std::max(17, lines);
+            height += d.detailHeights.last() + 3;
+        }
+        d.detailsRect = QRect(14, y, inner, height);
         y += d.detailsRect.height() + 8;
     }
     y += 4;
@@ -444,7 +456,8 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             p.drawText(QPoint(14, d.detailsRect.top() - 8), QStringLiteral("DETAILS"));
             paintRounded(p, d.detailsRect, 5, hex(background, 0.6));
             int y = d.detailsRect.top() + 3;
-            for (auto it = e.details.cbegin(); it != e.details.cend(); ++it, y += 20) {
+            qsizetype line = 0;
+            for (auto it = e.details.cbegin(); it != e.details.cend(); ++it, y += d.detailHeights[line++] + 3) {
                 p.setFont(textFont(11, QFont::Medium));
                 p.setPen(hex(muted));
                 const QString key = it.key() + QLatin1Char(':');
@@ -452,8 +465,9 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                 const int keyWidth = std::max(90, QFontMetrics(textFont(11, QFont::Medium)).horizontalAdvance(key));
                 p.setFont(textFont(11));
                 p.setPen(hex(primary, 0.85));
-                p.drawText(QRect(d.detailsRect.left() + 16 + keyWidth, y, d.detailsRect.width() - keyWidth - 24, 17),
-                           Qt::AlignVCenter | Qt::AlignLeft, it.value());
+                p.drawText(QRect(d.detailsRect.left() + 16 + keyWidth, y, d.detailsRect.width() - keyWidth - 24,
+                                 d.detailHeights[line]),
+                           Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, it.value());
             }
         }
         for (const auto &[rect, label, symbol] :
