@@ -521,7 +521,7 @@ private slots:
         actions.confirmAnswer = true;
         QTest::mouseClick(shell, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
-        QCOMPARE(opened.first().first, u"pod: db-0"_s);
+        QCOMPARE(opened.first().first, u"exec: db-0"_s);
         QCOMPARE(opened.first().second.environmentLabel, std::optional<QString>(u"STAGING"_s));
         QVERIFY(opened.first().second.command.arguments.contains(u"--image=busybox"_s));
         QVERIFY(opened.first().second.admitRerun); // a reconnect asks again
