@@ -201,6 +201,11 @@ void AutomationOperationStore::rebuildCatalog()
     if (operations == m_operations)
         return;
     m_operations = operations;
+    // The first cluster's health inspection is kept at hand on the landing page; nothing else
+    // pins or unpins.
+    m_pinned.clear();
+    if (!m_operations.isEmpty())
+        m_pinned.append(m_operations.first().id);
     syncWorkspace();
     emit operationsChanged();
 }

@@ -189,6 +189,14 @@ std::optional<OperationRun> OperationRun::fromJson(const QJsonObject &object)
     return run;
 }
 
+QString recommendationReason(const OperationRun &newest)
+{
+    const bool critical = newest.criticalFindings > 0;
+    const int count = critical ? newest.criticalFindings : newest.warningFindings;
+    return QString::number(count) + (critical ? u" critical finding"_s : u" warning"_s)
+        + (count == 1 ? u""_s : u"s"_s) + u" from last run"_s;
+}
+
 QString OperationSummary::successLabel() const
 {
     if (totalRuns < 1)

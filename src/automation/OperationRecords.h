@@ -190,6 +190,10 @@ struct OperationSummary {
     bool operator==(const OperationSummary &) const = default;
 };
 
+// Why the landing page recommends an operation: its newest run's critical findings, or else its
+// warnings ("1 critical finding from last run", "2 warnings from last run").
+QString recommendationReason(const OperationRun &newest);
+
 QString relativeTimeString(const QDateTime &date, const QDateTime &now);
 QString formatStopwatch(double seconds);
 QString formatDuration(double seconds);

@@ -28,9 +28,10 @@ private slots:
         QCOMPARE(op.target, OperationTarget::cluster(f.record.id, "prod-eu-1"));
         QCOMPARE(op.environment.riskTier, EnvironmentRiskTier::production);
         QCOMPARE(op.id, clusterInspection(f.record).id); // stable, so its history stays attached
-        // Nothing is seeded: no history, no pin, nothing recommended.
+        // No history is made up and nothing is recommended; the first cluster's inspection is
+        // pinned.
         QVERIFY(f.store->recentRuns().isEmpty());
-        QVERIFY(f.store->pinnedOperationIDs().isEmpty());
+        QCOMPARE(f.store->pinnedOperationIDs(), QList<QUuid>{op.id});
         QVERIFY(!f.store->recommendedOperation());
         QCOMPARE(f.store->summary(op.id).successLabel(), "no runs yet");
         // Before connecting, preflight and figures do not claim anything.
@@ -42,6 +43,7 @@ private slots:
         f.kubernetes.setClusters({});
         QCOMPARE(changed.size(), 1);
         QVERIFY(f.store->operations().isEmpty());
+        QVERIFY(f.store->pinnedOperationIDs().isEmpty());
     }
 
     // The automation workspace of the saved clusters: one environment per cluster with its risk

@@ -76,6 +76,11 @@ private slots:
         QVERIFY(centreAs<AutomationLandingView>(view));
         QVERIFY(labelTexts(view).contains("No active findings across cluster components."));
         QVERIFY(labelTexts(view).contains("No operation selected"));
+        // The pinned card of the cluster's inspection, which opens it without a run.
+        auto *pinned = view.centre()->findChild<QPushButton *>("pinnedCard");
+        QVERIFY(pinned);
+        QVERIFY(labelTexts(*pinned).contains("no runs yet"));
+        QVERIFY(labelTexts(*pinned).contains("Open ▸"));
         saveShot(view, "automation-landing");
 
         f.store->select(f.inspection().id);
@@ -146,6 +151,7 @@ private slots:
         QTRY_VERIFY(centreAs<AutomationLandingView>(view));
         QTRY_VERIFY2(std::ranges::any_of(labelTexts(view), [](const QString &t) { return t.endsWith(" over 2 runs"); }),
                      qPrintable(labelTexts(view).join('|')));
+        QCOMPARE(view.centre()->findChild<QLabel *>("recommendationReason")->text(), "1 critical finding from last run");
     }
 
     // The page lists the six newest runs and counts them all; the accent strip runs across the

@@ -96,6 +96,11 @@ private slots:
         QCOMPARE((OperationSummary{0, 3, {}}).successLabel(), "no runs yet");
         QCOMPARE((OperationSummary{2, 0, {}}).successLabel(), "0/2 ✓");
         QVERIFY(!(OperationSummary{1, 0, runOf(Result::failed, 0, 0, 0, std::nullopt)}).lastRunDurationLabel());
+        // The landing page's reason names critical findings first, warnings only without them.
+        QCOMPARE(recommendationReason(runOf(Result::failed, 1, 4, 0, 1)), "1 critical finding from last run");
+        QCOMPARE(recommendationReason(runOf(Result::failed, 3, 0, 0, 1)), "3 critical findings from last run");
+        QCOMPARE(recommendationReason(runOf(Result::partial, 0, 1, 0, 1)), "1 warning from last run");
+        QCOMPARE(recommendationReason(runOf(Result::partial, 0, 2, 0, 1)), "2 warnings from last run");
     }
 
     void verdicts_data()

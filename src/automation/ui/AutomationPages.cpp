@@ -321,13 +321,9 @@ void AutomationLandingView::build(QVBoxLayout *column)
         auto *reason = hbox(8);
         reason->addWidget(symbol(u"exclamationmark.triangle.fill"_s, amber, 14));
         const OperationRun &last = *summary.lastRun;
-        QStringList counts;
-        if (last.criticalFindings > 0)
-            counts << QString::number(last.criticalFindings) + u" critical"_s;
-        if (last.warningFindings > 0)
-            counts << QString::number(last.warningFindings) + u" warning"_s;
-        reason->addWidget(text(u"Last run found "_s + counts.join(u" and "_s) + u" on "_s + op->target.label(),
-                               primary, 12, 500));
+        QLabel *reasonText = text(recommendationReason(last), primary, 12, 500);
+        reasonText->setObjectName(u"recommendationReason"_s);
+        reason->addWidget(reasonText);
         reason->addStretch(1);
         rows->addLayout(reason);
         auto *title = vbox(4);
@@ -439,7 +435,13 @@ void AutomationLandingView::build(QVBoxLayout *column)
                                                         + relativeTimeString(summary.lastRun->startedAt, now)
                                                   : u"no runs yet"_s,
                                  muted, 10));
+            auto *openRow = hbox(0);
+            openRow->addStretch(1);
+            openRow->addWidget(text(u"Open \u25b8"_s, secondary, 11, 500));
+            rows->addStretch(1);
+            rows->addLayout(openRow);
             QPushButton *button = plainButton(card(rows, background, 0.4, 8, hairline, 0.4, 1));
+            button->setObjectName(u"pinnedCard"_s);
             button->setFixedWidth(240);
             connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });
             cards->addWidget(button);
