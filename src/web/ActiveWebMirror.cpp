@@ -14,6 +14,7 @@ std::shared_ptr<WebTabState> ActiveWebMirror::webTabState(const QUuid &tabId)
     std::shared_ptr<WebTabState> &state = m_webStatesByTabId[tabId];
     if (!state) {
         state = std::make_shared<WebTabState>();
+        state->tabId = tabId;
         connect(state.get(), &WebTabState::pageTitleChanged, this,
                 [this, tabId, page = state.get()] { emit webPageTitleChanged(tabId, page->pageTitle()); });
     }

@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -75,6 +76,8 @@ public:
 
     // The tab's page view; absent until it exists. Set and cleared by the view.
     WebViewControl *webView = nullptr;
+    // The tab this state belongs to, for the page's diagnostic lines.
+    QUuid tabId;
     bool hasLoadedSuccessfully = false;
     // The loopback TLS proxy the tab holds: upstream host and port.
     std::optional<std::pair<QString, int>> proxiedUpstream;

@@ -1,6 +1,7 @@
 #include "web/ui/WebWorkspaceView.h"
 
 #include "AppTestSupport.h"
+#include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
@@ -365,10 +366,35 @@ private slots:
         auto server = serve(kind);
         QVERIFY(server->isListening());
         auto state = std::make_shared<WebTabState>();
+        state->tabId = QUuid::createUuid();
+        DiagnosticCapture diagnostics;
         auto view = open(state, server->url(QStringLiteral("/page?q=1")), services());
         QVERIFY(waitForFailure(*state));
         const TLSFailureInfo failure = *state->tlsFailure();
         QCOMPARE(failure.reasonText, reason);
+        // The page's own account, in order: made for the tab, started, asked, held.
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces);
+        const QString where = QStringLiteral("127.0.0.1:%1").arg(server->port());
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag.startsWith(QLatin1StringView("web.")))
+                told << line.line();
+        const QStringList expected{
+            QStringLiteral("[web.debug] makeNSView tab=") + tab + QStringLiteral(" existingWV=nil"),
+            QStringLiteral("[web.debug] makeNSView CREATED wv="),
+            QStringLiteral("[web.debug] didStartProvisionalNavigation tab=") + tab,
+            QStringLiteral("[web.security] tab=") + tab + QStringLiteral(" phase=didStart state=loading"),
+            QStringLiteral("[web.debug] didReceive challenge tab=") + tab,
+            QStringLiteral("[web.tls]\nhost=") + where + QStringLiteral("\nreason=") + tlsFailureCategories.toRaw(failure.category)
+                + QStringLiteral("\ntrusted=false"),
+            QStringLiteral("[web.debug] challenge HELD (awaiting operator decision) tab=") + tab + QStringLiteral(" host=") + where,
+        };
+        qsizetype at = 0;
+        for (const QString &start : expected) {
+            while (at < told.size() && !told[at].startsWith(start))
+                ++at;
+            QVERIFY2(at < told.size(), qPrintable(start + QStringLiteral("\n  not found in order in:\n") + told.join(u'\n')));
+        }
         QCOMPARE(failure.host, QStringLiteral("127.0.0.1"));
         QCOMPARE(failure.port, int(server->port()));
         QCOMPARE(failure.urlString, QStringLiteral("https://127.0.0.1:%1").arg(server->port()));

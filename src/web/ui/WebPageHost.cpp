@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,6 +19,8 @@
 #include <QWebEngineSettings>
 
 namespace obre {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,6 +59,25 @@ std::optional<TLSFailureCategory> categoryOf(const QWebEngineCertificateError &e
     }
 }
 
+QString identity(const void *object)
+{
+    return object ? u"0x"_s + QString::number(quintptr(object), 16) : u"nil"_s;
+}
+
+QString yesNo(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+QString securityText(const WebSecurityState &state)
+{
+    static const char *const names[] = {"invalidCertificate", "unknown", "secure", "operatorTrusted",
+                                        "insecureHTTP", "localhost", "loading"};
+    const QString name = QString::fromLatin1(names[int(state.state)]);
+    return state.state == WebSecurityState::Case::invalidCertificate ? name + u"(\""_s + state.reason + u"\")"_s
+                                                                      : name;
+}
+
 } // namespace
 
 QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
@@ -79,9 +101,20 @@ QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
 
 WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
 {
-    if (auto *host = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly))
-        return *host;
-    return *new WebPageHost(state, trustStore, proxies);
+    const QString tab = state.tabId.toString(QUuid::WithoutBraces);
+    auto *existing = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly);
+    diagnostic(u"web.debug", u"makeNSView tab=%1 existingWV=%2 hasLoadedSuccessfully=%3 url=%4"_s.arg(
+                                 tab, identity(existing), yesNo(state.hasLoadedSuccessfully),
+                                 state.currentURL() ? state.currentURL()->toString() : u"nil"_s));
+    // A page that never finished is kept too: the engine's page stays usable, and a new one
+    // would drop a certificate question still waiting for the operator.
+    if (existing) {
+        diagnostic(u"web.debug", u"makeNSView REUSE wv=%1"_s.arg(identity(existing)));
+        return *existing;
+    }
+    auto *host = new WebPageHost(state, trustStore, proxies);
+    diagnostic(u"web.debug", u"makeNSView CREATED wv=%1"_s.arg(identity(host)));
+    return *host;
 }
 
 WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
@@ -104,12 +137,21 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebPageHost::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebPageHost::onLoadFinished);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        diagnostic(u"web.debug", u"didCommit tab=%1 wv=%2 url=%3"_s.arg(tab(), identity(this), url.toString()));
         if (!url.isEmpty())
             m_state.setCurrentURL(url);
     });
     // A page asking for a new window gets its address in this tab.
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { m_page->load(request.requestedUrl()); });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            diagnostic(u"web.debug", u"didFailProvisionalNavigation tab=%1 wv=%2 code=%3 domain=%4 url=%5 "
+                                     u"tlsOverlayActive=%6 desc=%7"_s
+                                         .arg(tab(), identity(this), QString::number(info.errorCode()),
+                                              QString::number(int(info.errorDomain())), info.url().toString(),
+                                              yesNo(m_state.tlsFailure().has_value()), info.errorString()));
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
@@ -171,7 +213,13 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
         error.rejectCertificate();
         return;
     }
+    const QString where = url.host() + u':' + QString::number(port);
+    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 method=ServerTrust host=%3 port=%4 protocol=%5 "
+                             u"hasTrust=%6"_s.arg(tab(), identity(this), where, QString::number(port), url.scheme(),
+                                                  yesNo(!chain.isEmpty())));
     if (fingerprint && error.isOverridable() && m_trustStore.isTrusted(url.host(), port, *fingerprint)) {
+        diagnostic(u"web.tls", u"reusing trusted certificate decision for host="_s + where);
+        diagnostic(u"web.debug", u"challenge disposition=useCredential reason=operatorTrusted tab="_s + tab());
         error.acceptCertificate();
         m_state.setSecurityState(WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
         return;
@@ -182,9 +230,11 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
         failure.category = *category;
         failure.reasonText = tlsFailureCategories.toRaw(*category);
     }
-    diagnostic(u"web.tls", QStringLiteral("holding certificate decision host=%1:%2 reason=%3")
-                               .arg(failure.host, QString::number(port), failure.reasonText));
+    diagnostic(u"web.tls", u"\nhost=%1\nreason=%2\ntrusted=false"_s.arg(where, tlsFailureCategories.toRaw(failure.category)));
+    diagnostic(u"web.debug", u"challenge HELD (awaiting operator decision) tab=%1 host=%2"_s.arg(tab(), where));
     // A newer failure replaces an older one still waiting: that one is refused.
+    if (m_state.holdsTLSChallenge())
+        diagnostic(u"web.debug", u"discarding stale held handler tab="_s + tab());
     m_state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
     const bool overridable = error.isOverridable();
     m_state.holdTLSChallenge([error, overridable](AuthChallengeDisposition disposition,
@@ -201,6 +251,8 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
 
 void WebPageHost::onLoadStarted()
 {
+    diagnostic(u"web.debug", u"didStartProvisionalNavigation tab=%1 wv=%2 storedWVMatches:%3 url=%4"_s.arg(
+                                 tab(), identity(this), yesNo(m_state.webView == this), m_page->requestedUrl().toString()));
     m_state.setLoading(true);
     m_state.setCurrentURL(m_page->requestedUrl());
     deriveSecurity(WebSecurityState::Phase::didStart);
@@ -214,6 +266,8 @@ void WebPageHost::onLoadFinished(bool ok)
     emit m_state.navigationEnded(ok);
     if (!ok)
         return;
+    diagnostic(u"web.debug", u"didFinish tab=%1 wv=%2 url=%3 title=%4"_s.arg(tab(), identity(this),
+                                                                           m_page->url().toString(), m_page->title()));
     m_crashReloads = 0;
     m_state.hasLoadedSuccessfully = true;
     m_state.setCurrentURL(m_page->url());
@@ -244,7 +298,10 @@ void WebPageHost::onRendererGone()
     if (!address)
         return;
     ++m_crashReloads;
+    diagnostic(u"web.debug", u"*** webViewWebContentProcessDidTerminate tab=%1 — web content process died (crash / "
+                             u"OOM / forced kill)"_s.arg(tab()));
     diagnostic(u"web.recovery", QStringLiteral("renderer ended; reload %1 of %2").arg(m_crashReloads).arg(maxCrashReloads));
+    diagnostic(u"web.debug", u"post-termination reload tab=%1 url=%2"_s.arg(tab(), address->toString()));
     m_page->load(*address);
 }
 
@@ -253,9 +310,20 @@ void WebPageHost::deriveSecurity(WebSecurityState::Phase phase)
     const std::optional<QString> reason =
         m_state.tlsFailure() ? std::optional(m_state.tlsFailure()->reasonText) : std::nullopt;
     const std::optional<QUrl> current = m_page->url().isEmpty() ? m_state.currentURL() : std::optional(m_page->url());
-    m_state.setSecurityState(WebSecurityState::derive(current, m_state.displayUpstreamURL(),
-                                                      m_state.proxiedUpstream.has_value(), reason,
-                                                      m_trustStore.trustedKeys(), phase));
+    const WebSecurityState derived = WebSecurityState::derive(current, m_state.displayUpstreamURL(),
+                                                              m_state.proxiedUpstream.has_value(), reason,
+                                                              m_trustStore.trustedKeys(), phase);
+    if (derived == m_state.securityState())
+        return;
+    diagnostic(u"web.security", u"tab=%1 phase=%2 state=%3"_s.arg(
+                                    tab(), phase == WebSecurityState::Phase::didStart ? u"didStart"_s : u"didFinish"_s,
+                                    securityText(derived)));
+    m_state.setSecurityState(derived);
+}
+
+QString WebPageHost::tab() const
+{
+    return m_state.tabId.toString(QUuid::WithoutBraces);
 }
 
 } // namespace obre

@@ -48,6 +48,7 @@ public:
     void goForward() override;
 
 private:
+    QString tab() const;
     void onCertificateError(const QWebEngineCertificateError &error);
     void onLoadStarted();
     void onLoadFinished(bool ok);
