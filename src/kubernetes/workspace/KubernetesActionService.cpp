@@ -461,7 +461,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::drain(QUuid clusterId, QSt
     std::optional<QList<kube::Pod>> pods;
     if (!error && client) {
         QCoro::Task<K8sResult<kube::KubeList<kube::Pod>>> listing = client->request<kube::KubeList<kube::Pod>>(
-            u"/api/v1/pods"_s, decodePods, u"KubeList<Pod>"_s, {{u"fieldSelector"_s, u"spec.nodeName="_s + node}});
+            apiPath(u"Pod"_s, {}, {}), decodePods, u"KubeList<Pod>"_s, {{u"fieldSelector"_s, u"spec.nodeName="_s + node}});
         const K8sResult<kube::KubeList<kube::Pod>> listed = co_await listing;
         if (listed)
             pods = listed->items;
