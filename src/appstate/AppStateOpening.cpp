@@ -29,6 +29,7 @@ void AppState::focusSessionTab(const QUuid &id)
     m_tabs->setSelectedTabId(id);
     m_tabs->selectedTabDidChange();
     m_navigation->setSidebarSection(SidebarSection::sessions);
+    m_tabs->requestKeyboard();
 }
 
 void AppState::focusClusterTab(const QUuid &id)

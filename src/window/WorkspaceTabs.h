@@ -58,6 +58,8 @@ public:
         m_selectionReaction = std::move(reaction);
     }
     const std::optional<QUuid> &lastActiveSSHSessionId() const { return m_lastActiveSSHSessionId; }
+    // The user opened the selected tab (also when it was already selected): the keyboard goes to it.
+    void requestKeyboard() { emit keyboardRequested(); }
 
     const QSet<QUuid> &pinnedTabIds() const { return m_pinnedTabIds; }
     void setPinnedTabIds(const QSet<QUuid> &value)
@@ -96,6 +98,7 @@ signals:
     void lastActiveSSHSessionIdChanged();
     void pinnedTabIdsChanged();
     void splitStateChanged();
+    void keyboardRequested();
 
 private:
     SignalBatch &m_batch;

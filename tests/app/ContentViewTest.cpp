@@ -17,6 +17,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
+#include "sessionlist/ui/SessionListPanel.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "modules/ui/NeighbourPlaceholder.h"
@@ -467,6 +468,19 @@ private slots:
         signedIn->content().openGlobalSearchShortcut();
         QTRY_VERIFY(focused() != terminal);
         QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_COMPARE(focused(), terminal);
+
+        // A click on the session's row in the sidebar opens it (here: selects its tab again);
+        // what is typed next goes to its terminal, not to the list.
+        auto *panel = signedIn->window.findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        auto *sidebar = panel->findChild<QAbstractItemView *>();
+        QVERIFY(sidebar);
+        sidebar->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(focused(), sidebar);
+        const std::optional<WorkspaceTab> selected = state.tabs().selectedTab();
+        QVERIFY(selected);
+        state.openSession(selected->session);
         QTRY_COMPARE(focused(), terminal);
     }
 

@@ -437,6 +437,7 @@ void ContentView::connectModel()
         refresh();
     });
     connect(&tabs, &WorkspaceTabs::activeTabsChanged, this, &ContentView::pruneClusterSelection);
+    connect(&tabs, &WorkspaceTabs::keyboardRequested, this, &ContentView::focusSelectedTerminal);
     connect(&navigation, &Navigation::requested, this, &ContentView::handleNavigationRequests);
     // Another tunnel to edit is another wizard: the section's view is made again.
     connect(&navigation, &Navigation::tunnelWizardChanged, this, [this] {
@@ -713,7 +714,7 @@ void ContentView::refreshOverlays()
             slot->hide();
             slot->deleteLater();
             slot = nullptr;
-            focusTerminalAfterModal();
+            focusSelectedTerminal();
             return;
         }
         // Made inside the content, so that a view acting on the window's model finds it.
@@ -838,7 +839,7 @@ void ContentView::openGlobalSearchShortcut()
     m_globalSearch = ViewRegistry::builtIn().make(ViewKey::globalSearchModal, nullptr, this);
     connect(m_globalSearch, &QObject::destroyed, this, [this] {
         m_isGlobalSearchOpen = false;
-        focusTerminalAfterModal();
+        focusSelectedTerminal();
     });
     m_globalSearch->setGeometry(rect());
     m_globalSearch->show();
@@ -846,10 +847,10 @@ void ContentView::openGlobalSearchShortcut()
     m_globalSearch->setFocus();
 }
 
-void ContentView::focusTerminalAfterModal()
+void ContentView::focusSelectedTerminal()
 {
-    // Once the closing modal is gone (it may go later, by deleteLater), the keyboard goes back
-    // to the selected terminal, unless another modal still stands.
+    // Once a closing modal is gone (it may go later, by deleteLater), or once a session was
+    // opened from a list, the keyboard goes to the selected terminal, unless a modal stands.
     QMetaObject::invokeMethod(
         this,
         [self = QPointer(this)] {

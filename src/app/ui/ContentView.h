@@ -96,7 +96,7 @@ private:
     const WorkspaceTab *sectionContentTab(SectionContent content) const;
     void setSidebarPanel(SidebarSection section);
     void windowDidAppear();
-    void focusTerminalAfterModal();
+    void focusSelectedTerminal();
     bool hasSelectedTunnelRecord() const;
 
     std::unique_ptr<AppState> m_appState;
