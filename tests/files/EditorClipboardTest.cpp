@@ -194,6 +194,36 @@ private slots:
         QVERIFY(header->width() <= view.width());
         test::saveShot(pane, QStringLiteral("remote-editor-narrow"));
     }
+
+    // Where there is room the file name is shown whole: not shortened, and not clipped by the
+    // label's own padding.
+    void remoteEditorShowsAWholeNameWhereThereIsRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the summary") << 430;
+        QTest::newRow("wide") << 1000;
+    }
+
+    void remoteEditorShowsAWholeNameWhereThereIsRoom()
+    {
+        QFETCH(int, width);
+        QWidget pane;
+        pane.resize(width, 400);
+        RemoteFileEditorView view(QStringLiteral("nginx.conf"), QStringLiteral("/etc/nginx/nginx.conf"),
+                                  QStringLiteral("worker_processes 1;\n"), false, &pane);
+        view.setGeometry(0, 0, width, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        test::saveShot(pane, QStringLiteral("remote-editor-name-%1").arg(width));
+        auto *name = view.findChild<QLabel *>(QStringLiteral("remoteEditorFileName"));
+        QVERIFY(name);
+        QTRY_COMPARE(name->text(), QStringLiteral("nginx.conf"));
+        // The last glyph may reach past its advance ("f" does): that part must show too.
+        const QFontMetrics metrics = name->fontMetrics();
+        const int inked = std::max(metrics.horizontalAdvance(name->text()), metrics.boundingRect(name->text()).right() + 1);
+        QVERIFY2(name->contentsRect().width() >= inked,
+                 qPrintable(QStringLiteral("%1 px for a name of %2 px").arg(name->contentsRect().width()).arg(inked)));
+    }
 };
 
 OBRE_TEST(EditorClipboardTest)

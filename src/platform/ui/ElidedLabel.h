@@ -17,8 +17,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int inkedWidth(const QString &text) const;
     void elide();
     QString m_full;
     Qt::TextElideMode m_mode = Qt::ElideRight;
