@@ -163,19 +163,30 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
     loadRuns();
     rebuildCatalog();
     syncWorkspace();
+    m_rebuildSoon.setSingleShot(true);
+    m_rebuildSoon.setInterval(250);
+    connect(&m_rebuildSoon, &QTimer::timeout, this, &AutomationOperationStore::rebuildCatalog);
     connect(&m_kubernetes, &KubernetesStore::clustersChanged, this, &AutomationOperationStore::rebuildCatalog);
-    const auto stateChanged = [this](const QUuid &clusterId) {
-        rebuildCatalog();
+    const auto targetChanged = [this](const QUuid &clusterId) {
         for (const Operation &operation : std::as_const(m_operations))
             if (operation.target.id == clusterId) {
                 emit targetStateChanged();
                 return;
             }
     };
-    connect(&m_kubernetes, &KubernetesStore::clusterStateChanged, this, stateChanged);
-    connect(&m_kubernetes, &KubernetesStore::clusterStateRemoved, this, stateChanged);
+    // The catalog is made of the saved clusters and their Deployments: a cluster's other
+    // fields and other kinds change only how its targets read.
+    connect(&m_kubernetes, &KubernetesStore::clusterStateChanged, this, targetChanged);
+    connect(&m_kubernetes, &KubernetesStore::clusterStateRemoved, this, [this, targetChanged](const QUuid &clusterId) {
+        rebuildCatalog();
+        targetChanged(clusterId);
+    });
     connect(&m_kubernetes, &KubernetesStore::kindRowsChanged, this,
-            [stateChanged](const QUuid &clusterId, K8sResource, const K8sRowChanges &) { stateChanged(clusterId); });
+            [this, targetChanged](const QUuid &clusterId, K8sResource kind, const K8sRowChanges &) {
+                if (kind == K8sResource::deployments && !m_rebuildSoon.isActive())
+                    m_rebuildSoon.start();
+                targetChanged(clusterId);
+            });
 }
 
 AutomationOperationStore::~AutomationOperationStore() = default;
@@ -193,6 +204,7 @@ QString AutomationOperationStore::actor() const
 
 void AutomationOperationStore::rebuildCatalog()
 {
+    m_rebuildSoon.stop();
     QList<Operation> operations;
     for (const KubernetesClusterRecord &cluster : m_kubernetes.clusters())
         operations.append(clusterInspection(cluster));

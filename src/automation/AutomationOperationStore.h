@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -121,6 +122,8 @@ private:
     KubernetesStore &m_kubernetes;
     Options m_options;
     QList<Operation> m_operations;
+    // Deployment churn is gathered: the catalog is made again at most a few times a second.
+    QTimer m_rebuildSoon;
     std::optional<QUuid> m_selectedOperationID;
     AutomationWorkspaceStore m_workspaces;
     OperationRunStatus m_runStatus;

@@ -143,9 +143,9 @@ private slots:
         store.run(store.operations().value(0));
         QVERIFY(QTest::qWaitFor([&] { return store.runStatus().kind == OperationRunStatus::Kind::settled; }, kDeadline));
 
-        const QList<Operation> remediations = store.operations(OperationDomain::operationsIncident);
-        QCOMPARE(remediations.size(), 1);
-        const Operation restart = remediations.first();
+        // The catalog follows the Deployments within a few hundred milliseconds.
+        QTRY_COMPARE(store.operations(OperationDomain::operationsIncident).size(), 1);
+        const Operation restart = store.operations(OperationDomain::operationsIncident).first();
         QCOMPARE(restart.title, u"Restart web"_s);
         QCOMPARE(restart.target.label(), u"Deployment/web"_s);
         QCOMPARE(restart.environment.riskTier, EnvironmentRiskTier::production);
