@@ -589,15 +589,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(source + "/x"));
         QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);
 
-        // An item that is not there: the run ends with errors, told by item and phase.
+        // An item that is not there: the run ends with errors, told by item and phase. Its long
+        // name makes the banner's text take two lines, and it gets them.
+        const QString gone = QStringLiteral("gone-") + QString(90, u'x') + QStringLiteral(".txt");
         const Session origin = from->browser().session();
         SFTPRemoteDragMimeData missing({{origin.id, origin.host, int(origin.port), origin.username, origin.environment,
-                                         source + QStringLiteral("/gone.txt"), false}});
+                                         source + u'/' + gone, false}});
         QCOMPARE(dragOnto(*to, &missing, Qt::CopyAction), Qt::CopyAction);
         m_coordinator->confirm();
         QTRY_VERIFY_WITH_TIMEOUT(to->browser().lastError().has_value() && !to->browser().isTransferring(), hang);
-        QVERIFY2(to->browser().lastError()->startsWith("'gone.txt' (pull): "), qPrintable(*to->browser().lastError()));
+        QVERIFY2(to->browser().lastError()->startsWith(u'\'' + gone + "' (pull): "), qPrintable(*to->browser().lastError()));
         QVERIFY(test::consoleMentions("R\u2192R transfer completed with errors: 1 item \u00b7 "));
+        auto *banner = to->findChild<QWidget *>(QStringLiteral("sftpError"));
+        QVERIFY(banner && banner->isVisible());
+        QLabel *text = nullptr;
+        for (QLabel *label : banner->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                text = label;
+        QVERIFY(text);
+        const QFontMetrics metrics = text->fontMetrics();
+        const int wanted = std::min(metrics.boundingRect(QRect(0, 0, text->contentsRect().width(), 10000),
+                                                         Qt::TextWordWrap, text->text()).height(),
+                                    2 * metrics.lineSpacing());
+        QVERIFY2(wanted > metrics.lineSpacing(), qPrintable(text->text()));
+        QTRY_VERIFY2_WITH_TIMEOUT(text->contentsRect().height() >= wanted,
+                                  qPrintable(QStringLiteral("%1 px for %2").arg(text->contentsRect().height()).arg(wanted)),
+                                  hang);
+        saveShot(*to, "sftp-banner-two-lines");
     }
 
     // On a PROD host a download and a drag out wait for the confirmation; refused, nothing
