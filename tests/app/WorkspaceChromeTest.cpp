@@ -144,7 +144,10 @@ private slots:
         const SessionToolbarValues toolbar = SessionToolbarValues::from(*state);
         QCOMPARE(toolbar.addressBarCluster, std::optional<QString>("eu-prod"));
         SessionAddressBar bar;
-        bar.setInputs({.session = toolbar.addressBarSession, .cluster = toolbar.addressBarCluster});
+        AddressBarInputs inputs;
+        inputs.session = toolbar.addressBarSession;
+        inputs.cluster = toolbar.addressBarCluster;
+        bar.setInputs(inputs);
         QCOMPARE(bar.displayText(), QString("eu-prod › exec: web-7f9c"));
 
         Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");

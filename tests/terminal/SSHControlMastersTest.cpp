@@ -177,6 +177,9 @@ private slots:
         leading.removeLast();
         leading += sshd.sshKeyArguments();
         leading += {"-o", "PubkeyAuthentication=yes"};
+        // "localhost" is a host the fixture's known hosts do not name.
+        leading.prepend("StrictHostKeyChecking=no");
+        leading.prepend("-o");
 
         // Two hosts' terminals (the same server under two names), each leaving a master.
         struct Master {
@@ -210,7 +213,9 @@ private slots:
             client->start(command->program, command->arguments);
             clients.push_back(std::move(client));
             test::SshdFixture *fixture = &sshd;
-            QVERIFY(waitUntil([&] { return (m.pid = masterPid(m.socket, *fixture)) > 0; }));
+            QProcess *started = clients.back().get();
+            QVERIFY2(waitUntil([&] { return (m.pid = masterPid(m.socket, *fixture)) > 0; }),
+                     started->readAllStandardError().constData());
             masters << m;
         }
         // A tunnel's forward asked of the first master.
