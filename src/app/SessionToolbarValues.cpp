@@ -71,6 +71,9 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
 
     if (selected && (isSFTP || kind->isTerminal))
         v.addressBarSession = selected->session;
+    if (const TerminalTabData *program = selected ? selected->terminal() : nullptr;
+        program && program->kubernetesClusterId)
+        v.addressBarCluster = program->kubernetesClusterName.value_or(QStringLiteral("Cluster"));
     if (sessionId) {
         const std::optional<QString> path =
             isSFTP ? state.files().remotePath(*sessionId) : state.terminals().path(*sessionId);
@@ -118,7 +121,7 @@ bool SessionToolbarValues::operator==(const SessionToolbarValues &o) const
         && canGoBack == o.canGoBack && canGoForward == o.canGoForward && backTip == o.backTip
         && forwardTip == o.forwardTip && hasSplit == o.hasSplit && sidebarSection == o.sidebarSection
         && activeWebIsLoading == o.activeWebIsLoading && addressBarSession == o.addressBarSession
-        && addressBarPath == o.addressBarPath && isFavorite == o.isFavorite && webDisplayURL == o.webDisplayURL
+        && addressBarPath == o.addressBarPath && addressBarCluster == o.addressBarCluster && isFavorite == o.isFavorite && webDisplayURL == o.webDisplayURL
         && localFilePath == o.localFilePath && webSecurityState == o.webSecurityState;
 }
 

@@ -32,6 +32,8 @@ struct SessionToolbarValues {
     bool activeWebIsLoading = false;
     std::optional<Session> addressBarSession;
     std::optional<QString> addressBarPath;
+    // The cluster a program tab reaches (a shell in one of its pods).
+    std::optional<QString> addressBarCluster;
     bool isFavorite = false;
     std::optional<QString> webDisplayURL;
     std::optional<QString> localFilePath;

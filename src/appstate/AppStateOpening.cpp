@@ -46,6 +46,7 @@ void AppState::openProgram(const QString &title, TerminalProgram program)
     const Session session = placeholderSession(QUuid::createUuid(), title);
     const std::optional<QString> environmentLabel = program.environmentLabel;
     const std::optional<QUuid> clusterId = program.kubernetesClusterId;
+    const std::optional<QString> clusterName = program.kubernetesClusterName;
     m_terminals->setProgram(session.id, std::move(program));
     openSession(session);
     if (!environmentLabel && !clusterId)
@@ -55,6 +56,7 @@ void AppState::openProgram(const QString &title, TerminalProgram program)
             if (auto *terminal = std::get_if<TerminalTabData>(&tab.data)) {
                 terminal->environmentLabel = environmentLabel;
                 terminal->kubernetesClusterId = clusterId;
+                terminal->kubernetesClusterName = clusterName;
                 m_tabs->updateTab(tab);
             }
 }

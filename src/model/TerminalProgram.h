@@ -27,6 +27,8 @@ struct TerminalProgram {
     // The saved cluster the program reaches (a shell in one of its pods): the tab shows the
     // cluster's provider. None: no cluster.
     std::optional<QUuid> kubernetesClusterId {};
+    // That cluster's name, for the tab's breadcrumb and address.
+    std::optional<QString> kubernetesClusterName {};
 };
 
 // `program` (a bare name is looked up on PATH) with `arguments` in the application's environment

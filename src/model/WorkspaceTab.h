@@ -79,6 +79,7 @@ struct TerminalTabData {
     std::optional<QString> environmentLabel;
     // The saved cluster such a program reaches; its chip shows the cluster's provider.
     std::optional<QUuid> kubernetesClusterId;
+    std::optional<QString> kubernetesClusterName;
     bool operator==(const TerminalTabData &) const = default;
 };
 struct SFTPTabData {
@@ -193,6 +194,7 @@ struct WorkspaceTab {
     const KubernetesTabData *kubernetes() const { return std::get_if<KubernetesTabData>(&data); }
     KubernetesYAMLTabData *yaml() { return std::get_if<KubernetesYAMLTabData>(&data); }
     const KubernetesYAMLTabData *yaml() const { return std::get_if<KubernetesYAMLTabData>(&data); }
+    const TerminalTabData *terminal() const { return std::get_if<TerminalTabData>(&data); }
     LocalTextFileTabData *textFile() { return std::get_if<LocalTextFileTabData>(&data); }
     const LocalTextFileTabData *textFile() const { return std::get_if<LocalTextFileTabData>(&data); }
     // The cluster of a Kubernetes or YAML tab.

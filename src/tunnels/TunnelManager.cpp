@@ -276,8 +276,10 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     }
 
     // An open terminal to the host has logged in already, also where only a password would do.
+    // Only a master this run made: one an earlier run left is no terminal of the user's.
     const QString socket = sshControlSocketPath(session.host, session.port, session.username);
-    if (mayRideMaster && !password && QFileInfo::exists(socket)) {
+    if (mayRideMaster && !password && QFileInfo::exists(socket)
+        && SSHControlMasters::shared().sockets().contains(socket)) {
         launchOverMaster(tunnel, session, trust, socket);
         return;
     }

@@ -13,9 +13,11 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "logging/AuditLogStore.h"
@@ -285,6 +287,53 @@ private slots:
                                       [](const WorkspaceTab &t) { return t.kind() == TabKind::kubernetes; });
         QVERIFY(tab != state.tabs().activeTabs().cend());
         QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
+    }
+
+    // Two clusters' tabs: each shows again the page it was left on, and the navigation and the
+    // sidebar's cluster follow the tab shown, not the cluster last clicked.
+    void eachClusterTabKeepsItsPageAndTheSidebarFollows()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &store = apptest::root().kubernetesStore();
+        KubernetesClusterRecord a;
+        a.contextName = QStringLiteral("alpha");
+        KubernetesClusterRecord b;
+        b.contextName = QStringLiteral("beta");
+        store.setClusters({a, b});
+        const auto cleanup = qScopeGuard([&] {
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        const auto tabOf = [&](const QUuid &cluster) -> std::optional<QUuid> {
+            for (const WorkspaceTab &t : state.tabs().activeTabs())
+                if (t.kubernetes() && t.clusterId() == cluster)
+                    return t.id;
+            return std::nullopt;
+        };
+        const auto shownResource = [&]() -> std::optional<K8sResource> {
+            for (auto *workspace : view->findChildren<KubernetesClusterWorkspaceView *>())
+                if (workspace->isVisible())
+                    return workspace->state().selectedResource();
+            return std::nullopt;
+        };
+        const auto sidebarCluster = [&] { return K8sSidebarSelection::of(state.navigation()).clusterId(); };
+
+        state.activateKubernetesCluster(a.id, K8sResource::pods);
+        state.activateKubernetesCluster(b.id, K8sResource::nodes);
+        QTRY_COMPARE(shownResource(), K8sResource::nodes);
+
+        state.tabs().setSelectedTabId(tabOf(a.id));
+        QTRY_COMPARE(shownResource(), K8sResource::pods);
+        QCOMPARE(store.navSelection(), (KubernetesNavigationSelection{a.id, K8sResource::pods}));
+        QCOMPARE(sidebarCluster(), a.id);
+
+        // Away to a terminal and back to the other cluster.
+        apptest::openTerminalTab(state, apptest::localSession("shell"));
+        state.tabs().setSelectedTabId(tabOf(b.id));
+        QTRY_COMPARE(shownResource(), K8sResource::nodes);
+        QCOMPARE(store.navSelection(), (KubernetesNavigationSelection{b.id, K8sResource::nodes}));
+        QCOMPARE(sidebarCluster(), b.id);
     }
 
     // Away to another tab and back: the cluster's workspace is made again, and shows the pod

@@ -1,8 +1,10 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
+#include "app/SessionToolbarValues.h"
 #include "app/WorkspaceBreadcrumbs.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/toolbar/BreadcrumbBar.h"
+#include "app/ui/toolbar/SessionAddressBar.h"
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
@@ -128,6 +130,25 @@ private slots:
         QCOMPARE(describe(breadcrumbItems(*state)),
                  (QStringList{"Sessions #terminal >", "[LOCAL] #applelogo", "My Computer #applelogo >",
                               "Terminal #terminal !"}));
+
+        // A shell in a cluster's pod runs here but reaches the cluster: crumbs and address name
+        // the cluster, not this computer.
+        TerminalProgram podShell;
+        podShell.command = terminalProgramCommand("/bin/true", {});
+        podShell.environmentLabel = "PROD";
+        podShell.kubernetesClusterId = QUuid::createUuid();
+        podShell.kubernetesClusterName = "eu-prod";
+        state->openProgram("exec: web-7f9c", std::move(podShell));
+        QCOMPARE(describe(breadcrumbItems(*state)),
+                 (QStringList{"Sessions #terminal >", "[PROD]", "eu-prod @KubernetesLogo", "exec: web-7f9c #terminal !"}));
+        const SessionToolbarValues toolbar = SessionToolbarValues::from(*state);
+        QCOMPARE(toolbar.addressBarCluster, std::optional<QString>("eu-prod"));
+        SessionAddressBar bar;
+        AddressBarInputs inputs;
+        inputs.session = toolbar.addressBarSession;
+        inputs.cluster = toolbar.addressBarCluster;
+        bar.setInputs(inputs);
+        QCOMPARE(bar.displayText(), QString("eu-prod › exec: web-7f9c"));
 
         Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
         HostInventory inventory;

@@ -155,6 +155,14 @@ private slots:
             QCOMPARE(loading.at(0).sub, QStringLiteral("loading…"));     // nodes
             QCOMPARE(loading.at(4).sub, QStringLiteral("0 LB"));         // services, listed
             QCOMPARE(loading.at(7).sub, QStringLiteral("loading…"));     // Helm
+            // The first nodes in, the list not complete: still loading, not a final count.
+            for (const auto &node : fixtureObjects<kube::Node>(extra))
+                fresh.queueUpsert(importing.id, node);
+            fresh.flushQueuedChanges();
+            QVERIFY(summaryCards(fresh.state(importing.id)).at(0).value > 0);
+            QCOMPARE(summaryCards(fresh.state(importing.id)).at(0).sub, QStringLiteral("loading…"));
+            fresh.setKindLoad(importing.id, K8sResource::nodes, {K8sKindLoad::State::loaded, {}});
+            QVERIFY(summaryCards(fresh.state(importing.id)).at(0).sub.endsWith(QStringLiteral(" ready")));
         }
 
         auto &view = f.open();

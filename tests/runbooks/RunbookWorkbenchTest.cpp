@@ -949,6 +949,14 @@ private slots:
         RunbookPipelineStep saved = bench.store.loadPipeline(bench.project)->steps.first();
         QCOMPARE(saved.title, u"renamed"_s);
         QCOMPARE(saved.script, u"echo typed\n"_s);
+        // Ctrl+S with the name still being typed saves that name the first time.
+        explorer->beginRename(step);
+        QTRY_VERIFY((rename = explorer->findChild<QLineEdit *>(u"renameField"_s)));
+        rename->selectAll();
+        QTest::keyClicks(rename, u"named"_s);
+        QTest::keyClick(rename, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.first().title, u"named"_s);
+        QVERIFY(!explorer->isRenaming());
 
         QTest::mouseClick(explorer->findChild<RunbookExplorerRow *>(u"addScriptRow"_s), Qt::LeftButton);
         QTRY_VERIFY(view->languagePicker() && view->languagePicker()->isVisible());

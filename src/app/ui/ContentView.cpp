@@ -19,6 +19,7 @@
 #include "issues/IssueFeeds.h"
 #include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "console/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "model/TunnelsStore.h"
@@ -897,6 +898,11 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
     }
     if (tab->kubernetes()) {
         m_selectedK8sClusterId = tab->clusterId();
+        // The sidebar follows the tab shown, and the tab shows the page it was left on.
+        if (m_selectedK8sClusterId) {
+            K8sSidebarSelection::of(m_appState->navigation()).setClusterId(*m_selectedK8sClusterId);
+            m_appState->services().kubernetesStore->showCluster(*m_selectedK8sClusterId);
+        }
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
                        .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));

@@ -107,7 +107,21 @@ void KubernetesStore::setClusters(const QList<KubernetesClusterRecord> &clusters
 void KubernetesStore::setNavSelection(const std::optional<KubernetesNavigationSelection> &selection)
 {
     m_navSelection = selection;
+    if (selection)
+        m_pages.insert(selection->clusterId, selection->resource);
     emit navSelectionChanged();
+}
+
+K8sResource KubernetesStore::pageOf(const QUuid &clusterId) const
+{
+    return m_pages.value(clusterId, K8sResource::overview);
+}
+
+void KubernetesStore::showCluster(const QUuid &clusterId)
+{
+    if (m_navSelection && m_navSelection->clusterId == clusterId)
+        return;
+    setNavSelection(KubernetesNavigationSelection{clusterId, pageOf(clusterId)});
 }
 
 void KubernetesStore::setSearchText(const QString &text)

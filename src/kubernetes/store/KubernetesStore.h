@@ -234,6 +234,11 @@ public:
 
     const std::optional<KubernetesNavigationSelection> &navSelection() const { return m_navSelection; }
     void setNavSelection(const std::optional<KubernetesNavigationSelection> &selection);
+    // The page last selected on a cluster: its workspace keeps it while another cluster's is
+    // shown. Overview for a cluster never navigated.
+    K8sResource pageOf(const QUuid &clusterId) const;
+    // Points the navigation at the cluster, on the page it kept (its tab is shown again).
+    void showCluster(const QUuid &clusterId);
 
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
@@ -331,6 +336,7 @@ private:
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
+    QHash<QUuid, K8sResource> m_pages;
     QString m_searchText;
     std::optional<K8sYAMLTabRequest> m_pendingYAMLTabRequest;
     bool m_isDrawerOpen = false;

@@ -43,6 +43,7 @@ QCoro::Task<std::optional<K8sActionError>> openDebugShellInTerminal(QPointer<Kub
     program.admitRerun = [actions, target] { return admitDebugAgain(actions, target); };
     program.environmentLabel = displayName(launch->environment);
     program.kubernetesClusterId = target.clusterId;
+    program.kubernetesClusterName = launch->clusterName;
     openTerminal(launch->title, std::move(program));
     co_return std::nullopt;
 }
@@ -67,6 +68,7 @@ QCoro::Task<std::optional<K8sActionError>> openShellInTerminal(QPointer<Kubernet
     program.admitRerun = [actions, again] { return admitAgain(actions, again); };
     program.environmentLabel = displayName(launch->environment);
     program.kubernetesClusterId = request.clusterId;
+    program.kubernetesClusterName = launch->clusterName;
     openTerminal(u"exec: "_s + launch->title, std::move(program));
     co_return std::nullopt;
 }

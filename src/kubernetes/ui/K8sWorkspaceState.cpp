@@ -46,7 +46,7 @@ const KubernetesClusterRuntimeState &K8sWorkspaceState::clusterState() const
 
 K8sResource K8sWorkspaceState::selectedResource() const
 {
-    return obre::selectedResource(m_store.navSelection(), m_clusterId);
+    return m_store.pageOf(m_clusterId);
 }
 
 void K8sWorkspaceState::select(K8sResource resource)

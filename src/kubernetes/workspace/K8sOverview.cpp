@@ -84,15 +84,15 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
              : number(deployed, " deployed"),
          QStringLiteral("#F59E0B"), K8sResource::helmReleases},
     };
-    // While a connection lists the cluster, a kind not listed yet reads as loading, not as
-    // an empty one.
+    // While a connection lists the cluster, a kind not listed in full yet reads as loading:
+    // neither as an empty one nor, with its first pages in, as a final count.
     using Kind = ClusterConnectionStatus::Kind;
     const Kind status = state.connectionStatus.kind;
     const bool listing = state.isLoading || status == Kind::connecting || status == Kind::connected
         || status == Kind::metricsUnavailable;
     for (K8sSummaryCard &card : cards) {
         const K8sResource kind = card.label == u"GPU Nodes" ? K8sResource::nodes : card.navigate;
-        if (listing && card.value == 0 && state.load(kind).state == K8sKindLoad::State::notLoaded)
+        if (listing && state.load(kind).state == K8sKindLoad::State::notLoaded)
             card.sub = QStringLiteral("loading…");
     }
     return cards;

@@ -143,7 +143,9 @@ QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec
     launch.arguments = *kubectlExecArguments(target);
     launch.command = target.command;
     launch.title = exec.container.isEmpty() ? exec.pod : exec.pod + u'/' + exec.container;
-    launch.environment = context(exec.clusterId).environment;
+    const Context cluster = context(exec.clusterId);
+    launch.environment = cluster.environment;
+    launch.clusterName = cluster.clusterName;
     details.insert(u"command"_s, target.command.join(u' '));
     logger.activity(logLine, LogSource::kubernetes);
     audit(request, AuditResult::started,
@@ -197,6 +199,7 @@ QCoro::Task<K8sExecResult> KubernetesActionService::openDebugShell(K8sActionTarg
     launch.arguments = *arguments;
     launch.title = (node ? u"node: "_s : u"exec: "_s) + request.target.name;
     launch.environment = where.environment;
+    launch.clusterName = where.clusterName;
     logger.activity(logLine, LogSource::kubernetes);
     audit(request, AuditResult::started,
           node ? u"Debug pod (busybox) created on node "_s + object : u"Debug container (busybox) added to "_s + object,

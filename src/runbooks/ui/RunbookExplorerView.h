@@ -61,6 +61,7 @@ public:
     void requestDeleteStep(const RunbookPipelineStep &step);
     void beginRename(const QUuid &stepId);
     void commitRename();
+    bool isRenaming() const { return m_renamingStepId.has_value(); }
     void endRename();
     // Collects the files off the UI thread, then makes the runbook; `finished` afterwards.
     void importPaths(const QStringList &paths);

@@ -177,7 +177,12 @@ void RunbookWorkspaceView::installShortcuts()
     key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), QStringLiteral("PanelToggleRight"),
         [&layout] { layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("CloseTab"), [this] { m_model->closeActiveStep(); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Save"), [this] { m_model->saveNow(); });
+    // A step name being typed is part of what Save saves: it goes in first, not after.
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Save"), [this] {
+        if (auto *explorer = qobject_cast<RunbookExplorerView *>(m_explorer); explorer && explorer->isRenaming())
+            explorer->commitRename();
+        m_model->saveNow();
+    });
 }
 
 void RunbookWorkspaceView::showEvent(QShowEvent *event)

@@ -134,7 +134,10 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
             return std::nullopt;
         return input->textValue();
     };
-    chooseUploadFiles = [](QWidget *owner) { return QFileDialog::getOpenFileNames(owner, u"Upload"_s); };
+    // Both open in the home folder: the program's working folder means nothing to the user.
+    chooseUploadFiles = [](QWidget *owner) {
+        return QFileDialog::getOpenFileNames(owner, u"Upload"_s, QDir::homePath());
+    };
     chooseDownloadTarget = [](QWidget *owner, const QString &name) {
         return QFileDialog::getSaveFileName(owner, u"Download"_s, QDir::homePath() + u"/"_s + name);
     };

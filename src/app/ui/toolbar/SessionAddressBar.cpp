@@ -62,6 +62,10 @@ QList<Run> displayRuns(const AddressBarInputs &in)
         return {{QStringLiteral("No active session"), 11, QFont::Normal, 0.18}};
     }
     const Session &s = *in.session;
+    if (in.cluster)
+        return {{*in.cluster, 10, QFont::Normal, 0.38},
+                {QStringLiteral(" › "), 10, QFont::Normal, 0.22},
+                {s.name, 11, QFont::Medium, 0.9, Qt::ElideMiddle}};
     if (s.type == SessionType::ssh) {
         if (in.currentPath && !in.currentPath->isEmpty())
             return {{s.connectionLabel(), 10, QFont::Normal, 0.38},
@@ -139,6 +143,8 @@ std::optional<QString> AddressBarInputs::copyText(bool isEditing, const QString 
         return editText;
     if (currentPath && !currentPath->isEmpty())
         return currentPath;
+    if (session && cluster)
+        return *cluster + QStringLiteral(" › ") + session->name;
     if (session)
         return session->connectionLabel();
     return std::nullopt;

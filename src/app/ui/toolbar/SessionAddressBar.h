@@ -24,6 +24,9 @@ class ZoomControl;
 struct AddressBarInputs {
     std::optional<Session> session;
     std::optional<QString> currentPath;
+    // A program tab reaching a cluster: the cluster, then the tab's title, in place of the
+    // placeholder session's "Local terminal on this device".
+    std::optional<QString> cluster;
     bool isFavorite = false;
     bool isFilesContext = false;
     std::optional<QString> webDisplayURL;

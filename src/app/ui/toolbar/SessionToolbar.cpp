@@ -140,6 +140,7 @@ void SessionToolbar::apply(const SessionToolbarValues &values)
     const bool web = values.isWebTab();
     inputs.session = values.addressBarSession;
     inputs.currentPath = values.addressBarPath;
+    inputs.cluster = values.addressBarCluster;
     inputs.isFavorite = !web && values.isFavorite;
     inputs.isFilesContext = !web && values.isSFTPTab();
     inputs.webDisplayURL = values.webDisplayURL;
