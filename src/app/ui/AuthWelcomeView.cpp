@@ -186,12 +186,12 @@ QPushButton *signInButton(const QString &provider, const QString &symbol, bool p
     // keyboard focus is a light ring on either; its padding keeps the label where it was.
     const QString look = primary
         ? QStringLiteral("QPushButton { background: #F59E0B; color: #191A1B; border: none; border-radius: 6px;"
-                         " font-size: 13px; font-weight: 500; padding: 9px; }"
+                         " font-size: 13px; font-weight: 500; padding: 9px; outline: none; }"
                          "QPushButton:hover { background: #F7AE33; }"
                          "QPushButton:focus { border: 2px solid %1; padding: 7px; }")
               .arg(focusRingColour)
         : QStringLiteral("QPushButton { background: #2A2B2E; color: #E8E8E8; border: 1px solid #34373F;"
-                         " border-radius: 6px; font-size: 13px; font-weight: 500; padding: 9px; }"
+                         " border-radius: 6px; font-size: 13px; font-weight: 500; padding: 9px; outline: none; }"
                          "QPushButton:hover { background: #33373E; }"
                          "QPushButton:focus { border: 2px solid %1; padding: 8px; }"
                          // Disabled and not busy: the whole button at 60 %.
