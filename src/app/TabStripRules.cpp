@@ -39,17 +39,37 @@ int chipLeadingPadding(ChipDensity density, bool isPinned)
     return 0;
 }
 
+namespace {
+
+// The environment label a cluster's tab, or a program tab reaching a cluster, carries in place
+// of its placeholder session's.
+std::optional<QString> tabEnvironmentLabel(const WorkspaceTab &tab)
+{
+    if (const KubernetesTabData *cluster = tab.kubernetes(); cluster && cluster->cluster.environmentLabel)
+        return cluster->cluster.environmentLabel;
+    if (const auto *terminal = std::get_if<TerminalTabData>(&tab.data); terminal && terminal->environmentLabel)
+        return terminal->environmentLabel;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString chipEnvironmentColorHex(const WorkspaceTab &tab)
+{
+    if (const std::optional<QString> label = tabEnvironmentLabel(tab))
+        for (const EnvironmentID environment : allEnvironments)
+            if (displayName(environment) == *label)
+                return environmentColorHex(environment);
+    return tab.session.environmentColorHex();
+}
+
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
 {
     if (TabKindRegistry::builtIn().of(tab.kind()).showsPageInChip())
         return {};
     // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
     // So does a program tab that reaches a cluster.
-    const KubernetesTabData *cluster = tab.kubernetes();
-    const auto *terminal = std::get_if<TerminalTabData>(&tab.data);
-    const QString group = cluster && cluster->cluster.environmentLabel ? *cluster->cluster.environmentLabel
-                        : terminal && terminal->environmentLabel     ? *terminal->environmentLabel
-                                                                     : tab.session.sidebarGroupName();
+    const QString group = tabEnvironmentLabel(tab).value_or(tab.session.sidebarGroupName());
     switch (density) {
     case ChipDensity::wide:
     case ChipDensity::regular:

@@ -24,6 +24,9 @@ int chipLeadingPadding(ChipDensity density, bool isPinned);
 // The environment badge's text for the density: the group name, its short form, or none
 // (narrow chips show a dot, icon-only chips nothing; web tabs never have one).
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density);
+// The colour of that badge: the environment's colour of the label a cluster's or program's tab
+// carries, else its session's.
+QString chipEnvironmentColorHex(const WorkspaceTab &tab);
 // What a chip's tooltip says: subgroup path, title, "(Files)", "(detail)", "[badge]".
 QString chipTooltip(const WorkspaceTab &tab);
 // The symbol of a tab kind; terminal tabs by their session's type.

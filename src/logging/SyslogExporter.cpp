@@ -93,13 +93,25 @@ SyslogExporter::SyslogExporter(Options options)
 
 SyslogExporter::~SyslogExporter()
 {
-    if (m_thread.isRunning()) {
-        QMetaObject::invokeMethod(this, [this] {
-            closeTransport();
-            m_thread.quit();
-        });
-        m_thread.wait();
-    }
+    if (!m_thread.isRunning())
+        return;
+    // Torn down on its own thread: the timers and sockets there are stopped where they run.
+    // A drain waiting on a connect or a send resumes once the transport closes (its wake-up is
+    // queued): let it end here, with the timers and socket of its wait, before the thread stops.
+    QMetaObject::invokeMethod(this, [this] {
+        m_closing = true;
+        m_retryTimer->stop();
+        closeTransport();
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(5000);
+        while (m_draining && limit.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        delete m_retryTimer;
+        m_retryTimer = nullptr;
+        m_thread.quit();
+    });
+    m_thread.wait();
 }
 
 void SyslogExporter::enqueue(const AuditEvent &event)
@@ -405,6 +417,10 @@ QCoro::Task<> SyslogExporter::drain()
     m_draining = true;
     const auto pollInterval = std::chrono::milliseconds(25);
     while (true) {
+        if (m_closing) {
+            m_draining = false;
+            co_return;
+        }
         const Health health = observeWindow();
         if (m_queue.empty() && m_resend.empty()) {
             m_draining = false;
@@ -443,7 +459,7 @@ QCoro::Task<> SyslogExporter::drain()
         }
 
         if (const SyslogResult failed = co_await transport->connect()) {
-            if (transport != m_transport)
+            if (m_closing || transport != m_transport)
                 continue; // reset meanwhile: the new settings get their own try
             recordFailure(QStringLiteral("connect"), config, *failed);
             co_return;
@@ -474,7 +490,7 @@ QCoro::Task<> SyslogExporter::drain()
         m_headInFlight = !resending;
         const SyslogResult failed = co_await transport->send(sent.frame);
         m_headInFlight = false;
-        if (transport != m_transport)
+        if (m_closing || transport != m_transport)
             continue; // reset meanwhile; what was sent, still queued, goes again
         if (!failed) {
             const bool stillHead = resending ? !m_resend.empty() && m_resend.front().id == sent.id

@@ -145,6 +145,7 @@ private:
     std::deque<Sent> m_resend;      // sent on a connection since lost; they go first
     bool m_headInFlight = false;    // m_queue's head is being sent
     bool m_draining = false;
+    bool m_closing = false; // the exporter is being destroyed: nothing new starts
     std::shared_ptr<SyslogTransport> m_transport;
     quint64 m_transportGeneration = 0; // counts the transports made
     QString m_transportKey;

@@ -2,6 +2,7 @@
 #include "IdentityTestServer.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
+#include "SaveShot.h"
 #include "app/ui/AuthWelcomeView.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/MainWindow.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +295,39 @@ private slots:
         QTRY_VERIFY(message->isVisible());
         // Once the layout has settled, the label is as tall as its wrapped text.
         QTRY_VERIFY_WITH_TIMEOUT(message->height() >= message->heightForWidth(message->width()), 30000);
+    }
+
+    // Tab walks the sign-in buttons, and the one with the keyboard focus shows its ring
+    // through the intro's fade, the other none.
+    void signInButtonsShowTheKeyboardFocus()
+    {
+        auto identity = identityIn(phaseNamed("signedOut"));
+        AuthWelcomeView view(*identity);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.googleButton()->parentWidget()->graphicsEffect());
+        QVERIFY(fade);
+        QTRY_COMPARE_WITH_TIMEOUT(fade->opacity(), 1.0, 10000);
+        // The middle of a button's left edge, as the window draws it.
+        const auto edge = [&](QPushButton *button) {
+            const QPoint at = button->mapTo(&view, QPoint(0, button->height() / 2));
+            return QColor(view.grab().toImage().pixel(at)).name();
+        };
+        const QString ring = AuthWelcomeView::focusRingColour.name();
+        QVERIFY(edge(view.googleButton()) != ring);
+        QVERIFY(edge(view.microsoftButton()) != ring);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != view.googleButton(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.googleButton());
+        QCOMPARE(edge(view.googleButton()), ring);
+        QVERIFY(edge(view.microsoftButton()) != ring);
+        obre::test::saveShot(view, "welcome-focus-google");
+        QTest::keyClick(view.googleButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.microsoftButton());
+        QCOMPARE(edge(view.microsoftButton()), ring);
+        QVERIFY(edge(view.googleButton()) != ring);
+        obre::test::saveShot(view, "welcome-focus-microsoft");
     }
 
     // Run against the local stand-in backend, the screen says so.

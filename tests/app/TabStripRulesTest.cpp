@@ -72,6 +72,18 @@ private slots:
         QCOMPARE(chipBadgeText(prod, ChipDensity::narrow), QString());
         QCOMPARE(chipBadgeText(tab('l', TabKind::terminal, SessionType::local), ChipDensity::compact), "LCL");
         QCOMPARE(chipBadgeText(tab('w', TabKind::web), ChipDensity::wide), QString());
+
+        // A cluster's tab and a program tab reaching a cluster carry a local placeholder
+        // session: their badge takes the colour of the environment they name.
+        WorkspaceTab cluster = tab('k', TabKind::kubernetes, SessionType::local);
+        cluster.data = KubernetesTabData{KubernetesClusterRef{QUuid::createUuid(), "prod", "PROD", "prod"}};
+        QCOMPARE(chipBadgeText(cluster, ChipDensity::wide), "PROD");
+        QCOMPARE(chipEnvironmentColorHex(cluster), environmentColorHex(EnvironmentID::prod));
+        WorkspaceTab program = tab('p', TabKind::terminal, SessionType::local);
+        program.data = TerminalTabData{"STAGING", std::nullopt};
+        QCOMPARE(chipEnvironmentColorHex(program), environmentColorHex(EnvironmentID::staging));
+        QCOMPARE(chipEnvironmentColorHex(prod), environmentColorHex(EnvironmentID::prod));
+        QCOMPARE(chipEnvironmentColorHex(tab('l', TabKind::terminal, SessionType::local)), "#8E8E93");
     }
 
     void tooltip()

@@ -397,6 +397,7 @@ private slots:
         WorkspaceTab cluster =
             WorkspaceTab::make(QUuid::createUuid(), apptest::localSession("shop-eks"), TabKind::kubernetes);
         cluster.kubernetes()->cluster.id = eks.id;
+        cluster.kubernetes()->cluster.environmentLabel = QStringLiteral("PROD");
         state.tabs().addTab(cluster);
         Session desktop = apptest::sshSession("win-desk", "127.0.0.1", 1, "ops");
         desktop.type = SessionType::rdp;
@@ -420,6 +421,9 @@ private slots:
             return n;
         };
         QVERIFY(count(w.chip(cluster.id), QColor("#FF9900")) > 5);
+        // The cluster's PROD badge in the PROD colour, not its placeholder session's grey.
+        QCOMPARE(w.chip(cluster.id)->look().badge, QStringLiteral("PROD"));
+        QCOMPARE(w.chip(cluster.id)->look().envColor, environmentColorHex(EnvironmentID::prod));
         QVERIFY(count(w.chip(desktop.id), QColor(windowsLogoTint)) > 20);
 
         QCOMPARE(w.chip(firewall.id)->look().icon.name, QStringLiteral("lock.shield.fill"));

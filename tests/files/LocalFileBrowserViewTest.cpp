@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -316,6 +317,10 @@ private slots:
         QTableView *table = view.tableView();
         const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2) + table->columnWidth(3);
         QVERIFY2(columns <= table->viewport()->width() || table->columnWidth(0) == 140, qPrintable(QString::number(columns)));
+        // A pane too narrow for them scrolls to the last column rather than cut it.
+        const int overflow = std::max(0, columns - table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), overflow);
+        QCOMPARE(table->horizontalScrollBar()->isVisible(), overflow > 0);
         // No column is dragged narrower than half its starting width.
         for (const auto &[column, minimum] : {std::pair{1, 40}, {2, 50}, {3, 65}, {0, 140}}) {
             table->horizontalHeader()->resizeSection(column, 5);

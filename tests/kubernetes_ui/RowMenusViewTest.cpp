@@ -5,6 +5,7 @@
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowHover.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "model/ui/TypedConfirmationDialog.h"
 
@@ -163,6 +164,90 @@ private slots:
         QCOMPARE(opened.size(), 0);
         const QString uid = page->table()->uidAt(1);
         QCOMPARE(view.rowMenu(K8sResource::nodes, uid).first().title, QStringLiteral("Show Details"));
+    }
+
+    // The row under the pointer and the selected row fill the whole row, cells and "…" strip
+    // alike, from one hovered row: moving from a cell into the strip of its row keeps that row,
+    // moving on takes the next, and never do two rows show the hover. The selection is the
+    // view's own and wins over the hover.
+    void hoverAndSelectionFills()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterWorkspaceView &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        view.state().select(K8sResource::pods);
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sResourceTableView &table = *page->table();
+        auto *ellipsis = table.findChild<K8sRowEllipsis *>();
+        QVERIFY(ellipsis);
+        const int rows = table.model()->rowCount();
+        QVERIFY(rows >= 3);
+        const auto line = [&](int row) { return table.visualRect(table.model()->index(row, 1)); };
+        // Each row's colour beside the text of its cell and beside the "…" button.
+        const auto fills = [&] {
+            const QImage cells = table.viewport()->grab().toImage();
+            const QImage strip = ellipsis->grab().toImage();
+            QList<QPair<QRgb, QRgb>> seen;
+            for (int row = 0; row < rows; ++row) {
+                const QRect at = line(row);
+                seen.append({cells.pixel(at.left() + 2, at.top() + 2) & 0xFFFFFF,
+                             strip.pixel(ellipsis->width() - 2, at.top() + 2) & 0xFFFFFF});
+            }
+            return seen;
+        };
+        const auto expectHovered = [&](int hovered, int selected) {
+            QCOMPARE(table.rowHover().row(), hovered);
+            QCOMPARE(ellipsis->hoveredRow(), hovered);
+            const auto seen = fills();
+            for (int row = 0; row < rows; ++row) {
+                const QRgb want = row == selected ? 0x444444 : row == hovered ? 0x2E2E2E
+                                                    : row % 2 == 0          ? 0x252525
+                                                                            : 0x1E1E1E;
+                QCOMPARE(seen.at(row).first, want);
+                QCOMPARE(seen.at(row).second, want);
+            }
+        };
+        QTest::mouseMove(table.viewport(), line(0).center());
+        QTRY_COMPARE(table.rowHover().row(), 0);
+        expectHovered(0, -1);
+        QSignalSpy changes(&table.rowHover(), &K8sRowHover::rowChanged);
+        // Across the edge between the last cell and the strip, in the middle of row 0.
+        const int y0 = line(0).center().y();
+        QTest::mouseMove(table.viewport(), QPoint(table.viewport()->width() - 1, y0));
+        QTest::mouseMove(ellipsis, QPoint(ellipsis->width() - 3, y0));
+        QCoreApplication::processEvents();
+        expectHovered(0, -1);
+        QTest::mouseMove(ellipsis, QPoint(ellipsis->width() - 3, line(1).center().y()));
+        QTRY_COMPARE(table.rowHover().row(), 1);
+        expectHovered(1, -1);
+        saveShot(view, QStringLiteral("row-hovered-strip"));
+        // Back into the cells of the next row: the strip lets go of its row as the cells take theirs.
+        QTest::mouseMove(table.viewport(), QPoint(table.viewport()->width() - 1, line(2).center().y()));
+        QTRY_COMPARE(table.rowHover().row(), 2);
+        expectHovered(2, -1);
+        // Row 0 held from the cell into the strip, then 1 and 2, never a moment without a row.
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).first().toInt(), 1);
+        QCOMPARE(changes.at(1).first().toInt(), 2);
+
+        table.selectionModel()->select(table.model()->index(2, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();
+        QVERIFY(table.selectionModel()->isRowSelected(2, {}));
+        expectHovered(2, 2);
+        QTest::mouseMove(table.viewport(), line(1).center());
+        QTRY_COMPARE(table.rowHover().row(), 1);
+        expectHovered(1, 2);
+        saveShot(view, QStringLiteral("row-hovered-and-selected"));
+        // Out of the table from the strip: no row keeps the hover, the selection stays.
+        QTest::mouseMove(ellipsis, QPoint(ellipsis->width() - 3, line(0).center().y()));
+        QTRY_COMPARE(table.rowHover().row(), 0);
+        QTest::mouseMove(table.horizontalHeader(), table.horizontalHeader()->rect().center());
+        QTRY_COMPARE(table.rowHover().row(), -1);
+        expectHovered(-1, 2);
     }
 
     // The menus of a workload, a job, a node and a service, for a person to look at.

@@ -851,6 +851,57 @@ private slots:
         QVERIFY(!result);
         QCOMPARE(result.error().description(), description);
     }
+
+    // An exporter destroyed while it connects (at exit, the collector not answering) or while
+    // it waits out its back-off stops its timers and sockets on its own thread: Qt has nothing
+    // to warn of, and nothing of the connection attempt outlives it.
+    void teardownDuringAConnectIsClean_data()
+    {
+        QTest::addColumn<bool>("silentPeer");
+        QTest::newRow("TLS handshake with a silent peer") << true;
+        QTest::newRow("back-off after a refused connect") << false;
+    }
+    void teardownDuringAConnectIsClean()
+    {
+        QFETCH(bool, silentPeer);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(silentPeer ? configFor(SIEMTransportKind::tls, "127.0.0.1", silent.serverPort())
+                                 : configFor(SIEMTransportKind::tcp, "127.0.0.1", test::freeLoopbackPort()));
+        auto attempts = std::make_shared<std::atomic<int>>(0);
+        // Filled on the exporter's thread, read once that thread has ended.
+        auto made = std::make_shared<QList<std::weak_ptr<SyslogTransport>>>();
+        SyslogExporter::Options options;
+        options.connectTimeout = 60.0;
+        options.backoffUnitSeconds = 60.0;
+        options.configProvider = [settings] { return settings->get(); };
+        options.makeTransport = [attempts, made](const SIEMConfig &config, double timeout) {
+            auto transport = std::make_shared<CountingTransport>(makeSyslogTransport(config, timeout), attempts);
+            made->append(transport);
+            return transport;
+        };
+        auto exporter = std::make_unique<SyslogExporter>(options);
+        exporter->enqueue(event(1));
+        if (silentPeer)
+            QVERIFY(silent.waitForNewConnection(10000)); // the handshake waits for an answer
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(int(*attempts), 1, 10000); // the retry waits a minute
+
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    warnings << message;
+            });
+        exporter.reset();
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QCOMPARE(made->size(), 1);
+        QVERIFY(made->first().expired());
+    }
 };
 
 OBRE_TEST(SyslogExporterTest)

@@ -174,23 +174,30 @@ QLabel *symbolLabel(const QString &symbol, const QColor &colour, int side, QWidg
 
 QPushButton *signInButton(const QString &provider, const QString &symbol, bool primary, QWidget *parent)
 {
+    static const QString focusRingColour = AuthWelcomeView::focusRingColour.name();
     auto *button = new QPushButton(QStringLiteral("Continue with ") + provider, parent);
     button->setObjectName(QStringLiteral("SignInButton.") + provider);
     button->setIcon(Symbols::icon(symbol, primary ? AppPalette::window : AppPalette::primaryText));
     button->setIconSize(QSize(14, 14));
     button->setMinimumHeight(36);
     button->setCursor(Qt::PointingHandCursor);
-    // Bordered prominent (the accent) for the primary button, bordered for the other.
+    button->setFocusPolicy(Qt::StrongFocus);
+    // Bordered prominent (the accent) for the primary button, bordered for the other. The
+    // keyboard focus is a light ring on either; its padding keeps the label where it was.
     const QString look = primary
         ? QStringLiteral("QPushButton { background: #F59E0B; color: #191A1B; border: none; border-radius: 6px;"
-                         " font-size: 13px; font-weight: 500; padding: 9px; }"
-                         "QPushButton:hover { background: #F7AE33; }")
+                         " font-size: 13px; font-weight: 500; padding: 9px; outline: none; }"
+                         "QPushButton:hover { background: #F7AE33; }"
+                         "QPushButton:focus { border: 2px solid %1; padding: 7px; }")
+              .arg(focusRingColour)
         : QStringLiteral("QPushButton { background: #2A2B2E; color: #E8E8E8; border: 1px solid #34373F;"
-                         " border-radius: 6px; font-size: 13px; font-weight: 500; padding: 9px; }"
+                         " border-radius: 6px; font-size: 13px; font-weight: 500; padding: 9px; outline: none; }"
                          "QPushButton:hover { background: #33373E; }"
+                         "QPushButton:focus { border: 2px solid %1; padding: 8px; }"
                          // Disabled and not busy: the whole button at 60 %.
                          "QPushButton:disabled { background: rgba(42,43,46,153); color: rgba(232,232,232,153);"
-                         " border-color: rgba(52,55,63,153); }");
+                         " border-color: rgba(52,55,63,153); }")
+              .arg(focusRingColour);
     button->setStyleSheet(look);
     return button;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Motion.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -82,6 +83,8 @@ public:
     explicit AuthWelcomeView(OBREIdentityState &identity, QWidget *parent = nullptr);
 
     WelcomeAnimationPhase &animation() { return m_animation; }
+    // The ring a sign-in button shows while it has the keyboard focus.
+    static inline const QColor focusRingColour{0xE8, 0xE8, 0xE8};
     QPushButton *googleButton() const { return m_google; }
     QPushButton *microsoftButton() const { return m_microsoft; }
     QWidget *notConfiguredCard() const { return m_notConfigured; }

@@ -89,7 +89,10 @@ void styleFileTable(QTableView *table)
     for (int c = 0; c < 4; ++c)
         table->setColumnWidth(c, columnWidths[c]);
     table->horizontalHeader()->setMinimumSectionSize(40);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The Name column takes what the others leave, so a scroller shows only where the columns
+    // at their narrowest do not fit: a pane too small for them scrolls rather than cut the last.
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setStyleSheet(u"QTableView { background: transparent; border: none; color: #E8E8E8; outline: none; }"
                          "QHeaderView::section { background: #171819; color: #A0A0A0; border: none;"
                          " border-bottom: 1px solid #34373F; border-right: 1px solid rgba(52, 55, 63, 0.6);"

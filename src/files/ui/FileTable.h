@@ -28,7 +28,7 @@ public:
 };
 
 // Sets a table up as a file listing of four columns (Name, Size, Kind, Modified): rows
-// selected whole, no grid, no horizontal scroller, header sorting.
+// selected whole, no grid, header sorting; a horizontal scroller only while the columns do not fit.
 void styleFileTable(QTableView *table);
 // The name column takes the width the other columns leave, never less than the minimum.
 void fitFileNameColumn(QTableView *table, int minimumWidth);

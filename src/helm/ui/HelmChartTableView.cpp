@@ -62,7 +62,7 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     setFocusPolicy(Qt::NoFocus);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(k8srow::height);
+    verticalHeader()->setDefaultSectionSize(K8sRowStyle::rowHeight);
     m_header->applyLayout();
     setStyleSheet(QStringLiteral("QTableView { background: #252525; color: #E8E8E8; border: none; }"
                                  "QHeaderView { background: #252525; border: none; }"));
@@ -147,7 +147,7 @@ HelmChartRowDelegate::HelmChartRowDelegate(HelmChartTableView &view) : QStyledIt
 
 QSize HelmChartRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {60, k8srow::height};
+    return {60, K8sRowStyle::rowHeight};
 }
 
 void HelmChartRowDelegate::drawFallback(QPainter &painter, const QRectF &square, const QString &repoId)
@@ -204,7 +204,7 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (id == u"repository") {
         // The repository's icon, then its name in the brand's colour.
         const QString repoId = index.data(HelmChartTableModel::repoIdRole).toString();
-        const QRect cell = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+        const QRect cell = option.rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
         constexpr int brandIcon = 14;
         const QRect square(cell.left(), cell.center().y() - brandIcon / 2 + 1, brandIcon, brandIcon);
         painter->drawPixmap(square, helmRepoBrandIcon(repoId, brandIcon, painter->device()->devicePixelRatioF()));
@@ -219,7 +219,7 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         style = {0xFFE8E8E8, 100, 110, K8sCellStyle::medium, false};
     else if (id == u"description")
         style.color = 0xFF6E6E6E;
-    const QRect text = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+    const QRect text = option.rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
     cells.drawText(*painter, text, index.data().toString(), style, Qt::AlignLeft | Qt::AlignVCenter);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -72,10 +73,24 @@ private:
     mutable QHash<ShapedKey, Shaped> m_shaped;
 };
 
-// The look every row shares.
-namespace k8srow {
-inline constexpr int height = 36;
-inline constexpr int cellInset = 6;
-} // namespace k8srow
+// The metrics and colours every row shares.
+struct K8sRowStyle {
+    static constexpr int rowHeight = 36;
+    static constexpr int cellInset = 6;
+    // The stripes behind the rows (even rows counted from 0, odd rows), the row under the
+    // pointer and the selected row, which keeps its colour while hovered.
+    static constexpr QRgb rowBackground = 0xFF252525;
+    static constexpr QRgb alternateRowBackground = 0xFF1E1E1E;
+    static constexpr QRgb hoverBackground = 0xFF2E2E2E;
+    static constexpr QRgb selectedBackground = 0xFF444444;
+    static QColor background(int row, bool hovered, bool selected)
+    {
+        if (selected)
+            return QColor::fromRgb(selectedBackground);
+        if (hovered)
+            return QColor::fromRgb(hoverBackground);
+        return QColor::fromRgb(row % 2 == 0 ? rowBackground : alternateRowBackground);
+    }
+};
 
 } // namespace obre

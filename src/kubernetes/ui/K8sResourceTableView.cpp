@@ -4,6 +4,7 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/K8sCellPainter.h"
 #include "kubernetes/ui/K8sGeometryReporters.h"
+#include "kubernetes/ui/K8sRowHover.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -28,18 +30,17 @@
 namespace obre {
 
 namespace {
-const QColor evenRow(0x25, 0x25, 0x25);
-const QColor oddRow(0x1E, 0x1E, 0x1E);
 const QColor tableBackground(0x19, 0x1A, 0x1B);
-const QColor accent(0x3B, 0x82, 0xF6);
 // A half-pixel line: half the alpha over the cell's last whole pixel column, which a whole-pixel
 // fill paints without antialiasing.
 const QColor cellSeparator(0x34, 0x37, 0x3F, 51);
 } // namespace
 
-K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent)
+K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, const K8sRowHover &hover, K8sPerfMonitor *perf,
+                               QObject *parent)
     : QStyledItemDelegate(parent)
     , m_header(header)
+    , m_hover(hover)
     , m_perf(perf)
 {
 }
@@ -63,14 +64,10 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             ++trace.counters().nodeRows;
     }
     painter->save();
-    const bool selected = option.state & QStyle::State_Selected;
-    // Opaque first: the style may have painted its own selection under the cell.
-    painter->fillRect(option.rect, index.row() % 2 == 0 ? evenRow : oddRow);
-    if (selected) {
-        QColor tint = accent;
-        tint.setAlphaF(0.28f);
-        painter->fillRect(option.rect, tint);
-    }
+    // Opaque: the style may have painted its own selection under the cell. The selection is
+    // the view's own, as the option carries it.
+    painter->fillRect(option.rect, K8sRowStyle::background(index.row(), index.row() == m_hover.row(),
+                                                      option.state & QStyle::State_Selected));
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
@@ -83,7 +80,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->restore();
         return;
     }
-    const QRect content = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+    const QRect content = option.rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
     K8sCellStyle style = row.styles.value(logical);
     QString text;
     if (column.usage != K8sUsageFigure::none) {
@@ -130,7 +127,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), k8srow::height};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), K8sRowStyle::rowHeight};
 }
 
 K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
@@ -150,9 +147,16 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     setHorizontalHeader(m_header);
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
-    m_delegate = new K8sRowDelegate(*m_header, m_perf, this);
+    m_hover = new K8sRowHover(this);
+    connect(m_hover, &K8sRowHover::rowChanged, this, [this](int row, int previous) {
+        for (const int changed : {previous, row})
+            if (changed >= 0)
+                viewport()->update(QRect(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed)));
+    });
+    m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
     setItemDelegate(m_delegate);
-    viewport()->setMouseTracking(true);
+    // The selection's fill reaches past the last column, where the view itself does not repaint.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
@@ -172,7 +176,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     verticalHeader()->hide();
     // Fixed row heights let the view lay out only the rows it shows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(k8srow::height);
+    verticalHeader()->setDefaultSectionSize(K8sRowStyle::rowHeight);
     m_header->applyLayout();
     // The vertical scroll bar runs beside the rows only: above it a cap of the header's height
     // and colour, so its handle never stands beside the column titles.
@@ -262,11 +266,11 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
     // it may be shorter than the table.
     const auto stack = [this] {
         return QRect(-horizontalOffset(), -verticalOffset(), m_header->length(),
-                     m_header->height() + m_proxy->rowCount() * k8srow::height);
+                     m_header->height() + m_proxy->rowCount() * K8sRowStyle::rowHeight);
     };
     const auto rowsRegion = [this] {
         return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length(),
-                     m_proxy->rowCount() * k8srow::height);
+                     m_proxy->rowCount() * K8sRowStyle::rowHeight);
     };
     QList<K8sFrameReporter *> following{
         new K8sFrameReporter(
@@ -287,7 +291,7 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
             },
             [this] {
                 return m_proxy->rowCount() > 0 ? QRect(-horizontalOffset(), m_header->height() - verticalOffset(),
-                                                       m_header->length(), k8srow::height)
+                                                       m_header->length(), K8sRowStyle::rowHeight)
                                                : QRect();
             });
     const auto refresh = [following] {
@@ -427,22 +431,29 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
             if (rows.isEmpty())
                 painter.fillRect(rect, tableBackground);
             else
-                paintRowStripes(painter, rect, verticalOffset());
+                paintRowStripes(painter, rect, verticalOffset(), [this](int row) { return rowFill(row); });
         }
     }
     QTableView::paintEvent(event);
 }
 
-void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset)
+QColor K8sResourceTableView::rowFill(int row) const
+{
+    const bool selected = selectionModel() && row < model()->rowCount() && selectionModel()->isRowSelected(row, {});
+    return K8sRowStyle::background(row, row == m_hover->row(), selected);
+}
+
+void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+                                           const std::function<QColor(int row)> &fill)
 {
     // Stripe i lies behind row i and reaches across the whole width: the rows' own stripes go
     // on to the right of the last column and below the last row.
-    const int height = k8srow::height;
+    const int height = K8sRowStyle::rowHeight;
     const int first = int(std::floor(double(rect.top() + verticalOffset) / height));
     const int last = int(std::floor(double(rect.bottom() + verticalOffset) / height));
     for (int i = std::max(first, 0); i <= last; ++i) {
         const QRect stripe(rect.left(), i * height - verticalOffset, rect.width(), height);
-        painter.fillRect(stripe.intersected(rect), i % 2 == 0 ? evenRow : oddRow);
+        painter.fillRect(stripe.intersected(rect), fill ? fill(i) : K8sRowStyle::background(i, false, false));
     }
 }
 

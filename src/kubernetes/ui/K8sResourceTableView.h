@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,17 +18,19 @@ namespace obre {
 
 class K8sColumnLayout;
 class K8sPerfMonitor;
+class K8sRowHover;
 class K8sTableHeader;
 class K8sResourceFilterProxy;
 class K8sResourceTableModel;
 
-// Draws a resource row: striped background, the state dot in the status column, a hairline
-// between columns, the selection in the accent colour. Counts the rows it paints and the time it takes in the
+// Draws a resource row: striped background (the hover and selection fills over it), the state
+// dot in the status column, a hairline between columns. Counts the rows it paints and the time it takes in the
 // monitor, when given one.
 class K8sRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent = nullptr);
+    K8sRowDelegate(const K8sTableHeader &header, const K8sRowHover &hover, K8sPerfMonitor *perf,
+                   QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The link cell under the pointer, drawn underlined.
@@ -36,6 +39,7 @@ public:
 
 private:
     const K8sTableHeader &m_header;
+    const K8sRowHover &m_hover;
     QPersistentModelIndex m_hoveredLink;
     K8sPerfMonitor *m_perf;
     // Made with the view's font on the first paint.
@@ -63,6 +67,8 @@ public:
     void setEmptyReason(const QString &reason);
     QString emptyReason() const;
     K8sTableHeader *header() const { return m_header; }
+    // The row under the pointer, shared by the cells and whatever lies beside them.
+    K8sRowHover &rowHover() const { return *m_hover; }
     K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
     QString uidAt(int proxyRow) const;
@@ -87,8 +93,12 @@ protected:
     void updateGeometries() override;
 
 public:
-    // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`.
-    static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset);
+    // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`;
+    // `fill`, when given, colours the stripe of each row.
+    static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+                                const std::function<QColor(int row)> &fill = {});
+    // What lies behind a proxy row: its stripe, or the hover or selection fill over it.
+    QColor rowFill(int row) const;
 
 private:
     // The frames of the table, its header and its rows for the monitor's geometry report.
@@ -103,6 +113,7 @@ private:
 
     K8sResourceTableModel *m_rows;
     K8sResourceFilterProxy *m_proxy;
+    K8sRowHover *m_hover = nullptr;
     K8sRowDelegate *m_delegate = nullptr;
     K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sRowMenuView.h"
 
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowHover.h"
 
 #include "model/ConfirmationTexts.h"
 #include "model/ui/TypedConfirmationDialog.h"
@@ -48,18 +49,18 @@ void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries)
     }
 }
 
-K8sRowEllipsis::K8sRowEllipsis(QTableView *table)
+K8sRowEllipsis::K8sRowEllipsis(K8sResourceTableView *table)
     : QWidget(table)
     , m_table(table)
 {
     setObjectName(u"K8sRowEllipsis"_s);
-    setMouseTracking(true);
     // The strip beside the rows, so the button never covers the last column's text.
     table->setStyleSheet(table->styleSheet()
                          + u"QTableView { padding-right: %1px; }"_s.arg(buttonSize + trailingPadding));
-    table->viewport()->setMouseTracking(true);
     table->viewport()->installEventFilter(this);
+    table->rowHover().watch(this);
     const auto repaint = [this] { update(); };
+    connect(&table->rowHover(), &K8sRowHover::rowChanged, this, repaint);
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
     if (QAbstractItemModel *model = table->model()) {
         connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
@@ -86,22 +87,9 @@ QRect K8sRowEllipsis::buttonRect(int row) const
     return {0, line.center().y() - buttonSize / 2 + 1, buttonSize, buttonSize};
 }
 
-void K8sRowEllipsis::setHovered(int row)
+int K8sRowEllipsis::hoveredRow() const
 {
-    if (row == m_hovered)
-        return;
-    m_hovered = row;
-    update();
-}
-
-void K8sRowEllipsis::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(m_table->rowAt(event->position().toPoint().y()));
-}
-
-void K8sRowEllipsis::leaveEvent(QEvent *)
-{
-    setHovered(-1);
+    return m_table->rowHover().row();
 }
 
 void K8sRowEllipsis::mousePressEvent(QMouseEvent *event)
@@ -116,20 +104,8 @@ bool K8sRowEllipsis::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_table->viewport())
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Move:
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         place();
-        break;
-    case QEvent::MouseMove:
-        setHovered(m_table->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y()));
-        break;
-    case QEvent::Leave:
-        setHovered(-1);
-        break;
-    default:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -146,17 +122,11 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
     if (last < 0)
         last = m_table->model()->rowCount() - 1;
     for (int row = first; row <= last; ++row) {
-        // The row goes on under its button: the same stripe and selection as its cells.
+        // The row goes on under its button: the same fill as its cells.
         const QRect line = m_table->visualRect(m_table->model()->index(row, 0));
-        const QRect strip(0, line.top(), width(), line.height());
-        painter.fillRect(strip, row % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
-        if (m_table->selectionModel() && m_table->selectionModel()->isRowSelected(row, {})) {
-            QColor selected(0x3B, 0x82, 0xF6);
-            selected.setAlphaF(0.28f);
-            painter.fillRect(strip, selected);
-        }
+        painter.fillRect(QRect(0, line.top(), width(), line.height()), m_table->rowFill(row));
         const QRect button = buttonRect(row);
-        const bool hovered = row == m_hovered;
+        const bool hovered = row == hoveredRow();
         if (hovered) {
             QPainterPath shape;
             shape.addRoundedRect(button, 5, 5);

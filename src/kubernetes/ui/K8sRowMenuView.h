@@ -8,28 +8,30 @@
 #include <QWidget>
 
 class QMenu;
-class QTableView;
 
 namespace obre {
+
+class K8sResourceTableView;
 
 // Fills a menu with a row's entries: separators as separators, destructive entries with the
 // red trash symbol. The right-click menu and the "…" button's menu are made by it alike.
 void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries);
 
 // The "…" button at the right end of every row of a table, in a strip the table leaves free
-// beside its rows: faint until the mouse is on the row. A click on it asks for the row's menu
-// under the button and neither selects nor opens the row.
+// beside its rows: faint until the mouse is on the row. The strip goes on with its row's
+// stripe, hover and selection; the hovered row is the table's, which the strip feeds too. A
+// click on it asks for the row's menu under the button and neither selects nor opens the row.
 class K8sRowEllipsis : public QWidget {
     Q_OBJECT
 public:
     static constexpr int buttonSize = 22;
     static constexpr int trailingPadding = 8;
 
-    explicit K8sRowEllipsis(QTableView *table);
+    explicit K8sRowEllipsis(K8sResourceTableView *table);
 
     // The button of a row, in this strip's coordinates.
     QRect buttonRect(int row) const;
-    int hoveredRow() const { return m_hovered; }
+    int hoveredRow() const;
 
 signals:
     // The proxy row and where its menu opens (the button's bottom-left corner, on screen).
@@ -37,17 +39,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setHovered(int row);
     void place();
 
-    QTableView *m_table;
-    int m_hovered = -1;
+    K8sResourceTableView *m_table;
 };
 
 // Asks a safeguard confirmation in a modal dialog (typed when it carries a phrase); true when

@@ -139,7 +139,7 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     look.title = showsPage || kind.chipShowsTabTitle
         ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels())
         : splitHalf ? tab.session.displayName() : tab.session.name;
-    look.envColor = tab.session.environmentColorHex();
+    look.envColor = chipEnvironmentColorHex(tab);
     look.showsEnvironment = !showsPage;
     look.badge = chipBadgeText(tab, chipDensity(width));
     if (!showsPage)
