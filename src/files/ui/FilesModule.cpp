@@ -116,6 +116,8 @@ TabKindDescriptor localFilesTabKind()
     d.splits = true;
     d.chipSymbol = fixedChipSymbol(u"folder.fill"_s);
     d.chipTint = u"#8E8E93"_s;
+    // The tab carries this computer's session; its chip names the file.
+    d.chipShowsTabTitle = true;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         return {sectionCrumb(SidebarSection::files),
                 inertCrumb(u"local-finder-"_s + t.session.id.toString(QUuid::WithoutBraces), u"My Files"_s,
@@ -133,6 +135,8 @@ TabKindDescriptor localTextFileTabKind()
     d.duplicates = true;
     d.chipSymbol = fixedChipSymbol(u"doc.plaintext"_s);
     d.chipTint = u"#8E8E93"_s;
+    // The tab carries this computer's session; its chip names the file.
+    d.chipShowsTabTitle = true;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         const LocalTextFileTabData *file = t.textFile();
         const QString title =
