@@ -35,7 +35,8 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("K8sCommandPalette"));
-    setFixedWidth(560);
+    // 560 wide where there is room; the host narrows it to stay whole in a narrow workspace.
+    setMaximumWidth(560);
     setStyleSheet(QStringLiteral("#K8sCommandPalette { background: #191A1B; border: 1px solid #34373F;"
                                  " border-radius: 12px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
