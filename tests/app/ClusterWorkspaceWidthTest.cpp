@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -180,6 +181,24 @@ private slots:
         QVERIFY(workspace->isVisible());
         test::settleLayouts();
         apptest::shoot(view, QStringLiteral("cluster-console-%1x%2").arg(size.width()).arg(size.height()));
+
+        // Over the lower workspace the console leaves in a low window, the result list is
+        // shortened: nothing of the palette runs past its edges or under its footer.
+        view.resize(size.width(), 560);
+        test::settleLayouts();
+        workspace->togglePalette();
+        palette = workspace->palette();
+        QVERIFY(palette);
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-console-palette-%1x%2").arg(size.width()).arg(size.height()));
+        const QRect lower(workspace->mapTo(&view, QPoint(0, 0)), workspace->size());
+        QVERIFY(lower.contains(QRect(palette->mapTo(&view, QPoint(0, 0)), palette->size())));
+        auto *footer = palette->findChild<QWidget *>(QStringLiteral("K8sPaletteFooter"));
+        QVERIFY(footer && palette->rect().contains(footer->geometry()));
+        QVERIFY2(palette->list()->geometry().bottom() < footer->geometry().top(),
+                 qPrintable(QStringLiteral("list ends %1, footer starts %2")
+                                .arg(palette->list()->geometry().bottom())
+                                .arg(footer->geometry().top())));
     }
 };
 

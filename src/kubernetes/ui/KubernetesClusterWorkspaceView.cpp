@@ -735,9 +735,10 @@ void KubernetesClusterWorkspaceView::placeOverlays()
         return;
     }
     const QRect area(mapTo(window(), QPoint(0, 0)), size());
-    const QSize hint = m_palette->sizeHint();
+    const int available = std::max(0, area.height() - 2 * margin);
+    m_palette->fitHeight(available);
     const int w = std::max(0, std::min(m_palette->maximumWidth(), area.width() - 2 * margin));
-    const int h = std::max(0, std::min(hint.height(), area.height() - 2 * margin));
+    const int h = std::min(m_palette->sizeHint().height(), available);
     const int lowest = area.height() - h - margin;
     const int top = std::clamp((area.height() - h) / 3, std::min(48, lowest), lowest);
     m_palette->setGeometry(area.left() + (area.width() - w) / 2, area.top() + std::max(0, top), w, h);
