@@ -83,7 +83,8 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     out.toolbarGroup = showsSessionToolbar(in.section, in.selectedKind);
     out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible
         && in.showSessionBookmarksBar;
-    out.consolePanel = !kubernetesSelected && in.section != SidebarSection::runbooksV2;
+    // A cluster's tab shows it too: its command palette and row menus open the console.
+    out.consolePanel = in.section != SidebarSection::runbooksV2;
 
     out.terminalLayer = sessionOriented || in.hasSplit;
     out.filesLayer = sessionOriented && !in.selectedTabInSplit && hasPlacement(in.tabKinds, TabPlacement::files);

@@ -66,6 +66,8 @@ QString tabTitle(const WorkspaceTab &tab, const Inventory &inventory, const QLis
             return page;
         return label + QStringLiteral(" \u00B7 ") + page;
     }
+    if (tab.kind() == TabKind::localTextFile)
+        return tab.displayInfo().title;
     return tab.session.name;
 }
 

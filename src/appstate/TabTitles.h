@@ -14,7 +14,7 @@ class Inventory;
 // the tab's own session or the page's host.
 QString webDestinationLabel(const WorkspaceTab &tab, const Inventory &inventory, const QList<TunnelConfig> &tunnels);
 // A tab's title in the strip: a web tab's destination with its page title, a dashboard's
-// host, else the session's name.
+// host, a text file's name, else the session's name.
 QString tabTitle(const WorkspaceTab &tab, const Inventory &inventory, const QList<TunnelConfig> &tunnels);
 
 } // namespace obre

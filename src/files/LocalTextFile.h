@@ -31,6 +31,10 @@ std::expected<Content, QString> read(const QString &path, qint64 sizeLimit = edi
 // folder the user may not write) or the owner cannot be kept, the file is rewritten in place.
 std::expected<void, QString> write(const QString &path, const QByteArray &bytes);
 
+// Posted on the window's notification centre after a tab saved a file, with the file's
+// path under "path": the local-files tabs showing its folder update its row.
+inline const QString savedNotification = QStringLiteral("obre.files.localTextFileSaved");
+
 // The key of the tab's editor host and the address of its document on the page.
 QString editorKey(const QString &path);
 QString editorModelUri(const QString &path);

@@ -133,7 +133,11 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
     TabDisplayInfo info;
     info.title = session.name.isEmpty() ? QStringLiteral("(unnamed)") : session.displayName();
     info.subtitle = session.sidebarGroupName();
-    if (!session.host.isEmpty()) {
+    if (session.type == SessionType::web) {
+        // A web session's host is its address, which carries its own port.
+        if (!session.host.isEmpty())
+            info.detail = session.host;
+    } else if (!session.host.isEmpty()) {
         QString detail = session.username.isEmpty() ? session.host : session.username + QLatin1Char('@') + session.host;
         if (session.port != 22)
             detail += QLatin1Char(':') + QString::number(session.port);

@@ -29,6 +29,13 @@ std::optional<QUuid> firstSessionNamed(const QString &name, const QList<Session>
     return std::nullopt;
 }
 
+// The drop-down's own entries name no session.
+bool isSessionName(const QString &shown)
+{
+    return !shown.isEmpty() && shown != TunnelWizardForm::sessionPlaceholder()
+        && shown != TunnelWizardForm::noSessionsEntry();
+}
+
 // An address ssh listens on: an IP address, "localhost" or "*" (every address).
 bool isBindAddress(const QString &text)
 {
@@ -109,7 +116,8 @@ void TunnelWizardForm::loadPreset(const TunnelPreset &preset, const QList<Sessio
     directHost = preset.directHost;
     directSSHPort = preset.directSSHPort;
     directUsername = preset.directUsername;
-    if (preset.useDirectHost || preset.targetSessionName.isEmpty())
+    // Older files stored the drop-down's placeholder for "no session".
+    if (preset.useDirectHost || !isSessionName(preset.targetSessionName))
         return;
     selectSession(preset.targetSessionName, sessions);
 }
@@ -129,7 +137,7 @@ TunnelPreset TunnelWizardForm::asPreset(const QString &name) const
     preset.directHost = directHost;
     preset.directSSHPort = directSSHPort;
     preset.directUsername = directUsername;
-    preset.targetSessionName = selectedSession;
+    preset.targetSessionName = isSessionName(selectedSession) ? selectedSession : QString();
     return preset;
 }
 

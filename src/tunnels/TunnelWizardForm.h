@@ -44,7 +44,8 @@ struct TunnelWizardForm {
     // The session id follows the shown name: the first session of that name, of any type.
     void selectSession(const QString &name, const QList<Session> &sessions);
     void loadPreset(const TunnelPreset &preset, const QList<Session> &sessions);
-    // The form as a preset; the session name is whatever the drop-down shows.
+    // The form as a preset; the session name is the one the drop-down shows, none while it
+    // shows no session.
     TunnelPreset asPreset(const QString &name) const;
 
     // The local port a service preset suggests: the preferred one, or the next that no saved

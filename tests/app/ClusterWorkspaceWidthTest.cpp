@@ -3,7 +3,9 @@
 #include "ClusterWithPods.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
+#include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -13,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -114,6 +117,88 @@ private slots:
             };
             QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("%1x%2").arg(other.width()).arg(other.height())));
         }
+    }
+
+    // The command palette over a workspace with the inspector open: whole inside the workspace
+    // and above the column, beside it or over it; its "Toggle Debug Console" shows the window's
+    // console under the cluster's workspace.
+    void paletteStaysWholeOverTheInspector_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    void paletteStaysWholeOverTheInspector()
+    {
+        QFETCH(QSize, size);
+        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 20);
+        K8sInspectorStore inspector(seeded.store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        AppLogger &logger = *services.logger;
+        const bool consoleWasShown = logger.isVisible();
+        const auto restore = qScopeGuard([&] { logger.setVisible(consoleWasShown); });
+        logger.setVisible(false);
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(size);
+        view.show();
+        view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::pods);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        workspace->openInInspector(K8sResource::pods, QStringLiteral("uid-010"));
+        KubernetesInspectorContainer *column = nullptr;
+        QTRY_VERIFY((column = view.findChild<KubernetesInspectorContainer *>()) && column->isVisible());
+        QTest::qWait(600); // the column's slide
+        test::settleLayouts();
+
+        workspace->togglePalette();
+        K8sCommandPalette *palette = workspace->palette();
+        QVERIFY(palette && palette->isVisible());
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-palette-%1x%2").arg(size.width()).arg(size.height()));
+        const QRect area(workspace->mapTo(&view, QPoint(0, 0)), workspace->size());
+        const QRect shown(palette->mapTo(&view, QPoint(0, 0)), palette->size());
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                      .arg(shown.width()).arg(shown.height())));
+        QCOMPARE(shown.width(), std::min(560, area.width() - 32));
+        // Nothing of the window lies over it: each corner shows the palette.
+        for (const QPoint corner : {shown.topLeft() + QPoint(4, 4), shown.topRight() + QPoint(-4, 4),
+                                    shown.bottomLeft() + QPoint(4, -4), shown.bottomRight() + QPoint(-4, -4)}) {
+            QWidget *top = view.childAt(corner);
+            QVERIFY2(top && (top == palette || palette->isAncestorOf(top)),
+                     qPrintable(top ? top->metaObject()->className() : "nothing"));
+        }
+
+        QTest::keyClicks(palette->searchField(), QStringLiteral("debug console"));
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!workspace->palette());
+        QVERIFY(logger.isVisible());
+        auto *console = view.findChild<QWidget *>(QStringLiteral("ConsolePanelView"));
+        QTRY_VERIFY(console && console->isVisible() && console->height() > 0);
+        QVERIFY(workspace->isVisible());
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-console-%1x%2").arg(size.width()).arg(size.height()));
+
+        // Over the lower workspace the console leaves in a low window, the result list is
+        // shortened: nothing of the palette runs past its edges or under its footer.
+        view.resize(size.width(), 560);
+        test::settleLayouts();
+        workspace->togglePalette();
+        palette = workspace->palette();
+        QVERIFY(palette);
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-console-palette-%1x%2").arg(size.width()).arg(size.height()));
+        const QRect lower(workspace->mapTo(&view, QPoint(0, 0)), workspace->size());
+        QVERIFY(lower.contains(QRect(palette->mapTo(&view, QPoint(0, 0)), palette->size())));
+        auto *footer = palette->findChild<QWidget *>(QStringLiteral("K8sPaletteFooter"));
+        QVERIFY(footer && palette->rect().contains(footer->geometry()));
+        QVERIFY2(palette->list()->geometry().bottom() < footer->geometry().top(),
+                 qPrintable(QStringLiteral("list ends %1, footer starts %2")
+                                .arg(palette->list()->geometry().bottom())
+                                .arg(footer->geometry().top())));
     }
 };
 

@@ -100,6 +100,12 @@ private slots:
         WorkspaceTab plain = tab('b');
         plain.session.name = "web-1";
         QVERIFY2(!chipTooltip(plain).contains(":22"), qPrintable(chipTooltip(plain)));
+        // A web session's address carries its own port; the stored one is not added to it.
+        WorkspaceTab web = tab('w', TabKind::web, SessionType::web);
+        web.session.name = "marker-web";
+        web.session.host = "http://127.0.0.1:18781/";
+        web.session.port = 443;
+        QCOMPARE(chipTooltip(web), "marker-web (http://127.0.0.1:18781/) [DEV]");
     }
 
     // Pinned tabs take part in a drag like any other tab; in the rows below "1" and "2" stand

@@ -454,7 +454,9 @@ private slots:
         const QUuid dashboard = w.addTab("db-staging", TabKind::dashboard, EnvironmentID::staging);
         w.addTab("cluster", TabKind::kubernetes, EnvironmentID::dev);
         w.addTab("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
-        w.addTab("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
+        // A file of this computer opens under its session; its chip names the file.
+        state.openLocalTextFile(QUrl::fromLocalFile(QStringLiteral("/tmp/obre-notes/notes.txt")));
+        const QUuid notes = state.tabs().activeTabs().last().id;
         w.addTab("win-desk", TabKind::rdp, EnvironmentID::dev);
         w.addTab("files", TabKind::localFiles, EnvironmentID::dev);
         const QUuid last = w.addTab("edge-1", TabKind::sftp, EnvironmentID::dev);
@@ -465,6 +467,7 @@ private slots:
         QTRY_COMPARE(w.strip().chips().size(), 9); // the split's right pane has no chip
         QCOMPARE(w.chip(dashboard)->look().title, QStringLiteral("db-staging Dashboard"));
         QCOMPARE(w.chip(local.id)->look().title, QStringLiteral("My Computer"));
+        QCOMPARE(w.chip(notes)->look().title, QStringLiteral("notes.txt"));
         QVERIFY(w.strip().sizing().tabWidth < 220);
         apptest::shoot(*w.view, "ten-tabs-and-a-split");
         w.view->resize(2700, 860);

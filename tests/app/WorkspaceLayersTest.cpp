@@ -73,9 +73,9 @@ private slots:
             << "section=sessions" << "toolbar console terminal content=none panel=none";
         QTest::newRow("selected id names no open tab")
             << "section=sessions tabs=terminal" << "toolbar console terminal content=none panel=none";
-        QTest::newRow("kubernetes tab in sessions: no toolbar, no console, panel floats")
+        QTest::newRow("kubernetes tab in sessions: no toolbar, console stays, panel floats")
             << "section=sessions tabs=terminal,kubernetes selected=kubernetes cluster dashboard"
-            << "terminal content=clusterWorkspace panel=besideWide";
+            << "console terminal content=clusterWorkspace panel=besideWide";
         QTest::newRow("rdp tab in sessions: console stays, panel beside")
             << "section=sessions tabs=rdp selected=rdp dashboard" << "console terminal content=rdpSession panel=beside";
         QTest::newRow("web tab that is a split pane: no web, no files layer")

@@ -545,6 +545,55 @@ private slots:
         QCOMPARE(moved.size(), 0);
     }
 
+    // A file written by the editor: its row follows it in place, a file of another folder
+    // changes nothing, and a file that is new to the folder lists it again.
+    void rowsFollowAFileWrittenHere()
+    {
+        Home home;
+        FolderSizeService sizes(home.places);
+        LocalFileBrowser browser(home.home, {&home.places, &sizes, false, 0});
+        const QString notes = home.home + u"/notes.txt"_qs;
+        writeFile(notes, 29);
+        browser.load();
+        waitLoaded(browser);
+        const auto row = [&](const QString &name) -> std::optional<LocalFileItem> {
+            for (const LocalFileItem &item : browser.items())
+                if (item.name() == name)
+                    return item;
+            return std::nullopt;
+        };
+        const LocalFileItem before = *row(u"notes.txt"_qs);
+        QCOMPARE(before.size, std::optional<qint64>(29));
+
+        writeFile(notes, 36);
+        QSignalSpy changed(&browser, &LocalFileBrowser::itemsChanged);
+        browser.fileChanged(notes);
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(row(u"notes.txt"_qs)->size, std::optional<qint64>(36));
+        QCOMPARE(row(u"notes.txt"_qs)->id, before.id); // the same row: a selection stays on it
+        QVERIFY(!browser.isLoading());
+
+        changed.clear();
+        writeFile(home.home + u"/Documents/other.txt"_qs, 5);
+        browser.fileChanged(home.home + u"/Documents/other.txt"_qs);
+        QTest::qWait(50);
+        QVERIFY(changed.isEmpty());
+
+        writeFile(home.home + u"/new.txt"_qs, 3);
+        browser.fileChanged(home.home + u"/new.txt"_qs);
+        QTRY_VERIFY(row(u"new.txt"_qs).has_value());
+        QCOMPARE(row(u"new.txt"_qs)->size, std::optional<qint64>(3));
+        waitLoaded(browser);
+
+        // A save in the folder being left does not call the navigation off.
+        browser.navigate(home.home + u"/Documents"_qs);
+        QVERIFY(browser.isLoading());
+        browser.fileChanged(notes);
+        waitLoaded(browser);
+        QCOMPARE(browser.currentPath(), home.home + u"/Documents"_qs);
+        QVERIFY(row(u"other.txt"_qs).has_value());
+    }
+
     void onlyTheNewestLoadApplies()
     {
         Home home;

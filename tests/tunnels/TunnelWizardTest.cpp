@@ -250,6 +250,16 @@ private slots:
         TunnelWizardForm fresh;
         fresh.loadPreset(saved, {a});
         QCOMPARE(fresh.selectedSession, TunnelWizardForm::sessionPlaceholder()); // direct: session fields untouched
+
+        // Files written before kept the placeholder as the session's name: it names no session,
+        // and a session of that very name is not picked for it.
+        const Session namesake = sshSession(TunnelWizardForm::sessionPlaceholder());
+        TunnelPreset older;
+        older.targetSessionName = TunnelWizardForm::sessionPlaceholder();
+        TunnelWizardForm loaded;
+        loaded.loadPreset(older, {namesake});
+        QCOMPARE(loaded.selectedSessionId, std::nullopt);
+        QCOMPARE(loaded.asPreset(QStringLiteral("again")).targetSessionName, QString());
         QCOMPARE(TunnelWizardForm::sshSessionNames({}), QStringList{TunnelWizardForm::noSessionsEntry()});
     }
 

@@ -261,10 +261,16 @@ private slots:
         view.askPresetName = [](const QString &) { return std::optional<QString>(QStringLiteral(" \t")); };
         view.saveCurrentAsPreset();
         QCOMPARE(f.presets.presets().size(), 1); // a blank name saves nothing
+        // No session was picked: the file names none, not the drop-down's placeholder.
+        QCOMPARE(TunnelPresetStore(f.dir.filePath(QStringLiteral("tunnel_presets.json"))).presets().first()
+                     .targetSessionName,
+                 QString());
 
         TunnelWizardView other(f.context(), std::nullopt, std::nullopt);
         other.loadPreset(f.presets.presets().first());
         QCOMPARE(other.form().type, TunnelForwardingType::dynamic);
+        QCOMPARE(other.form().selectedSession, TunnelWizardForm::sessionPlaceholder());
+        QCOMPARE(other.form().selectedSessionId, std::nullopt);
         other.deletePreset(f.presets.presets().first());
         QVERIFY(f.presets.presets().isEmpty());
         TunnelPresetStore reread(f.dir.filePath(QStringLiteral("tunnel_presets.json")));

@@ -5,9 +5,12 @@
 #include "files/local/LocalFileListing.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace obre::localfiles {
 
@@ -87,6 +90,48 @@ void LocalFileBrowser::refresh()
     load();
 }
 
+void LocalFileBrowser::fileChanged(const QString &path)
+{
+    const QString file = QDir::cleanPath(path);
+    const QString folder = QFileInfo(file).path();
+    if (m_loading) {
+        // A listing of the file's folder under way may have read it before it changed: it is
+        // read again. A listing of another folder (a navigation) is left to finish.
+        if (folder == QDir::cleanPath(m_loadingPath))
+            load(m_loadingPath);
+        return;
+    }
+    if (folder != QDir::cleanPath(m_currentPath))
+        return;
+    const quint64 generation = m_loadGeneration;
+    // Two saves in a row: only the later reading applies, whichever comes back first.
+    const quint64 reading = ++m_lastFileReading;
+    m_fileReadings.insert(file, reading);
+    auto *watcher = new QFutureWatcher<std::optional<LocalFileItem>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, reading, file] {
+        watcher->deleteLater();
+        if (m_fileReadings.value(file) != reading)
+            return;
+        m_fileReadings.remove(file);
+        // A newer listing shows the file as it is.
+        if (generation != m_loadGeneration || m_loading)
+            return;
+        const std::optional<LocalFileItem> described = watcher->result();
+        const auto row = std::find_if(m_items.begin(), m_items.end(),
+                                      [&](const LocalFileItem &item) { return QDir::cleanPath(item.path()) == file; });
+        if (row == m_items.end() || !described || described->isDirectory != row->isDirectory) {
+            load();
+            return;
+        }
+        row->isSymlink = described->isSymlink;
+        row->size = described->size;
+        row->permissions = described->permissions;
+        row->modified = described->modified;
+        emit itemsChanged();
+    });
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [file] { return describeFile(file); }));
+}
+
 void LocalFileBrowser::forgetSizes()
 {
     cancelSizeCalculations();
@@ -100,6 +145,7 @@ void LocalFileBrowser::load(const std::optional<QString> &path)
 {
     const QString target = path.value_or(m_currentPath);
     const QString previous = m_currentPath;
+    m_loadingPath = target;
     setError(std::nullopt);
     setLoading(true);
     const quint64 generation = ++m_loadGeneration;

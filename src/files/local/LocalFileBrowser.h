@@ -54,6 +54,10 @@ public:
     void load(const std::optional<QString> &path = std::nullopt);
     // Forgets the sizes and lists the current folder again.
     void refresh();
+    // A file this program wrote: its row takes the file's new size, date and mode, keeping
+    // its place and identity; the folder is listed again when the file came or went. Nothing
+    // for a file of another folder.
+    void fileChanged(const QString &path);
     // Marks the folder as being measured and measures it; nothing for a file, or for a folder
     // already measured or being measured.
     void calculateFolderSize(const LocalFileItem &item);
@@ -84,6 +88,8 @@ private:
     bool m_automaticSizes;
     QList<LocalFileItem> m_items;
     QString m_currentPath;
+    // The folder of the listing under way.
+    QString m_loadingPath;
     bool m_loading = false;
     std::optional<QString> m_error;
     QHash<QString, FolderSizeState> m_folderSizes;
@@ -91,6 +97,9 @@ private:
     QHash<QString, FolderSizeState> m_pendingSizes;
     QHash<QString, QFutureWatcher<std::optional<qint64>> *> m_sizeTasks;
     quint64 m_loadGeneration = 0;
+    // The latest reading asked for of each file this program wrote.
+    QHash<QString, quint64> m_fileReadings;
+    quint64 m_lastFileReading = 0;
     quint64 m_sizeGeneration = 0;
     QTimer m_flushTimer;
 };

@@ -18,6 +18,38 @@ namespace obre::localfiles {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Fills the item from the entry's status; false when there is none to read.
+bool describe(int folder, const char *name, LocalFileItem &item)
+{
+    struct stat own {};
+    if (::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    item.isSymlink = S_ISLNK(own.st_mode);
+    item.permissions = permissionText(own.st_mode);
+    struct stat target = own;
+    // A link is described by what it points to; a broken one by itself.
+    if (item.isSymlink && ::fstatat(folder, name, &target, 0) != 0)
+        target = own;
+    item.isDirectory = S_ISDIR(target.st_mode);
+    item.size = item.isDirectory ? std::nullopt : std::optional<qint64>(target.st_size);
+    item.modified =
+        QDateTime::fromSecsSinceEpoch(target.st_mtim.tv_sec, Qt::UTC).addMSecs(target.st_mtim.tv_nsec / 1000000);
+    return true;
+}
+
+} // namespace
+
+std::optional<LocalFileItem> describeFile(const QString &path)
+{
+    LocalFileItem item;
+    item.url = QUrl::fromLocalFile(path);
+    if (!describe(AT_FDCWD, QFile::encodeName(path).constData(), item))
+        return std::nullopt;
+    return item;
+}
+
 void sortListing(QList<LocalFileItem> &items)
 {
     // Folded first: without a locale ("C") the collator's own case setting is not applied.
@@ -87,20 +119,7 @@ listFolder(const QString &path, const LocalFilePlaces &places,
             items << std::move(item);
             continue;
         }
-        struct stat own {};
-        if (::fstatat(::dirfd(dir), name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-            item.isSymlink = S_ISLNK(own.st_mode);
-            item.permissions = permissionText(own.st_mode);
-            struct stat target = own;
-            // A link is described by what it points to; a broken one by itself.
-            if (item.isSymlink && ::fstatat(::dirfd(dir), name, &target, 0) != 0)
-                target = own;
-            item.isDirectory = S_ISDIR(target.st_mode);
-            if (!item.isDirectory)
-                item.size = qint64(target.st_size);
-            item.modified = QDateTime::fromSecsSinceEpoch(target.st_mtim.tv_sec, Qt::UTC)
-                                .addMSecs(target.st_mtim.tv_nsec / 1000000);
-        }
+        describe(::dirfd(dir), name, item);
         items << std::move(item);
     }
     ::closedir(dir);

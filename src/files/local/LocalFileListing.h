@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 #include <expected>
 
@@ -25,6 +26,9 @@ struct ListingError {
 std::expected<QList<LocalFileItem>, ListingError>
 listFolder(const QString &path, const LocalFilePlaces &places,
            const std::function<void(QList<LocalFileItem>)> &firstEntries = {}, qsizetype firstCount = 0);
+
+// One entry as a listing describes it; none when it cannot be read (gone). Blocking.
+std::optional<LocalFileItem> describeFile(const QString &path);
 
 // The listing order: folders first, then names compared case-insensitively in the locale.
 void sortListing(QList<LocalFileItem> &items);

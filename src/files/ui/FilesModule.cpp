@@ -1,5 +1,6 @@
 #include "files/ui/FilesModule.h"
 
+#include "files/LocalTextFile.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
@@ -11,6 +12,7 @@
 #include "modules/ViewKeys.h"
 #include "modules/WindowActions.h"
 #include "modules/ui/ViewRegistry.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -31,7 +33,14 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         WindowActions *window = windowModel.actions(parent);
         if (!tab || !window || !window->services().editorHosts)
             return nullptr;
-        return new LocalTextFileTabView(*tab, *window->services().editorHosts, parent);
+        auto *view = new LocalTextFileTabView(*tab, *window->services().editorHosts, parent);
+        const LocalTextFileTabData *file = tab->textFile();
+        if (NotificationCenter *center = window->services().notifications; center && file && file->path)
+            QObject::connect(view, &LocalTextFileTabView::saveFinished, view, [center, path = *file->path](bool saved) {
+                if (saved)
+                    center->post(LocalTextFile::savedNotification, {{u"path"_s, path}});
+            });
+        return view;
     });
     // A local-files tab's browser: its folder goes to the window's model, text files to
     // the window's text-file tabs.
@@ -55,6 +64,10 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
                 if (alive)
                     window->openLocalTextFile(QUrl::fromLocalFile(file));
             };
+            if (NotificationCenter *center = window->services().notifications)
+                center->observe(LocalTextFile::savedNotification, view, [view](const QVariantMap &info) {
+                    view->browser().fileChanged(info.value(u"path"_s).toString());
+                });
         }
         return view;
     });
@@ -133,6 +146,8 @@ TabKindDescriptor localTextFileTabKind()
     d.duplicates = true;
     d.chipSymbol = fixedChipSymbol(u"doc.plaintext"_s);
     d.chipTint = u"#8E8E93"_s;
+    // The tab carries this computer's session; its chip names the file.
+    d.chipShowsTabTitle = true;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         const LocalTextFileTabData *file = t.textFile();
         const QString title =

@@ -11,11 +11,16 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
 
 constexpr int commandIndexRole = Qt::UserRole + 1;
+// The result area's own heights, with commands and without.
+constexpr int listHeight = 380;
+constexpr int emptyHeight = 200;
 
 QLabel *keyCap(const QString &text, QWidget *parent)
 {
@@ -35,7 +40,8 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("K8sCommandPalette"));
-    setFixedWidth(560);
+    // 560 wide where there is room; the host narrows it to stay whole in a narrow workspace.
+    setMaximumWidth(560);
     setStyleSheet(QStringLiteral("#K8sCommandPalette { background: #191A1B; border: 1px solid #34373F;"
                                  " border-radius: 12px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
@@ -70,8 +76,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setObjectName(QStringLiteral("K8sPaletteList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setMaximumHeight(380);
-    m_list->setMinimumHeight(380);
+    m_list->setFixedHeight(listHeight);
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
                        "QListWidget::item { padding-left: 12px; border: none; }"
@@ -80,7 +85,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setMouseTracking(true);
     column->addWidget(m_list);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(200);
+    m_empty->setMinimumHeight(emptyHeight);
     m_empty->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
     column->addWidget(m_empty);
 
@@ -129,6 +134,16 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_search->installEventFilter(this);
     rebuild();
     m_search->setFocus();
+}
+
+void K8sCommandPalette::fitHeight(int height)
+{
+    m_list->setFixedHeight(listHeight);
+    m_empty->setMinimumHeight(emptyHeight);
+    // What the search bar and the footer leave of the height, whichever result area shows.
+    const int over = std::max(0, sizeHint().height() - height);
+    m_list->setFixedHeight(std::max(0, listHeight - over));
+    m_empty->setMinimumHeight(std::max(0, emptyHeight - over));
 }
 
 void K8sCommandPalette::rebuild()

@@ -21,6 +21,9 @@ public:
     QListWidget *list() const { return m_list; }
     const K8sCommandSelection &selection() const { return m_selection; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Shortens the result area so that the whole palette fits in the height given; its own
+    // height where there is room.
+    void fitHeight(int height);
 
 signals:
     // A command ran; the host carries it out and closes the palette.

@@ -66,6 +66,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -296,6 +298,8 @@ void KubernetesClusterWorkspaceView::followPrerequisites()
 
 KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()
 {
+    // The palette belongs to the window's top layer, not to this workspace.
+    delete m_palette.data();
     // Before the pages go: emptying a table scrolls it back to its top.
     K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
     for (auto page = m_kindPages.cbegin(); page != m_kindPages.cend(); ++page)
@@ -445,7 +449,12 @@ void KubernetesClusterWorkspaceView::togglePalette()
         closePalette();
         return;
     }
-    m_palette = new K8sCommandPalette(m_state->namespaceChoices(), this);
+    // The palette lies in the window's top layer over this workspace, so that a column the
+    // window floats over the workspace's trailing edge (the inspector) never covers it.
+    m_palette = new K8sCommandPalette(m_state->namespaceChoices(), window());
+    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), m_palette);
+    toggle->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggle, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
         if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
@@ -489,6 +498,11 @@ void KubernetesClusterWorkspaceView::openNamespacePicker()
     picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
     picker->show();
     m_namespacePicker = picker;
+}
+
+K8sCommandPalette *KubernetesClusterWorkspaceView::palette() const
+{
+    return m_palette.data();
 }
 
 void KubernetesClusterWorkspaceView::closePalette()
@@ -713,16 +727,41 @@ void KubernetesClusterWorkspaceView::placeOverlays()
     }
     if (!m_palette)
         return;
-    m_palette->adjustSize();
-    const QSize size = m_palette->sizeHint();
-    m_palette->setGeometry((width() - size.width()) / 2, qMax(48, (height() - size.height()) / 3), size.width(),
-                           size.height());
+    // Centred over the workspace and kept whole inside it, however narrow or low it is.
+    constexpr int margin = 16;
+    if (m_palette->parentWidget() != window()) {
+        // The workspace moved to another window, or left it.
+        closePalette();
+        return;
+    }
+    const QRect area(mapTo(window(), QPoint(0, 0)), size());
+    const int available = std::max(0, area.height() - 2 * margin);
+    m_palette->fitHeight(available);
+    const int w = std::max(0, std::min(m_palette->maximumWidth(), area.width() - 2 * margin));
+    const int h = std::min(m_palette->sizeHint().height(), available);
+    const int lowest = area.height() - h - margin;
+    const int top = std::clamp((area.height() - h) / 3, std::min(48, lowest), lowest);
+    m_palette->setGeometry(area.left() + (area.width() - w) / 2, area.top() + std::max(0, top), w, h);
+    m_palette->raise();
 }
 
 void KubernetesClusterWorkspaceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+}
+
+void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeOverlays();
+}
+
+void KubernetesClusterWorkspaceView::hideEvent(QHideEvent *event)
+{
+    // Another tab or section took the workspace's place: its palette goes with it.
+    closePalette();
+    QWidget::hideEvent(event);
 }
 
 } // namespace obre

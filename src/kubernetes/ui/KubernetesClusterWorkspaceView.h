@@ -150,7 +150,8 @@ public:
     void openNamespacePicker();
     QWidget *namespacePicker() const { return m_namespacePicker; }
     void closePalette();
-    K8sCommandPalette *palette() const { return m_palette; }
+    // Open in the window's top layer over this workspace; null while closed.
+    K8sCommandPalette *palette() const;
     K8sBottomDrawer *drawer() const { return m_drawer; }
     // The inspector of the inspected object, beside the pages or in the window's column.
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
@@ -190,6 +191,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -227,7 +230,7 @@ private:
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
     K8sInspectorPane *m_inspectorPane = nullptr;
-    K8sCommandPalette *m_palette = nullptr;
+    QPointer<K8sCommandPalette> m_palette;
     QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;
     std::optional<PendingScale> m_pendingScale;
