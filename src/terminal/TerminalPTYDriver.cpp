@@ -108,7 +108,7 @@ QString TerminalPTYDriver::commandDescription(const Session &session, const Term
 {
     QStringList names = request.interpolatedEnvVars.keys();
     std::sort(names.begin(), names.end());
-    QStringList secrets = request.envSecretNames;
+    QStringList secrets = request.envSecrets.keys();
     std::sort(secrets.begin(), secrets.end());
     QString assignments;
     for (const QString &name : names + secrets)
@@ -125,10 +125,17 @@ QByteArray TerminalPTYDriver::stagedScript(const QByteArray &body)
     return newline < 0 ? QByteArray() : body.mid(newline + 1);
 }
 
-std::optional<QByteArray> TerminalPTYDriver::stagedValues(const QMap<QString, QString> &variables)
+std::optional<QByteArray> TerminalPTYDriver::stagedValues(const QMap<QString, QString> &variables,
+                                                         const QMap<QString, QString> &exported)
 {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QByteArray lines;
+    for (auto it = exported.cbegin(); it != exported.cend(); ++it) {
+        if (!name.match(it.key()).hasMatch())
+            return std::nullopt;
+        lines += (QStringLiteral("export ") + it.key() + QLatin1Char('=') + shellQuoted(it.value()) + QLatin1Char('\n'))
+                     .toUtf8();
+    }
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         if (!name.match(it.key()).hasMatch())
             return std::nullopt;
@@ -221,7 +228,10 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         m_events.command(commandDescription(m_session, request));
 
     QByteArray script = stagedScript(request.scriptBody);
-    std::optional<QByteArray> values = stagedValues(request.scriptVariables);
+    // A secret of the same name wins over a plain variable, as with the other drivers.
+    QMap<QString, QString> environment = request.interpolatedEnvVars;
+    environment.insert(request.envSecrets);
+    std::optional<QByteArray> values = stagedValues(request.scriptVariables, environment);
     if (!values) {
         finish({std::nullopt, QStringLiteral("Could not stage runbook step: a variable name is not a shell name")});
         co_return;

@@ -49,8 +49,10 @@ private:
 // A bash step aimed at a saved SSH session.
 struct TerminalStepRequest {
     QByteArray scriptBody;
-    QMap<QString, QString> interpolatedEnvVars; // names are shown, values never
-    QStringList envSecretNames;                 // secrets delivered as environment variables
+    // The step's environment, exported for the script (and what it starts) alone: names are
+    // shown, values never, and they travel with the script's variables.
+    QMap<QString, QString> interpolatedEnvVars;
+    QMap<QString, QString> envSecrets; // secrets delivered as environment variables, by name
     // The variables the script refers to ("OBRE_V_1" → value): set for the script alone,
     // never shown in the terminal, never on a command line.
     QMap<QString, QString> scriptVariables;
@@ -94,9 +96,11 @@ public:
     static QString commandDescription(const Session &session, const TerminalStepRequest &request);
     // The script as staged: an interpreter line ("#!…") is dropped.
     static QByteArray stagedScript(const QByteArray &body);
-    // The values as the step's job reads them: one "NAME='value'" assignment a line; nothing
-    // for a name that is not a shell variable's.
-    static std::optional<QByteArray> stagedValues(const QMap<QString, QString> &variables);
+    // The values as the step's job reads them: one "export NAME='value'" line for each
+    // environment variable, then one "NAME='value'" assignment a line for the script's own
+    // variables; nothing for a name that is not a shell variable's.
+    static std::optional<QByteArray> stagedValues(const QMap<QString, QString> &variables,
+                                                  const QMap<QString, QString> &exported = {});
 
     // Starts the step on the terminal; events arrive on the UI thread, "finished" exactly once.
     void run(SessionTerminal *terminal, const TerminalStepRequest &request, TerminalStepEvents events);

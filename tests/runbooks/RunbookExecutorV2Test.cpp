@@ -461,6 +461,9 @@ private slots:
         QVERIFY(m_runs->started.isEmpty());
         QCOMPARE(m_state->status(), RunbookRunStatus::failed);
         QVERIFY(m_state->perTargetState().isEmpty());
+        QCOMPARE(m_state->refusal()->heading, u"Rejected before dispatch"_s);
+        QCOMPARE(m_state->refusal()->reason, u"Untitled step 2: "_s + *m_result->targetResults.first().errorMessage);
+        QVERIFY(m_state->refusal()->reason.contains(u"syntax error"_s));
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
         QCOMPARE(m_result->summary, u"preflight lint failed — 1 step(s) rejected before dispatch"_s);
         QCOMPARE(m_result->targetResults.size(), 2);
@@ -553,12 +556,12 @@ private slots:
         QCOMPARE(m_state->streamingLines().first().last().line, u"use: "_s + why);
     }
 
-    // A dry run plans every step without a driver, a lint or a confirmation, and shows every
-    // target completed; it is audited as a dry run.
+    // A dry run plans every step without a driver or a confirmation, and shows every target
+    // completed; it is audited as a dry run.
     void dryRunPlansWithoutRunning()
     {
         RunbookPipeline pipeline;
-        pipeline.steps << step(QStringLiteral("guarded"), QStringLiteral("if then fi"))
+        pipeline.steps << step(QStringLiteral("guarded"), QStringLiteral("systemctl restart db"))
                        << step(QStringLiteral("echo"), QStringLiteral("echo {{input.x}}"));
         pipeline.steps.first().requiresConfirmation = true;
         pipeline.steps.first().riskLevel = RunbookRiskLevel::destructive;
@@ -576,6 +579,55 @@ private slots:
         QCOMPARE(m_result->triggeredBy, RunbookTrigger::schedule);
         QCOMPARE(audited(u"runbook_started"_s).value(0).dryRun, true);
         QCOMPARE(audited(u"runbook_completed"_s).value(0).stepsOk, std::optional<qint64>(4));
+    }
+
+    // A dry run passes the preflight a real run passes: a step the lint rejects, or a value its
+    // placeholder can't take, fails the rehearsal under that step, and nothing is spawned.
+    void dryRunMeetsThePreflight_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason"); // the start of the finding's reason
+        QTest::newRow("syntax") << u"echo ok\nif then fi"_s << u"1"_s << u"line 2: syntax error"_s;
+        QTest::newRow("hostile value") << u"let n={{input.v}}"_s << u"a[$(touch x)]"_s
+                                       << u"line 1: {{input.v}} stands in an expression let evaluates"_s;
+    }
+    void dryRunMeetsThePreflight()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        RunbookPipeline pipeline;
+        pipeline.steps << step(u"first"_s) << step(u"count"_s, script);
+        const auto targets = localTargets(2);
+        start(pipeline, targets, {{u"v"_s, value}}, nullptr, true);
+        QVERIFY(waitForResult());
+        QVERIFY(m_runs->started.isEmpty());
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->summary, u"DRY RUN — preflight lint failed — 1 step(s) rejected before dispatch"_s);
+        QCOMPARE(m_state->status(), RunbookRunStatus::failed);
+        QVERIFY(m_state->refusal());
+        QCOMPARE(m_state->refusal()->heading, u"Rejected before dispatch"_s);
+        QVERIFY2(m_state->refusal()->reason.startsWith(u"count: "_s + reason), qPrintable(m_state->refusal()->reason));
+        for (const RunbookResolvedTarget &target : targets) {
+            const RunbookTargetResult result = resultOf(target);
+            QCOMPARE(result.status, RunbookRunStatus::failed);
+            QCOMPARE(result.stepResults.at(0).status, RunbookStepStatus::success);
+            const RunbookStepResultV2 rejected = result.stepResults.at(1);
+            QCOMPARE(rejected.status, RunbookStepStatus::failed);
+            QVERIFY2(rejected.stderrHead.startsWith(u"PREFLIGHT LINT — rejected before dispatch\n"_s + reason),
+                     qPrintable(rejected.stderrHead));
+            QCOMPARE(m_state->perTargetState().value(target.id).status, RunbookRunStatus::failed);
+            // The plan shows the rejection under the step it names.
+            const auto lines = m_state->streamingLines().value(target.id);
+            const auto head = std::ranges::find_if(lines, [](const RunbookStreamLine &line) {
+                return line.line == u"PREFLIGHT LINT — rejected before dispatch"_s;
+            });
+            QVERIFY(head != lines.end());
+            QCOMPARE(head->stepId, pipeline.steps.at(1).id);
+            QCOMPARE(head->stream, RunbookStreamLine::Stream::stdErr);
+            QVERIFY((head + 1)->line.startsWith(reason));
+        }
     }
 
     // A dry run names the driver of every step and fails on what a real run would be refused
@@ -858,6 +910,8 @@ private slots:
         QVERIFY(waitForResult());
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
         QCOMPARE(m_result->summary, u"Run refused: the input \"Ticket\" needs a value"_s);
+        QCOMPARE(m_state->refusal(),
+                 std::optional(RunbookRunRefusal{u"Run refused"_s, u"the input \"Ticket\" needs a value"_s}));
         QCOMPARE(m_runs->started.size(), 1);
     }
 

@@ -38,6 +38,7 @@
 #include "runbooks/ui/RunbookTargetPickerView.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 #include "runbooks/ui/RunbookRightPanelTab.h"
+#include "runbooks/ui/RunbookRunInputsSheet.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
@@ -46,9 +47,12 @@
 #include "runbooks/workbench/RunbookHostRunbooks.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
 #include "runbooks/workbench/RunbookPaletteCommands.h"
+#include "runbooks/workbench/RunbookRunInputs.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
@@ -61,6 +65,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(obre::RunbookInputVar)
 
 using namespace obre;
 using namespace obre::test;
@@ -538,12 +544,194 @@ private slots:
         runView.show();
         runView.refresh();
         QTRY_VERIFY(runView.focusedTargetId());
+        // The failure card tells the refusal, not a step that exited non-zero.
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = runView.findChild<QLabel *>(u"diagnosisTitle"_s)));
+        QCOMPARE(title->text(), u"Rejected before dispatch"_s);
+        QCOMPARE(runView.findChild<QLabel *>(u"diagnosisDetail"_s)->text(), u"restart: "_s + reason);
         runView.toggleDetails(*runView.focusedTargetId());
         runView.refresh();
+        QWidget *result = nullptr;
+        QTRY_VERIFY((result = runView.findChild<QWidget *>(u"stepResultCard"_s)));
+        QCOMPARE(result->findChild<QLabel *>(u"headline"_s)->text(), u"Rejected before dispatch"_s);
+        QVERIFY(!result->findChild<QLabel *>(u"description"_s)->text().contains(u"non-zero"_s));
         shot(runView, u"workbench-refused-placeholder"_s);
         QTRY_VERIFY(runView.logBox() && runView.logBox()->toPlainText().contains(reason));
         runView.resize(1600, 1000);
         shot(runView, u"workbench-refused-placeholder-1600"_s);
+    }
+
+    // A runbook with inputs asks for their values before the review: a secret is typed blind,
+    // a required one left empty keeps the review from opening and says so; the values given
+    // reach the step as data and the record keeps the secret masked. A dry run asks again,
+    // offering what was given before except the secret.
+    void runInputsAreAskedForAndReachTheSteps()
+    {
+        Bench bench({plannedStep(u"write"_s, RunbookRuntime::bash, QString())});
+        RunbookPipeline pipeline = *bench.store.loadPipeline(bench.project);
+        pipeline.steps.first().script = u"printf '%s|%s|%s\\n' {{input.region}} {{input.token}} {{input.mode}} > '"_s
+                                        + bench.marker(u"inputs"_s) + u"'\necho token={{input.token}}\n"_s;
+        RunbookInputVar region;
+        region.key = u"region"_s;
+        region.label = u"Region"_s;
+        region.required = true;
+        region.help = u"Where the marker is written for"_s;
+        RunbookInputVar token;
+        token.key = u"token"_s;
+        token.label = u"Token"_s;
+        token.kind = RunbookInputVar::Kind::secret;
+        token.required = true;
+        RunbookInputVar mode;
+        mode.key = u"mode"_s;
+        mode.label = u"Mode"_s;
+        mode.kind = RunbookInputVar::Kind::choice;
+        mode.options = {u"fast"_s, u"safe"_s};
+        mode.defaultValue = u"safe"_s;
+        pipeline.inputs = {region, token, mode};
+        QVERIFY(bench.store.savePipeline(pipeline, bench.project));
+        bench.store.reload();
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        view->resize(1000, 650);
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        button(*view, u"runButton"_s)->click();
+        RunbookRunInputsSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<RunbookRunInputsSheet *>(view->runInputsSheet())));
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+        auto *regionField = qobject_cast<QLineEdit *>(sheet->field(u"region"_s));
+        auto *tokenField = qobject_cast<QLineEdit *>(sheet->field(u"token"_s));
+        auto *modeField = qobject_cast<QComboBox *>(sheet->field(u"mode"_s));
+        QVERIFY(regionField && tokenField && modeField);
+        QCOMPARE(tokenField->echoMode(), QLineEdit::Password);
+        QCOMPARE(modeField->currentText(), u"safe"_s);
+
+        tokenField->setText(u"s3cr3t"_s);
+        sheet->startButton()->click();
+        QLabel *problem = sheet->findChild<QLabel *>(u"problem:region"_s);
+        QVERIFY(problem && problem->isVisible());
+        QCOMPARE(problem->text(), u"Region needs a value"_s);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+        // A value that holds quotes and a command stays one word of data.
+        regionField->setText(u"eu 'west' $(touch pwned)"_s);
+        saveShot(*sheet, u"workbench-run-inputs"_s);
+        sheet->startButton()->click();
+        QTRY_VERIFY(!view->runInputsSheet());
+        QTRY_VERIFY(bench.workspace.workbenchOverlay());
+        const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
+        QTRY_COMPARE(view->model().reviewButton(changeId).title, u"Execute"_s);
+        QVERIFY(!bench.coordinator->liveChanges()[changeId].pipelineSnapshot.steps.first().script.contains(u"s3cr3t"_s));
+        button(*view, u"reviewPrimaryButton"_s)->click();
+        QTRY_VERIFY(!bench.registry->endedExecutions().isEmpty());
+        const auto run = bench.registry->endedExecutions().first();
+        QCOMPARE(run->status(), RunbookRunStatus::completed);
+        QCOMPARE(readFile(bench.marker(u"inputs"_s)), "eu 'west' $(touch pwned)|s3cr3t|safe\n"_ba);
+        QVERIFY(!QFile::exists(QDir::current().filePath(u"pwned"_s)));
+        std::optional<RunbookExecution> record;
+        QTRY_VERIFY((record = readRunRecord(bench.registry->executionsFolder(), run->executionId)).has_value());
+        QCOMPARE(record->inputValues.value(u"token"_s), u"<redacted-secret>"_s);
+        QCOMPARE(record->inputValues.value(u"region"_s), u"eu 'west' $(touch pwned)"_s);
+        // The secret the step printed is masked in its output, live and kept.
+        const RunbookStepResultV2 printed = record->targetResults.value(0).stepResults.value(0);
+        QVERIFY2(printed.stdoutHead.contains(u"token="_s) && !printed.stdoutHead.contains(u"s3cr3t"_s),
+                 qPrintable(printed.stdoutHead));
+        for (const auto &lines : run->streamingLines())
+            for (const RunbookStreamLine &line : lines)
+                QVERIFY2(!line.line.contains(u"s3cr3t"_s), qPrintable(line.line));
+
+        button(*view, u"dryRunButton"_s)->click();
+        QTRY_VERIFY((sheet = qobject_cast<RunbookRunInputsSheet *>(view->runInputsSheet())));
+        QCOMPARE(sheet->startButton()->text(), u"Dry Run"_s);
+        QCOMPARE(qobject_cast<QLineEdit *>(sheet->field(u"region"_s))->text(), u"eu 'west' $(touch pwned)"_s);
+        QCOMPARE(qobject_cast<QLineEdit *>(sheet->field(u"token"_s))->text(), QString());
+        sheet->reject();
+        QTRY_VERIFY(!view->runInputsSheet());
+        QCOMPARE(bench.registry->liveExecutions().size(), 0);
+    }
+
+    // What keeps typed values from starting a run.
+    void runInputChecks_data()
+    {
+        QTest::addColumn<RunbookInputVar>("input");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("problem"); // empty: none
+        RunbookInputVar required;
+        required.key = u"k"_s;
+        required.label = u"Ticket"_s;
+        required.required = true;
+        RunbookInputVar withDefault = required;
+        withDefault.defaultValue = u"OPS-1"_s;
+        RunbookInputVar fromVault = required;
+        fromVault.defaultVaultRef = SecretRef{u"kv"_s, u"app"_s, u"t"_s};
+        RunbookInputVar number;
+        number.key = u"k"_s;
+        number.kind = RunbookInputVar::Kind::number;
+        RunbookInputVar choice;
+        choice.key = u"k"_s;
+        choice.label = u"Mode"_s;
+        choice.kind = RunbookInputVar::Kind::choice;
+        choice.options = {u"fast"_s, u"safe"_s};
+        QTest::newRow("required, empty") << required << QString() << u"Ticket needs a value"_s;
+        QTest::newRow("required, default fills") << withDefault << QString() << QString();
+        QTest::newRow("required, Vault fills") << fromVault << QString() << QString();
+        QTest::newRow("number") << number << u"-2.5"_s << QString();
+        QTest::newRow("not a number") << number << u"2 && reboot"_s << u"k must be a number"_s;
+        QTest::newRow("number with blanks") << number << u" 2"_s << u"k must be a number"_s;
+        QTest::newRow("an option") << choice << u"fast"_s << QString();
+        QTest::newRow("no option") << choice << u"rapid"_s << u"Mode must be one of: fast, safe"_s;
+        QTest::newRow("optional, empty") << choice << QString() << QString();
+    }
+    void runInputChecks()
+    {
+        QFETCH(RunbookInputVar, input);
+        QFETCH(QString, value);
+        QFETCH(QString, problem);
+        const QMap<QString, QString> values{{input.key, value}};
+        const QList<RunbookRunInputs::Problem> problems = RunbookRunInputs::check({input}, values);
+        QCOMPARE(problems.isEmpty() ? QString() : problems.first().message, problem);
+        // An empty field is left to the run's own default.
+        QCOMPARE(RunbookRunInputs::runValues({input}, values).contains(input.key), !value.isEmpty());
+    }
+
+    // A run refused before any target began shows why, in the run view and in OUTPUT.
+    void aRefusedRunSaysWhy()
+    {
+        Bench bench({plannedStep(u"report"_s, RunbookRuntime::python, u"print('x')"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), bench.project.id, u"Write marker"_s,
+                                                             QDateTime::currentDateTimeUtc());
+        state->setRefusal({u"Run refused"_s, u"the input \"Ticket\" needs a value"_s});
+        state->setStatus(RunbookRunStatus::failed);
+        RunbookLiveRunView runView(state, {bench.registry.get(), &bench.store, nullptr}, {});
+        runView.resize(1000, 650);
+        runView.show();
+        runView.refresh();
+        QVERIFY(!runView.findChild<QWidget *>(u"warmingUp"_s));
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = runView.findChild<QLabel *>(u"diagnosisTitle"_s)));
+        QCOMPARE(title->text(), u"Run refused"_s);
+        QCOMPARE(runView.findChild<QLabel *>(u"diagnosisDetail"_s)->text(), u"the input \"Ticket\" needs a value"_s);
+        shot(runView, u"workbench-refused-run"_s);
+
+        // The same refusal through the registry reaches OUTPUT.
+        auto view = bench.view();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = u"operator (this computer)"_s;
+        const auto started = bench.registry->start(bench.project, view->model().pipeline(), {local}, {});
+        QTRY_VERIFY_WITH_TIMEOUT(started->status() == RunbookRunStatus::failed, runDeadlineMs);
+        QVERIFY(started->refusal());
+        view->model().openBottomPanelOn(RunbookWorkspaceState::BottomTab::output);
+        OutputPane *pane = nullptr;
+        QTRY_VERIFY((pane = view->bottomPanel()->findChild<OutputPane *>()) && pane->shownRun() == started);
+        pane->refreshNow();
+        QVERIFY2(pane->outputView()->toPlainText().startsWith(u"Run refused: "_s),
+                 qPrintable(pane->outputView()->toPlainText()));
     }
 
     // The diagram: a box per step joined by arrows, the line count as split at line feeds, the
@@ -986,6 +1174,66 @@ private slots:
         QVERIFY(!view->model().canReview());
         view->model().openChangeReview();
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // In a 1000x650 window (the workbench gets 684 of it) the targets column and the search
+    // palette show every text whole: no label narrower than its text, none past the window.
+    void targetsColumnAndSearchAreWholeInASmallWindow()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)});
+        Session web;
+        web.name = u"payments-web"_s;
+        web.host = u"127.0.0.1"_s;
+        web.environment = EnvironmentID::prod;
+        bench.app->inventory().setSessions({web});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(684, 650);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(view->searchIndex().isReady());
+        const auto cutLabels = [&host](const QWidget *root) {
+            QStringList cut;
+            for (const QLabel *label : root->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(&host) || label->text().isEmpty() || !label->pixmap().isNull())
+                    continue;
+                // A row scrolled out of its list is not cut; one shown is whole across.
+                const QRegion shown = label->visibleRegion();
+                if (shown.isEmpty())
+                    continue;
+                const QRect inHost(label->mapTo(&host, QPoint(0, 0)), label->size());
+                const bool narrow = !label->wordWrap() && label->width() < label->sizeHint().width();
+                if (narrow || inHost.left() < 0 || inHost.right() >= host.width()
+                    || shown.boundingRect().width() != label->width())
+                    cut << label->text();
+            }
+            return cut;
+        };
+        QTRY_VERIFY(!view->targetsPanel()->findChildren<QLabel *>(u"title"_s).isEmpty());
+        shot(host, u"workbench-targets-1000"_s);
+        QStringList cut = cutLabels(view->targetsPanel());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+
+        view->model().handlePaletteCommand(u"globalSearch"_s);
+        auto *search = qobject_cast<RunbookGlobalSearchView *>(view->globalSearch());
+        QVERIFY(search && search->isVisible());
+        QTest::keyClicks(search->field(), u"uptime"_s);
+        QTRY_COMPARE(search->hits().size(), 1);
+        shot(host, u"workbench-search-1000"_s);
+        cut = cutLabels(search);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+        search->cancel();
+
+        bench.workspace.setPaletteVisible(true);
+        QTRY_VERIFY(view->palette()->isVisible());
+        shot(host, u"workbench-palette-1000"_s);
+        cut = cutLabels(view->palette());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
     }
 
     // The search over every runbook from the palette: typing finds a script line in another

@@ -144,7 +144,8 @@ private slots:
 
         RunbookPipeline pipeline;
         pipeline.steps << RunbookPipelineStep::make(u"answer"_s, RunbookRuntime::bash,
-                                                    u"#!/bin/bash\necho \"step-$((6*7))\"\nexit 3\n"_s);
+                                                    u"#!/bin/bash\necho \"step-$((6*7))\"\n"
+                                                    u"[ \"$(printenv REGION)\" = eu-1 ] && echo \"region-$((1+1))\"\nexit 3\n"_s);
         pipeline.steps.first().expectedExitCodes = {3};
         pipeline.steps.first().envVars = {{u"REGION"_s, u"eu-1"_s}};
         RunbookExecutorV2 executor(drivers, {});
@@ -163,6 +164,8 @@ private slots:
                      m_session.username, m_session.host,
                      QString::number(pipeline.steps.first().script.toUtf8().size())));
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"step-42"_s); }, runDeadlineMs));
+        // The step's environment is exported to the script in the terminal.
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"region-2"_s); }, runDeadlineMs));
         QVERIFY(!m_terminal->runbookDriving());
         // The record and OUTPUT get the terminal's text, not its control sequences.
         QVERIFY2(step.stdoutHead.contains(u"step-42"_s), qPrintable(step.stdoutHead));

@@ -136,9 +136,12 @@ private slots:
         StepRecord record;
         TerminalStepRequest request;
         request.scriptBody = "#!/bin/bash\necho \"step-$((6*7))\" 'it''s' \"$HOME\" ünï\n"
-                             "[ \"$OBRE_V_1\" = \"$(printf 'v%s' -one)\" ] && echo var-$((1+1))-set\nexit 3\n";
+                             "[ \"$OBRE_V_1\" = \"$(printf 'v%s' -one)\" ] && echo var-$((1+1))-set\n"
+                             "[ \"$(bash -c 'printf %s \"$A$B$REGION\"')\" = \"$(printf 'secret%s' -a -b -r)\" ]"
+                             " && echo env-$((1+2))-set\nexit 3\n";
+        // The step's environment reaches what the script starts, shown by name only.
         request.interpolatedEnvVars = {{"B", "secret-b"}, {"A", "secret-a"}};
-        request.envSecretNames = {"REGION"};
+        request.envSecrets = {{"REGION", "secret-r"}};
         // The script's variables arrive set, on no command line and without being shown.
         request.scriptVariables = {{"OBRE_V_1", "v-one"}};
         driver.run(m_terminal.get(), request, record.events());
@@ -159,7 +162,10 @@ private slots:
             [&] { return m_terminal->screenText().contains(QRegularExpression("step-42 its /\\S* ünï")); }, 60000));
         QVERIFY(!m_terminal->output().contains("secret-"));
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains("var-2-set"); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains("env-3-set"); }, 60000));
         QVERIFY(!m_terminal->output().contains("v-one"));
+        QVERIFY(!m_terminal->output().contains("secret-"));
+        QVERIFY(!runner->commands.join('\n').contains("secret-"));
         QVERIFY(!runner->commands.join('\n').contains("v-one"));
         QCOMPARE(m_terminal->sentToChild(), QStringList{"\x18\x01"});
         QVERIFY(!m_terminal->runbookDriving());

@@ -20,10 +20,11 @@ TerminalStepRequest stepRequest(const RunbookDriverRequest &request)
     step.scriptVariables = request.scriptVariables;
     step.timeoutSeconds = request.step.timeoutSeconds;
     step.interpolatedEnvVars = request.interpolatedEnvVars;
-    // The names of the secrets the step would get as variables: listed, never sent.
+    // Secrets the step gets as variables travel like the other values: never shown, never on
+    // a command line.
     for (const ResolvedCredential &secret : request.resolvedSecrets) {
         if (secret.delivery == Credential::DeliveryMode::envVar)
-            step.envSecretNames << secret.key;
+            step.envSecrets.insert(secret.key, secret.value);
     }
     return step;
 }

@@ -447,7 +447,8 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::approve(const QUuid
 }
 
 RunbookChangeResult<std::shared_ptr<RunbookExecutionState>>
-RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &project, RunbookExecutionConsent consent)
+RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &project, RunbookExecutionConsent consent,
+                                  const QMap<QString, QString> &inputValues)
 {
     auto change = tracked(changeId);
     if (!change)
@@ -462,7 +463,7 @@ RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &p
     const auto targets = frozenTargets(*change);
     if (!targets)
         return std::unexpected(targets.error());
-    auto state = registry().start(project, change->pipelineSnapshot, *targets, {}, change->initiator);
+    auto state = registry().start(project, change->pipelineSnapshot, *targets, inputValues, change->initiator);
     change->executionId = state->executionId;
     if (auto saved = transition(*change, RunbookChangeState::executing, std::nullopt, upperId(state->executionId)); !saved) {
         // A run nobody follows would end unrecorded in the change: it is stopped instead.
@@ -475,7 +476,8 @@ RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &p
 }
 
 QCoro::Task<RunbookChangeCoordinator::GatedExecution>
-RunbookChangeCoordinator::executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed)
+RunbookChangeCoordinator::executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed,
+                                             QMap<QString, QString> inputValues)
 {
     RunbookExecutionConsent consent{confirmed, false};
     const auto change = tracked(changeId);
@@ -489,7 +491,7 @@ RunbookChangeCoordinator::executeThroughGate(QUuid changeId, RunbookProject proj
         if (!alive)
             co_return GatedExecution{std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::unknownChange, changeId))};
     }
-    co_return GatedExecution{execute(changeId, project, consent)};
+    co_return GatedExecution{execute(changeId, project, consent, inputValues)};
 }
 
 RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::cancel(const QUuid &changeId,

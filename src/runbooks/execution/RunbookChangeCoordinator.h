@@ -155,14 +155,18 @@ public:
     // and follows the run until it ends, which ends the change. The runbook's environment
     // policy holds: "blockProd" refuses a change touching PROD, "requireProdAuth" needs the PROD
     // gate passed for one, "requireConfirmation" needs the operator's confirmation.
+    // `inputValues`: the run's input values, as the operator gave them for this run; they
+    // are never stored with the change.
     RunbookChangeResult<std::shared_ptr<RunbookExecutionState>> execute(const QUuid &changeId,
                                                                         const RunbookProject &project,
-                                                                        RunbookExecutionConsent consent = {});
+                                                                        RunbookExecutionConsent consent = {},
+                                                                        const QMap<QString, QString> &inputValues = {});
     // execute(), passing the PROD gate first when the policy asks for it.
     struct GatedExecution {
         RunbookChangeResult<std::shared_ptr<RunbookExecutionState>> result;
     };
-    QCoro::Task<GatedExecution> executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed);
+    QCoro::Task<GatedExecution> executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed,
+                                                   QMap<QString, QString> inputValues = {});
     // A change that is executing is cancelled through its run, not here.
     RunbookChangeResult<RunbookChange> cancel(const QUuid &changeId, std::optional<QString> actor = std::nullopt,
                                               std::optional<QString> note = std::nullopt);

@@ -12,6 +12,12 @@ RunbookExecutionState::RunbookExecutionState(QUuid executionId, QUuid projectId,
 {
 }
 
+void RunbookExecutionState::setRefusal(RunbookRunRefusal refusal)
+{
+    m_refusal = std::move(refusal);
+    emit changed();
+}
+
 void RunbookExecutionState::setStatus(RunbookRunStatus status)
 {
     if (m_status == status)

@@ -56,6 +56,14 @@ inline constexpr EnumTable runbookStreams{std::array{
     EnumEntry{RunbookStreamLine::Stream::echo, "echo"},
 }};
 
+// Why a run stopped before any target was contacted: its heading and its own reason.
+struct RunbookRunRefusal {
+    QString heading; // "Run refused" or "Rejected before dispatch"
+    QString reason;
+
+    bool operator==(const RunbookRunRefusal &) const = default;
+};
+
 // One live run as the views follow it; changed only on the UI thread.
 class RunbookExecutionState : public QObject {
     Q_OBJECT
@@ -84,6 +92,11 @@ public:
     // The steps the run carries with it, for a run whose runbook is no project of the store.
     const std::optional<RunbookPipeline> &pipelineSnapshot() const { return m_pipelineSnapshot; }
     void setPipelineSnapshot(RunbookPipeline pipeline) { m_pipelineSnapshot = std::move(pipeline); }
+
+    // Set when the run was refused before dispatch (a dry run: what a real run would be
+    // refused for); the views say this in place of a step's failure.
+    const std::optional<RunbookRunRefusal> &refusal() const { return m_refusal; }
+    void setRefusal(RunbookRunRefusal refusal);
 
     void setStatus(RunbookRunStatus status);
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
@@ -117,6 +130,7 @@ private:
     qint64 m_stepCount = 0;
     std::optional<RunbookConfirmationRequest> m_pendingConfirmation;
     std::optional<RunbookPipeline> m_pipelineSnapshot;
+    std::optional<RunbookRunRefusal> m_refusal;
 };
 
 } // namespace obre

@@ -342,6 +342,13 @@ struct StepCounts {
     }
 };
 
+const QString rejectedHead = QStringLiteral("PREFLIGHT LINT — rejected before dispatch");
+
+QString lintSummary(qsizetype rejected)
+{
+    return QStringLiteral("preflight lint failed — %1 step(s) rejected before dispatch").arg(rejected);
+}
+
 // A run the lint rejected: every target failed without being contacted; each rejected step
 // failed with the first reason found for it, every other step cancelled.
 QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
@@ -367,7 +374,7 @@ QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
                                               [&](const auto &f) { return f.stepId == step.id; });
             if (finding != findings.cend()) {
                 stepResult.status = RunbookStepStatus::failed;
-                stepResult.stderrHead = QStringLiteral("PREFLIGHT LINT — rejected before dispatch\n") + finding->reason;
+                stepResult.stderrHead = rejectedHead + u'\n' + finding->reason;
                 stepResult.stderrBytes = finding->reason.toUtf8().size();
             }
             result.stepResults << stepResult;
@@ -375,6 +382,23 @@ QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
         results << result;
     }
     return results;
+}
+
+// What the preflight rejects before any target is contacted: the lint of every step and the
+// values placeholders can't take, in step order. A dry run passes the same check.
+QCoro::Task<QList<RunbookPreflightLint::Finding>> preflightFindings(const RunbookRunRequest &request,
+                                                                   RunbookPreflightLint::Checkers checkers)
+{
+    QList<RunbookPreflightLint::Finding> findings =
+        co_await RunbookPreflightLint::lint(request.pipeline, {}, std::move(checkers));
+    for (const RunbookPreflightLint::Finding &finding :
+         RunbookPreflightLint::valueFindings(request.pipeline, request.targets, request.inputValues)) {
+        if (!findings.contains(finding))
+            findings << finding;
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const auto &a, const auto &b) { return a.stepIndex < b.stepIndex; });
+    co_return findings;
 }
 
 RunbookStreamLine dryRunLine(const QUuid &stepId, RunbookStreamLine::Stream stream, const QString &text)
@@ -493,11 +517,36 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (request.dryRun) {
         // Audited like any run (the events carry "dryRun"), so a rehearsal is on the record too.
         state->setStatus(RunbookRunStatus::running);
-        const auto planned = RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets, &m_drivers);
+        QList<RunbookTargetResult> planned =
+            RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets, &m_drivers);
         // What a real run would be refused for, in the order it would say it.
         QStringList refusals;
         if (missingInput)
             refusals << *missingInput;
+        // The preflight a real run passes: each rejected step says why under its plan.
+        const QList<RunbookPreflightLint::Finding> findings =
+            co_await preflightFindings(request, m_settings.checkers);
+        const auto findingOf = [&](const QUuid &stepId) -> const RunbookPreflightLint::Finding * {
+            for (const RunbookPreflightLint::Finding &finding : findings)
+                if (finding.stepId == stepId)
+                    return &finding;
+            return nullptr;
+        };
+        for (RunbookTargetResult &target : planned) {
+            for (RunbookStepResultV2 &step : target.stepResults) {
+                const RunbookPreflightLint::Finding *finding = findingOf(step.stepId);
+                if (!finding)
+                    continue;
+                step.status = RunbookStepStatus::failed;
+                step.exitCode.reset();
+                const QString head = rejectedHead + u'\n' + finding->reason;
+                step.stderrHead = step.stderrHead.isEmpty() ? head : step.stderrHead + u'\n' + head;
+                step.stderrBytes = step.stderrHead.toUtf8().size();
+                target.status = RunbookRunStatus::failed;
+                if (!target.errorMessage)
+                    target.errorMessage = finding->reason;
+            }
+        }
         // The plan is the dry run's output: each target's whole plan stays on screen.
         for (const RunbookTargetResult &target : planned) {
             qsizetype lineCount = 1;
@@ -521,6 +570,11 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
                     if (!refusals.contains(refusal))
                         refusals << refusal;
                 }
+                if (const RunbookPreflightLint::Finding *finding = findingOf(step.stepId)) {
+                    for (const QString &text : {rejectedHead, finding->reason})
+                        state->appendLine(target.targetId,
+                                          dryRunLine(step.stepId, RunbookStreamLine::Stream::stdErr, text), cap);
+                }
             }
         }
         state->dryRunFill(request.targets, request.pipeline.steps.size());
@@ -531,38 +585,46 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
                                                               execution.inputValues, request.initiator,
                                                               execution.gitCommit, planned, execution.startedAt);
         execution.triggeredBy = request.trigger;
-        if (!refusals.isEmpty()) {
-            // A rehearsal of a run that would be refused must not read as a success.
+        // A rehearsal of a run that would be refused must not read as a success.
+        QStringList verdict;
+        if (!refusals.isEmpty())
+            verdict << QStringLiteral("Run refused: ") + refusals.join(QStringLiteral("; "));
+        if (!findings.isEmpty())
+            verdict << lintSummary(findings.size());
+        if (!verdict.isEmpty()) {
             execution.status = RunbookRunStatus::failed;
-            execution.summary = QStringLiteral("DRY RUN — Run refused: ") + refusals.join(QStringLiteral("; "));
+            execution.summary = QStringLiteral("DRY RUN — ") + verdict.join(QStringLiteral("; "));
+            state->setRefusal(!refusals.isEmpty()
+                                  ? RunbookRunRefusal{QStringLiteral("Run refused"), refusals.join(QStringLiteral("; "))}
+                                  : RunbookRunRefusal{QStringLiteral("Rejected before dispatch"),
+                                                      findings.first().stepTitle + QStringLiteral(": ")
+                                                          + findings.first().reason});
         }
         state->setStatus(execution.status);
         co_return conclude();
     }
 
+    // Refused before dispatch: the views say why, never that a step exited non-zero.
+    const auto refuse = [&](const QString &reason) {
+        state->setRefusal({QStringLiteral("Run refused"), reason});
+        return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + reason);
+    };
     if (missingInput)
-        co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + *missingInput);
+        co_return refuse(*missingInput);
     const QStringList missing = RunbookDriverRegistry::missingDrivers(request.pipeline, request.targets,
                                                                       &m_drivers);
     if (!missing.isEmpty())
-        co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + missing.join(QStringLiteral("; ")));
+        co_return refuse(missing.join(QStringLiteral("; ")));
 
-    QList<RunbookPreflightLint::Finding> findings =
-        co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
-    for (const RunbookPreflightLint::Finding &finding :
-         RunbookPreflightLint::valueFindings(request.pipeline, request.targets, request.inputValues)) {
-        if (!findings.contains(finding))
-            findings << finding;
-    }
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const auto &a, const auto &b) { return a.stepIndex < b.stepIndex; });
+    const QList<RunbookPreflightLint::Finding> findings = co_await preflightFindings(request, m_settings.checkers);
     if (!findings.isEmpty()) {
+        state->setRefusal({QStringLiteral("Rejected before dispatch"),
+                           findings.first().stepTitle + QStringLiteral(": ") + findings.first().reason});
         state->setStatus(RunbookRunStatus::failed);
         execution.targetResults = preflightRejection(request.pipeline, request.targets, findings, execution.startedAt);
         execution.status = RunbookRunStatus::failed;
         execution.endedAt = QDateTime::currentDateTimeUtc();
-        execution.summary = QStringLiteral("preflight lint failed — %1 step(s) rejected before dispatch")
-                                .arg(findings.size());
+        execution.summary = lintSummary(findings.size());
         const qint64 stepCount = request.pipeline.steps.size();
         co_return conclude(StepCounts{0, findings.size(),
                                       std::max<qint64>(0, stepCount - findings.size()) * request.targets.size(), 0,

@@ -217,12 +217,15 @@ void OutputPane::render()
 
     QTextCursor cursor(m_view->document());
     cursor.beginEditBlock();
-    if (m_rendered != m_shown.get() || m_sectionTargets != targetIds)
+    // A run refused before any target began says why in place of the targets' sections.
+    const bool refusal = targets.isEmpty() && run.refusal();
+    if (m_rendered != m_shown.get() || m_sectionTargets != targetIds || refusal != m_renderedRefusal)
         rebuild(run, targets);
     else
         update(run, targets, sections);
     cursor.endEditBlock();
     m_rendered = m_shown.get();
+    m_renderedRefusal = refusal;
     m_sectionTargets = targetIds;
     m_sections = sections;
     m_stack->setCurrentWidget(m_run);
@@ -243,6 +246,11 @@ void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair
     QTextDocument *document = m_view->document();
     document->clear();
     QTextCursor cursor(document);
+    if (targets.isEmpty() && run.refusal()) {
+        cursor.insertText(run.refusal()->heading + QStringLiteral(": ") + run.refusal()->reason,
+                          format(P::hex(QStringLiteral("#F87171")), 11));
+        return;
+    }
     bool first = true;
     for (const auto &[targetId, target] : targets) {
         if (!first)

@@ -75,6 +75,7 @@ private:
     bool m_firstRender = true;
     const RunbookExecutionState *m_rendered = nullptr; // the run the text was written for
     QList<QUuid> m_sectionTargets;
+    bool m_renderedRefusal = false; // the text holds the run's refusal
     QList<Section> m_sections;
     QColor m_dotColor; // the status dot's colour as last set
 

@@ -262,7 +262,15 @@ void RunbookLiveRunView::refresh()
     m_started = nullptr;
     m_builtShape = shapeNow();
 
-    if (m_state->perTargetState().isEmpty()) {
+    if (m_state->perTargetState().isEmpty() && m_state->refusal()) {
+        // Refused before any target began: the reason fills the body.
+        auto *holder = new QWidget(content);
+        auto *centred = new QVBoxLayout(holder);
+        centred->setContentsMargins(24, 24, 24, 24);
+        centred->addWidget(buildFailureCard({}), 0, Qt::AlignTop);
+        centred->addStretch();
+        column->addWidget(holder, 1);
+    } else if (m_state->perTargetState().isEmpty()) {
         QWidget *placeholder = P::emptyState(QStringLiteral("hourglass"), P::muted, 34, QStringLiteral("Warming up"),
                                              P::secondary, QFont::DemiBold,
                                              QStringLiteral("Targets will appear as they start."), P::muted, content);
@@ -533,7 +541,9 @@ QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTar
 
 QWidget *RunbookLiveRunView::buildFailureCard(const QUuid &targetId)
 {
-    const StderrDiagnosis diagnosis = diagnoseStderr(stderrText(m_state->streamingLines().value(targetId)));
+    const std::optional<RunbookRunRefusal> &refusal = m_state->refusal();
+    const StderrDiagnosis diagnosis = refusal ? refusalDiagnosis(*refusal)
+                                              : diagnoseStderr(stderrText(m_state->streamingLines().value(targetId)));
     auto *card = new RoundedBox(P::withOpacity(failureTint, 0.06), P::withOpacity(failureTint, 0.35), 8);
     card->setObjectName(QStringLiteral("failureCard"));
     auto *column = new QVBoxLayout(card);
@@ -548,7 +558,8 @@ QWidget *RunbookLiveRunView::buildFailureCard(const QUuid &targetId)
     QLabel *title = P::label(diagnosis.title, 13, QFont::DemiBold, P::primary, card);
     title->setObjectName(QStringLiteral("diagnosisTitle"));
     texts->addWidget(title);
-    QLabel *detail = P::label(firstSentence(diagnosis.detail), 12, QFont::Normal, P::secondary, card);
+    QLabel *detail = P::label(refusal ? diagnosis.detail : firstSentence(diagnosis.detail), 12, QFont::Normal,
+                              P::secondary, card);
     detail->setObjectName(QStringLiteral("diagnosisDetail"));
     detail->setWordWrap(true);
     texts->addWidget(detail);
@@ -567,6 +578,12 @@ QWidget *RunbookLiveRunView::buildFailureCard(const QUuid &targetId)
         connect(action, &QAbstractButton::clicked, this,
                 [this, label = *label, targetId] { performFailureAction(label, targetId); });
         actions->addWidget(action);
+    }
+    // A run refused before any target began has no target whose details could open.
+    if (targetId.isNull()) {
+        actions->addStretch();
+        column->addLayout(actions);
+        return card;
     }
     const bool expanded = m_expanded.contains(targetId);
     auto *toggle = new BoxButton(Qt::transparent, Qt::transparent, 0, card);
@@ -638,11 +655,16 @@ QWidget *RunbookLiveRunView::buildStepResultCard(const QUuid &targetId, const Ru
     header->addWidget(Parts::statusTile(target.status, 32, 14, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *headline = P::label(RunbookLiveRun::stepResultHeadline(target.status), 13, QFont::DemiBold, P::primary, card);
+    // A run refused before dispatch ran nothing: no shell returned anything.
+    const std::optional<RunbookRunRefusal> &refusal = m_state->refusal();
+    QLabel *headline = P::label(refusal ? refusal->heading : RunbookLiveRun::stepResultHeadline(target.status), 13,
+                                QFont::DemiBold, P::primary, card);
     headline->setObjectName(QStringLiteral("headline"));
     texts->addWidget(headline);
-    QLabel *description =
-        P::label(RunbookLiveRun::stepResultDescription(target.status), 12, QFont::Normal, P::secondary, card);
+    QLabel *description = P::label(refusal ? QStringLiteral("No target was contacted: the run stopped before dispatch.")
+                                           : RunbookLiveRun::stepResultDescription(target.status),
+                                   12, QFont::Normal, P::secondary, card);
+    description->setObjectName(QStringLiteral("description"));
     description->setWordWrap(true);
     texts->addWidget(description);
     header->addLayout(texts, 1);

@@ -174,7 +174,7 @@ void RunbookWorkbenchActionBar::showRunButtons(bool running)
     auto *dry = barButton(QStringLiteral("dryRunButton"), QStringLiteral("magnifyingglass"), QFont::DemiBold,
                           QStringLiteral("Dry Run"), QFont::Medium, P::primary, P::background, P::line, 14, 0, this);
     dry->setToolTip(QStringLiteral("Preview what would run — no target contact, no side effects (Ctrl+Alt+R)"));
-    connect(dry, &QAbstractButton::clicked, &m_model, &RunbookWorkbenchModel::startDryRun);
+    connect(dry, &QAbstractButton::clicked, &m_model, [this] { m_model.startDryRun(); });
     m_row->addWidget(dry);
     if (running) {
         // While the project's run is live, Run's place stops it. Acted on after the click
@@ -192,7 +192,7 @@ void RunbookWorkbenchActionBar::showRunButtons(bool running)
     auto *run = barButton(QStringLiteral("runButton"), QStringLiteral("play.fill"), QFont::Bold, QStringLiteral("Run"),
                           QFont::DemiBold, Qt::white, P::actionOrange, Qt::transparent, 18, 130, this);
     run->setToolTip(QStringLiteral("Open Change Review (Ctrl+R)"));
-    connect(run, &QAbstractButton::clicked, &m_model, &RunbookWorkbenchModel::openChangeReview);
+    connect(run, &QAbstractButton::clicked, &m_model, [this] { m_model.openChangeReview(); });
     m_row->addWidget(run);
     m_row->addStretch(1);
 }

@@ -14,6 +14,7 @@
 #include "runbooks/ui/RunbookGlobalSearchView.h"
 #include "runbooks/ui/RunbookLanguageQuickPick.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
+#include "runbooks/ui/RunbookRunInputsSheet.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWelcomePane.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
@@ -140,6 +141,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
         m_bottom->setProject(m_model->selectedProject(), m_model->pipeline());
         m_actionBar->refresh();
     });
+    connect(m_model, &RunbookWorkbenchModel::inputsRequested, this, &RunbookWorkspaceView::askRunInputs);
     connect(&workspace, &RunbookWorkspaceState::changed, this, &RunbookWorkspaceView::followState);
     connect(m_services.layout, &RunbookDrawerLayoutState::changed, this, &RunbookWorkspaceView::followLayout);
     followProject();
@@ -232,6 +234,24 @@ void RunbookWorkspaceView::retryStep(const RunbookSSHRetryContext &context)
     m_services.workspace->resetReview();
     m_services.workspace->setWorkbenchOverlay(
         RunbookWorkspaceState::WorkbenchOverlay::changeReview(*changeId, context.projectId));
+}
+
+void RunbookWorkspaceView::askRunInputs(bool dryRun)
+{
+    if (m_inputsSheet)
+        return;
+    auto *sheet = new RunbookRunInputsSheet(
+        m_model->pipeline().inputs, m_model->lastInputValues(), dryRun,
+        [this, dryRun](const QMap<QString, QString> &values) {
+            if (dryRun)
+                m_model->startDryRun(values);
+            else
+                m_model->openChangeReview(values);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_inputsSheet = sheet;
+    sheet->open();
 }
 
 void RunbookWorkspaceView::followProject()

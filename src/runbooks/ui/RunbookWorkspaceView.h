@@ -66,6 +66,8 @@ public:
     RunbookCommandPalette *palette() const { return m_palette; }
     QWidget *globalSearch() const { return m_globalSearch; }
     QWidget *languagePicker() const { return m_languagePicker; }
+    // The sheet asking for the run's input values, while it is open.
+    QWidget *runInputsSheet() const { return m_inputsSheet; }
     RunbookSearchIndex &searchIndex() const { return *m_searchIndex; }
     int explorerWidth() const { return m_explorerWidth; }
     void setExplorerWidth(int width);
@@ -89,6 +91,7 @@ private:
     void slideTargets();
     void followOverlays();
     void retryStep(const RunbookSSHRetryContext &context);
+    void askRunInputs(bool dryRun);
     QWidget *makePage(const QString &key);
 
     Services m_services;
@@ -108,6 +111,7 @@ private:
     RunbookSearchIndex *m_searchIndex = nullptr;
     QPointer<QWidget> m_globalSearch;
     QPointer<QWidget> m_languagePicker;
+    QPointer<QWidget> m_inputsSheet;
     int m_explorerWidth = defaultExplorerWidth;
 };
 

@@ -45,6 +45,28 @@ QString failedStepLine(const RunbookStepResultV2 &step)
     return text;
 }
 
+std::optional<RunbookRunRefusal> refusalOfRecord(const RunbookExecution &record)
+{
+    if (record.status != RunbookRunStatus::failed)
+        return std::nullopt;
+    const QString refused = QStringLiteral("Run refused: ");
+    QString summary = record.summary;
+    if (summary.startsWith(QStringLiteral("DRY RUN — ")))
+        summary = summary.mid(QStringLiteral("DRY RUN — ").size());
+    if (summary.startsWith(refused))
+        return RunbookRunRefusal{QStringLiteral("Run refused"), summary.mid(refused.size())};
+    // The lint's rejection: the first rejected step and its reason.
+    const QString rejected = QStringLiteral("PREFLIGHT LINT — rejected before dispatch\n");
+    for (const RunbookTargetResult &target : record.targetResults)
+        for (const RunbookStepResultV2 &step : target.stepResults) {
+            const qsizetype at = step.stderrHead.indexOf(rejected);
+            if (step.status == RunbookStepStatus::failed && at >= 0)
+                return RunbookRunRefusal{QStringLiteral("Rejected before dispatch"),
+                                         step.title + QStringLiteral(": ") + step.stderrHead.mid(at + rejected.size())};
+        }
+    return std::nullopt;
+}
+
 std::shared_ptr<RunbookExecutionState> runStateFromRecord(const RunbookExecution &record)
 {
     auto state = std::make_shared<RunbookExecutionState>(record.id, record.projectId, record.projectName,
@@ -80,6 +102,8 @@ std::shared_ptr<RunbookExecutionState> runStateFromRecord(const RunbookExecution
             add(RunbookStreamLine::Stream::echo, {}, *target.errorMessage, target.endedAt.value_or(record.startedAt));
         state->endTarget(target.targetId, target.status);
     }
+    if (const auto refusal = refusalOfRecord(record))
+        state->setRefusal(*refusal);
     state->setStatus(record.status);
     return state;
 }

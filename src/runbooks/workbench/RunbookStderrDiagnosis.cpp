@@ -84,6 +84,11 @@ StderrDiagnosis diagnoseStderr(const QString &text)
             std::nullopt};
 }
 
+StderrDiagnosis refusalDiagnosis(const RunbookRunRefusal &refusal)
+{
+    return {refusal.heading, refusal.reason, std::nullopt};
+}
+
 QString firstSentence(const QString &text)
 {
     QString first = text;

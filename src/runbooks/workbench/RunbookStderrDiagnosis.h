@@ -22,6 +22,9 @@ QString stderrText(const QList<RunbookStreamLine> &lines);
 // Classifies the messages by which ssh and sudo report their usual failures; "Step failed" for
 // anything else, the empty text included.
 StderrDiagnosis diagnoseStderr(const QString &text);
+// A run refused before dispatch ran no step: it is told by its refusal, whole, never as a
+// step that failed.
+StderrDiagnosis refusalDiagnosis(const RunbookRunRefusal &refusal);
 // The first sentence of a text, ending in "."; "." for the empty text.
 QString firstSentence(const QString &text);
 // The one-click remedy the failure card offers for a diagnosis title, if any.

@@ -150,11 +150,23 @@ RunbookPipeline RunbookWorkbenchModel::flushAndSave()
     return shown;
 }
 
-void RunbookWorkbenchModel::openChangeReview()
+void RunbookWorkbenchModel::rememberInputs(const QMap<QString, QString> &values)
+{
+    for (const RunbookInputVar &input : pipeline().inputs) {
+        if (input.kind != RunbookInputVar::Kind::secret && values.contains(input.key))
+            m_lastInputValues.insert(input.key, values.value(input.key));
+    }
+}
+
+void RunbookWorkbenchModel::openChangeReview(std::optional<QMap<QString, QString>> inputValues)
 {
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
         return;
+    if (!inputValues && !pipeline().inputs.isEmpty()) {
+        emit inputsRequested(false);
+        return;
+    }
     const RunbookPipeline toRun = flushAndSave();
     const Resolved targets = resolveRunTargets();
     if (targets.compatible.size() < targets.all.size())
@@ -163,6 +175,8 @@ void RunbookWorkbenchModel::openChangeReview()
     if (targets.compatible.isEmpty() || toRun.steps.isEmpty())
         return;
     m_pendingReviewTargets = targets.compatible;
+    m_pendingInputValues = inputValues.value_or(QMap<QString, QString>());
+    rememberInputs(m_pendingInputValues);
     m_services.workspace->resetReview();
     auto change = m_services.coordinator->openChange(*project, toRun, targets.compatible);
     if (!change) {
@@ -193,16 +207,23 @@ void RunbookWorkbenchModel::stopLiveRun()
         m_services.registry->cancel(run->executionId);
 }
 
-void RunbookWorkbenchModel::startDryRun()
+void RunbookWorkbenchModel::startDryRun(std::optional<QMap<QString, QString>> inputValues)
 {
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
         return;
+    // A rehearsal checks the values a real run would get, so it asks for them too.
+    if (!inputValues && !pipeline().inputs.isEmpty()) {
+        emit inputsRequested(true);
+        return;
+    }
     const RunbookPipeline toRun = flushAndSave();
     const Resolved targets = resolveRunTargets();
     if (targets.compatible.isEmpty() || toRun.steps.isEmpty())
         return;
-    auto run = m_services.registry->start(*project, toRun, targets.compatible, {}, std::nullopt, nullptr, true);
+    const QMap<QString, QString> values = inputValues.value_or(QMap<QString, QString>());
+    rememberInputs(values);
+    auto run = m_services.registry->start(*project, toRun, targets.compatible, values, std::nullopt, nullptr, true);
     m_services.workspace->syncActiveSSHTarget(targets.compatible);
     // The plan is the dry run's result: it shows in OUTPUT.
     openBottomPanelOn(BottomTab::output);
@@ -259,7 +280,7 @@ void RunbookWorkbenchModel::executeApprovedChange(const RunbookChange &change)
     // The coordinator runs the targets frozen in the change, never the workbench's current
     // selection, so a rebuilt workbench still runs what was reviewed. Pressing the footer's
     // button after looking over the review is the operator's confirmation.
-    QCoro::connect(m_services.coordinator->executeThroughGate(change.id, *project, true), this,
+    QCoro::connect(m_services.coordinator->executeThroughGate(change.id, *project, true, m_pendingInputValues), this,
                    [this](const RunbookChangeCoordinator::GatedExecution &gated) {
                        RunbookWorkspaceState &workspace = *m_services.workspace;
                        if (!gated.result) {
@@ -276,6 +297,8 @@ void RunbookWorkbenchModel::executeApprovedChange(const RunbookChange &change)
 
 void RunbookWorkbenchModel::cancelReview(const QUuid &changeId)
 {
+    // The values, secrets among them, are kept no longer than the review they were given for.
+    m_pendingInputValues.clear();
     RunbookChangeCoordinator &coordinator = *m_services.coordinator;
     const auto live = coordinator.liveChanges().constFind(changeId);
     if (live != coordinator.liveChanges().cend()) {

@@ -59,14 +59,19 @@ public:
     bool canReview() const;
     static QList<RunbookResolvedTarget> filterCompatibleTargets(const QList<RunbookResolvedTarget> &targets,
                                                                 RunbookCapabilities required);
-    void openChangeReview();
+    // A pipeline that declares inputs asks for their values first (`inputsRequested`); the
+    // values given then come back here and go with the run, never into the change's file.
+    void openChangeReview(std::optional<QMap<QString, QString>> inputValues = std::nullopt);
     // The open project's newest live run that is not a dry run, if any.
     std::shared_ptr<RunbookExecutionState> liveRun() const;
     // Stops that run: its running step is cancelled (a step in a terminal gets Ctrl+C there)
     // and no further step starts; the run ends "cancelled".
     void stopLiveRun();
     RunbookExecutionRegistry &registry() const { return *m_services.registry; }
-    void startDryRun();
+    void startDryRun(std::optional<QMap<QString, QString>> inputValues = std::nullopt);
+    const QMap<QString, QString> &pendingInputValues() const { return m_pendingInputValues; }
+    // The values last given in this launch, by input key (secrets not kept).
+    const QMap<QString, QString> &lastInputValues() const { return m_lastInputValues; }
     void advanceReview(const QUuid &changeId);
     void executeApprovedChange(const RunbookChange &change);
     void cancelReview(const QUuid &changeId);
@@ -86,6 +91,9 @@ public:
 
 signals:
     void pipelineChanged();
+    // The open pipeline declares inputs: their values are wanted before a review (or a dry
+    // run) starts.
+    void inputsRequested(bool dryRun);
     // A run started from the workbench (a dry run or an executed change).
     void runStarted(std::shared_ptr<RunbookExecutionState> run);
 
@@ -99,6 +107,7 @@ private:
     RunbookPipeline flushAndSave();
     void followCommit(const RunbookProject &project);
     void appendProblem(RunbookWorkspaceState::Problem::Severity severity, QString title);
+    void rememberInputs(const QMap<QString, QString> &values);
     // A run's output lines go to the TERMINAL tab as they come, in batches of at most a tenth
     // of a second (a flood of output redraws the workbench ten times a second, not per line).
     void followRunOutput(const std::shared_ptr<RunbookExecutionState> &run);
@@ -108,6 +117,8 @@ private:
     RunbookExplorerModel m_explorer;
     std::optional<QUuid> m_loadedFor;
     QList<RunbookResolvedTarget> m_pendingReviewTargets;
+    QMap<QString, QString> m_pendingInputValues;
+    QMap<QString, QString> m_lastInputValues;
     QList<RunbookWorkspaceState::TerminalLine> m_pendingTerminalLines;
     QTimer m_terminalFlush;
 };
