@@ -79,7 +79,7 @@ struct TerminalTabData {
     std::optional<QString> environmentLabel;
     // The saved cluster such a program reaches; its chip shows the cluster's provider.
     std::optional<QUuid> kubernetesClusterId;
-    std::optional<QString> kubernetesClusterName;
+    std::optional<QString> kubernetesClusterName{};
     bool operator==(const TerminalTabData &) const = default;
 };
 struct SFTPTabData {

@@ -339,7 +339,7 @@ private slots:
         QFETCH(std::optional<QString>, error);
         ExecWorld w;
         const K8sExecRequest request = w.request();
-        w.service.execEnded(request, K8sExecLaunch{{}, {}, {u"/bin/sh"_s}, {}}, exitCode);
+        w.service.execEnded(request, K8sExecLaunch{{}, {}, {u"/bin/sh"_s}, {}, EnvironmentID::dev, {}}, exitCode);
         const AuditEvent event = w.written.events().last();
         QCOMPARE(event.action, u"kubectl_exec_closed"_s);
         QCOMPARE(event.result, result);

@@ -83,7 +83,7 @@ struct K8sExecLaunch {
     QStringList command;
     QString title; // "pod/container"
     EnvironmentID environment = EnvironmentID::dev; // the cluster's, for the tab's badge
-    QString clusterName; // for the tab's breadcrumb and address
+    QString clusterName{}; // for the tab's breadcrumb and address
 };
 
 using K8sExecResult = std::expected<K8sExecLaunch, K8sActionError>;
