@@ -222,6 +222,10 @@ void AppState::afterSessionUpdate(const std::optional<Session> &old, const Sessi
                                    .arg(session.name, displayName(old->environment), displayName(session.environment)),
                                {{QStringLiteral("from"), displayName(old->environment)},
                                 {QStringLiteral("to"), displayName(session.environment)}});
+        if (old && old->name != session.name)
+            recordSessionAudit(QStringLiteral("session_renamed"), session,
+                               QStringLiteral("Session '%1' renamed to '%2'").arg(old->name, session.name),
+                               {{QStringLiteral("from"), old->name}, {QStringLiteral("to"), session.name}});
     }
     if (m_services.fingerprints)
         m_services.fingerprints->removeFingerprint(session.id);

@@ -71,7 +71,13 @@ QStringList forRun(HostProbeKind kind, const Session &session, const QString &ho
              << option(QStringLiteral("ControlPath=") + TerminalLaunch::controlSocketPath(session));
     args << option(QStringLiteral("ConnectTimeout=%1").arg(connectTimeoutSeconds(kind)))
          << option(QStringLiteral("ForwardAgent=no")) << option(QStringLiteral("ForwardX11=no"))
-         << option(QStringLiteral("BatchMode=yes")) << QStringLiteral("-p") << QString::number(port)
+         << option(QStringLiteral("BatchMode=yes"));
+    // ssh's debug lines are the only place that tells a key the server accepted but ssh could
+    // not unlock without asking; the failure is read with them and shown without them. A
+    // drill-down shows its error output as it is, so it goes without.
+    if (kind != HostProbeKind::drilldown)
+        args << QStringLiteral("-v");
+    args << QStringLiteral("-p") << QString::number(port)
          << QStringLiteral("--") << user + QLatin1Char('@') + host << remoteCommand;
     return args;
 }
@@ -85,9 +91,9 @@ HostProbeFailure failure(HostProbeKind kind, const Session &session, const QStri
     const ConnectivityFailureClassification classified =
         classifyConnectivityFailure(standardError, exitStatus, session.host);
     QString message = classified.message;
-    const bool authCause = classified.cause == ConnectivityFailureCause::keyAuthFailure
-        || classified.cause == ConnectivityFailureCause::authFailure
-        || classified.cause == ConnectivityFailureCause::permissionDenied;
+    // A PROD session whose key only lacks its passphrase has a key login, not a password one.
+    const bool authCause = isAuthenticationCause(classified.cause)
+        && classified.cause != ConnectivityFailureCause::keyNeedsPassphrase;
     if (session.environment == EnvironmentID::prod && authCause)
         message = kind == HostProbeKind::inventory
             ? QStringLiteral("PROD inventory probes are key-only — not available for password-only sessions.")

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace obre {
@@ -23,6 +24,10 @@ public:
 
     // reason: why the proof is asked for, shown to the user as it is.
     virtual QCoro::Task<LocalAuthResult> authenticate(QString reason) = 0;
+
+    // Told of each wrong password that the user may correct within the same request (the
+    // request's own answer tells of the last one), with the request's reason.
+    std::function<void(const QString &reason)> onWrongPassword;
 
     // The process-wide authenticator. Until the program installs the real one, every
     // request is refused.

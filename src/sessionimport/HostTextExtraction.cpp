@@ -164,7 +164,18 @@ HostCandidates extractHostCandidates(const QString &text)
         }
     }
     lines << current;
-    for (const QString &line : std::as_const(lines))
+    const auto add = [&](const QString &host, const QString &name) {
+        const QString key = host.toLower();
+        if (seen.contains(key)) {
+            ++result.repeats;
+            return;
+        }
+        seen.insert(key);
+        result.hosts << host;
+        result.names << name;
+    };
+    for (const QString &line : std::as_const(lines)) {
+        QStringList passed;
         for (const QString &piece : line.split(u' ')) {
             const QString token = trimWhite(piece);
             if (token.isEmpty())
@@ -188,14 +199,17 @@ HostCandidates extractHostCandidates(const QString &text)
                 ++result.noise;
                 continue;
             }
-            const QString key = candidate.toLower();
-            if (seen.contains(key)) {
-                ++result.repeats;
-                continue;
-            }
-            seen.insert(key);
-            result.hosts << candidate;
+            passed << candidate;
         }
+        // A line of one name and one address (a host table's row) is one host by both.
+        if (passed.size() == 2 && isIPv4Address(passed[0]) != isIPv4Address(passed[1])) {
+            const bool addressFirst = isIPv4Address(passed[0]);
+            add(passed[addressFirst ? 0 : 1], passed[addressFirst ? 1 : 0]);
+            continue;
+        }
+        for (const QString &candidate : std::as_const(passed))
+            add(candidate, QString());
+    }
     return result;
 }
 

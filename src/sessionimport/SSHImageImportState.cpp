@@ -24,9 +24,14 @@ HostRecognition recognizeHosts(const GrayImage &image, const RecognitionMonitor 
     }
     const HostCandidates candidates = extractHostCandidates(*text);
     result.hosts = candidates.hosts;
+    result.names = candidates.names;
     result.repeats = candidates.repeats;
     result.noise = candidates.noise;
-    result.suggestedSubgroup = suggestSubgroup(candidates.hosts);
+    // Named hosts are grouped by their names, not by their addresses.
+    QStringList labels;
+    for (qsizetype i = 0; i < candidates.hosts.size(); ++i)
+        labels << (candidates.names.value(i).isEmpty() ? candidates.hosts[i] : candidates.names[i]);
+    result.suggestedSubgroup = suggestSubgroup(labels);
     return result;
 }
 
@@ -191,8 +196,8 @@ void SSHImageImportState::applyRecognitionResult(const HostRecognition &result)
         return;
     }
     m_entries.clear();
-    for (const QString &host : result.hosts)
-        m_entries << EditableHostEntry{QUuid::createUuid(), host};
+    for (qsizetype i = 0; i < result.hosts.size(); ++i)
+        m_entries << EditableHostEntry{QUuid::createUuid(), result.hosts[i], result.names.value(i)};
     m_repeats = result.repeats;
     m_noise = result.noise;
     m_suggestedSubgroup = result.suggestedSubgroup;
@@ -211,7 +216,7 @@ void SSHImageImportState::retryWithNewImage()
 
 void SSHImageImportState::addHost(const QString &host)
 {
-    m_entries << EditableHostEntry{QUuid::createUuid(), host};
+    m_entries << EditableHostEntry{QUuid::createUuid(), host, QString()};
     emit changed();
 }
 
@@ -269,7 +274,8 @@ void SSHImageImportState::buildPreviewRows(const QList<Session> &sessions)
             continue;
         ImportPreviewRow row;
         row.host = host;
-        row.displayName = host;
+        const QString name = trimBlanks(entry.name);
+        row.displayName = name.isEmpty() ? host : name;
         row.portStr = port.isEmpty() ? defaultPortForSessionType() : port;
         row.username = trimBlanks(m_details.username);
         row.rawEnvironment = toRaw(m_details.environment);

@@ -33,6 +33,7 @@ inline constexpr auto allImageImportSteps = imageImportSteps.values();
 struct EditableHostEntry {
     QUuid id = QUuid::createUuid();
     QString host;
+    QString name; // read beside the host's address; the session's name when not empty
     bool operator==(const EditableHostEntry &) const = default;
 };
 
@@ -44,6 +45,7 @@ struct HostRecognition {
     qsizetype noise = 0;
     std::optional<QString> suggestedSubgroup;
     bool cancelled = false; // stopped before it ended: nothing of it counts
+    QStringList names{};    // one per host, empty where the line gave none; may be left out
 };
 // Reads the image and picks out the host names; blocks.
 HostRecognition recognizeHosts(const GrayImage &image, const RecognitionMonitor &monitor = {});

@@ -4,6 +4,7 @@
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 
 #include <QStringList>
 
@@ -153,17 +154,60 @@ std::expected<QString, QString> recognizeText(const GrayImage &image, const Reco
         return std::unexpected(recognitionCancelled());
     if (recognised != 0)
         return std::unexpected(QStringLiteral("OCR failed: the recogniser could not read the image."));
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
+    // The recogniser reads a table's columns as blocks of their own, one after another; the
+    // lines are put back into the rows they stand in, so that a row's name and address stay
+    // on one line.
+    QList<PlacedTextLine> placed;
+    if (const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator()); it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            const std::unique_ptr<char[]> line(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (line && it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                placed.append({QString::fromUtf8(line.get()), left, top, bottom});
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
     api.End();
     monitor.report(recognitionPhaseStart(RecognitionPhase::picking));
-    if (!text)
-        return std::unexpected(QStringLiteral("OCR failed: the recogniser gave no result."));
     // Blank lines between blocks carry nothing.
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(text.get()).split(u'\n'))
+    for (const QString &line : joinLinesByRow(placed))
         if (!line.trimmed().isEmpty())
             lines << tidyRecognisedLine(line);
     return lines.join(u'\n');
+}
+
+QStringList joinLinesByRow(QList<PlacedTextLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const PlacedTextLine &a, const PlacedTextLine &b) { return a.top < b.top; });
+    struct Row {
+        int top;
+        int bottom;
+        QList<PlacedTextLine> pieces;
+    };
+    QList<Row> rows;
+    for (const PlacedTextLine &line : std::as_const(lines)) {
+        const int middle = (line.top + line.bottom) / 2;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row &r) {
+            const int rowMiddle = (r.top + r.bottom) / 2;
+            return (middle >= r.top && middle <= r.bottom) || (rowMiddle >= line.top && rowMiddle <= line.bottom);
+        });
+        if (row == rows.end()) {
+            rows.append({line.top, line.bottom, {line}});
+            continue;
+        }
+        row->pieces.append(line);
+    }
+    QStringList joined;
+    for (Row &row : rows) {
+        std::stable_sort(row.pieces.begin(), row.pieces.end(),
+                         [](const PlacedTextLine &a, const PlacedTextLine &b) { return a.left < b.left; });
+        QStringList texts;
+        for (const PlacedTextLine &piece : std::as_const(row.pieces))
+            texts << piece.text.trimmed();
+        joined << texts.join(u' ');
+    }
+    return joined;
 }
 
 QString tidyRecognisedLine(QString line)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <expected>
@@ -48,6 +50,16 @@ struct RecognitionMonitor {
 // Blocks; run it off the UI thread.
 std::expected<QString, QString> recognizeText(const GrayImage &image, const RecognitionMonitor &monitor = {});
 QString recognitionCancelled();
+// One line as the recogniser found it, with where it stands (pixels from the top left).
+struct PlacedTextLine {
+    QString text;
+    int left = 0;
+    int top = 0;
+    int bottom = 0;
+};
+// The lines as rows on the screen, top to bottom: lines beside each other (each one's middle
+// within the other's height) are one row, joined left to right by a blank.
+QStringList joinLinesByRow(QList<PlacedTextLine> lines);
 // One line as the recogniser read it, with its usual misreadings of screen text mended:
 // loose hyphens, commas for the dots of an address, capital O for a zero in a host name.
 QString tidyRecognisedLine(QString line);

@@ -11,6 +11,7 @@
 #include "security/VaultClient.h"
 #include "sftp/RemoteCommandRunner.h"
 #include "sftp/RemoteCommands.h"
+#include "terminal/ConnectivityFailureCause.h"
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/SSHControlSocket.h"
 
@@ -68,7 +69,8 @@ QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()
 
 QCoro::Task<bool> policyProdGate(Session session, SecurityPolicy *policy)
 {
-    const bool allowed = co_await ProdTerminalGate::authorize(session, {}, {policy});
+    const QString reason = ProdTerminalGate::fileAccessReason(session);
+    const bool allowed = co_await ProdTerminalGate::authorize(std::move(session), {}, {policy}, reason);
     co_return allowed;
 }
 
@@ -1429,9 +1431,17 @@ QCoro::Task<std::optional<SFTPBrowser::ScpFailure>> SFTPBrowser::runScp(QUuid id
         failure = ScpFailure{-1, QStringLiteral("The copy was cancelled.")};
     else if (result.exit == ProcessExit::failedToStart)
         failure = ScpFailure{-1, QStringLiteral("Process.run failed: ") + result.errorText};
-    else if (!result.succeeded())
-        failure = ScpFailure{result.exit == ProcessExit::exited ? result.exitCode : -1,
-                             QString::fromUtf8(result.standardError).trimmed()};
+    else if (!result.succeeded()) {
+        // scp runs with -v for ssh's word on the keys; what is shown goes without its trace.
+        const QString error = QString::fromUtf8(result.standardError);
+        const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
+        const ConnectivityFailureClassification classified = classifyConnectivityFailure(error, status, QString());
+        QStringList shown = withoutSshDebugLines(error).split(u'\n');
+        shown.removeIf([](const QString &line) { return line.startsWith(QLatin1StringView("Executing: program ")); });
+        failure = ScpFailure{status, classified.cause == ConnectivityFailureCause::keyNeedsPassphrase
+                                         ? classified.message
+                                         : shown.join(u'\n').trimmed()};
+    }
     co_return failure;
 }
 
@@ -1479,7 +1489,7 @@ QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder
             arguments << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=") + strict << QStringLiteral("-o")
                       << QStringLiteral("UserKnownHostsFile=") + m_environment.knownHostsPath << QStringLiteral("-o")
                       << QStringLiteral("ConnectTimeout=15") << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
-                      << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
+                      << QStringLiteral("-o") << QStringLiteral("BatchMode=yes") << QStringLiteral("-v");
             return arguments;
         };
         const QString local = stage + QLatin1Char('/') + name;

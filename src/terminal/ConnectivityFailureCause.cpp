@@ -22,6 +22,7 @@ constexpr EnumTable causes{std::array{
     EnumEntry{C::networkUnreachable, "Network Unreachable"},
     EnumEntry{C::authFailure, "Authentication Failed"},
     EnumEntry{C::keyAuthFailure, "SSH Key Not Accepted"},
+    EnumEntry{C::keyNeedsPassphrase, "SSH Key Needs Its Passphrase"},
     EnumEntry{C::permissionDenied, "Permission Denied"},
     EnumEntry{C::unknownHost, "Unknown Host"},
     EnumEntry{C::processLaunchFailed, "Process Launch Failed"},
@@ -52,7 +53,43 @@ bool containsAny(const QString &text, std::initializer_list<const char *> needle
     return false;
 }
 
+bool isDebugLine(QStringView line)
+{
+    return line.trimmed().startsWith(QLatin1StringView("debug"));
+}
+
+// The server accepted one of the keys ssh offered, yet the login ended without it: in batch
+// mode ssh cannot ask for a key's passphrase, so it never signs with a key that has one.
+bool acceptedKeyLeftLocked(const QString &stderrText)
+{
+    bool accepted = false;
+    for (const QStringView line : QStringView(stderrText).split(u'\n')) {
+        if (!isDebugLine(line))
+            continue;
+        if (line.contains(QLatin1StringView("Server accepts key:")))
+            accepted = true;
+        else if (line.contains(QLatin1StringView("Authenticated to ")) || line.contains(QLatin1StringView("Authentication succeeded")))
+            return false;
+    }
+    return accepted;
+}
+
 } // namespace
+
+QString withoutSshDebugLines(const QString &stderrText)
+{
+    QStringList kept;
+    for (const QStringView line : QStringView(stderrText).split(u'\n'))
+        if (!isDebugLine(line))
+            kept << line.toString();
+    return kept.join(u'\n');
+}
+
+bool isAuthenticationCause(ConnectivityFailureCause cause)
+{
+    return cause == C::authFailure || cause == C::keyAuthFailure || cause == C::keyNeedsPassphrase
+        || cause == C::permissionDenied;
+}
 
 QString toRaw(ConnectivityFailureCause cause)
 {
@@ -81,7 +118,9 @@ ConnectivityFailureClassification classifyConnectivityFailure(const QString &std
 ConnectivityFailureClassification classifyConnectivityFailure(const QString &stderrText, qint32 exitStatus,
                                                               const QString &host, bool forceKeyOnly)
 {
-    const QString lowered = stderrText.toLower();
+    const bool lockedKey = acceptedKeyLeftLocked(stderrText);
+    const QString errorLines = withoutSshDebugLines(stderrText);
+    const QString lowered = errorLines.toLower();
     const QString h = host.isEmpty() ? QString() : QStringLiteral(" (") + host + QLatin1Char(')');
     const auto result = [](C cause, const QString &message, const QString &detail) {
         return ConnectivityFailureClassification{cause, message, detail};
@@ -127,6 +166,15 @@ ConnectivityFailureClassification classifyConnectivityFailure(const QString &std
     // (publickey,password)." also after a wrong password; sshd's "please try again" tells that a
     // password was tried and refused.
     const bool passwordRefused = lowered.contains(QLatin1String("permission denied, please try again"));
+    if (!passwordRefused && lockedKey && lowered.contains(QLatin1String("permission denied")))
+        return result(C::keyNeedsPassphrase,
+                      QStringLiteral("SSH key needs its passphrase") + h
+                          + QStringLiteral(". Add the key to the agent (ssh-add), or open a terminal to the host: "
+                                           "its connection is then shared."),
+                      QStringLiteral("Auth failed") + h
+                          + QStringLiteral(": the server accepted the key, but it is locked by a passphrase ssh cannot "
+                                           "ask for here. Run ssh-add for the key, or open a terminal to the host "
+                                           "and enter the passphrase there."));
     if (!passwordRefused
         && containsAny(lowered, {"permission denied (publickey", "no supported authentication methods"})) {
         if (forceKeyOnly)
@@ -157,7 +205,7 @@ ConnectivityFailureClassification classifyConnectivityFailure(const QString &std
                       QStringLiteral("Process launch failed") + h
                           + QStringLiteral(". Verify /usr/bin/ssh is available."));
 
-    const QString trimmed = stderrText.trimmed();
+    const QString trimmed = errorLines.trimmed();
     const QString excerpt = trimmed.isEmpty() ? QStringLiteral("(no stderr output)") : firstGraphemes(trimmed, 200);
     return result(C::unknown, QStringLiteral("Connection failed") + h + QStringLiteral(" (exit %1).").arg(exitStatus),
                   QStringLiteral("Connection failed") + h + QStringLiteral(", exit %1. Stderr: ").arg(exitStatus)

@@ -51,6 +51,18 @@ QString ProdTerminalGate::authenticationReason(const Session &session)
     return QStringLiteral("Open a PROD terminal to %1").arg(session.host.trimmed());
 }
 
+QString ProdTerminalGate::fileAccessReason(const Session &session)
+{
+    const QString host = session.host.trimmed();
+    const QString user = session.username.trimmed();
+    QString target = user.isEmpty() ? host : user + u'@' + host;
+    if (session.port > 0 && session.port != 22)
+        target += u':' + QString::number(session.port);
+    const QString name = session.name.trimmed();
+    return name.isEmpty() || name == host ? QStringLiteral("Open the files of PROD host %1").arg(target)
+                                          : QStringLiteral("Open the files of PROD session '%1' (%2)").arg(name, target);
+}
+
 QString ProdTerminalGate::message() const
 {
     switch (m_state) {
@@ -98,11 +110,15 @@ void ProdTerminalGate::tryAgain()
     evaluate();
 }
 
-QCoro::Task<bool> ProdTerminalGate::authorize(Session session, TerminalGateDisplay display, Services services)
+QCoro::Task<bool> ProdTerminalGate::authorize(Session session, TerminalGateDisplay display, Services services,
+                                              QString reason)
 {
     if (!needsAuthentication(session, services.policy))
         co_return true;
-    const LocalAuthResult result = co_await authenticatorOf(services).authenticate(authenticationReason(session));
+    // Chosen before the await: GCC mishandles a temporary of a conditional inside one.
+    if (reason.isEmpty())
+        reason = authenticationReason(session);
+    const LocalAuthResult result = co_await authenticatorOf(services).authenticate(reason);
     if (result == LocalAuthResult::Allowed)
         co_return true;
     recordRefusal(session, result, services);

@@ -47,10 +47,15 @@ public:
     // host just as SSH does, so both are held; a local shell is not.
     static bool needsAuthentication(const Session &session, const SecurityPolicy *policy);
     static QString authenticationReason(const Session &session);
+    // What the file browser of a PROD session asks before it reads or changes its files:
+    // the session by name and where it connects.
+    static QString fileAccessReason(const Session &session);
 
     // For terminals without the gate's overlay: asks when needed and answers whether the
-    // terminal may open; a refusal is written into the terminal.
-    static QCoro::Task<bool> authorize(Session session, TerminalGateDisplay display, Services services = {});
+    // terminal may open; a refusal is written into the terminal. `reason` replaces the
+    // terminal's one for other work on the session.
+    static QCoro::Task<bool> authorize(Session session, TerminalGateDisplay display, Services services = {},
+                                       QString reason = {});
 
 signals:
     void gateStateChanged(obre::ProdTerminalGate::GateState state);

@@ -114,8 +114,9 @@ std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfi
               << option(QStringLiteral("UserKnownHostsFile=") + knownHostsPath)
               << option(QStringLiteral("ServerAliveInterval=60")) << option(QStringLiteral("ConnectTimeout=15"))
               << option(QStringLiteral("ForwardAgent=no")) << option(QStringLiteral("ForwardX11=no"));
+    // With -v ssh tells a key the server accepted but that it could not unlock without asking.
     if (login == TunnelLogin::keys)
-        arguments << option(QStringLiteral("BatchMode=yes"));
+        arguments << option(QStringLiteral("BatchMode=yes")) << QStringLiteral("-v");
     else // one password, from the askpass; a wrong one ends the child instead of asking again
         arguments << option(QStringLiteral("BatchMode=no")) << option(QStringLiteral("NumberOfPasswordPrompts=1"));
     arguments << option(QStringLiteral("ExitOnForwardFailure=yes"));
@@ -147,6 +148,8 @@ std::optional<QString> forwardFailureReason(const QString &errorText, const Tunn
     const bool remote = tunnel.type == TunnelForwardingType::remote;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1StringView("debug")))
+            continue;
         const QString lower = line.toLower();
         if (!remote && lower.contains(QLatin1StringView("address already in use")))
             return QStringLiteral("Local port %1 is already in use.").arg(tunnel.localPort);

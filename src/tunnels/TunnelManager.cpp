@@ -228,9 +228,12 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
         if (!approved) {
             m_pendingStarts.remove(id);
             setState(id, TunnelLifecycleState::stopped());
-            AppLogger::shared().warning(
-                QStringLiteral("Tunnel '%1' not started — PROD authentication was not approved.").arg(label),
-                LogSource::tunnels);
+            const QString refusal = QStringLiteral("Tunnel '%1' not started — PROD authentication was not approved.").arg(label);
+            AppLogger::shared().warning(refusal, LogSource::tunnels);
+            AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+            log.log(AuditCategory::security, QStringLiteral("prod_access_denied"), AuditSeverity::warning,
+                    AuditTargetType::tunnel, id, label, session.sidebarGroupName(), std::nullopt, std::nullopt, refusal,
+                    {{QStringLiteral("host"), session.host.trimmed()}}, AuditResult::denied);
             co_return;
         }
         AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
@@ -421,7 +424,7 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
         return;
     }
     const QString errorText = QString::fromUtf8(result.standardError);
-    for (const QString &line : errorText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &line : withoutSshDebugLines(errorText).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         AppLogger::shared().info(QStringLiteral("[%1] %2").arg(tunnel.label, line.trimmed()), LogSource::tunnels);
     if (!result.succeeded()) {
         if (result.exit != ProcessExit::timedOut && masterUnreachable(errorText)) {
@@ -541,7 +544,7 @@ void TunnelManager::readErrors(ProcessRunner *child, const QString &label, const
     const QString text = QString::fromUtf8(chunk);
     for (const QString &piece : text.split(QLatin1Char('\n'))) {
         const QString line = piece.trimmed();
-        if (line.isEmpty())
+        if (line.isEmpty() || line.startsWith(QLatin1StringView("debug")))
             continue;
         const QString entry = QStringLiteral("[%1] %2").arg(label, line);
         if (isErrorLine(line))
@@ -618,6 +621,11 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
 
 void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
 {
+    stopFor(tunnelId, markConfigStopped, StopCause::user);
+}
+
+void TunnelManager::stopFor(const QUuid &tunnelId, bool markConfigStopped, StopCause cause)
+{
     const QString label = labelOf(tunnelId);
     const bool pending = m_pendingStarts.remove(tunnelId) > 0;
     const QPointer<ProcessRunner> child = activeProcesses.value(tunnelId);
@@ -638,16 +646,23 @@ void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
     if (child || pending || overMaster) {
         AppLogger::shared().activity(QStringLiteral("Stopped tunnel '%1'.").arg(label), LogSource::tunnels);
         audit(QStringLiteral("tunnel.stopped"), tunnelId, label, false,
-              QStringLiteral("Tunnel '%1' stopped by user").arg(label), {});
+              cause == StopCause::programQuit ? QStringLiteral("Tunnel '%1' stopped as the program quit").arg(label)
+                                              : QStringLiteral("Tunnel '%1' stopped by user").arg(label),
+              {});
     }
 }
 
-void TunnelManager::stopAll()
+void TunnelManager::stopAll(StopCause cause)
 {
     const QList<QUuid> ids = lifecycleStates.keys();
-    for (const QUuid &id : ids)
-        if (state(id).isRunning())
+    for (const QUuid &id : ids) {
+        if (!state(id).isRunning())
+            continue;
+        if (cause == StopCause::user)
             stop(id, true);
+        else
+            stopFor(id, true, cause);
+    }
 }
 
 void TunnelManager::forget(const QUuid &tunnelId)

@@ -94,8 +94,10 @@ public:
     // with markConfigStopped the saved tunnel's isRunning becomes false too. One audit event
     // for a stop that ended something.
     virtual void stop(const QUuid &tunnelId, bool markConfigStopped);
-    // Stops every tunnel that runs or is starting (sign-out, quit).
-    void stopAll();
+    // Who ended a tunnel, as its audit event tells it.
+    enum class StopCause { user, programQuit };
+    // Stops every tunnel that runs or is starting (the master switch, or the program quitting).
+    void stopAll(StopCause cause = StopCause::user);
     // Drops every trace of a tunnel (after a stop).
     void forget(const QUuid &tunnelId);
 
@@ -133,6 +135,7 @@ private:
     void setState(const QUuid &id, const TunnelLifecycleState &state);
     void setRunningFlag(const QUuid &id, bool running);
     QString labelOf(const QUuid &id) const;
+    void stopFor(const QUuid &tunnelId, bool markConfigStopped, StopCause cause);
     void audit(const QString &action, const QUuid &id, const QString &label, bool failure, const QString &message,
                QMap<QString, QString> details, std::optional<QString> error = std::nullopt);
 

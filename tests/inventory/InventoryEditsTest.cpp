@@ -202,20 +202,20 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("tabsClose");
         QTest::addColumn<bool>("inventoryForgotten");
-        QTest::addColumn<bool>("audited");
-        QTest::newRow("name") << "name" << false << false << false;
-        QTest::newRow("notes") << "notes" << false << false << false;
-        QTest::newRow("host") << "host" << true << true << false;
-        QTest::newRow("port") << "port" << true << true << false;
-        QTest::newRow("user") << "user" << true << true << false;
-        QTest::newRow("environment") << "environment" << true << false << true;
+        QTest::addColumn<QStringList>("audited"); // the edit's own audit events
+        QTest::newRow("name") << "name" << false << false << QStringList{"session_renamed"};
+        QTest::newRow("notes") << "notes" << false << false << QStringList{};
+        QTest::newRow("host") << "host" << true << true << QStringList{};
+        QTest::newRow("port") << "port" << true << true << QStringList{};
+        QTest::newRow("user") << "user" << true << true << QStringList{};
+        QTest::newRow("environment") << "environment" << true << false << QStringList{"session_environment_changed"};
     }
     void update()
     {
         QFETCH(QString, field);
         QFETCH(bool, tabsClose);
         QFETCH(bool, inventoryForgotten);
-        QFETCH(bool, audited);
+        QFETCH(QStringList, audited);
 
         InventoryWindow w;
         const Session s = sessionIn("db", "DEV");
@@ -262,7 +262,11 @@ private slots:
         }
         QVERIFY(!w.fingerprints.fingerprints().contains(s.id));
         QCOMPARE(!w.inventory.inventories().contains(s.id), inventoryForgotten);
-        QCOMPARE(w.auditActions().contains("session_environment_changed"), audited);
+        QStringList edits = w.auditActions();
+        edits.removeIf([](const QString &action) {
+            return action != "session_renamed" && action != "session_environment_changed";
+        });
+        QCOMPARE(edits, audited);
     }
 
     void updateLeavesAFileTabWithoutTerminalAlone()

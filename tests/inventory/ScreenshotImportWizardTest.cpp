@@ -100,8 +100,9 @@ private slots:
     void walksAScreenshotIntoTheInventory()
     {
         InventoryWindow w;
+        // The table's second row: db-02.prod.example.com at 10.0.0.6.
         Session saved = sessionIn(QStringLiteral("db-02"), QStringLiteral("DEV"));
-        saved.host = QStringLiteral("db-02.prod.example.com");
+        saved.host = QStringLiteral("10.0.0.6");
         saved.username = QStringLiteral("ops");
         w.seed({saved});
         bool closed = false;
@@ -147,10 +148,13 @@ private slots:
         auto *detect = qobject_cast<DetectStepView *>(wizard.stepView());
         QVERIFY(detect);
         const qsizetype found = state.detectedEntries().size();
-        for (const QString &name : hosts)
+        // Each row a host by its address, named as the table names it.
+        for (qsizetype i = 0; i < hosts.size(); ++i)
             QVERIFY2(std::any_of(state.detectedEntries().cbegin(), state.detectedEntries().cend(),
-                                 [&](const EditableHostEntry &e) { return e.host == name; }),
-                     qPrintable(name));
+                                 [&](const EditableHostEntry &e) {
+                                     return e.name == hosts[i] && e.host == QStringLiteral("10.0.0.%1").arg(i + 5);
+                                 }),
+                     qPrintable(hosts[i]));
         QCOMPARE(detect->titleText(), QStringLiteral("Detected %1 likely hosts").arg(found));
         QVERIFY(next->isEnabled());
         shot(wizard, QStringLiteral("screenshot-import-2-detected"));
@@ -282,7 +286,12 @@ private slots:
         QCOMPARE(state.step(), ImageImportStep::detect);
         QVERIFY(state.isProcessing());
         QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
-        QVERIFY(state.detectedEntries().size() >= 60);
+        // The rows that fit in the picture (51 of the 60), each one host by its name and address.
+        QStringList found;
+        for (const EditableHostEntry &entry : state.detectedEntries())
+            found << entry.name + u'@' + entry.host;
+        QVERIFY2(found.size() >= 50, qPrintable(QString::number(found.size())));
+        QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
     }
 
     void unreadablePictureOffersRetry()

@@ -5,6 +5,7 @@
 
 #include "sessionimport/HostTextExtraction.h"
 #include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/TextRecognizer.h"
 #include "sessionimport/ui/ImageForRecognition.h"
 
 #include <QDir>
@@ -20,10 +21,11 @@ using namespace obre::test;
 
 namespace {
 
+// The hosts found and the names read beside them.
 QStringList recognised(const QImage &image)
 {
     const HostRecognition result = recognizeHosts(imageForRecognition(image));
-    return result.failure ? QStringList{*result.failure} : result.hosts;
+    return result.failure ? QStringList{*result.failure} : result.hosts + result.names;
 }
 
 
@@ -145,26 +147,53 @@ QImage webConsoleShot(const QStringList &hosts)
 class SessionImageImportTest : public QObject {
     Q_OBJECT
 private slots:
+    // The recogniser's lines, column by column as it reads them, put back into the rows of
+    // the screen.
+    void linesJoinedByRow()
+    {
+        using L = PlacedTextLine;
+        // A table read as two columns; the second column's rows sit a little lower.
+        QCOMPARE(joinLinesByRow({L{"app-01", 10, 100, 120}, L{"db-02", 10, 130, 150}, L{"10.0.0.1", 200, 103, 123},
+                                 L{"10.0.0.2", 200, 133, 153}}),
+                 (QStringList{"app-01 10.0.0.1", "db-02 10.0.0.2"}));
+        // One column stays as it is, top to bottom whatever the reading order.
+        QCOMPARE(joinLinesByRow({L{"second", 10, 40, 60}, L{"first", 10, 10, 30}}), (QStringList{"first", "second"}));
+        // A column that starts lower joins the rows it stands beside, not the ones above.
+        QCOMPARE(joinLinesByRow({L{"a1", 10, 0, 20}, L{"b2", 10, 30, 50}, L{"10.0.0.2", 200, 32, 52}}),
+                 (QStringList{"a1", "b2 10.0.0.2"}));
+        QCOMPARE(joinLinesByRow({}), QStringList{});
+    }
+
     void extraction_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("hosts");
         QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("noise");
+        QTest::addColumn<QStringList>("names"); // none: every host without a name
         QTest::newRow("key=value and host:port are noise, an address is a host")
-            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"web-01", "10.0.0.5"} << 0 << 2;
+            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"10.0.0.5"} << 0 << 2 << QStringList{"web-01"};
         QTest::newRow("numbers that are no address") << "10.0.0.256 1.2.3 2024 10.0.0.5.6 cache-node-02"
-                                                     << QStringList{"cache-node-02"} << 0 << 4;
-        QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2;
+                                                     << QStringList{"cache-node-02"} << 0 << 4 << QStringList{};
+        QTest::newRow("a name and an address on a line are one host")
+            << "app-server-01 10.30.0.21\ndb-server-02 10.30.0.22 Running\n10.30.0.23 cache-node-02"
+            << QStringList{"10.30.0.21", "10.30.0.22", "10.30.0.23"} << 0 << 1
+            << QStringList{"app-server-01", "db-server-02", "cache-node-02"};
+        QTest::newRow("two names beside an address stay apart")
+            << "web01 web02 10.0.0.9\n10.0.0.1 10.0.0.2" << QStringList{"web01", "web02", "10.0.0.9", "10.0.0.1", "10.0.0.2"}
+            << 0 << 0 << QStringList{};
+        QTest::newRow("a named host repeated") << "db01 10.0.0.3\n10.0.0.3 db01\n10.0.0.3" << QStringList{"10.0.0.3"} << 2
+                                               << 0 << QStringList{"db01"};
+        QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2 << QStringList{};
         QTest::newRow("lengths") << "a " + QString(63, u'b') + " " + QString(64, u'c') << QStringList{QString(63, u'b')}
-                                 << 0 << 2;
+                                 << 0 << 2 << QStringList{};
         QTest::newRow("lengths without the separators")
-            << "S. -x- " + QString(63, u'b') + "." << QStringList{QString(63, u'b')} << 0 << 2;
-        QTest::newRow("a tab does not split") << "web01\tweb02" << QStringList{} << 0 << 1;
+            << "S. -x- " + QString(63, u'b') + "." << QStringList{QString(63, u'b')} << 0 << 2 << QStringList{};
+        QTest::newRow("a tab does not split") << "web01\tweb02" << QStringList{} << 0 << 1 << QStringList{};
         QTest::newRow("noise words by case") << "File FILE file SSH ssh PROD prod" << QStringList{"ssh", "prod"} << 0
-                                             << 5;
-        QTest::newRow("repeats ignore case") << "Web01\nweb01" << QStringList{"Web01"} << 1 << 0;
-        QTest::newRow("empty") << "" << QStringList{} << 0 << 0;
+                                             << 5 << QStringList{};
+        QTest::newRow("repeats ignore case") << "Web01\nweb01" << QStringList{"Web01"} << 1 << 0 << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{} << 0 << 0 << QStringList{};
     }
 
     void extraction()
@@ -173,10 +202,14 @@ private slots:
         QFETCH(QStringList, hosts);
         QFETCH(int, repeats);
         QFETCH(int, noise);
+        QFETCH(QStringList, names);
         const HostCandidates found = extractHostCandidates(text);
         QCOMPARE(found.hosts, hosts);
         QCOMPARE(found.repeats, repeats);
         QCOMPARE(found.noise, noise);
+        if (names.isEmpty())
+            names = QList<QString>(hosts.size());
+        QCOMPARE(found.names, names);
     }
 
     void subgroupSuggestions()
@@ -277,6 +310,31 @@ private slots:
         }
     }
 
+    // A host table's rows, each a name and an address: one host per row with both, the
+    // session named after the name and connecting to the address.
+    void rowsOfNameAndAddressAreOneHostEach()
+    {
+        const QStringList names{QStringLiteral("app-server-01"), QStringLiteral("db-server-02"),
+                                QStringLiteral("cache-node-02")};
+        SSHImageImportState state;
+        state.loadImage(imageForRecognition(hostTableImage(names, QStringLiteral("DejaVu Sans"), 15)),
+                        QStringLiteral("hosts.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), 60000);
+        QVERIFY(!state.ocrError());
+        QStringList found;
+        for (const EditableHostEntry &entry : state.detectedEntries())
+            found << entry.name + u'@' + entry.host;
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(found.contains(names[i] + QStringLiteral("@10.0.0.%1").arg(i + 5)), qPrintable(found.join(u' ')));
+        for (const EditableHostEntry &entry : state.detectedEntries())
+            QVERIFY2(!names.contains(entry.host), qPrintable(entry.host));
+        state.buildPreviewRows({});
+        const auto row = std::find_if(state.previewRows().cbegin(), state.previewRows().cend(),
+                                      [](const ImportPreviewRow &r) { return r.host == QStringLiteral("10.0.0.6"); });
+        QVERIFY(row != state.previewRows().cend());
+        QCOMPARE(row->displayName, QStringLiteral("db-server-02"));
+    }
+
     // A newer run replaces an older one; its result never mixes in.
     void newerRecognitionWins()
     {
@@ -290,7 +348,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), 60000);
         QStringList hosts;
         for (const EditableHostEntry &entry : state.detectedEntries())
-            hosts << entry.host;
+            hosts << entry.host << entry.name;
         QVERIFY2(hosts.contains(QStringLiteral("bravo-02.example.net")), qPrintable(hosts.join(u' ')));
         QVERIFY2(!hosts.contains(QStringLiteral("alpha-01.example.net")), qPrintable(hosts.join(u' ')));
         QCOMPARE(state.imageName(), QStringLiteral("second.png"));

@@ -161,6 +161,29 @@ private slots:
         QCOMPARE(feed.scanCount(), 2);
     }
 
+    // A pending pod becomes an issue by waiting, while nothing in the cluster changes: the
+    // feed looks again when the pod comes of age.
+    void pendingPodIsListedOnceItHasWaitedWithNothingChanging()
+    {
+        KubernetesStore store;
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        // Ten seconds short of the five minutes a pod may wait.
+        const QByteArray created = QDateTime::currentDateTimeUtc().addSecs(-290).toString(Qt::ISODate).toUtf8();
+        store.mergeListing<kube::Pod>(
+            c.id, {test::object<kube::Pod>(R"({"metadata":{"name":"stuck","namespace":"ns","creationTimestamp":")"
+                                           + created + R"("},"status":{"phase":"Pending"}})")});
+        feed.scanNow();
+        QTRY_COMPARE_WITH_TIMEOUT(feed.scanCount(), 1, 120'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isScanning(), 120'000);
+        QVERIFY(list.issues().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 1, 120'000);
+        QCOMPARE(list.issues().first().title, u"Pending Pod: stuck"_s);
+    }
+
     // The list the workspace and the window read keeps each finding's details and where
     // opening it leads: a pod rule to its pod, the other rules to the cluster.
     void feedCarriesDetailsAndTargets()

@@ -334,10 +334,23 @@ private slots:
         QCOMPARE(w.written.events().first().result, AuditResult::denied);
         QCOMPARE(w.written.events().first().environment, std::optional<QString>(QStringLiteral("PROD")));
 
+        // A refused gate says so in the operations list, where a menu's action is seen.
+        w.confirmAnswer = true;
+        w.gate.result = LocalAuthResult::Cancelled;
+        const K8sActionResult cancelled =
+            w.run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "Deployment", "shop", "web")); });
+        QCOMPARE(cancelled.error().kind, K8sActionError::Kind::prodDenied);
+        const auto told = std::find_if(w.operations.operations().cbegin(), w.operations.operations().cend(),
+                                       [](const K8sOperation &o) { return o.title == QStringLiteral("Delete Deployment web"); });
+        QVERIFY(told != w.operations.operations().cend());
+        QCOMPARE(told->status, K8sOperation::Status::failed);
+        QCOMPARE(told->error, QStringLiteral("PROD authentication was not approved."));
+        QVERIFY(w.server.writes.isEmpty());
+
         w.gate.result = LocalAuthResult::Allowed;
         QVERIFY(w.run([](auto &s, const QUuid &c) { return s.evictPod(c, "shop", "db-0"); }));
         QCOMPARE(w.asked.first().phrase, std::optional<QString>(QStringLiteral("PROD")));
-        QCOMPARE(w.gate.reasons.size(), 2);
+        QCOMPARE(w.gate.reasons.size(), 3);
         QCOMPARE(w.server.writes.size(), 1);
     }
 

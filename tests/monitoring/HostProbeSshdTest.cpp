@@ -228,6 +228,41 @@ private slots:
         QVERIFY(std::all_of(mounts.begin(), mounts.end(), [](const DiskMountInfo &m) { return m.fsType.has_value(); }));
     }
 
+    // A key the server accepts but that only opens with its passphrase: the probes can't ask
+    // for it, and the failure, the host's dot and the health check all say so, for a PROD
+    // session too (its key login is no password login).
+    void keyThatNeedsItsPassphrase()
+    {
+        const QString key = test::makeTestFolder(QStringLiteral("locked-key")) + QStringLiteral("/id_ed25519");
+        const test::ProgramResult made = test::runProgram(
+            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
+        QVERIFY2(made.ok(), made.standardError.constData());
+        QFile publicKey(key + QStringLiteral(".pub"));
+        QVERIFY(publicKey.open(QIODevice::ReadOnly));
+        QFile authorized(m_sshd->directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(authorized.open(QIODevice::Append));
+        authorized.write(publicKey.readAll());
+        authorized.close();
+        HostProbeEnvironment env = environment(false);
+        env.leadingOptions = {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                              QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+                              QStringLiteral("IdentityAgent=none"), QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
+                              QStringLiteral("-i"), key};
+        for (const EnvironmentID environment : {EnvironmentID::dev, EnvironmentID::prod}) {
+            HostMetricsService metrics(env);
+            const Session host = session(m_sshd->userName(), environment);
+            metrics.startProbe(host);
+            QTRY_VERIFY_WITH_TIMEOUT(metrics.inFlight().isEmpty(), deadline);
+            QCOMPARE(metrics.failureCause(host.id), std::optional(ConnectivityFailureCause::keyNeedsPassphrase));
+            QCOMPARE(metrics.state(host.id).failure().value_or(QString()),
+                     QStringLiteral("SSH key needs its passphrase (127.0.0.1). Add the key to the agent (ssh-add), or "
+                                    "open a terminal to the host: its connection is then shared."));
+            const HostHealthSnapshot dot = evaluateHostHealth(metrics.state(host.id), metrics.failureCause(host.id), {},
+                                                              {}, QDateTime::currentDateTimeUtc(), 300);
+            QCOMPARE(dot.reasons.first().headline, QStringLiteral("SSH Key Needs Its Passphrase"));
+        }
+    }
+
     void refusedPort()
     {
         HostMetricsService metrics(environment());

@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "../kubernetes_client/KubernetesClientFixture.h"
 #include "FakeRDPDriver.h"
 #include "TestRegistry.h"
 #include "TurnProbe.h"
@@ -8,6 +9,10 @@
 #include "issues/IssueFilters.h"
 #include "monitoring/IssuesStore.h"
 #include "issues/ui/IssuesMainView.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/store/KubernetesStoreFile.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/HostInventoryService.h"
@@ -21,6 +26,7 @@
 #include "rdp/RDPSessionManager.h"
 
 #include <QAction>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +208,58 @@ private slots:
         QTest::qWait(50); // the page's refresh after the list
         probe.stop();
         QVERIFY2(probe.longestMs() < 200, qPrintable(u"longest UI turn %1 ms"_s.arg(probe.longestMs())));
+    }
+
+    // A pod that turns up pending on a connected cluster is listed once it has waited long
+    // enough, with nothing else changing and without reconnecting.
+    void newPendingPodOfALiveClusterReachesTheList()
+    {
+        test::K8sServerFixture server;
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        KubernetesStore kubernetesStore;
+        kubernetesStore.load(KubernetesStoreFile(dir.path()));
+        KubernetesClusterRecord record;
+        record.contextName = u"live"_s;
+        record.clusterName = u"live"_s;
+        record.serverURL = server.server.baseUrl().toString();
+        kubernetesStore.setClusters({record});
+        KubernetesStore::Environment environment;
+        environment.params = [&server](const KubernetesClusterRecord &) { return std::optional(server.params()); };
+        kubernetesStore.setEnvironment(environment);
+        KubernetesIssueList kubernetes;
+        K8sIssueFeed feed(kubernetesStore, kubernetes);
+        ProdAccessState prodAccess(true);
+        IssuesStore store(defaults);
+        test::AppStateHarness harness;
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(harness.diagnosticsSources()), kubernetes,
+                         prodAccess);
+
+        test::run(kubernetesStore.connectCluster(record.id, true));
+        QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches(u"pods"_s) > 0; }, 60'000));
+        const auto listed = [&store](const QString &name) {
+            return std::any_of(store.issues().cbegin(), store.issues().cend(),
+                               [&name](const AppIssue &issue) { return issue.title == u"Pending Pod: "_s + name; });
+        };
+        // Created long ago and pending: an issue as soon as the watch tells of it.
+        const auto pendingPod = [](const QString &name, qint64 ageSeconds) {
+            const QString created = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds).toString(Qt::ISODate);
+            return QJsonObject{{"apiVersion", "v1"},
+                               {"kind", "Pod"},
+                               {"metadata", QJsonObject{{"name", name}, {"namespace", "shop"}, {"uid", name + u"-uid"_s},
+                                                        {"creationTimestamp", created}}},
+                               {"status", QJsonObject{{"phase", "Pending"}}}};
+        };
+        server.server.upsert(pendingPod(u"stuck-old"_s, 600));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(u"stuck-old"_s), 30'000);
+        // Just created: not yet an issue, and then one once it has waited, without any event.
+        // Twenty seconds short of an issue: room for a loaded machine to deliver the event.
+        server.server.upsert(pendingPod(u"stuck-new"_s, 280));
+        QTRY_VERIFY_WITH_TIMEOUT(kubernetesStore.state(record.id).list<kube::Pod>().find(u"stuck-new-uid"_s), 30'000);
+        QTest::qWait(IssuesStore::debounce.count() + K8sIssueFeed::defaultInterval);
+        QVERIFY(!listed(u"stuck-new"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(u"stuck-new"_s), 90'000);
+        kubernetesStore.disconnectCluster(record.id);
     }
 
     void kubernetesIssuesKeepTheirTarget()

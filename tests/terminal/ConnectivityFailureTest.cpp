@@ -72,6 +72,26 @@ private slots:
                           C::authFailure});
         } else
             qWarning("no password user: %s", qPrintable(sshd.passwordUserUnavailableReason()));
+        // Keys as ssh -v reports them: one the server accepts that only opens with its
+        // passphrase, which batch mode cannot ask for, and one the server does not know.
+        const QString keys = test::makeTestFolder("client-keys");
+        for (const auto &[name, passphrase] : {std::pair{"locked", "locked-secret"}, std::pair{"stranger", ""}}) {
+            const auto made = test::runProgram("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", passphrase, "-C",
+                                                                      name, "-f", keys + "/" + name});
+            QVERIFY2(made.ok(), made.standardError.constData());
+        }
+        QFile lockedPublic(keys + "/locked.pub");
+        QVERIFY(lockedPublic.open(QIODevice::ReadOnly));
+        QFile authorized(sshd.directory() + "/authorized_keys");
+        QVERIFY(authorized.open(QIODevice::Append));
+        authorized.write(lockedPublic.readAll());
+        authorized.close();
+        const auto withKey = [&](const QString &key) {
+            return ssh(QStringList{"-v", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-i", key} + base
+                       + QStringList{"-l", sshd.userName(), "--", sshd.host(), "true"});
+        };
+        cases.append({"key that needs its passphrase", withKey(keys + "/locked"), C::keyNeedsPassphrase});
+        cases.append({"key the server does not know", withKey(keys + "/stranger"), C::keyAuthFailure});
         // The fixture's known hosts hold the old key; the server now shows a new one.
         const QString oldKnownHosts = test::makeTestFolder("old-known-hosts") + "/known_hosts";
         QVERIFY(QFile::copy(sshd.knownHostsPath(), oldKnownHosts));
@@ -109,6 +129,14 @@ private slots:
             {"Permission denied (publickey).", 255, "h", true, C::keyAuthFailure,
              "SSH key not accepted (h). Force key-only authentication is ON \u2014 password fallback is disabled. "
              "Settings \u2192 Authentication Mode."},
+            {"debug1: Server accepts key: /k/id_ed25519 ED25519 SHA256:x explicit\n"
+             "debug1: No more authentication methods to try.\nops@db1: Permission denied (publickey).",
+             255, "db1", true, C::keyNeedsPassphrase,
+             "SSH key needs its passphrase (db1). Add the key to the agent (ssh-add), or open a terminal to the host: "
+             "its connection is then shared."},
+            {"debug1: Server accepts key: /k/id_ed25519\ndebug1: Authenticated to db1 ([10.0.0.4]:22) using "
+             "\"publickey\".\nbash: line 1: probe: command not found",
+             127, "", false, C::unknown, "Connection failed (exit 127)."},
             {"Permission denied, please try again.", 255, "", false, C::authFailure,
              "Authentication failed. Check username and password."},
             {"connect to host x port 22: Network is unreachable", 255, "", false, C::networkUnreachable,

@@ -10,14 +10,18 @@
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/LocalAuthDialog.h"
 #include "security/KeychainCredentialStore.h"
 #include "security/SecurityPolicy.h"
+#include "security/WrongPasswordAudit.h"
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/TerminalLauncher.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -218,6 +222,92 @@ private slots:
         launchTerminal(session, unchecked, {}, {}, credentials, TerminalLaunchConfig{});
         QCOMPARE(unchecked.launch(), TerminalSession::Launch::refused);
         QCOMPARE(unchecked.processId(), 0);
+    }
+
+    // Every refusal at the PROD password prompt is written where it happened: each wrong
+    // password the prompt asks again after, then the gate's own denial or cancel.
+    void refusalsAtThePasswordPromptAreAudited_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("thenCancel");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("opens");
+        const QString wrong = "local_auth_failed:denied";
+        QTest::newRow("cancelled") << QStringList{} << true << QStringList{"prod_access_denied:cancelled"} << false;
+        QTest::newRow("wrong, then cancelled")
+            << QStringList{"nope"} << true << QStringList{wrong, "prod_access_denied:cancelled"} << false;
+        QTest::newRow("wrong three times") << QStringList{"a", "b", "c"} << false
+                                           << QStringList{wrong, wrong, "prod_access_denied:denied"} << false;
+        QTest::newRow("wrong, then right") << QStringList{"nope", "right"} << false << QStringList{wrong} << true;
+    }
+    void refusalsAtThePasswordPromptAreAudited()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, thenCancel);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + "/defaults.conf");
+        SecurityPolicy policy(defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        AuditLogStore audit{std::nullopt, defaults};
+        PasswordAuthenticator authenticator([](QByteArray &password) {
+            const bool right = password == "right";
+            password.fill(0);
+            return right;
+        });
+        authenticator.onWrongPassword = [&audit](const QString &reason) { recordWrongLocalPassword(audit, reason); };
+        ProdTerminalGate gate(sessionOf(SessionType::ssh, EnvironmentID::prod), {&policy, &authenticator, &audit});
+        gate.evaluate();
+        LocalAuthDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<LocalAuthDialog *>(widget); found && found->isVisible())
+                    return found;
+            return static_cast<LocalAuthDialog *>(nullptr);
+        }()));
+        int asked = 0;
+        for (const QString &password : typed) {
+            QTest::keyClicks(dialog->passwordField(), password);
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+            ++asked;
+            QTRY_VERIFY(gate.gateState() != ProdTerminalGate::GateState::evaluating
+                        || (dialog->passwordField()->isEnabled() && audit.recentEvents().size() >= asked));
+        }
+        if (thenCancel)
+            dialog->reject();
+        QTRY_VERIFY(gate.gateState() != ProdTerminalGate::GateState::evaluating);
+        QCOMPARE(gate.gateState() == ProdTerminalGate::GateState::approved, opens);
+        QStringList written;
+        for (const AuditEvent &event : audit.recentEvents())
+            written.prepend(event.action + u':' + toRaw(event.result));
+        QCOMPARE(written, rows);
+    }
+
+    // The files of a PROD session are asked for as files, not as a terminal, and by the
+    // session the user knows.
+    void fileAccessReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named") << "billing db" << "ops" << 22 << "Open the files of PROD session 'billing db' (ops@db-1)";
+        QTest::newRow("other port") << "billing db" << "" << 2222
+                                    << "Open the files of PROD session 'billing db' (db-1:2222)";
+        QTest::newRow("named as its host") << " db-1 " << "ops" << 22 << "Open the files of PROD host ops@db-1";
+        QTest::newRow("no name") << "" << "" << 0 << "Open the files of PROD host db-1";
+    }
+    void fileAccessReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, user);
+        QFETCH(int, port);
+        QFETCH(QString, reason);
+        Session session = sessionOf(SessionType::ssh, EnvironmentID::prod, " db-1", port);
+        session.name = name;
+        session.username = user;
+        QCOMPARE(ProdTerminalGate::fileAccessReason(session), reason);
     }
 
     void prodGate_data()

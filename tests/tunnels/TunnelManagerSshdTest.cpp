@@ -266,6 +266,41 @@ private slots:
         QVERIFY(!m_store.tunnels().last().isRunning);
     }
 
+    // A key the server accepts but that opens only with its passphrase: the tunnel's batch
+    // ssh cannot ask for it, and the failure says that rather than blaming the key.
+    void keyThatNeedsItsPassphraseFailsTheStartSayingSo()
+    {
+        const QString folder = test::makeTestFolder(QStringLiteral("locked-key"));
+        const QString key = folder + QStringLiteral("/id_ed25519");
+        const test::ProgramResult made = test::runProgram(
+            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
+        QVERIFY2(made.ok(), made.standardError.constData());
+        QFile publicKey(key + QStringLiteral(".pub"));
+        QVERIFY(publicKey.open(QIODevice::ReadOnly));
+        QFile authorized(m_sshd.directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(authorized.open(QIODevice::Append));
+        authorized.write(publicKey.readAll());
+        authorized.close();
+        // Only the locked key, not the agent's.
+        const QString wrapper = folder + QStringLiteral("/ssh");
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec /usr/bin/ssh -o IdentityAgent=none -o IdentitiesOnly=yes -i '" + key.toUtf8()
+                     + "' \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TunnelManager::Environment e = environment();
+        e.sshProgram = wrapper;
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(manager.state(tunnel.id).reason,
+                 QStringLiteral("SSH key needs its passphrase (%1). Add the key to the agent (ssh-add), or open a "
+                                "terminal to the host: its connection is then shared.")
+                     .arg(tunnel.label));
+    }
+
     void hostTrustCancelStartsNothing()
     {
         TunnelManager::Environment e = environment();
@@ -589,6 +624,34 @@ private slots:
         }
         QCOMPARE(asked, QStringList{tunnel.label + QLatin1Char(' ') + m_sshd.host()});
         QCOMPARE(refuse.reasons.size(), answer == u"prod" ? 1 : 0);
+        QTRY_COMPARE(auditCount("prod_access_denied", tunnel.id), answer == u"prod" ? 1 : 0);
+    }
+
+    // Who stopped a running tunnel is what its audit event says: the user at the master
+    // switch, or the program on its way out.
+    void stopAllTellsWhoStopped_data()
+    {
+        QTest::addColumn<TunnelManager::StopCause>("cause");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("user") << TunnelManager::StopCause::user << "stopped by user";
+        QTest::newRow("program quitting") << TunnelManager::StopCause::programQuit << "stopped as the program quit";
+    }
+    void stopAllTellsWhoStopped()
+    {
+        QFETCH(TunnelManager::StopCause, cause);
+        QFETCH(QString, said);
+        EchoServer echo;
+        TunnelManager manager(m_store, environment());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        manager.stopAll(cause);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
+        QStringList messages;
+        for (const AuditEvent &event : m_audit->recentEvents())
+            if (event.action == u"tunnel.stopped" && event.targetId == tunnel.id)
+                messages << event.message;
+        QCOMPARE(messages, QStringList{QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)});
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(line);
         QCOMPARE(*line, (QStringList{"-N", "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=/k",
                                      "-o", "ServerAliveInterval=60", "-o", "ConnectTimeout=15", "-o",
-                                     "ForwardAgent=no", "-o", "ForwardX11=no", "-o", "BatchMode=yes", "-o",
+                                     "ForwardAgent=no", "-o", "ForwardX11=no", "-o", "BatchMode=yes", "-v", "-o",
                                      "ExitOnForwardFailure=yes", "-p", "2222", "-L", "8080:db:5432", "--",
                                      "ops@bastion.example"}));
         const auto noPort = sshTunnelArguments(t, session("h", "u", 0), HostTrustDecision::alreadyTrusted, "/k");

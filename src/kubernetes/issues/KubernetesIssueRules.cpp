@@ -198,15 +198,40 @@ QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
     return findings;
 }
 
+namespace {
+
+constexpr qint64 pendingPodGraceSeconds = 300;
+
+std::optional<QDateTime> pendingSince(const kube::Pod &pod)
+{
+    if (!pod.status || pod.status->phase != u"Pending" || !pod.metadata || !pod.metadata->creationTimestamp)
+        return std::nullopt;
+    return OBRETime::parseISO(*pod.metadata->creationTimestamp);
+}
+
+} // namespace
+
+std::optional<QDateTime> nextPendingPodDue(const KubernetesClusterRuntimeState &state, const QDateTime &now)
+{
+    std::optional<QDateTime> next;
+    for (const kube::Pod &pod : state.list<kube::Pod>()) {
+        const std::optional<QDateTime> created = pendingSince(pod);
+        if (!created || created->secsTo(now) > pendingPodGraceSeconds)
+            continue;
+        const QDateTime due = created->addSecs(pendingPodGraceSeconds + 1);
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
+}
+
 QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster,
                                           const KubernetesClusterRuntimeState &state, const QDateTime &now)
 {
     QList<K8sIssueFinding> findings;
     for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        if (!pod.status || pod.status->phase != u"Pending" || !pod.metadata || !pod.metadata->creationTimestamp)
-            continue;
-        const std::optional<QDateTime> created = OBRETime::parseISO(*pod.metadata->creationTimestamp);
-        if (!created || created->secsTo(now) <= 300)
+        const std::optional<QDateTime> created = pendingSince(pod);
+        if (!created || created->secsTo(now) <= pendingPodGraceSeconds)
             continue;
         QString reason = u"Pod cannot be scheduled"_s;
         if (pod.status->conditions) {

@@ -46,6 +46,10 @@ QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state);
 QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster,
                                           const KubernetesClusterRuntimeState &state, const QDateTime &now);
+// When the youngest pending pod that is not yet old enough to be an issue becomes one; none
+// when no pod waits to age. Nothing in the state changes at that moment, so whatever scans
+// the rules has to look again then.
+std::optional<QDateTime> nextPendingPodDue(const KubernetesClusterRuntimeState &state, const QDateTime &now);
 QList<K8sIssueFinding> oomKilledFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state);
 QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,

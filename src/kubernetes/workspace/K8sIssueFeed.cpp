@@ -8,6 +8,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace obre {
@@ -40,9 +42,14 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     m_timer.setSingleShot(true);
     m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
-    connect(&m_watcher, &QFutureWatcher<QList<KubernetesIssueRef>>::finished, this, [this] {
-        if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0)
-            m_issues.setIssues(m_watcher.result());
+    m_ageing.setSingleShot(true);
+    connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
+    connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
+        if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
+            Scan scan = m_watcher.result();
+            m_issues.setIssues(scan.issues);
+            scheduleAgeing(scan.nextDue);
+        }
         if (m_again) {
             m_again = false;
             schedule();
@@ -77,14 +84,29 @@ void K8sIssueFeed::scanNow()
     ++m_scans;
     auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
     m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input)]() mutable {
-        QList<KubernetesIssueRef> refs;
-        for (const K8sDetectedIssue &issue : scanKubernetesIssues(*input))
-            refs.append(issueRef(issue));
+        Scan scan;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const K8sDetectedIssue &issue : scanKubernetesIssues(*input, now))
+            scan.issues.append(issueRef(issue));
+        for (const KubernetesClusterRuntimeState &state : std::as_const(input->states))
+            if (const std::optional<QDateTime> due = nextPendingPodDue(state, now);
+                due && (!scan.nextDue || *due < *scan.nextDue))
+                scan.nextDue = due;
         // The copy may hold the last reference to objects the store has replaced meanwhile:
         // they are freed here, off the UI thread.
         input.reset();
-        return refs;
+        return scan;
     }));
+}
+
+void K8sIssueFeed::scheduleAgeing(const std::optional<QDateTime> &due)
+{
+    if (!due) {
+        m_ageing.stop();
+        return;
+    }
+    const qint64 wait = QDateTime::currentDateTimeUtc().msecsTo(*due);
+    m_ageing.start(int(std::clamp<qint64>(wait, 0, std::numeric_limits<int>::max())));
 }
 
 } // namespace obre

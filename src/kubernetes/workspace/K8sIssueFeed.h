@@ -2,10 +2,13 @@
 
 #include "kubernetes/workspace/KubernetesIssueList.h"
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 namespace obre {
 
@@ -16,7 +19,8 @@ class KubernetesStore;
 // costs one scan, never one per event. A scan reads a copy of the state (sharing its objects)
 // on a worker thread, so passing over every pod of a large cluster never holds up the window;
 // its result is published on the UI thread, and a change during a scan schedules one more.
-// UI thread.
+// A pending pod becomes an issue by ageing, with nothing changing: the feed scans again when
+// the next one comes of age. UI thread.
 class K8sIssueFeed : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +35,18 @@ public:
     bool isScanning() const { return m_watcher.isRunning(); }
 
 private:
+    struct Scan {
+        QList<KubernetesIssueRef> issues;
+        std::optional<QDateTime> nextDue;
+    };
     void schedule();
+    void scheduleAgeing(const std::optional<QDateTime> &due);
 
     KubernetesStore &m_store;
     KubernetesIssueList &m_issues;
     QTimer m_timer;
-    QFutureWatcher<QList<KubernetesIssueRef>> m_watcher;
+    QTimer m_ageing;
+    QFutureWatcher<Scan> m_watcher;
     bool m_again = false; // something changed while the scan ran
     int m_scans = 0;
 };

@@ -361,6 +361,10 @@ QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Reques
                                                                  request.title, denied.description()),
                            LogSource::kubernetes);
             audit(request, AuditResult::denied, denied.description());
+            // Shown where the workspace shows its operations: an action started from a menu
+            // has no sheet of its own to tell that it did not happen.
+            operations().finish(operations().begin(request.title, request.target.kind, request.target.name),
+                                denied.description());
             co_return std::optional<K8sActionError>(denied);
         }
     }

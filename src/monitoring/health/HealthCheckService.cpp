@@ -42,8 +42,7 @@ HealthStatus statusOf(IssueSeverity severity)
 
 bool isAuthenticationFailure(std::optional<ConnectivityFailureCause> cause)
 {
-    return cause == ConnectivityFailureCause::authFailure || cause == ConnectivityFailureCause::keyAuthFailure
-           || cause == ConnectivityFailureCause::permissionDenied;
+    return cause && isAuthenticationCause(*cause);
 }
 
 const QString notProbed = QStringLiteral("Session type does not support SSH probing.");

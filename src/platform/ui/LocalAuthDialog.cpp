@@ -104,6 +104,7 @@ void LocalAuthDialog::checked(bool allowed)
     }
     m_error->setText(QStringLiteral("Incorrect password. Try again."));
     m_error->show();
+    emit wrongPassword();
     // The window's minimum height does not follow the wrapped reason, so a window that only
     // grew to that minimum would squeeze the reason and lose its first line: grow it to the
     // height its content needs at its width.
@@ -156,6 +157,9 @@ QCoro::Task<LocalAuthResult> PasswordAuthenticator::authenticate(QString reason)
     auto promise = std::make_shared<QPromise<LocalAuthResult>>();
     QFuture<LocalAuthResult> answer = promise->future();
     promise->start();
+    if (onWrongPassword)
+        QObject::connect(dialog, &LocalAuthDialog::wrongPassword, dialog,
+                         [told = onWrongPassword, reason] { told(reason); });
     QObject::connect(dialog, &LocalAuthDialog::settled, [promise](LocalAuthResult result) {
         promise->addResult(result);
         promise->finish();

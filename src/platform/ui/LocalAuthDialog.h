@@ -34,6 +34,8 @@ public:
 signals:
     // Emitted once, when the request is settled (also when the dialog goes away unanswered).
     void settled(obre::LocalAuthResult result);
+    // A wrong password, and the dialog asks again.
+    void wrongPassword();
 
 public slots:
     void reject() override;

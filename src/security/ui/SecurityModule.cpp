@@ -16,6 +16,7 @@
 #include "security/ui/VaultSettingsSection.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/ui/LocalAuthDialog.h"
+#include "security/WrongPasswordAudit.h"
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
 
@@ -32,7 +33,11 @@ public:
 
 std::unique_ptr<ModuleRun> start(ModuleContext &)
 {
-    LocalAuthenticator::setShared(std::make_unique<PasswordAuthenticator>());
+    auto authenticator = std::make_unique<PasswordAuthenticator>();
+    authenticator->onWrongPassword = [](const QString &reason) {
+        recordWrongLocalPassword(AuditLogStore::shared(), reason);
+    };
+    LocalAuthenticator::setShared(std::move(authenticator));
     HostTrustManager::setPresenter(new HostTrustAlertPresenter);
     return std::make_unique<SecurityRun>();
 }

@@ -336,7 +336,14 @@ void DetectStepView::rebuildRows()
             QLabel *host = entry.host.isEmpty() ? sheetParts::text(QStringLiteral("\u2014 (empty)"), 13, hex(mutedText))
                                                 : sheetParts::text(entry.host, 13, hex(primaryText));
             host->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            layout->addWidget(host, 1);
+            layout->addWidget(host, entry.name.isEmpty() ? 1 : 0);
+            if (!entry.name.isEmpty()) {
+                // The name read beside the address, which the session is named after.
+                QLabel *name = sheetParts::text(entry.name, 12, hex(mutedText));
+                name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                layout->addSpacing(8);
+                layout->addWidget(name, 1);
+            }
         }
         layout->addSpacing(8);
         QPushButton *edit = rowButton(editing ? QStringLiteral("Done") : QStringLiteral("Edit"));

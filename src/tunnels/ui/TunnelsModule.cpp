@@ -192,8 +192,8 @@ public:
     void windowShown(ModuleContext &) override { m_services.connectivity().wireUp(); }
     // Tunnels run in process groups of their own: signing out and quitting (from the menu or on
     // a signal) end them, or they would keep their ports after us.
-    void sessionEnding() override { m_services.tunnelManager().stopAll(); }
-    void quitting() override { m_services.tunnelManager().stopAll(); }
+    void sessionEnding() override { m_services.tunnelManager().stopAll(TunnelManager::StopCause::programQuit); }
+    void quitting() override { m_services.tunnelManager().stopAll(TunnelManager::StopCause::programQuit); }
 
 private:
     ProgramServices &m_services;
