@@ -61,6 +61,7 @@ QList<Stream> streams()
         {"SU in the scrolling region", csi(max + "S"), filled() + csi("2;3r")},
         {"SU and a character", csi(max + "S") + "x", {}, true},
         {"SD and a character", csi(max + "T") + "x", {}, true},
+        {"SU in a colour, a character", csi(max + "S") + "x", csi("44m"), true},
         {"DL and a character", csi(max + "M") + "x", {}, true},
         {"line feeds at the bottom", "x\n", csi(max + "B"), true},
         {"index at the bottom, text", "x\x1b" "D", csi(max + "B"), true},

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <random>
 #include <thread>
 
@@ -19,6 +20,13 @@ QStringList screenRows(const TerminalEngine &e)
     for (qint64 id = s.screenTopId(); id <= s.lastLineId(); ++id)
         rows << s.lineText(id);
     return rows;
+}
+
+QString lineText(const TerminalLine &line)
+{
+    std::u16string text;
+    line.appendText(text, nullptr, true);
+    return QString::fromStdU16String(text);
 }
 
 void feedAll(TerminalEngine &e, const QByteArray &bytes, int chunk)
@@ -558,6 +566,95 @@ private slots:
         QCOMPARE(int(wide.cells[0].width), 2);
         QCOMPARE(int(wide.cells[1].width), 0);
         QCOMPARE(screenRows(e), (QStringList{"e\u0301", "l4", "l5"}));
+    }
+
+    // Blank lines pushed as a count, lines packed from where their text starts: every line reads
+    // back as it was pushed (text, colours, wide cells, wrap), in order, with the count and the
+    // numbers of dropped lines right, through limits cut inside runs of blanks, lines taken back
+    // from the newest end and clears.
+    void scrollbackKeepsEveryLineThroughRunsOfBlanks()
+    {
+        constexpr int kColumns = 12;
+        std::mt19937 rng(7);
+        TerminalScrollback scrollback(9);
+        std::deque<TerminalLine> expected;
+        qint64 dropped = 0;
+        int limit = 9;
+        auto keepLimit = [&] {
+            for (; int(expected.size()) > limit; ++dropped)
+                expected.pop_front();
+        };
+        TerminalLine blank;
+        blank.clear(kColumns, {});
+        for (int step = 0; step < 3000; ++step) {
+            const unsigned op = rng() % 20;
+            if (op < 8) {
+                // Text from some column on, as the screen writes it.
+                TerminalLine line;
+                line.clear(kColumns, {});
+                const int from = int(rng() % kColumns), to = from + 1 + int(rng() % (kColumns - from));
+                for (int c = from; c < to; ++c) {
+                    line.cells[size_t(c)].ch = U'a' + char32_t(rng() % 26);
+                    if (rng() % 4 == 0)
+                        line.cells[size_t(c)].bg = TerminalColor::indexed(int(rng() % 8));
+                }
+                if (to - from >= 2 && rng() % 3 == 0) {
+                    line.cells[size_t(from)].ch = U'中';
+                    line.cells[size_t(from)].width = 2;
+                    line.cells[size_t(from + 1)] = TerminalCell{0, {}, {}, 0, 0, 0};
+                }
+                line.markUsed(from, to);
+                line.wrapped = rng() % 4 == 0;
+                scrollback.push(line);
+                expected.push_back(line);
+            } else if (op < 14) {
+                const int n = rng() % 5 == 0 ? int(rng() % 30) : int(rng() % 4);
+                scrollback.pushBlank(n);
+                for (int k = 0; k < n; ++k)
+                    expected.push_back(blank);
+            } else if (op < 16) {
+                TerminalLine out;
+                QCOMPARE(scrollback.popNewest(kColumns, out), !expected.empty());
+                if (!expected.empty()) {
+                    QCOMPARE(lineText(out), lineText(expected.back()));
+                    expected.pop_back();
+                }
+            } else if (op < 19) {
+                limit = int(rng() % 14);
+                scrollback.setLimit(limit);
+            } else if (rng() % 4 == 0) {
+                scrollback.clear();
+                dropped += qint64(expected.size());
+                expected.clear();
+            }
+            keepLimit();
+            const QByteArray where = "step " + QByteArray::number(step);
+            QVERIFY2(scrollback.count() == int(expected.size()) && scrollback.dropped() == dropped, where);
+            TerminalLine out;
+            for (int i = 0; i < scrollback.count(); ++i) {
+                const TerminalLine &want = expected[size_t(i)];
+                scrollback.unpack(i, kColumns, out);
+                std::u16string text, trimmed, wantText, wantTrimmed;
+                std::vector<int> columns, wantColumns;
+                scrollback.appendText(i, kColumns, text, nullptr, false);
+                scrollback.appendText(i, kColumns, trimmed, &columns, true);
+                want.appendText(wantText, nullptr, false);
+                want.appendText(wantTrimmed, &wantColumns, true);
+                // Untrimmed, the text may stop after its last cell that is not blank.
+                const bool untrimmed = wantText.starts_with(text)
+                    && std::all_of(wantText.begin() + qsizetype(text.size()), wantText.end(),
+                                   [](char16_t c) { return c == u' '; });
+                QVERIFY2(lineText(out) == lineText(want) && untrimmed && trimmed == wantTrimmed
+                             && columns == wantColumns && scrollback.isWrapped(i) == want.wrapped
+                             && out.wrapped == want.wrapped,
+                         where + ", line " + QByteArray::number(i));
+                for (int c = 0; c < kColumns; ++c) {
+                    const TerminalCell &a = out.cells[size_t(c)], &b = want.cells[size_t(c)];
+                    QVERIFY2(a.width == b.width && a.bg == b.bg && (a.ch == b.ch || (a.ch == U' ' && b.ch == 0)),
+                             where + ", line " + QByteArray::number(i) + ", column " + QByteArray::number(c));
+                }
+            }
+        }
     }
 
     // The first line a thread packs into the scrollback is blank: nothing to copy, and the
