@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <random>
 #include <thread>
 
@@ -19,6 +20,13 @@ QStringList screenRows(const TerminalEngine &e)
     for (qint64 id = s.screenTopId(); id <= s.lastLineId(); ++id)
         rows << s.lineText(id);
     return rows;
+}
+
+QString lineText(const TerminalLine &line)
+{
+    std::u16string text;
+    line.appendText(text, nullptr, true);
+    return QString::fromStdU16String(text);
 }
 
 void feedAll(TerminalEngine &e, const QByteArray &bytes, int chunk)
@@ -308,6 +316,103 @@ private slots:
             QVERIFY2(work <= quint64(kRepeats * (unit.size() + 4) + 2 * kRows), qPrintable(QString::number(work)));
     }
 
+    // Scrolls, inserted or deleted lines, line feeds and wraps on the bottom row, with text
+    // between them, as the screen carries them out without the parser: the screen, the cursor
+    // and the scrollback (its lines, their numbers and its limit) end as when the parser does
+    // every one (origin mode, once set, keeps every sequence and all text with the parser). Fed
+    // whole and in pieces, on screens short, tall (where wraps are taken too), narrow and wide,
+    // with scrollbacks that hold more than a screen and less.
+    void scrollsBetweenTextLandAsTheParserLeavesThem_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("unit");
+
+        QTest::newRow("SU and a character") << QByteArray() << QByteArray("\x1b[65535Sx");
+        QTest::newRow("SD and a character") << QByteArray() << QByteArray("\x1b[65535Tx");
+        QTest::newRow("IL and a character") << QByteArray() << QByteArray("\x1b[65535Lx");
+        QTest::newRow("DL and text that wraps") << QByteArray() << QByteArray("\x1b[65535Mabcdefghijklm");
+        QTest::newRow("SU of two rows after text") << QByteArray("\x1b#8") << QByteArray("ab\r\n\x1b[2S");
+        QTest::newRow("SD of two rows and line feeds") << QByteArray("\x1b#8") << QByteArray("\x1b[2Tc\n\n\n");
+        QTest::newRow("DL of a row at the top") << QByteArray("\x1b#8") << QByteArray("\x1b[H\x1b[Mz\x1b[9;1H");
+        QTest::newRow("IL and DL below the top") << QByteArray("\x1b#8\x1b[2;1H") << QByteArray("\x1b[3Lq\x1b[2Mr");
+        QTest::newRow("in a scrolling region") << QByteArray("\x1b#8\x1b[2;3r") << QByteArray("\x1b[65535Sx\x1b[Ty");
+        QTest::newRow("in a region from the top") << QByteArray("\x1b#8\x1b[1;2r") << QByteArray("x\x1b[S\x1b[3Lw");
+        QTest::newRow("in a background colour") << QByteArray("\x1b[44m") << QByteArray("\x1b[65535Sx\x1b[2Ty");
+        QTest::newRow("at the margin") << QByteArray("\x1b[1;99H") << QByteArray("x\x1b[65535Sy");
+        QTest::newRow("with a double-width row") << QByteArray() << QByteArray("\x1b#6x\x1b[65535S\x1b[T");
+        QTest::newRow("wide characters and marks")
+            << QByteArray() << QByteArray("\xe4\xb8\xad" "e\xcc\x81\x1b[65535S\x1b[L");
+        QTest::newRow("on the alternate screen") << QByteArray("\x1b[?1049h") << QByteArray("\x1b[65535Sx\x1b[T");
+        QTest::newRow("parameters with controls and sub-parameters")
+            << QByteArray() << QByteArray("\x1b[3\rSx\x1b[2:1Sy\x1b[;2Tz");
+
+        const QByteArray bottom = "\x1b[999B";
+        QTest::newRow("line feeds at the bottom") << bottom << QByteArray("x\n");
+        QTest::newRow("VT, FF and text at the bottom") << bottom << QByteArray("ab\v\fc");
+        QTest::newRow("IND and NEL at the bottom") << bottom << QByteArray("x\x1b" "Dyz\x1b" "E");
+        QTest::newRow("IND with a control inside") << bottom << QByteArray("xy\x1b\r" "D");
+        QTest::newRow("line feeds in a region") << QByteArray("\x1b#8\x1b[1;2r\x1b[2;1H") << QByteArray("xy\n\x1b" "D");
+        QTest::newRow("line feeds below the region") << QByteArray("\x1b#8\x1b[1;2r") + bottom << QByteArray("x\n");
+        QTest::newRow("region set between line feeds") << bottom << QByteArray("x\n\x1b[1;2r\x1b[2;1Hy\n\x1b[r\x1b[999B");
+        QTest::newRow("text wrapping at the bottom") << bottom << QByteArray("lorem ipsum dolor ");
+        QTest::newRow("in insert mode") << "\x1b[4h" + bottom << QByteArray("lorem ipsum ");
+        QTest::newRow("wide characters wrapping") << bottom << QByteArray("ab\xe4\xb8\xad\n");
+        QTest::newRow("without autowrap") << "\x1b[?7l" + bottom << QByteArray("lorem ipsum\n");
+        QTest::newRow("autowrap off and on again") << bottom << QByteArray("\x1b[?7l\x1b[999Cx\x1b[?7hyz\n");
+        QTest::newRow("newline mode") << "\x1b[20h" + bottom << QByteArray("ab\n");
+        QTest::newRow("newline mode set and reset") << "\x1b[20h\x1b[20l" + bottom << QByteArray("ab\n");
+        QTest::newRow("line feeds at the margin") << bottom << QByteArray("\x1b[999Cx\ny\n\nz");
+        QTest::newRow("a double-width row on the main screen")
+            << QByteArray("\x1b#6") << QByteArray("\x1b[?1049h\x1b[999B\n\n\x1b[?1049l\x1b[999Bx\n\x1b[65535S");
+        // What comes between a glyph at the margin and the next: the next wraps or not.
+        for (const char *between : {"\x1b[K", "\x1b[1K", "\x1b[P", "\x1b[@", "\x1b[X", "\x1b[C", "\x1b[0C",
+                                    "\x1b[999;999H", "\x1b" "7\x1b" "8", "\x1b[S", "\x1b" "D", "\x1b" "E", "\r",
+                                    "\x1b[4h", "\x1b[m"})
+            QTest::newRow(qPrintable("at the margin, then " + QByteArray(between).toPercentEncoding()))
+                << bottom << "\x1b[999Cx" + QByteArray(between) + "yz";
+    }
+    void scrollsBetweenTextLandAsTheParserLeavesThem()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, unit);
+        const QByteArray stream = unit.repeated(25);
+        for (const QSize &size : {QSize(10, 6), QSize(3, 40), QSize(40, 3), QSize(5, 1), QSize(3, 300), QSize(9, 257)}) {
+            for (int limit : {1000, 7}) {
+                for (int chunk : {0, 1, 7}) {
+                    TerminalEngine reference(size.height(), size.width());
+                    reference.setScrollbackLimit(limit);
+                    reference.feed("\x1b[?6h\x1b[?6l");
+                    reference.feed(setup);
+                    // In the same pieces: where output is cut decides what a combining mark joins.
+                    feedAll(reference, stream, chunk);
+                    const QByteArray where = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height())
+                        + ", scrollback of " + QByteArray::number(limit) + ", pieces of " + QByteArray::number(chunk);
+                    TerminalEngine e(size.height(), size.width());
+                    e.setScrollbackLimit(limit);
+                    e.feed(setup);
+                    feedAll(e, stream, chunk);
+                    const TerminalScreen &s = e.screen(), &r = reference.screen();
+                    QVERIFY2(screenRows(e) == screenRows(reference), where);
+                    QVERIFY2(e.cursor().row == reference.cursor().row && e.cursor().col == reference.cursor().col,
+                             where);
+                    QVERIFY2(s.firstLineId() == r.firstLineId() && s.screenTopId() == r.screenTopId(), where);
+                    TerminalLine mine, theirs;
+                    for (qint64 id = s.firstLineId(); id <= s.lastLineId(); ++id) {
+                        const TerminalLine &a = s.line(id, mine), &b = r.line(id, theirs);
+                        QVERIFY2(a.cells == b.cells && a.combining == b.combining && a.wrapped == b.wrapped,
+                                 where + ", line " + QByteArray::number(id));
+                    }
+                    verifyRowsWellFormed(s, where);
+                    // Text after them goes on as it would.
+                    e.feed("\x1b[H\x1b[2Lend\x1b[S");
+                    reference.feed("\x1b[H\x1b[2Lend\x1b[S");
+                    QVERIFY2(screenRows(e) == screenRows(reference), where);
+                    QVERIFY2(s.screenTopId() == r.screenTopId(), where);
+                }
+            }
+        }
+    }
+
     void theWidthIsCappedAtWhatAStoredLineCanHold()
     {
         TerminalEngine e(1, 70000);
@@ -461,6 +566,95 @@ private slots:
         QCOMPARE(int(wide.cells[0].width), 2);
         QCOMPARE(int(wide.cells[1].width), 0);
         QCOMPARE(screenRows(e), (QStringList{"e\u0301", "l4", "l5"}));
+    }
+
+    // Blank lines pushed as a count, lines packed from where their text starts: every line reads
+    // back as it was pushed (text, colours, wide cells, wrap), in order, with the count and the
+    // numbers of dropped lines right, through limits cut inside runs of blanks, lines taken back
+    // from the newest end and clears.
+    void scrollbackKeepsEveryLineThroughRunsOfBlanks()
+    {
+        constexpr int kColumns = 12;
+        std::mt19937 rng(7);
+        TerminalScrollback scrollback(9);
+        std::deque<TerminalLine> expected;
+        qint64 dropped = 0;
+        int limit = 9;
+        auto keepLimit = [&] {
+            for (; int(expected.size()) > limit; ++dropped)
+                expected.pop_front();
+        };
+        TerminalLine blank;
+        blank.clear(kColumns, {});
+        for (int step = 0; step < 3000; ++step) {
+            const unsigned op = rng() % 20;
+            if (op < 8) {
+                // Text from some column on, as the screen writes it.
+                TerminalLine line;
+                line.clear(kColumns, {});
+                const int from = int(rng() % kColumns), to = from + 1 + int(rng() % (kColumns - from));
+                for (int c = from; c < to; ++c) {
+                    line.cells[size_t(c)].ch = U'a' + char32_t(rng() % 26);
+                    if (rng() % 4 == 0)
+                        line.cells[size_t(c)].bg = TerminalColor::indexed(int(rng() % 8));
+                }
+                if (to - from >= 2 && rng() % 3 == 0) {
+                    line.cells[size_t(from)].ch = U'中';
+                    line.cells[size_t(from)].width = 2;
+                    line.cells[size_t(from + 1)] = TerminalCell{0, {}, {}, 0, 0, 0};
+                }
+                line.markUsed(from, to);
+                line.wrapped = rng() % 4 == 0;
+                scrollback.push(line);
+                expected.push_back(line);
+            } else if (op < 14) {
+                const int n = rng() % 5 == 0 ? int(rng() % 30) : int(rng() % 4);
+                scrollback.pushBlank(n);
+                for (int k = 0; k < n; ++k)
+                    expected.push_back(blank);
+            } else if (op < 16) {
+                TerminalLine out;
+                QCOMPARE(scrollback.popNewest(kColumns, out), !expected.empty());
+                if (!expected.empty()) {
+                    QCOMPARE(lineText(out), lineText(expected.back()));
+                    expected.pop_back();
+                }
+            } else if (op < 19) {
+                limit = int(rng() % 14);
+                scrollback.setLimit(limit);
+            } else if (rng() % 4 == 0) {
+                scrollback.clear();
+                dropped += qint64(expected.size());
+                expected.clear();
+            }
+            keepLimit();
+            const QByteArray where = "step " + QByteArray::number(step);
+            QVERIFY2(scrollback.count() == int(expected.size()) && scrollback.dropped() == dropped, where);
+            TerminalLine out;
+            for (int i = 0; i < scrollback.count(); ++i) {
+                const TerminalLine &want = expected[size_t(i)];
+                scrollback.unpack(i, kColumns, out);
+                std::u16string text, trimmed, wantText, wantTrimmed;
+                std::vector<int> columns, wantColumns;
+                scrollback.appendText(i, kColumns, text, nullptr, false);
+                scrollback.appendText(i, kColumns, trimmed, &columns, true);
+                want.appendText(wantText, nullptr, false);
+                want.appendText(wantTrimmed, &wantColumns, true);
+                // Untrimmed, the text may stop after its last cell that is not blank.
+                const bool untrimmed = wantText.starts_with(text)
+                    && std::all_of(wantText.begin() + qsizetype(text.size()), wantText.end(),
+                                   [](char16_t c) { return c == u' '; });
+                QVERIFY2(lineText(out) == lineText(want) && untrimmed && trimmed == wantTrimmed
+                             && columns == wantColumns && scrollback.isWrapped(i) == want.wrapped
+                             && out.wrapped == want.wrapped,
+                         where + ", line " + QByteArray::number(i));
+                for (int c = 0; c < kColumns; ++c) {
+                    const TerminalCell &a = out.cells[size_t(c)], &b = want.cells[size_t(c)];
+                    QVERIFY2(a.width == b.width && a.bg == b.bg && (a.ch == b.ch || (a.ch == U' ' && b.ch == 0)),
+                             where + ", line " + QByteArray::number(i) + ", column " + QByteArray::number(c));
+                }
+            }
+        }
     }
 
     // The first line a thread packs into the scrollback is blank: nothing to copy, and the

@@ -6,19 +6,16 @@ namespace obre {
 
 void TerminalLine::clear(int columns, TerminalColor background)
 {
-    if (cells.size() != size_t(columns)) {
+    if (cells.size() != size_t(columns))
         cells.assign(size_t(columns), TerminalCell{});
-        used = 0;
-    }
-    if (!background.isDefault()) {
-        TerminalCell blank;
-        blank.bg = background;
+    TerminalCell blank;
+    blank.bg = background;
+    if (!background.isDefault())
         std::fill(cells.begin(), cells.end(), blank);
-        used = columns;
-    } else {
-        std::fill(cells.begin(), cells.begin() + std::min(used, columns), TerminalCell{});
-        used = 0;
-    }
+    else if (start < used)
+        std::fill(cells.begin() + std::min(start, columns), cells.begin() + std::min(used, columns), blank);
+    start = 0;
+    used = background.isDefault() ? 0 : columns;
     combining.clear();
     wrapped = false;
 }

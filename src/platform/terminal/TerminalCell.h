@@ -83,11 +83,24 @@ struct TerminalLine {
     // Combining marks by column; rare, so kept out of the cells.
     std::vector<std::pair<int, std::u32string>> combining;
     bool wrapped = false;
-    // Cells from here on are known to be default blanks, so clearing and packing stop here.
+    // Cells outside [start, used) are known to be default blanks, so clearing and packing
+    // look only between; with `used` at or before `start` the whole row is.
+    int start = 0;
     int used = 0;
 
     void clear(int columns, TerminalColor background);
-    void markUsed(int end) { used = end > used ? end : used; }
+    // Cells from `begin` to `end` may now hold something.
+    void markUsed(int begin, int end)
+    {
+        if (used <= start) {
+            start = begin;
+            used = end;
+        } else {
+            start = begin < start ? begin : start;
+            used = end > used ? end : used;
+        }
+    }
+    void markUsed(int end) { markUsed(0, end); }
     std::u32string combiningAt(int col) const;
     void setCombining(int col, std::u32string marks);
     void removeCombining(int fromCol, int toCol);

@@ -33,6 +33,8 @@ constexpr size_t kMinDirectRun = 8;
 constexpr int kMaxCsiParameters = 16;
 // xterm's largest parameter value.
 constexpr int kMaxRepeat = 65535;
+// From this many rows on, scrolls that text wraps into are carried out without the parser.
+constexpr int kTallScreen = 256;
 
 // What starts at a byte of 0x80 or more in text: a whole character, a C1 control written as
 // UTF-8, bytes that are no character (the longest start of one, at least a byte), or the start
@@ -408,9 +410,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
                     ++end;
             }
             const size_t textEnd = wholeTextEnd(data, i, end);
-            if (!special && !lineDrawing && textEnd - i >= kMinDirectRun && m_charsets.set[gl] == 'B'
-                && m_charsets.via[gl] <= '+')
-                putPlainRuns(chunk, i, textEnd);
+            putText(chunk, i, textEnd,
+                    !special && !lineDrawing && textEnd - i >= kMinDirectRun && m_charsets.set[gl] == 'B'
+                        && m_charsets.via[gl] <= '+');
             i = textEnd;
             if (i < end) {
                 // The parser's decoder loses its way in bytes that are no UTF-8 and then prints
@@ -443,6 +445,13 @@ void TerminalEngine::scan(QByteArrayView bytes)
         case ScanState::Escape: {
             const char c = data[i++];
             m_scanState = ScanState::Ground;
+            // Which sequences may move the scrolling margins: those not known to leave them.
+            // (A CSI is judged by its final byte.)
+            if (!std::strchr("[]PX^_()*+-./DEMHno78=>\x1b", c))
+                m_regionKnown = false;
+            // And any but IND may end a wait at the margin.
+            if (c != 'D')
+                m_marginKnown = false;
             switch (c) {
             case '[':
                 m_scanState = ScanState::Csi;
@@ -502,7 +511,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
                 if (c == 'c') {
                     m_charsets = {};
-                    m_insertMode = m_horizontalMargins = m_originModeUsed = false;
+                    m_insertMode = m_horizontalMargins = m_originModeUsed = m_newlineMode = m_autowrapOff = false;
                     m_insertModeKnown = true;
                     m_savedCharsets[0] = m_savedCharsets[1] = {};
                 }
@@ -515,6 +524,18 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 break;
             case 'M':
                 i = reverseIndexes(chunk, i);
+                break;
+            case 'D':
+            case 'E':
+                // IND and NEL, with no controls inside.
+                if (chunk.sequenceStart >= 0 && i - size_t(chunk.sequenceStart) == 2) {
+                    flushTo(chunk, size_t(chunk.sequenceStart));
+                    if (lineFeedWithoutParser(c == 'E', m_marginKnown)) {
+                        skipSequence(chunk, i, false);
+                        break;
+                    }
+                }
+                m_marginKnown = false;
                 break;
             default:
                 // Any other intermediate: the sequence goes on to its final byte.
@@ -570,6 +591,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 // A double-width row of one column would be none wide: the parser's cursor
                 // goes to column -1 there, and a tab stop set then writes outside its memory.
                 skipSequence(chunk, ++i);
+            } else if (data[i] == '3' || data[i] == '4' || data[i] == '6') {
+                m_doubleRows = true;
+                ++i;
             } else if (data[i++] == '8') {
                 // DECALN fills the screen with glyphs that are not what REP repeats.
                 const Fold fold{FoldFamily::Erase};
@@ -717,6 +741,90 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
     }
 }
 
+// Text in [from, to): line feeds on the scrolling region's bottom row are carried out here,
+// and so are the wraps there on a tall screen; with `plainRuns` runs of printable ASCII go
+// straight into the screen.
+void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRuns)
+{
+    const char *data = chunk.data;
+    // Whether the screen knows if the parser's cursor waits at the margin: it does once a glyph
+    // was printed after anything else. (Cursor movements to where the cursor already is, for
+    // one, end the wait in the parser only.)
+    bool known = m_marginKnown;
+    if (!m_newlineMode && !m_horizontalMargins && !m_originModeUsed) {
+        const bool wraps = rows() >= kTallScreen && !m_autowrapOff;
+        // Where the cursor is next to be looked at: where the text reaches the margin, as far
+        // as it is known (printable ASCII, one column each).
+        size_t check = from;
+        for (size_t at = from; at < to; ++at) {
+            const char c = data[at];
+            if (c == '\n' || c == '\v' || c == '\f') {
+                if (plainRuns)
+                    putPlainRuns(chunk, from, at);
+                flushTo(chunk, at);
+                if (lineFeedWithoutParser(false, known))
+                    chunk.flushed = at + 1;
+                else
+                    known = false;
+                from = at + 1;
+                check = at + 1;
+            } else if (uchar(c) < 0x20 || uchar(c) > 0x7e) {
+                known = false;
+                check = at + 1;
+            } else {
+                if (wraps && at == check) {
+                    if (plainRuns)
+                        putPlainRuns(chunk, from, at);
+                    flushTo(chunk, at);
+                    from = at;
+                    check = at + size_t(wrapWithoutParser(known));
+                }
+                known = true;
+            }
+        }
+    } else {
+        known = false;
+    }
+    m_marginKnown = known;
+    if (plainRuns)
+        putPlainRuns(chunk, from, to);
+}
+
+// Before a glyph of one column, once the parser has everything before it: when the cursor
+// waits at the margin of the region's bottom row, the glyph would scroll the region (see the
+// line feeds): the scroll is done here, and the parser goes on from the row's first column.
+// Returns how many glyphs of one column the cursor's row then has room for.
+int TerminalEngine::wrapWithoutParser(bool known)
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.col < 0 || pos.col >= columns())
+        return 1;
+    if (!known || !waitsAtMargin(pos.row, pos.col))
+        return columns() - pos.col;
+    if (!m_regionKnown) {
+        m_region = scrollRegion();
+        m_regionKnown = true;
+    }
+    if (!m_region || pos.row != m_region->second - 1 || !singleSizeRows(m_region->first, m_region->second))
+        return columns(); // the parser wraps it to the next row
+    scrollScreen(m_region->first, m_region->second, 1);
+    m_screen.markPendingWrap(pos.row);
+    write("\r", 1);
+    return columns();
+}
+
+// Whether the parser's cursor waits at the margin for the next glyph to wrap. The screen tells
+// until a line feed on the bottom row: that one leaves the parser's cursor waiting, but the
+// screen's wrap moved up with the text.
+bool TerminalEngine::waitsAtMargin(int row, int col) const
+{
+    const FedAtMargin &fed = m_fedAtMargin;
+    if (fed.written == m_written && fed.row == row && fed.col == col)
+        return fed.atMargin;
+    return m_screen.cursorAtMargin({row, col});
+}
+
 void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
 {
     // The parser takes the first character (which ends whatever it was decoding, and takes a
@@ -783,6 +891,10 @@ void TerminalEngine::trackModes(QByteArrayView params, char final)
             m_horizontalMargins = set;
         else if (isPrivate && mode == 6 && set)
             m_originModeUsed = true;
+        else if (!isPrivate && mode == 20 && (set || only))
+            m_newlineMode = set;
+        else if (isPrivate && mode == 7 && !set)
+            m_autowrapOff = true;
         first = false;
     }
 }
@@ -792,6 +904,10 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
     clampParameters(final);
     const QByteArrayView params = m_csi.paramText();
     const bool isPrivate = !params.isEmpty() && params.front() >= '<';
+    // Moves, erases, scrolls, SGR and reports leave the scrolling margins; anything else may move them.
+    if (m_csi.intermediateCount != 0 || (isPrivate && final != 'J' && final != 'K')
+        || !std::strchr("@ABCDEFGHIJKLMPSTXZ`abcdegmnq", final))
+        m_regionKnown = false;
     if (m_csi.intermediate == 0 && !isPrivate && final == 'b')
         return repeatComplete(chunk, end, params);
     const Fold fold = csiFold(params, final);
@@ -875,7 +991,7 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
             }
         }
     }
-    if (m_csi.rewritten || fold.family != FoldFamily::None)
+    if (!scrollWithoutParser(chunk, end, params, final) && (m_csi.rewritten || fold.family != FoldFamily::None))
         passSequence(chunk, end, final);
     if (wipe)
         m_wipe = {bytes, m_scans, end, before, m_moves};
@@ -1222,14 +1338,11 @@ size_t TerminalEngine::reverseIndexes(Chunk &chunk, size_t end)
     // Where the cursor is once the parser has what came before.
     if (chunk.sequenceStart >= 0)
         flushTo(chunk, size_t(chunk.sequenceStart));
-    const QByteArray margins = ask("\x1bP$qr\x1b\\");
-    const qsizetype at = margins.indexOf("1$r");
-    const qsizetype semicolon = margins.indexOf(';', at);
-    const qsizetype stop = margins.indexOf('r', semicolon);
-    if (at < 0 || semicolon < 0 || stop < 0)
+    const auto region = scrollRegion();
+    if (!region)
         return end;
-    const int top = margins.sliced(at + 3, semicolon - at - 3).toInt() - 1;
-    const int bottom = margins.sliced(semicolon + 1, stop - semicolon - 1).toInt() - 1;
+    const int top = region->first;
+    const int bottom = region->second - 1;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
     if (pos.row > bottom)
@@ -1248,6 +1361,106 @@ size_t TerminalEngine::reverseIndexes(Chunk &chunk, size_t end)
         moves += "\x1b[" + QByteArray::number(std::min<qint64>(count - up, bottom - top + 1)) + 'T';
     write(moves);
     return next;
+}
+
+std::optional<std::pair<int, int>> TerminalEngine::scrollRegion()
+{
+    const QByteArray margins = ask("\x1bP$qr\x1b\\");
+    const qsizetype at = margins.indexOf("1$r");
+    const qsizetype semicolon = margins.indexOf(';', at);
+    const qsizetype stop = margins.indexOf('r', semicolon);
+    if (at < 0 || semicolon < 0 || stop < 0)
+        return std::nullopt;
+    return std::pair(margins.sliced(at + 3, semicolon - at - 3).toInt() - 1,
+                     margins.sliced(semicolon + 1, stop - semicolon - 1).toInt());
+}
+
+// Whether the rows of [top, bottom) are all of single width and height, as the parser has them.
+bool TerminalEngine::singleSizeRows(int top, int bottom)
+{
+    if (!m_doubleRows)
+        return true;
+    for (int row = top; row < bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return false;
+    m_doubleRows = top > 0 || bottom < rows();
+    return true;
+}
+
+// A scroll the parser did not see: it breaks any run of repeats being folded.
+void TerminalEngine::scrollScreen(int top, int bottom, int downward)
+{
+    ++m_moves;
+    m_recordedAt = ~quint64(0);
+    m_fedAtMargin = {};
+    m_screen.scroll(top, bottom, 0, columns(), downward);
+}
+
+// Scrolls (SU, SD) and inserted or deleted lines (IL, DL) across the whole width. The parser
+// moves the sizes of all the region's rows for each, however few of them hold anything; with
+// every row of single size that leaves them as they are, and the rest is the screen's work,
+// which costs the rows written. Returns whether the sequence was carried out here.
+bool TerminalEngine::scrollWithoutParser(Chunk &chunk, size_t end, QByteArrayView params, char final)
+{
+    if ((final != 'S' && final != 'T' && final != 'L' && final != 'M') || m_csi.intermediateCount != 0
+        || m_csi.dropping || m_horizontalMargins || m_originModeUsed
+        || !std::all_of(params.begin(), params.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const QByteArray bytes = sequenceBytes(chunk, end);
+    if (!std::all_of(bytes.begin() + 1, bytes.end(), [](char c) { return uchar(c) >= 0x20 && c != 0x7f; }))
+        return false;
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row < 0 || pos.row >= rows() || pos.col < 0 || pos.col >= columns())
+        return false;
+    const auto region = scrollRegion();
+    if (!region)
+        return false;
+    const bool lines = final == 'L' || final == 'M';
+    // Lines are inserted and deleted from the cursor's row on, and only inside the region.
+    if (lines && (pos.row < region->first || pos.row >= region->second))
+        return false;
+    const int top = lines ? pos.row : region->first;
+    const int bottom = region->second;
+    if (!singleSizeRows(top, bottom))
+        return false;
+    int count = 0;
+    for (char c : params)
+        count = std::min(count * 10 + (c - '0'), kMaxRepeat);
+    count = std::max(count, 1);
+    skipSequence(chunk, end, false);
+    m_csi.rewritten = false;
+    scrollScreen(top, bottom, final == 'S' || final == 'M' ? count : -count);
+    return true;
+}
+
+// A line feed (LF, VT, FF, IND, or NEL with `toColumnZero`) once the parser has everything
+// before it. On the region's bottom row it scrolls the region, which the parser does by moving
+// the sizes of all its rows: then it is carried out here and the parser must not get it.
+// Elsewhere it only moves the cursor, and is the parser's.
+bool TerminalEngine::lineFeedWithoutParser(bool toColumnZero, bool marginKnown)
+{
+    if (m_horizontalMargins || m_originModeUsed)
+        return false;
+    if (!m_regionKnown) {
+        m_region = scrollRegion();
+        m_regionKnown = true;
+    }
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (!m_region || pos.row != m_region->second - 1 || pos.col < 0 || pos.col >= columns()
+        || !singleSizeRows(m_region->first, m_region->second))
+        return false;
+    const bool atMargin = marginKnown && waitsAtMargin(pos.row, pos.col);
+    scrollScreen(m_region->first, m_region->second, 1);
+    m_fedAtMargin = {atMargin, m_written, pos.row, pos.col};
+    // The cursor keeps its place (and a wrap still pending) unless it goes to the first column.
+    if (toColumnZero && pos.col != 0)
+        write("\r", 1);
+    return true;
 }
 
 // The parser's answers to `requests`, kept from the child.
@@ -1449,6 +1662,7 @@ void TerminalEngine::resize(int rows, int columns)
     // A new size drops the scrolling margins, as in xterm: this parser keeps margins that no
     // longer fit and then moves memory by a negative size. The cursor stays where it is.
     write("\x1b[r\x1b[s\x1b[" + QByteArray::number(pos.row + 1) + ';' + QByteArray::number(pos.col + 1) + 'H');
+    m_regionKnown = m_marginKnown = false;
     vterm_state_get_cursorpos(m_state, &pos);
     m_cursor.row = pos.row;
     m_cursor.col = pos.col;
@@ -1465,8 +1679,9 @@ void TerminalEngine::reset()
     m_charsets = {};
     m_savedCharsets[0] = m_savedCharsets[1] = {};
     m_recorded[0] = m_recorded[1] = {};
-    m_insertMode = m_horizontalMargins = m_originModeUsed = false;
+    m_insertMode = m_horizontalMargins = m_originModeUsed = m_newlineMode = m_autowrapOff = false;
     m_insertModeKnown = true;
+    m_regionKnown = m_marginKnown = false;
     vterm_state_reset(m_state, 1);
     emitPending();
 }

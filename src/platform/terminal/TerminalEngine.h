@@ -189,6 +189,14 @@ private:
     size_t repeatComplete(Chunk &chunk, size_t end, QByteArrayView params);
     void repeatGlyph(int count);
     size_t reverseIndexes(Chunk &chunk, size_t end);
+    // The scrolling region's first row and the row after its last, as the parser has them.
+    std::optional<std::pair<int, int>> scrollRegion();
+    bool singleSizeRows(int top, int bottom);
+    void scrollScreen(int top, int bottom, int downward);
+    bool scrollWithoutParser(Chunk &chunk, size_t end, QByteArrayView params, char final);
+    bool lineFeedWithoutParser(bool toColumnZero, bool marginKnown);
+    int wrapWithoutParser(bool marginKnown);
+    bool waitsAtMargin(int row, int col) const;
     QByteArray ask(QByteArrayView requests);
 
     // Sequences whose work grows with the screen rather than with their bytes, and which leave
@@ -244,6 +252,7 @@ private:
     // Once the parser has everything before the sequence `bytes`.
     std::optional<Written> writtenSinceWipe(const Chunk &chunk, const QByteArray &bytes) const;
     // Plain text: runs of printable ASCII in [from, to) written into the screen directly.
+    void putText(Chunk &chunk, size_t from, size_t to, bool plainRuns);
     void putPlainRuns(Chunk &chunk, size_t from, size_t to);
     void putPlainRun(Chunk &chunk, size_t start, size_t end);
     void trackModes(QByteArrayView params, char final);
@@ -274,6 +283,28 @@ private:
     bool m_insertModeKnown = true;
     bool m_horizontalMargins = false;
     bool m_originModeUsed = false;
+    // Whether a row may have been made double width or height since none was seen.
+    bool m_doubleRows = false;
+    // Whether line feed/new line mode (LNM) may be set: then a line feed also returns the cursor.
+    bool m_newlineMode = false;
+    // Whether autowrap (DECAWM) was turned off since the last full reset: then a cursor at the
+    // margin may not be waiting to wrap.
+    bool m_autowrapOff = false;
+    // The scrolling region as the parser last told it, while no sequence came since.
+    std::optional<std::pair<int, int>> m_region;
+    bool m_regionKnown = false;
+    // The last line feed carried out here: whether the cursor waited at the margin, and the
+    // bytes given to the parser and the cursor then.
+    struct FedAtMargin {
+        bool atMargin = false;
+        quint64 written = ~quint64(0);
+        int row = -1;
+        int col = -1;
+    };
+    FedAtMargin m_fedAtMargin;
+    // Whether only text came since the last glyph the parser printed, so that the screen can
+    // tell whether the parser's cursor waits at the margin.
+    bool m_marginKnown = false;
     // Width of the last glyph the parser printed; 0 before any (what REP would repeat).
     int m_glyphWidth = 0;
     // That glyph when it is one character, else 0.

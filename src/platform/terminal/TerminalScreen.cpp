@@ -33,8 +33,11 @@ void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)
     // A combining mark with nothing to combine with arrives as a glyph of width 0: give it a cell.
     width = width == 2 && col + 1 < m_cols ? 2 : 1;
     TerminalLine &line = rowRef(row);
-    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]]
+    touch(row, row + 1);
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]] {
         rowRef(m_wrapRow).wrapped = true;
+        touch(m_wrapRow, m_wrapRow + 1);
+    }
 
     TerminalCell &cell = line.cells[size_t(col)];
     if (width == 1 && chars[1] == 0 && cell.width == 1 && cell.flags == 0) [[likely]] {
@@ -45,7 +48,7 @@ void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)
     } else {
         putWideOrCombining(line, chars, width, col);
     }
-    line.markUsed(std::min(col + width, m_cols));
+    line.markUsed(col, std::min(col + width, m_cols));
     m_wrapPending = col + width >= m_cols - 1;
     m_wrapRow = row;
     m_wrapCol = col;
@@ -102,6 +105,7 @@ void TerminalScreen::fillRow(int row, int width, char32_t ch, int from)
     from = std::clamp(from, 0, width);
     ++m_changes;
     TerminalLine &line = rowRef(row);
+    touch(row, row + 1);
     TerminalCell cell;
     cell.ch = m_pen.attrs & TerminalAttr::Conceal ? U' ' : ch;
     cell.fg = m_pen.fg;
@@ -111,7 +115,7 @@ void TerminalScreen::fillRow(int row, int width, char32_t ch, int from)
     repairWideEdge(line, from);
     repairWideEdge(line, width);
     line.removeCombining(from, width);
-    line.markUsed(width);
+    line.markUsed(from, width);
     line.wrapped = false;
     if (m_wrapPending && m_wrapRow == row)
         m_wrapPending = false;
@@ -122,10 +126,13 @@ void TerminalScreen::fillCells(int row, int col, int count, char32_t ch, int wid
     if (unsigned(row) >= unsigned(m_rows) || col < 0 || count <= 0 || (width != 1 && width != 2)
         || col + count * width > m_cols)
         return;
-    if (m_wrapPending && col == 0 && row == m_wrapRow + 1)
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) {
         rowRef(m_wrapRow).wrapped = true;
+        touch(m_wrapRow, m_wrapRow + 1);
+    }
     m_changes += quint64(count);
     TerminalLine &line = rowRef(row);
+    touch(row, row + 1);
     const bool concealed = m_pen.attrs & TerminalAttr::Conceal;
     TerminalCell cell;
     cell.ch = concealed ? U' ' : ch;
@@ -153,7 +160,7 @@ void TerminalScreen::fillCells(int row, int col, int count, char32_t ch, int wid
             cells[c + 1] = right;
         }
     }
-    line.markUsed(end);
+    line.markUsed(col, end);
     m_wrapPending = end >= m_cols - 1;
     m_wrapRow = row;
     m_wrapCol = concealed ? end - 1 : end - width;
@@ -186,44 +193,70 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
             m_wrapPending = false;
     }
 
+    Buffer &buffer = *m_active;
+    const bool blankPen = m_pen.bg.isDefault();
     if (height == m_rows) {
-        // The whole screen: turn the ring. Of more rows than the scrollback holds, the first
-        // would only be pushed out again by the others.
-        int pushFrom = 0;
-        if (toScrollback && downward > 0 && n > m_scrollback.limit()) {
-            pushFrom = n - m_scrollback.limit();
-            m_scrollback.dropAll(pushFrom);
+        // The whole screen: turn the ring; the rows that leave come back as the new ones.
+        const int shift = downward > 0 ? -n : n;
+        if (downward > 0) {
+            if (toScrollback)
+                pushRows(0, n);
+            clearRows(0, n);
+            buffer.top = slot(n);
+        } else {
+            clearRows(m_rows - n, m_rows);
+            buffer.top = slot(m_rows - n);
         }
-        for (int i = 0; i < n; ++i) {
-            if (downward > 0) {
-                TerminalLine &leaving = rowRef(0);
-                if (toScrollback && i >= pushFrom)
-                    m_scrollback.push(leaving);
-                clearRow(leaving);
-                m_active->top = slot(1);
-            } else {
-                m_active->top = slot(m_rows - 1);
-                clearRow(rowRef(0));
-            }
-        }
+        buffer.writtenTop = std::clamp(buffer.writtenTop + shift, 0, m_rows);
+        buffer.writtenEnd = std::clamp(buffer.writtenEnd + shift, 0, m_rows);
+        if (!blankPen)
+            downward > 0 ? touch(m_rows - n, m_rows) : touch(0, n);
         return true;
     }
 
+    if (downward > 0 && toScrollback)
+        pushRows(top, top + n);
+    // What was written in the region may end up anywhere in it.
+    if (n < height && buffer.writtenTop < bottom && buffer.writtenEnd > top)
+        touch(top, bottom);
     if (downward > 0) {
-        if (toScrollback)
-            for (int r = top; r < top + n; ++r)
-                m_scrollback.push(rowRef(r));
         for (int r = top; r + n < bottom; ++r)
             std::swap(rowRef(r), rowRef(r + n));
-        for (int r = bottom - n; r < bottom; ++r)
-            clearRow(rowRef(r));
+        clearRows(bottom - n, bottom);
     } else {
         for (int r = bottom - 1; r - n >= top; --r)
             std::swap(rowRef(r), rowRef(r - n));
-        for (int r = top; r < top + n; ++r)
-            clearRow(rowRef(r));
+        clearRows(top, top + n);
     }
     return true;
+}
+
+void TerminalScreen::pushRows(int top, int bottom)
+{
+    // Of more rows than the scrollback holds, the first would only be pushed out again by the others.
+    if (bottom - top > m_scrollback.limit()) {
+        m_scrollback.dropAll(bottom - top - m_scrollback.limit());
+        top = bottom - m_scrollback.limit();
+    }
+    const Buffer &buffer = *m_active;
+    const int from = std::clamp(buffer.writtenTop, top, bottom);
+    const int to = buffer.writtenTop < buffer.writtenEnd ? std::clamp(buffer.writtenEnd, from, bottom) : from;
+    m_scrollback.pushBlank(from - top);
+    for (int r = from; r < to; ++r)
+        m_scrollback.push(rowRef(r));
+    m_scrollback.pushBlank(bottom - to);
+}
+
+void TerminalScreen::clearRows(int top, int bottom)
+{
+    if (m_pen.bg.isDefault()) {
+        top = std::max(top, m_active->writtenTop);
+        bottom = std::min(bottom, m_active->writtenEnd);
+    }
+    for (int r = top; r < bottom; ++r)
+        clearRow(rowRef(r));
+    if (!m_pen.bg.isDefault())
+        touch(top, bottom);
 }
 
 void TerminalScreen::repairWideEdge(TerminalLine &line, int col) const
@@ -255,6 +288,7 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
             continue;
         TerminalLine &src = rowRef(srcRow);
         TerminalLine &dest = rowRef(destRow);
+        touch(destRow, destRow + 1);
         std::vector<std::pair<int, std::u32string>> marks;
         for (const auto &[c, m] : src.combining)
             if (c >= srcLeft && c < srcLeft + width)
@@ -278,7 +312,8 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
             if (blankEnd == destUsed)
                 dest.used = destLeft + copied;
         }
-        dest.markUsed(destLeft + copied);
+        if (copied > 0)
+            dest.markUsed(destLeft, destLeft + copied);
         if (!dest.combining.empty() || !marks.empty()) {
             dest.removeCombining(destLeft, destLeft + width);
             for (auto &[c, m] : marks) {
@@ -314,7 +349,8 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
         TerminalCell *cells = line.cells.data();
         if (!blank.bg.isDefault()) {
             std::fill(cells + left, cells + right, blank);
-            line.markUsed(right);
+            line.markUsed(left, right);
+            touch(r, r + 1);
         } else if (left < line.used) {
             // Default blanks: the cells past the line's content already are.
             std::fill(cells + left, cells + std::min(right, line.used), blank);
@@ -332,6 +368,14 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
 bool TerminalScreen::cursorAtMargin(CursorPosition cursor) const
 {
     return m_wrapPending && m_wrapRow == cursor.row && m_wrapEnd == m_cols && cursor.col == m_cols - 1;
+}
+
+void TerminalScreen::markPendingWrap(int row)
+{
+    if (!m_wrapPending || row != m_wrapRow + 1)
+        return;
+    rowRef(m_wrapRow).wrapped = true;
+    touch(m_wrapRow, m_wrapRow + 1);
 }
 
 void TerminalScreen::setAlternateScreen(bool on)
@@ -508,6 +552,8 @@ TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, Cur
         }
         m_rows = rows;
     }
+    touchAll(m_main);
+    touchAll(m_alt);
     return {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
 }
 

@@ -76,6 +76,9 @@ public:
     CursorPosition resize(int rows, int columns, CursorPosition cursor);
     // Whether the last glyph filled the row up to the margin and the cursor waits after it.
     bool cursorAtMargin(CursorPosition cursor) const;
+    // The next glyph goes to the first column of `row`: the row the text waiting at the margin
+    // is on wraps, when it is the one before, as when the glyph lands there.
+    void markPendingWrap(int row);
     void setAlternateScreen(bool on);
     bool isAlternateScreen() const { return m_active == &m_alt; }
     void clearScrollback();
@@ -106,6 +109,10 @@ private:
     struct Buffer {
         std::vector<TerminalLine> lines;
         int top = 0; // the ring's first row
+        // Rows from `writtenTop` up to `writtenEnd` may hold something; the others are blank
+        // and do not wrap, so that scrolling them away costs nothing per row.
+        int writtenTop = 0;
+        int writtenEnd = 0;
     };
 
     int slot(int r) const
@@ -114,6 +121,26 @@ private:
         return i >= m_rows ? i - m_rows : i;
     }
     TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
+    void touch(int top, int end)
+    {
+        Buffer &b = *m_active;
+        if (b.writtenTop >= b.writtenEnd) {
+            b.writtenTop = top;
+            b.writtenEnd = end;
+        } else {
+            b.writtenTop = top < b.writtenTop ? top : b.writtenTop;
+            b.writtenEnd = end > b.writtenEnd ? end : b.writtenEnd;
+        }
+    }
+    void touchAll(Buffer &buffer) const
+    {
+        buffer.writtenTop = 0;
+        buffer.writtenEnd = m_rows;
+    }
+    // The rows of [top, bottom) to the scrollback, the blank ones as a count.
+    void pushRows(int top, int bottom);
+    // Clears the rows of [top, bottom) in the pen's background: those written only, when that is the default.
+    void clearRows(int top, int bottom);
     void putCell(const uint32_t *chars, int width, int row, int col);
     void putConcealed(int width, int row, int col);
     void repairWideEdge(TerminalLine &line, int col) const;

@@ -8,16 +8,20 @@ namespace obre {
 namespace {
 
 // Layout of a packed line:
-//   header: uint16 cells, uint16 runs, uint8 charBytes, uint8 flags, uint16 combiningBytes
+//   header: uint16 cells, uint16 runs, uint8 charBytes, uint8 flags, uint16 combiningBytes,
+//           uint16 lead
 //   runs:   { uint16 startCol, uint8 attrs, uint8 pad, uint32 fg, uint32 bg } * runs
-//   chars:  cells * charBytes (0: right half of a wide character)
+//   chars:  (cells - lead) * charBytes, from column `lead` on (0: right half of a wide character)
 //   combining: { uint16 col, uint16 count, char32 marks[count] } ...
+// The `lead` cells before the characters are blanks never written, kept as their count: a
+// glyph far out on a wide row costs what it takes, not the row's width.
 struct Header {
     uint16_t cells;
     uint16_t runs;
     uint8_t charBytes;
     uint8_t flags;
     uint16_t combiningBytes;
+    uint16_t lead;
 };
 struct Run {
     uint16_t start;
@@ -26,7 +30,7 @@ struct Run {
     uint32_t fg;
     uint32_t bg;
 };
-static_assert(sizeof(Header) == 8 && sizeof(Run) == 12);
+static_assert(sizeof(Header) == 10 && sizeof(Run) == 12);
 enum : uint8_t { PackedWrapped = 1 };
 
 template<typename T>
@@ -40,12 +44,12 @@ T readAt(const uint8_t *p)
 // A blank line that does not wrap is kept as no data at all.
 Header headerOf(const uint8_t *p)
 {
-    return p ? readAt<Header>(p) : Header{0, 0, 1, 0, 0};
+    return p ? readAt<Header>(p) : Header{0, 0, 1, 0, 0, 0};
 }
 
 size_t packedSize(const Header &h)
 {
-    return sizeof(Header) + size_t(h.runs) * sizeof(Run) + size_t(h.cells) * h.charBytes + h.combiningBytes;
+    return sizeof(Header) + size_t(h.runs) * sizeof(Run) + size_t(h.cells - h.lead) * h.charBytes + h.combiningBytes;
 }
 
 char32_t charAt(const uint8_t *chars, int charBytes, int i)
@@ -68,18 +72,21 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         --n;
     if (n == 0 && !line.wrapped)
         return nullptr;
+    int lead = std::clamp(line.start, 0, n);
+    while (lead < n && cells[size_t(lead)] == TerminalCell{})
+        ++lead;
     // One pass over the cells collects the runs and the characters; the packed line is then
     // filled from these (every line that scrolls off passes here).
     thread_local std::vector<Run> runScratch;
     thread_local std::vector<char32_t> charScratch;
     runScratch.clear();
-    charScratch.resize(size_t(n));
+    charScratch.resize(size_t(n - lead));
     char32_t widest = 0;
     uint32_t fg = 0, bg = 0;
     uint8_t attrs = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = lead; i < n; ++i) {
         const TerminalCell &c = cells[size_t(i)];
-        if (i == 0 || c.fg.raw() != fg || c.bg.raw() != bg || c.attrs != attrs) {
+        if (i == lead || c.fg.raw() != fg || c.bg.raw() != bg || c.attrs != attrs) {
             fg = c.fg.raw();
             bg = c.bg.raw();
             attrs = c.attrs;
@@ -87,7 +94,7 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         }
         // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
         const char32_t ch = c.width == 0 ? 0 : (c.ch == 0 ? U' ' : c.ch);
-        charScratch[size_t(i)] = ch;
+        charScratch[size_t(i - lead)] = ch;
         widest = std::max(widest, ch);
     }
     const int runs = int(runScratch.size());
@@ -98,8 +105,8 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
             combiningBytes += 4 + 4 * marks.size();
     combiningBytes = std::min<size_t>(combiningBytes, 0xFFFF);
 
-    Header h{uint16_t(n), uint16_t(runs), charBytes, uint8_t(line.wrapped ? PackedWrapped : 0),
-             uint16_t(combiningBytes)};
+    Header h{uint16_t(n),           uint16_t(runs), charBytes, uint8_t(line.wrapped ? PackedWrapped : 0),
+             uint16_t(combiningBytes), uint16_t(lead)};
     auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h));
     uint8_t *p = data.get();
     std::memcpy(p, &h, sizeof h);
@@ -108,21 +115,22 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
     uint8_t *charOut = runOut + size_t(runs) * sizeof(Run);
     const char32_t *chars = charScratch.data();
+    const int stored = n - lead;
     switch (charBytes) {
     case 1:
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < stored; ++i)
             charOut[i] = uint8_t(chars[i]);
         break;
     case 2:
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < stored; ++i) {
             const uint16_t v = uint16_t(chars[i]);
             std::memcpy(charOut + 2 * i, &v, 2);
         }
         break;
     default:
-        std::memcpy(charOut, chars, 4 * size_t(n));
+        std::memcpy(charOut, chars, 4 * size_t(stored));
     }
-    uint8_t *combOut = charOut + size_t(n) * charBytes;
+    uint8_t *combOut = charOut + size_t(stored) * charBytes;
     const uint8_t *combEnd = combOut + combiningBytes;
     for (const auto &[col, marks] : line.combining) {
         if (col >= n || combOut + 4 + 4 * marks.size() > combEnd)
@@ -141,6 +149,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     const Header h = headerOf(p);
     out.cells.assign(size_t(columns), TerminalCell{});
     out.used = std::min<int>(h.cells, columns);
+    out.start = std::min<int>(h.lead, out.used);
     out.combining.clear();
     out.wrapped = h.flags & PackedWrapped;
     if (!p)
@@ -151,7 +160,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     int run = -1;
     int nextRunStart = h.runs > 0 ? readAt<Run>(runs).start : INT32_MAX;
     Run current{};
-    for (int i = 0; i < n; ++i) {
+    for (int i = h.lead; i < n; ++i) {
         while (i >= nextRunStart) {
             ++run;
             current = readAt<Run>(runs + size_t(run) * sizeof(Run));
@@ -161,7 +170,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
         c.fg = TerminalColor::fromRaw(current.fg);
         c.bg = TerminalColor::fromRaw(current.bg);
         c.attrs = current.attrs;
-        const char32_t ch = charAt(chars, h.charBytes, i);
+        const char32_t ch = charAt(chars, h.charBytes, i - h.lead);
         if (ch == 0) {
             c.width = 0;
             if (i > 0)
@@ -173,7 +182,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     // A wide character cut by a narrower screen loses its right half: show a blank instead.
     if (n > 0 && out.cells[size_t(n - 1)].width == 2 && n == columns)
         out.cells[size_t(n - 1)] = TerminalCell{};
-    const uint8_t *comb = chars + size_t(h.cells) * h.charBytes;
+    const uint8_t *comb = chars + size_t(h.cells - h.lead) * h.charBytes;
     const uint8_t *combEnd = comb + h.combiningBytes;
     while (comb + 4 <= combEnd) {
         const int col = readAt<uint16_t>(comb);
@@ -195,20 +204,44 @@ TerminalScrollback::TerminalScrollback(int limit)
 {
 }
 
+const TerminalScrollback::Packed &TerminalScrollback::at(int index) const
+{
+    // Without runs of blank lines each block is one line.
+    if (m_blocks.size() == size_t(m_count))
+        return m_blocks[size_t(index)].line;
+    const qint64 id = m_dropped + index;
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), id,
+                                        [](qint64 value, const Block &block) { return value < block.first; });
+    return std::prev(after)->line;
+}
+
+void TerminalScrollback::append(Packed line, qint64 count)
+{
+    // A blank line joins the run of blank lines before it.
+    if (line || m_blocks.empty() || m_blocks.back().line)
+        m_blocks.push_back(Block{std::move(line), m_dropped + m_count});
+    m_count += int(count);
+}
+
+void TerminalScrollback::dropOldest(qint64 count)
+{
+    m_dropped += count;
+    m_count -= int(count);
+    while (!m_blocks.empty()) {
+        const qint64 next = m_blocks.size() > 1 ? m_blocks[1].first : m_dropped + m_count;
+        if (next > m_dropped) {
+            m_blocks.front().first = m_dropped; // what is left of a run
+            break;
+        }
+        m_blocks.pop_front();
+    }
+}
+
 void TerminalScrollback::setLimit(int limit)
 {
     limit = std::max(0, limit);
-    if (limit == m_limit)
-        return;
-    std::vector<Packed> kept;
-    const int keep = std::min(m_count, limit);
-    kept.reserve(size_t(keep));
-    for (int i = m_count - keep; i < m_count; ++i)
-        kept.push_back(std::move(m_ring[size_t((m_head + i) % m_ring.size())]));
-    m_dropped += m_count - keep;
-    m_ring = std::move(kept);
-    m_head = 0;
-    m_count = keep;
+    if (m_count > limit)
+        dropOldest(m_count - limit);
     m_limit = limit;
 }
 
@@ -227,29 +260,41 @@ void TerminalScrollback::push(Packed line)
         ++m_dropped;
         return;
     }
-    if (m_count < m_limit) {
-        if (size_t(m_count) == m_ring.size()) {
-            m_ring.push_back(std::move(line));
-        } else {
-            m_ring[size_t((m_head + m_count) % m_ring.size())] = std::move(line);
-        }
-        ++m_count;
+    if (m_count == m_limit)
+        dropOldest(1);
+    append(std::move(line), 1);
+}
+
+void TerminalScrollback::pushBlank(qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (m_limit == 0) {
+        m_dropped += count;
         return;
     }
-    // Full: the oldest slot takes the new line.
-    m_ring[size_t(m_head)] = std::move(line);
-    m_head = (m_head + 1) % int(m_ring.size());
-    ++m_dropped;
+    if (count >= m_limit) {
+        dropAll(count - m_limit);
+        append(nullptr, m_limit);
+        return;
+    }
+    if (const qint64 over = m_count + count - m_limit; over > 0)
+        dropOldest(over);
+    append(nullptr, count);
 }
 
 std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
 {
     std::vector<Packed> lines;
     lines.reserve(size_t(m_count));
-    for (int i = 0; i < m_count; ++i)
-        lines.push_back(std::move(m_ring[size_t((m_head + i) % m_ring.size())]));
-    m_ring.clear();
-    m_head = 0;
+    for (size_t k = 0; k < m_blocks.size(); ++k) {
+        const qint64 next = k + 1 < m_blocks.size() ? m_blocks[k + 1].first : m_dropped + m_count;
+        if (m_blocks[k].line)
+            lines.push_back(std::move(m_blocks[k].line));
+        else
+            lines.resize(lines.size() + size_t(next - m_blocks[k].first));
+    }
+    m_blocks.clear();
     m_count = 0;
     return lines;
 }
@@ -298,12 +343,20 @@ void TerminalScrollback::appendText(int index, int columns, std::u16string &out,
         return;
     }
     const uint8_t *chars = p + sizeof(Header) + size_t(h.runs) * sizeof(Run);
+    const int lead = h.lead;
     int end = std::min<int>(h.cells, columns);
     if (trimRight)
-        while (end > 0 && charAt(chars, h.charBytes, end - 1) == U' ')
+        while (end > lead && charAt(chars, h.charBytes, end - 1 - lead) == U' ')
             --end;
-    for (int i = 0; i < end; ++i) {
-        char32_t ch = charAt(chars, h.charBytes, i);
+    if (trimRight && end <= lead)
+        return;
+    for (int i = 0; i < std::min(lead, end); ++i) {
+        out.push_back(u' ');
+        if (columnOfChar)
+            columnOfChar->push_back(i);
+    }
+    for (int i = lead; i < end; ++i) {
+        char32_t ch = charAt(chars, h.charBytes, i - lead);
         if (ch == 0)
             continue;
         if (ch >= 0x10000) {
@@ -324,19 +377,18 @@ bool TerminalScrollback::popNewest(int columns, TerminalLine &out)
 {
     if (m_count == 0)
         return false;
-    const size_t slot = size_t((m_head + m_count - 1) % m_ring.size());
-    unpackInto(m_ring[slot].get(), columns, out);
-    m_ring[slot].reset();
+    Block &newest = m_blocks.back();
+    unpackInto(newest.line.get(), columns, out);
     --m_count;
+    if (newest.line || newest.first == m_dropped + m_count)
+        m_blocks.pop_back();
     return true;
 }
 
 void TerminalScrollback::clear()
 {
     m_dropped += m_count;
-    m_ring.clear();
-    m_ring.shrink_to_fit();
-    m_head = 0;
+    std::deque<Block>().swap(m_blocks);
     m_count = 0;
 }
 
@@ -349,9 +401,9 @@ void TerminalScrollback::dropAll(qint64 more)
 size_t TerminalScrollback::packedBytes() const
 {
     size_t total = 0;
-    for (int i = 0; i < m_count; ++i)
-        if (at(i))
-            total += packedSize(headerOf(at(i).get()));
+    for (const Block &block : m_blocks)
+        if (block.line)
+            total += packedSize(headerOf(block.line.get()));
     return total;
 }
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@ namespace obre {
 // Lines that scrolled off the top of the screen, oldest first, at most `limit` of them.
 // Each line is packed into one allocation: its characters at 1, 2 or 4 bytes each (the
 // narrowest that holds them), runs of equal colours and attributes, trailing blanks
-// dropped; a blank line that does not wrap takes none. A screen's worth of cells costs 16
-// bytes each; a scrollback cell about one.
+// dropped; a blank line that does not wrap takes none, and a run of them is kept as its
+// count. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
 class TerminalScrollback {
 public:
     // The widest line a packed line can hold.
@@ -31,6 +32,8 @@ public:
     qint64 dropped() const { return m_dropped; }
 
     void push(const TerminalLine &line);
+    // `count` blank lines that do not wrap, at the cost of one.
+    void pushBlank(qint64 count);
     // Index 0 is the oldest line. `columns` pads or cuts the cells.
     void unpack(int index, int columns, TerminalLine &out) const;
     bool isWrapped(int index) const;
@@ -58,10 +61,17 @@ public:
     void push(Packed line);
 
 private:
-    const Packed &at(int index) const { return m_ring[size_t((m_head + index) % m_ring.size())]; }
+    // A line, or when `line` is empty a run of blank lines up to the next block's `first`.
+    // `first` is the line's stable number.
+    struct Block {
+        Packed line;
+        qint64 first;
+    };
+    const Packed &at(int index) const;
+    void append(Packed line, qint64 count);
+    void dropOldest(qint64 count);
 
-    std::vector<Packed> m_ring;
-    int m_head = 0;
+    std::deque<Block> m_blocks;
     int m_count = 0;
     int m_limit;
     qint64 m_dropped = 0;
