@@ -306,10 +306,12 @@ private slots:
         QCOMPARE(f.relists(), 1);
         QVERIFY(!f.view().contains("cut-mid-chunk"));
 
-        for (const milliseconds expected : {milliseconds(2200), milliseconds(4400)}) {
+        // The last stream brought what changed while it was away: its cut starts over too. The
+        // streams after it bring nothing before they are cut.
+        for (const qint64 expected : {1100, 2200, 4400}) {
             f.server.server.cutWatchesMidChunk();
             QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
-            QCOMPARE(f.queue.delays.last(), expected);
+            QCOMPARE(f.queue.delays.last().count(), expected);
             f.queue.fire();
             QVERIFY(f.waitForWatch());
         }
@@ -333,7 +335,9 @@ private slots:
         QCOMPARE(f.queue.delays, (QList<milliseconds>{milliseconds(1100), milliseconds(2200), milliseconds(4400)}));
         f.server.server.upsert(pod("while-down", "web:1"));
         QVERIFY(f.server.server.remove("pods", "shop", "db-0"));
-        QVERIFY(f.server.server.listen(port));
+        QVERIFY(f.server.server.listenTls(k8sCertificates().serverConfiguration(TestCertificates::NoClientCertificate,
+                                                                            QStringLiteral("server")),
+                                          port));
         f.engine.retryNow();
         QVERIFY(f.waitForWatch());
         QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));

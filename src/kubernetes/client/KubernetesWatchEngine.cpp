@@ -228,7 +228,7 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
         if (lines.isEmpty()) {
-            const bool healthy = delivered || open.durationElapsed() >= KubernetesWatchEngine::healthyStreamTime;
+            const bool healthy = delivered || open.elapsed() >= KubernetesWatchEngine::healthyStreamTime.count();
             if (const auto error = stream->error())
                 co_return PassResult{PassEnd::failed, error->description(), healthy};
             co_return PassResult{PassEnd::ended, {}, healthy};

@@ -236,11 +236,11 @@ QCoro::Task<> ClusterRuntime::sleep(std::chrono::milliseconds delay, std::shared
     QFuture<void> done = promise->future();
     if (cut)
         *cut = promise;
-    const QPromise<void> *mine = promise.get();
+    const std::weak_ptr<QPromise<void>> mine = promise;
     promise.reset();
     QPointer<ClusterRuntime> self(this);
     co_await done;
-    if (self && cut && cut->get() == mine)
+    if (self && cut && *cut && *cut == mine.lock())
         cut->reset();
 }
 
