@@ -140,9 +140,13 @@ AppServices::~AppServices() = default;
 
 KubernetesStore &AppServices::kubernetesStore()
 {
-    return made(m->kubernetesStore, [] {
+    return made(m->kubernetesStore, [this] {
         auto store = std::make_unique<KubernetesStore>();
         store->load(KubernetesStoreFile());
+        // A cluster that went away with the network, or while the computer slept, need not wait
+        // out its retry delays once either is back.
+        QObject::connect(&reachability(), &ReachabilityCoordinator::connectivityRestored, store.get(),
+                         [made = store.get()](const QString &reason) { made->retryNow(reason); });
         QMetaObject::invokeMethod(
             store.get(), [made = store.get()] { made->connectSavedClusters(); }, Qt::QueuedConnection);
         return store;

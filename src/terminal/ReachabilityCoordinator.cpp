@@ -338,18 +338,28 @@ void ReachabilityCoordinator::forceReprobeAll(const QString &reason)
 
 void ReachabilityCoordinator::handlePathUpdate(bool isUp, const QString &interfaceType)
 {
-    if (isUp == m_networkUp)
+    const QString previousInterface = std::exchange(m_interfaceType, interfaceType);
+    if (isUp == m_networkUp) {
+        // Another network on a new interface (Wi-Fi to Ethernet): connections made over the old
+        // one may be gone.
+        if (isUp && !previousInterface.isEmpty() && previousInterface != interfaceType) {
+            diagnostic(QStringLiteral("path interface %1 → %2").arg(previousInterface, interfaceType));
+            emit connectivityRestored(QStringLiteral("path-changed"));
+        }
         return;
+    }
     const auto word = [](bool up) { return up ? QStringLiteral("up") : QStringLiteral("down"); };
     diagnostic(
         QStringLiteral("path %1 → %2 interface=%3")
             .arg(word(m_networkUp), word(isUp), interfaceType.isEmpty() ? QStringLiteral("none") : interfaceType));
     m_networkUp = isUp;
     emit networkUpChanged(isUp);
-    if (isUp)
+    if (isUp) {
         forceReprobeAll(QStringLiteral("path-restored"));
-    else
+        emit connectivityRestored(QStringLiteral("path-restored"));
+    } else {
         cancelAllProbes();
+    }
 }
 
 void ReachabilityCoordinator::handleWillSleep()
@@ -362,6 +372,7 @@ void ReachabilityCoordinator::handleDidWake()
 {
     diagnostic(QStringLiteral("wake"));
     forceReprobeAll(QStringLiteral("wake"));
+    emit connectivityRestored(QStringLiteral("wake"));
 }
 
 QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targetId, double timeoutSeconds)

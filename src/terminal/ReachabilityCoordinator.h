@@ -98,6 +98,9 @@ public:
 signals:
     void statesChanged();
     void networkUpChanged(bool up);
+    // The network came back or changed its interface, or the computer woke: what waits out a
+    // back-off for a server may try at once. `reason`: "path-restored", "path-changed", "wake".
+    void connectivityRestored(const QString &reason);
 
 private:
     Presentation presentation(const QUuid &targetId) const { return describe(m_networkUp, state(targetId), now()); }
@@ -124,6 +127,7 @@ private:
     Environment m_environment;
     QHash<QUuid, Reachability> m_states;
     bool m_networkUp = true;
+    QString m_interfaceType; // of the last path update; empty before the first
     QHash<QUuid, std::shared_ptr<ReachabilityVerifier>> m_verifiers;
     QHash<QUuid, Inflight> m_inflight;
     QHash<QUuid, QDateTime> m_nextDueAt;

@@ -4,6 +4,7 @@
 #include "kubernetes/client/K8sTlsTrust.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace obre;
@@ -91,6 +92,28 @@ private slots:
         auto anonymous = fixture.client({KubernetesAuth::None{}});
         QVERIFY(run(anonymous->serverVersion()));
         QCOMPARE(run(anonymous->getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::authFailed);
+    }
+
+    // Every request names the program and its version, as kubectl names itself, so a cluster's
+    // audit log tells it apart: version, discovery, lists and watch streams alike.
+    void everyRequestNamesTheProgram()
+    {
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        QVERIFY(QRegularExpression(QStringLiteral("^OBRE/\\d+\\.\\d+\\.\\d+ \\(linux/[a-z0-9]+\\)$"))
+                    .match(QString::fromUtf8(KubernetesAPIClient::userAgent()))
+                    .hasMatch());
+        QVERIFY(run(client->serverVersion()));
+        QVERIFY(run(client->getJson("/apis")));
+        QVERIFY(run(client->getJson("/api/v1/namespaces/shop/pods")));
+        auto opened = run(client->streamLines("/api/v1/namespaces/shop/pods",
+                                              {{QStringLiteral("watch"), QStringLiteral("true")}}));
+        QVERIFY(opened);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openWatches("pods"), 1, 60'000);
+        const QList<HttpRequest> sent = fixture.server.http().requests();
+        QCOMPARE(sent.size(), 4);
+        for (const HttpRequest &request : sent)
+            QCOMPARE(request.header("User-Agent"), KubernetesAPIClient::userAgent());
     }
 
     void basicCredentials()

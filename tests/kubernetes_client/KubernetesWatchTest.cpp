@@ -88,6 +88,38 @@ struct WatchFixture {
             count += entry.message == text;
         return count;
     }
+    // The consumer's picture, name → resource version, as the batches so far make it.
+    QMap<QString, QString> view() const
+    {
+        QMap<QString, QString> picture;
+        const auto versionOf = [](const kube::Pod &pod) {
+            return pod.metadata && pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : QString();
+        };
+        for (const auto &batch : batches) {
+            if (batch.relisted) {
+                picture.clear();
+                for (const kube::Pod &pod : *batch.relisted)
+                    picture.insert(nameOf(pod), versionOf(pod));
+            }
+            for (const auto &event : batch.events) {
+                if (event.type == K8sWatchEventType::deleted)
+                    picture.remove(nameOf(event.object));
+                else
+                    picture.insert(nameOf(event.object), versionOf(event.object));
+            }
+        }
+        return picture;
+    }
+    QMap<QString, QString> serverView() const
+    {
+        QMap<QString, QString> picture;
+        for (const QJsonObject &object : server.server.objects("pods")) {
+            const QJsonObject metadata = object.value("metadata").toObject();
+            if (metadata.value("namespace").toString() == "shop")
+                picture.insert(metadata.value("name").toString(), metadata.value("resourceVersion").toString());
+        }
+        return picture;
+    }
     bool waitForWatch()
     {
         return QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang);
@@ -247,6 +279,69 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
         QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
         QCOMPARE(f.relists(), 1); // a dropped stream resumes from its version
+    }
+
+    // A stream that brought events and is then cut in the middle of a chunk is retried after the
+    // first delay, cut after cut, from its last version: what changed meanwhile arrives, the half
+    // line never does, and nothing is listed again. A stream cut before it brings anything still
+    // backs off.
+    void cutStreamsResumeAfterTheFirstDelay()
+    {
+        using std::chrono::milliseconds;
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.server.server.upsert(pod("live", "web:1"));
+        QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
+        for (int cut = 1; cut <= 5; ++cut) {
+            f.server.server.cutWatchesMidChunk();
+            f.server.server.upsert(pod(QStringLiteral("away-%1").arg(cut), "web:1"));
+            f.server.server.upsert(pod("live", QStringLiteral("web:%1").arg(cut + 1)));
+            QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+            QCOMPARE(f.queue.delays.last(), milliseconds(1100));
+            f.queue.fire();
+            QVERIFY(f.waitForWatch());
+            QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
+        }
+        QCOMPARE(f.queue.delays, QList<milliseconds>(5, milliseconds(1100)));
+        QCOMPARE(f.relists(), 1);
+        QVERIFY(!f.view().contains("cut-mid-chunk"));
+
+        // The last stream brought what changed while it was away: its cut starts over too. The
+        // streams after it bring nothing before they are cut.
+        for (const qint64 expected : {1100, 2200, 4400}) {
+            f.server.server.cutWatchesMidChunk();
+            QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+            QCOMPARE(f.queue.delays.last().count(), expected);
+            f.queue.fire();
+            QVERIFY(f.waitForWatch());
+        }
+    }
+
+    // The server goes away and comes back on the same port: the attempts in between fail and
+    // back off; told that the network is back, the watch tries at once, and that stream resumes
+    // from the version it had, without a list.
+    void serverStoppedAndStartedLater()
+    {
+        using std::chrono::milliseconds;
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        const quint16 port = f.server.server.http().port();
+        f.server.server.http().close();
+        for (int failures = 1; failures <= 3; ++failures) {
+            QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+            if (failures < 3)
+                f.queue.fire();
+        }
+        QCOMPARE(f.queue.delays, (QList<milliseconds>{milliseconds(1100), milliseconds(2200), milliseconds(4400)}));
+        f.server.server.upsert(pod("while-down", "web:1"));
+        QVERIFY(f.server.server.remove("pods", "shop", "db-0"));
+        QVERIFY(f.server.server.listenTls(k8sCertificates().serverConfiguration(TestCertificates::NoClientCertificate,
+                                                                            QStringLiteral("server")),
+                                          port));
+        f.engine.retryNow();
+        QVERIFY(f.waitForWatch());
+        QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
+        QCOMPARE(f.relists(), 1);
     }
 
     // Releasing the handle while the watch waits ends it: no further request, no log line.

@@ -947,9 +947,10 @@ private slots:
                  QStringLiteral("TLS failed: TrustEvaluation (errCode=19)"));
     }
 
-    // A server that comes back after a failed connect gets the refresh loop and the watches,
-    // and one that stays away is asked less and less often.
-    void probeRecoveryStartsTheLiveWorkAndUnreachableBacksOff()
+    // A server that stays away is asked again every 5 s, each failure a reconnect; told that the
+    // network changed or the computer woke, the cluster asks at once instead of finishing its
+    // wait, and a server back by then gets the refresh loop and the watches.
+    void unreachableIsAskedEveryFiveSecondsAndAtOnceOnANetworkChange()
     {
         K8sServerFixture server;
         server.server.versionStatus = 500;
@@ -957,20 +958,18 @@ private slots:
         StoreFixture f(server.params(), &queue);
         f.connect();
         ClusterRuntime *runtime = f.store.runtime(f.record.id);
-        QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == 1 && queue.pendingCount() > 0; }));
-        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(5000));
-        // Still away: the probe gives up, the store reconnects, and the next wait is longer.
-        queue.advance(std::chrono::milliseconds(5000));
-        QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == 2 && queue.pendingCount() > 0; }));
-        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(10'000));
-        for (int streak = 3; streak <= 9; ++streak) {
-            queue.advance(runtime->unreachableDelay());
+        for (int streak = 1; streak <= 4; ++streak) {
             QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == streak && queue.pendingCount() > 0; }));
+            if (streak < 4)
+                queue.advance(std::chrono::milliseconds(5000));
         }
-        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(300'000));
+        QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unreachable);
 
         server.server.versionStatus = 0;
-        queue.advance(runtime->unreachableDelay());
+        queue.advance(std::chrono::milliseconds(1000));
+        QTest::qWait(50);
+        QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unreachable);
+        f.store.retryNow(QStringLiteral("wake"));
         QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind == ClusterConnectionStatus::Kind::connected; }));
         QVERIFY(f.waitForRefresh());
         QVERIFY(runtime->isRefreshLoopRunning());

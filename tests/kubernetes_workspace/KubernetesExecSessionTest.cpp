@@ -107,6 +107,7 @@ private slots:
         QVERIFY2(!handshake.target.contains("token"), handshake.target.constData());
         QCOMPARE(handshake.header("Authorization"), certificate ? QByteArray() : "Bearer static-token"_ba);
         QCOMPARE(handshake.header("Sec-WebSocket-Protocol"), "v4.channel.k8s.io"_ba);
+        QCOMPARE(handshake.header("User-Agent"), KubernetesAPIClient::userAgent());
         for (const K8sDebugLog::Entry &entry : w.debugLog.entries())
             QVERIFY2(!entry.message.contains(u"static-token"_s), qPrintable(entry.message));
 

@@ -632,6 +632,19 @@ void KubernetesTestServer::dropWatches()
             watch.responder->abortConnection();
 }
 
+void KubernetesTestServer::cutWatchesMidChunk()
+{
+    const QJsonObject partial{{"apiVersion", "v1"},
+                              {"kind", "Pod"},
+                              {"metadata", QJsonObject{{"name", "cut-mid-chunk"},
+                                                       {"namespace", "cut"},
+                                                       {"resourceVersion", QString::number(m_resourceVersion + 1)}}}};
+    const QByteArray line = eventLine("ADDED", partial);
+    for (const Watch &watch : std::exchange(m_watches, {}))
+        if (watch.responder)
+            watch.responder->cutMidChunk(line, line.size() / 2);
+}
+
 void KubernetesTestServer::appendLog(const QString &namespaceName, const QString &pod, const QString &container,
                                      const QString &line)
 {

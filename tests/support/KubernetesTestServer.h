@@ -147,6 +147,9 @@ public:
     void sendBookmarks();
     void endWatches();  // the server ends them cleanly
     void dropWatches(); // the connections break mid-stream
+    // Each open watch gets half of one more event line (a change of an object only this stream
+    // carries, never applied) and then its connection closes in the middle of that chunk.
+    void cutWatchesMidChunk();
 
     // Pod logs.
     void appendLog(const QString &namespaceName, const QString &pod, const QString &container, const QString &line);

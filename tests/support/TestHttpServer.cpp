@@ -374,6 +374,15 @@ bool HttpResponder::writeChunk(const QByteArray &data)
     return true;
 }
 
+void HttpResponder::cutMidChunk(const QByteArray &data, qsizetype sent)
+{
+    if (m_state != Streaming)
+        return;
+    m_state = Finished;
+    m_connection->write(QByteArray::number(data.size(), 16) + "\r\n" + data.left(std::min(sent, data.size() - 1)));
+    m_connection->finished(this, false);
+}
+
 void HttpResponder::endStream()
 {
     if (m_state != Streaming)

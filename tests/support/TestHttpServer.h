@@ -72,6 +72,9 @@ public:
     void endStream();
     // Drops the connection without ending the answer (a server or network failing mid-stream).
     void abortConnection();
+    // Sends the chunk header of `data` and only its first `sent` bytes, then closes the
+    // connection: a stream cut in the middle of a chunk, as a proxy or a lost link leaves it.
+    void cutMidChunk(const QByteArray &data, qsizetype sent);
     bool isConnected() const;
     bool isStreaming() const { return m_state == Streaming; }
     bool isFinished() const { return m_state == Finished; }

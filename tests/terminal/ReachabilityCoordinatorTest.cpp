@@ -274,6 +274,30 @@ private slots:
         QVERIFY(r.coordinator->state(verifier->targetId())->lastSuccess);
     }
 
+    // What else waits for servers (the clusters) hears when the network returns, moves to another
+    // interface, or the computer wakes; the first report, an unchanged one and going down say nothing.
+    void connectivityRestoredOnReturnInterfaceChangeAndWake()
+    {
+        ManualReachability r;
+        QSignalSpy restored(r.coordinator.get(), &ReachabilityCoordinator::connectivityRestored);
+        const auto reasons = [&restored] {
+            QStringList texts;
+            for (const QList<QVariant> &arguments : std::as_const(restored))
+                texts << arguments.at(0).toString();
+            return texts;
+        };
+        r.pathMonitor.report(true, "ethernet");
+        r.pathMonitor.report(true, "ethernet");
+        QVERIFY(restored.isEmpty());
+        r.pathMonitor.report(true, "wifi");
+        QCOMPARE(reasons(), QStringList{"path-changed"});
+        r.pathMonitor.report(false, "none");
+        r.pathMonitor.report(true, "wifi");
+        r.sleepMonitor.sleep();
+        r.sleepMonitor.wake();
+        QCOMPARE(reasons(), (QStringList{"path-changed", "path-restored", "wake"}));
+    }
+
     void missingMonitorsAreNotedOnceAndTheNetworkCountsAsUp()
     {
         QStringList notes;

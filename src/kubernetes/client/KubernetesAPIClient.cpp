@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QSysInfo>
 
 namespace obre {
 
@@ -326,6 +327,23 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     co_return K8sToken{result->token, true};
 }
 
+QByteArray KubernetesAPIClient::userAgent()
+{
+    // Named as Go names the platform, as kubectl writes it ("kubectl/v1.30.1 (linux/amd64)"), so
+    // a cluster's audit log tells this program's requests apart from a browser's.
+    static const QByteArray text = [] {
+        QString arch = QSysInfo::buildCpuArchitecture();
+        if (arch == QStringLiteral("x86_64"))
+            arch = QStringLiteral("amd64");
+        else if (arch == QStringLiteral("i386"))
+            arch = QStringLiteral("386");
+        return QStringLiteral("OBRE/%1 (%2/%3)")
+            .arg(QStringLiteral(OBRE_VERSION), QSysInfo::kernelType(), arch)
+            .toUtf8();
+    }();
+    return text;
+}
+
 QNetworkRequest KubernetesAPIClient::makeRequest(const QUrl &url, const QByteArray &accept, const K8sToken &token,
                                                  int timeoutMs) const
 {
@@ -336,6 +354,7 @@ QNetworkRequest KubernetesAPIClient::makeRequest(const QUrl &url, const QByteArr
     if (url.scheme() == QStringLiteral("https"))
         request.setSslConfiguration(m_ssl);
     request.setRawHeader("Accept", accept);
+    request.setRawHeader("User-Agent", userAgent());
     if (token.token) {
         request.setRawHeader("Authorization", "Bearer " + token.token->toUtf8());
     } else if (const auto *basic = std::get_if<KubernetesAuth::Basic>(&m_params.auth.value)) {

@@ -104,6 +104,8 @@ public:
     // settings, and its credentials in the Authorization header, as every request sends them;
     // the address never carries them.
     QNetworkRequest webSocketRequest(const QUrl &url, const K8sToken &token) const;
+    // What every request says it comes from: "OBRE/<version> (<os>/<arch>)".
+    static QByteArray userAgent();
     QString authKindDescription() const;
 
     // The token cache.

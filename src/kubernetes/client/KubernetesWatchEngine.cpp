@@ -4,6 +4,7 @@
 #include "kubernetes/client/K8sDebugLog.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 namespace obre {
@@ -91,6 +92,10 @@ enum class PassEnd { ended, expired, failed, cancelled };
 struct PassResult {
     PassEnd end = PassEnd::ended;
     QString error;
+    // The stream opened and either brought lines or stayed open a while: whatever broke it
+    // afterwards (a lost network, a NAT time-out, a proxy reset) says nothing about the next
+    // attempt, so the back-off starts over.
+    bool healthy = false;
 };
 
 QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec, QList<QByteArray> lines)
@@ -214,15 +219,19 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
             PassEnd::failed,
             KubernetesError::httpError(status, QStringLiteral("watch ") + state->effectivePath).description()};
     watchLog(QStringLiteral("Watch[%1] stream connected (rv:%2)").arg(state->effectivePath, version));
+    QElapsedTimer open;
+    open.start();
+    bool delivered = false;
 
     for (;;) {
         QList<QByteArray> lines = co_await stream->nextLines(KubernetesWatchEngine::maxBatchLines);
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
         if (lines.isEmpty()) {
+            const bool healthy = delivered || open.elapsed() >= KubernetesWatchEngine::healthyStreamTime.count();
             if (const auto error = stream->error())
-                co_return PassResult{PassEnd::failed, error->description()};
-            co_return PassResult{};
+                co_return PassResult{PassEnd::failed, error->description(), healthy};
+            co_return PassResult{PassEnd::ended, {}, healthy};
         }
         lines.removeIf([](const QByteArray &line) { return line.trimmed().isEmpty(); });
         if (lines.isEmpty())
@@ -246,8 +255,10 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
                              .arg(info.errorCode)
                              .arg(info.errorMessage),
                          K8sDebugLog::Level::warn);
-            } else if (info.type && !info.resourceVersion.isEmpty()) {
-                state->versions->insert(state->key, info.resourceVersion);
+            } else if (info.type) {
+                delivered = true;
+                if (!info.resourceVersion.isEmpty())
+                    state->versions->insert(state->key, info.resourceVersion);
             }
             if (const auto &failure = decoded.failures[upTo])
                 watchLog(QStringLiteral("Watch decode[%1]: %2").arg(state->effectivePath, *failure),
@@ -256,6 +267,8 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
         state->codec.deliver(nullptr, decoded, upTo);
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
+        // A server that keeps compacting must not be relisted in a loop: expiry never counts as
+        // a healthy run.
         if (expired)
             co_return PassResult{PassEnd::expired, *expired};
     }
@@ -289,6 +302,10 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
             delay = KubernetesWatchEngine::firstRetryDelay;
             attempt = 1;
             continue;
+        }
+        if (result.healthy) {
+            delay = KubernetesWatchEngine::firstRetryDelay;
+            attempt = 1;
         }
         if (result.end == PassEnd::expired) {
             state->awaitsVersion = false; // from here on the watch lists for itself
@@ -397,6 +414,14 @@ void KubernetesWatchEngine::startFrom(const QString &key, const QString &resourc
     m_versions->insert(key, resourceVersion);
     if (auto waiting = std::exchange(state->versionGiven, nullptr))
         waiting->finish();
+}
+
+void KubernetesWatchEngine::retryNow()
+{
+    for (const std::weak_ptr<K8sWatchState> &watch : std::as_const(m_watches))
+        if (const std::shared_ptr<K8sWatchState> state = watch.lock(); state && !state->cancelled)
+            if (auto waiting = std::exchange(state->sleeper, nullptr))
+                waiting->finish();
 }
 
 bool KubernetesWatchEngine::isFollowing(const QString &key) const

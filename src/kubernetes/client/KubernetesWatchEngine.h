@@ -147,7 +147,9 @@ private:
 // a list made elsewhere), then follows the watch stream from the list's version. Lists are read
 // in pages of `listPageSize`. Bookmarks keep the version fresh; an expired version
 // (410) brings a new list; failures retry after 1, 2, 4 … 30 s with up to a fifth more at
-// random, so many clients do not return in step. Lines are decoded off the UI thread and
+// random, so many clients do not return in step. A stream that ran healthily (brought lines, or
+// stayed open `healthyStreamTime`) and then broke starts the count again: it is retried after
+// the first delay. Lines are decoded off the UI thread and
 // handed over in batches. UI thread only.
 class KubernetesWatchEngine : public QObject {
     Q_OBJECT
@@ -155,6 +157,7 @@ public:
     static constexpr qint64 watchTimeoutSeconds = 290;
     static constexpr std::chrono::milliseconds firstRetryDelay{1000};
     static constexpr std::chrono::milliseconds maxRetryDelay{30'000};
+    static constexpr std::chrono::milliseconds healthyStreamTime{10'000};
     // Lines handed to the consumer in one turn at most.
     static constexpr qsizetype maxBatchLines = 500;
     static constexpr int listPageSize = 2000;
@@ -174,6 +177,9 @@ public:
 
     // Starts the waiting watch of that key (`K8sWatchStart::givenVersion`) from a list's version.
     void startFrom(const QString &key, const QString &resourceVersion);
+    // Ends the wait of every watch waiting to retry (the network came back, the computer woke):
+    // each tries again at once.
+    void retryNow();
     // Whether a watch of that key runs and keeps its kind current: started, and not waiting for
     // the version it is to begin from.
     bool isFollowing(const QString &key) const;

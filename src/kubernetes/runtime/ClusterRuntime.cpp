@@ -63,12 +63,15 @@ QString ClusterRuntime::idPrefix() const
     return m_clusterId.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-std::chrono::milliseconds ClusterRuntime::unreachableDelay() const
+void ClusterRuntime::retryNow(const QString &reason)
 {
-    auto delay = m_timing.probeFirst;
-    for (int i = 1; i < m_unreachableStreak && delay < m_timing.maxUnreachableBackoff; ++i)
-        delay *= 2;
-    return std::min(delay, m_timing.maxUnreachableBackoff);
+    const bool probeWaiting = bool(m_probeWait);
+    debugLog(QStringLiteral("[K8sProbe] retry now (%1) for '%2' probe=%3")
+                 .arg(reason, m_displayName, probeWaiting ? QStringLiteral("waiting") : QStringLiteral("none")));
+    if (auto waiting = std::exchange(m_probeWait, nullptr))
+        waiting->finish();
+    if (m_engine)
+        m_engine->retryNow();
 }
 
 void ClusterRuntime::recordEvent(int severity, const QString &stage, const QString &message,
@@ -222,7 +225,7 @@ void ClusterRuntime::startWatches()
     debugLog(QStringLiteral("[K8sWatch] started %1 streams for %2").arg(m_watches.size()).arg(idPrefix()));
 }
 
-QCoro::Task<> ClusterRuntime::sleep(std::chrono::milliseconds delay)
+QCoro::Task<> ClusterRuntime::sleep(std::chrono::milliseconds delay, std::shared_ptr<QPromise<void>> *cut)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -231,8 +234,14 @@ QCoro::Task<> ClusterRuntime::sleep(std::chrono::milliseconds delay)
             promise->finish();
     });
     QFuture<void> done = promise->future();
+    if (cut)
+        *cut = promise;
+    const std::weak_ptr<QPromise<void>> mine = promise;
     promise.reset();
+    QPointer<ClusterRuntime> self(this);
     co_await done;
+    if (self && cut && *cut && *cut == mine.lock())
+        cut->reset();
 }
 
 QCoro::Task<> ClusterRuntime::probeLoop(quint64 generation)
@@ -245,7 +254,7 @@ QCoro::Task<> ClusterRuntime::probeLoop(quint64 generation)
             co_return;
         const bool connected = m_state.kind == ClusterConnectionStatus::Kind::connected;
         const auto delay = connected ? m_timing.probeConnected : afterAuthFailure ? authBackoff : unreachableDelay();
-        co_await sleep(delay);
+        co_await sleep(delay, &m_probeWait);
         if (!self || generation != m_loopGeneration || !m_client)
             co_return;
         const std::shared_ptr<KubernetesAPIClient> client = m_client;

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPromise>
 #include <QUuid>
 
 #include <chrono>
@@ -23,9 +24,6 @@ struct ClusterRuntimeTiming {
     std::chrono::milliseconds probeConnected{15'000};
     std::chrono::milliseconds probeFirst{5'000};
     std::chrono::milliseconds refreshInterval{30'000};
-    // An unreachable server is asked again after 5 s, then twice as long each time it stays
-    // away, up to this.
-    std::chrono::milliseconds maxUnreachableBackoff{300'000};
 };
 
 // The live connection of one saved cluster: a fresh API client and watch engine per connect,
@@ -62,7 +60,10 @@ public:
     // Failed connects and probes in a row while the server stays away.
     int unreachableStreak() const { return m_unreachableStreak; }
     // The wait before the next probe of a cluster that is not connected.
-    std::chrono::milliseconds unreachableDelay() const;
+    std::chrono::milliseconds unreachableDelay() const { return m_timing.probeFirst; }
+    // The network changed or the computer woke: the probe loop asks the server at once instead
+    // of finishing its wait, and every watch waiting to retry tries again.
+    void retryNow(const QString &reason);
 
     void connect(KubernetesConnectionParams params);
     void disconnect();
@@ -77,7 +78,8 @@ private:
     void startWatches();
     QCoro::Task<> probeLoop(quint64 generation);
     QCoro::Task<> refreshLoop(quint64 generation);
-    QCoro::Task<> sleep(std::chrono::milliseconds delay);
+    // `cut`, when given, holds the wait's promise meanwhile, so that it can be ended early.
+    QCoro::Task<> sleep(std::chrono::milliseconds delay, std::shared_ptr<QPromise<void>> *cut = nullptr);
     void recordEvent(int severity, const QString &stage, const QString &message,
                      const std::optional<QString> &remediation = std::nullopt);
     QString idPrefix() const;
@@ -98,6 +100,7 @@ private:
     bool m_refreshRunning = false;
     bool m_probeRunning = false;
     int m_unreachableStreak = 0;
+    std::shared_ptr<QPromise<void>> m_probeWait; // the probe loop's wait, while it waits
 };
 
 } // namespace obre

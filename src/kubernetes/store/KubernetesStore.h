@@ -185,6 +185,9 @@ public:
     QCoro::Task<> connectCluster(QUuid clusterId, bool userInitiated);
     void disconnectCluster(const QUuid &clusterId);
     QCoro::Task<> connectSavedClusters();
+    // The network changed or the computer woke: every cluster waiting to ask its server again
+    // asks at once, and its watches waiting to retry try again.
+    void retryNow(const QString &reason);
     KubernetesAPIClient *apiClient(const QUuid &clusterId) const;
     ClusterRuntime *runtime(const QUuid &clusterId) const;
 

@@ -254,6 +254,12 @@ void KubernetesStore::disconnectCluster(const QUuid &clusterId)
     emit clusterStopped(clusterId, QStringLiteral("user-initiated disconnect"));
 }
 
+void KubernetesStore::retryNow(const QString &reason)
+{
+    for (ClusterRuntime *runtime : std::as_const(m_runtimes))
+        runtime->retryNow(reason);
+}
+
 QCoro::Task<> KubernetesStore::connectSavedClusters()
 {
     QPointer<KubernetesStore> self(this);
