@@ -11,7 +11,8 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_churn_memory [--pods N] [--nodes N]
 // The churn lasts OBRE_BENCH_CHURN_SECONDS (180 by default; 3600 for the hour the goal is set
 // over); the first OBRE_BENCH_SETTLE_SECONDS of it (a sixth of it by default, at most 600) are
-// the settling time. Not run as a test.
+// the settling time. OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
+// freeing anything (for a heap profiler). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchSummary.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using namespace obre;
@@ -213,6 +215,12 @@ int main(int argc, char **argv)
     std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away\n", heapSlope, heapSettled,
                 heapDrift);
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("OBRE_BENCH_EXIT_AFTER_CHURN")) {
+        // Ends here with everything still held, so that a heap profiler's "leaked" is what was
+        // live at the end of the churn: two runs of different lengths tell what grew.
+        stopServer();
+        _exit(0);
+    }
 
     // Two 410 relists, then two full reconnects, each measured 5 s after it has landed.
     constexpr int unseenChanges = 1000;
