@@ -24,7 +24,7 @@
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "EventProbe.h"
-#include "KubernetesTestServer.h"
+#include "RealServerChild.h"
 #include "core/BackgroundPool.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -42,7 +42,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -52,11 +51,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <sched.h>
-#include <unistd.h>
 
 using namespace obre;
 using namespace obre::bench;
-using obre::test::KubernetesTestServer;
 
 namespace {
 
@@ -71,66 +68,11 @@ int intArgument(int argc, char **argv, const char *name, int fallback)
             return std::max(1, QByteArray(argv[i + 1]).toInt());
     return fallback;
 }
-const QString token = QStringLiteral("bench-token");
-
-// One pod's part of a digest that both processes compute alike: the sum over the pods tells
-// whether the store holds each pod at the server's version.
-quint64 podDigest(const QString &uid, const QString &resourceVersion)
-{
-    return quint64(qHash(uid, 0)) * 1'000'003 + quint64(qHash(resourceVersion, 0));
-}
+const QString &token = realServerToken;
 
 int serve(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    KubernetesTestServer server;
-    server.bearerTokens << token;
-    // kubectl sends no bearer token over plain HTTP; the store still sends its own.
-    server.allowAnonymous = true;
-    server.addPodDataSet(podCount, 40, nodeCount);
-    server.unservedResource.insert(QStringLiteral("persistentvolumes"));
-    server.encodeAhead();
-    if (!server.listen())
-        return 1;
-    std::printf("%d\n", int(server.baseUrl().port()));
-    std::fflush(stdout);
-    server.setChurn(5);
-    // Lines on standard input: "expire N" stops the churn, ends the watches, makes N pod changes
-    // no watch sees and forgets the history (a watch from before gets 410 Gone), then writes the
-    // pods' count and digest; "churn N" sets the churn to N events a second.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, got);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QList<QByteArray> words = pending.left(end).split(' ');
-            pending.remove(0, end + 1);
-            const int count = words.value(1).toInt();
-            if (words.value(0) == "churn") {
-                server.setChurn(count);
-            } else if (words.value(0) == "expire") {
-                server.setChurn(0);
-                server.endWatches();
-                server.churn(count);
-                server.compact();
-                const QList<QJsonObject> pods = server.objects(QStringLiteral("pods"));
-                quint64 digest = 0;
-                for (const QJsonObject &pod : pods) {
-                    const QJsonObject metadata = pod.value("metadata").toObject();
-                    digest += podDigest(metadata.value("uid").toString(), metadata.value("resourceVersion").toString());
-                }
-                std::printf("%lld %llu\n", qlonglong(pods.size()), qulonglong(digest));
-                std::fflush(stdout);
-            }
-        }
-    });
-    return app.exec();
+    return serveRealServer(argc, argv, podCount, nodeCount);
 }
 
 double mb(qint64 bytes)

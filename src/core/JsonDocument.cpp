@@ -61,13 +61,34 @@ public:
         if (view.size() > sharedTextLength)
             return text(view);
         auto it = m_texts.find(view);
-        if (it == m_texts.end())
+        if (it == m_texts.end()) {
+            if (m_pruneAt && m_texts.size() >= m_pruneAt)
+                prune();
             it = m_texts.emplace(std::string(view), text(view)).first;
+        }
         return it->second;
     }
+    std::size_t size() const { return m_texts.size(); }
+    // Kept across documents: from this many texts on, those only the cache holds go.
+    void keepAcrossDocuments() { m_pruneAt = minimumPruneAt; }
 
 private:
     static constexpr std::size_t sharedTextLength = 24;
+    static constexpr std::size_t minimumPruneAt = 4096;
+    // Texts met once (versions, addresses, times) that objects still hold would make a pool
+    // grow with the objects; past this many it starts afresh, and what repeats comes back.
+    static constexpr std::size_t mostKept = 16384;
+
+    void prune()
+    {
+        std::erase_if(m_texts, [](const auto &entry) { return entry.second.isDetached(); });
+        if (m_texts.size() > mostKept)
+            m_texts.clear();
+        // Twice what is still held, so that pruning costs a constant share of the insertions.
+        m_pruneAt = std::max(minimumPruneAt, 2 * m_texts.size());
+    }
+
+    std::size_t m_pruneAt = 0; // 0: one document's, never pruned
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
@@ -306,9 +327,32 @@ std::expected<Document, DecodeError> Document::parseInPlace(QByteArray &&json)
     return parse(QByteArrayView(json.constData(), size), true);
 }
 
-std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool padded)
+std::expected<Document, DecodeError> Document::parseInPlace(QByteArray &&json, TextPool &pool)
+{
+    const qsizetype size = json.size();
+    if (json.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
+        json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    return parse(QByteArrayView(json.constData(), size), true, pool.m_texts.get());
+}
+
+TextPool::TextPool()
+    : m_texts(std::make_unique<TextCache>())
+{
+    m_texts->keepAcrossDocuments();
+}
+
+TextPool::~TextPool() = default;
+
+qsizetype TextPool::size() const
+{
+    return qsizetype(m_texts->size());
+}
+
+std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool padded, TextCache *texts)
 {
     auto data = std::make_unique<DocumentData>();
+    if (texts)
+        data->texts = texts;
     simdjson::error_code error;
     {
         // The parser's working buffers go as soon as the document is built.

@@ -16,6 +16,25 @@ namespace obre::json {
 struct DecodeError;
 class Document;
 struct DocumentData;
+class TextCache;
+
+// Short texts kept from one document to the next, so that objects read from many small
+// documents (the events of a watch, one a line) share them as the objects of one list do;
+// without it every event's object holds its own copy of each. A text no object holds any more
+// is let go once the pool has grown. Used by one thread at a time.
+class TextPool {
+public:
+    TextPool();
+    ~TextPool();
+    TextPool(const TextPool &) = delete;
+    TextPool &operator=(const TextPool &) = delete;
+
+    qsizetype size() const;
+
+private:
+    friend class Document;
+    std::unique_ptr<TextCache> m_texts;
+};
 
 // A read-only view of one value inside a parsed Document. Cheap to copy; valid while its
 // Document lives.
@@ -81,6 +100,9 @@ public:
     // Parses in place when the array has room for the parser's padding after its end, which
     // it makes first; large bodies thus need no second copy.
     static std::expected<Document, DecodeError> parseInPlace(QByteArray &&json);
+    // As above, its short texts taken from and added to `pool`, which must outlive the
+    // document's values.
+    static std::expected<Document, DecodeError> parseInPlace(QByteArray &&json, TextPool &pool);
     // A value already held in Qt's form (small stored files), read through the same path.
     static Document fromQt(const QJsonValue &value);
 
@@ -88,7 +110,7 @@ public:
 
 private:
     explicit Document(std::unique_ptr<DocumentData> data);
-    static std::expected<Document, DecodeError> parse(QByteArrayView json, bool padded);
+    static std::expected<Document, DecodeError> parse(QByteArrayView json, bool padded, TextCache *texts = nullptr);
     std::unique_ptr<DocumentData> m_data;
 };
 

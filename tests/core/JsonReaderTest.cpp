@@ -307,6 +307,34 @@ private slots:
         parts << (*found ? "found" : "missing");
         QCOMPARE(parts.join(u' '), seen);
     }
+
+    // Documents read through one pool share their short texts, as the objects of one list do;
+    // long ones stay their own. A pool fed a text nobody keeps, document after document, lets
+    // those go instead of growing with every document, and keeps what is still held.
+    void textPoolSharesShortTextsAndLetsUnheldOnesGo()
+    {
+        TextPool pool;
+        const auto read = [&pool](const QByteArray &json, std::string_view key) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return document ? document->root().member(key)->toString().value_or(QString()) : QString();
+        };
+        const QString first = read(R"({"phase":"Running"})", "phase");
+        const QString second = read(R"({"phase":"Running"})", "phase");
+        QCOMPARE(second, QStringLiteral("Running"));
+        QCOMPARE(second.constData(), first.constData());
+        const QString alone = [] {
+            auto document = Document::parseInPlace(QByteArray(R"({"phase":"Running"})"));
+            return document->root().member("phase")->toString().value_or(QString());
+        }();
+        QVERIFY(alone.constData() != first.constData());
+        const QByteArray longText = R"({"uid":"6f1c2a9e-93b1-4c55-8d0e-2b7f1e4a9c31"})";
+        QVERIFY(read(longText, "uid").constData() != read(longText, "uid").constData());
+
+        for (int i = 0; i < 50'000; ++i)
+            QVERIFY(!read(QStringLiteral(R"({"rv":"%1"})").arg(i).toUtf8(), "rv").isEmpty());
+        QVERIFY2(pool.size() < 10'000, qPrintable(QString::number(pool.size())));
+        QCOMPARE(read(R"({"phase":"Running"})", "phase").constData(), first.constData());
+    }
 };
 
 OBRE_TEST(JsonReaderTest)

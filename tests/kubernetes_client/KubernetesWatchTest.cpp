@@ -197,6 +197,24 @@ private slots:
         QCOMPARE(f.relists(), 1);
     }
 
+    // Objects of events that arrive one by one share their short texts (namespace, image) as
+    // those of one list do, rather than each holding its own copies: under steady churn every
+    // changed object would otherwise grow the consumer's memory.
+    void eventsOfSeparateBatchesShareTheirTexts()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.server.server.upsert(pod("web-a", "web:2"));
+        QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 1; }, watchHang));
+        f.server.server.upsert(pod("web-b", "web:2"));
+        QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 2; }, watchHang));
+        QCOMPARE(f.batches.size(), 3); // the list, then one batch an event
+        const auto events = f.events();
+        const auto namespaceOf = [](const kube::Pod &pod) { return *pod.metadata->namespaceName; };
+        QCOMPARE(namespaceOf(events[1].object), QString("shop"));
+        QCOMPARE(namespaceOf(events[1].object).constData(), namespaceOf(events[0].object).constData());
+    }
+
     // A bookmark moves the version on without reaching the consumer, and a stream the server
     // ends is followed at once by one from that version.
     void bookmarkAndServerEnd()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonDocument.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
 #include "platform/MainQueue.h"
@@ -78,15 +79,18 @@ K8sLineInfo readLineInfo(const json::Value &root);
 struct K8sWatchState;
 
 // The lines of a watch stream as events of kind T: the engine's view of each line, why one
-// did not decode, and the events of those that did. Runs on a worker thread.
+// did not decode, and the events of those that did. Runs on a worker thread. `texts`, when
+// given, is where the short texts of the objects come from and go to (one watch's, kept from
+// one batch to the next): an object changed by an event shares them with the others.
 template<class T>
-K8sDecodedLines decodeWatchLines(QList<QByteArray> lines)
+K8sDecodedLines decodeWatchLines(QList<QByteArray> lines, json::TextPool *texts = nullptr)
 {
     using Events = QList<K8sWatchEvent<T>>;
     detail::K8sDecodedLines decoded;
     auto events = std::make_shared<Events>();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto document = json::Document::parseInPlace(std::move(lines[i]));
+        auto document = texts ? json::Document::parseInPlace(std::move(lines[i]), *texts)
+                              : json::Document::parseInPlace(std::move(lines[i]));
         if (!document) {
             decoded.lines.append(detail::K8sLineInfo{});
             decoded.failures.append(document.error().description());
@@ -211,7 +215,10 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
     using Events = QList<K8sWatchEvent<T>>;
     using Listed = K8sWatchBatch<T, Prepared>; // `relisted` and `prepared` only
     detail::K8sWatchCodec codec;
-    codec.decodeLines = &detail::decodeWatchLines<T>;
+    // The watch decodes one batch at a time, so its pool is never used by two threads at once.
+    codec.decodeLines = [texts = std::make_shared<json::TextPool>()](QList<QByteArray> lines) {
+        return detail::decodeWatchLines<T>(std::move(lines), texts.get());
+    };
     codec.decodeList = [prepare =
                             std::move(prepare)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
         auto list = kube::decodeList<T>(std::move(body));
