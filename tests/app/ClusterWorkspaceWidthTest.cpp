@@ -6,6 +6,7 @@
 #include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
+#include "kubernetes/ui/K8sCreateButton.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -81,6 +82,20 @@ private slots:
             QVERIFY(columnArea.left() > area.left());
         }
         QVERIFY(column->width() <= DashboardFrame::wideWidth);
+        // Scrolled to its end, the table's last row lies clear of the "+" button.
+        {
+            K8sResourceTableView *table = page()->table();
+            QWidget *plus = workspace()->createButton();
+            QVERIFY(plus && plus->isVisible());
+            table->scrollToBottom();
+            table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+            const QModelIndex last = table->model()->index(table->model()->rowCount() - 1, 0);
+            const int lastBottom = table->viewport()->mapTo(&view, table->visualRect(last).bottomLeft()).y();
+            QVERIFY2(lastBottom < plus->mapTo(&view, QPoint(0, 0)).y(),
+                     qPrintable(QStringLiteral("last row ends at %1, the button starts at %2")
+                                    .arg(lastBottom)
+                                    .arg(plus->mapTo(&view, QPoint(0, 0)).y())));
+        }
         // Seen beside the column, the header's namespace button reads whole, and the table shows
         // the name, namespace and both usage columns whole.
         auto *namespaces = workspace()->findChild<QAbstractButton *>(QStringLiteral("K8sNamespaceButton"));

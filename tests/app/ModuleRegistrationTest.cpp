@@ -79,7 +79,7 @@ private slots:
         QTest::newRow("yaml") << TabKind::kubernetesYAML << u"YAML|doc.text|5|4|0|0|0|0|1|0|0|#38BDF8|0"_s
                               << int(ViewKey::kubernetesYAMLTab) << -1 << u"doc.text"_s
                               << QStringList{u"Sessions"_s, u"cluster"_s, u"Resource · "_s};
-        QTest::newRow("text file") << TabKind::localTextFile << u"Text File|doc.plaintext|6|5|0|0|0|0|1|0|0|#8E8E93|0"_s
+        QTest::newRow("text file") << TabKind::localTextFile << u"Text File|doc.plaintext|6|5|0|0|0|0|1|0|0|#8E8E93|1"_s
                                    << int(ViewKey::localTextFileTab) << -1 << u"doc.plaintext"_s
                                    << QStringList{u"Sessions"_s, u"My Computer"_s, u"Untitled"_s};
         QTest::newRow("rdp") << TabKind::rdp << u"Remote Desktop|display|0|6|0|0|0|0|1|0|3||0"_s

@@ -324,6 +324,19 @@ void K8sResourceTableView::updateGeometries()
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::scrollView);
     QTableView::updateGeometries();
+    const int content = verticalHeader()->length();
+    const int room = viewport()->height();
+    if (m_bottomInset > 0 && content + m_bottomInset > room)
+        verticalScrollBar()->setRange(0, content + m_bottomInset - room);
+}
+
+void K8sResourceTableView::setBottomInset(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_bottomInset)
+        return;
+    m_bottomInset = pixels;
+    updateGeometries();
 }
 
 bool K8sResourceTableView::isLinkCell(const QModelIndex &index) const

@@ -74,6 +74,10 @@ public:
     QString uidAt(int proxyRow) const;
     // Highlights the row of a uid (none when it is not shown).
     void selectUid(const QString &uid);
+    // Room to scroll past the last row, so that no row has to stay under what lies over the
+    // table's lower edge (the workspace's "+" button).
+    void setBottomInset(int pixels);
+    int bottomInset() const { return m_bottomInset; }
 
 signals:
     void rowActivated(const QString &uid);
@@ -122,6 +126,7 @@ private:
     QLabel *m_empty;
     QLabel *m_emptyReason;
     QTimer *m_flexTimer;
+    int m_bottomInset = 0;
 };
 
 } // namespace obre

@@ -377,6 +377,7 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
     const bool previousHooked = previous && previous == m_hookedPage;
     QWidget *page = pageFor(resource);
     m_pages->setCurrentWidget(page);
+    placeOverlays();
     // A page of the hooks lives while it is shown: coming back to it starts afresh.
     if (previousHooked && previous != page) {
         m_made.remove(m_made.key(previous));
@@ -717,6 +718,14 @@ void KubernetesClusterWorkspaceView::placeOverlays()
         m_createButton->move(page.right() - 16 - m_createButton->width(), bottom - m_createButton->height());
         m_createButton->raise();
         bottom -= m_createButton->height() + 10;
+    }
+    // The shown table scrolls its last rows clear of the button.
+    if (auto *kind = qobject_cast<K8sKindPage *>(m_pages->currentWidget())) {
+        QWidget *rows = kind->table()->viewport();
+        const int rowsBottom = rows->mapTo(this, QPoint(0, rows->height())).y();
+        kind->table()->setBottomInset(m_createButton && m_createButton->isVisible()
+                                          ? rowsBottom - m_createButton->y() + 8
+                                          : 0);
     }
     if (m_toast) {
         m_toast->adjustSize();
