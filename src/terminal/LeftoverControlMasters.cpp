@@ -1,55 +1,16 @@
 #include "terminal/LeftoverControlMasters.h"
 
+#include "platform/OwnProcesses.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include <algorithm>
-
-#include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace obre {
 
 namespace {
-
-QStringList commandLineOf(const QString &pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray content = file.readAll();
-    if (content.endsWith('\0'))
-        content.chop(1);
-    if (content.isEmpty())
-        return {};
-    QStringList arguments;
-    for (const QByteArray &piece : content.split('\0'))
-        arguments << QString::fromLocal8Bit(piece);
-    return arguments;
-}
-
-// The parent's pid and whether the process still runs (a zombie does not).
-std::pair<qint64, bool> statusOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {-1, false};
-    const QByteArray stat = file.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (close < 0 || fields.size() < 2)
-        return {-1, false};
-    return {fields[1].toLongLong(), fields[0] != "Z"};
-}
-
-bool alive(qint64 pid)
-{
-    return statusOf(pid).second;
-}
 
 QString ourSocket(const QString &path, const QString &folder)
 {
@@ -89,44 +50,15 @@ QList<LeftoverMaster> endLeftoverControlMasters(const QString &folder, const QSt
 {
     QList<LeftoverMaster> found;
     const qint64 self = ::getpid();
-    const uid_t user = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid == self)
-            continue;
-        struct stat info {};
-        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != user)
-            continue;
-        const QString socket = controlSocketOf(commandLineOf(entry), folder);
-        if (socket.isEmpty() || liveSockets.contains(socket))
-            continue;
-        const auto [parent, running] = statusOf(pid);
-        if (running && parent != self)
-            found << LeftoverMaster{pid, socket};
+    for (const OwnProcess &process : ownProcesses()) {
+        const QString socket = controlSocketOf(process.commandLine, folder);
+        if (!socket.isEmpty() && !liveSockets.contains(socket) && process.parent != self)
+            found << LeftoverMaster{process.pid, socket};
     }
-    if (found.isEmpty())
-        return found;
-
+    QList<qint64> pids;
     for (const LeftoverMaster &master : std::as_const(found))
-        ::kill(pid_t(master.pid), SIGTERM);
-    const auto waitForEnd = [&found, grace] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < grace.count()) {
-            if (std::none_of(found.cbegin(), found.cend(), [](const LeftoverMaster &m) { return alive(m.pid); }))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    };
-    if (!waitForEnd()) {
-        for (const LeftoverMaster &master : std::as_const(found))
-            if (alive(master.pid))
-                ::kill(pid_t(master.pid), SIGKILL);
-        waitForEnd();
-    }
+        pids << master.pid;
+    endProcesses(pids, grace);
     // A master killed outright leaves its socket; a later ssh must not try it.
     for (const LeftoverMaster &master : std::as_const(found))
         QFile::remove(master.socket);

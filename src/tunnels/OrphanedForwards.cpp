@@ -1,57 +1,15 @@
 #include "tunnels/OrphanedForwards.h"
 
 #include "tunnels/ListeningPorts.h"
+#include "platform/OwnProcesses.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include <algorithm>
-
-#include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace obre {
 
 namespace {
-
-QStringList commandLineOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray content = file.readAll();
-    if (content.endsWith('\0'))
-        content.chop(1);
-    QStringList arguments;
-    for (const QByteArray &piece : content.split('\0'))
-        arguments << QString::fromLocal8Bit(piece);
-    return arguments;
-}
-
-qint64 parentOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return close >= 0 && fields.size() > 1 ? fields[1].toLongLong() : -1;
-}
-
-bool alive(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = file.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close >= 0 && stat.mid(close + 2, 1) != "Z";
-}
 
 // The local port of a forward spec: "[bind:]port:host:hostport" for -L, "[bind:]port" for -D.
 int localPortOf(const QString &flag, const QString &spec)
@@ -101,21 +59,10 @@ QList<qint64> orphanedForwardHolders(int port, const QStringList &liveSockets)
 {
     QList<qint64> holders;
     const qint64 self = ::getpid();
-    const uid_t user = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid == self)
-            continue;
-        struct stat info {};
-        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != user)
-            continue;
-        if (!isOurForwardHolder(commandLineOf(pid), port, liveSockets) || parentOf(pid) == self)
-            continue;
-        if (listeningPorts(pid).contains(port))
-            holders << pid;
-    }
+    for (const OwnProcess &process : ownProcesses())
+        if (process.parent != self && isOurForwardHolder(process.commandLine, port, liveSockets)
+            && listeningPorts(process.pid).contains(port))
+            holders << process.pid;
     return holders;
 }
 
@@ -127,24 +74,7 @@ QList<qint64> endOrphanedForwardHolders(const QList<int> &ports, const QStringLi
         for (qint64 pid : orphanedForwardHolders(port, liveSockets))
             if (!ended.contains(pid))
                 ended << pid;
-    for (qint64 pid : std::as_const(ended))
-        ::kill(pid_t(pid), SIGTERM);
-    const auto waitForEnd = [&ended, grace] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < grace.count()) {
-            if (std::none_of(ended.cbegin(), ended.cend(), alive))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    };
-    if (!waitForEnd()) {
-        for (qint64 pid : std::as_const(ended))
-            if (alive(pid))
-                ::kill(pid_t(pid), SIGKILL);
-        waitForEnd();
-    }
+    endProcesses(ended, grace);
     return ended;
 }
 
