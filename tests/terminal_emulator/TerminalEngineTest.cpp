@@ -338,6 +338,17 @@ private slots:
         QTest::newRow("in a scrolling region") << QByteArray("\x1b#8\x1b[2;3r") << QByteArray("\x1b[65535Sx\x1b[Ty");
         QTest::newRow("in a region from the top") << QByteArray("\x1b#8\x1b[1;2r") << QByteArray("x\x1b[S\x1b[3Lw");
         QTest::newRow("in a background colour") << QByteArray("\x1b[44m") << QByteArray("\x1b[65535Sx\x1b[2Ty");
+        QTest::newRow("SD in a background colour") << QByteArray("\x1b[44m") << QByteArray("\x1b[65535Tx");
+        QTest::newRow("IL and DL in a background colour")
+            << QByteArray("\x1b[44m") << QByteArray("\x1b[65535Lx\x1b[65535My");
+        QTest::newRow("IL in a background colour below the top")
+            << QByteArray("\x1b[44m\x1b[2;1H") << QByteArray("\x1b[65535Lx\x1b[2Sy");
+        QTest::newRow("erases in a background colour")
+            << QByteArray("\x1b[44m") << QByteArray("\x1b[2Kx\x1b[65535Xy\x1b[1Kz\x1b[65535Sw\x1b[2Jv");
+        QTest::newRow("background colours changing")
+            << QByteArray() << QByteArray("\x1b[44m\x1b[65535Sx\x1b[45m\x1b[3Ty\x1b[m\x1b[2Sz\x1b[46m\x1b[K");
+        QTest::newRow("text over blanks in a colour")
+            << QByteArray("\x1b[44m\x1b[65535S\x1b[m") << QByteArray("ab\x1b[4Ccd\x1b[41m\x1b[S");
         QTest::newRow("at the margin") << QByteArray("\x1b[1;99H") << QByteArray("x\x1b[65535Sy");
         QTest::newRow("with a double-width row") << QByteArray() << QByteArray("\x1b#6x\x1b[65535S\x1b[T");
         QTest::newRow("wide characters and marks")
@@ -348,6 +359,7 @@ private slots:
 
         const QByteArray bottom = "\x1b[999B";
         QTest::newRow("line feeds at the bottom") << bottom << QByteArray("x\n");
+        QTest::newRow("line feeds in a background colour") << "\x1b[41m" + bottom << QByteArray("ab\n\x1b[K");
         QTest::newRow("VT, FF and text at the bottom") << bottom << QByteArray("ab\v\fc");
         QTest::newRow("IND and NEL at the bottom") << bottom << QByteArray("x\x1b" "Dyz\x1b" "E");
         QTest::newRow("IND with a control inside") << bottom << QByteArray("xy\x1b\r" "D");
@@ -411,6 +423,56 @@ private slots:
                 }
             }
         }
+    }
+
+    // A screen erased in a background colour, then rows scrolled, inserted, deleted or erased
+    // in it, with a character between: every cell of every line, on the screen and in the scrollback, is a blank or
+    // that character in the colour, the scrollback holds up to its limit of such lines, and
+    // the same blank line over and over is stored once.
+    void blanksInAColourKeepItThroughScrollsAndErases_data()
+    {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("SU") << QByteArray("\x1b[65535Sx") << true;
+        QTest::newRow("SU of two rows") << QByteArray("\x1b[2Sx") << true;
+        QTest::newRow("SD") << QByteArray("\x1b[65535Tx") << false;
+        QTest::newRow("IL and DL") << QByteArray("\x1b[65535Lx\x1b[65535Mx") << true;
+        QTest::newRow("EL") << QByteArray("\x1b[2Kx") << false;
+        QTest::newRow("EL to the left and ECH") << QByteArray("\x1b[1Kx\x1b[65535Xx") << false;
+        QTest::newRow("ED") << QByteArray("\x1b[2Jx") << false;
+        QTest::newRow("line feeds") << QByteArray("x\n\n") << true;
+    }
+    void blanksInAColourKeepItThroughScrollsAndErases()
+    {
+        QFETCH(QByteArray, unit);
+        QFETCH(bool, scrolls);
+        const TerminalColor blue = TerminalColor::indexed(4);
+        for (const QSize &size : {QSize(8, 5), QSize(1, 1), QSize(300, 2), QSize(2, 300)}) {
+            TerminalEngine e(size.height(), size.width());
+            e.setScrollbackLimit(25);
+            e.feed("\x1b[44m\x1b[2J");
+            feedAll(e, unit.repeated(60), 0);
+            const QByteArray where = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            const TerminalScreen &s = e.screen();
+            verifyRowsWellFormed(s, where);
+            if (scrolls && size.height() <= 5)
+                QVERIFY2(s.scrollback().count() == 25, where);
+            TerminalLine scratch;
+            for (qint64 id = s.firstLineId(); id <= s.lastLineId(); ++id) {
+                const TerminalLine &line = s.line(id, scratch);
+                for (const TerminalCell &cell : line.cells)
+                    QVERIFY2(cell.bg == blue && (cell.ch == 0 || cell.ch == U' ' || cell.ch == U'x'),
+                             where + ", line " + QByteArray::number(id - s.screenTopId()));
+            }
+        }
+        TerminalScrollback scrollback(10000);
+        TerminalLine blank;
+        blank.clear(500, blue);
+        for (int i = 0; i < 5000; ++i)
+            scrollback.push(blank);
+        scrollback.pushBlank(3000, 500, blue);
+        QCOMPARE(scrollback.count(), 8000);
+        QVERIFY2(scrollback.packedBytes() < 100, qPrintable(QString::number(scrollback.packedBytes())));
     }
 
     void theWidthIsCappedAtWhatAStoredLineCanHold()
@@ -568,10 +630,11 @@ private slots:
         QCOMPARE(screenRows(e), (QStringList{"e\u0301", "l4", "l5"}));
     }
 
-    // Blank lines pushed as a count, lines packed from where their text starts: every line reads
-    // back as it was pushed (text, colours, wide cells, wrap), in order, with the count and the
-    // numbers of dropped lines right, through limits cut inside runs of blanks, lines taken back
-    // from the newest end and clears.
+    // Blank lines pushed as a count (in the default background or a colour), lines packed from
+    // where their text starts, blanks in a line's fill colour around it, the same line pushed
+    // again and again: every line reads back as it was pushed (text, colours, wide cells, wrap),
+    // in order, with the count and the numbers of dropped lines right, through limits cut
+    // inside runs, lines taken back from the newest end and clears.
     void scrollbackKeepsEveryLineThroughRunsOfBlanks()
     {
         constexpr int kColumns = 12;
@@ -584,14 +647,21 @@ private slots:
             for (; int(expected.size()) > limit; ++dropped)
                 expected.pop_front();
         };
-        TerminalLine blank;
-        blank.clear(kColumns, {});
+        auto colour = [&] { return rng() % 3 == 0 ? TerminalColor::indexed(int(1 + rng() % 3)) : TerminalColor(); };
+        TerminalLine last;
+        last.clear(kColumns, {});
         for (int step = 0; step < 3000; ++step) {
-            const unsigned op = rng() % 20;
-            if (op < 8) {
-                // Text from some column on, as the screen writes it.
+            const unsigned op = rng() % 22;
+            if (op >= 20) {
+                const int n = 1 + int(rng() % 3);
+                for (int k = 0; k < n; ++k) {
+                    scrollback.push(last);
+                    expected.push_back(last);
+                }
+            } else if (op < 8) {
+                // Text from some column on, as the screen writes it, on blanks in a colour or not.
                 TerminalLine line;
-                line.clear(kColumns, {});
+                line.clear(kColumns, colour());
                 const int from = int(rng() % kColumns), to = from + 1 + int(rng() % (kColumns - from));
                 for (int c = from; c < to; ++c) {
                     line.cells[size_t(c)].ch = U'a' + char32_t(rng() % 26);
@@ -607,11 +677,15 @@ private slots:
                 line.wrapped = rng() % 4 == 0;
                 scrollback.push(line);
                 expected.push_back(line);
+                last = line;
             } else if (op < 14) {
                 const int n = rng() % 5 == 0 ? int(rng() % 30) : int(rng() % 4);
-                scrollback.pushBlank(n);
+                TerminalLine blank;
+                blank.clear(kColumns, colour());
+                scrollback.pushBlank(n, kColumns, blank.fill);
                 for (int k = 0; k < n; ++k)
                     expected.push_back(blank);
+                last = blank;
             } else if (op < 16) {
                 TerminalLine out;
                 QCOMPARE(scrollback.popNewest(kColumns, out), !expected.empty());

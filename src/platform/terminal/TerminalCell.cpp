@@ -6,16 +6,20 @@ namespace obre {
 
 void TerminalLine::clear(int columns, TerminalColor background)
 {
-    if (cells.size() != size_t(columns))
+    if (cells.size() != size_t(columns)) {
         cells.assign(size_t(columns), TerminalCell{});
+        fill = {};
+        start = used = 0;
+    }
     TerminalCell blank;
     blank.bg = background;
-    if (!background.isDefault())
+    if (background != fill)
         std::fill(cells.begin(), cells.end(), blank);
     else if (start < used)
         std::fill(cells.begin() + std::min(start, columns), cells.begin() + std::min(used, columns), blank);
+    fill = background;
     start = 0;
-    used = background.isDefault() ? 0 : columns;
+    used = 0;
     combining.clear();
     wrapped = false;
 }

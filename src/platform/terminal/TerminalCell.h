@@ -83,11 +83,14 @@ struct TerminalLine {
     // Combining marks by column; rare, so kept out of the cells.
     std::vector<std::pair<int, std::u32string>> combining;
     bool wrapped = false;
-    // Cells outside [start, used) are known to be default blanks, so clearing and packing
-    // look only between; with `used` at or before `start` the whole row is.
+    // Cells outside [start, used) are known to be blanks in the background `fill` (the default
+    // one, mostly), so clearing and packing look only between; with `used` at or before
+    // `start` the whole row is.
     int start = 0;
     int used = 0;
+    TerminalColor fill;
 
+    // Blanks in `background` throughout; a row blank in it already costs what was written on it.
     void clear(int columns, TerminalColor background);
     // Cells from `begin` to `end` may now hold something.
     void markUsed(int begin, int end)

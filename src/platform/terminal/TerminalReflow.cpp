@@ -55,7 +55,8 @@ void TerminalReflow::append(const TerminalLine &row)
     if (row.wrapped) {
         take = std::min(take, m_oldCols);
     } else {
-        take = std::min(take, row.used);
+        if (row.fill.isDefault())
+            take = std::min(take, row.used);
         while (take > 0 && cells[size_t(take - 1)].isBlank()
                && !(cells[size_t(take - 1)].flags & TerminalCell::HasCombining))
             --take;

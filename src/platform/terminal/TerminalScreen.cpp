@@ -194,7 +194,7 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     }
 
     Buffer &buffer = *m_active;
-    const bool blankPen = m_pen.bg.isDefault();
+    const bool blankPen = m_pen.bg == buffer.fill;
     if (height == m_rows) {
         // The whole screen: turn the ring; the rows that leave come back as the new ones.
         const int shift = downward > 0 ? -n : n;
@@ -209,8 +209,13 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
         }
         buffer.writtenTop = std::clamp(buffer.writtenTop + shift, 0, m_rows);
         buffer.writtenEnd = std::clamp(buffer.writtenEnd + shift, 0, m_rows);
-        if (!blankPen)
+        if (!blankPen && n == m_rows) {
+            // Every row is blank in the new background now.
+            buffer.fill = m_pen.bg;
+            buffer.writtenTop = buffer.writtenEnd = 0;
+        } else if (!blankPen) {
             downward > 0 ? touch(m_rows - n, m_rows) : touch(0, n);
+        }
         return true;
     }
 
@@ -241,21 +246,22 @@ void TerminalScreen::pushRows(int top, int bottom)
     const Buffer &buffer = *m_active;
     const int from = std::clamp(buffer.writtenTop, top, bottom);
     const int to = buffer.writtenTop < buffer.writtenEnd ? std::clamp(buffer.writtenEnd, from, bottom) : from;
-    m_scrollback.pushBlank(from - top);
+    m_scrollback.pushBlank(from - top, m_cols, buffer.fill);
     for (int r = from; r < to; ++r)
         m_scrollback.push(rowRef(r));
-    m_scrollback.pushBlank(bottom - to);
+    m_scrollback.pushBlank(bottom - to, m_cols, buffer.fill);
 }
 
 void TerminalScreen::clearRows(int top, int bottom)
 {
-    if (m_pen.bg.isDefault()) {
+    const bool blankPen = m_pen.bg == m_active->fill;
+    if (blankPen) {
         top = std::max(top, m_active->writtenTop);
         bottom = std::min(bottom, m_active->writtenEnd);
     }
     for (int r = top; r < bottom; ++r)
         clearRow(rowRef(r));
-    if (!m_pen.bg.isDefault())
+    if (!blankPen)
         touch(top, bottom);
 }
 
@@ -294,9 +300,10 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
             if (c >= srcLeft && c < srcLeft + width)
                 marks.emplace_back(c - srcLeft + destLeft, m);
         // Only the cells up to where the source's content ends are copied; the rest of the
-        // block is blank, and the destination needs blanks only up to where its own ends.
-        const int copied = std::clamp(src.used - srcLeft, 0, width);
-        const int destUsed = dest.used;
+        // block is blank, and the destination needs blanks only up to where its own ends
+        // (when its blanks are default ones).
+        const int copied = src.fill.isDefault() ? std::clamp(src.used - srcLeft, 0, width) : width;
+        const int destUsed = dest.fill.isDefault() ? dest.used : m_cols;
         if (&src == &dest) {
             auto first = src.cells.begin() + srcLeft;
             if (destLeft < srcLeft)
@@ -309,7 +316,9 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
         if (destLeft + copied < destUsed) {
             const int blankEnd = std::min(destLeft + width, destUsed);
             std::fill(dest.cells.begin() + destLeft + copied, dest.cells.begin() + blankEnd, TerminalCell{});
-            if (blankEnd == destUsed)
+            if (!dest.fill.isDefault())
+                dest.markUsed(destLeft + copied, blankEnd);
+            else if (blankEnd == destUsed)
                 dest.used = destLeft + copied;
         }
         if (copied > 0)
@@ -340,22 +349,37 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
     blank.bg = m_pen.bg;
     for (int r = top; r < bottom; ++r) {
         TerminalLine &line = rowRef(r);
-        if (blank.bg.isDefault() && left >= line.used && line.combining.empty()) {
+        const bool unused = line.used <= line.start || left >= line.used || right <= line.start;
+        if (blank.bg == line.fill && unused && line.combining.empty()) {
             // Blank already, wide characters and marks included.
             if (right == m_cols)
                 line.wrapped = false;
             continue;
         }
         TerminalCell *cells = line.cells.data();
-        if (!blank.bg.isDefault()) {
+        if (blank.bg != line.fill) {
             std::fill(cells + left, cells + right, blank);
-            line.markUsed(left, right);
             touch(r, r + 1);
-        } else if (left < line.used) {
-            // Default blanks: the cells past the line's content already are.
-            std::fill(cells + left, cells + std::min(right, line.used), blank);
-            if (right >= line.used)
+            if (left == 0 || right == m_cols) {
+                // The blanks reach an edge: they become the row's fill, so that erasing them
+                // again costs only what was written since.
+                const int start = left == 0 ? right : 0;
+                const int used = right == m_cols ? left : m_cols;
+                line.fill = blank.bg;
+                line.start = start < used ? start : 0;
+                line.used = start < used ? used : 0;
+            } else {
+                line.markUsed(left, right);
+            }
+        } else if (!unused) {
+            // Blanks in the line's fill: the cells outside its content already are.
+            std::fill(cells + std::max(left, line.start), cells + std::min(right, line.used), blank);
+            if (left <= line.start && right >= line.used)
+                line.start = line.used = 0;
+            else if (right >= line.used)
                 line.used = left;
+            else if (left <= line.start)
+                line.start = right;
         }
         repairWideEdge(line, left);
         repairWideEdge(line, right);
@@ -402,7 +426,7 @@ void TerminalScreen::linearize(Buffer &buffer)
 
 static bool isBlankRow(const TerminalLine &line)
 {
-    return !line.wrapped && std::all_of(line.cells.begin(), line.cells.begin() + line.used, [](const TerminalCell &c) {
+    return !line.wrapped && line.fill.isDefault() && std::all_of(line.cells.begin(), line.cells.begin() + line.used, [](const TerminalCell &c) {
         return c.isBlank() && !(c.flags & TerminalCell::HasCombining);
     });
 }
@@ -472,6 +496,9 @@ void TerminalScreen::cutOrPad(Buffer &buffer, int columns)
             line.used = std::min(line.used, columns);
         } else {
             line.cells.resize(size_t(columns), TerminalCell{});
+            // Default blanks, not the fill's.
+            if (!line.fill.isDefault())
+                line.markUsed(m_cols, columns);
         }
         line.wrapped = false;
     }

@@ -109,10 +109,12 @@ private:
     struct Buffer {
         std::vector<TerminalLine> lines;
         int top = 0; // the ring's first row
-        // Rows from `writtenTop` up to `writtenEnd` may hold something; the others are blank
-        // and do not wrap, so that scrolling them away costs nothing per row.
+        // Rows from `writtenTop` up to `writtenEnd` may hold something; the others are blank in
+        // the background `fill` (their lines' fill) and do not wrap, so that scrolling them
+        // away costs nothing per row.
         int writtenTop = 0;
         int writtenEnd = 0;
+        TerminalColor fill;
     };
 
     int slot(int r) const
@@ -139,7 +141,7 @@ private:
     }
     // The rows of [top, bottom) to the scrollback, the blank ones as a count.
     void pushRows(int top, int bottom);
-    // Clears the rows of [top, bottom) in the pen's background: those written only, when that is the default.
+    // Clears the rows of [top, bottom) in the pen's background: those written only, when the others are so already.
     void clearRows(int top, int bottom);
     void putCell(const uint32_t *chars, int width, int row, int col);
     void putConcealed(int width, int row, int col);

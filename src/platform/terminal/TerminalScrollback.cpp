@@ -10,11 +10,15 @@ namespace {
 // Layout of a packed line:
 //   header: uint16 cells, uint16 runs, uint8 charBytes, uint8 flags, uint16 combiningBytes,
 //           uint16 lead
+//   fill:   { uint32 bg, uint16 charEnd, uint16 pad }, only for a line blank in a colour
 //   runs:   { uint16 startCol, uint8 attrs, uint8 pad, uint32 fg, uint32 bg } * runs
-//   chars:  (cells - lead) * charBytes, from column `lead` on (0: right half of a wide character)
+//   chars:  (charEnd - lead) * charBytes, from column `lead` on (0: right half of a wide
+//           character); `charEnd` is `cells` for a line without fill
 //   combining: { uint16 col, uint16 count, char32 marks[count] } ...
 // The `lead` cells before the characters are blanks never written, kept as their count: a
-// glyph far out on a wide row costs what it takes, not the row's width.
+// glyph far out on a wide row costs what it takes, not the row's width. On a line with fill
+// those and the cells from `charEnd` to `cells` are blanks in the fill's background, so that
+// a row erased in a colour packs to a few bytes, whatever its width.
 struct Header {
     uint16_t cells;
     uint16_t runs;
@@ -30,8 +34,13 @@ struct Run {
     uint32_t fg;
     uint32_t bg;
 };
-static_assert(sizeof(Header) == 10 && sizeof(Run) == 12);
-enum : uint8_t { PackedWrapped = 1 };
+struct Fill {
+    uint32_t bg;
+    uint16_t charEnd;
+    uint16_t pad;
+};
+static_assert(sizeof(Header) == 10 && sizeof(Run) == 12 && sizeof(Fill) == 8);
+enum : uint8_t { PackedWrapped = 1, PackedFilled = 2 };
 
 template<typename T>
 T readAt(const uint8_t *p)
@@ -47,9 +56,59 @@ Header headerOf(const uint8_t *p)
     return p ? readAt<Header>(p) : Header{0, 0, 1, 0, 0, 0};
 }
 
-size_t packedSize(const Header &h)
+Fill fillOf(const uint8_t *p, const Header &h)
 {
-    return sizeof(Header) + size_t(h.runs) * sizeof(Run) + size_t(h.cells - h.lead) * h.charBytes + h.combiningBytes;
+    return h.flags & PackedFilled ? readAt<Fill>(p + sizeof(Header)) : Fill{0, h.cells, 0};
+}
+
+const uint8_t *runsOf(const uint8_t *p, const Header &h)
+{
+    return p + sizeof(Header) + (h.flags & PackedFilled ? sizeof(Fill) : 0);
+}
+
+size_t packedSize(const Header &h, const Fill &f)
+{
+    return sizeof(Header) + (h.flags & PackedFilled ? sizeof(Fill) : 0) + size_t(h.runs) * sizeof(Run)
+        + size_t(f.charEnd - h.lead) * h.charBytes + h.combiningBytes;
+}
+
+size_t packedSize(const uint8_t *p)
+{
+    if (!p)
+        return 0;
+    const Header h = headerOf(p);
+    return packedSize(h, fillOf(p, h));
+}
+
+bool samePacked(const uint8_t *a, const uint8_t *b)
+{
+    if (!a || !b)
+        return a == b;
+    const size_t size = packedSize(a);
+    return size == packedSize(b) && std::memcmp(a, b, size) == 0;
+}
+
+std::unique_ptr<uint8_t[]> copyPacked(const uint8_t *p)
+{
+    if (!p)
+        return nullptr;
+    const size_t size = packedSize(p);
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(size);
+    std::memcpy(copy.get(), p, size);
+    return copy;
+}
+
+// A line of `columns` blanks in `background`.
+std::unique_ptr<uint8_t[]> packBlank(int columns, TerminalColor background)
+{
+    if (background.isDefault())
+        return nullptr;
+    const Header h{uint16_t(columns), 0, 1, PackedFilled, 0, 0};
+    const Fill f{background.raw(), 0, 0};
+    auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h, f));
+    std::memcpy(data.get(), &h, sizeof h);
+    std::memcpy(data.get() + sizeof h, &f, sizeof f);
+    return data;
 }
 
 char32_t charAt(const uint8_t *chars, int charBytes, int i)
@@ -67,14 +126,30 @@ char32_t charAt(const uint8_t *chars, int charBytes, int i)
 std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
 {
     const auto &cells = line.cells;
+    const bool filled = !line.fill.isDefault();
     int n = std::min(int(cells.size()), line.used);
-    while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
-        --n;
-    if (n == 0 && !line.wrapped)
-        return nullptr;
-    int lead = std::clamp(line.start, 0, n);
-    while (lead < n && cells[size_t(lead)] == TerminalCell{})
-        ++lead;
+    int lead = 0;
+    if (!filled) {
+        while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
+            --n;
+        if (n == 0 && !line.wrapped)
+            return nullptr;
+        lead = std::clamp(line.start, 0, n);
+        while (lead < n && cells[size_t(lead)] == TerminalCell{})
+            ++lead;
+    } else {
+        // Only the cells between the blanks in the fill's colour at either end are kept.
+        TerminalCell blank;
+        blank.bg = line.fill;
+        n = std::max(n, 0);
+        lead = std::clamp(line.start, 0, n);
+        while (n > lead && cells[size_t(n - 1)] == blank)
+            --n;
+        while (lead < n && cells[size_t(lead)] == blank)
+            ++lead;
+        if (lead == n)
+            lead = n = 0;
+    }
     // One pass over the cells collects the runs and the characters; the packed line is then
     // filled from these (every line that scrolls off passes here).
     thread_local std::vector<Run> runScratch;
@@ -105,12 +180,16 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
             combiningBytes += 4 + 4 * marks.size();
     combiningBytes = std::min<size_t>(combiningBytes, 0xFFFF);
 
-    Header h{uint16_t(n),           uint16_t(runs), charBytes, uint8_t(line.wrapped ? PackedWrapped : 0),
-             uint16_t(combiningBytes), uint16_t(lead)};
-    auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h));
+    const uint8_t flags = uint8_t((line.wrapped ? PackedWrapped : 0) | (filled ? PackedFilled : 0));
+    Header h{uint16_t(filled ? int(cells.size()) : n), uint16_t(runs), charBytes, flags, uint16_t(combiningBytes),
+             uint16_t(lead)};
+    const Fill f{line.fill.raw(), uint16_t(n), 0};
+    auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h, f));
     uint8_t *p = data.get();
     std::memcpy(p, &h, sizeof h);
-    uint8_t *runOut = p + sizeof(Header);
+    if (filled)
+        std::memcpy(p + sizeof h, &f, sizeof f);
+    uint8_t *runOut = const_cast<uint8_t *>(runsOf(p, h));
     if (runs > 0) // a blank line has no runs, and an unused scratch vector no storage
         std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
     uint8_t *charOut = runOut + size_t(runs) * sizeof(Run);
@@ -147,16 +226,30 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
 void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
 {
     const Header h = headerOf(p);
+    const Fill f = p ? fillOf(p, h) : Fill{0, h.cells, 0};
     out.cells.assign(size_t(columns), TerminalCell{});
-    out.used = std::min<int>(h.cells, columns);
-    out.start = std::min<int>(h.lead, out.used);
+    out.fill = TerminalColor::fromRaw(f.bg);
+    const int cells = std::min<int>(h.cells, columns);
+    const int n = std::min<int>(f.charEnd, columns);
+    out.used = n;
+    out.start = std::min<int>(h.lead, n);
+    if (!out.fill.isDefault()) {
+        TerminalCell blank;
+        blank.bg = out.fill;
+        std::fill(out.cells.begin(), out.cells.begin() + out.start, blank);
+        std::fill(out.cells.begin() + std::max(n, out.start), out.cells.begin() + cells, blank);
+        // Cells past the line's own width are default blanks.
+        if (cells < columns)
+            out.used = columns;
+        else if (out.used <= out.start)
+            out.start = out.used = 0;
+    }
     out.combining.clear();
     out.wrapped = h.flags & PackedWrapped;
     if (!p)
         return;
-    const uint8_t *runs = p + sizeof(Header);
+    const uint8_t *runs = runsOf(p, h);
     const uint8_t *chars = runs + size_t(h.runs) * sizeof(Run);
-    const int n = std::min<int>(h.cells, columns);
     int run = -1;
     int nextRunStart = h.runs > 0 ? readAt<Run>(runs).start : INT32_MAX;
     Run current{};
@@ -182,7 +275,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     // A wide character cut by a narrower screen loses its right half: show a blank instead.
     if (n > 0 && out.cells[size_t(n - 1)].width == 2 && n == columns)
         out.cells[size_t(n - 1)] = TerminalCell{};
-    const uint8_t *comb = chars + size_t(h.cells - h.lead) * h.charBytes;
+    const uint8_t *comb = chars + size_t(f.charEnd - h.lead) * h.charBytes;
     const uint8_t *combEnd = comb + h.combiningBytes;
     while (comb + 4 <= combEnd) {
         const int col = readAt<uint16_t>(comb);
@@ -217,8 +310,8 @@ const TerminalScrollback::Packed &TerminalScrollback::at(int index) const
 
 void TerminalScrollback::append(Packed line, qint64 count)
 {
-    // A blank line joins the run of blank lines before it.
-    if (line || m_blocks.empty() || m_blocks.back().line)
+    // A line joins the run of the same line before it.
+    if (m_blocks.empty() || !samePacked(m_blocks.back().line.get(), line.get()))
         m_blocks.push_back(Block{std::move(line), m_dropped + m_count});
     m_count += int(count);
 }
@@ -265,7 +358,7 @@ void TerminalScrollback::push(Packed line)
     append(std::move(line), 1);
 }
 
-void TerminalScrollback::pushBlank(qint64 count)
+void TerminalScrollback::pushBlank(qint64 count, int columns, TerminalColor background)
 {
     if (count <= 0)
         return;
@@ -273,14 +366,15 @@ void TerminalScrollback::pushBlank(qint64 count)
         m_dropped += count;
         return;
     }
+    Packed line = packBlank(std::clamp(columns, 1, kMaxColumns), background);
     if (count >= m_limit) {
         dropAll(count - m_limit);
-        append(nullptr, m_limit);
+        append(std::move(line), m_limit);
         return;
     }
     if (const qint64 over = m_count + count - m_limit; over > 0)
         dropOldest(over);
-    append(nullptr, count);
+    append(std::move(line), count);
 }
 
 std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
@@ -289,10 +383,10 @@ std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
     lines.reserve(size_t(m_count));
     for (size_t k = 0; k < m_blocks.size(); ++k) {
         const qint64 next = k + 1 < m_blocks.size() ? m_blocks[k + 1].first : m_dropped + m_count;
-        if (m_blocks[k].line)
-            lines.push_back(std::move(m_blocks[k].line));
-        else
-            lines.resize(lines.size() + size_t(next - m_blocks[k].first));
+        Packed &line = m_blocks[k].line;
+        for (qint64 id = m_blocks[k].first + 1; id < next; ++id)
+            lines.push_back(copyPacked(line.get()));
+        lines.push_back(std::move(line));
     }
     m_blocks.clear();
     m_count = 0;
@@ -342,9 +436,10 @@ void TerminalScrollback::appendText(int index, int columns, std::u16string &out,
         line.appendText(out, columnOfChar, trimRight);
         return;
     }
-    const uint8_t *chars = p + sizeof(Header) + size_t(h.runs) * sizeof(Run);
+    const uint8_t *chars = runsOf(p, h) + size_t(h.runs) * sizeof(Run);
     const int lead = h.lead;
-    int end = std::min<int>(h.cells, columns);
+    const int cells = std::min<int>(h.cells, columns);
+    int end = std::min<int>(fillOf(p, h).charEnd, columns);
     if (trimRight)
         while (end > lead && charAt(chars, h.charBytes, end - 1 - lead) == U' ')
             --end;
@@ -371,6 +466,12 @@ void TerminalScrollback::appendText(int index, int columns, std::u16string &out,
                 columnOfChar->push_back(i);
         }
     }
+    // The blanks in a colour after the characters.
+    for (int i = end; !trimRight && i < cells; ++i) {
+        out.push_back(u' ');
+        if (columnOfChar)
+            columnOfChar->push_back(i);
+    }
 }
 
 bool TerminalScrollback::popNewest(int columns, TerminalLine &out)
@@ -380,7 +481,7 @@ bool TerminalScrollback::popNewest(int columns, TerminalLine &out)
     Block &newest = m_blocks.back();
     unpackInto(newest.line.get(), columns, out);
     --m_count;
-    if (newest.line || newest.first == m_dropped + m_count)
+    if (newest.first == m_dropped + m_count)
         m_blocks.pop_back();
     return true;
 }
@@ -402,8 +503,7 @@ size_t TerminalScrollback::packedBytes() const
 {
     size_t total = 0;
     for (const Block &block : m_blocks)
-        if (block.line)
-            total += packedSize(headerOf(block.line.get()));
+        total += packedSize(block.line.get());
     return total;
 }
 

@@ -15,8 +15,8 @@ namespace obre {
 // Lines that scrolled off the top of the screen, oldest first, at most `limit` of them.
 // Each line is packed into one allocation: its characters at 1, 2 or 4 bytes each (the
 // narrowest that holds them), runs of equal colours and attributes, trailing blanks
-// dropped; a blank line that does not wrap takes none, and a run of them is kept as its
-// count. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
+// dropped; a blank line that does not wrap takes none, and a run of the same line is kept
+// as the line once and its count. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
 class TerminalScrollback {
 public:
     // The widest line a packed line can hold.
@@ -32,8 +32,9 @@ public:
     qint64 dropped() const { return m_dropped; }
 
     void push(const TerminalLine &line);
-    // `count` blank lines that do not wrap, at the cost of one.
-    void pushBlank(qint64 count);
+    // `count` blank lines that do not wrap, at the cost of one: in the default background, or
+    // `columns` wide in `background`.
+    void pushBlank(qint64 count, int columns = 0, TerminalColor background = {});
     // Index 0 is the oldest line. `columns` pads or cuts the cells.
     void unpack(int index, int columns, TerminalLine &out) const;
     bool isWrapped(int index) const;
@@ -61,7 +62,7 @@ public:
     void push(Packed line);
 
 private:
-    // A line, or when `line` is empty a run of blank lines up to the next block's `first`.
+    // A line, repeated up to the next block's `first` (empty: a blank line).
     // `first` is the line's stable number.
     struct Block {
         Packed line;
