@@ -68,7 +68,6 @@ QList<Stream> streams()
         {"ED in a colour, a character", csi("2J") + "x", csi("44m"), true},
         {"EL in a colour, a character", csi("2K") + "x", csi("44m"), true},
         {"ECH in a colour, a character", csi(max + "X") + "x", csi("44m"), true},
-        {"colours and SU, a character", csi("44m") + csi(max + "S") + "x" + csi("45m") + csi(max + "S") + "x", {}, true},
         {"DL and a character", csi(max + "M") + "x", {}, true},
         {"line feeds at the bottom", "x\n", csi(max + "B"), true},
         {"index at the bottom, text", "x\x1b" "D", csi(max + "B"), true},

@@ -426,9 +426,9 @@ void TerminalScreen::linearize(Buffer &buffer)
 
 static bool isBlankRow(const TerminalLine &line)
 {
-    return !line.wrapped && line.fill.isDefault() && std::all_of(line.cells.begin(), line.cells.begin() + line.used, [](const TerminalCell &c) {
-        return c.isBlank() && !(c.flags & TerminalCell::HasCombining);
-    });
+    return !line.wrapped && line.fill.isDefault()
+        && std::all_of(line.cells.begin(), line.cells.begin() + line.used,
+                       [](const TerminalCell &c) { return c.isBlank() && !(c.flags & TerminalCell::HasCombining); });
 }
 
 TerminalScreen::CursorPosition TerminalScreen::rewrapMain(int columns, std::optional<CursorPosition> cursor)

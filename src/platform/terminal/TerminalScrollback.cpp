@@ -181,8 +181,8 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     combiningBytes = std::min<size_t>(combiningBytes, 0xFFFF);
 
     const uint8_t flags = uint8_t((line.wrapped ? PackedWrapped : 0) | (filled ? PackedFilled : 0));
-    Header h{uint16_t(filled ? int(cells.size()) : n), uint16_t(runs), charBytes, flags, uint16_t(combiningBytes),
-             uint16_t(lead)};
+    const int total = filled ? int(cells.size()) : n;
+    Header h{uint16_t(total), uint16_t(runs), charBytes, flags, uint16_t(combiningBytes), uint16_t(lead)};
     const Fill f{line.fill.raw(), uint16_t(n), 0};
     auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h, f));
     uint8_t *p = data.get();
