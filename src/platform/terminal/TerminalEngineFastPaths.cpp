@@ -1,0 +1,297 @@
+// Output the screen takes without the parser: runs of plain text, and the scrolls, line feeds,
+// wraps and reverse indexes whose work the parser would do row by row.
+#include "platform/terminal/TerminalEngine.h"
+
+#include "platform/terminal/TerminalEngineLimits.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace obre {
+
+void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
+{
+    const char *data = chunk.data;
+    for (size_t i = from; i < to;) {
+        while (i < to && (uchar(data[i]) < 0x20 || uchar(data[i]) > 0x7e))
+            ++i;
+        const size_t start = i;
+        while (i < to && uchar(data[i]) >= 0x20 && uchar(data[i]) <= 0x7e)
+            ++i;
+        if (i - start >= engine::kMinDirectRun)
+            putPlainRun(chunk, start, i);
+    }
+}
+
+// Text in [from, to): line feeds on the scrolling region's bottom row are carried out here,
+// and so are the wraps there on a tall screen; with `plainRuns` runs of printable ASCII go
+// straight into the screen.
+void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRuns)
+{
+    const char *data = chunk.data;
+    // Whether the screen knows if the parser's cursor waits at the margin: it does once a glyph
+    // was printed after anything else. (Cursor movements to where the cursor already is, for
+    // one, end the wait in the parser only.)
+    bool known = m_marginKnown;
+    if (!m_newlineMode && !m_horizontalMargins && !m_originModeUsed) {
+        const bool wraps = rows() >= engine::kTallScreen && !m_autowrapOff;
+        // Where the cursor is next to be looked at: where the text reaches the margin, as far
+        // as it is known (printable ASCII, one column each).
+        size_t check = from;
+        for (size_t at = from; at < to; ++at) {
+            const char c = data[at];
+            if (c == '\n' || c == '\v' || c == '\f') {
+                if (plainRuns)
+                    putPlainRuns(chunk, from, at);
+                flushTo(chunk, at);
+                if (lineFeedWithoutParser(false, known))
+                    chunk.flushed = at + 1;
+                else
+                    known = false;
+                from = at + 1;
+                check = at + 1;
+            } else if (uchar(c) < 0x20 || uchar(c) > 0x7e) {
+                known = false;
+                check = at + 1;
+            } else {
+                if (wraps && at == check) {
+                    if (plainRuns)
+                        putPlainRuns(chunk, from, at);
+                    flushTo(chunk, at);
+                    from = at;
+                    check = at + size_t(wrapWithoutParser(known));
+                }
+                known = true;
+            }
+        }
+    } else {
+        known = false;
+    }
+    m_marginKnown = known;
+    if (plainRuns)
+        putPlainRuns(chunk, from, to);
+}
+
+// Before a glyph of one column, once the parser has everything before it: when the cursor
+// waits at the margin of the region's bottom row, the glyph would scroll the region (see the
+// line feeds): the scroll is done here, and the parser goes on from the row's first column.
+// Returns how many glyphs of one column the cursor's row then has room for.
+int TerminalEngine::wrapWithoutParser(bool known)
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.col < 0 || pos.col >= columns())
+        return 1;
+    if (!known || !waitsAtMargin(pos.row, pos.col))
+        return columns() - pos.col;
+    if (!m_regionKnown) {
+        m_region = scrollRegion();
+        m_regionKnown = true;
+    }
+    if (!m_region || pos.row != m_region->second - 1 || !singleSizeRows(m_region->first, m_region->second))
+        return columns(); // the parser wraps it to the next row
+    scrollScreen(m_region->first, m_region->second, 1);
+    m_screen.markPendingWrap(pos.row);
+    write("\r", 1);
+    return columns();
+}
+
+// Whether the parser's cursor waits at the margin for the next glyph to wrap. The screen tells
+// until a line feed on the bottom row: that one leaves the parser's cursor waiting, but the
+// screen's wrap moved up with the text.
+bool TerminalEngine::waitsAtMargin(int row, int col) const
+{
+    const FedAtMargin &fed = m_fedAtMargin;
+    if (fed.written == m_written && fed.row == row && fed.col == col)
+        return fed.atMargin;
+    return m_screen.cursorAtMargin({row, col});
+}
+
+void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
+{
+    // The parser takes the first character (which ends whatever it was decoding, and takes a
+    // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
+    // next wrap refer to); the cells between go straight into the screen when they fit on
+    // the cursor's row and nothing but overwriting happens there.
+    flushTo(chunk, start + 1);
+    if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
+        return;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    const int count = int(end - start) - 2;
+    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
+        return;
+    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
+    if (info && (info->doublewidth || info->doubleheight))
+        return;
+    // In insert mode the rest of the row moves right once for all of them, as the parser
+    // moves it for each (whatever the scrolling margins, unlike ICH).
+    if (m_insertMode) {
+        m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
+        m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
+    }
+    uint32_t chars[2] = {0, 0};
+    const char *text = chunk.data + start + 1;
+    for (int k = 0; k < count; ++k) {
+        chars[0] = uchar(text[k]);
+        m_screen.putGlyph(chars, 1, pos.row, pos.col + k);
+    }
+    m_glyphWidth = 1;
+    char forward[16];
+    const int length = std::snprintf(forward, sizeof forward, "\x1b[%dC", count);
+    write(forward, size_t(length));
+    chunk.flushed = end - 1;
+}
+
+// Reverse index (RI) again and again: the cursor goes up to the top margin, and from there
+// each scrolls the region down a row, which the parser does by moving all its rows' sizes.
+// A run of them goes as one move up and one scroll.
+size_t TerminalEngine::reverseIndexes(Chunk &chunk, size_t end)
+{
+    qint64 count = 1;
+    size_t next = end;
+    while (chunk.size - next >= 2 && chunk.data[next] == 0x1b && chunk.data[next + 1] == 'M')
+        ++count, next += 2;
+    if (count == 1 || m_horizontalMargins || m_originModeUsed)
+        return end;
+    // Where the cursor is once the parser has what came before.
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    const auto region = scrollRegion();
+    if (!region)
+        return end;
+    const int top = region->first;
+    const int bottom = region->second - 1;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row > bottom)
+        return end; // below the region: rare, and taken one at a time
+    // A move up keeps the cursor inside a double-width row, where RI does not.
+    for (int row = 0; row <= bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return end;
+    skipSequence(chunk, next);
+    const qint64 up = pos.row >= top ? pos.row - top : pos.row;
+    QByteArray moves;
+    if (std::min(count, up) > 0)
+        moves += "\x1b[" + QByteArray::number(std::min(count, up)) + 'A';
+    if (pos.row >= top && count > up)
+        moves += "\x1b[" + QByteArray::number(std::min<qint64>(count - up, bottom - top + 1)) + 'T';
+    write(moves);
+    return next;
+}
+
+std::optional<std::pair<int, int>> TerminalEngine::scrollRegion()
+{
+    const QByteArray margins = ask("\x1bP$qr\x1b\\");
+    const qsizetype at = margins.indexOf("1$r");
+    const qsizetype semicolon = margins.indexOf(';', at);
+    const qsizetype stop = margins.indexOf('r', semicolon);
+    if (at < 0 || semicolon < 0 || stop < 0)
+        return std::nullopt;
+    return std::pair(margins.sliced(at + 3, semicolon - at - 3).toInt() - 1,
+                     margins.sliced(semicolon + 1, stop - semicolon - 1).toInt());
+}
+
+// Whether the rows of [top, bottom) are all of single width and height, as the parser has them.
+bool TerminalEngine::singleSizeRows(int top, int bottom)
+{
+    if (!m_doubleRows)
+        return true;
+    for (int row = top; row < bottom; ++row)
+        if (const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, row);
+            !info || info->doublewidth || info->doubleheight)
+            return false;
+    m_doubleRows = top > 0 || bottom < rows();
+    return true;
+}
+
+// A scroll the parser did not see: it breaks any run of repeats being folded.
+void TerminalEngine::scrollScreen(int top, int bottom, int downward)
+{
+    ++m_moves;
+    m_recordedAt = ~quint64(0);
+    m_fedAtMargin = {};
+    m_screen.scroll(top, bottom, 0, columns(), downward);
+}
+
+// Scrolls (SU, SD) and inserted or deleted lines (IL, DL) across the whole width. The parser
+// moves the sizes of all the region's rows for each, however few of them hold anything; with
+// every row of single size that leaves them as they are, and the rest is the screen's work,
+// which costs the rows written. Returns whether the sequence was carried out here.
+bool TerminalEngine::scrollWithoutParser(Chunk &chunk, size_t end, QByteArrayView params, char final)
+{
+    if ((final != 'S' && final != 'T' && final != 'L' && final != 'M') || m_csi.intermediateCount != 0 || m_csi.dropping
+        || m_horizontalMargins || m_originModeUsed
+        || !std::all_of(params.begin(), params.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const QByteArray bytes = sequenceBytes(chunk, end);
+    if (!std::all_of(bytes.begin() + 1, bytes.end(), [](char c) { return uchar(c) >= 0x20 && c != 0x7f; }))
+        return false;
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row < 0 || pos.row >= rows() || pos.col < 0 || pos.col >= columns())
+        return false;
+    const auto region = scrollRegion();
+    if (!region)
+        return false;
+    const bool lines = final == 'L' || final == 'M';
+    // Lines are inserted and deleted from the cursor's row on, and only inside the region.
+    if (lines && (pos.row < region->first || pos.row >= region->second))
+        return false;
+    const int top = lines ? pos.row : region->first;
+    const int bottom = region->second;
+    if (!singleSizeRows(top, bottom))
+        return false;
+    int count = 0;
+    for (char c : params)
+        count = std::min(count * 10 + (c - '0'), engine::kMaxRepeat);
+    count = std::max(count, 1);
+    skipSequence(chunk, end, false);
+    m_csi.rewritten = false;
+    scrollScreen(top, bottom, final == 'S' || final == 'M' ? count : -count);
+    return true;
+}
+
+// A line feed (LF, VT, FF, IND, or NEL with `toColumnZero`) once the parser has everything
+// before it. On the region's bottom row it scrolls the region, which the parser does by moving
+// the sizes of all its rows: then it is carried out here and the parser must not get it.
+// Elsewhere it only moves the cursor, and is the parser's.
+bool TerminalEngine::lineFeedWithoutParser(bool toColumnZero, bool marginKnown)
+{
+    if (m_horizontalMargins || m_originModeUsed)
+        return false;
+    if (!m_regionKnown) {
+        m_region = scrollRegion();
+        m_regionKnown = true;
+    }
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (!m_region || pos.row != m_region->second - 1 || pos.col < 0 || pos.col >= columns()
+        || !singleSizeRows(m_region->first, m_region->second))
+        return false;
+    const bool atMargin = marginKnown && waitsAtMargin(pos.row, pos.col);
+    scrollScreen(m_region->first, m_region->second, 1);
+    m_fedAtMargin = {atMargin, m_written, pos.row, pos.col};
+    // The cursor keeps its place (and a wrap still pending) unless it goes to the first column.
+    if (toColumnZero && pos.col != 0)
+        write("\r", 1);
+    return true;
+}
+
+// The parser's answers to `requests`, kept from the child.
+QByteArray TerminalEngine::ask(QByteArrayView requests)
+{
+    m_capturing = true;
+    m_captured.clear();
+    write(requests);
+    m_capturing = false;
+    return std::exchange(m_captured, {});
+}
+
+} // namespace obre

@@ -1,0 +1,67 @@
+#include "platform/terminal/TerminalUtf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace obre::utf8 {
+
+size_t sequenceLength(unsigned char lead)
+{
+    return lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
+}
+
+Sequence sequenceAt(const unsigned char *p, size_t available)
+{
+    const unsigned char lead = p[0];
+    const size_t length = sequenceLength(lead);
+    if (length == 1)
+        return {Kind::Broken, 1};
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+    for (size_t k = 1; k < length; ++k) {
+        if (k >= available)
+            return {Kind::Cut, k};
+        if (p[k] < low || p[k] > high)
+            return {Kind::Broken, k};
+        low = 0x80;
+        high = 0xbf;
+    }
+    if (lead == 0xc2 && p[1] <= 0x9f)
+        return {Kind::C1, 2};
+    return {Kind::Character, length};
+}
+
+size_t wholeTextEnd(const char *data, size_t from, size_t to)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    size_t i = from;
+    while (i < to) {
+        if (to - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const Sequence sequence = sequenceAt(p + i, to - i);
+        if (sequence.kind != Kind::Character)
+            return i;
+        i += sequence.length;
+    }
+    return i;
+}
+
+QByteArrayView textFor(const char *bytes, Sequence sequence)
+{
+    if (sequence.kind == Kind::Character)
+        return QByteArrayView(bytes, qsizetype(sequence.length));
+    return sequence.kind == Kind::Broken ? QByteArrayView("\xef\xbf\xbd") : QByteArrayView();
+}
+
+} // namespace obre::utf8
