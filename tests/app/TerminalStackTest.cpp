@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/TerminalStackView.h"
+#include "app/ui/chrome/UtilButton.h"
 #include "ClippedWidgets.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -290,9 +291,13 @@ private slots:
 
         if (size.width() > 1000)
             return;
+        // The title bar's toggle tells the column is not on screen, and brings it.
         const int before = columns();
-        w.state().navigation().setDashboardVisible(false);
-        w.state().navigation().setDashboardVisible(true);
+        auto *toggle = w.view->findChild<UtilButton *>(QStringLiteral("RightPanelToggle"));
+        QVERIFY(toggle && toggle->isVisible());
+        QVERIFY(!toggle->isActive());
+        toggle->click();
+        QTRY_VERIFY(toggle->isActive());
         QWidget *column = nullptr;
         QTRY_VERIFY((column = w.view->findChild<QWidget *>(QStringLiteral("RightDashboardContainer")))
                     && column->isVisible() && column->width() > 0);
@@ -301,6 +306,10 @@ private slots:
         apptest::shoot(*w.view, QStringLiteral("terminal-row-opened-%1x%2").arg(size.width()).arg(size.height()));
         QCOMPARE(columns(), before);
         QVERIFY(column->mapTo(w.view.get(), QPoint(0, 0)).x() > left);
+        toggle->click();
+        QTRY_VERIFY(!column->isVisible());
+        QVERIFY(!toggle->isActive());
+        QVERIFY(!w.state().navigation().isDashboardVisible());
     }
 
     // A PROD session's password prompt has the keyboard once it shows, also after the window

@@ -305,6 +305,9 @@ void ContentView::buildChrome()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     m_titleBar = new AppTitleBar(*m_appState, this);
+    m_titleBar->setDashboardToggle(
+        [this] { return m_appState->navigation().isDashboardVisible() && !m_dashboardFolded; },
+        [this] { toggleDashboardShortcut(); });
     root->addWidget(m_titleBar);
     root->addWidget(hairline(Qt::Horizontal, 1, this));
 
@@ -643,6 +646,12 @@ void ContentView::followDashboardReveal()
             m_globalSearch->raise();
     }
     m_dashboardBeside->setVisible(open > 0 && frame.width > 0);
+    const bool folded = m_dashboardPlacement != DashboardPlacement::none && frame.width == 0;
+    if (folded != m_dashboardFolded) {
+        m_dashboardFolded = folded;
+        if (m_titleBar)
+            m_titleBar->refresh();
+    }
 }
 
 // In a row too narrow to stand beside the workspace the panel shows only what the user asked
@@ -845,6 +854,13 @@ void ContentView::toggleSidebarShortcut()
 
 void ContentView::toggleDashboardShortcut()
 {
+    // A column folded away for want of room is not on screen: the toggle brings it, over the
+    // workspace.
+    if (m_appState->navigation().isDashboardVisible() && m_dashboardFolded) {
+        m_dashboardOpened = true;
+        followDashboardReveal();
+        return;
+    }
     m_appState->navigation().setDashboardVisible(!m_appState->navigation().isDashboardVisible());
 }
 

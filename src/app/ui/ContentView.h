@@ -142,6 +142,7 @@ private:
     bool m_dashboardMoveQueued = false;
     // Opened by the user since it was last hidden (the panel shown from the start was not).
     bool m_dashboardOpened = false;
+    bool m_dashboardFolded = false; // visible in the model, but folded away for want of room
     QBoxLayout *m_dashboardRow = nullptr;
     void followDashboardReveal();
     bool dashboardAsked() const;
