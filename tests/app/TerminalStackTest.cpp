@@ -344,10 +344,23 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
         QCOMPARE(dialog->passwordField()->text(), QStringLiteral("wrong"));
-        dialog->reject();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Asked again, the field has the keyboard again.
+        QTRY_VERIFY(dialog->passwordField()->isEnabled() && dialog->passwordField()->text().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Let in, the terminal has the keyboard: the user types on in the session.
         auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
         QVERIFY(gate);
-        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
+        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::approved);
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(w.tab(prod));
+        w.view->activateWindow(); // the window manager's part once the prompt is gone
+        QTRY_VERIFY(w.view->isActiveWindow());
+        QTRY_VERIFY2(QApplication::focusWidget() && w.tab(prod)->isAncestorOf(QApplication::focusWidget()),
+                     QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        apptest::closeAllTabs(w.state());
     }
 };
 
