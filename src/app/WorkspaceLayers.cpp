@@ -175,21 +175,26 @@ std::optional<ViewKey> sectionContentView(SectionContent content)
     return sectionContentViews[std::size_t(content)];
 }
 
-DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth)
+DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth, bool asked)
 {
     using F = DashboardFrame;
+    int widest = F::wideWidth;
+    int narrowest = F::narrowestWideWidth;
     switch (placement) {
     case DashboardPlacement::none:
         return {};
     case DashboardPlacement::beside:
-        return {F::besideWidth, false};
+        widest = narrowest = F::besideWidth;
+        break;
     case DashboardPlacement::besideWide:
         break;
     }
     const int spare = rowWidth - F::workspaceMinimum - 1;
-    if (spare >= F::narrowestWideWidth)
-        return {std::min(spare, int(F::wideWidth)), false};
-    return {std::clamp(rowWidth - 1, 0, int(F::wideWidth)), true};
+    if (spare >= narrowest)
+        return {std::min(spare, widest), false};
+    if (!asked)
+        return {};
+    return {std::clamp(rowWidth - 1, 0, widest), true};
 }
 
 QString toRaw(DashboardPlacement placement)

@@ -75,20 +75,22 @@ std::optional<ViewKey> sectionContentView(SectionContent content);
 enum class DashboardPlacement { none, beside, besideWide };
 
 // The dashboard panel's frame in a row of `rowWidth` (the workspace stack and the panel
-// together). A cluster's inspector stands beside the workspace at 440 while the workspace keeps
-// its minimum, narrower down to 320 where it would not; with no room even then it lies over
-// the workspace's trailing edge at 440, so the workspace keeps its whole width beneath it.
+// together). Beside the workspace the panel never takes the room of the workspace's minimum: a
+// cluster's inspector stands beside it at 440, narrower down to 320, the other panels at 240.
+// In a row too narrow for that the panel folds away (width 0) unless `asked` (the user opened
+// it, or it shows an inspected object): then it lies over the workspace's trailing edge, at
+// 440 or 240, and the workspace keeps its whole width beneath it.
 struct DashboardFrame {
     static constexpr int besideWidth = 240;
     static constexpr int wideWidth = 440;
     static constexpr int narrowestWideWidth = 320;
     static constexpr int workspaceMinimum = 600;
 
-    int width = 0; // without the 1-point divider
+    int width = 0; // without the 1-point divider; 0: folded away
     bool overlays = false;
     bool operator==(const DashboardFrame &) const = default;
 };
-DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth);
+DashboardFrame dashboardFrame(DashboardPlacement placement, int rowWidth, bool asked);
 
 struct WorkspaceLayers {
     // The column, top to bottom.

@@ -9,6 +9,7 @@
 #include "kubernetes/ui/K8sCreateButton.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -132,6 +134,90 @@ private slots:
             };
             QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("%1x%2").arg(other.width()).arg(other.height())));
         }
+    }
+
+    // With nothing inspected the column never takes the workspace's room: in the smallest window
+    // it folds away, and the overview's cards and the table have the row, their words whole.
+    void nothingInspectedLeavesTheRowToTheWorkspace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    void nothingInspectedLeavesTheRowToTheWorkspace()
+    {
+        QFETCH(QSize, size);
+        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 40);
+        K8sInspectorStore inspector(seeded.store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::overview);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        QTRY_VERIFY(workspace->currentPage() && workspace->currentPage()->objectName() == "K8sOverviewPage");
+        QTest::qWait(600); // a column's slide
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-overview-%1x%2").arg(size.width()).arg(size.height()));
+
+        // The workspace's uncovered width against the row it shares with the column.
+        const auto workspaceShare = [&] {
+            const QRect area(workspace->mapTo(&view, QPoint(0, 0)), workspace->size());
+            auto *column = view.findChild<KubernetesInspectorContainer *>();
+            QRect row = area;
+            int covered = 0;
+            if (column && column->isVisible()) {
+                const QRect columnArea(column->mapTo(&view, QPoint(0, 0)), column->size());
+                row = row.united(columnArea);
+                covered = area.intersected(columnArea).width();
+            }
+            return double(area.width() - covered) / row.width();
+        };
+        QVERIFY2(workspaceShare() >= 0.6, qPrintable(QString::number(workspaceShare())));
+        if (size.width() <= 1000) {
+            auto *column = view.findChild<KubernetesInspectorContainer *>();
+            QVERIFY(!column || !column->isVisible());
+        }
+        // Every card shows its whole title and nothing of the window lies over it.
+        const QList<QWidget *> cards = workspace->currentPage()->findChildren<QWidget *>("K8sSummaryCard");
+        QCOMPARE(cards.size(), 8);
+        for (QWidget *card : cards) {
+            QLabel *title = nullptr;
+            for (QLabel *label : card->findChildren<QLabel *>())
+                if (!label->text().isEmpty() && label->text() == label->text().toUpper()
+                    && label->objectName() != "K8sSummaryValue" && label->pixmap().isNull()
+                    && label->geometry().top() < card->height() / 3)
+                    title = label;
+            QVERIFY(title);
+            QVERIFY2(title->width() >= title->fontMetrics().horizontalAdvance(title->text()),
+                     qPrintable(title->text()));
+            const QRect shown(title->mapTo(&view, QPoint(0, 0)), title->size());
+            for (const QPoint point : {shown.topLeft(), shown.topRight(), shown.bottomRight()}) {
+                QWidget *top = view.childAt(point);
+                QVERIFY2(top == title || top == card, qPrintable(title->text() + QStringLiteral(" under ")
+                                                               + (top ? top->metaObject()->className() : "")));
+            }
+        }
+
+        // The table of pods has the row too.
+        workspace->state().select(K8sResource::pods);
+        QTRY_VERIFY(qobject_cast<K8sKindPage *>(workspace->currentPage()));
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-pods-%1x%2").arg(size.width()).arg(size.height()));
+        QVERIFY2(workspaceShare() >= 0.6, qPrintable(QString::number(workspaceShare())));
+
+        // Inspecting an object brings the column, over the workspace where it cannot stand beside.
+        workspace->openInInspector(K8sResource::pods, QStringLiteral("uid-010"));
+        KubernetesInspectorContainer *column = nullptr;
+        QTRY_VERIFY((column = view.findChild<KubernetesInspectorContainer *>()) && column->isVisible()
+                    && !column->showsEmptyState());
+        QTRY_VERIFY(column->width() >= DashboardFrame::narrowestWideWidth);
     }
 
     // The command palette over a workspace with the inspector open: whole inside the workspace

@@ -9,6 +9,7 @@
 #include "rdp/ui/RDPInfoPanel.h"
 #include "rightcolumn/ui/WebDashboardPanel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,8 @@ private slots:
         desk.username = "bob";
         state.addSession(desk);
         state.openSession(desk);
+        // In the smallest window the column shows when opened by hand.
+        state.navigation().setDashboardVisible(false);
         state.navigation().setDashboardVisible(true);
         const auto shown = [&view]<class T>(const char *name, T *) -> T * {
             for (T *w : view.findChildren<T *>(name))
@@ -133,6 +136,90 @@ private slots:
         QTRY_COMPARE(drivers.last()->connects, 1);
         drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
         QTRY_COMPARE(columnStatus(), QString("Connected"));
+        apptest::closeAllTabs(state);
+    }
+
+    // A connected desktop has most of the row: in the smallest window neither the window's
+    // column nor the tab's own details take it from the picture; each lies over its edge.
+    void rdpPictureKeepsTheRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    void rdpPictureKeepsTheRow()
+    {
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("rdp-row.ini"));
+        AuditLogStore audit(std::nullopt, defaults);
+        QList<test::FakeRDPDriver *> drivers;
+        RDPSessionManager manager(RDPSessionManager::Options{[&drivers](RDPTrustStore &) {
+                                                                 auto driver = std::make_unique<test::FakeRDPDriver>();
+                                                                 drivers.append(driver.get());
+                                                                 return driver;
+                                                             },
+                                                             &audit, std::nullopt});
+        AppStateServices services = apptest::services();
+        services.rdpSessions = &manager;
+        services.audit = &audit;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        AppState &state = view.appState();
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Session desk;
+        desk.id = QUuid::createUuid();
+        desk.name = "Desk 02";
+        desk.type = SessionType::rdp;
+        desk.host = "127.0.0.1";
+        desk.port = 3389;
+        desk.username = "bob";
+        state.addSession(desk);
+        state.openSession(desk);
+        const auto shown = [&view](const char *name) -> QWidget * {
+            for (QWidget *w : view.findChildren<QWidget *>(name))
+                if (w->isVisibleTo(&view))
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(shown("RDPPasswordField"));
+        // The password prompt has the keyboard: what the user types goes into its field.
+        view.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), shown("RDPPasswordField"));
+        QTest::keyClicks(QApplication::focusWidget(), "pw");
+        QCOMPARE(static_cast<QLineEdit *>(shown("RDPPasswordField"))->text(), QString("pw"));
+        static_cast<QPushButton *>(shown("RDPConnectButton"))->click();
+        QTRY_COMPARE(drivers.size(), 1);
+        QTRY_COMPARE(drivers.last()->connects, 1);
+        drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        QTRY_VERIFY(shown("RDPDesktopArea"));
+        QTest::qWait(600); // the column's slide
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *area = shown("RDPDesktopArea");
+        const int left = area->mapTo(&view, QPoint(0, 0)).x();
+        const auto share = [&] { return double(area->width()) / (view.width() - left); };
+        apptest::shoot(view, QStringLiteral("rdp-row-%1x%2").arg(size.width()).arg(size.height()));
+        QVERIFY2(share() >= 0.6, qPrintable(QString::number(area->width())));
+
+        // The tab's own details, opened: beside a wide picture, over a narrow one.
+        const int before = area->width();
+        static_cast<QPushButton *>(shown("RDPInfoButton"))->click();
+        QWidget *details = nullptr;
+        QTRY_VERIFY((details = area->parentWidget()->findChild<QWidget *>("RDPInfoPanel", Qt::FindDirectChildrenOnly))
+                    && details->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        apptest::shoot(view, QStringLiteral("rdp-row-details-%1x%2").arg(size.width()).arg(size.height()));
+        QVERIFY2(area->width() >= 600, qPrintable(QString::number(area->width())));
+        const int detailsLeft = details->mapTo(&view, QPoint(0, 0)).x();
+        if (before - details->width() >= 600)
+            QCOMPARE(detailsLeft, left + area->width());
+        else
+            QCOMPARE(area->width(), before);
+        QVERIFY(detailsLeft + details->width() <= view.width());
         apptest::closeAllTabs(state);
     }
 };

@@ -3,8 +3,11 @@
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/TerminalStackView.h"
+#include "app/ui/chrome/UtilButton.h"
+#include "ClippedWidgets.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "platform/ui/LocalAuthDialog.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalSearchBarView.h"
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -253,6 +257,110 @@ private slots:
             QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
             QVERIFY(!w.tab(prod));
         }
+    }
+
+    // In the smallest window the terminal beside the sidebar has the row: the right column
+    // folds away rather than leave it a strip; opened by hand it lies over the terminal's
+    // trailing edge and the terminal keeps its columns. A wide window has room for both.
+    void terminalKeepsTheRowInTheSmallestWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    void terminalKeepsTheRowInTheSmallestWindow()
+    {
+        QFETCH(QSize, size);
+        Window w;
+        w.view->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        QVERIFY(w.state().navigation().isDashboardVisible());
+        const Session s = apptest::localSession("row");
+        apptest::openTerminalTab(w.state(), s);
+        QTRY_VERIFY(w.terminal(s) && w.terminal(s)->isVisible() && w.terminal(s)->engine().columns() > 0);
+        QTest::qWait(600); // the column's slide
+        test::settleLayouts();
+        apptest::shoot(*w.view, QStringLiteral("terminal-row-%1x%2").arg(size.width()).arg(size.height()));
+        PasswordAwareTerminalView *terminal = w.terminal(s);
+        const int left = terminal->mapTo(w.view.get(), QPoint(0, 0)).x();
+        const auto columns = [terminal] { return terminal->engine().columns(); };
+        // The smallest window's row (beside the sidebar) holds some 65 columns; no column beside.
+        QTRY_VERIFY2(columns() >= 60, qPrintable(QString::number(columns())));
+        QVERIFY2(terminal->width() >= 0.6 * w.view->width(), qPrintable(QString::number(terminal->width())));
+
+        if (size.width() > 1000)
+            return;
+        // The title bar's toggle tells the column is not on screen, and brings it.
+        const int before = columns();
+        auto *toggle = w.view->findChild<UtilButton *>(QStringLiteral("RightPanelToggle"));
+        QVERIFY(toggle && toggle->isVisible());
+        QVERIFY(!toggle->isActive());
+        toggle->click();
+        QTRY_VERIFY(toggle->isActive());
+        QWidget *column = nullptr;
+        QTRY_VERIFY((column = w.view->findChild<QWidget *>(QStringLiteral("RightDashboardContainer")))
+                    && column->isVisible() && column->width() > 0);
+        QTest::qWait(600);
+        test::settleLayouts();
+        apptest::shoot(*w.view, QStringLiteral("terminal-row-opened-%1x%2").arg(size.width()).arg(size.height()));
+        QCOMPARE(columns(), before);
+        QVERIFY(column->mapTo(w.view.get(), QPoint(0, 0)).x() > left);
+        toggle->click();
+        QTRY_VERIFY(!column->isVisible());
+        QVERIFY(!toggle->isActive());
+        QVERIFY(!w.state().navigation().isDashboardVisible());
+    }
+
+    // A PROD session's password prompt has the keyboard once it shows, also after the window
+    // gave the keyboard to the tab just opened: what the user types goes into its field.
+    void prodPasswordPromptTakesTheKeyboard()
+    {
+        LocalAuthenticator::setShared(std::make_unique<PasswordAuthenticator>([](QByteArray &password) {
+            const bool right = password == "right";
+            password.fill('\0');
+            return right;
+        }));
+        const auto restore = qScopeGuard([] { LocalAuthenticator::setShared(nullptr); });
+        Window w;
+        w.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        w.view->activateWindow();
+        QTRY_VERIFY(w.view->isActiveWindow());
+        Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
+        prod.environment = EnvironmentID::prod;
+        apptest::openTerminalTab(w.state(), prod);
+        const auto prompt = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<LocalAuthDialog *>(top); dialog && dialog->isVisible())
+                    return dialog;
+            return static_cast<LocalAuthDialog *>(nullptr);
+        };
+        QTRY_VERIFY(prompt());
+        QPointer<LocalAuthDialog> dialog = prompt();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        // A moment later the keyboard is still there.
+        QTest::qWait(100);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
+        QCOMPARE(dialog->passwordField()->text(), QStringLiteral("wrong"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Asked again, the field has the keyboard again.
+        QTRY_VERIFY(dialog->passwordField()->isEnabled() && dialog->passwordField()->text().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Let in, the terminal has the keyboard: the user types on in the session.
+        auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::approved);
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(w.tab(prod));
+        w.view->activateWindow(); // the window manager's part once the prompt is gone
+        QTRY_VERIFY(w.view->isActiveWindow());
+        QTRY_VERIFY2(QApplication::focusWidget() && w.tab(prod)->isAncestorOf(QApplication::focusWidget()),
+                     QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        apptest::closeAllTabs(w.state());
     }
 };
 

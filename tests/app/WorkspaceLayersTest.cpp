@@ -183,6 +183,45 @@ private slots:
         QCOMPARE(layout.frame, frame);
     }
 
+    // The right column beside the workspace never takes the workspace's minimum; in a narrow
+    // row it folds away unless asked for, and then lies over the workspace.
+    void dashboardFrames_data()
+    {
+        QTest::addColumn<QString>("placement");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overlays");
+        // 683: the row of a 1000-wide window beside the sidebar; 963: of a 1280-wide one.
+        QTest::newRow("none") << "none" << 1600 << true << 0 << false;
+        QTest::newRow("summary, wide row") << "beside" << 963 << false << 240 << false;
+        QTest::newRow("summary, just room") << "beside" << 841 << false << 240 << false;
+        QTest::newRow("summary, one short: folds") << "beside" << 840 << false << 0 << false;
+        QTest::newRow("summary, 1000 window: folds") << "beside" << 683 << false << 0 << false;
+        QTest::newRow("summary, 1000 window, asked: over") << "beside" << 683 << true << 240 << true;
+        QTest::newRow("inspector, wide row") << "besideWide" << 1283 << false << 440 << false;
+        QTest::newRow("inspector, narrower beside") << "besideWide" << 963 << false << 362 << false;
+        QTest::newRow("inspector, narrowest beside") << "besideWide" << 921 << false << 320 << false;
+        QTest::newRow("inspector, empty, 1000 window: folds") << "besideWide" << 683 << false << 0 << false;
+        QTest::newRow("inspector, object, 1000 window: over") << "besideWide" << 683 << true << 440 << true;
+        QTest::newRow("inspector, object, tiny row") << "besideWide" << 300 << true << 299 << true;
+    }
+
+    void dashboardFrames()
+    {
+        QFETCH(QString, placement);
+        QFETCH(int, row);
+        QFETCH(bool, asked);
+        QFETCH(int, width);
+        QFETCH(bool, overlays);
+        const DashboardPlacement p = placement == "beside"       ? DashboardPlacement::beside
+            : placement == "besideWide" ? DashboardPlacement::besideWide
+                                        : DashboardPlacement::none;
+        const DashboardFrame frame = dashboardFrame(p, row, asked);
+        QCOMPARE(frame.width, width);
+        QCOMPARE(frame.overlays, overlays);
+    }
+
     // Active panes take keys; a pane may be visible in the files section without being active.
     void activePanes()
     {

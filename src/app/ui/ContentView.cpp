@@ -19,6 +19,7 @@
 #include "issues/IssueFeeds.h"
 #include "monitoring/IssuesStore.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "console/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
@@ -40,6 +41,7 @@
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -303,6 +305,9 @@ void ContentView::buildChrome()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     m_titleBar = new AppTitleBar(*m_appState, this);
+    m_titleBar->setDashboardToggle(
+        [this] { return m_appState->navigation().isDashboardVisible() && !m_dashboardFolded; },
+        [this] { toggleDashboardShortcut(); });
     root->addWidget(m_titleBar);
     root->addWidget(hairline(Qt::Horizontal, 1, this));
 
@@ -418,6 +423,7 @@ void ContentView::connectModel()
     // Before the refresh below: that refresh moves the column.
     connect(&navigation, &Navigation::isDashboardVisibleChanged, this, [this] {
         m_dashboardToggled = true;
+        m_dashboardOpened = m_appState->navigation().isDashboardVisible();
         // A panel toggle springs 0.25 s (damping 0.825); the inspector revealed by a choice
         // to inspect springs 0.28 s (damping 0.85).
         m_dashboardReveal.setMotion(m_appState->navigation().dashboardMotion() == DashboardMotion::inspectorReveal
@@ -457,6 +463,9 @@ void ContentView::connectModel()
         remakeDetails();
     });
     KubernetesStore &k8s = *m_appState->services().kubernetesStore;
+    // In a narrow row the inspector's column comes over the workspace with an inspected object.
+    if (K8sInspectorStore *inspector = m_appState->services().kubernetesInspector)
+        connect(inspector, &K8sInspectorStore::inspectedChanged, this, &ContentView::followDashboardReveal);
     connect(&k8s, &KubernetesStore::pendingYAMLTabRequestChanged, this, &ContentView::handlePendingYAMLTabRequest);
     connect(&k8s, &KubernetesStore::showImportSheetChanged, this, &ContentView::refresh);
     connect(m_appState->services().tunnelsStore, &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
@@ -603,7 +612,8 @@ void ContentView::followDashboardReveal()
 {
     const double open = std::clamp(m_dashboardReveal.number(), 0.0, 1.0);
     const int rowWidth = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
-    const DashboardFrame frame = dashboardFrame(m_dashboardPlacement, rowWidth);
+    const bool asked = dashboardAsked();
+    const DashboardFrame frame = dashboardFrame(m_dashboardPlacement, rowWidth, asked);
     // This runs from the stack's resize, while the row's layout may be placing its widgets:
     // the column leaves or rejoins the row once that pass has returned.
     if (frame.overlays != m_dashboardOverlays && !m_dashboardMoveQueued) {
@@ -611,7 +621,7 @@ void ContentView::followDashboardReveal()
         QMetaObject::invokeMethod(this, [this] {
             m_dashboardMoveQueued = false;
             const int row = m_workspaceStack->width() + (m_dashboardOverlays ? 0 : m_dashboardBeside->width());
-            const bool overlays = dashboardFrame(m_dashboardPlacement, row).overlays;
+            const bool overlays = dashboardFrame(m_dashboardPlacement, row, dashboardAsked()).overlays;
             if (overlays != m_dashboardOverlays) {
                 m_dashboardOverlays = overlays;
                 if (overlays)
@@ -635,7 +645,23 @@ void ContentView::followDashboardReveal()
         if (m_globalSearch && m_globalSearch->isVisible())
             m_globalSearch->raise();
     }
-    m_dashboardBeside->setVisible(open > 0);
+    m_dashboardBeside->setVisible(open > 0 && frame.width > 0);
+    const bool folded = m_dashboardPlacement != DashboardPlacement::none && frame.width == 0;
+    if (folded != m_dashboardFolded) {
+        m_dashboardFolded = folded;
+        if (m_titleBar)
+            m_titleBar->refresh();
+    }
+}
+
+// In a row too narrow to stand beside the workspace the panel shows only what the user asked
+// for: the panel opened by hand, or a cluster's inspector showing an object.
+bool ContentView::dashboardAsked() const
+{
+    if (m_dashboardOpened)
+        return true;
+    const K8sInspectorStore *inspector = m_appState->services().kubernetesInspector;
+    return m_dashboardPlacement == DashboardPlacement::besideWide && inspector && inspector->inspected();
 }
 
 const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
@@ -828,6 +854,13 @@ void ContentView::toggleSidebarShortcut()
 
 void ContentView::toggleDashboardShortcut()
 {
+    // A column folded away for want of room is not on screen: the toggle brings it, over the
+    // workspace.
+    if (m_appState->navigation().isDashboardVisible() && m_dashboardFolded) {
+        m_dashboardOpened = true;
+        followDashboardReveal();
+        return;
+    }
     m_appState->navigation().setDashboardVisible(!m_appState->navigation().isDashboardVisible());
 }
 
@@ -859,6 +892,9 @@ void ContentView::focusSelectedTerminal()
                 return;
             const auto modals = self->modals();
             if (std::any_of(modals.cbegin(), modals.cend(), [](QWidget *modal) { return modal != nullptr; }))
+                return;
+            // A prompt over the window (a PROD session's password) keeps the keyboard.
+            if (QApplication::activeModalWidget())
                 return;
             if (const std::optional<QUuid> selected = self->m_appState->tabs().selectedTabId())
                 if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {

@@ -140,8 +140,12 @@ private:
     DashboardPlacement m_dashboardPlacement = DashboardPlacement::none;
     bool m_dashboardOverlays = false; // lies over the stack's trailing edge, out of the row
     bool m_dashboardMoveQueued = false;
+    // Opened by the user since it was last hidden (the panel shown from the start was not).
+    bool m_dashboardOpened = false;
+    bool m_dashboardFolded = false; // visible in the model, but folded away for want of room
     QBoxLayout *m_dashboardRow = nullptr;
     void followDashboardReveal();
+    bool dashboardAsked() const;
     QWidget *m_consolePanel = nullptr;
 
     QWidget *m_sidebarFooter = nullptr;

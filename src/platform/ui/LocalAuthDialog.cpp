@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -64,6 +65,19 @@ LocalAuthDialog::~LocalAuthDialog()
         m_settled = true;
         emit settled(m_checking ? LocalAuthResult::Refused : LocalAuthResult::Cancelled);
     }
+}
+
+void LocalAuthDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The prompt comes up as its window opens a tab, which hands the keyboard to that tab on
+    // its next turn: the prompt takes the keyboard after it, or what the user types is lost.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !m_password->isEnabled())
+            return;
+        activateWindow();
+        m_password->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void LocalAuthDialog::submit()

@@ -40,6 +40,9 @@ signals:
 public slots:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void submit();
     void checked(bool allowed);

@@ -5,6 +5,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
+#include "platform/ui/SidePanelRow.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/RDPAuditEvents.h"
 #include "rdp/RDPSessionManager.h"
@@ -36,6 +37,9 @@ using namespace Qt::StringLiterals;
 using Case = RDPConnectionState::Case;
 
 namespace {
+
+// The desktop's width below which the connection details no longer stand beside it.
+constexpr int desktopMinimumWidth = 600;
 
 QString stageText(RDPConnectionStage stage)
 {
@@ -631,14 +635,11 @@ QWidget *RDPSessionSurface::connectedPage()
     const auto followFrames = [this, waiting] { waiting->setVisible(m_engine && m_engine->frameGeneration() == 0); };
     connect(m_engine, &RDPSession::changed, waiting, followFrames);
     followFrames();
-    auto *beside = new QHBoxLayout;
-    beside->setSpacing(0);
-    beside->addWidget(area, 1);
     auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->actionsMenu()->actions());
     info->hide();
     connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
-    beside->addWidget(info);
-    layout->addLayout(beside, 1);
+    // In a narrow tab the details lie over the desktop's edge rather than shrink the picture.
+    layout->addWidget(new SidePanelRow(area, info, desktopMinimumWidth), 1);
     return page;
 }
 

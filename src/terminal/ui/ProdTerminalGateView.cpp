@@ -78,12 +78,16 @@ void ProdTerminalGateView::render()
 {
     const auto state = m_gate.gateState();
     if (state == ProdTerminalGate::GateState::approved) {
-        if (!m_terminal && m_makeTerminal) {
+        const bool opens = !m_terminal && m_makeTerminal;
+        if (opens) {
             m_terminal = m_makeTerminal();
             m_stack->addWidget(m_terminal);
         }
         if (m_terminal)
             m_stack->setCurrentWidget(m_terminal);
+        // Let in after the operator's password, the terminal on screen is where they type next.
+        if (opens && m_terminal && isVisible())
+            m_terminal->setFocus(Qt::OtherFocusReason);
         return;
     }
     const bool denied = state == ProdTerminalGate::GateState::denied;

@@ -195,6 +195,13 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
         m_stripHolder->addWidget(m_strip, 1);
 }
 
+void AppTitleBar::setDashboardToggle(std::function<bool()> isShown, std::function<void()> toggle)
+{
+    m_isDashboardShown = std::move(isShown);
+    m_toggleDashboard = std::move(toggle);
+    refresh();
+}
+
 bool AppTitleBar::isToggleOn(PanelToggle toggle) const
 {
     const RunbookDrawerLayoutState *runbookLayout = m_state.services().runbookDrawerLayout;
@@ -208,7 +215,7 @@ bool AppTitleBar::isToggleOn(PanelToggle toggle) const
     case PanelToggle::runbookTargets:
         return runbookLayout && runbookLayout->isTargetsPanelOpen();
     case PanelToggle::hostDashboard:
-        return m_state.navigation().isDashboardVisible();
+        return m_isDashboardShown ? m_isDashboardShown() : m_state.navigation().isDashboardVisible();
     }
     return false;
 }
@@ -233,7 +240,10 @@ void AppTitleBar::pressToggle(PanelToggle toggle)
             runbookLayout->setTargetsPanelOpen(!runbookLayout->isTargetsPanelOpen());
         break;
     case PanelToggle::hostDashboard:
-        m_state.navigation().setDashboardVisible(!m_state.navigation().isDashboardVisible());
+        if (m_toggleDashboard)
+            m_toggleDashboard();
+        else
+            m_state.navigation().setDashboardVisible(!m_state.navigation().isDashboardVisible());
         break;
     }
     refresh();

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 
 namespace obre {
@@ -23,6 +25,9 @@ public:
     explicit AppTitleBar(AppState &state, QWidget *parent = nullptr);
 
     void refresh();
+    // The dashboard toggle as the window's content sees the column: whether it is on screen
+    // (it may fold away in a narrow window), and what pressing the toggle does.
+    void setDashboardToggle(std::function<bool()> isShown, std::function<void()> toggle);
     const TitleBarLayout &layout() const { return m_layout; }
     QWidget *headerSlot() const { return m_headerSlot; }
     SidebarHeaderTools *headerTools() const { return m_tools; }
@@ -53,6 +58,8 @@ private:
     std::optional<TitleBarStrip> m_stripKind;
     UtilButton *m_bottomToggle;
     UtilButton *m_rightToggle;
+    std::function<bool()> m_isDashboardShown;
+    std::function<void()> m_toggleDashboard;
 };
 
 } // namespace obre
