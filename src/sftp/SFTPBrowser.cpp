@@ -233,7 +233,8 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
         co_return;
     if (!allowed) {
         setLastError(change.failurePrefix + prodRefusal);
-        m_connection->audit(change.action, SFTPConnection::AuditOutcome::denied, change.targetName, change.auditFailure, change.path, prodRefusal);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::denied, change.targetName, change.auditFailure,
+                            change.path, prodRefusal);
         co_return;
     }
     const Outcome outcome = co_await m_connection->runRemote(change.command);
@@ -246,10 +247,12 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
         setLastError(failure);
         if (!change.failureLine.isEmpty())
             AppLogger::shared().error(change.failureLine + description, LogSource::files);
-        m_connection->audit(change.action, SFTPConnection::AuditOutcome::failure, change.targetName, change.auditFailure, change.path, description);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::failure, change.targetName, change.auditFailure,
+                            change.path, description);
     } else {
         AppLogger::shared().activity(change.successLine, LogSource::files);
-        m_connection->audit(change.action, SFTPConnection::AuditOutcome::success, change.targetName, change.auditMessage, change.path);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::success, change.targetName, change.auditMessage,
+                            change.path);
     }
     co_await navigate(m_currentPath);
     // The reload starts by clearing the error; the failed change is what the user must see.

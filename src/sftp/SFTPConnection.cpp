@@ -256,7 +256,7 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword)
 }
 
 std::optional<SFTPError> SFTPConnection::judge(const ProcessResult &result, const QString &command,
-                                            bool toleratesExitOne, const QProcessEnvironment &env) const
+                                               bool toleratesExitOne, const QProcessEnvironment &env) const
 {
     switch (result.exit) {
     case ProcessExit::timedOut:
@@ -299,8 +299,8 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, 
 }
 
 QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
-                                                          QString outputFile, bool toleratesExitOne,
-                                                          std::optional<QByteArray> input)
+                                                                QString outputFile, bool toleratesExitOne,
+                                                                std::optional<QByteArray> input)
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
@@ -400,7 +400,7 @@ QFuture<ProcessResult> SFTPConnection::startLocal(const ProcessSpec &spec, const
 }
 
 void SFTPConnection::audit(const QString &action, AuditOutcome outcome, const QString &targetName,
-                        const QString &message, const QString &path, const std::optional<QString> &error) const
+                           const QString &message, const QString &path, const std::optional<QString> &error) const
 {
     AuditLogStore &store = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
     QMap<QString, QString> details;

@@ -570,7 +570,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
 }
 
 QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QString archive, QString name,
-                                                               QString destination)
+                                                                   QString destination)
 {
     // Unpacked into a folder of its own beside the destination (same file system, so the
     // final rename is atomic), never into a folder that exists: nothing is merged.
@@ -643,7 +643,7 @@ QCoro::Task<> SFTPTransfers::runUpload(QUuid id, QString localPath, QString targ
 }
 
 void SFTPTransfers::failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
-                             bool batch)
+                               bool batch)
 {
     Q_UNUSED(target);
     // Among many files the banner names the one that failed.
