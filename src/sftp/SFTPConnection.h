@@ -1,0 +1,127 @@
+#pragma once
+
+#include "model/Session.h"
+#include "security/HostTrustManager.h"
+#include "security/VaultClient.h"
+#include "sftp/SFTPError.h"
+#include "sftp/SFTPItem.h"
+#include "terminal/TerminalContext.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QProcessEnvironment;
+
+namespace obre {
+
+class AuditLogStore;
+class RemoteCommandRunner;
+class SecurityPolicy;
+struct AskpassSetup;
+struct ProcessResult;
+struct ProcessSpec;
+
+// Where the file browser meets the rest of the system; tests hand their own.
+struct SFTPBrowserEnvironment {
+    // The trust verdict of the first hop (the one this machine connects to).
+    std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
+        verifyHostTrust;
+    // The login password of the session ("" for keys, the agent or a control master). When
+    // empty, the session's Vault secret read through `vault`.
+    std::function<QCoro::Task<QString>(Session session)> resolvePassword;
+    // Where that secret is read; none: no saved password.
+    std::function<VaultContext()> vault;
+    // Whether a change aimed at a PROD host may go ahead.
+    std::function<QCoro::Task<bool>(Session session)> prodGate;
+    // What the trust verdict, the saved password and the PROD gate follow when they are not
+    // given; none: the policy's defaults.
+    SecurityPolicy *policy = nullptr;
+    QString knownHostsPath;           // the app's own known-hosts file when empty
+    AuditLogStore *audit = nullptr;   // the shared audit log when null
+    std::chrono::milliseconds commandTimeout{60000};
+    // A transfer that moves no byte for this long is ended (ssh's keep-alives catch a
+    // dead connection sooner).
+    std::chrono::milliseconds transferStallTimeout{120000};
+};
+
+// The refusal of a change the PROD gate did not let through.
+extern const QString prodRefusal;
+
+// One browser's way to its host: the trust of the first hop, the login, every ssh child
+// (owned here: closing ends them) and the audit records of what was done there.
+class SFTPConnection : public QObject {
+    Q_OBJECT
+public:
+    struct Outcome {
+        QByteArray output;
+        std::optional<SFTPError> error;
+    };
+    enum class AuditOutcome { success, failure, denied };
+
+    SFTPConnection(Session session, std::optional<FilesystemTransport> transport, SFTPBrowserEnvironment environment,
+                   QObject *parent = nullptr);
+    ~SFTPConnection() override;
+
+    const Session &session() const { return m_session; }
+    const FilesystemTransport &transport() const { return m_transport; }
+    const SFTPBrowserEnvironment &environment() const { return m_environment; }
+    // The transport as the children use it: the first hop under the checked mode, the hops
+    // behind it strictly.
+    FilesystemTransport effectiveTransport() const;
+    QString hostStrictChecking() const { return m_hostStrictChecking; }
+    static FilesystemTransport fallbackTransport(const Session &session);
+
+    // Asks for the first hop's trust; false when the host is not trusted.
+    QCoro::Task<bool> verifyTrust();
+    // True when the session is not PROD or the operator passed the gate.
+    QCoro::Task<bool> passProdGate();
+    // Whether the control connection of the first hop is there for children to ride.
+    bool controlConnectionIsUp() const;
+
+    // One remote command; its output or why there is none.
+    QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false);
+    // The same with standard input from a file and/or standard output into one; `key` names
+    // the child for cancelling and progress.
+    QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
+                                    bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt);
+    // A command under sudo, the password and a line feed on its standard input; its output
+    // goes into outputFile when one is given.
+    QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
+    // A local child (tar, scp) under `key`, ended with the others.
+    QFuture<ProcessResult> startLocal(const ProcessSpec &spec, const AskpassSetup &auth, const QUuid &key);
+    // The permission bits of a remote file: from its listing, else asked.
+    QCoro::Task<std::optional<int>> remoteMode(SFTPItem item);
+
+    void cancel(const QUuid &key);
+    qint64 pid(const QUuid &key) const;
+    // Ends every child; nothing new starts after it.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    void audit(const QString &action, AuditOutcome outcome, const QString &targetName, const QString &message,
+               const QString &path, const std::optional<QString> &error = {}) const;
+    QString environmentLabel() const;
+    QString label() const;
+
+private:
+    QCoro::Task<AskpassSetup> prepareAuthentication();
+    void logAuthentication(const Session &session, bool hasPassword) const;
+    std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
+                                   const QProcessEnvironment &env) const;
+
+    Session m_session;
+    FilesystemTransport m_transport;
+    SFTPBrowserEnvironment m_environment;
+    RemoteCommandRunner *m_runner = nullptr;
+    QString m_hostStrictChecking = QStringLiteral("yes");
+    bool m_closed = false;
+};
+
+} // namespace obre

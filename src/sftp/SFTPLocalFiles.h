@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The local side of the file browser's transfers: where bytes land before they are put in
+// place, and what the kernel says of a child's progress.
+namespace obre::localfiles {
+
+// The app's private staging folder (made when missing).
+QString stagingFolder();
+// The first eight hex digits of the id, for names.
+QString shortId(const QUuid &id);
+// Downloaded bytes land beside the destination, hidden, and replace it only once they are all there.
+QString partialPathFor(const QString &localPath, const QUuid &id);
+// Makes the partial file (only this user may read it); why not, in the user's words.
+std::optional<QString> createPartial(const QString &partial, const QString &localPath);
+// A downloaded file keeps the remote file's read, write and execute bits, never setuid,
+// setgid or sticky, and never more than this user's umask lets a new file have.
+void applyRemoteMode(const QString &partial, int remoteBits);
+// How far a child has read its standard input (a file), from the kernel's view of the fd;
+// -1 when unknown.
+qint64 inputPosition(qint64 pid);
+
+} // namespace obre::localfiles

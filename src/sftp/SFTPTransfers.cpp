@@ -1,0 +1,861 @@
+#include "sftp/SFTPTransfers.h"
+
+#include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
+#include "platform/AppPaths.h"
+#include "platform/ProcessRunner.h"
+#include "security/ArgumentValidator.h"
+#include "security/AskpassSetup.h"
+#include "sftp/RemoteCommands.h"
+#include "sftp/SFTPLocalFiles.h"
+#include "terminal/ConnectivityFailureCause.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace obre {
+
+using namespace localfiles;
+
+namespace {
+
+constexpr std::chrono::milliseconds progressInterval{250};
+
+// "user@host:path" for scp; an IPv6 address in brackets.
+QString scpTarget(const QString &user, const QString &host, const QString &path)
+{
+    const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return (user.isEmpty() ? QString() : user + QLatin1Char('@')) + h + QLatin1Char(':') + path;
+}
+
+} // namespace
+
+SFTPTransfers::SFTPTransfers(SFTPConnection &connection, std::function<QString(const QUuid &)> hostKeyPolicyOf,
+                             QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_hostKeyPolicyOf(std::move(hostKeyPolicyOf))
+    , m_progressTimer(new QTimer(this))
+{
+    m_progressTimer->setInterval(progressInterval);
+    connect(m_progressTimer, &QTimer::timeout, this, &SFTPTransfers::pollTransfers);
+}
+
+SFTPTransfers::~SFTPTransfers() = default;
+
+void SFTPTransfers::close()
+{
+    m_queue.clear();
+}
+
+void SFTPTransfers::changeTransferCount(int delta)
+{
+    m_activeCount += delta;
+    emit activeCountChanged();
+}
+
+QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath)
+{
+    const QUuid id = QUuid::createUuid();
+    Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
+                      item.isSymlink || item.isDirectory ? -1 : item.size, id};
+    m_transfers.insert(id, transfer);
+    changeTransferCount(+1);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, item, localPath] { return runDownload(id, item, localPath); });
+    return id;
+}
+
+namespace {
+
+// Random (version 4) ids in one draw from the process's seeded generator: they only tell this
+// run's transfers apart, and thousands of files must not wait on the system's entropy source
+// (several milliseconds of the UI thread for 5,000 files).
+QList<QUuid> freshIds(qsizetype count)
+{
+    QList<quint32> words(count * 4);
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray bytes(reinterpret_cast<const char *>(words.constData() + i * 4), 16);
+        bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+        ids << QUuid::fromRfc4122(bytes);
+    }
+    return ids;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// What an upload needs to know of each local file, read on a worker thread.
+struct LocalFileFacts {
+    QString folder; // absolute
+    qint64 size = -1;
+    bool isFile = false;
+};
+
+} // namespace
+
+QList<QUuid> SFTPTransfers::uploadFiles(const QStringList &localPaths, const QString &folder)
+{
+    QStringList unique;
+    QHash<QString, qsizetype> position;
+    QList<qsizetype> order;
+    for (const QString &path : localPaths) {
+        const auto found = position.constFind(path);
+        if (found != position.cend()) {
+            order << *found;
+            continue;
+        }
+        position.insert(path, unique.size());
+        order << unique.size();
+        unique << path;
+    }
+    const QList<QUuid> fresh = freshIds(unique.size());
+    m_transfers.reserve(m_transfers.size() + unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        m_transfers.insert(fresh[i], Transfer{fresh[i], Transfer::Direction::upload,
+                                              remote::childPath(folder, fileNameOf(unique[i])), unique[i], {}, 0, -1,
+                                              fresh[i]});
+    changeTransferCount(int(unique.size()));
+    planUploads(fresh, unique, folder);
+    QList<QUuid> ids;
+    ids.reserve(order.size());
+    for (const qsizetype index : std::as_const(order))
+        ids << fresh[index];
+    return ids;
+}
+
+QCoro::Task<> SFTPTransfers::planUploads(QList<QUuid> ids, QStringList paths, QString folder)
+{
+    QPointer<SFTPTransfers> self(this);
+    // The file system is asked off the UI thread: thousands of files are thousands of stats.
+    QFuture<QList<LocalFileFacts>> reading = QtConcurrent::run(backgroundPool(), [paths] {
+        QList<LocalFileFacts> facts;
+        facts.reserve(paths.size());
+        for (const QString &path : paths) {
+            const QFileInfo info(path);
+            facts.append({info.absolutePath(), info.size(), info.isFile()});
+        }
+        return facts;
+    });
+    const QList<LocalFileFacts> facts = co_await reading;
+    if (!self || m_connection.isClosed())
+        co_return;
+    // Small files by their folder, in the order given; each batch keeps that order.
+    QStringList folders;
+    QHash<QString, QList<BatchFile>> small;
+    QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QUuid id = ids[i];
+        auto transfer = m_transfers.find(id);
+        if (transfer == m_transfers.end())
+            continue; // cancelled already
+        transfer->bytesTotal = facts[i].size;
+        const QString path = paths[i];
+        const QString target = transfer->remotePath;
+        if (facts[i].isFile && facts[i].size <= batchFileLimit) {
+            if (!small.contains(facts[i].folder))
+                folders << facts[i].folder;
+            small[facts[i].folder].append({id, path, fileNameOf(path)});
+            continue;
+        }
+        m_jobTransfers.insert(id, {id});
+        jobs.append({id, [this, id, path, target] { return runUpload(id, path, target); }});
+    }
+    for (const QString &from : std::as_const(folders)) {
+        const QList<BatchFile> &files = small[from];
+        if (files.size() == 1) {
+            const BatchFile file = files.first();
+            const QString target = remote::childPath(folder, file.name);
+            m_jobTransfers.insert(file.id, {file.id});
+            jobs.append({file.id, [this, file, target] { return runUpload(file.id, file.path, target); }});
+            continue;
+        }
+        QList<BatchFile> batch;
+        qint64 bytes = 0;
+        const auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            const QUuid job = QUuid::createUuid();
+            QList<QUuid> members;
+            for (const BatchFile &file : std::as_const(batch)) {
+                m_transfers[file.id].job = job;
+                members << file.id;
+            }
+            m_jobTransfers.insert(job, members);
+            jobs.append({job, [this, job, batch, folder] { return runUploadBatch(job, batch, folder); }});
+            batch.clear();
+            bytes = 0;
+        };
+        for (const BatchFile &file : files) {
+            const qint64 size = m_transfers.value(file.id).bytesTotal;
+            if (!batch.isEmpty() && bytes + size > batchByteLimit)
+                flush();
+            batch.append(file);
+            bytes += size;
+        }
+        flush();
+    }
+    co_await gateUploads(std::move(jobs));
+}
+
+QCoro::Task<> SFTPTransfers::gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs)
+{
+    QPointer<SFTPTransfers> self(this);
+    const bool allowed = co_await m_connection.passProdGate();
+    if (!self)
+        co_return;
+    if (allowed) {
+        for (auto &[job, work] : jobs)
+            enqueue(job, std::move(work));
+        co_return;
+    }
+    const QString host = m_connection.session().host;
+    for (const auto &[job, work] : std::as_const(jobs)) {
+        for (const QUuid &id : m_jobTransfers.take(job)) {
+            if (!m_transfers.contains(id))
+                continue;
+            const Transfer transfer = m_transfers.value(id);
+            const QString name = QFileInfo(transfer.localPath).fileName();
+            m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::denied, name,
+                  QStringLiteral("Upload failed for '") + transfer.remotePath + QStringLiteral("' on ") + host,
+                  transfer.remotePath, prodRefusal);
+            failUpload(id, name, transfer.remotePath, prodRefusal, false);
+        }
+    }
+}
+
+int SFTPTransfers::queuedTransferCount() const
+{
+    int count = 0;
+    for (const QueuedJob &queued : m_queue)
+        count += int(m_jobTransfers.value(queued.job).size());
+    return count;
+}
+
+void SFTPTransfers::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work)
+{
+    m_queue.push_back({job, std::move(work)});
+    pumpQueue();
+}
+
+
+void SFTPTransfers::pumpQueue()
+{
+    // Until the host's control connection is there (or a first transfer ended without making
+    // one), one transfer at a time: the others then ride it instead of each logging in.
+    const int limit = m_oneJobEnded || m_connection.controlConnectionIsUp() ? transfersInFlight : 1;
+    while (!m_connection.isClosed() && m_runningJobs.size() < limit && !m_queue.empty()) {
+        QueuedJob next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_runningJobs.insert(next.job);
+        runJob(next.job, std::move(next.work));
+    }
+    // One listing after a run of uploads, not one per file.
+    if (!m_connection.isClosed() && m_runningJobs.isEmpty() && m_queue.empty() && std::exchange(m_reloadWhenIdle, false))
+        emit idleAfterChanges();
+}
+
+QCoro::Task<> SFTPTransfers::runJob(QUuid job, std::function<QCoro::Task<>()> work)
+{
+    QPointer<SFTPTransfers> self(this);
+    QCoro::Task<> running = work();
+    co_await running;
+    if (!self)
+        co_return;
+    m_runningJobs.remove(job);
+    m_oneJobEnded = true;
+    m_jobTransfers.remove(job);
+    m_batchBytes.remove(job);
+    m_lastProgressAt.remove(job);
+    m_stalled.remove(job);
+    QTimer::singleShot(0, this, &SFTPTransfers::pumpQueue);
+}
+
+void SFTPTransfers::cancelTransfer(const QUuid &id)
+{
+    const QUuid job = m_transfers.contains(id) ? m_transfers.value(id).job : id;
+    if (m_transfers.contains(id) && !m_jobTransfers.contains(job)) {
+        // Still being planned (its files are being looked at): it never starts.
+        finishTransfer(id, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
+        return;
+    }
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&job](const QueuedJob &q) { return q.job == job; });
+    if (queued == m_queue.end()) {
+        m_connection.cancel(job);
+        return;
+    }
+    m_queue.erase(queued);
+    for (const QUuid &member : m_jobTransfers.take(job))
+        if (m_transfers.contains(member))
+            finishTransfer(member, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
+}
+
+QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localPath)
+{
+    QPointer<SFTPTransfers> self(this);
+    const QString host = m_connection.session().host;
+    const bool allowed = co_await m_connection.passProdGate();
+    if (!self)
+        co_return;
+    if (!allowed) {
+        emit errorRaised(QStringLiteral("Download failed: ") + prodRefusal);
+        m_connection.audit(QStringLiteral("file_downloaded"), AuditOutcome::denied, item.name,
+              QStringLiteral("Download refused for '") + item.path + QStringLiteral("' on ") + host, item.path,
+              prodRefusal);
+        finishTransfer(id, false, prodRefusal);
+        co_return;
+    }
+    const QString partial = partialPathFor(localPath, id);
+    m_transfers[id].localPath = partial;
+    m_transfers[id].finalPath = localPath;
+    std::optional<QString> failure = createPartial(partial, localPath);
+    // A partial file that could not be made is not ours to remove: the name may be taken.
+    const bool made = !failure;
+    Outcome outcome;
+    if (made) {
+        m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const QString command =
+            item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
+        outcome = co_await m_connection.runProcess(id, command, {}, partial, false);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
+    }
+    if (!made) {
+    } else if (outcome.error) {
+        failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
+                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
+    } else if (item.isDirectory) {
+        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
+    } else {
+        const std::optional<int> bits = co_await m_connection.remoteMode(item);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
+        if (bits)
+            applyRemoteMode(partial, *bits);
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0)
+            failure = QStringLiteral("The downloaded file could not be put in place: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (failure) {
+        if (made)
+            QFile::remove(partial);
+        emit errorRaised(QStringLiteral("Download failed: ") + *failure);
+        if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
+            emit permissionDenied(item);
+        }
+        AppLogger::shared().error(QStringLiteral("SFTP download '") + item.name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        m_connection.audit(QStringLiteral("file_downloaded"), AuditOutcome::failure, item.name,
+              QStringLiteral("Download failed for '") + item.path + QStringLiteral("' on ") + host, item.path, *failure);
+        finishTransfer(id, false, *failure);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Downloaded '") + item.name + QStringLiteral("' from ") + host,
+                                 LogSource::files);
+    m_connection.audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
+          QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
+    finishTransfer(id, true, {});
+}
+
+QUuid SFTPTransfers::copyFromHost(const RemoteSource &source, const QString &folder)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString target = remote::childPath(folder, remote::lastComponent(source.path));
+    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1, id});
+    changeTransferCount(+1);
+    m_jobTransfers.insert(id, {id});
+    enqueue(id, [this, id, source, folder] { return runCopy(id, source, folder); });
+    return id;
+}
+
+void SFTPTransfers::copyFromHosts(const QList<RemoteSource> &sources, const QString &folder)
+{
+    if (sources.isEmpty())
+        return;
+    auto run = std::make_shared<CopyRun>();
+    run->summary = QString::number(sources.size()) + QStringLiteral(" item") + (sources.size() == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(" \u00b7 ") + sources.first().host + QStringLiteral(" \u2192 ") + m_connection.session().host + QLatin1Char(':')
+        + folder;
+    run->lines.resize(sources.size());
+    run->remaining = int(sources.size());
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer start: ") + run->summary, LogSource::files);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QUuid id = copyFromHost(sources[i], folder);
+        m_copyRuns.insert(id, {run, int(i)});
+    }
+}
+
+void SFTPTransfers::copyEnded(const QUuid &id, const QString &line)
+{
+    const auto found = m_copyRuns.constFind(id);
+    if (found == m_copyRuns.cend())
+        return;
+    const auto [run, index] = *found;
+    m_copyRuns.erase(found);
+    run->lines[index] = line;
+    if (--run->remaining > 0)
+        return;
+    QStringList lines;
+    for (const QString &text : std::as_const(run->lines))
+        if (!text.isEmpty())
+            lines << text;
+    AppLogger::shared().activity(QStringLiteral("R\u2192R transfer ")
+                                     + (lines.isEmpty() ? QStringLiteral("completed") : QStringLiteral("completed with errors"))
+                                     + QStringLiteral(": ") + run->summary,
+                                 LogSource::files);
+    if (lines.isEmpty())
+        return;
+    const QString joined = lines.join(QLatin1Char('\n'));
+    AppLogger::shared().error(QStringLiteral("R\u2192R transfer errors: ") + joined, LogSource::files);
+    emit errorRaised(joined);
+}
+
+QCoro::Task<std::optional<SFTPTransfers::ScpFailure>> SFTPTransfers::runScp(QUuid id, QStringList arguments)
+{
+    ProcessSpec spec;
+    spec.program = QStringLiteral("/usr/bin/scp");
+    spec.arguments = std::move(arguments);
+    const AskpassSetup auth = AskpassSetup::make(QString(), QStringLiteral("sftp-r2r"));
+    spec.environment = auth.processEnvironment();
+    QFuture<ProcessResult> future = m_connection.startLocal(spec, auth, id);
+    const ProcessResult result = co_await future;
+    std::optional<ScpFailure> failure;
+    if (result.exit == ProcessExit::cancelled)
+        failure = ScpFailure{-1, QStringLiteral("The copy was cancelled.")};
+    else if (result.exit == ProcessExit::failedToStart)
+        failure = ScpFailure{-1, QStringLiteral("Process.run failed: ") + result.errorText};
+    else if (!result.succeeded()) {
+        // scp runs with -v for ssh's word on the keys; what is shown goes without its trace.
+        const QString error = QString::fromUtf8(result.standardError);
+        const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
+        const ConnectivityFailureClassification classified = classifyConnectivityFailure(error, status, QString());
+        QStringList shown = withoutSshDebugLines(error).split(u'\n');
+        shown.removeIf([](const QString &line) { return line.startsWith(QLatin1StringView("Executing: program ")); });
+        failure = ScpFailure{status, classified.cause == ConnectivityFailureCause::keyNeedsPassphrase
+                                         ? classified.message
+                                         : shown.join(u'\n').trimmed()};
+    }
+    co_return failure;
+}
+
+QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString folder)
+{
+    QPointer<SFTPTransfers> self(this);
+    const QString host = m_connection.session().host;
+    const QString name = remote::lastComponent(source.path);
+    const QString target = remote::childPath(folder, name);
+    std::optional<QString> failure;
+    QString phase = QStringLiteral("pull");
+    QString detail; // what the collected line of a run says
+    const bool allowed = co_await m_connection.passProdGate();
+    if (!self)
+        co_return;
+    const auto sourceHost = ArgumentValidator::host(source.host);
+    const auto sourceUser = ArgumentValidator::user(source.username);
+    const auto sourcePort = ArgumentValidator::port(qint64(source.port));
+    const FilesystemTransport transport = m_connection.effectiveTransport();
+    QString stage;
+    if (!allowed) {
+        failure = prodRefusal;
+    } else if (!sourceHost || !sourceUser || !sourcePort) {
+        failure = QStringLiteral("The source host is not valid: ")
+            + (!sourceHost ? sourceHost.error() : !sourceUser ? sourceUser.error() : sourcePort.error()).description();
+    } else if (!remote::isRemotePath(source.path) || !remote::isRemotePath(folder) || name.isEmpty()) {
+        failure = QStringLiteral("The paths of the copy are not absolute.");
+    } else if (transport.chain.size() != 1) {
+        failure = QStringLiteral("Copying between hosts needs a direct connection to this host.");
+    } else {
+        const QString staging = AppPaths::runtimeDirectory() + QStringLiteral("/staging");
+        AppPaths::ensurePrivateDirectory(staging);
+        stage = staging + QStringLiteral("/r2r-") + id.toString(QUuid::WithoutBraces);
+        if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
+            failure = QStringLiteral("The staging folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (failure)
+        detail = *failure;
+    if (!failure) {
+        const SshHop &hop = transport.chain.first();
+        const auto options = [&](const QString &strict) {
+            QStringList arguments{QStringLiteral("-s")};
+            if (source.isDirectory)
+                arguments << QStringLiteral("-r");
+            arguments << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=") + strict << QStringLiteral("-o")
+                      << QStringLiteral("UserKnownHostsFile=") + m_connection.environment().knownHostsPath << QStringLiteral("-o")
+                      << QStringLiteral("ConnectTimeout=15") << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("BatchMode=yes") << QStringLiteral("-v");
+            return arguments;
+        };
+        const QString local = stage + QLatin1Char('/') + name;
+        QStringList pull = options(m_hostKeyPolicyOf(source.sessionId));
+        pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
+             << scpTarget(*sourceUser, *sourceHost, source.path) << local;
+        std::optional<ScpFailure> scp = co_await runScp(id, pull);
+        if (!self)
+            co_return;
+        if (scp) {
+            AppLogger::shared().error(QStringLiteral("R\u2192R pull failed [") + *sourceHost + QLatin1Char(':') + source.path
+                                          + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                      LogSource::files);
+        } else {
+            phase = QStringLiteral("push");
+            QStringList push = options(m_connection.hostStrictChecking());
+            push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
+                 << scpTarget(hop.user.value_or(QString()), hop.host, target);
+            scp = co_await runScp(id, push);
+            if (!self)
+                co_return;
+            if (scp)
+                AppLogger::shared().error(QStringLiteral("R\u2192R push failed [") + host + QLatin1Char(':') + target
+                                              + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
+                                          LogSource::files);
+        }
+        if (scp) {
+            detail = scp->text.isEmpty() ? QStringLiteral("scp exit %1").arg(scp->status) : scp->text;
+            failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + *sourceHost
+                                                          : QStringLiteral("copying to ") + host)
+                + QStringLiteral(" failed: ") + detail;
+        }
+    }
+    if (!stage.isEmpty())
+        QDir(stage).removeRecursively();
+    const bool inRun = m_copyRuns.contains(id);
+    if (failure) {
+        // A run tells its failures together when its last item ends.
+        if (!inRun)
+            emit errorRaised(QStringLiteral("Copy failed: ") + *failure);
+        AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        m_connection.audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+              QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
+        finishTransfer(id, false, *failure);
+        copyEnded(id, QLatin1Char('\'') + name + QStringLiteral("' (") + phase + QStringLiteral("): ") + detail);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
+                                     + QStringLiteral(" to ") + host,
+                                 LogSource::files);
+    m_connection.audit(QStringLiteral("file_copied"), AuditOutcome::success, name,
+          QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + source.host + QStringLiteral(" to '")
+              + target + QStringLiteral("' on ") + host,
+          target);
+    finishTransfer(id, true, {});
+    copyEnded(id, {});
+    m_reloadWhenIdle = true;
+}
+
+QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QString archive, QString name,
+                                                                   QString destination)
+{
+    // Unpacked into a folder of its own beside the destination (same file system, so the
+    // final rename is atomic), never into a folder that exists: nothing is merged.
+    const QString fresh = QFileInfo(destination).absolutePath() + QStringLiteral("/.obre-") + shortId(id)
+        + QStringLiteral(".unpack");
+    if (::mkdir(QFile::encodeName(fresh).constData(), 0700) != 0) {
+        QFile::remove(archive);
+        std::optional<QString> failure(QStringLiteral("The download folder could not be made: ")
+                                       + QString::fromLocal8Bit(std::strerror(errno)));
+        co_return failure;
+    }
+    ProcessSpec spec;
+    spec.program = QStringLiteral("tar");
+    spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
+                      QStringLiteral("-C"), fresh};
+    spec.timeout = m_connection.environment().commandTimeout * 10;
+    // Under the transfer's key, so that cancelling the transfer ends the unpacking too.
+    QFuture<ProcessResult> unpacking = m_connection.startLocal(spec, AskpassSetup{}, id);
+    const ProcessResult result = co_await unpacking;
+    QFile::remove(archive);
+    std::optional<QString> failure;
+    const QString unpacked = fresh + QLatin1Char('/') + name;
+    const QFileInfo unpackedInfo(unpacked);
+    if (result.exit != ProcessExit::exited || result.exitCode != 0) {
+        failure = QStringLiteral("The folder archive could not be unpacked: ")
+            + QString::fromLocal8Bit(result.standardError).trimmed();
+    } else if (!unpackedInfo.isDir() || unpackedInfo.isSymLink()) {
+        failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
+    } else if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination).constData()) != 0) {
+        failure = QStringLiteral("The downloaded folder could not be put in place: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QDir(fresh).removeRecursively();
+    co_return failure;
+}
+
+QCoro::Task<> SFTPTransfers::runUpload(QUuid id, QString localPath, QString target)
+{
+    QPointer<SFTPTransfers> self(this);
+    const QString host = m_connection.session().host;
+    const QString name = QFileInfo(localPath).fileName();
+    std::optional<QString> failure;
+    if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
+        failure = QStringLiteral("The file '") + localPath + QStringLiteral("' cannot be read.");
+    } else {
+        m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const qint64 bytes = QFileInfo(localPath).size();
+        const Outcome outcome =
+            co_await m_connection.runProcess(id, remote::atomicWriteCommand(target, bytes, shortId(id)), localPath, {}, false);
+        if (!self)
+            co_return;
+        if (outcome.error)
+            failure = m_stalled.contains(id) ? QStringLiteral("No data moved for too long; the transfer was stopped.")
+                                             : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+    }
+    if (failure) {
+        m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, name,
+              QStringLiteral("Upload failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
+        failUpload(id, name, target, *failure, false);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host
+                                     + QStringLiteral(" [") + m_connection.environmentLabel() + QLatin1Char(']'),
+                                 LogSource::files);
+    m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::success, name,
+          QStringLiteral("Uploaded '") + target + QStringLiteral("' to ") + host, target);
+    finishTransfer(id, true, {});
+    m_reloadWhenIdle = true;
+}
+
+void SFTPTransfers::failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                               bool batch)
+{
+    Q_UNUSED(target);
+    // Among many files the banner names the one that failed.
+    emit errorRaised(QStringLiteral("Upload failed: ") + (batch ? QLatin1Char('\'') + name + QStringLiteral("': ") : QString())
+                 + failure);
+    AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + failure,
+                              LogSource::files);
+    finishTransfer(id, false, batch ? QLatin1Char('\'') + name + QStringLiteral("': ") + failure : failure);
+}
+
+QCoro::Task<> SFTPTransfers::runUploadBatch(QUuid job, QList<BatchFile> files, QString folder)
+{
+    QPointer<SFTPTransfers> self(this);
+    const QString host = m_connection.session().host;
+    // The archive is made here first: its size is what the remote side checks, and its
+    // read position is the progress.
+    const QString stage = stagingFolder();
+    const QString archive = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".tar");
+    const QString list = stage + QStringLiteral("/upload-") + job.toString(QUuid::WithoutBraces) + QStringLiteral(".names");
+    struct Listed {
+        QList<bool> readable;
+        QString failure;
+    };
+    // Off the UI thread: a stat per file, and the list tar reads.
+    QFuture<Listed> listing = QtConcurrent::run(backgroundPool(), [files, list] {
+        Listed listed;
+        QByteArray names;
+        for (const BatchFile &file : files) {
+            const QFileInfo info(file.path);
+            listed.readable << (info.isFile() && info.isReadable());
+            if (listed.readable.last())
+                names += QFile::encodeName(file.name) + '\0';
+        }
+        QFile listFile(list);
+        if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || listFile.write(names) != names.size()
+            || !listFile.flush())
+            listed.failure = QStringLiteral("The list of files could not be written: ") + listFile.errorString();
+        return listed;
+    });
+    const Listed listed = co_await listing;
+    if (!self) {
+        QFile::remove(list);
+        co_return;
+    }
+    QList<BatchFile> readable;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (listed.readable[i])
+            readable << files[i];
+        else
+            failUpload(files[i].id, files[i].name, remote::childPath(folder, files[i].name),
+                       QStringLiteral("The file '") + files[i].path + QStringLiteral("' cannot be read."), true);
+    }
+    if (readable.isEmpty()) {
+        QFile::remove(list);
+        co_return;
+    }
+    std::optional<QString> batchFailure;
+    if (!listed.failure.isEmpty())
+        batchFailure = listed.failure;
+    remote::BatchUploadResult result;
+    if (!batchFailure) {
+        ProcessSpec pack;
+        pack.program = QStringLiteral("tar");
+        pack.arguments = {QStringLiteral("-c"), QStringLiteral("-f"), archive, QStringLiteral("--format=gnu"),
+                          QStringLiteral("--dereference"), QStringLiteral("--no-recursion"), QStringLiteral("-C"),
+                          QFileInfo(readable.first().path).absolutePath(), QStringLiteral("--null"),
+                          QStringLiteral("--verbatim-files-from"), QStringLiteral("-T"), list};
+        pack.timeout = m_connection.environment().commandTimeout * 10;
+        QFuture<ProcessResult> packing = m_connection.startLocal(pack, AskpassSetup{}, job);
+        const ProcessResult packed = co_await packing;
+        QFile::remove(list);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        if (packed.exit == ProcessExit::cancelled)
+            batchFailure = SFTPError{SFTPError::Kind::cancelled, -1, {}}.description();
+        else if (!packed.succeeded())
+            batchFailure = QStringLiteral("The files could not be packed: ")
+                + QString::fromLocal8Bit(packed.standardError).trimmed();
+    }
+    if (!batchFailure) {
+        const qint64 bytes = QFileInfo(archive).size();
+        m_batchBytes.insert(job, bytes);
+        m_lastProgressAt.insert(job, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const Outcome outcome =
+            co_await m_connection.runProcess(job, remote::batchUploadCommand(folder, bytes, shortId(job)), archive, {}, false);
+        if (!self) {
+            QFile::remove(archive);
+            co_return;
+        }
+        result = remote::parseBatchUploadResult(outcome.output);
+        if (outcome.error)
+            batchFailure = m_stalled.contains(job)
+                ? QStringLiteral("No data moved for too long; the transfer was stopped.")
+                : transferFailureMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+    }
+    QFile::remove(list);
+    QFile::remove(archive);
+    int failed = 0;
+    QString firstFailure;
+    for (const BatchFile &file : std::as_const(readable)) {
+        if (!m_transfers.contains(file.id))
+            continue;
+        if (result.complete && !result.refused.contains(file.name)) {
+            finishTransfer(file.id, true, {});
+            continue;
+        }
+        const QString reason = result.refused.value(
+            file.name, batchFailure.value_or(QStringLiteral("The file did not arrive.")));
+        if (failed++ == 0)
+            firstFailure = QLatin1Char('\'') + file.name + QStringLiteral("': ") + reason;
+        failUpload(file.id, file.name, remote::childPath(folder, file.name), reason, true);
+    }
+    if (failed > 1)
+        emit errorRaised(QStringLiteral("Upload failed for %1 of %2 files; ").arg(failed).arg(readable.size()) + firstFailure);
+    const qsizetype arrived = readable.size() - failed;
+    if (arrived > 0) {
+        AppLogger::shared().activity(QStringLiteral("Uploaded %1 files to ").arg(arrived) + host + QStringLiteral(" [")
+                                         + m_connection.environmentLabel() + QLatin1Char(']'),
+                                     LogSource::files);
+        m_reloadWhenIdle = true;
+    }
+    // One action, one record: the folder and how many of the files arrived.
+    const QString what = QStringLiteral("%1 of %2 files to '").arg(arrived).arg(readable.size()) + folder
+        + QStringLiteral("' on ") + host;
+    if (failed == 0)
+        m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::success, remote::lastComponent(folder),
+              QStringLiteral("Uploaded ") + what, folder);
+    else
+        m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::failure, remote::lastComponent(folder),
+              QStringLiteral("Upload failed for ") + what, folder, firstFailure);
+}
+
+void SFTPTransfers::pollTransfers()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // A copy: a receiver of the progress may cancel.
+    const QSet<QUuid> running = m_runningJobs;
+    for (const QUuid &job : running) {
+        const QList<QUuid> members = m_jobTransfers.value(job);
+        bool moved = false;
+        if (const auto archive = m_batchBytes.constFind(job); archive != m_batchBytes.cend()) {
+            // A batch's files count as arrived in their order, by how far the archive was read.
+            const qint64 position = inputPosition(m_connection.pid(job));
+            qint64 sum = 0;
+            for (const QUuid &id : members)
+                sum += std::max<qint64>(0, m_transfers.value(id).bytesTotal);
+            qint64 left = *archive > 0 && position > 0
+                ? qint64(double(sum) * double(std::min(position, *archive)) / double(*archive))
+                : 0;
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                const qint64 done = std::min(left, std::max<qint64>(0, it->bytesTotal));
+                left -= done;
+                if (done > it->bytesDone) {
+                    it->bytesDone = done;
+                    moved = true;
+                    emit transferProgress(id, done, it->bytesTotal);
+                }
+            }
+        } else {
+            for (const QUuid &id : members) {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    continue;
+                Transfer &transfer = it.value();
+                const qint64 done = transfer.direction == Transfer::Direction::download
+                    ? QFileInfo(transfer.localPath).size()
+                    : inputPosition(m_connection.pid(job));
+                if (done > transfer.bytesDone) {
+                    transfer.bytesDone = done;
+                    moved = true;
+                    emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
+                }
+            }
+        }
+        if (moved) {
+            m_lastProgressAt.insert(job, now);
+        } else if (m_lastProgressAt.contains(job)
+                   && m_lastProgressAt.value(job).msecsTo(now) > m_connection.environment().transferStallTimeout.count()) {
+            m_stalled.insert(job);
+            m_connection.cancel(job);
+        }
+    }
+}
+
+void SFTPTransfers::finishTransfer(const QUuid &id, bool succeeded, const QString &error)
+{
+    if (!m_transfers.contains(id))
+        return; // ended already (cancelled while it waited)
+    if (succeeded && m_transfers.contains(id)) {
+        // The last figure is what arrived, which the polls may not have seen yet.
+        Transfer &transfer = m_transfers[id];
+        const qint64 done = transfer.direction == Transfer::Direction::download
+            ? QFileInfo(transfer.finalPath).size()
+            : transfer.bytesTotal;
+        emit transferProgress(id, done, done);
+    }
+    m_transfers.remove(id);
+    m_lastProgressAt.remove(id);
+    m_stalled.remove(id);
+    if (m_transfers.isEmpty())
+        m_progressTimer->stop();
+    changeTransferCount(-1);
+    emit transferFinished(id, succeeded, error);
+}
+
+
+} // namespace obre
+
+#include "moc_SFTPTransfers.cpp"

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "sftp/SFTPConnection.h"
+#include "sftp/SFTPItem.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QDateTime>
+
+#include <QCoro/QCoroTask>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace obre {
+
+struct SFTPTransfer {
+    QUuid id;
+    enum class Direction { download, upload, copy } direction = Direction::download;
+    QString remotePath;
+    QString localPath; // where the bytes are read or written now
+    QString finalPath; // a download's destination
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = -1; // unknown
+    QUuid job;              // the queued work it is part of (a batch holds several files)
+};
+
+// An item on some host (this one or another) to copy into a folder here.
+struct SFTPRemoteSource {
+    QUuid sessionId;
+    QString host;
+    int port = 22;
+    QString username;
+    QString path;
+    bool isDirectory = false;
+};
+
+// The transfers of one browser: one queue of downloads, uploads and copies from other hosts,
+// their progress and stall watch, their audit records. Each ends with transferFinished.
+class SFTPTransfers : public QObject {
+    Q_OBJECT
+public:
+    using Transfer = SFTPTransfer;
+    using RemoteSource = SFTPRemoteSource;
+
+    // Transfers wait in one queue; this many run at once, each one ssh session over the
+    // host's control connection (sshd allows 10 by default).
+    static constexpr int transfersInFlight = 4;
+    // Files up to this size from one folder travel together, as one tar stream.
+    static constexpr qint64 batchFileLimit = qint64(1) << 20;
+    static constexpr qint64 batchByteLimit = qint64(64) << 20;
+
+    // `hostKeyPolicyOf` gives the host-key mode a copy's source host is checked with.
+    SFTPTransfers(SFTPConnection &connection, std::function<QString(const QUuid &sessionId)> hostKeyPolicyOf,
+                  QObject *parent = nullptr);
+    ~SFTPTransfers() override;
+
+    // Streams a remote file (a folder as one archive) into localPath; the file there is
+    // replaced only on success.
+    QUuid downloadItem(const SFTPItem &item, const QString &localPath);
+    // Streams local files into `folder`, with one PROD check for all: small files of one
+    // folder go as one tar stream, the others one by one. The ids in the order of the paths
+    // (a path given twice counts once).
+    QList<QUuid> uploadFiles(const QStringList &localPaths, const QString &folder);
+    // Copies the item into `folder` on this host through a private local staging folder.
+    QUuid copyFromHost(const RemoteSource &source, const QString &folder);
+    // Several items as one run, their failures collected into one error.
+    void copyFromHosts(const QList<RemoteSource> &sources, const QString &folder);
+
+    int queuedTransferCount() const;
+    void cancelTransfer(const QUuid &id);
+    QList<Transfer> transfers() const { return m_transfers.values(); }
+    // Transfers not finished yet, queued or running.
+    int activeCount() const { return m_activeCount; }
+    // Nothing queued starts any more.
+    void close();
+
+signals:
+    void transferProgress(const QUuid &id, qint64 bytesDone, qint64 bytesTotal);
+    // Success only when every byte arrived and the remote side confirmed it.
+    void transferFinished(const QUuid &id, bool succeeded, const QString &error);
+    void activeCountChanged();
+    // A failure for the browser's banner.
+    void errorRaised(const QString &text);
+    // A download the login may not read.
+    void permissionDenied(const SFTPItem &item);
+    // The queue ran empty after transfers that changed the host's files.
+    void idleAfterChanges();
+
+private:
+    using Outcome = SFTPConnection::Outcome;
+    using AuditOutcome = SFTPConnection::AuditOutcome;
+
+    struct BatchFile {
+        QUuid id;
+        QString path;
+        QString name;
+    };
+    struct QueuedJob {
+        QUuid job;
+        std::function<QCoro::Task<>()> work;
+    };
+    // One scp child under the transfer's key; the reason when it failed.
+    struct ScpFailure {
+        int status = -1;
+        QString text; // its error output, trimmed
+    };
+    struct CopyRun {
+        QString summary;
+        QStringList lines; // by item, empty for an item that arrived
+        int remaining = 0;
+    };
+
+    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
+    QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
+    QCoro::Task<> planUploads(QList<QUuid> ids, QStringList paths, QString folder);
+    QCoro::Task<> gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs);
+    void failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
+                    bool batch);
+    // The queue: work starts in order, at most transfersInFlight at once.
+    void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work);
+    void pumpQueue();
+    QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
+    QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
+    QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments);
+    // A copied item of a run ended; `line` is empty when it arrived.
+    void copyEnded(const QUuid &id, const QString &line);
+    // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
+    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
+    void pollTransfers();
+    void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
+    void changeTransferCount(int delta);
+
+    SFTPConnection &m_connection;
+    std::function<QString(const QUuid &)> m_hostKeyPolicyOf;
+    QTimer *m_progressTimer = nullptr;
+    int m_activeCount = 0;
+    QHash<QUuid, Transfer> m_transfers;
+    QHash<QUuid, QDateTime> m_lastProgressAt; // by job
+    QSet<QUuid> m_stalled;                    // by job
+    std::deque<QueuedJob> m_queue;
+    QHash<QUuid, QList<QUuid>> m_jobTransfers; // the files of each queued or running job
+    QSet<QUuid> m_runningJobs;
+    QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
+    bool m_reloadWhenIdle = false;
+    bool m_oneJobEnded = false;
+    QHash<QUuid, std::pair<std::shared_ptr<CopyRun>, int>> m_copyRuns; // item → its run and place
+};
+
+} // namespace obre
