@@ -162,7 +162,7 @@ Session fixtureSession()
 TunnelManager::Environment managerEnvironment()
 {
     TunnelManager::Environment e;
-    e.verifyHostTrust = [](QString, qint64, EnvironmentID) -> QCoro::Task<HostTrustDecision> {
+    e.verifyHostTrust = [](HostName, PortNumber, EnvironmentID) -> QCoro::Task<HostTrustDecision> {
         co_return HostTrustDecision::alreadyTrusted;
     };
     e.knownHostsPath = world->sshd.knownHostsPath();

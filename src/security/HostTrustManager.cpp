@@ -1,6 +1,5 @@
 #include "HostTrustManager.h"
 
-#include "ArgumentValidator.h"
 #include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
 #include "core/BlankText.h"
@@ -78,12 +77,12 @@ void showFailureAlert(const QString &title, const QString &text)
 }
 
 // The two blocking tool runs, off the UI thread.
-QFuture<HostTrustManager::KeyscanData> scanInBackground(const QString &host, int port)
+QFuture<HostTrustManager::KeyscanData> scanInBackground(const HostName &host, PortNumber port)
 {
     return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::scanHostKeys(host, port); });
 }
 
-QFuture<bool> verifyInBackground(const QString &host, int port)
+QFuture<bool> verifyInBackground(const HostName &host, PortNumber port)
 {
     return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::verifySavedKey(host, port); });
 }
@@ -157,13 +156,12 @@ bool HostTrustManager::isKnownHost(const QString &host, int port)
     return false;
 }
 
-HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const QString &host, int port)
+HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const HostName &checkedHost, PortNumber checkedPort)
 {
-    if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
-        return {};
+    const QString &host = checkedHost.text();
     const auto output =
         runTool(keyscanProgram,
-                {QStringLiteral("-p"), QString::number(port), QStringLiteral("-T"), QStringLiteral("5"),
+                {QStringLiteral("-p"), checkedPort.text(), QStringLiteral("-T"), QStringLiteral("5"),
                  QStringLiteral("-t"), QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host});
     if (!output)
         return {};
@@ -400,13 +398,12 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
     return created;
 }
 
-bool HostTrustManager::verifySavedKey(const QString &host, int port)
+bool HostTrustManager::verifySavedKey(const HostName &host, PortNumber port)
 {
-    if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
-        return false;
     ProcessSpec spec;
     spec.program = keygenProgram;
-    spec.arguments = {QStringLiteral("-F"), lookupKey(host, port), QStringLiteral("-f"), knownHostsPath()};
+    spec.arguments = {QStringLiteral("-F"), lookupKey(host.text(), port.value()), QStringLiteral("-f"),
+                      knownHostsPath()};
     spec.output = ProcessOutput::none;
     return ProcessRunner::runBlocking(spec).succeeded();
 }
@@ -418,16 +415,24 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
     host = host.trimmed();
     if (host.isEmpty())
         co_return HostTrustDecision::alreadyTrusted;
-
-    const QString env = displayName(environment);
-    const auto validHost = ArgumentValidator::host(host);
-    const auto validPort = ArgumentValidator::port(storedPort);
+    const auto validHost = HostName::parse(host);
+    const auto validPort = PortNumber::of(storedPort);
     if (!validHost || !validPort) {
         const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
-        trustLog(LogCategory::warning, QLatin1String("Host trust [") + env + QStringLiteral("]: refused — ") + problem);
+        trustLog(LogCategory::warning,
+                 QLatin1String("Host trust [") + displayName(environment) + QStringLiteral("]: refused — ") + problem);
         co_return HostTrustDecision::rejected;
     }
-    const int port = *validPort;
+    co_return co_await verifyHostTrust(*validHost, *validPort, environment, policy);
+}
+
+QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(HostName checkedHost, PortNumber checkedPort,
+                                                                 EnvironmentID environment,
+                                                                 const SecurityPolicy *policy)
+{
+    const QString env = displayName(environment);
+    const QString host = checkedHost.text();
+    const int port = checkedPort.value();
     const QString hostPort = host + QLatin1String(":") + QString::number(port);
 
     if (isKnownHost(host, port)) {
@@ -439,7 +444,7 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
     trustLog(LogCategory::info,
              QLatin1String("Host trust [") + env + QLatin1String("]: '") + hostPort
                  + QStringLiteral("' unknown — running ssh-keyscan."));
-    const KeyscanData keyscan = co_await scanInBackground(host, port);
+    const KeyscanData keyscan = co_await scanInBackground(checkedHost, checkedPort);
 
     switch (promptForTrust(host, port, keyscan, environment, policy)) {
     case HostTrustDecision::acceptedUnverified:
@@ -469,7 +474,7 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
         co_return HostTrustDecision::rejected;
     }
 
-    const bool confirmed = co_await verifyInBackground(host, port);
+    const bool confirmed = co_await verifyInBackground(checkedHost, checkedPort);
     if (!confirmed) {
         showFailureAlert(
             QStringLiteral("Host Key Verification Failed After Save"),

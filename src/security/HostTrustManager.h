@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnvironmentID.h"
+#include "security/CheckedArguments.h"
 
 #include <QList>
 #include <QString>
@@ -68,9 +69,12 @@ public:
     // Without a presenter every prompt is refused (fails closed).
     static void setPresenter(HostTrustPresenter *presenter);
 
-    // Call on the UI thread. Hosts and ports that the argument validator refuses are rejected.
-    // The policy says whether a STAGING host whose key cannot be fetched is blocked; none: its
-    // default (blocked).
+    // Call on the UI thread. The policy says whether a STAGING host whose key cannot be
+    // fetched is blocked; none: its default (blocked).
+    static QCoro::Task<HostTrustDecision> verifyHostTrust(HostName host, PortNumber port, EnvironmentID environment,
+                                                          const SecurityPolicy *policy = nullptr);
+    // The same for a host and port as stored: trimmed and checked here, rejected when the
+    // argument validator refuses them; an empty host has nothing to verify.
     static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, qint64 port, EnvironmentID environment,
                                                           const SecurityPolicy *policy = nullptr);
 
@@ -82,7 +86,7 @@ public:
     static bool isKnownHost(const QString &host, int port);
     static bool knownHostsLineMatches(const QString &line, const QString &key);
     // Blocks while ssh-keyscan and ssh-keygen run: call it off the UI thread.
-    static KeyscanData scanHostKeys(const QString &host, int port);
+    static KeyscanData scanHostKeys(const HostName &host, PortNumber port);
     static QList<ParsedFingerprint> parseFingerprints(const QStringList &lines);
     static QList<ParsedFingerprint> sortFingerprints(QList<ParsedFingerprint> fingerprints);
     static HostTrustDecision promptForTrust(const QString &host, int port, const KeyscanData &keyscan,
@@ -94,7 +98,7 @@ public:
     static bool appendToKnownHosts(const QString &rawKeys, const QString &host, int port);
     static QString bracketHostField(const QString &line, const QString &host, int port);
     // Blocks while ssh-keygen runs: call it off the UI thread.
-    static bool verifySavedKey(const QString &host, int port);
+    static bool verifySavedKey(const HostName &host, PortNumber port);
 };
 
 } // namespace obre

@@ -4,108 +4,92 @@ namespace obre {
 
 namespace {
 
-using Checked = std::expected<QString, ArgumentProblem>;
-
-Checked checkedPort(const QString &text, const QString &field)
+// A colon would shift the fields of the forward spec.
+std::expected<HostName, ArgumentProblem> forwardHost(const QString &text, const QString &field)
 {
-    const auto port = ArgumentValidator::port(text);
-    if (!port)
-        return std::unexpected(ArgumentProblem{port.error().error, field});
-    return QString::number(*port);
-}
-
-Checked checkedHost(const QString &text, const QString &field)
-{
-    const auto host = ArgumentValidator::host(text);
-    if (!host)
-        return std::unexpected(ArgumentProblem{host.error().error, field});
-    // A colon would shift the fields of the forward spec.
-    if (host->contains(QLatin1Char(':')))
+    auto host = HostName::parse(text, field);
+    if (host && host->text().contains(QLatin1Char(':')))
         return std::unexpected(ArgumentProblem{ArgumentError::WhiteSpace, field});
-    return *host;
+    return host;
 }
 
 } // namespace
 
-std::expected<QStringList, ArgumentProblem> sshForwardArguments(const TunnelConfig &tunnel)
+std::expected<TunnelForward, ArgumentProblem> TunnelForward::of(const TunnelConfig &tunnel)
 {
-    QString prefix;
+    std::optional<HostName> bind;
     if (!tunnel.bindAddress.isEmpty() && tunnel.bindAddress != QLatin1StringView("127.0.0.1")) {
-        const Checked bind = checkedHost(tunnel.bindAddress, QStringLiteral("bind address"));
-        if (!bind)
-            return std::unexpected(bind.error());
-        prefix = *bind + QLatin1Char(':');
+        const auto checked = forwardHost(tunnel.bindAddress, QStringLiteral("bind address"));
+        if (!checked)
+            return std::unexpected(checked.error());
+        bind = *checked;
     }
-    const Checked local = checkedPort(tunnel.localPort, QStringLiteral("local port"));
+    const auto local = PortNumber::parse(tunnel.localPort, QStringLiteral("local port"));
     if (!local)
         return std::unexpected(local.error());
+    TunnelForward forward{tunnel.type, bind, *local, std::nullopt, std::nullopt};
     if (tunnel.type == TunnelForwardingType::dynamic)
-        return QStringList{QStringLiteral("-D"), prefix + *local};
-
-    const Checked destination = checkedHost(tunnel.destinationAddress, QStringLiteral("destination"));
+        return forward;
+    const auto destination = forwardHost(tunnel.destinationAddress, QStringLiteral("destination"));
     if (!destination)
         return std::unexpected(destination.error());
-    const Checked destinationPort = checkedPort(tunnel.destinationPort, QStringLiteral("destination port"));
+    const auto destinationPort = PortNumber::parse(tunnel.destinationPort, QStringLiteral("destination port"));
     if (!destinationPort)
         return std::unexpected(destinationPort.error());
-    const QString flag = tunnel.type == TunnelForwardingType::local ? QStringLiteral("-L") : QStringLiteral("-R");
-    return QStringList{flag, prefix + *local + QLatin1Char(':') + *destination + QLatin1Char(':') + *destinationPort};
+    forward.destination = *destination;
+    forward.destinationPort = *destinationPort;
+    return forward;
+}
+
+QStringList TunnelForward::arguments() const
+{
+    const QString prefix = bind ? bind->text() + QLatin1Char(':') : QString();
+    if (type == TunnelForwardingType::dynamic || !destination || !destinationPort)
+        return {QStringLiteral("-D"), prefix + local.text()};
+    const QString flag = type == TunnelForwardingType::local ? QStringLiteral("-L") : QStringLiteral("-R");
+    return {flag, prefix + local.text() + QLatin1Char(':') + destination->text() + QLatin1Char(':')
+                      + destinationPort->text()};
+}
+
+std::expected<TunnelRoute, ArgumentProblem> TunnelRoute::of(const TunnelConfig &tunnel, const Session &session)
+{
+    const auto target = SshTarget::of(session);
+    if (!target)
+        return std::unexpected(target.error());
+    const auto forward = TunnelForward::of(tunnel);
+    if (!forward)
+        return std::unexpected(forward.error());
+    return TunnelRoute{*forward, *target};
 }
 
 namespace {
 
-Checked destinationOf(const Session &session)
+QStringList portArguments(const SshTarget &target)
 {
-    const auto host = ArgumentValidator::host(session.host);
-    if (!host)
-        return std::unexpected(host.error());
-    const auto user = session.username.isEmpty() ? Checked(QString()) : ArgumentValidator::user(session.username);
-    if (!user)
-        return std::unexpected(user.error());
-    return user->isEmpty() ? *host : *user + QLatin1Char('@') + *host;
+    if (!target.givenPort)
+        return {};
+    return {QStringLiteral("-p"), target.givenPort->text()};
 }
 
 } // namespace
 
-std::expected<QStringList, ArgumentProblem> sshMasterForwardArguments(const TunnelConfig &tunnel,
-                                                                      const Session &session,
-                                                                      const QString &controlSocket,
-                                                                      MasterForwardRequest request)
+QStringList sshMasterForwardArguments(const TunnelRoute &route, const QString &controlSocket,
+                                      MasterForwardRequest request)
 {
-    const Checked destination = destinationOf(session);
-    if (!destination)
-        return std::unexpected(destination.error());
-    const auto forward = sshForwardArguments(tunnel);
-    if (!forward)
-        return std::unexpected(forward.error());
     QStringList arguments{QStringLiteral("-o"), QStringLiteral("ControlPath=") + controlSocket,
                           QStringLiteral("-o"), QStringLiteral("ControlMaster=no"),
                           QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
                           QStringLiteral("-O"),
                           request == MasterForwardRequest::forward ? QStringLiteral("forward")
                                                                    : QStringLiteral("cancel")};
-    arguments << *forward;
-    if (session.port >= 1) {
-        const auto port = ArgumentValidator::sessionPort(session);
-        if (!port)
-            return std::unexpected(port.error());
-        arguments << QStringLiteral("-p") << QString::number(*port);
-    }
-    arguments << QStringLiteral("--") << *destination;
+    arguments << route.forward.arguments() << portArguments(route.target) << QStringLiteral("--")
+              << route.target.destination();
     return arguments;
 }
 
-std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfig &tunnel, const Session &session,
-                                                               HostTrustDecision trust, const QString &knownHostsPath,
-                                                               TunnelLogin login)
+QStringList sshTunnelArguments(const TunnelRoute &route, HostTrustDecision trust, const QString &knownHostsPath,
+                               TunnelLogin login)
 {
-    const Checked destination = destinationOf(session);
-    if (!destination)
-        return std::unexpected(destination.error());
-    const auto forward = sshForwardArguments(tunnel);
-    if (!forward)
-        return std::unexpected(forward.error());
-
     const auto option = [](const QString &value) { return QStringList{QStringLiteral("-o"), value}; };
     QStringList arguments{QStringLiteral("-N")};
     arguments << option(QStringLiteral("StrictHostKeyChecking=")
@@ -119,14 +103,8 @@ std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfi
         arguments << option(QStringLiteral("BatchMode=yes")) << QStringLiteral("-v");
     else // one password, from the askpass; a wrong one ends the child instead of asking again
         arguments << option(QStringLiteral("BatchMode=no")) << option(QStringLiteral("NumberOfPasswordPrompts=1"));
-    arguments << option(QStringLiteral("ExitOnForwardFailure=yes"));
-    if (session.port >= 1) {
-        const auto port = ArgumentValidator::sessionPort(session);
-        if (!port)
-            return std::unexpected(port.error());
-        arguments << QStringLiteral("-p") << QString::number(*port);
-    }
-    arguments << *forward << QStringLiteral("--") << *destination;
+    arguments << option(QStringLiteral("ExitOnForwardFailure=yes")) << portArguments(route.target)
+              << route.forward.arguments() << QStringLiteral("--") << route.target.destination();
     return arguments;
 }
 

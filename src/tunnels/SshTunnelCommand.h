@@ -2,7 +2,7 @@
 
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 #include "security/HostTrustManager.h"
 
 #include <QStringList>
@@ -11,30 +11,44 @@
 
 namespace obre {
 
-// The forward flag and spec of a tunnel: "-L" "8080:db:5432", "-D" "1080", with the bind
-// address in front when it is set and not 127.0.0.1. Every part passes the argument
-// validator first.
-std::expected<QStringList, ArgumentProblem> sshForwardArguments(const TunnelConfig &tunnel);
+// A tunnel's forward, checked once when its start begins: the bind address (none for
+// 127.0.0.1 or empty), the local port and, but for a dynamic forward, the destination.
+struct TunnelForward {
+    TunnelForwardingType type = TunnelForwardingType::local;
+    std::optional<HostName> bind;
+    PortNumber local;
+    std::optional<HostName> destination;
+    std::optional<PortNumber> destinationPort;
 
-// The whole argument list of /usr/bin/ssh for a tunnel through a session: "-N", the options
-// (ExitOnForwardFailure=yes among them, so a forward ssh cannot set up ends the child),
-// "-p" when the session has a port, the forward, then "--" and user@host.
+    static std::expected<TunnelForward, ArgumentProblem> of(const TunnelConfig &tunnel);
+    // The flag and spec: "-L" "8080:db:5432", "-D" "1080", with the bind address in front.
+    QStringList arguments() const;
+};
+
+// What a tunnel's ssh is built from: its forward and the connection it goes through.
+struct TunnelRoute {
+    TunnelForward forward;
+    SshTarget target;
+
+    static std::expected<TunnelRoute, ArgumentProblem> of(const TunnelConfig &tunnel, const Session &session);
+};
+
 // How the tunnel's own connection logs in: keys and the agent only, ssh never asking
 // (BatchMode=yes), or by the password its askpass hands over.
 enum class TunnelLogin { keys, password };
 
-std::expected<QStringList, ArgumentProblem> sshTunnelArguments(const TunnelConfig &tunnel, const Session &session,
-                                                               HostTrustDecision trust, const QString &knownHostsPath,
-                                                               TunnelLogin login = TunnelLogin::keys);
+// The whole argument list of /usr/bin/ssh for a tunnel: "-N", the options
+// (ExitOnForwardFailure=yes among them, so a forward ssh cannot set up ends the child),
+// "-p" when the session names a port, the forward, then "--" and user@host.
+QStringList sshTunnelArguments(const TunnelRoute &route, HostTrustDecision trust, const QString &knownHostsPath,
+                               TunnelLogin login = TunnelLogin::keys);
 
 // The forward asked of (or cancelled on) the master connection behind an open terminal's
 // control socket: "-O forward" or "-O cancel", the forward, "-p", "--" and user@host. The
 // master keeps the forward; this ssh ends once it has asked.
 enum class MasterForwardRequest { forward, cancel };
-std::expected<QStringList, ArgumentProblem> sshMasterForwardArguments(const TunnelConfig &tunnel,
-                                                                      const Session &session,
-                                                                      const QString &controlSocket,
-                                                                      MasterForwardRequest request);
+QStringList sshMasterForwardArguments(const TunnelRoute &route, const QString &controlSocket,
+                                      MasterForwardRequest request);
 
 // Whether the forward listens on an address other than loopback, where other machines can
 // reach it.

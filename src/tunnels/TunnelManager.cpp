@@ -156,18 +156,20 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
     const QUuid id = tunnel.id;
     const QString label = tunnel.label;
 
-    const auto host = ArgumentValidator::host(session.host);
-    const auto port = ArgumentValidator::sessionPort(session);
-    if (!host || !port) {
-        failStart(id, label, (!host ? host.error() : port.error()).description());
+    // The host, port, user and forward are checked here, once; everything below takes them checked.
+    const auto checked = TunnelRoute::of(tunnel, session);
+    if (!checked) {
+        failStart(id, label, checked.error().description());
         co_return;
     }
+    const TunnelRoute route = *checked;
+    const QString host = route.target.host.text();
     // A direct target that is no saved session has no known environment; it is asked,
     // never taken as DEV, so a PROD host still meets the PROD gate.
     if (tunnel.useDirectHost && session.id == tunnel.id) {
         std::optional<EnvironmentID> environment;
         if (m_environment.askDirectTargetEnvironment) {
-            environment = co_await m_environment.askDirectTargetEnvironment(label, *host);
+            environment = co_await m_environment.askDirectTargetEnvironment(label, host);
             if (!self || !startIsCurrent(id, generation))
                 co_return;
         }
@@ -175,20 +177,20 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
             m_pendingStarts.remove(id);
             setState(id, TunnelLifecycleState::stopped());
             AppLogger::shared().warning(
-                QStringLiteral("Tunnel '%1' not started — the environment of %2 was not chosen.").arg(label, *host),
+                QStringLiteral("Tunnel '%1' not started — the environment of %2 was not chosen.").arg(label, host),
                 LogSource::tunnels);
             co_return;
         }
         session.environment = *environment;
         session.group = environments.displayName(*environment);
     }
-    std::function<QCoro::Task<HostTrustDecision>(QString, qint64, EnvironmentID)> verify =
+    std::function<QCoro::Task<HostTrustDecision>(HostName, PortNumber, EnvironmentID)> verify =
         m_environment.verifyHostTrust;
     if (!verify)
-        verify = [policy = m_environment.policy](QString host, qint64 port, EnvironmentID environment) {
+        verify = [policy = m_environment.policy](HostName host, PortNumber port, EnvironmentID environment) {
             return HostTrustManager::verifyHostTrust(std::move(host), port, environment, policy);
         };
-    const HostTrustDecision trust = co_await verify(*host, *port, session.environment);
+    const HostTrustDecision trust = co_await verify(route.target.host, route.target.port(), session.environment);
     if (!self || !startIsCurrent(id, generation))
         co_return; // stopped while the question was open: the stop said so
     if (trust == HostTrustDecision::rejected) {
@@ -243,7 +245,7 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
     }
 
     m_pendingStarts.remove(id);
-    launch(tunnel, session, trust);
+    launch(tunnel, session, route, trust);
 }
 
 void TunnelManager::failStart(const QUuid &id, const QString &label, const QString &message)
@@ -256,7 +258,8 @@ void TunnelManager::failStart(const QUuid &id, const QString &label, const QStri
           QStringLiteral("Tunnel '%1' failed to start: %2").arg(label, message), {});
 }
 
-void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, const TunnelRoute &route,
+                           HostTrustDecision trust,
                            bool mayRideMaster, const std::optional<QString> &password, bool savedPassword)
 {
     const QUuid id = tunnel.id;
@@ -264,11 +267,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     const QString knownHosts =
         m_environment.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_environment.knownHostsPath;
     const TunnelLogin login = password ? TunnelLogin::password : TunnelLogin::keys;
-    const auto arguments = sshTunnelArguments(tunnel, session, trust, knownHosts, login);
-    if (!arguments) {
-        failStart(id, label, arguments.error().description());
-        return;
-    }
+    const QStringList arguments = sshTunnelArguments(route, trust, knownHosts, login);
 
     // ssh listens on every address "localhost" has, and with one of them free it neither
     // fails nor says so: a local port taken on 127.0.0.1 is refused here.
@@ -283,7 +282,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     const QString socket = sshControlSocketPath(session.host, session.port, session.username);
     if (mayRideMaster && !password && QFileInfo::exists(socket)
         && SSHControlMasters::shared().sockets().contains(socket)) {
-        launchOverMaster(tunnel, session, trust, socket);
+        launchOverMaster(tunnel, session, route, trust, socket);
         return;
     }
 
@@ -291,7 +290,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     const AskpassSetup askpass = AskpassSetup::make(password.value_or(QString()), tag);
     ProcessSpec spec;
     spec.program = m_environment.sshProgram;
-    spec.arguments = *arguments;
+    spec.arguments = arguments;
     spec.environment = askpass.processEnvironment();
     spec.output = ProcessOutput::separate; // ssh -N writes nothing on standard output
     spec.keepOutput = false;
@@ -300,7 +299,7 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     askpass.cleanupWhenFinished(*child, tag);
     m_errors.insert(child, {});
     m_launched.insert(child, tunnel);
-    m_contexts.insert(child, LaunchContext{session, trust, login, savedPassword && password.has_value()});
+    m_contexts.insert(child, LaunchContext{session, route, trust, login, savedPassword && password.has_value()});
     connect(child, &ProcessRunner::standardErrorReady, this,
             [this, child, label](const QByteArray &chunk) { readErrors(child, label, chunk); });
     const QPointer<ProcessRunner> guard(child);
@@ -376,25 +375,20 @@ void TunnelManager::announceActive(const QUuid &id, const TunnelConfig &tunnel)
           {{QStringLiteral("localPort"), tunnel.localPort}});
 }
 
-void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
-                                     const QString &socket)
+void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &session, const TunnelRoute &route,
+                                     HostTrustDecision trust, const QString &socket)
 {
-    const auto arguments = sshMasterForwardArguments(tunnel, session, socket, MasterForwardRequest::forward);
-    if (!arguments) {
-        failStart(tunnel.id, tunnel.label, arguments.error().description());
-        return;
-    }
     ProcessSpec spec;
     spec.program = m_environment.sshProgram;
-    spec.arguments = *arguments;
+    spec.arguments = sshMasterForwardArguments(route, socket, MasterForwardRequest::forward);
     spec.output = ProcessOutput::separate;
     spec.timeout = std::chrono::seconds(30);
     spec.killGrace = m_environment.killGrace;
     auto *child = new ProcessRunner(spec, this);
     activeProcesses.insert(tunnel.id, child);
     connect(child, &ProcessRunner::finished, this,
-            [this, tunnel, session, trust, socket, child](const ProcessResult &result) {
-                masterForwardAnswered(tunnel, session, trust, socket, child, result);
+            [this, tunnel, session, route, trust, socket, child](const ProcessResult &result) {
+                masterForwardAnswered(tunnel, session, route, trust, socket, child, result);
             });
     const QString target = tunnel.destinationAddress.isEmpty()
         ? tunnel.targetSessionName
@@ -407,7 +401,7 @@ void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &
 }
 
 void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Session &session,
-                                          HostTrustDecision trust, const QString &socket, ProcessRunner *child,
+                                          const TunnelRoute &route, HostTrustDecision trust, const QString &socket, ProcessRunner *child,
                                           const ProcessResult &result)
 {
     child->deleteLater();
@@ -418,7 +412,7 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
     const bool stoppedMeanwhile = userStoppedTunnels.remove(id) > 0 || result.exit == ProcessExit::cancelled;
     if (stoppedMeanwhile || !lifecycleStates.contains(id)) {
         if (result.succeeded()) { // the master took it: give it back
-            m_masterForwards.insert(id, MasterForward{tunnel, session, socket, nullptr});
+            m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, nullptr});
             cancelMasterForward(id);
         }
         return;
@@ -428,7 +422,7 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
         AppLogger::shared().info(QStringLiteral("[%1] %2").arg(tunnel.label, line.trimmed()), LogSource::tunnels);
     if (!result.succeeded()) {
         if (result.exit != ProcessExit::timedOut && masterUnreachable(errorText)) {
-            launch(tunnel, session, trust, false); // a socket left behind by a master that ended
+            launch(tunnel, session, route, trust, false); // a socket left behind by a master that ended
             return;
         }
         const int status = result.exit == ProcessExit::exited ? result.exitCode : 255;
@@ -440,7 +434,7 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
 
     auto *watch = new QTimer(this);
     watch->setInterval(1000);
-    m_masterForwards.insert(id, MasterForward{tunnel, session, socket, watch});
+    m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, watch});
     connect(watch, &QTimer::timeout, this, [this, id, socket] {
         if (QFileInfo::exists(socket) || !m_masterForwards.contains(id))
             return;
@@ -464,13 +458,11 @@ void TunnelManager::cancelMasterForward(const QUuid &id)
     const MasterForward forward = m_masterForwards.take(id);
     if (forward.watch)
         forward.watch->deleteLater();
-    const auto arguments =
-        sshMasterForwardArguments(forward.tunnel, forward.session, forward.socket, MasterForwardRequest::cancel);
-    if (!arguments)
+    if (!forward.route)
         return;
     ProcessSpec spec;
     spec.program = m_environment.sshProgram;
-    spec.arguments = *arguments;
+    spec.arguments = sshMasterForwardArguments(*forward.route, forward.socket, MasterForwardRequest::cancel);
     spec.output = ProcessOutput::separate;
     spec.timeout = std::chrono::seconds(30);
     auto *child = new ProcessRunner(spec, this);
@@ -486,7 +478,8 @@ void TunnelManager::cancelMasterForward(const QUuid &id)
     child->start();
 }
 
-QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
+QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session session, TunnelRoute route,
+                                               HostTrustDecision trust,
                                                quint64 generation, bool trySaved, QString refusal)
 {
     const QPointer<TunnelManager> self(this);
@@ -503,7 +496,7 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
             AppLogger::shared().info(
                 QStringLiteral("Tunnel '%1': logging in with the session's saved password.").arg(tunnel.label),
                 LogSource::tunnels);
-            launch(tunnel, session, trust, false, (*saved)->value, true);
+            launch(tunnel, session, route, trust, false, (*saved)->value, true);
             co_return;
         }
         if (saved && !saved->has_value())
@@ -516,9 +509,7 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
         failStart(id, tunnel.label, refusal);
         co_return;
     }
-    const QString user = session.username.trimmed();
-    const QString destination = (user.isEmpty() ? QString() : user + QLatin1Char('@')) + session.host.trimmed()
-        + QLatin1Char(':') + QString::number(session.port >= 1 ? session.port : 22);
+    const QString destination = route.target.destination() + QLatin1Char(':') + route.target.port().text();
     const std::optional<QString> password = co_await m_environment.askPassword(tunnel.label, destination);
     if (!self || !startIsCurrent(id, generation))
         co_return; // stopped while the question was open
@@ -529,7 +520,7 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
                                     LogSource::tunnels);
         co_return;
     }
-    launch(tunnel, session, trust, false, *password);
+    launch(tunnel, session, route, trust, false, *password);
 }
 
 void TunnelManager::readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk)
@@ -587,7 +578,7 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
     const bool keysRefused = context.login == TunnelLogin::keys;
     const bool savedRefused = context.login == TunnelLogin::password && context.savedPassword;
     const bool mayTrySaved = keysRefused && context.session.secretRef.has_value();
-    if (!wasListening && (keysRefused || savedRefused) && (m_environment.askPassword || mayTrySaved)
+    if (!wasListening && context.route && (keysRefused || savedRefused) && (m_environment.askPassword || mayTrySaved)
         && refusedKeysButTakesPasswords(errorText)) {
         // Still starting: the same start goes on with the saved password, else with the one
         // given when asked.
@@ -598,7 +589,8 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
             : mayTrySaved ? QStringLiteral("Tunnel '%1': the server refused every key — trying the saved password.").arg(label)
                           : QStringLiteral("Tunnel '%1': the server refused every key — asking for the password.").arg(label),
             LogSource::tunnels);
-        QCoro::connect(retryWithPassword(launched, context.session, context.trust, generation, mayTrySaved,
+        QCoro::connect(retryWithPassword(launched, context.session, *context.route, context.trust, generation,
+                                         mayTrySaved,
                                          forwardFailureReason(errorText, launched).value_or(classified.message)),
                        this, [] {});
         return;

@@ -46,7 +46,7 @@ class TunnelManager : public QObject {
 public:
     struct Environment {
         // HostTrustManager::verifyHostTrust (over `policy`) when empty.
-        std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
+        std::function<QCoro::Task<HostTrustDecision>(HostName host, PortNumber port, EnvironmentID environment)>
             verifyHostTrust;
         // Asked once per tunnel and bind address in a run before a forward that other machines
         // can reach starts; true when the user goes ahead. Refused when empty.
@@ -113,15 +113,16 @@ signals:
 private:
     QCoro::Task<> runStart(TunnelConfig tunnel, Session session, quint64 generation);
     bool startIsCurrent(const QUuid &id, quint64 generation) const;
-    void launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+    void launch(const TunnelConfig &tunnel, const Session &session, const TunnelRoute &route, HostTrustDecision trust,
                 bool mayRideMaster = true, const std::optional<QString> &password = std::nullopt,
                 bool savedPassword = false);
-    void launchOverMaster(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
-                          const QString &socket);
-    void masterForwardAnswered(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust,
+    void launchOverMaster(const TunnelConfig &tunnel, const Session &session, const TunnelRoute &route,
+                          HostTrustDecision trust, const QString &socket);
+    void masterForwardAnswered(const TunnelConfig &tunnel, const Session &session, const TunnelRoute &route,
+                               HostTrustDecision trust,
                                const QString &socket, ProcessRunner *child, const ProcessResult &result);
     void cancelMasterForward(const QUuid &id);
-    QCoro::Task<> retryWithPassword(TunnelConfig tunnel, Session session, HostTrustDecision trust,
+    QCoro::Task<> retryWithPassword(TunnelConfig tunnel, Session session, TunnelRoute route, HostTrustDecision trust,
                                     quint64 generation, bool trySaved, QString refusal);
     // Ends an ssh of an earlier run that still holds the tunnel's local port; whether the
     // port is free then.
@@ -150,6 +151,7 @@ private:
     QSet<ProcessRunner *> m_listening;           // children whose forward is up
     struct LaunchContext {
         Session session;
+        std::optional<TunnelRoute> route;
         HostTrustDecision trust = HostTrustDecision::alreadyTrusted;
         TunnelLogin login = TunnelLogin::keys;
         bool savedPassword = false; // the password came from the session's Vault secret
@@ -159,6 +161,7 @@ private:
     struct MasterForward {
         TunnelConfig tunnel;
         Session session;
+        std::optional<TunnelRoute> route;
         QString socket;
         QTimer *watch = nullptr; // notices the master's end
     };

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int hang = 120000; // deadlines only catch hangs
 
-QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> trusted(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
 }

@@ -155,8 +155,9 @@ private slots:
         QVERIFY(lines.value(lines.size() - 2).startsWith("[pin.example]:2222 ssh-ed25519 "));
         QVERIFY(HostTrustManager::isKnownHost(host, 2222));
         QVERIFY(!HostTrustManager::isKnownHost(host, 22));
-        QVERIFY(HostTrustManager::verifySavedKey(host, 2222));
-        QVERIFY(!HostTrustManager::verifySavedKey(host, 22));
+        const HostName checked = *HostName::parse(host);
+        QVERIFY(HostTrustManager::verifySavedKey(checked, *PortNumber::of(2222)));
+        QVERIFY(!HostTrustManager::verifySavedKey(checked, *PortNumber::of(22)));
         QCOMPARE(verify(host, 2222, EnvironmentID::prod), HostTrustDecision::alreadyTrusted);
         QVERIFY(m_presenter.shown.isEmpty());
     }

@@ -110,7 +110,7 @@ QByteArray socksConnect(quint16 target)
     return request;
 }
 
-QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> trusted(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
 }
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<EnvironmentID>> chosenEnvironment(std::optional<Enviro
     co_return environment;
 }
 
-QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> refused(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::rejected;
 }
@@ -321,7 +321,7 @@ private slots:
         answer->start();
         TunnelManager::Environment e = environment();
         auto answered = std::make_shared<bool>(false);
-        e.verifyHostTrust = [answer, answered](QString, qint64, EnvironmentID) {
+        e.verifyHostTrust = [answer, answered](HostName, PortNumber, EnvironmentID) {
             return awaitDecision(answer->future(), answered);
         };
         TunnelManager manager(m_store, e);
@@ -525,9 +525,10 @@ private slots:
     void killedProgramTakesItsSshAlong()
     {
         const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
-        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
-                                                  m_sshd.knownHostsPath());
-        QVERIFY(arguments);
+        const auto route = TunnelRoute::of(tunnel, session());
+        QVERIFY(route);
+        const auto arguments =
+            std::optional(sshTunnelArguments(*route, HostTrustDecision::alreadyTrusted, m_sshd.knownHostsPath()));
         QProcess program;
         program.start(QStringLiteral(OBRE_PROCESS_RUNNER_HELPER), QStringList{"/usr/bin/ssh"} + *arguments);
         QVERIFY(program.waitForStarted());
@@ -551,9 +552,10 @@ private slots:
         EchoServer echo;
         QVERIFY(echo.isListening());
         const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
-        const auto arguments = sshTunnelArguments(tunnel, session(), HostTrustDecision::alreadyTrusted,
-                                                  m_sshd.knownHostsPath());
-        QVERIFY(arguments);
+        const auto route = TunnelRoute::of(tunnel, session());
+        QVERIFY(route);
+        const auto arguments =
+            std::optional(sshTunnelArguments(*route, HostTrustDecision::alreadyTrusted, m_sshd.knownHostsPath()));
         qint64 orphan = 0;
         QVERIFY(QProcess::startDetached("/usr/bin/ssh", *arguments, {}, &orphan));
         const int port = tunnel.localPort.toInt();

@@ -89,26 +89,34 @@ private slots:
     {
         QFETCH(TunnelConfig, tunnel);
         QFETCH(QStringList, expected);
-        const auto arguments = sshForwardArguments(tunnel);
-        QCOMPARE(arguments.value_or(QStringList{}), expected);
+        const auto forward = TunnelForward::of(tunnel);
+        QCOMPARE(forward ? forward->arguments() : QStringList{}, expected);
     }
 
     void commandLine()
     {
         const TunnelConfig t = tunnel(TunnelForwardingType::local, "127.0.0.1", "8080", "db", "5432");
-        const auto line = sshTunnelArguments(t, session("bastion.example", "ops", 2222),
-                                             HostTrustDecision::acceptedUnverified, "/k");
-        QVERIFY(line);
-        QCOMPARE(*line, (QStringList{"-N", "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=/k",
+        const auto line = [&t](const Session &through, HostTrustDecision trust) -> std::optional<QStringList> {
+            const auto route = TunnelRoute::of(t, through);
+            if (!route)
+                return std::nullopt;
+            return sshTunnelArguments(*route, trust, "/k");
+        };
+        const auto full = line(session("bastion.example", "ops", 2222), HostTrustDecision::acceptedUnverified);
+        QVERIFY(full);
+        QCOMPARE(*full, (QStringList{"-N", "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=/k",
                                      "-o", "ServerAliveInterval=60", "-o", "ConnectTimeout=15", "-o",
                                      "ForwardAgent=no", "-o", "ForwardX11=no", "-o", "BatchMode=yes", "-v", "-o",
                                      "ExitOnForwardFailure=yes", "-p", "2222", "-L", "8080:db:5432", "--",
                                      "ops@bastion.example"}));
-        const auto noPort = sshTunnelArguments(t, session("h", "u", 0), HostTrustDecision::alreadyTrusted, "/k");
+        const auto noPort = line(session("h", "u", 0), HostTrustDecision::alreadyTrusted);
         QVERIFY(noPort && !noPort->contains("-p") && noPort->contains("StrictHostKeyChecking=yes"));
-        QVERIFY(!sshTunnelArguments(t, session("-oProxyCommand=touch /tmp/x", "u", 22),
-                                    HostTrustDecision::alreadyTrusted, "/k"));
-        QVERIFY(!sshTunnelArguments(t, session("h", "-lroot", 22), HostTrustDecision::alreadyTrusted, "/k"));
+        QCOMPARE(line(session("h", "", 0), HostTrustDecision::alreadyTrusted)->last(), QStringLiteral("h"));
+        // Refused where the start begins, before any ssh is built.
+        QVERIFY(!line(session("-oProxyCommand=touch /tmp/x", "u", 22), HostTrustDecision::alreadyTrusted));
+        QVERIFY(!line(session("h", "-lroot", 22), HostTrustDecision::alreadyTrusted));
+        QVERIFY(!line(session("h", "u", -1), HostTrustDecision::alreadyTrusted));
+        QVERIFY(!line(session("h", "u", 70000), HostTrustDecision::alreadyTrusted));
     }
 
     // Which ssh processes left by an earlier run hold a tunnel's port for us, by command line as
