@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 using namespace obre;
@@ -84,11 +85,12 @@ double slopePerHour(const std::vector<Sample> &samples, double Sample::*value)
     return den > 0 ? num / den * 3600.0 : 0;
 }
 
-// The mean of the first minute after settling, and the farthest any later sample went from it.
-std::pair<double, double> settledAndDrift(const std::vector<Sample> &samples, double Sample::*value)
+// The mean of the first minute after settling, the farthest any later sample went from it, and
+// when (seconds into the churn).
+std::tuple<double, double, double> settledAndDrift(const std::vector<Sample> &samples, double Sample::*value)
 {
     if (samples.empty())
-        return {0, 0};
+        return {0, 0, 0};
     const double first = samples.front().seconds;
     double sum = 0;
     int count = 0;
@@ -99,9 +101,13 @@ std::pair<double, double> settledAndDrift(const std::vector<Sample> &samples, do
         }
     const double settled = sum / double(std::max(1, count));
     double drift = 0;
+    double at = 0;
     for (const Sample &s : samples)
-        drift = std::max(drift, std::abs(s.*value - settled));
-    return {settled, drift};
+        if (std::abs(s.*value - settled) > drift) {
+            drift = std::abs(s.*value - settled);
+            at = s.seconds;
+        }
+    return {settled, drift, at};
 }
 
 int envSeconds(const char *name, int fallback)
@@ -115,7 +121,7 @@ int envSeconds(const char *name, int fallback)
 
 int main(int argc, char **argv)
 {
-    limitHeapArenas(); // as the program does
+    tuneProcessHeap(); // as the program does
     const int podCount = intArgument(argc, argv, "--pods", 20'000);
     const int nodeCount = intArgument(argc, argv, "--nodes", 50);
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
@@ -210,14 +216,14 @@ int main(int argc, char **argv)
     }
     const double rssSlope = slopePerHour(settled, &Sample::rss);
     const double heapSlope = slopePerHour(settled, &Sample::heap);
-    const auto [rssSettled, rssDrift] = settledAndDrift(settled, &Sample::rss);
-    const auto [heapSettled, heapDrift] = settledAndDrift(settled, &Sample::heap);
+    const auto [rssSettled, rssDrift, rssDriftAt] = settledAndDrift(settled, &Sample::rss);
+    const auto [heapSettled, heapDrift, heapDriftAt] = settledAndDrift(settled, &Sample::heap);
     const double hours = settled.empty() ? 0 : (settled.back().seconds - settled.front().seconds) / 3600.0;
     std::printf("after settling (%.0f s of samples):\n", hours * 3600);
-    std::printf("  memory:       slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away\n", rssSlope, rssSettled,
-                rssDrift);
-    std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away\n", heapSlope, heapSettled,
-                heapDrift);
+    std::printf("  memory:       slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", rssSlope,
+                rssSettled, rssDrift, rssDriftAt);
+    std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", heapSlope,
+                heapSettled, heapDrift, heapDriftAt);
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("OBRE_BENCH_EXIT_AFTER_CHURN")) {
         // Ends here with everything still held, so that a heap profiler's "leaked" is what was

@@ -53,7 +53,7 @@ void followLaterStarts(obre::SingleInstance &instance, obre::MainWindow &mainWin
 
 int main(int argc, char **argv)
 {
-    obre::limitHeapArenas();
+    obre::tuneProcessHeap();
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
