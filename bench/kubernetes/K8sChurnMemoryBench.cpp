@@ -17,6 +17,7 @@
 #include "BenchMeters.h"
 #include "BenchSummary.h"
 #include "RealServerChild.h"
+#include "core/ProcessHeap.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 using namespace obre;
@@ -83,11 +85,12 @@ double slopePerHour(const std::vector<Sample> &samples, double Sample::*value)
     return den > 0 ? num / den * 3600.0 : 0;
 }
 
-// The mean of the first minute after settling, and the farthest any later sample went from it.
-std::pair<double, double> settledAndDrift(const std::vector<Sample> &samples, double Sample::*value)
+// The mean of the first minute after settling, the farthest any later sample went from it, and
+// when (seconds into the churn).
+std::tuple<double, double, double> settledAndDrift(const std::vector<Sample> &samples, double Sample::*value)
 {
     if (samples.empty())
-        return {0, 0};
+        return {0, 0, 0};
     const double first = samples.front().seconds;
     double sum = 0;
     int count = 0;
@@ -98,9 +101,13 @@ std::pair<double, double> settledAndDrift(const std::vector<Sample> &samples, do
         }
     const double settled = sum / double(std::max(1, count));
     double drift = 0;
+    double at = 0;
     for (const Sample &s : samples)
-        drift = std::max(drift, std::abs(s.*value - settled));
-    return {settled, drift};
+        if (std::abs(s.*value - settled) > drift) {
+            drift = std::abs(s.*value - settled);
+            at = s.seconds;
+        }
+    return {settled, drift, at};
 }
 
 int envSeconds(const char *name, int fallback)
@@ -114,6 +121,7 @@ int envSeconds(const char *name, int fallback)
 
 int main(int argc, char **argv)
 {
+    tuneProcessHeap(); // as the program does
     const int podCount = intArgument(argc, argv, "--pods", 20'000);
     const int nodeCount = intArgument(argc, argv, "--nodes", 50);
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
@@ -173,11 +181,13 @@ int main(int argc, char **argv)
         clock.start();
         waitFor([&] { return clock.elapsed() >= ms; }, ms + 60'000);
     };
+    // Prints memory and heap now; returns the heap in use, MB.
     const auto figures = [&](const char *when) {
+        const double heap = mb(heapInUseBytes());
         std::printf("  %-34s memory %6.0f MB, heap in use %6.0f MB, pods %lld (table %d)\n", when, mb(residentBytes()),
-                    mb(heapInUseBytes()), qlonglong(store.state(record.id).list<kube::Pod>().size()),
-                    page->model()->rowCount());
+                    heap, qlonglong(store.state(record.id).list<kube::Pod>().size()), page->model()->rowCount());
         std::fflush(stdout);
+        return heap;
     };
 
     if (!connectAndWait("connect")) {
@@ -206,14 +216,14 @@ int main(int argc, char **argv)
     }
     const double rssSlope = slopePerHour(settled, &Sample::rss);
     const double heapSlope = slopePerHour(settled, &Sample::heap);
-    const auto [rssSettled, rssDrift] = settledAndDrift(settled, &Sample::rss);
-    const auto [heapSettled, heapDrift] = settledAndDrift(settled, &Sample::heap);
+    const auto [rssSettled, rssDrift, rssDriftAt] = settledAndDrift(settled, &Sample::rss);
+    const auto [heapSettled, heapDrift, heapDriftAt] = settledAndDrift(settled, &Sample::heap);
     const double hours = settled.empty() ? 0 : (settled.back().seconds - settled.front().seconds) / 3600.0;
     std::printf("after settling (%.0f s of samples):\n", hours * 3600);
-    std::printf("  memory:       slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away\n", rssSlope, rssSettled,
-                rssDrift);
-    std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away\n", heapSlope, heapSettled,
-                heapDrift);
+    std::printf("  memory:       slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", rssSlope,
+                rssSettled, rssDrift, rssDriftAt);
+    std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", heapSlope,
+                heapSettled, heapDrift, heapDriftAt);
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("OBRE_BENCH_EXIT_AFTER_CHURN")) {
         // Ends here with everything still held, so that a heap profiler's "leaked" is what was
@@ -224,8 +234,12 @@ int main(int argc, char **argv)
 
     // Two 410 relists, then two full reconnects, each measured 5 s after it has landed.
     constexpr int unseenChanges = 1000;
+    double heapBeforeRelists = 0;
+    double heapAfterRelists = 0;
     for (int round = 1; round <= 2; ++round) {
-        figures(round == 1 ? "before the first relist:" : "before the second relist:");
+        const double heap = figures(round == 1 ? "before the first relist:" : "before the second relist:");
+        if (round == 1)
+            heapBeforeRelists = heap;
         server.write("expire " + QByteArray::number(unseenChanges) + '\n');
         if (!waitFor([&] { return server.canReadLine(); }, 60'000)) {
             std::fprintf(stderr, "the server did not expire its history\n");
@@ -255,7 +269,7 @@ int main(int argc, char **argv)
             return 1;
         }
         pause(5'000);
-        figures(round == 1 ? "5 s after the first relist:" : "5 s after the second relist:");
+        heapAfterRelists = figures(round == 1 ? "5 s after the first relist:" : "5 s after the second relist:");
         server.write("churn 5\n");
         pause(10'000);
     }
@@ -272,8 +286,15 @@ int main(int argc, char **argv)
         pause(10'000);
     }
     stopServer();
-    // The goal: over the churn the store's memory stays within 10 MB of where it settled.
+    // The goal: over the churn the store's memory stays within 10 MB of where it settled, which
+    // over the hour is a slope of at most 10 MB an hour, resident memory and heap alike; and
+    // what a relist replaces is freed.
     printSummary({"heap in use over churn, MB from where it settled", heapDrift, "10 MB allowed", 10, "<= 1.0",
                   heapDrift <= 10});
+    printSummary({"heap in use over churn, slope MB/h", heapSlope, "10 MB/h allowed", 10, "<= 1.0", heapSlope <= 10});
+    printSummary({"resident memory over churn, slope MB/h", rssSlope, "10 MB/h allowed", 10, "<= 1.0", rssSlope <= 10});
+    const double relistGrowth = heapAfterRelists - heapBeforeRelists;
+    printSummary({"heap in use after two 410 relists, MB above before", relistGrowth, "10 MB allowed", 10, "<= 1.0",
+                  relistGrowth <= 10});
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "appstate/AppServices.h"
 #include "appstate/AppState.h"
 #include "core/Diagnostics.h"
+#include "core/ProcessHeap.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
 #include "modules/ui/AppModule.h"
@@ -52,6 +53,7 @@ void followLaterStarts(obre::SingleInstance &instance, obre::MainWindow &mainWin
 
 int main(int argc, char **argv)
 {
+    obre::tuneProcessHeap();
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -615,6 +615,65 @@ private slots:
         QCOMPARE(release()->helmRelease->status, QStringLiteral("failed"));
     }
 
+    // A watch's listing after its history expired replaces every pod, and the applications,
+    // which share their pods with the list, are grouped anew from it: nothing the store or the
+    // applications hold keeps a replaced or removed pod alive until the next refresh.
+    void relistFreesWhatItReplacedInTheApplicationsToo()
+    {
+        K8sServerFixture server;
+        for (const QString &name : {QStringLiteral("web-1"), QStringLiteral("web-2"), QStringLiteral("web-3")})
+            server.server.upsert(podJson(name, QStringLiteral("uid-") + name));
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
+        const std::optional<QDateTime> refreshed = f.state().lastRefreshed;
+        const auto &pods = f.state().list<kube::Pod>();
+        QList<std::weak_ptr<const kube::Pod>> before;
+        for (qsizetype row = 0; row < pods.size(); ++row)
+            before.append(pods.findShared(pods.idAt(row)));
+        const auto applicationPods = [&] {
+            QList<const kube::Pod *> held;
+            for (const kube::KubernetesApplication &app : f.state().list<kube::KubernetesApplication>())
+                for (const kube::SharedPod &pod : app.pods)
+                    held.append(pod.get());
+            return held;
+        };
+        QVERIFY(applicationPods().contains(pods.find(QStringLiteral("uid-web-1"))));
+
+        for (QJsonObject pod : server.server.objects(QStringLiteral("pods"))) {
+            QJsonObject metadata = pod.value("metadata").toObject();
+            if (metadata.value("name").toString() == u"web-3") {
+                server.server.remove(QStringLiteral("pods"), metadata.value("namespace").toString(),
+                                     metadata.value("name").toString());
+                continue;
+            }
+            metadata.insert("labels", QJsonObject{{"relisted", "yes"}});
+            pod.insert("metadata", metadata);
+            server.server.upsert(pod);
+        }
+        server.server.dropWatches();
+        server.server.compact();
+        QVERIFY(f.waitFor([&] {
+            for (const kube::Pod &pod : pods)
+                if (!pod.metadata->labels || !pod.metadata->labels->contains(QStringLiteral("relisted")))
+                    return false;
+            return !pods.find(QStringLiteral("uid-web-3"));
+        }));
+        QVERIFY(f.waitFor([&] {
+            return std::ranges::all_of(before, [](const auto &pod) { return pod.expired(); });
+        }));
+        QCOMPARE(f.state().lastRefreshed, refreshed); // freed by the relist, not by a refresh
+        QList<const kube::Pod *> live;
+        for (const kube::Pod &pod : pods)
+            live.append(&pod);
+        QList<const kube::Pod *> held = applicationPods();
+        std::ranges::sort(held);
+        std::ranges::sort(live);
+        QVERIFY(!held.isEmpty());
+        QVERIFY(std::ranges::includes(live, held));
+    }
+
     void watchEventsReachTheStoreInBatches()
     {
         K8sServerFixture server;

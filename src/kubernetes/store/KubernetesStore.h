@@ -306,6 +306,13 @@ private:
     void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
     void noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId);
     QCoro::Task<> runRefresh(QUuid clusterId, std::shared_ptr<Refresh> refresh);
+    // Whether the applications are grouped from the kind's list.
+    static bool groupsApplications(K8sResource kind);
+    // Groups the applications anew from the lists as they are now, off the UI thread, once a
+    // watch's whole listing of a kind they are grouped from has landed: they share that kind's
+    // objects, so until then they would keep alive everything the listing replaced or removed.
+    // One at a time per cluster; lists changed while one runs are grouped again after it.
+    QCoro::Task<> regroupApplications(QUuid clusterId);
     QCoro::Task<> checkProvider(QUuid clusterId, KubernetesClusterRecord::CloudProvider provider);
     // The environment's tool search, or the process PATH's.
     std::function<K8sToolSearch()> toolSearch() const;
@@ -323,6 +330,8 @@ private:
     QHash<QUuid, quint64> m_connectionEpoch;
     QHash<QUuid, std::shared_ptr<Refresh>> m_refreshes;
     QHash<std::pair<QUuid, int>, std::shared_ptr<Relisting>> m_relistings; // by cluster and kind
+    // Clusters whose applications are being grouped anew: whether another listing landed meanwhile.
+    QHash<QUuid, bool> m_regroupings;
     KubernetesClusterRuntimeState &mutableState(const QUuid &clusterId);
     void enqueue(QueuedChange change);
 
@@ -559,10 +568,12 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items, QLis
         QCoro::Task<bool> slices =
             self->mergeListingInSlices<T>(clusterId, std::move(items), std::move(keep), std::move(stale),
                                           std::move(rows));
-        co_await slices;
+        const bool landed = co_await slices;
         if (self && self->m_relistings.value(key) == relisting)
             self->m_relistings.remove(key);
         relisting->landed.finish();
+        if (landed && self && groupsApplications(kind))
+            self->regroupApplications(clusterId);
     };
     merging(self, clusterId, std::move(items), std::move(rows), std::move(relisting), kind);
 }

@@ -131,6 +131,69 @@ struct GroupingLists {
 
 } // namespace
 
+bool KubernetesStore::groupsApplications(K8sResource kind)
+{
+    using enum K8sResource;
+    switch (kind) {
+    case helmReleases:
+    case deployments:
+    case statefulSets:
+    case daemonSets:
+    case pods:
+    case services:
+    case ingresses:
+    case pvcs:
+    case serviceAccounts:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
+{
+    if (m_regroupings.contains(clusterId)) {
+        m_regroupings[clusterId] = true;
+        co_return;
+    }
+    QPointer<KubernetesStore> self(this);
+    const quint64 epoch = m_connectionEpoch.value(clusterId);
+    const auto superseded = [&] {
+        return !self || !m_states.contains(clusterId) || m_connectionEpoch.value(clusterId) != epoch;
+    };
+    m_regroupings.insert(clusterId, false);
+    bool grouped = false;
+    do {
+        m_regroupings[clusterId] = false;
+        std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
+        // Not grouped yet: the refresh under way groups them.
+        if (state(clusterId).m_groupedGenerations.empty() || generations == state(clusterId).m_groupedGenerations)
+            break;
+        QFuture<QList<kube::KubernetesApplication>> grouping =
+            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
+        co_await grouping;
+        if (superseded())
+            break;
+        // Published as a watch's listing is: a refresh running meanwhile gives way to it.
+        mergeRelisted<kube::KubernetesApplication>(clusterId, grouping.takeResult());
+        mutableState(clusterId).m_groupedGenerations = std::move(generations);
+        grouped = true;
+        const auto relisting = m_relistings.value({clusterId, int(K8sResource::applications)});
+        if (relisting) {
+            QFuture<void> landed = relisting->landed.future();
+            co_await landed;
+            if (superseded())
+                break;
+        }
+    } while (m_regroupings.value(clusterId));
+    if (!self)
+        co_return;
+    m_regroupings.remove(clusterId);
+    // The replaced objects were freed on workers, whose heaps keep freed memory until told.
+    if (grouped)
+        bulkPool()->start([] { malloc_trim(0); });
+}
+
 QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
 {
     const auto running = m_refreshes.value(clusterId);

@@ -1,0 +1,24 @@
+#include "core/ProcessHeap.h"
+
+#include <malloc.h>
+
+namespace obre {
+
+namespace {
+// The UI thread's arena and a few shared by the workers: enough that decoding on several
+// workers at once rarely waits on an arena's lock (each thread's cache takes most small blocks).
+constexpr int heapArenas = 4;
+// Blocks from this size on (a listing's pages, a large list's storage) are mapped on their own
+// and go back to the system when freed. Left to itself the heap raises this bound to the
+// largest block freed so far, and from then on such blocks come from the arenas, where what
+// they leave once freed, between the objects made meanwhile, seldom goes back.
+constexpr int mappedFrom = 1 << 20;
+} // namespace
+
+void tuneProcessHeap()
+{
+    mallopt(M_ARENA_MAX, heapArenas);
+    mallopt(M_MMAP_THRESHOLD, mappedFrom);
+}
+
+} // namespace obre
