@@ -592,6 +592,11 @@ private slots:
             return tabStrip->rect().contains(QRect(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size()));
         };
         QTRY_VERIFY(selectedShows());
+        // Titles the strip would cut at either edge are not drawn.
+        for (const RunbookBottomTabButton *tab : buttons)
+            QCOMPARE(tab->isPartlyHidden(),
+                     !tabStrip->rect().contains(QRect(tab->mapTo(tabStrip, QPoint(0, 0)), tab->size())));
+        QVERIFY(!buttons.last()->isPartlyHidden());
         saveShot(panel, QStringLiteral("runbooks-bottom-panel-narrow"));
         window.resize(800, 600);
 

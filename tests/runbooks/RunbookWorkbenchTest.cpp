@@ -1298,7 +1298,14 @@ private slots:
         }
         RunbookBottomTabButton *selected = buttons[6];
         QCOMPARE(selected->text(), u"RUNS"_s);
-        QTRY_VERIFY(strip->rect().contains(QRect(selected->mapTo(strip, QPoint(0, 0)), selected->size())));
+        const auto inStrip = [strip](const QWidget *tab) {
+            return strip->rect().contains(QRect(tab->mapTo(strip, QPoint(0, 0)), tab->size()));
+        };
+        QTRY_VERIFY(inStrip(selected));
+        QVERIFY(!selected->isPartlyHidden());
+        // A tab the strip shows only in part draws no cut title.
+        for (const RunbookBottomTabButton *tab : buttons)
+            QVERIFY2(tab->isPartlyHidden() != inStrip(tab), qPrintable(tab->text()));
         QVERIFY(host.rect().contains(inHost(view->bottomPanel()->closeButton())));
 
         // Runs rows: as tall as their text, apart, every text inside its row and clear of the
