@@ -13,7 +13,9 @@
 #include "runbooks/ui/ProblemsPane.h"
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbooksV2Sidebar.h"
+#include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/RunsPane.h"
+#include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/ui/SidebarRowButton.h"
 #include "runbooks/ui/TerminalPane.h"
 
@@ -457,6 +459,65 @@ private slots:
         runs.registry->cancel(live->executionId);
     }
 
+    // A run row at any width: every text it draws lies inside the row, whole (the name may end
+    // in "…"), and no two texts meet; the status line keeps clear of the time column. Narrow,
+    // the counts give way first, then the time column; the status stays.
+    void runRowTextsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("countsShown"); // 1 shown, 0 left out, -1 either
+        for (const int width : {180, 240, 300, 420, 640, 1200}) {
+            const int counts = width >= 640 ? 1 : width <= 180 ? 0 : -1;
+            QTest::addRow("live %d", width) << width << true << counts;
+            QTest::addRow("saved %d", width) << width << false << counts;
+        }
+    }
+
+    void runRowTextsNeverOverlap()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, live);
+        QFETCH(int, countsShown);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        RunbookRunRow row;
+        row.id = QUuid::createUuid();
+        row.projectName = QStringLiteral("Restart the payments web tier behind the eu-west load balancer");
+        row.status = live ? RunbookRunStatus::waitingForUser : RunbookRunStatus::cancelled;
+        row.isLive = live;
+        row.startedAt = now.addSecs(-4 * 60);
+        if (!live)
+            row.endedAt = row.startedAt.addSecs(3725);
+        row.targetCount = 12;
+        row.stepCount = 30;
+        const QString counts = runCountsText(row.targetCount, row.stepCount);
+
+        const QRect rowRect(0, 2 * RunRowLayout::rowHeight(), width, RunRowLayout::rowHeight());
+        const RunRowLayout layout = RunRowLayout::of(row, rowRect, now);
+        QVERIFY(rowRect.contains(layout.icon));
+        QStringList shown;
+        for (qsizetype i = 0; i < layout.texts.size(); ++i) {
+            const RunRowLayout::Text &text = layout.texts[i];
+            shown << text.text;
+            QVERIFY2(rowRect.contains(text.rect), qPrintable(text.text));
+            QVERIFY2(QFontMetrics(text.font).horizontalAdvance(text.text) <= text.rect.width(), qPrintable(text.text));
+            QVERIFY2(QFontMetrics(text.font).height() <= text.rect.height(), qPrintable(text.text));
+            QVERIFY2(!text.rect.intersects(layout.icon), qPrintable(text.text));
+            for (qsizetype j = 0; j < i; ++j)
+                QVERIFY2(!text.rect.intersects(layout.texts[j].rect),
+                         qPrintable(text.text + QStringLiteral(" over ") + layout.texts[j].text));
+        }
+        QVERIFY2(shown.contains(RunStatusStyle::of(row.status).label.toUpper()), qPrintable(shown.join(u'|')));
+        if (countsShown >= 0)
+            QCOMPARE(shown.contains(counts), countsShown == 1);
+        if (width >= 300) {
+            QVERIFY(shown.contains(relativeTimeText(row.startedAt, now)));
+            QCOMPARE(shown.contains(QStringLiteral("LIVE")), live);
+            QCOMPARE(shown.contains(QStringLiteral("62m 5s")), !live);
+        }
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.startsWith(u"Restart"); }));
+    }
+
     // The frame: tabs and badges follow the workbench, the close button closes, the handle
     // resizes within its bounds, each tab shows its pane.
     void bottomPanelFrame()
@@ -531,6 +592,11 @@ private slots:
             return tabStrip->rect().contains(QRect(buttons.last()->mapTo(tabStrip, QPoint(0, 0)), buttons.last()->size()));
         };
         QTRY_VERIFY(selectedShows());
+        // Titles the strip would cut at either edge are not drawn.
+        for (const RunbookBottomTabButton *tab : buttons)
+            QCOMPARE(tab->isPartlyHidden(),
+                     !tabStrip->rect().contains(QRect(tab->mapTo(tabStrip, QPoint(0, 0)), tab->size())));
+        QVERIFY(!buttons.last()->isPartlyHidden());
         saveShot(panel, QStringLiteral("runbooks-bottom-panel-narrow"));
         window.resize(800, 600);
 

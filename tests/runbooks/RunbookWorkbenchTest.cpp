@@ -43,6 +43,8 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/ui/RunRowLayout.h"
+#include "runbooks/ui/RunsPane.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
 #include "runbooks/workbench/RunbookHostRunbooks.h"
 #include "runbooks/workbench/RunbookNewRunbook.h"
@@ -57,6 +59,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QPushButton>
@@ -64,6 +67,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(obre::RunbookInputVar)
@@ -1234,6 +1238,112 @@ private slots:
         shot(host, u"workbench-palette-1000"_s);
         cut = cutLabels(view->palette());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+    }
+
+    // At the window's smallest size (the workbench gets 683 of 1000x650) and at 1600x1000: the
+    // bottom panel's tabs keep their titles whole and apart, the RUNS rows are as tall as their two lines with no text over another,
+    // and the targets column, its buttons too, is whole inside the window.
+    void bottomPanelAndTargetsAreWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000 - 317, 650);
+        QTest::newRow("1600x1000") << QSize(1600 - 317, 1000);
+    }
+
+    void bottomPanelAndTargetsAreWhole()
+    {
+        QFETCH(QSize, size);
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)});
+        Session web;
+        web.name = u"payments-web-eu-west"_s;
+        web.host = u"127.0.0.1"_s;
+        web.type = SessionType::ssh;
+        bench.app->inventory().setSessions({web});
+        RunbookPipeline pipeline;
+        pipeline.steps = {RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)};
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const int minutes : {4, 90})
+            QVERIFY(writeFailedRun(bench.registry->executionsFolder(), bench.project, pipeline, web,
+                                   {RunbookStepStatus::failed}, now.addSecs(-60 * minutes)));
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::session(web.id)});
+        bench.layout.setBottomPanelOpen(true);
+        bench.workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::runs);
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(size);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        RunsPane *runs = nullptr;
+        QTRY_VERIFY((runs = view->bottomPanel()->findChild<RunsPane *>()) && runs->rows().size() == 2);
+        QTRY_VERIFY(!view->targetsPanel()->findChildren<QLabel *>(u"title"_s).isEmpty());
+        const auto inHost = [&host](const QWidget *widget) {
+            return QRect(widget->mapTo(&host, QPoint(0, 0)), widget->size());
+        };
+        shot(host, u"workbench-bottom-panel-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+        // Tabs: each as wide as its title, none over the next; the selected one in view.
+        const auto buttons = view->bottomPanel()->tabButtons();
+        QCOMPARE(buttons.size(), 8);
+        QWidget *strip = view->bottomPanel()->findChild<QWidget *>(u"tabStrip"_s);
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const RunbookBottomTabButton *tab = buttons[i];
+            QVERIFY2(tab->width() >= 20 + tab->fontMetrics().horizontalAdvance(tab->text()), qPrintable(tab->text()));
+            if (i > 0)
+                QVERIFY(tab->geometry().left() > buttons[i - 1]->geometry().right());
+        }
+        RunbookBottomTabButton *selected = buttons[6];
+        QCOMPARE(selected->text(), u"RUNS"_s);
+        const auto inStrip = [strip](const QWidget *tab) {
+            return strip->rect().contains(QRect(tab->mapTo(strip, QPoint(0, 0)), tab->size()));
+        };
+        QTRY_VERIFY(inStrip(selected));
+        QVERIFY(!selected->isPartlyHidden());
+        // A tab the strip shows only in part draws no cut title.
+        for (const RunbookBottomTabButton *tab : buttons)
+            QVERIFY2(tab->isPartlyHidden() != inStrip(tab), qPrintable(tab->text()));
+        QVERIFY(host.rect().contains(inHost(view->bottomPanel()->closeButton())));
+
+        // Runs rows: as tall as their text, apart, every text inside its row and clear of the
+        // scroll bar.
+        QListView *list = runs->list();
+        QRect previous;
+        for (int i = 0; i < runs->rows().size(); ++i) {
+            const QRect rowRect = list->visualRect(list->model()->index(i, 0));
+            QVERIFY(rowRect.height() >= RunRowLayout::rowHeight());
+            QVERIFY(!rowRect.intersects(previous));
+            previous = rowRect;
+            const RunRowLayout layout = RunRowLayout::of(runs->rows()[i], rowRect, now);
+            for (const RunRowLayout::Text &text : layout.texts) {
+                QVERIFY2(rowRect.contains(text.rect) && list->viewport()->rect().contains(text.rect),
+                         qPrintable(text.text));
+                for (const RunRowLayout::Text &other : layout.texts)
+                    QVERIFY2(&other == &text || !other.rect.intersects(text.rect), qPrintable(text.text));
+            }
+        }
+
+        // The targets column and every text in it: inside the window, as wide as its text.
+        QVERIFY(host.rect().contains(inHost(view->targetsPanel())));
+        QStringList cut;
+        for (const QAbstractButton *control : view->targetsPanel()->findChildren<QAbstractButton *>()) {
+            if (!control->isVisibleTo(&host) || control->text().isEmpty())
+                continue;
+            if (control->width() < control->sizeHint().width() || !host.rect().contains(inHost(control))
+                || control->visibleRegion() != QRegion(control->rect()))
+                cut << control->text();
+        }
+        for (const QLabel *label : view->targetsPanel()->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&host) || label->text().isEmpty() || label->wordWrap())
+                continue;
+            if (label->width() < label->sizeHint().width() || !host.rect().contains(inHost(label)))
+                cut << label->text();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+        QVERIFY(!view->targetsPanel()->findChild<QAbstractButton *>(u"clearSelection"_s)->visibleRegion().isEmpty());
     }
 
     // The search over every runbook from the palette: typing finds a script line in another

@@ -51,6 +51,15 @@ void RunbookBottomTabButton::setState(bool active, qint64 badgeCount)
     update();
 }
 
+void RunbookBottomTabButton::setPartlyHidden(bool partlyHidden)
+{
+    if (partlyHidden == m_partlyHidden)
+        return;
+    m_partlyHidden = partlyHidden;
+    setEnabled(!partlyHidden);
+    update();
+}
+
 QSize RunbookBottomTabButton::sizeHint() const
 {
     int width = 10 + fontMetrics().horizontalAdvance(text()) + 10;
@@ -61,6 +70,8 @@ QSize RunbookBottomTabButton::sizeHint() const
 
 void RunbookBottomTabButton::paintEvent(QPaintEvent *)
 {
+    if (m_partlyHidden)
+        return;
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(m_active ? P::primary : m_hovered ? P::secondary : P::muted);
@@ -165,6 +176,8 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     m_tabRow->setSpacing(0);
     m_tabRow->addStretch(1);
     m_tabScroll->setWidget(strip);
+    connect(m_tabScroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &RunbookBottomPanel::hidePartlyShownTabs);
     barRow->addWidget(m_tabScroll, 1);
     m_close = new QToolButton(tabBar);
     m_close->setObjectName(QStringLiteral("closePanel"));
@@ -265,8 +278,19 @@ void RunbookBottomPanel::revealSelectedTab()
             for (RunbookBottomTabButton *button : std::as_const(m_buttons))
                 if (button->isActive())
                     m_tabScroll->ensureWidgetVisible(button, 0, 0);
+            hidePartlyShownTabs();
         },
         Qt::QueuedConnection);
+}
+
+// A scrolled strip shows whole titles only: a tab reaching past either edge is left blank.
+void RunbookBottomPanel::hidePartlyShownTabs()
+{
+    const QRect shown = m_tabScroll->viewport()->rect();
+    for (RunbookBottomTabButton *button : std::as_const(m_buttons)) {
+        const QRect inStrip(button->mapTo(m_tabScroll->viewport(), QPoint(0, 0)), button->size());
+        button->setPartlyHidden(!shown.contains(inStrip));
+    }
 }
 
 bool RunbookBottomPanel::eventFilter(QObject *watched, QEvent *event)

@@ -36,6 +36,9 @@ public:
     void setState(bool active, qint64 badgeCount);
     bool isActive() const { return m_active; }
     qint64 badgeCount() const { return m_badge; }
+    // Partly scrolled out of the strip: drawn as nothing rather than as a cut word.
+    void setPartlyHidden(bool partlyHidden);
+    bool isPartlyHidden() const { return m_partlyHidden; }
     QSize sizeHint() const override;
 
 protected:
@@ -47,6 +50,7 @@ private:
     RunbookWorkspaceState::BottomTab m_tab;
     bool m_active = false;
     bool m_hovered = false;
+    bool m_partlyHidden = false;
     qint64 m_badge = 0;
 };
 
@@ -109,6 +113,7 @@ protected:
 private:
     void refreshTabs();
     void revealSelectedTab();
+    void hidePartlyShownTabs();
     void showPane();
     void followLayout();
     void applyOpenness();

@@ -4,6 +4,7 @@
 #include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 
@@ -28,58 +29,24 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return {option.rect.width(), 46};
+        return {option.rect.width(), RunRowLayout::rowHeight()};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto row = index.data(rowRole).value<RunbookRunRow>();
         const RunStatusStyle style = RunStatusStyle::of(row.status);
-        const QColor statusColor = P::hex(style.colorHex);
-        const QRect r = option.rect.adjusted(12, 8, -12, -8);
+        const RunRowLayout layout = RunRowLayout::of(row, option.rect, QDateTime::currentDateTimeUtc());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_MouseOver)
             painter->fillRect(option.rect, P::withOpacity(Qt::white, 0.05));
-        Symbols::icon(style.symbol, statusColor).paint(painter, QRect(r.left(), r.center().y() - 7, 14, 14));
-
-        const int textLeft = r.left() + 14 + 8;
-        const QFont small = P::font(10, QFont::DemiBold, 0.4);
-        painter->setFont(small);
-        const QFontMetrics smallMetrics(small);
-        int x = textLeft;
-        const int firstBaseline = r.top() + smallMetrics.ascent();
-        const auto drawPart = [&](const QString &text, const QColor &color, const QFont &font) {
-            painter->setFont(font);
-            painter->setPen(color);
-            painter->drawText(x, firstBaseline, text);
-            x += QFontMetrics(font).horizontalAdvance(text) + 6;
-        };
-        drawPart(style.label.toUpper(), statusColor, small);
-        if (row.isLive)
-            drawPart(QStringLiteral("LIVE"), P::hex(QStringLiteral("#64B5F6")), small);
-        drawPart(runCountsText(row.targetCount, row.stepCount), P::muted, P::font(9));
-
-        // The trailing column: when it started and, once ended, how long it took.
-        const QFont timeFont = P::font(10, QFont::Medium);
-        const QString started = relativeTimeText(row.startedAt, QDateTime::currentDateTimeUtc());
-        painter->setFont(timeFont);
-        painter->setPen(P::muted);
-        const QRect timeRect(r.right() - 160, r.top(), 160, r.height() / 2);
-        painter->drawText(timeRect, Qt::AlignRight | Qt::AlignTop, started);
-        if (row.endedAt) {
-            painter->setFont(P::font(9));
-            painter->drawText(QRect(r.right() - 160, r.top() + r.height() / 2, 160, r.height() / 2),
-                              Qt::AlignRight | Qt::AlignBottom, runDurationText(row.startedAt, *row.endedAt));
+        Symbols::icon(style.symbol, P::hex(style.colorHex)).paint(painter, layout.icon);
+        for (const RunRowLayout::Text &text : layout.texts) {
+            painter->setFont(text.font);
+            painter->setPen(text.colour);
+            painter->drawText(text.rect, text.alignment, text.text);
         }
-
-        const QFont nameFont = P::font(11);
-        painter->setFont(nameFont);
-        painter->setPen(P::primary);
-        const int nameWidth = r.right() - 170 - textLeft;
-        painter->drawText(QRect(textLeft, r.top() + r.height() / 2, nameWidth, r.height() / 2),
-                          Qt::AlignLeft | Qt::AlignBottom,
-                          QFontMetrics(nameFont).elidedText(row.projectName, Qt::ElideRight, nameWidth));
 
         if (index.row() + 1 < index.model()->rowCount())
             painter->fillRect(QRectF(option.rect.left(), option.rect.bottom() + 0.5, option.rect.width(), 0.5),
