@@ -1,4 +1,5 @@
 #include "appstate/AppServices.h"
+#include "appstate/RunbookPins.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -92,6 +93,7 @@ struct AppServices::Made {
     std::unique_ptr<RunbookDriverRegistry> runbookDrivers;
     std::unique_ptr<RunbookExecutionRegistry> runbookRuns;
     std::unique_ptr<RunbookProjectStore> runbookProjects;
+    std::unique_ptr<RunbookPins> runbookPins;
     std::unique_ptr<RunbookChangeCoordinator> runbookChanges;
     std::unique_ptr<RunbookStore> runbookStore;
     std::unique_ptr<RunbookExecutor> runbookExecutor;
@@ -448,6 +450,7 @@ AppStateServices AppServices::bundle()
     AppStateServices services;
     services.tunnelsStore = &tunnelsStore();
     services.tunnelManager = &tunnelManager();
+    services.tunnelStates = &tunnelManager();
     services.tunnelPresets = &tunnelPresets();
     services.connectivity = &connectivity();
     services.kubernetesStore = &kubernetesStore();
@@ -488,6 +491,8 @@ AppStateServices AppServices::bundle()
     // RDP sessions report their connection to the status dots from the first window on.
     followRDPSessions();
     services.runbookProjects = &runbookProjects();
+    services.pinnedRunbooks =
+        &made(m->runbookPins, [this] { return std::make_unique<RunbookPins>(runbookProjects()); });
     services.runbookRuns = &runbookRuns();
     services.builtInRunbooks = &runbookStore();
     services.builtInRunbookExecutor = &runbookExecutor();

@@ -10,7 +10,7 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "rdp/RDPSessionManager.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 namespace obre {
 
@@ -69,8 +69,8 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
     const DiagnosticsSources &sources = detector->sources();
     if (sources.tunnels)
         store.watch(sources.tunnels, &TunnelsStore::tunnelsChanged);
-    if (sources.tunnelManager)
-        store.watch(sources.tunnelManager, &TunnelManager::lifecycleStatesChanged);
+    if (sources.tunnelStates)
+        store.watch(sources.tunnelStates, &TunnelStates::lifecycleStatesChanged);
     if (sources.metrics)
         store.watchPromptly(sources.metrics, &HostMetricsService::metricsChanged);
     if (sources.thresholds)

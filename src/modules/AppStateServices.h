@@ -53,6 +53,7 @@ class MonacoHostStore;
 class MonitoringRefreshCoordinator;
 class MonitoringThresholdStore;
 class NotificationCenter;
+class PinnedRunbooks;
 class ProdAccessState;
 class OBRETLSProxyManager;
 class RDPSessionManager;
@@ -75,6 +76,7 @@ class TerminalPreferences;
 class TrustedCertificateStore;
 class TunnelManager;
 class TunnelPresetStore;
+class TunnelStates;
 class TunnelsStore;
 struct VaultContext;
 class YAMLDocumentCache;
@@ -86,6 +88,7 @@ struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
     TunnelManager *tunnelManager = nullptr;
+    const TunnelStates *tunnelStates = nullptr; // the same manager, as those who only read it see it
     TunnelPresetStore *tunnelPresets = nullptr;
     ConnectivityRegistry *connectivity = nullptr; // every forward of every engine, as listed
     KubernetesStore *kubernetesStore = nullptr;
@@ -156,6 +159,7 @@ struct AppStateServices {
     HelmIconCache *helmIcons = nullptr;
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
+    const PinnedRunbooks *pinnedRunbooks = nullptr;     // their pins to sessions, as a host's page reads them
     RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight
     RunbookChangeCoordinator *runbookChanges = nullptr; // the reviewed changes that start runs
     const RunbookStore *builtInRunbooks = nullptr;      // the built-in runbooks a host can run

@@ -67,7 +67,7 @@ TunnelManager::TunnelManager(TunnelsStore &store, QObject *parent)
 }
 
 TunnelManager::TunnelManager(TunnelsStore &store, Environment environment, QObject *parent)
-    : QObject(parent)
+    : TunnelStates(parent)
     , m_store(store)
     , m_environment(std::move(environment))
 {

@@ -6,7 +6,7 @@
 #include "security/VaultClient.h"
 #include "security/ProdForwardGate.h"
 #include "tunnels/SshTunnelCommand.h"
-#include "model/TunnelLifecycleState.h"
+#include "model/TunnelStates.h"
 #include "model/UnifiedTunnel.h"
 
 #include <QCoro/QCoroTask>
@@ -41,7 +41,7 @@ class TunnelsStore;
 // is `active` once its forward listens (a remote forward: once launched), and a forward ssh
 // cannot set up ends it as a failed start. Its error lines reach the console as they come;
 // its exit is classified. Nothing restarts a tunnel by itself. UI thread only.
-class TunnelManager : public QObject {
+class TunnelManager : public TunnelStates {
     Q_OBJECT
 public:
     struct Environment {
@@ -83,8 +83,6 @@ public:
 
     TunnelSource source() const { return TunnelSource::ssh; }
 
-    // One entry per tunnel the manager tracks; none reads as stopped.
-    QHash<QUuid, TunnelLifecycleState> lifecycleStates;
     QHash<QUuid, QPointer<ProcessRunner>> activeProcesses;
     QSet<QUuid> userStoppedTunnels;
 
@@ -101,14 +99,10 @@ public:
     // Drops every trace of a tunnel (after a stop).
     void forget(const QUuid &tunnelId);
 
-    TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
     // Whether the tunnel's forward is held by an open terminal's master connection.
     bool ridesTerminalConnection(const QUuid &tunnelId) const { return m_masterForwards.contains(tunnelId); }
     // The tunnel as the unified list shows it.
     UnifiedTunnel unifiedTunnel(const TunnelConfig &tunnel) const;
-
-signals:
-    void lifecycleStatesChanged();
 
 private:
     QCoro::Task<> runStart(TunnelConfig tunnel, Session session, quint64 generation);

@@ -51,12 +51,13 @@ struct IssuesWindow {
         services.audit = &audit;
         services.tunnelsStore = &tunnels;
         services.tunnelManager = &manager;
+        services.tunnelStates = &manager;
         services.prodAccess = &prodAccess;
         view = std::make_unique<ContentView>(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
         apptest::closeAllTabs(state());
         DiagnosticsSources sources = apptest::root().diagnostics();
         sources.tunnels = &tunnels;
-        sources.tunnelManager = &manager;
+        sources.tunnelStates = &manager;
         sources.isProdUnlocked = [this] { return prodAccess.isProdUnlocked(); };
         feedWindowIssues(store, state(), std::make_shared<DiagnosticsDetector>(sources));
         store.addFeed(IssueFeedStep::tunnels, [this] { return extra(); });

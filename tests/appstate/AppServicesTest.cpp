@@ -44,7 +44,7 @@ private slots:
         // The detectors read the same root's tunnels, manager and thresholds.
         const DiagnosticsSources &sources = first.diagnostics();
         QCOMPARE(sources.tunnels, &first.tunnelsStore());
-        QCOMPARE(sources.tunnelManager, &first.tunnelManager());
+        QCOMPARE(sources.tunnelStates, static_cast<const TunnelStates *>(&first.tunnelManager()));
         QCOMPARE(sources.thresholds, &first.thresholds());
         QCOMPARE(sources.inventory, &first.hostInventory());
         QVERIFY(sources.isProdUnlocked());

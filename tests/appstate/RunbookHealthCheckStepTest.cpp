@@ -3,7 +3,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
-#include "monitoring/health/RunbookHealthChecks.h"
+#include "runbooks/health/RunbookHealthChecks.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/IssuesStore.h"

@@ -213,6 +213,7 @@ private slots:
         TunnelManager manager(harness.tunnels, environment);
         AppStateServices services = harness.services();
         services.tunnelManager = &manager;
+        services.tunnelStates = &manager;
         AppState state(services);
         QTcpServer target;
         QVERIFY(target.listen(QHostAddress::LocalHost, 0));

@@ -8,7 +8,7 @@
 
 #include "appstate/AppState.h"
 #include "window/Navigation.h"
-#include "monitoring/health/RunbookHealthChecks.h"
+#include "runbooks/health/RunbookHealthChecks.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"

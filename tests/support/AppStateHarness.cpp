@@ -17,7 +17,7 @@ DiagnosticsSources AppStateHarness::diagnosticsSources()
 {
     DiagnosticsSources sources;
     sources.tunnels = &tunnels;
-    sources.tunnelManager = &tunnelManager;
+    sources.tunnelStates = &tunnelManager;
     sources.isProdUnlocked = [] { return false; };
     sources.liveRDPSessions = [] { return QList<LiveRDPSession>{}; };
     return sources;
@@ -29,6 +29,7 @@ AppStateServices AppStateHarness::services()
     s.storage = StorageManager(StorageManager::defaultFileName, folder.path());
     s.tunnelsStore = &tunnels;
     s.tunnelManager = &tunnelManager;
+    s.tunnelStates = &tunnelManager;
     s.kubernetesStore = &kubernetes;
     s.connectivity = &connectivity;
     s.rdpSessions = &rdp;

@@ -405,6 +405,7 @@ private slots:
         TunnelManager manager(harness.tunnels, environment());
         AppStateServices services = harness.services();
         services.tunnelManager = &manager;
+        services.tunnelStates = &manager;
         AppState state(services);
         Session fixture = session();
         fixture.type = SessionType::ssh;
@@ -451,10 +452,11 @@ private slots:
         TunnelManager manager(harness.tunnels, environment());
         DiagnosticsSources sources;
         sources.tunnels = &harness.tunnels;
-        sources.tunnelManager = &manager;
+        sources.tunnelStates = &manager;
         HealthCheckService health(sources);
         AppStateServices services = harness.services();
         services.tunnelManager = &manager;
+        services.tunnelStates = &manager;
         services.healthChecks = &health;
         AppState state(services);
         Session fixture = session();

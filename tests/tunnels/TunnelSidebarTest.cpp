@@ -101,7 +101,7 @@ struct Window {
     HealthCheckService health{[this] {
         DiagnosticsSources sources;
         sources.tunnels = &harness.tunnels;
-        sources.tunnelManager = &harness.tunnelManager;
+        sources.tunnelStates = &harness.tunnelManager;
         return sources;
     }()};
     std::unique_ptr<AppState> state;

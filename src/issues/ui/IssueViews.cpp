@@ -1,6 +1,6 @@
 #include "issues/ui/IssueViews.h"
 
-#include "app/IssueFixes.h"
+#include "issues/IssueFixes.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"

@@ -4,7 +4,7 @@
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/LocalPortClaims.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <QSet>
 
@@ -156,7 +156,7 @@ QList<DiagnosticFinding> DiagnosticsDetector::tunnelFindings() const
     const QSet<QUuid> configured = configuredTunnelIds(*m_sources.tunnels);
 
     QList<QUuid> zombies;
-    for (auto it = m_sources.tunnelManager->lifecycleStates.cbegin(); it != m_sources.tunnelManager->lifecycleStates.cend();
+    for (auto it = m_sources.tunnelStates->lifecycleStates.cbegin(); it != m_sources.tunnelStates->lifecycleStates.cend();
          ++it) {
         if (it.value().isRunning() && !configured.contains(it.key()))
             zombies.append(it.key());
@@ -334,7 +334,7 @@ QList<DiagnosticFinding> DiagnosticsDetector::rdpFindings(const QList<Session> &
                     QStringLiteral("RDP connection '%1' references a tunnel that no longer exists.").arg(name),
                     {{QStringLiteral("tunnelId"), idText(*session.tunnelId)}}, QStringLiteral(":tunnel-missing"),
                     toSession(session));
-        } else if (m_sources.tunnelManager->state(tunnel->id).state != TunnelLifecycleState::Case::active) {
+        } else if (m_sources.tunnelStates->state(tunnel->id).state != TunnelLifecycleState::Case::active) {
             const QString tunnelName =
                 tunnel->label.isEmpty() ? QStringLiteral("Tunnel :") + tunnel->localPort : tunnel->label;
             finding(session, IssueSeverity::info, QStringLiteral("RDP Tunnel Not Running"),

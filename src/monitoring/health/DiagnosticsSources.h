@@ -15,7 +15,7 @@ class HostMetricsService;
 class MonitoringThresholdStore;
 class RDPSessionManager;
 class ReachabilityCoordinator;
-class TunnelManager;
+class TunnelStates;
 class TunnelsStore;
 
 // A live remote-desktop connection with the saved session it was opened for.
@@ -33,7 +33,7 @@ struct DiagnosticsSources {
     const HostMetricsService *metrics = nullptr;
     const MonitoringThresholdStore *thresholds = nullptr;
     const TunnelsStore *tunnels = nullptr;
-    const TunnelManager *tunnelManager = nullptr;
+    const TunnelStates *tunnelStates = nullptr;
     const ReachabilityCoordinator *reachability = nullptr;
     std::function<QList<kube::KubernetesPortForward>()> portForwards;
     std::function<bool()> isProdUnlocked;

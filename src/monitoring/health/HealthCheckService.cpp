@@ -7,7 +7,7 @@
 #include "monitoring/health/DiagnosticsDetector.h"
 #include "monitoring/health/LocalPortClaims.h"
 #include "terminal/ReachabilityCoordinator.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <algorithm>
 
@@ -193,7 +193,7 @@ HealthCheckItem HealthCheckService::authentication(const Session &session) const
 HealthCheckReport HealthCheckService::checkTunnel(const TunnelConfig &tunnel) const
 {
     using Case = TunnelLifecycleState::Case;
-    const TunnelLifecycleState state = m_sources.tunnelManager->state(tunnel.id);
+    const TunnelLifecycleState state = m_sources.tunnelStates->state(tunnel.id);
     const QString manager = QStringLiteral("TunnelManager");
     const QString port = tunnel.localPort;
     QList<HealthCheckItem> checks;

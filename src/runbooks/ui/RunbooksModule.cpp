@@ -4,7 +4,7 @@
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
 #include "modules/ProgramServices.h"
-#include "monitoring/health/RunbookHealthChecks.h"
+#include "runbooks/health/RunbookHealthChecks.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "rdp/ui/RDPModule.h"

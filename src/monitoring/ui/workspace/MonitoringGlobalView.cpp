@@ -17,7 +17,7 @@
 #include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -292,8 +292,8 @@ void MonitoringGlobalView::redraw()
     const QList<TunnelConfig> tunnels = m_stores.tunnels ? m_stores.tunnels->tunnels() : QList<TunnelConfig>{};
     int running = 0;
     for (const TunnelConfig &tunnel : tunnels)
-        if (m_stores.tunnelManager
-                ? m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active
+        if (m_stores.tunnelStates
+                ? m_stores.tunnelStates->state(tunnel.id).state == TunnelLifecycleState::Case::active
                 : tunnel.isRunning)
             ++running;
     redrawStatus(hosts);

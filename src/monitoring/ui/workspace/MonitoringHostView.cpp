@@ -4,6 +4,7 @@
 #include "window/Navigation.h"
 #include "window/WorkspaceTabs.h"
 #include "monitoring/IssuesStore.h"
+#include "monitoring/PinnedRunbooks.h"
 #include "model/ProdAccessState.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"
@@ -21,7 +22,6 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
-#include "runbooks/store/RunbookProjectStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,7 +164,7 @@ MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &stat
     if (m_stores.drilldowns)
         connect(m_stores.drilldowns, &DashboardDrilldownService::sectionsChanged, this, request);
     if (m_stores.runbooks)
-        connect(m_stores.runbooks, &RunbookProjectStore::projectsChanged, this, request);
+        m_stores.runbooks->onChange(this, request);
     if (m_stores.prodAccess)
         connect(m_stores.prodAccess, &ProdAccessState::authGenerationChanged, this,
                 &MonitoringHostView::prodAccessChanged);
@@ -407,12 +407,7 @@ void MonitoringHostView::redrawSection(bool force)
             inputs.issues =
                 monitoringTargetIssues(m_stores.issues->issues(), m_stores.issues->ignoredIds(), m_session.id);
         if (m_stores.runbooks)
-            for (const RunbookProject &project : m_stores.runbooks->projects())
-                for (const PinnedRunbookTarget &pin : project.metadata.pinnedTargets)
-                    if (pin.kind == PinnedRunbookTarget::Kind::session && pin.id == m_session.id) {
-                        inputs.runbooks.append({project.id, project.metadata.name});
-                        break;
-                    }
+            inputs.runbooks = m_stores.runbooks->pinnedTo(m_session.id);
         WindowModelPointer state = m_state;
         const Session session = m_session;
         HostOverviewActions actions;

@@ -14,7 +14,7 @@
 #include "rdp/RDPSessionManager.h"
 #include "rdp/RDPTrustStore.h"
 #include "rdp/session/RDPSession.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -50,8 +50,8 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, Windo
         connect(m_stores.issues, &IssuesStore::issuesChanged, this, &MonitoringRDPContentView::redraw);
         connect(m_stores.issues, &IssuesStore::ignoredIdsChanged, this, &MonitoringRDPContentView::redraw);
     }
-    if (m_stores.tunnelManager)
-        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this,
+    if (m_stores.tunnelStates)
+        connect(m_stores.tunnelStates, &TunnelStates::lifecycleStatesChanged, this,
                 &MonitoringRDPContentView::redraw);
     if (m_stores.rdp)
         connect(m_stores.rdp, &RDPSessionManager::enginesChanged, this, [this] {
@@ -183,8 +183,8 @@ void MonitoringRDPContentView::redraw()
         if (m_session.tunnelId && m_stores.tunnels)
             for (const TunnelConfig &tunnel : m_stores.tunnels->tunnels())
                 if (tunnel.id == *m_session.tunnelId) {
-                    const bool active = m_stores.tunnelManager
-                        && m_stores.tunnelManager->state(tunnel.id).state == TunnelLifecycleState::Case::active;
+                    const bool active = m_stores.tunnelStates
+                        && m_stores.tunnelStates->state(tunnel.id).state == TunnelLifecycleState::Case::active;
                     rows.append(
                         {u"Tunnel"_s,
                          monitoringTunnelTitle(tunnel) + u" \u2014 "_s + (active ? u"active"_s : u"stopped"_s)});

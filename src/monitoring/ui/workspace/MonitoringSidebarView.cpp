@@ -13,7 +13,7 @@
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -251,7 +251,7 @@ void MonitoringSidebarView::refreshRows()
     for (MonitoringRDPRow *row : std::as_const(m_rdpRows))
         row->refresh(m_stores, issues);
     for (const auto &[id, row] : std::as_const(m_tunnelRows))
-        row->setState(m_stores.tunnelManager ? m_stores.tunnelManager->state(id) : TunnelLifecycleState::stopped());
+        row->setState(m_stores.tunnelStates ? m_stores.tunnelStates->state(id) : TunnelLifecycleState::stopped());
     for (const auto &[id, row] : std::as_const(m_forwardRows))
         row->setState(m_stores.portForwards ? m_stores.portForwards->state(id) : TunnelLifecycleState::stopped());
 }

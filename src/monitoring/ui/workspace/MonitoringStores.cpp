@@ -8,7 +8,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/SessionStatusEngine.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 namespace obre {
 
@@ -22,13 +22,13 @@ MonitoringStores MonitoringStores::of(const AppStateServices &services)
     stores.thresholds = services.thresholds;
     stores.statuses = services.sessionStatus;
     stores.tunnels = services.tunnelsStore;
-    stores.tunnelManager = services.tunnelManager;
+    stores.tunnelStates = services.tunnelStates;
     stores.kubernetes = services.kubernetesStore;
     stores.portForwards = services.kubernetesPortForwards;
     stores.rdp = services.rdpSessions;
     stores.prodAccess = services.prodAccess;
     stores.health = services.healthChecks;
-    stores.runbooks = services.runbookProjects;
+    stores.runbooks = services.pinnedRunbooks;
     stores.refresh = services.monitoringRefresh;
     return stores;
 }
@@ -59,8 +59,8 @@ void MonitoringStores::onAnyChange(QObject *receiver, const std::function<void()
         QObject::connect(thresholds, &MonitoringThresholdStore::thresholdsChanged, receiver, action);
     if (statuses)
         QObject::connect(statuses, &SessionStatusEngine::statusesChanged, receiver, action);
-    if (tunnelManager)
-        QObject::connect(tunnelManager, &TunnelManager::lifecycleStatesChanged, receiver, action);
+    if (tunnelStates)
+        QObject::connect(tunnelStates, &TunnelStates::lifecycleStatesChanged, receiver, action);
     if (portForwards)
         QObject::connect(portForwards, &KubernetesPortForwardManager::changed, receiver, action);
 }

@@ -20,11 +20,11 @@ class IssuesStore;
 class KubernetesPortForwardManager;
 class KubernetesStore;
 class MonitoringRefreshCoordinator;
+class PinnedRunbooks;
 class ProdAccessState;
 class RDPSessionManager;
-class RunbookProjectStore;
 class SessionStatusEngine;
-class TunnelManager;
+class TunnelStates;
 class TunnelsStore;
 
 // The window's stores the monitoring views read; any may be null (its part shows nothing).
@@ -36,13 +36,13 @@ struct MonitoringStores {
     MonitoringThresholdStore *thresholds = nullptr;
     SessionStatusEngine *statuses = nullptr;
     TunnelsStore *tunnels = nullptr;
-    TunnelManager *tunnelManager = nullptr;
+    const TunnelStates *tunnelStates = nullptr;
     KubernetesStore *kubernetes = nullptr;
     KubernetesPortForwardManager *portForwards = nullptr;
     RDPSessionManager *rdp = nullptr;
     ProdAccessState *prodAccess = nullptr;
     HealthCheckService *health = nullptr;
-    RunbookProjectStore *runbooks = nullptr;
+    const PinnedRunbooks *runbooks = nullptr;
     MonitoringRefreshCoordinator *refresh = nullptr;
 
     static MonitoringStores of(const AppStateServices &services);

@@ -6,7 +6,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
-#include "tunnels/TunnelManager.h"
+#include "model/TunnelStates.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,8 +52,8 @@ void MonitoringTunnelContentView::build(WindowModel &state)
     m_body->addStretch(1);
     column->addWidget(monitoringScroll(content, this), 1);
     // The live state is the engine's, not the saved flag: it changes without the list.
-    if (m_stores.tunnelManager)
-        connect(m_stores.tunnelManager, &TunnelManager::lifecycleStatesChanged, this,
+    if (m_stores.tunnelStates)
+        connect(m_stores.tunnelStates, &TunnelStates::lifecycleStatesChanged, this,
                 &MonitoringTunnelContentView::redraw);
     if (m_stores.portForwards)
         connect(m_stores.portForwards, &KubernetesPortForwardManager::changed, this,
@@ -84,7 +84,7 @@ void MonitoringTunnelContentView::redraw()
     QString subtitle;
     TunnelLifecycleState state;
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_forward)) {
-        state = m_stores.tunnelManager ? m_stores.tunnelManager->state(tunnel->id) : TunnelLifecycleState::stopped();
+        state = m_stores.tunnelStates ? m_stores.tunnelStates->state(tunnel->id) : TunnelLifecycleState::stopped();
         title = monitoringTunnelTitle(*tunnel);
         subtitle = tunnelRouteLine(*tunnel);
         m_rows = tunnelDetailRows(*tunnel, state);

@@ -1,4 +1,4 @@
-#include "app/IssueFixes.h"
+#include "issues/IssueFixes.h"
 
 #include "appstate/AppState.h"
 #include "console/AppLogger.h"

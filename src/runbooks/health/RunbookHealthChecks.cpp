@@ -1,4 +1,4 @@
-#include "monitoring/health/RunbookHealthChecks.h"
+#include "runbooks/health/RunbookHealthChecks.h"
 
 #include "monitoring/IssuesStore.h"
 

@@ -1,0 +1,3 @@
+#include "model/TunnelStates.h"
+
+#include "moc_TunnelStates.cpp"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/TunnelLifecycleState.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+
+namespace obre {
+
+// Where each saved tunnel's forward stands, as those who show or check the tunnels read it
+// without running any (the tunnel manager keeps it). UI thread only.
+class TunnelStates : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // One entry per tunnel tracked, also one whose saved tunnel is gone; none reads as stopped.
+    QHash<QUuid, TunnelLifecycleState> lifecycleStates;
+
+    TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
+
+signals:
+    void lifecycleStatesChanged();
+};
+
+} // namespace obre
