@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -410,7 +411,56 @@ RunbookStreamLine dryRunLine(const QUuid &stepId, RunbookStreamLine::Stream stre
     return line;
 }
 
+std::function<void(const RunbookDriverEvent &)> queueSink(const std::shared_ptr<EventQueue> &queue,
+                                                          QPointer<RunbookExecutorV2> self,
+                                                          void (RunbookExecutorV2::*notify)())
+{
+    return [queue, self, notify](const RunbookDriverEvent &event) {
+        {
+            std::lock_guard guard(queue->lock);
+            queue->events << event;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, notify] {
+                if (self)
+                    (self.data()->*notify)();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 } // namespace
+
+struct RunbookExecutorV2::Lane {
+    struct Sent {
+        RunbookDriverRequest request;
+        std::shared_ptr<EventQueue> queue;
+        std::shared_ptr<RunbookDriverRun> handle;
+    };
+    // The main steps (not the rollback); the one running now, or none.
+    const QList<RunbookPipelineStep> *steps = nullptr;
+    std::optional<qsizetype> current;
+    qsizetype sentUntil = -1; // the last step index sent ahead
+    QMap<RunbookRuntime, std::shared_ptr<RunbookDriverSession>> sessions;
+    QSet<RunbookRuntime> sessionless; // drivers that run each step on their own
+    QMap<QUuid, Sent> ahead;          // by step id
+
+    std::shared_ptr<RunbookDriverSession> sessionFor(RunbookRuntimeDriver &driver, const RunbookDriverRequest &first)
+    {
+        const RunbookRuntime runtime = first.step.runtime;
+        if (auto found = sessions.value(runtime))
+            return found;
+        if (sessionless.contains(runtime))
+            return nullptr;
+        auto session = driver.openSession(first);
+        if (session)
+            sessions.insert(runtime, session);
+        else
+            sessionless.insert(runtime);
+        return session;
+    }
+};
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
     : QObject(parent)
@@ -696,6 +746,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
     state.beginTarget(target.id, target.displayName, steps.size());
     RunbookRunStatus status = RunbookRunStatus::completed;
     QMap<QString, QString> outputs;
+    Lane lane;
+    lane.steps = &steps;
     for (qsizetype index = 0; index < steps.size(); ++index) {
         const RunbookPipelineStep &step = steps.at(index);
         if (m_cancelled) {
@@ -720,19 +772,26 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             }
         }
         StepOutput output;
-        const RunbookStepResultV2 stepResult = co_await runStep(request, target, step, index, outputs, state, output);
+        lane.current = index;
+        const RunbookStepResultV2 stepResult =
+            co_await runStep(request, target, step, index, outputs, state, output, lane);
         result.stepResults << stepResult;
         state.stepHandled(target.id, step.id);
         captureOutputs(outputs, request.pipeline, step, stepResult, output.stdoutCapture, output.lastStdoutLine);
         if (!foldStep(status, stepResult, step.stopOnFailure))
             break;
     }
+    lane.current.reset();
+    // Steps sent ahead that the target no longer reaches: the host skips them.
+    for (const Lane::Sent &sent : std::as_const(lane.ahead))
+        m_running.removeAll(sent.handle);
+    lane.ahead.clear();
     const QList<RunbookPipelineStep> rollback = request.pipeline.rollback.value_or(QList<RunbookPipelineStep>{});
     if (status == RunbookRunStatus::failed && request.pipeline.rollbackOnFailure && !m_cancelled) {
         for (qsizetype index = 0; index < rollback.size() && !m_cancelled; ++index) {
             StepOutput output;
             result.stepResults << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
-                                             state, output);
+                                                   state, output, lane);
         }
     }
     result.status = status;
@@ -745,7 +804,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
                                                           const RunbookResolvedTarget &target,
                                                           const RunbookPipelineStep &step, qsizetype index,
                                                           const QMap<QString, QString> &outputs,
-                                                          RunbookExecutionState &state, StepOutput &output)
+                                                          RunbookExecutionState &state, StepOutput &output, Lane &lane)
 {
     const qint64 maxAttempts = std::clamp<qint64>(step.retries, 0, mostRetries) + 1;
     const auto backoff = std::chrono::seconds(std::clamp<qint64>(step.retryBackoffSeconds, 0, longestBackoffSeconds));
@@ -770,7 +829,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
         event.errorMessage.reset();
         report(event);
         output = {};
-        result = co_await runAttempt(request, target, step, outputs, state, output);
+        result = co_await runAttempt(request, target, step, outputs, state, output, lane);
         result.retriesUsed = attempt - 1;
         event.action = QStringLiteral("runbook_step_completed");
         event.outcome = result.status;
@@ -805,7 +864,8 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                                                              const RunbookResolvedTarget &target,
                                                              const RunbookPipelineStep &step,
                                                              const QMap<QString, QString> &outputs,
-                                                             RunbookExecutionState &state, StepOutput &output)
+                                                             RunbookExecutionState &state, StepOutput &output,
+                                                             Lane &lane)
 {
     RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::running);
     const auto publishLine = [&](RunbookStreamLine::Stream stream, const QString &text) {
@@ -826,29 +886,17 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         return result;
     };
 
-    RunbookDriverRequest driverRequest;
-    driverRequest.step = step;
-    driverRequest.target = target;
-    driverRequest.correlationId = QUuid::createUuid();
-    if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
-        auto words = fillCommandWords(step.script, target, request.inputValues, outputs);
-        if (!words)
-            co_return fail(words.error().located());
-        driverRequest.scriptBody = step.script;
-        driverRequest.commandWords = *words;
-    } else {
-        auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
-        if (!script)
-            co_return fail(script.error().located());
-        driverRequest.scriptBody = script->script;
-        driverRequest.scriptVariables = script->variables;
+    // Sent ahead while an earlier step ran: its output may already be waiting.
+    std::optional<Lane::Sent> sentAhead;
+    if (auto found = lane.ahead.find(step.id); found != lane.ahead.end()) {
+        sentAhead = *found;
+        lane.ahead.erase(found);
     }
-    for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
-        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
-        if (!value)
-            co_return fail(value.error().description());
-        driverRequest.interpolatedEnvVars.insert(it.key(), *value);
-    }
+    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
+                              : driverRequestFor(request, target, step, outputs);
+    if (!prepared)
+        co_return fail(prepared.error());
+    RunbookDriverRequest driverRequest = *prepared;
 
     auto driver = m_drivers.driver(step.runtime, target);
     if (!driver)
@@ -879,24 +927,29 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     // Kept raw a little past the caps, so a secret across a cap is masked before the cut.
     const qsizetype secretSpan = longestUtf8(secrets);
 
-    auto queue = std::make_shared<EventQueue>();
     QPointer<RunbookExecutorV2> self(this);
-    auto handle = driver->run(driverRequest, [queue, self](const RunbookDriverEvent &event) {
-        {
-            std::lock_guard guard(queue->lock);
-            queue->events << event;
+    std::shared_ptr<EventQueue> queue;
+    std::shared_ptr<RunbookDriverRun> handle;
+    std::shared_ptr<RunbookDriverSession> session;
+    if (sentAhead) {
+        queue = sentAhead->queue;
+        handle = sentAhead->handle;
+        session = lane.sessions.value(step.runtime);
+    } else {
+        queue = std::make_shared<EventQueue>();
+        session = lane.sessionFor(*driver, driverRequest);
+        if (session && session->accepts(driverRequest)) {
+            handle = session->send(driverRequest, false, queueSink(queue, self, &RunbookExecutorV2::notify));
+        } else {
+            session.reset();
+            handle = driver->run(driverRequest, queueSink(queue, self, &RunbookExecutorV2::notify));
         }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->notify();
-            },
-            Qt::QueuedConnection);
-    });
-    m_running << handle;
+        m_running << handle;
+    }
     if (m_cancelled)
         handle->cancel();
+    else if (session)
+        sendAhead(request, target, outputs, lane);
 
     QByteArray rawOut, rawErr;
     LineAssembler outLines, errLines;
@@ -973,6 +1026,17 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                                 QStringLiteral("▶ waiting for input in SSH pane: ") + masked(event.text, secrets));
                 break;
             case RunbookDriverEvent::Kind::finished:
+                if (session && session->neverBegan(driverRequest.correlationId) && !m_cancelled) {
+                    // The shared login ended before this step's turn: it runs on its own.
+                    m_running.removeAll(handle);
+                    session.reset();
+                    events.clear();
+                    nextEvent = 0;
+                    queue = std::make_shared<EventQueue>();
+                    handle = driver->run(driverRequest, queueSink(queue, self, &RunbookExecutorV2::notify));
+                    m_running << handle;
+                    break;
+                }
                 finished = event;
                 break;
             }
@@ -1011,6 +1075,77 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     if (result.status == RunbookStepStatus::failed && result.failure)
         publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
     co_return result;
+}
+
+std::expected<RunbookDriverRequest, QString>
+RunbookExecutorV2::driverRequestFor(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
+                                    const RunbookPipelineStep &step, const QMap<QString, QString> &outputs) const
+{
+    RunbookDriverRequest driverRequest;
+    driverRequest.step = step;
+    driverRequest.target = target;
+    driverRequest.correlationId = QUuid::createUuid();
+    if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
+        auto words = fillCommandWords(step.script, target, request.inputValues, outputs);
+        if (!words)
+            return std::unexpected(words.error().located());
+        driverRequest.scriptBody = step.script;
+        driverRequest.commandWords = *words;
+    } else {
+        auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
+        if (!script)
+            return std::unexpected(script.error().located());
+        driverRequest.scriptBody = script->script;
+        driverRequest.scriptVariables = script->variables;
+    }
+    for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
+        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
+        if (!value)
+            return std::unexpected(value.error().description());
+        driverRequest.interpolatedEnvVars.insert(it.key(), *value);
+    }
+
+    return driverRequest;
+}
+
+void RunbookExecutorV2::sendAhead(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
+                                  const QMap<QString, QString> &outputs, Lane &lane)
+{
+    if (!lane.steps || !lane.current || m_cancelled)
+        return;
+    const QList<RunbookPipelineStep> &steps = *lane.steps;
+    const auto producesOutput = [&](const RunbookPipelineStep &step) {
+        return std::any_of(request.pipeline.outputs.cbegin(), request.pipeline.outputs.cend(),
+                           [&](const RunbookOutput &output) { return output.producedByStepId == step.id; });
+    };
+    QPointer<RunbookExecutorV2> self(this);
+    for (qsizetype index = *lane.current + 1; index < steps.size(); ++index) {
+        // What runs before this step must end without the executor deciding anything: no retry,
+        // no output it hands on.
+        const RunbookPipelineStep &before = steps.at(index - 1);
+        if (before.retries > 0 || producesOutput(before))
+            return;
+        if (index <= lane.sentUntil)
+            continue;
+        const RunbookPipelineStep &step = steps.at(index);
+        const bool prodDestructive =
+            step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod;
+        if (step.condition.kind != RunbookCondition::Kind::always || step.requiresConfirmation || prodDestructive
+            || !step.credentialRefs.isEmpty())
+            return;
+        auto session = lane.sessions.value(step.runtime);
+        auto driver = m_drivers.driver(step.runtime, target);
+        if (!session || !driver)
+            return;
+        auto driverRequest = driverRequestFor(request, target, step, outputs);
+        if (!driverRequest || driver->validate(*driverRequest) || !session->accepts(*driverRequest))
+            return;
+        auto queue = std::make_shared<EventQueue>();
+        auto handle = session->send(*driverRequest, true, queueSink(queue, self, &RunbookExecutorV2::notify));
+        m_running << handle;
+        lane.ahead.insert(step.id, Lane::Sent{*driverRequest, queue, handle});
+        lane.sentUntil = index;
+    }
 }
 
 QCoro::Task<RunbookExecutorV2::ConfirmationOutcome>
