@@ -1,5 +1,7 @@
 #include "runbooks/execution/RunbookExecutorV2.h"
 
+#include "runbooks/execution/RunbookExecutorLane.h"
+
 #include "console/Redaction.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/execution/RunbookDryRunPlanner.h"
@@ -28,11 +30,6 @@ constexpr qsizetype outputSliceBytes = 64 * 1024;
 // Bounds for values whose sum or product would overflow.
 constexpr qint64 mostRetries = 100;
 constexpr qint64 longestBackoffSeconds = 24 * 3600;
-
-struct EventQueue {
-    std::mutex lock;
-    QList<RunbookDriverEvent> events;
-};
 
 // Secrets first by length, so a value that holds another is replaced whole.
 QString masked(QString text, const QStringList &secrets)
@@ -411,56 +408,7 @@ RunbookStreamLine dryRunLine(const QUuid &stepId, RunbookStreamLine::Stream stre
     return line;
 }
 
-std::function<void(const RunbookDriverEvent &)> queueSink(const std::shared_ptr<EventQueue> &queue,
-                                                          QPointer<RunbookExecutorV2> self,
-                                                          void (RunbookExecutorV2::*notify)())
-{
-    return [queue, self, notify](const RunbookDriverEvent &event) {
-        {
-            std::lock_guard guard(queue->lock);
-            queue->events << event;
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, notify] {
-                if (self)
-                    (self.data()->*notify)();
-            },
-            Qt::QueuedConnection);
-    };
-}
-
 } // namespace
-
-struct RunbookExecutorV2::Lane {
-    struct Sent {
-        RunbookDriverRequest request;
-        std::shared_ptr<EventQueue> queue;
-        std::shared_ptr<RunbookDriverRun> handle;
-    };
-    // The main steps (not the rollback); the one running now, or none.
-    const QList<RunbookPipelineStep> *steps = nullptr;
-    std::optional<qsizetype> current;
-    qsizetype sentUntil = -1; // the last step index sent ahead
-    QMap<RunbookRuntime, std::shared_ptr<RunbookDriverSession>> sessions;
-    QSet<RunbookRuntime> sessionless; // drivers that run each step on their own
-    QMap<QUuid, Sent> ahead;          // by step id
-
-    std::shared_ptr<RunbookDriverSession> sessionFor(RunbookRuntimeDriver &driver, const RunbookDriverRequest &first)
-    {
-        const RunbookRuntime runtime = first.step.runtime;
-        if (auto found = sessions.value(runtime))
-            return found;
-        if (sessionless.contains(runtime))
-            return nullptr;
-        auto session = driver.openSession(first);
-        if (session)
-            sessions.insert(runtime, session);
-        else
-            sessionless.insert(runtime);
-        return session;
-    }
-};
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
     : QObject(parent)
@@ -928,7 +876,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     const qsizetype secretSpan = longestUtf8(secrets);
 
     QPointer<RunbookExecutorV2> self(this);
-    std::shared_ptr<EventQueue> queue;
+    std::shared_ptr<RunbookDriverEventQueue> queue;
     std::shared_ptr<RunbookDriverRun> handle;
     std::shared_ptr<RunbookDriverSession> session;
     if (sentAhead) {
@@ -936,7 +884,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         handle = sentAhead->handle;
         session = lane.sessions.value(step.runtime);
     } else {
-        queue = std::make_shared<EventQueue>();
+        queue = std::make_shared<RunbookDriverEventQueue>();
         session = lane.sessionFor(*driver, driverRequest);
         if (session && session->accepts(driverRequest)) {
             handle = session->send(driverRequest, false, queueSink(queue, self, &RunbookExecutorV2::notify));
@@ -1032,7 +980,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                     session.reset();
                     events.clear();
                     nextEvent = 0;
-                    queue = std::make_shared<EventQueue>();
+                    queue = std::make_shared<RunbookDriverEventQueue>();
                     handle = driver->run(driverRequest, queueSink(queue, self, &RunbookExecutorV2::notify));
                     m_running << handle;
                     break;
@@ -1075,77 +1023,6 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     if (result.status == RunbookStepStatus::failed && result.failure)
         publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
     co_return result;
-}
-
-std::expected<RunbookDriverRequest, QString>
-RunbookExecutorV2::driverRequestFor(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
-                                    const RunbookPipelineStep &step, const QMap<QString, QString> &outputs) const
-{
-    RunbookDriverRequest driverRequest;
-    driverRequest.step = step;
-    driverRequest.target = target;
-    driverRequest.correlationId = QUuid::createUuid();
-    if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
-        auto words = fillCommandWords(step.script, target, request.inputValues, outputs);
-        if (!words)
-            return std::unexpected(words.error().located());
-        driverRequest.scriptBody = step.script;
-        driverRequest.commandWords = *words;
-    } else {
-        auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
-        if (!script)
-            return std::unexpected(script.error().located());
-        driverRequest.scriptBody = script->script;
-        driverRequest.scriptVariables = script->variables;
-    }
-    for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
-        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
-        if (!value)
-            return std::unexpected(value.error().description());
-        driverRequest.interpolatedEnvVars.insert(it.key(), *value);
-    }
-
-    return driverRequest;
-}
-
-void RunbookExecutorV2::sendAhead(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
-                                  const QMap<QString, QString> &outputs, Lane &lane)
-{
-    if (!lane.steps || !lane.current || m_cancelled)
-        return;
-    const QList<RunbookPipelineStep> &steps = *lane.steps;
-    const auto producesOutput = [&](const RunbookPipelineStep &step) {
-        return std::any_of(request.pipeline.outputs.cbegin(), request.pipeline.outputs.cend(),
-                           [&](const RunbookOutput &output) { return output.producedByStepId == step.id; });
-    };
-    QPointer<RunbookExecutorV2> self(this);
-    for (qsizetype index = *lane.current + 1; index < steps.size(); ++index) {
-        // What runs before this step must end without the executor deciding anything: no retry,
-        // no output it hands on.
-        const RunbookPipelineStep &before = steps.at(index - 1);
-        if (before.retries > 0 || producesOutput(before))
-            return;
-        if (index <= lane.sentUntil)
-            continue;
-        const RunbookPipelineStep &step = steps.at(index);
-        const bool prodDestructive =
-            step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod;
-        if (step.condition.kind != RunbookCondition::Kind::always || step.requiresConfirmation || prodDestructive
-            || !step.credentialRefs.isEmpty())
-            return;
-        auto session = lane.sessions.value(step.runtime);
-        auto driver = m_drivers.driver(step.runtime, target);
-        if (!session || !driver)
-            return;
-        auto driverRequest = driverRequestFor(request, target, step, outputs);
-        if (!driverRequest || driver->validate(*driverRequest) || !session->accepts(*driverRequest))
-            return;
-        auto queue = std::make_shared<EventQueue>();
-        auto handle = session->send(*driverRequest, true, queueSink(queue, self, &RunbookExecutorV2::notify));
-        m_running << handle;
-        lane.ahead.insert(step.id, Lane::Sent{*driverRequest, queue, handle});
-        lane.sentUntil = index;
-    }
 }
 
 QCoro::Task<RunbookExecutorV2::ConfirmationOutcome>
