@@ -1,11 +1,11 @@
-// A 20-step bash runbook on the sshd fixture through the runbook executor, with and without a
-// shared ssh login, beside `ssh host bash -s < runbook` running the same 20 commands. The
-// overhead per step is the run's time beyond the plain ssh's, divided by the steps. To see
-// where it goes, the same 20 steps also run as 20 plain `ssh … bash -s` through the run's own
-// shared login (what the driver starts per step, without the executor): the gap between that
-// and the single ssh is the price of one ssh client and one remote shell per step; the rest is
-// the executor's, the driver's and the record's. Last, one step prints 20,000 lines at 10,000 a
-// second on the host while OUTPUT shows the run: the longest turn of the UI thread.
+// A 20-step bash runbook on the sshd fixture through the runbook executor, with a login of its
+// own and on an open shared login, beside `ssh host bash -s < runbook` running the same 20
+// commands; the run sends its steps down one ssh and one remote shell, each step's output and
+// status kept apart. For comparison the same 20 steps also run as 20 plain `ssh … bash -s`
+// through one shared login, as a driver that starts one ssh per step would: the gap between
+// that and the single ssh is the price of one ssh client and one remote shell per step. Last,
+// one step prints 20,000 lines at 10,000 a second on the host while OUTPUT shows the run: the
+// longest turn of the UI thread.
 #include "BenchSummary.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     const RunbookDriverRegistry separate(optionsFor(false));
     const RunbookDriverRegistry shared(optionsFor(true));
 
-    QList<double> plain, perStepLogin, oneLogin, perStepSsh, perStepWrapped;
+    QList<double> plain, ownLogin, oneLogin, perStepSsh, perStepWrapped;
     bool allOk = true;
     const QString benchControl = home.root() + QStringLiteral("/ssh-control-bench");
     for (int round = 0; round < rounds; ++round) {
@@ -239,11 +239,10 @@ int main(int argc, char **argv)
         allOk = allOk && ok;
         perStepWrapped << sshPerStep(sshd, benchControl, true, ok);
         allOk = allOk && ok;
-        // Beside the figures it is set against; the 20 logins come last, as their sshd work
-        // would still load the machine for what followed.
+        // Beside the figures it is set against.
         oneLogin << runRunbook(shared, target, folder.path(), ok);
         allOk = allOk && ok;
-        perStepLogin << runRunbook(separate, target, folder.path(), ok);
+        ownLogin << runRunbook(separate, target, folder.path(), ok);
         allOk = allOk && ok;
     }
     // The shared login outlives the run by ControlPersist: end it.
@@ -257,19 +256,16 @@ int main(int argc, char **argv)
     std::printf("20-step bash runbook on the sshd fixture, median of %d rounds%s\n", rounds,
                 allOk ? "" : " (SOME RUNS FAILED)");
     std::printf("  ssh host bash -s < runbook      %8.1f ms\n", base);
-    std::printf("  runbook, one login per step     %8.1f ms  (%.1f ms a step beyond ssh bash -s)\n",
-                median(perStepLogin), (median(perStepLogin) - base) / stepCount);
-    std::printf("  runbook, one shared login       %8.1f ms  (%.1f ms a step beyond ssh bash -s; target < 20)\n",
-                median(oneLogin), (median(oneLogin) - base) / stepCount);
+    std::printf("  runbook, its own login          %8.1f ms  (%.2f× ssh bash -s; goal at most 1.2×)\n",
+                median(ownLogin), median(ownLogin) / base);
+    std::printf("  runbook, one shared login       %8.1f ms  (%.2f× ssh bash -s, whose login is its own)\n",
+                median(oneLogin), median(oneLogin) / base);
     const double clients = median(perStepSsh);
     std::printf("  20 ssh bash -s, one shared login %7.1f ms  (%.1f ms a step for an ssh client and a remote shell)\n",
                 clients, (clients - base) / stepCount);
     const double wrapped = median(perStepWrapped);
     std::printf("  the same with the driver's input %7.1f ms  (%.1f ms a step for its wrapper on the host)\n", wrapped,
                 (wrapped - clients) / stepCount);
-    std::printf("  so of a runbook step beyond ssh bash -s: %.1f ms ssh and remote shell, %.1f ms the wrapper, %.1f ms "
-                "executor, driver and record\n",
-                (clients - base) / stepCount, (wrapped - clients) / stepCount, (median(oneLogin) - wrapped) / stepCount);
     bool streamedOk = false;
     double ownMs = 0;
     if (qEnvironmentVariableIsSet("OBRE_BENCH_TURN_LOG"))
@@ -289,9 +285,12 @@ int main(int argc, char **argv)
     }
     bench::printSummary({"OUTPUT at 10,000 lines/s over ssh, longest UI turn, ms", longestTurn, "one 60 Hz frame", 16.0,
                          "< 1.0", longestTurn < 16.0});
-    // The goal: under 20 ms a step beyond the same script through one ssh.
-    bench::printSummary({"20-step bash runbook, ms", median(oneLogin), "ssh host bash -s", base,
-                         "< +20 ms a step", median(oneLogin) - base < 20.0 * stepCount});
+    // The goal: at most 1.2 times the same script through one ssh, each with a login of its own,
+    // and the same when the run finds a shared login open.
+    bench::printSummary({"20-step bash runbook, its own login, ms", median(ownLogin), "ssh host bash -s", base,
+                         "<= 1.2", median(ownLogin) <= 1.2 * base});
+    bench::printSummary({"20-step bash runbook, shared login, ms", median(oneLogin), "ssh host bash -s", base,
+                         "<= 1.2", median(oneLogin) <= 1.2 * base});
     // What is the runbook's own beyond the ssh client and remote shell each step needs.
     bench::printSummary({"20-step bash runbook beyond one ssh per step, ms", median(oneLogin),
                          "20 ssh bash -s on one shared login", clients, "< +20 ms a step",

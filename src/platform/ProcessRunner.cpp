@@ -190,6 +190,12 @@ void ProcessRunner::start()
     }
 }
 
+void ProcessRunner::write(const QByteArray &bytes)
+{
+    if (m_process && m_spec.holdInputOpen && m_spec.inputFile.isEmpty() && isRunning() && !m_endedBy)
+        m_process->write(bytes);
+}
+
 void ProcessRunner::cancel()
 {
     endGroup(ProcessExit::cancelled);

@@ -86,6 +86,8 @@ public:
     void start();
     // Ends the child's group; finished() reports cancelled.
     void cancel();
+    // More for the child's standard input, after `input`; only while it runs with holdInputOpen.
+    void write(const QByteArray &bytes);
 
     bool isRunning() const;
     // The child's pid, which is also its process group; 0 before it starts and after it ends.

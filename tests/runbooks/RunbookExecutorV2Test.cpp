@@ -32,6 +32,10 @@ struct FakeRun {
 
 struct FakeRuns {
     QList<std::shared_ptr<FakeRun>> started;
+    // With a session: what was sent on it, and whether ahead of the steps before it ending.
+    bool sessions = false;
+    QList<std::pair<std::shared_ptr<FakeRun>, bool>> sent;
+    QSet<QUuid> neverBegan;
     // Called for every run as it starts; nothing: the run waits for the test.
     std::function<void(FakeRun &)> behaviour;
 
@@ -74,9 +78,36 @@ public:
         return std::make_shared<FakeHandle>(run);
     }
 
+    std::shared_ptr<RunbookDriverSession> openSession(const RunbookDriverRequest &) override;
+
 private:
     std::shared_ptr<FakeRuns> m_runs;
 };
+
+class FakeSession final : public RunbookDriverSession {
+public:
+    explicit FakeSession(std::shared_ptr<FakeRuns> runs)
+        : m_runs(std::move(runs))
+    {
+    }
+    bool accepts(const RunbookDriverRequest &) const override { return true; }
+    std::shared_ptr<RunbookDriverRun> send(const RunbookDriverRequest &request, bool ahead,
+                                           RunbookDriverSink sink) override
+    {
+        auto run = std::make_shared<FakeRun>(FakeRun{request, std::make_shared<RunbookDriverEmitter>(std::move(sink))});
+        m_runs->sent << std::pair{run, ahead};
+        return std::make_shared<FakeHandle>(run);
+    }
+    bool neverBegan(const QUuid &correlationId) const override { return m_runs->neverBegan.contains(correlationId); }
+
+private:
+    std::shared_ptr<FakeRuns> m_runs;
+};
+
+std::shared_ptr<RunbookDriverSession> FakeDriver::openSession(const RunbookDriverRequest &)
+{
+    return m_runs->sessions ? std::make_shared<FakeSession>(m_runs) : nullptr;
+}
 
 class FixedResolver final : public RunbookSecretResolver {
 public:
@@ -731,6 +762,91 @@ private slots:
                 QCOMPARE(r.stepResults.last().stdoutHead, u"cancelled by operator"_s);
         }
         QCOMPARE(m_runs->started.size(), 3);
+    }
+
+    // On a session the steps that need nothing from the end of those before them go out at
+    // once, flagged as sent ahead; a confirmation, a retry or an output a later step may read
+    // holds the rest back until the executor has seen that end. Output and status stay per step.
+    void sessionSendsAheadOnlyWhatNeedsNoDecision()
+    {
+        m_runs->sessions = true;
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("one")) << step(QStringLiteral("two"))
+                       << step(QStringLiteral("guarded")) << step(QStringLiteral("four"))
+                       << step(QStringLiteral("retried")) << step(QStringLiteral("after retry"))
+                       << step(QStringLiteral("produces")) << step(QStringLiteral("last"));
+        pipeline.steps[2].requiresConfirmation = true;
+        pipeline.steps[4].retries = 1;
+        RunbookOutput produced;
+        produced.key = QStringLiteral("v");
+        produced.producedByStepId = pipeline.steps[6].id;
+        pipeline.outputs << produced;
+        start(pipeline, localTargets(1));
+        const auto sentSteps = [&] {
+            QList<std::pair<QString, bool>> titles;
+            for (const auto &[run, ahead] : std::as_const(m_runs->sent))
+                titles << std::pair{run->request.step.title, ahead};
+            return titles;
+        };
+        const auto endSent = [&](qsizetype from) {
+            for (qsizetype i = from; i < m_runs->sent.size(); ++i) {
+                m_runs->sent[i].first->out(m_runs->sent[i].first->request.step.title.toUtf8() + "\n");
+                m_runs->sent[i].first->exit(0);
+            }
+        };
+        using Sent = QList<std::pair<QString, bool>>;
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->sent.size() >= 2; }, runDeadlineMs));
+        QCOMPARE(sentSteps(), (Sent{{u"one"_s, false}, {u"two"_s, true}}));
+        endSent(0);
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
+        QCOMPARE(m_runs->sent.size(), 2);
+        QVERIFY(m_executor->resolveConfirmation(m_state->pendingConfirmation()->id, true));
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->sent.size() >= 5; }, runDeadlineMs));
+        QTest::qWait(20);
+        QCOMPARE(sentSteps().mid(2), (Sent{{u"guarded"_s, false}, {u"four"_s, true}, {u"retried"_s, true}}));
+        endSent(2);
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->sent.size() >= 7; }, runDeadlineMs));
+        QTest::qWait(20);
+        QCOMPARE(sentSteps().mid(5), (Sent{{u"after retry"_s, false}, {u"produces"_s, true}}));
+        endSent(5);
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->sent.size() >= 8; }, runDeadlineMs));
+        QCOMPARE(sentSteps().last(), (std::pair{u"last"_s, false}));
+        endSent(7);
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::completed);
+        const auto &steps = m_result->targetResults.first().stepResults;
+        QCOMPARE(steps.size(), 8);
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            QCOMPARE(steps[i].status, RunbookStepStatus::success);
+            QCOMPARE(steps[i].stdoutHead, pipeline.steps[i].title + u'\n');
+        }
+        QVERIFY(m_runs->started.isEmpty());
+    }
+
+    // A step the session could not reach (it ended before the step's turn) runs on its own;
+    // one that failed and stops the target leaves those sent after it unrecorded.
+    void stepTheSessionNeverBeganRunsOnItsOwn()
+    {
+        m_runs->sessions = true;
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("one")) << step(QStringLiteral("two")) << step(QStringLiteral("three"));
+        pipeline.steps[0].stopOnFailure = false;
+        start(pipeline, localTargets(1));
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->sent.size() >= 3; }, runDeadlineMs));
+        m_runs->sent[0].first->exit(1);
+        m_runs->neverBegan.insert(m_runs->sent[1].first->request.correlationId);
+        m_runs->sent[1].first->emitter->finish(std::nullopt, RunbookDriverFailure::launchFailed(u"gone"_s));
+        QVERIFY(waitForRuns(1));
+        QCOMPARE(m_runs->started.first()->request.step.title, u"two"_s);
+        m_runs->started.first()->out("alone\n");
+        m_runs->started.first()->exit(5);
+        QVERIFY(waitForResult());
+        const auto &steps = m_result->targetResults.first().stepResults;
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(steps[0].status, RunbookStepStatus::failed);
+        QCOMPARE(steps[1].stdoutHead, u"alone\n"_s);
+        QCOMPARE(steps[1].exitCode, 5);
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
     }
 
     // A destructive step on a production target asks for the target's name typed, even

@@ -2,6 +2,7 @@
 
 #include "core/ShellQuoting.h"
 #include "model/KnownHosts.h"
+#include "runbooks/drivers/BashSSHSession.h"
 #include "runbooks/drivers/ProcessDriverRun.h"
 #include "security/AskpassSetup.h"
 #include "terminal/ConnectivityFailureCause.h"
@@ -259,16 +260,24 @@ QString BashSSHDriver::commandText(const RunbookDriverRequest &request)
     return words.join(u' ');
 }
 
-std::expected<QByteArray, QString> BashSSHDriver::remoteInput(const RunbookDriverRequest &request)
+std::expected<QByteArray, QString> BashSSHDriver::exports(const RunbookDriverRequest &request)
 {
-    QByteArray input;
+    QByteArray lines;
     const QMap<QString, QString> variables = stepVariables(request);
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
         if (!isShellName(it.key()))
             return std::unexpected(QStringLiteral("'%1' is not a valid environment variable name").arg(it.key()));
-        input += QStringLiteral("export %1=%2\n").arg(it.key(), shellQuoted(it.value())).toUtf8();
+        lines += QStringLiteral("export %1=%2\n").arg(it.key(), shellQuoted(it.value())).toUtf8();
     }
-    input += wrapper(request.scriptBody.toUtf8());
+    return lines;
+}
+
+std::expected<QByteArray, QString> BashSSHDriver::remoteInput(const RunbookDriverRequest &request)
+{
+    auto input = exports(request);
+    if (!input)
+        return input;
+    *input += wrapper(request.scriptBody.toUtf8());
     return input;
 }
 
@@ -276,6 +285,26 @@ QString BashSSHDriver::logLabel(const RunbookDriverRequest &request)
 {
     const QString id = request.correlationId.toString(QUuid::WithoutBraces).toUpper();
     return QStringLiteral("rb[") + request.target.session.host + u'|' + id.left(8) + u']';
+}
+
+std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDriverRequest &first)
+{
+    if (first.target.kind != RunbookResolvedTarget::Kind::session || validate(first))
+        return nullptr;
+    for (const ResolvedCredential &credential : first.resolvedSecrets) {
+        if (credential.delivery == Credential::DeliveryMode::sshAskpass)
+            return nullptr;
+    }
+    auto args = arguments(first.target.session, connectTimeoutSeconds(first.step.timeoutSeconds));
+    if (!args)
+        return nullptr;
+    BashSSHSession::Launch launch;
+    launch.program = m_options.program;
+    launch.arguments = *args;
+    launch.environment = AskpassSetup::make(QString(), logLabel(first)).processEnvironment();
+    launch.killGrace = m_options.killGrace;
+    launch.host = first.target.session.host;
+    return std::make_shared<BashSSHSession>(std::move(launch));
 }
 
 std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest &request, RunbookDriverSink sink)

@@ -33,6 +33,9 @@ public:
     std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
     QString driverName() const override { return QStringLiteral("ssh bash -s (one login per run)"); }
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
+    // One ssh for the target's steps that follow; nothing when a login password is asked for
+    // (it is given per step) or the host, user or port is refused.
+    std::shared_ptr<RunbookDriverSession> openSession(const RunbookDriverRequest &first) override;
 
     // "obre-ssh" in the user's runtime folder; empty when the system has none.
     static QString defaultControlDirectory();
@@ -48,6 +51,9 @@ public:
     // What ssh's standard input carries: the wrapper, the variables' assignments, the script.
     // Refuses a variable name that is not a shell name.
     static std::expected<QByteArray, QString> remoteInput(const RunbookDriverRequest &request);
+    // The "export NAME=value" lines of the step's variables, values quoted as shell words.
+    // Refuses a variable name that is not a shell name.
+    static std::expected<QByteArray, QString> exports(const RunbookDriverRequest &request);
     // "rb[" host "|" first 8 of the correlation id "]".
     static QString logLabel(const RunbookDriverRequest &request);
 

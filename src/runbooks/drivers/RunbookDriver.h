@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,20 @@ public:
     virtual void cancel() = 0;
 };
 
+// Several steps of one target through one login and one remote shell, in the order they are
+// sent. A step may be sent before the ones ahead of it end (`ahead`): the host then skips it
+// when one of those failed and stops on failure, so no round trip per step is needed.
+class RunbookDriverSession {
+public:
+    virtual ~RunbookDriverSession() = default;
+    // Whether the session can carry this request; otherwise the driver runs it on its own.
+    virtual bool accepts(const RunbookDriverRequest &request) const = 0;
+    virtual std::shared_ptr<RunbookDriverRun> send(const RunbookDriverRequest &request, bool ahead,
+                                                   RunbookDriverSink sink) = 0;
+    // The session ended before this request's turn: it never ran and may run on its own.
+    virtual bool neverBegan(const QUuid &correlationId) const = 0;
+};
+
 class RunbookRuntimeDriver {
 public:
     virtual ~RunbookRuntimeDriver() = default;
@@ -129,6 +144,13 @@ public:
     virtual std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) = 0;
     // How the driver runs a step, in a few words (a dry run shows it).
     virtual QString driverName() const { return QStringLiteral("custom driver"); }
+    // A session for the steps of `first`'s target that follow it, or nothing when the driver
+    // runs each step on its own.
+    virtual std::shared_ptr<RunbookDriverSession> openSession(const RunbookDriverRequest &first)
+    {
+        (void)first;
+        return nullptr;
+    }
 };
 
 RunbookTargetKind runbookTargetKind(RunbookResolvedTarget::Kind kind);

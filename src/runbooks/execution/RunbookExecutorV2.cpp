@@ -1,5 +1,7 @@
 #include "runbooks/execution/RunbookExecutorV2.h"
 
+#include "runbooks/execution/RunbookExecutorLane.h"
+
 #include "console/Redaction.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 #include "runbooks/execution/RunbookDryRunPlanner.h"
@@ -9,6 +11,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,11 +30,6 @@ constexpr qsizetype outputSliceBytes = 64 * 1024;
 // Bounds for values whose sum or product would overflow.
 constexpr qint64 mostRetries = 100;
 constexpr qint64 longestBackoffSeconds = 24 * 3600;
-
-struct EventQueue {
-    std::mutex lock;
-    QList<RunbookDriverEvent> events;
-};
 
 // Secrets first by length, so a value that holds another is replaced whole.
 QString masked(QString text, const QStringList &secrets)
@@ -696,6 +694,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
     state.beginTarget(target.id, target.displayName, steps.size());
     RunbookRunStatus status = RunbookRunStatus::completed;
     QMap<QString, QString> outputs;
+    Lane lane;
+    lane.steps = &steps;
     for (qsizetype index = 0; index < steps.size(); ++index) {
         const RunbookPipelineStep &step = steps.at(index);
         if (m_cancelled) {
@@ -720,19 +720,26 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             }
         }
         StepOutput output;
-        const RunbookStepResultV2 stepResult = co_await runStep(request, target, step, index, outputs, state, output);
+        lane.current = index;
+        const RunbookStepResultV2 stepResult =
+            co_await runStep(request, target, step, index, outputs, state, output, lane);
         result.stepResults << stepResult;
         state.stepHandled(target.id, step.id);
         captureOutputs(outputs, request.pipeline, step, stepResult, output.stdoutCapture, output.lastStdoutLine);
         if (!foldStep(status, stepResult, step.stopOnFailure))
             break;
     }
+    lane.current.reset();
+    // Steps sent ahead that the target no longer reaches: the host skips them.
+    for (const Lane::Sent &sent : std::as_const(lane.ahead))
+        m_running.removeAll(sent.handle);
+    lane.ahead.clear();
     const QList<RunbookPipelineStep> rollback = request.pipeline.rollback.value_or(QList<RunbookPipelineStep>{});
     if (status == RunbookRunStatus::failed && request.pipeline.rollbackOnFailure && !m_cancelled) {
         for (qsizetype index = 0; index < rollback.size() && !m_cancelled; ++index) {
             StepOutput output;
             result.stepResults << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
-                                             state, output);
+                                                   state, output, lane);
         }
     }
     result.status = status;
@@ -745,7 +752,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
                                                           const RunbookResolvedTarget &target,
                                                           const RunbookPipelineStep &step, qsizetype index,
                                                           const QMap<QString, QString> &outputs,
-                                                          RunbookExecutionState &state, StepOutput &output)
+                                                          RunbookExecutionState &state, StepOutput &output, Lane &lane)
 {
     const qint64 maxAttempts = std::clamp<qint64>(step.retries, 0, mostRetries) + 1;
     const auto backoff = std::chrono::seconds(std::clamp<qint64>(step.retryBackoffSeconds, 0, longestBackoffSeconds));
@@ -770,7 +777,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
         event.errorMessage.reset();
         report(event);
         output = {};
-        result = co_await runAttempt(request, target, step, outputs, state, output);
+        result = co_await runAttempt(request, target, step, outputs, state, output, lane);
         result.retriesUsed = attempt - 1;
         event.action = QStringLiteral("runbook_step_completed");
         event.outcome = result.status;
@@ -805,7 +812,8 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                                                              const RunbookResolvedTarget &target,
                                                              const RunbookPipelineStep &step,
                                                              const QMap<QString, QString> &outputs,
-                                                             RunbookExecutionState &state, StepOutput &output)
+                                                             RunbookExecutionState &state, StepOutput &output,
+                                                             Lane &lane)
 {
     RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::running);
     const auto publishLine = [&](RunbookStreamLine::Stream stream, const QString &text) {
@@ -826,29 +834,17 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         return result;
     };
 
-    RunbookDriverRequest driverRequest;
-    driverRequest.step = step;
-    driverRequest.target = target;
-    driverRequest.correlationId = QUuid::createUuid();
-    if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
-        auto words = fillCommandWords(step.script, target, request.inputValues, outputs);
-        if (!words)
-            co_return fail(words.error().located());
-        driverRequest.scriptBody = step.script;
-        driverRequest.commandWords = *words;
-    } else {
-        auto script = fillScriptPlaceholders(step.script, target, request.inputValues, outputs);
-        if (!script)
-            co_return fail(script.error().located());
-        driverRequest.scriptBody = script->script;
-        driverRequest.scriptVariables = script->variables;
+    // Sent ahead while an earlier step ran: its output may already be waiting.
+    std::optional<Lane::Sent> sentAhead;
+    if (auto found = lane.ahead.find(step.id); found != lane.ahead.end()) {
+        sentAhead = *found;
+        lane.ahead.erase(found);
     }
-    for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
-        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs);
-        if (!value)
-            co_return fail(value.error().description());
-        driverRequest.interpolatedEnvVars.insert(it.key(), *value);
-    }
+    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
+                              : driverRequestFor(request, target, step, outputs);
+    if (!prepared)
+        co_return fail(prepared.error());
+    RunbookDriverRequest driverRequest = *prepared;
 
     auto driver = m_drivers.driver(step.runtime, target);
     if (!driver)
@@ -879,24 +875,29 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     // Kept raw a little past the caps, so a secret across a cap is masked before the cut.
     const qsizetype secretSpan = longestUtf8(secrets);
 
-    auto queue = std::make_shared<EventQueue>();
     QPointer<RunbookExecutorV2> self(this);
-    auto handle = driver->run(driverRequest, [queue, self](const RunbookDriverEvent &event) {
-        {
-            std::lock_guard guard(queue->lock);
-            queue->events << event;
+    std::shared_ptr<RunbookDriverEventQueue> queue;
+    std::shared_ptr<RunbookDriverRun> handle;
+    std::shared_ptr<RunbookDriverSession> session;
+    if (sentAhead) {
+        queue = sentAhead->queue;
+        handle = sentAhead->handle;
+        session = lane.sessions.value(step.runtime);
+    } else {
+        queue = std::make_shared<RunbookDriverEventQueue>();
+        session = lane.sessionFor(*driver, driverRequest);
+        if (session && session->accepts(driverRequest)) {
+            handle = session->send(driverRequest, false, queueSink(queue, self, &RunbookExecutorV2::notify));
+        } else {
+            session.reset();
+            handle = driver->run(driverRequest, queueSink(queue, self, &RunbookExecutorV2::notify));
         }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->notify();
-            },
-            Qt::QueuedConnection);
-    });
-    m_running << handle;
+        m_running << handle;
+    }
     if (m_cancelled)
         handle->cancel();
+    else if (session)
+        sendAhead(request, target, outputs, lane);
 
     QByteArray rawOut, rawErr;
     LineAssembler outLines, errLines;
@@ -973,6 +974,17 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                                 QStringLiteral("▶ waiting for input in SSH pane: ") + masked(event.text, secrets));
                 break;
             case RunbookDriverEvent::Kind::finished:
+                if (session && session->neverBegan(driverRequest.correlationId) && !m_cancelled) {
+                    // The shared login ended before this step's turn: it runs on its own.
+                    m_running.removeAll(handle);
+                    session.reset();
+                    events.clear();
+                    nextEvent = 0;
+                    queue = std::make_shared<RunbookDriverEventQueue>();
+                    handle = driver->run(driverRequest, queueSink(queue, self, &RunbookExecutorV2::notify));
+                    m_running << handle;
+                    break;
+                }
                 finished = event;
                 break;
             }

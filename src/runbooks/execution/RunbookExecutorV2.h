@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <expected>
 #include <coroutine>
 #include <vector>
 #include <functional>
@@ -87,6 +88,8 @@ private:
         QList<RunbookTargetResult> results;
         qsizetype finished = 0;
     };
+    // One target's shared driver sessions and the steps already sent ahead on them.
+    struct Lane;
 
     QCoro::Task<> runTargetInto(const RunbookRunRequest &request, RunbookResolvedTarget target,
                                 std::shared_ptr<RunbookExecutionState> state, std::shared_ptr<Schedule> schedule);
@@ -95,10 +98,19 @@ private:
     QCoro::Task<RunbookStepResultV2> runStep(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                            const RunbookPipelineStep &step, qsizetype index,
                                            const QMap<QString, QString> &outputs, RunbookExecutionState &state,
-                                           StepOutput &output);
+                                           StepOutput &output, Lane &lane);
     QCoro::Task<RunbookStepResultV2> runAttempt(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                               const RunbookPipelineStep &step, const QMap<QString, QString> &outputs,
-                                              RunbookExecutionState &state, StepOutput &output);
+                                              RunbookExecutionState &state, StepOutput &output, Lane &lane);
+    // The driver request of a step, its placeholders filled; why it can't be made otherwise.
+    std::expected<RunbookDriverRequest, QString> driverRequestFor(const RunbookRunRequest &request,
+                                                                  const RunbookResolvedTarget &target,
+                                                                  const RunbookPipelineStep &step,
+                                                                  const QMap<QString, QString> &outputs) const;
+    // Sends the steps after the lane's current one that need nothing from its end (no
+    // confirmation, condition, retry, secret or output between them) ahead on its session.
+    void sendAhead(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
+                   const QMap<QString, QString> &outputs, Lane &lane);
     QCoro::Task<ConfirmationOutcome> requestConfirmation(const RunbookPipelineStep &step,
                                                          const RunbookResolvedTarget &target,
                                                          RunbookExecutionState &state);
