@@ -118,7 +118,10 @@ int main(int argc, char **argv)
     K8sInspectorStore inspector(store);
     const KubernetesClusterRecord first = bench::addBenchCluster(store, base, realServerToken);
     AutomationOperationStore automation(store, {});
+    // The sidebar shows the first cluster unfolded, its workloads with their badges.
     K8sSidebarSelection selection;
+    selection.setClusterId(first.id);
+    selection.toggleSection(K8sSection::workloads);
     KubernetesSidebarPanel::Services sidebarServices;
     sidebarServices.store = &store;
     sidebarServices.selection = &selection;
