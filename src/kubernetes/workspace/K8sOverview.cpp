@@ -10,6 +10,9 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
+#include <algorithm>
+#include <array>
+
 namespace obre {
 
 namespace {
@@ -24,6 +27,34 @@ bool nodeReady(const kube::Node &node)
             return condition.status == u"True";
     return false;
 }
+
+// A list's tally, made again only when the list changed: the Overview asks for its cards with
+// every batch of pod changes, and walking a large cluster's nodes each time kept the UI thread
+// busy for milliseconds a batch. A few lists are remembered, one per cluster shown.
+template<class Tally, class T, class Make>
+Tally remembered(const K8sObjectList<T> &list, Make make)
+{
+    struct Entry {
+        quint64 generation = 0;
+        Tally tally{};
+    };
+    thread_local std::array<Entry, 4> entries{};
+    thread_local std::size_t next = 0;
+    const quint64 generation = list.generation();
+    if (generation == 0)
+        return make(list);
+    for (const Entry &entry : entries)
+        if (entry.generation == generation)
+            return entry.tally;
+    Tally tally = make(list);
+    entries[next] = {generation, tally};
+    next = (next + 1) % entries.size();
+    return tally;
+}
+
+struct NodeTally {
+    qsizetype ready = 0, gpuNodes = 0, gpus = 0;
+};
 
 } // namespace
 
@@ -45,21 +76,29 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
     const auto &deployments = state.list<kube::Deployment>();
     const auto &services = state.list<kube::Service>();
     const auto &releases = state.list<kube::HelmRelease>();
-    qsizetype ready = 0, gpuNodes = 0, gpus = 0, healthy = 0, balancers = 0, deployed = 0;
-    for (const kube::Node &node : nodes) {
-        ready += nodeReady(node) ? 1 : 0;
-        const qint64 count = node.gpuCount();
-        if (count >= 1) {
-            ++gpuNodes;
-            gpus += count;
+    const auto [ready, gpuNodes, gpus] = remembered<NodeTally>(nodes, [](const auto &list) {
+        NodeTally tally;
+        for (const kube::Node &node : list) {
+            tally.ready += nodeReady(node) ? 1 : 0;
+            const qint64 count = node.gpuCount();
+            if (count >= 1) {
+                ++tally.gpuNodes;
+                tally.gpus += count;
+            }
         }
-    }
-    for (const kube::Deployment &deployment : deployments)
-        healthy += kube::isHealthy(deployment) ? 1 : 0;
-    for (const kube::Service &service : services)
-        balancers += service.effectiveType() == u"LoadBalancer" ? 1 : 0;
-    for (const kube::HelmRelease &release : releases)
-        deployed += release.status == u"deployed" ? 1 : 0;
+        return tally;
+    });
+    const qsizetype healthy = remembered<qsizetype>(deployments, [](const auto &list) {
+        return qsizetype(std::count_if(list.begin(), list.end(), [](const kube::Deployment &d) { return kube::isHealthy(d); }));
+    });
+    const qsizetype balancers = remembered<qsizetype>(services, [](const auto &list) {
+        return qsizetype(std::count_if(
+            list.begin(), list.end(), [](const kube::Service &service) { return service.effectiveType() == u"LoadBalancer"; }));
+    });
+    const qsizetype deployed = remembered<qsizetype>(releases, [](const auto &list) {
+        return qsizetype(
+            std::count_if(list.begin(), list.end(), [](const kube::HelmRelease &release) { return release.status == u"deployed"; }));
+    });
     const auto number = [](qsizetype n, const char *suffix) { return QString::number(n) + QLatin1StringView(suffix); };
     QList<K8sSummaryCard> cards{
         {QStringLiteral("Nodes"), nodes.size(), QStringLiteral("server.rack"), number(ready, " ready"),
