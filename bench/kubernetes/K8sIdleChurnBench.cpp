@@ -2,8 +2,9 @@
 // 5 pod events a second, the first cluster's workspace on its Overview, the sidebar and the
 // automation catalog following the store as in the window. The server is a child process (this
 // program with --serve), so that the CPU measured is the client's own. Once a cluster's lists are
-// published and the work that follows has settled, an idle stretch is measured: the UI thread's
-// CPU time over the wall time (its share of one core) and the longest turn of its event loop.
+// published and the work that follows has settled, two idle stretches are measured: the UI
+// thread's CPU time over the wall time (its share of one core), then the longest turn of its
+// event loop.
 // Then a second such cluster (a second context on the same server) is imported and connected,
 // and the stretch is measured again.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
@@ -50,18 +51,22 @@ struct Stretch {
     double longestCpuMs = 0;
 };
 
-// Runs the event loop for `seconds`, the UI thread's CPU and its longest turn counted.
+// Runs the event loop for `seconds` twice: first the UI thread's CPU is counted with nothing of
+// the bench's own running (the turn meter's 1 ms timer costs the thread about a percent), then
+// its longest turn.
 Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, bool events)
 {
-    turns.start();
-    if (events)
-        app.startProbe(turns.timer(), 10);
     const qint64 cpuBefore = threadCpuNs();
     QElapsedTimer wall;
     wall.start();
     waitFor([&] { return wall.elapsed() >= seconds * 1000; }, seconds * 2000 + 60'000);
     Stretch stretch;
     stretch.cpuPercent = 100.0 * double(threadCpuNs() - cpuBefore) / double(wall.nsecsElapsed());
+    turns.start();
+    if (events)
+        app.startProbe(turns.timer(), 10);
+    wall.restart();
+    waitFor([&] { return wall.elapsed() >= seconds * 1000; }, seconds * 2000 + 60'000);
     stretch.longestMs = turns.stopMs();
     stretch.longestCpuMs = turns.longestCpuMs();
     app.stopProbe();

@@ -144,7 +144,10 @@ private slots:
         // release failing are seen at the next ask.
         for (kube::Node node : f.store.state(f.record.id).list<kube::Node>().items())
             if (node.metadata->uid != QStringLiteral("n3")) {
-                node.status->conditions = QList<kube::NodeCondition>{{QStringLiteral("Ready"), QStringLiteral("False")}};
+                kube::NodeCondition unready;
+                unready.type = QStringLiteral("Ready");
+                unready.status = QStringLiteral("False");
+                node.status->conditions = QList<kube::NodeCondition>{unready};
                 f.store.queueUpsert(f.record.id, node);
                 break;
             }

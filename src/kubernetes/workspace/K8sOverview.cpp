@@ -9,9 +9,9 @@
 #include "kubernetes/models/WorkloadHealth.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/workspace/K8sListTally.h"
 
 #include <algorithm>
-#include <array>
 
 namespace obre {
 
@@ -26,30 +26,6 @@ bool nodeReady(const kube::Node &node)
         if (condition.type == u"Ready")
             return condition.status == u"True";
     return false;
-}
-
-// A list's tally, made again only when the list changed: the Overview asks for its cards with
-// every batch of pod changes, and walking a large cluster's nodes each time kept the UI thread
-// busy for milliseconds a batch. A few lists are remembered, one per cluster shown.
-template<class Tally, class T, class Make>
-Tally remembered(const K8sObjectList<T> &list, Make make)
-{
-    struct Entry {
-        quint64 generation = 0;
-        Tally tally{};
-    };
-    thread_local std::array<Entry, 4> entries{};
-    thread_local std::size_t next = 0;
-    const quint64 generation = list.generation();
-    if (generation == 0)
-        return make(list);
-    for (const Entry &entry : entries)
-        if (entry.generation == generation)
-            return entry.tally;
-    Tally tally = make(list);
-    entries[next] = {generation, tally};
-    next = (next + 1) % entries.size();
-    return tally;
 }
 
 struct NodeTally {
@@ -76,7 +52,7 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
     const auto &deployments = state.list<kube::Deployment>();
     const auto &services = state.list<kube::Service>();
     const auto &releases = state.list<kube::HelmRelease>();
-    const auto [ready, gpuNodes, gpus] = remembered<NodeTally>(nodes, [](const auto &list) {
+    const auto [ready, gpuNodes, gpus] = rememberedTally<NodeTally>(nodes, [](const auto &list) {
         NodeTally tally;
         for (const kube::Node &node : list) {
             tally.ready += nodeReady(node) ? 1 : 0;
@@ -88,14 +64,14 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
         }
         return tally;
     });
-    const qsizetype healthy = remembered<qsizetype>(deployments, [](const auto &list) {
+    const qsizetype healthy = rememberedTally<qsizetype>(deployments, [](const auto &list) {
         return qsizetype(std::count_if(list.begin(), list.end(), [](const kube::Deployment &d) { return kube::isHealthy(d); }));
     });
-    const qsizetype balancers = remembered<qsizetype>(services, [](const auto &list) {
+    const qsizetype balancers = rememberedTally<qsizetype>(services, [](const auto &list) {
         return qsizetype(std::count_if(
             list.begin(), list.end(), [](const kube::Service &service) { return service.effectiveType() == u"LoadBalancer"; }));
     });
-    const qsizetype deployed = remembered<qsizetype>(releases, [](const auto &list) {
+    const qsizetype deployed = rememberedTally<qsizetype>(releases, [](const auto &list) {
         return qsizetype(
             std::count_if(list.begin(), list.end(), [](const kube::HelmRelease &release) { return release.status == u"deployed"; }));
     });
