@@ -1,7 +1,10 @@
-// The cluster workspace over 20,000 pods: the time until the pods table is on screen after
-// the data is in the store, per filter keystroke, per sort, per paint of sixty rows and per
-// metrics refresh of every pod. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace
+// The cluster workspace over 20,000 pods (--pods N for more): the time until the pods table is
+// on screen after the data is in the store, and until it holds every pod with the longest UI
+// turn until then, per filter keystroke, per sort, per paint of sixty rows and per metrics
+// refresh of every pod. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace [--pods N]
+#include "BenchMeters.h"
+#include "BenchSummary.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sColumnLayout.h"
@@ -25,7 +28,7 @@ using namespace obre;
 
 namespace {
 
-constexpr int podCount = 20'000;
+int podCount = 20'000;
 
 kube::Pod makePod(int i)
 {
@@ -71,6 +74,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--pods")); at > 0)
+        podCount = std::max(1, app.arguments().value(at + 1).toInt());
 
     KubernetesStore store;
     K8sInspectorStore inspector(store);
@@ -89,9 +94,11 @@ int main(int argc, char **argv)
     K8sColumnLayouts columns(UserDefaults::standard());
     services.columnLayouts = &columns;
 
-    // Open the tab and show the pods table.
+    // Open the tab and show the pods table, then wait until it holds every pod.
+    bench::TurnMeter turns;
     QElapsedTimer timer;
     timer.start();
+    turns.start();
     KubernetesClusterWorkspaceView view(record.id, services);
     view.resize(1400, 900);
     view.state().select(K8sResource::pods);
@@ -101,6 +108,11 @@ int main(int argc, char **argv)
     const double shown = ms(timer);
     K8sKindPage *page = view.kindPage(K8sResource::pods);
     K8sResourceTableView *table = page->table();
+    bench::waitFor([&] { return page->model()->rowCount() >= podCount; }, 120'000);
+    table->viewport()->repaint();
+    const double filled = ms(timer);
+    const double openTurn = turns.stopMs();
+    const double openTurnCpu = turns.longestCpuMs();
 
     // Type a filter character by character (each keystroke refilters and repaints).
     const QString typed = QStringLiteral("service-42-7");
@@ -221,15 +233,18 @@ int main(int argc, char **argv)
                   refresh = summarize(refreshes), scope = summarize(scopes),
                   scopedBatch = summarize(scopedBatches);
     std::printf("pods in store:                 %d\n", podCount);
-    std::printf("open tab, pods table shown:    %.1f ms (target < 500)\n", shown);
+    std::printf("open tab, pods table shown:    %.1f ms (target < 100)\n", shown);
+    std::printf("pods table holds every pod:    %.1f ms; longest UI turn until then %.1f ms (CPU %.1f ms, target "
+                "<= 16)\n",
+                filled, openTurn, openTurnCpu);
     std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
                 keys.median, keys.worst, qlonglong(matched));
     std::printf("filter keystroke (erasing):    median %.2f ms, worst %.2f ms (target < 16)\n", erase.median,
                 erase.worst);
     std::printf("filter keystroke, sorted rows: median %.2f ms, worst %.2f ms (target < 16)\n", sortedKeys.median,
                 sortedKeys.worst);
-    std::printf("sort 20,000 rows:              median %.1f ms, worst %.1f ms (target < 200)\n", sort.median,
-                sort.worst);
+    std::printf("sort %d rows:                 median %.1f ms, worst %.1f ms (target < 200)\n", podCount,
+                sort.median, sort.worst);
     std::printf("100 changed pods, sorted view: median %.2f ms, worst %.2f ms\n", batch.median, batch.worst);
     std::printf("pods of one node chosen:       median %.2f ms, worst %.2f ms (target < 16); %lld rows\n",
                 scope.median, scope.worst, qlonglong(onNode));
@@ -239,5 +254,15 @@ int main(int argc, char **argv)
                 paint.median, paint.worst);
     std::printf("metrics for every pod applied: median %.2f ms, worst %.2f ms (target: no turn over 16)\n",
                 refresh.median, refresh.worst);
+    if (podCount >= 100'000) {
+        bench::printSummary({"pods page at 100,000 pods: shown, ms", shown, "the 100 ms goal", 100.0, "<= 1.0",
+                             shown <= 100.0});
+        bench::printSummary({"pods page at 100,000 pods: longest UI turn while opening, ms", openTurnCpu,
+                             "the 16 ms goal", 16.0, "<= 1.0", openTurnCpu <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: filter keystroke worst, ms", std::max(keys.worst, erase.worst),
+                             "the 16 ms goal", 16.0, "<= 1.0", std::max(keys.worst, erase.worst) <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: sort worst, ms", sort.worst, "the 16 ms goal", 16.0, "<= 1.0",
+                             sort.worst <= 16.0});
+    }
     return 0;
 }

@@ -22,19 +22,19 @@ inline quint64 podDigest(const QString &uid, const QString &resourceVersion)
     return quint64(qHash(uid, 0)) * 1'000'003 + quint64(qHash(resourceVersion, 0));
 }
 
-// The server's main: `pods` pods of about 4 KB in 40 namespaces on `nodes` nodes, one core kind
+// The server's main: `pods` pods of about 4 KB in `namespaces` namespaces on `nodes` nodes, one core kind
 // not served, 5 pod events a second. Writes its port on standard output, then reads lines on
 // standard input: "expire N" stops the churn, ends the watches, makes N pod changes no watch
 // sees and forgets the history (a watch from before gets 410 Gone), then writes the pods' count
 // and digest; "churn N" sets the churn to N events a second.
-inline int serveRealServer(int argc, char **argv, int pods, int nodes)
+inline int serveRealServer(int argc, char **argv, int pods, int nodes, int namespaces = 40)
 {
     QCoreApplication app(argc, argv);
     test::KubernetesTestServer server;
     server.bearerTokens << realServerToken;
     // kubectl sends no bearer token over plain HTTP; the store still sends its own.
     server.allowAnonymous = true;
-    server.addPodDataSet(pods, 40, nodes);
+    server.addPodDataSet(pods, namespaces, nodes);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
     server.encodeAhead();
     if (!server.listen())

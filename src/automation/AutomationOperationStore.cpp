@@ -15,6 +15,8 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <utility>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -167,10 +169,19 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
     m_rebuildSoon.setInterval(250);
     connect(&m_rebuildSoon, &QTimer::timeout, this, &AutomationOperationStore::rebuildCatalog);
     connect(&m_kubernetes, &KubernetesStore::clustersChanged, this, &AutomationOperationStore::rebuildCatalog);
+    m_targetStateQuiet.setSingleShot(true);
+    m_targetStateQuiet.setInterval(250);
+    connect(&m_targetStateQuiet, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_targetStatePending, false))
+            tellTargetState();
+    });
     const auto targetChanged = [this](const QUuid &clusterId) {
         for (const Operation &operation : std::as_const(m_operations))
             if (operation.target.id == clusterId) {
-                emit targetStateChanged();
+                if (m_targetStateQuiet.isActive())
+                    m_targetStatePending = true;
+                else
+                    tellTargetState();
                 return;
             }
     };
@@ -190,6 +201,12 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
 }
 
 AutomationOperationStore::~AutomationOperationStore() = default;
+
+void AutomationOperationStore::tellTargetState()
+{
+    m_targetStateQuiet.start();
+    emit targetStateChanged();
+}
 
 QDateTime AutomationOperationStore::now() const
 {

@@ -124,6 +124,11 @@ private:
     QList<Operation> m_operations;
     // Deployment churn is gathered: the catalog is made again at most a few times a second.
     QTimer m_rebuildSoon;
+    // The targets' live state is told at once, then at most once a quarter second while the
+    // clusters keep changing (a large cluster's churn changes it many times a second).
+    void tellTargetState();
+    QTimer m_targetStateQuiet;
+    bool m_targetStatePending = false;
     std::optional<QUuid> m_selectedOperationID;
     AutomationWorkspaceStore m_workspaces;
     OperationRunStatus m_runStatus;

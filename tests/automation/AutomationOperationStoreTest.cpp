@@ -46,6 +46,18 @@ private slots:
         QVERIFY(f.store->pinnedOperationIDs().isEmpty());
     }
 
+    // A cluster's churn changes its targets' state many times a second: the first change is told
+    // at once, the rest of the burst once more after it, not once each.
+    void targetStateIsToldOnceABurst()
+    {
+        Fixture f;
+        QSignalSpy told(f.store.get(), &AutomationOperationStore::targetStateChanged);
+        for (int i = 0; i < 20; ++i)
+            emit f.kubernetes.kindRowsChanged(f.record.id, K8sResource::pods, {});
+        QCOMPARE(told.size(), 1);
+        QTRY_COMPARE(told.size(), 2);
+    }
+
     // The automation workspace of the saved clusters: one environment per cluster with its risk
     // tier, the selected operation's selected; the inspector shows that one.
     void workspaceFollowsTheClustersAndTheSelection()

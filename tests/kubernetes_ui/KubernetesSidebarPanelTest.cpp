@@ -315,6 +315,35 @@ private slots:
         QCOMPARE(w.panel->badgeCount(K8sResource::nodes, id), 0);
     }
 
+    // A large cluster's churn changes its lists many times a second: the rows repaint at once,
+    // then once for the rest of the burst, not once a change.
+    void churnRepaintsTheRowsOnceABurst()
+    {
+        SidebarWorld w({u"alpha"_s});
+        const QUuid id = w.cluster(0).id;
+        QCoreApplication::processEvents();
+        K8sClusterRow *row = w.clusterRow(0);
+        QVERIFY(row);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        row->installEventFilter(&counter);
+        QTest::qWait(300); // past any repaint the set-up asked for
+        counter.paints = 0;
+        for (int i = 0; i < 20; ++i) {
+            emit w.store.kindRowsChanged(id, K8sResource::pods, {});
+            QCoreApplication::processEvents(); // the window paints what was asked for
+        }
+        const int duringBurst = counter.paints;
+        QVERIFY2(duringBurst <= 2, qPrintable(QString::number(duringBurst)));
+        QTRY_VERIFY(counter.paints > duringBurst); // the burst's last change is painted
+    }
+
     // Deleting asks first, naming the cluster; declined, nothing changes; confirmed, the
     // cluster goes and with it the unfolded tree.
     void deletionGoesThroughTheActionService()

@@ -140,6 +140,26 @@ private slots:
                               "Deployments=4 (3 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
                               "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
         QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
+        // The tallies are remembered per list: a node turning unready, the count the same, and a
+        // release failing are seen at the next ask.
+        for (kube::Node node : f.store.state(f.record.id).list<kube::Node>().items())
+            if (node.metadata->uid != QStringLiteral("n3")) {
+                kube::NodeCondition unready;
+                unready.type = QStringLiteral("Ready");
+                unready.status = QStringLiteral("False");
+                node.status->conditions = QList<kube::NodeCondition>{unready};
+                f.store.queueUpsert(f.record.id, node);
+                break;
+            }
+        for (kube::HelmRelease release : f.store.state(f.record.id).list<kube::HelmRelease>().items())
+            if (release.status == QStringLiteral("deployed")) {
+                release.status = QStringLiteral("failed");
+                f.store.queueUpsert(f.record.id, release);
+            }
+        f.store.flushQueuedChanges();
+        const QList<K8sSummaryCard> again = summaryCards(f.store.state(f.record.id));
+        QCOMPARE(again.at(0).sub, QStringLiteral("1 ready"));
+        QCOMPARE(again.at(7).sub, QStringLiteral("0 deployed"));
         QCOMPARE(summaryCards(KubernetesStore().state(QUuid::createUuid())).at(5).color, QStringLiteral("#6E6E6E"));
         // A fresh connection: what is not listed yet reads as loading, not as zero of it.
         {

@@ -98,6 +98,11 @@ struct K8sKindTable {
     std::function<void(const KubernetesClusterRuntimeState &, const std::function<void(const void *)> &)> forEach;
     std::function<const void *(const KubernetesClusterRuntimeState &, const QString &id)> find;
     qsizetype (*count)(const KubernetesClusterRuntimeState &, const std::optional<QString> &namespaceName) = nullptr;
+    // A copy of the kind's list that shares the store's objects and outlives the state it was
+    // taken from, walked like `forEach`: a large list's rows are built from it off the UI thread.
+    // None for a kind that has no such copy; its rows are built in place.
+    using Visit = std::function<void(const std::function<void(const void *)> &)>;
+    std::function<Visit(const KubernetesClusterRuntimeState &)> snapshot;
 
     QList<K8sRow> allRows(const KubernetesClusterRuntimeState &state, const QDateTime &now) const
     {
@@ -131,6 +136,12 @@ struct K8sKindTable {
         };
         table.find = [](const KubernetesClusterRuntimeState &state, const QString &id) -> const void * {
             return state.template list<T>().find(id);
+        };
+        table.snapshot = [](const KubernetesClusterRuntimeState &state) -> Visit {
+            return [list = state.template list<T>()](const std::function<void(const void *)> &visit) {
+                for (const T &object : list)
+                    visit(&object);
+            };
         };
         table.count = [](const KubernetesClusterRuntimeState &state, const std::optional<QString> &namespaceName) {
             const auto &list = state.template list<T>();

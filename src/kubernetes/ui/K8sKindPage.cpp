@@ -28,12 +28,15 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
         [this](const K8sRow &row, K8sUsageFigure usage) { return liveFigure(row, usage); });
     if (K8sCountFigures::serves(kind))
         followCounts(store, clusterId);
-    // An empty page says why: out of reach, no access, not served, not listed yet.
+    // An empty page says why: out of reach, no access, not served, not listed yet, or its rows
+    // still being made.
     const K8sResource resource = kind.resource;
     const auto reason = [this, &store, clusterId, resource] {
-        m_view->setEmptyReason(k8sEmptyReason(store.state(clusterId), resource));
+        m_view->setEmptyReason(m_feed->isReading() ? QStringLiteral("loading…")
+                                                   : k8sEmptyReason(store.state(clusterId), resource));
     };
     reason();
+    connect(m_feed, &K8sKindFeed::readingChanged, this, reason);
     connect(&store, &KubernetesStore::clusterStateChanged, this, [reason, clusterId](const QUuid &changed) {
         if (changed == clusterId)
             reason();

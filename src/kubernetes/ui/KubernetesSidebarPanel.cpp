@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -71,7 +73,25 @@ KubernetesSidebarPanel::KubernetesSidebarPanel(Services services, QWidget *paren
         connect(store, &KubernetesStore::navSelectionChanged, this, &KubernetesSidebarPanel::scheduleRebuild);
         // Counts, colours and status dots are read when painted: a change only repaints.
         connect(store, &KubernetesStore::clusterStateChanged, this, &KubernetesSidebarPanel::repaintRows);
-        connect(store, &KubernetesStore::kindRowsChanged, this, &KubernetesSidebarPanel::repaintRows);
+        // A large cluster's churn changes its lists many times a second: the rows repaint at
+        // once, then at most four times a second while the changes go on.
+        m_repaintQuiet = new QTimer(this);
+        m_repaintQuiet->setSingleShot(true);
+        m_repaintQuiet->setInterval(250);
+        connect(m_repaintQuiet, &QTimer::timeout, this, [this] {
+            if (std::exchange(m_repaintPending, false)) {
+                m_repaintQuiet->start();
+                repaintRows();
+            }
+        });
+        connect(store, &KubernetesStore::kindRowsChanged, this, [this] {
+            if (m_repaintQuiet->isActive()) {
+                m_repaintPending = true;
+                return;
+            }
+            m_repaintQuiet->start();
+            repaintRows();
+        });
         connect(store, &KubernetesStore::clusterStateRemoved, this, &KubernetesSidebarPanel::repaintRows);
         connect(store, &KubernetesStore::portForwardsChanged, this, &KubernetesSidebarPanel::repaintRows);
     }

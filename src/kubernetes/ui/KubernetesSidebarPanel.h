@@ -13,6 +13,8 @@
 
 class QVBoxLayout;
 
+class QTimer;
+
 namespace obre {
 
 class K8sClusterRow;
@@ -75,6 +77,8 @@ private:
     Services m_services;
     QWidget *m_content = nullptr;
     bool m_rebuildPending = false;
+    QTimer *m_repaintQuiet = nullptr; // running: the rows repainted less than a quarter second ago
+    bool m_repaintPending = false;
     // Rows outlive a rebuild, so that a chevron turns and the pointer's tint carries on: taken
     // out of the old content, put into the new one by the block that shows them again, deleted
     // if none does.

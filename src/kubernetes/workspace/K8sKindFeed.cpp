@@ -1,7 +1,13 @@
 #include "kubernetes/workspace/K8sKindFeed.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace obre {
 
@@ -25,7 +31,40 @@ K8sKindFeed::K8sKindFeed(KubernetesStore &store, const QUuid &clusterId, K8sReso
 
 void K8sKindFeed::reload()
 {
-    m_model.setRows(m_model.kind().allRows(m_store.state(m_clusterId), QDateTime::currentDateTimeUtc()));
+    const quint64 number = ++m_readings;
+    m_noticedWhileReading.clear();
+    const K8sKindTable &kind = m_model.kind();
+    const KubernetesClusterRuntimeState &state = m_store.state(m_clusterId);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!kind.snapshot || !kind.count || kind.count(state, std::nullopt) <= readInPlaceAtMost) {
+        install(kind.allRows(state, now));
+        return;
+    }
+    if (!std::exchange(m_reading, true))
+        emit readingChanged(true);
+    QtConcurrent::run(backgroundPool(),
+                      [visit = kind.snapshot(state), row = kind.row, now] {
+                          QList<K8sRow> rows;
+                          visit([&](const void *object) { rows.append(row(object, now)); });
+                          return rows;
+                      })
+        .then(this, [this, number](QList<K8sRow> rows) {
+            if (number != m_readings)
+                return;
+            install(std::move(rows));
+            for (const K8sRowChanges &changes : std::exchange(m_noticedWhileReading, {}))
+                applyChanges(changes);
+        });
+}
+
+void K8sKindFeed::install(QList<K8sRow> rows)
+{
+    QList<K8sRow> spent = m_model.setRows(std::move(rows));
+    // A large table's old rows take a while to free.
+    if (spent.size() > readInPlaceAtMost)
+        backgroundPool()->start([spent = std::move(spent)] {});
+    if (std::exchange(m_reading, false))
+        emit readingChanged(false);
 }
 
 void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &changes)
@@ -36,6 +75,17 @@ void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &c
         reload();
         return;
     }
+    // Changes told while the rows are built are newer than the copy they are built from: they
+    // go over the rows once these are in.
+    if (m_reading) {
+        m_noticedWhileReading.append(changes);
+        return;
+    }
+    applyChanges(changes);
+}
+
+void K8sKindFeed::applyChanges(const K8sRowChanges &changes)
+{
     if (changes.listingSize > 0)
         m_model.reserve(changes.listingSize);
     const KubernetesClusterRuntimeState &state = m_store.state(m_clusterId);

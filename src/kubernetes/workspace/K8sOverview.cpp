@@ -9,6 +9,9 @@
 #include "kubernetes/models/WorkloadHealth.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/workspace/K8sListTally.h"
+
+#include <algorithm>
 
 namespace obre {
 
@@ -24,6 +27,10 @@ bool nodeReady(const kube::Node &node)
             return condition.status == u"True";
     return false;
 }
+
+struct NodeTally {
+    qsizetype ready = 0, gpuNodes = 0, gpus = 0;
+};
 
 } // namespace
 
@@ -45,21 +52,29 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
     const auto &deployments = state.list<kube::Deployment>();
     const auto &services = state.list<kube::Service>();
     const auto &releases = state.list<kube::HelmRelease>();
-    qsizetype ready = 0, gpuNodes = 0, gpus = 0, healthy = 0, balancers = 0, deployed = 0;
-    for (const kube::Node &node : nodes) {
-        ready += nodeReady(node) ? 1 : 0;
-        const qint64 count = node.gpuCount();
-        if (count >= 1) {
-            ++gpuNodes;
-            gpus += count;
+    const auto [ready, gpuNodes, gpus] = rememberedTally<NodeTally>(nodes, [](const auto &list) {
+        NodeTally tally;
+        for (const kube::Node &node : list) {
+            tally.ready += nodeReady(node) ? 1 : 0;
+            const qint64 count = node.gpuCount();
+            if (count >= 1) {
+                ++tally.gpuNodes;
+                tally.gpus += count;
+            }
         }
-    }
-    for (const kube::Deployment &deployment : deployments)
-        healthy += kube::isHealthy(deployment) ? 1 : 0;
-    for (const kube::Service &service : services)
-        balancers += service.effectiveType() == u"LoadBalancer" ? 1 : 0;
-    for (const kube::HelmRelease &release : releases)
-        deployed += release.status == u"deployed" ? 1 : 0;
+        return tally;
+    });
+    const qsizetype healthy = rememberedTally<qsizetype>(deployments, [](const auto &list) {
+        return qsizetype(std::count_if(list.begin(), list.end(), [](const kube::Deployment &d) { return kube::isHealthy(d); }));
+    });
+    const qsizetype balancers = rememberedTally<qsizetype>(services, [](const auto &list) {
+        return qsizetype(std::count_if(
+            list.begin(), list.end(), [](const kube::Service &service) { return service.effectiveType() == u"LoadBalancer"; }));
+    });
+    const qsizetype deployed = rememberedTally<qsizetype>(releases, [](const auto &list) {
+        return qsizetype(
+            std::count_if(list.begin(), list.end(), [](const kube::HelmRelease &release) { return release.status == u"deployed"; }));
+    });
     const auto number = [](qsizetype n, const char *suffix) { return QString::number(n) + QLatin1StringView(suffix); };
     QList<K8sSummaryCard> cards{
         {QStringLiteral("Nodes"), nodes.size(), QStringLiteral("server.rack"), number(ready, " ready"),

@@ -95,15 +95,16 @@ QVariant K8sResourceTableModel::sortKey(int row, int column) const
     return shown.sortKeys.value(column);
 }
 
-void K8sResourceTableModel::setRows(QList<K8sRow> rows)
+QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     m_index.clear();
     m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         m_index.insert(m_rows.at(i).uid, i);
     endResetModel();
+    return rows;
 }
 
 void K8sResourceTableModel::reserve(qsizetype rows)
@@ -339,17 +340,28 @@ K8sResourceFilterProxy::K8sResourceFilterProxy(K8sPerfMonitor *perf, QObject *pa
     , m_perf(perf)
 {
     setDynamicSortFilter(true);
-    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
-        m_ranksStale = true;
-        QAbstractItemModel *source = sourceModel();
-        if (!source)
-            return;
+}
+
+void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
+{
+    if (QAbstractItemModel *old = sourceModel())
+        disconnect(old, nullptr, this, nullptr);
+    m_ranksStale = true;
+    // Connected before the base's own handlers, which sort the changed rows at once: the ranks
+    // are known stale by then (a rank taken before an insertion has no slot for the new rows).
+    if (source) {
         const auto stale = [this] { m_ranksStale = true; };
         connect(source, &QAbstractItemModel::dataChanged, this, stale);
-        connect(source, &QAbstractItemModel::rowsInserted, this, stale);
-        connect(source, &QAbstractItemModel::rowsRemoved, this, stale);
-        connect(source, &QAbstractItemModel::modelReset, this, stale);
-    });
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, stale);
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
+        // A refill sorts every row again: ranking them first makes that sort's comparisons
+        // integers.
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_ranksStale = true;
+            m_rankBeforeSorting = true;
+        });
+    }
+    QSortFilterProxyModel::setSourceModel(source);
 }
 
 void K8sResourceFilterProxy::rankRows(int column)
@@ -460,6 +472,10 @@ bool K8sResourceFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &
 bool K8sResourceFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const int column = left.column();
+    if (m_rankBeforeSorting && column == sortColumn()) {
+        m_rankBeforeSorting = false;
+        const_cast<K8sResourceFilterProxy *>(this)->rankRows(column);
+    }
     if (!m_ranksStale && column == m_rankColumn)
         return rankLess(m_rank[left.row()], m_rank[right.row()]);
     // Rows changed since the ranks were taken (a dynamic re-sort of changed rows): compare

@@ -64,8 +64,9 @@ public:
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
     int rowOf(const QString &uid) const { return m_index.value(uid, -1); }
 
-    // The first fill (and the refill after a relist): the one place that resets.
-    void setRows(QList<K8sRow> rows);
+    // The first fill (and the refill after a relist): the one place that resets. Answers the
+    // rows it replaced, for the caller to free where it costs the UI nothing.
+    QList<K8sRow> setRows(QList<K8sRow> rows);
     // New uids are appended, known ones replaced.
     void upsertRows(QList<K8sRow> rows);
     // Room for `rows` rows, made at once (growing by doubling copies a large table's rows).
@@ -107,6 +108,7 @@ public:
     const std::optional<QSet<QString>> &scope() const { return m_scope; }
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setSourceModel(QAbstractItemModel *source) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -143,6 +145,8 @@ private:
     std::vector<int> m_rank;
     int m_rankColumn = -1;
     bool m_ranksStale = true; // the rows changed since the ranks were taken
+    // The rows were refilled: the first comparison of the sort that follows ranks them.
+    mutable bool m_rankBeforeSorting = false;
 };
 
 // Orders two sort keys: numbers as numbers, texts (composed when the row was built) by code

@@ -9,6 +9,7 @@
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/workspace/K8sListTally.h"
 
 #include <algorithm>
 
@@ -83,13 +84,15 @@ Counted counted(K8sResource resource)
 
 K8sBadgeTone podTone(const KubernetesClusterRuntimeState &state)
 {
-    bool pending = false;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        if (pod.isCrashLooping() || pod.wasOOMKilled())
-            return K8sBadgeTone::red;
-        pending = pending || (pod.status && pod.status->phase == u"Pending");
-    }
-    return pending ? K8sBadgeTone::amber : K8sBadgeTone::neutral;
+    return rememberedTally<K8sBadgeTone>(state.list<kube::Pod>(), [](const auto &pods) {
+        bool pending = false;
+        for (const kube::Pod &pod : pods) {
+            if (pod.isCrashLooping() || pod.wasOOMKilled())
+                return K8sBadgeTone::red;
+            pending = pending || (pod.status && pod.status->phase == u"Pending");
+        }
+        return pending ? K8sBadgeTone::amber : K8sBadgeTone::neutral;
+    });
 }
 
 } // namespace
@@ -119,10 +122,12 @@ K8sBadgeTone sidebarBadgeTone(K8sResource resource, const K8sSidebarFigures &fig
         return podTone(state);
     case K8sResource::deployments: {
         // The verdict the tables share: a deployment scaled to 0 asks for nothing and is fine.
-        const auto &deployments = state.list<kube::Deployment>();
-        return std::ranges::all_of(deployments, [](const kube::Deployment &d) { return kube::isHealthy(d); })
-            ? K8sBadgeTone::neutral
-            : K8sBadgeTone::amber;
+        return rememberedTally<K8sBadgeTone>(state.list<kube::Deployment>(), [](const auto &deployments) {
+            return std::all_of(deployments.begin(), deployments.end(),
+                               [](const kube::Deployment &d) { return kube::isHealthy(d); })
+                ? K8sBadgeTone::neutral
+                : K8sBadgeTone::amber;
+        });
     }
     case K8sResource::pvcs: {
         const auto &claims = state.list<kube::PersistentVolumeClaim>();
@@ -131,9 +136,11 @@ K8sBadgeTone sidebarBadgeTone(K8sResource resource, const K8sSidebarFigures &fig
             : K8sBadgeTone::amber;
     }
     case K8sResource::nodes: {
-        const auto &nodes = state.list<kube::Node>();
-        return std::ranges::all_of(nodes, [](const kube::Node &n) { return n.readyState(); }) ? K8sBadgeTone::neutral
-                                                                                               : K8sBadgeTone::red;
+        return rememberedTally<K8sBadgeTone>(state.list<kube::Node>(), [](const auto &nodes) {
+            return std::all_of(nodes.begin(), nodes.end(), [](const kube::Node &n) { return n.readyState(); })
+                ? K8sBadgeTone::neutral
+                : K8sBadgeTone::red;
+        });
     }
     case K8sResource::issues:
         return figures.issues > 0 ? K8sBadgeTone::red : K8sBadgeTone::neutral;
