@@ -5,9 +5,10 @@
 namespace obre {
 
 namespace {
-// The UI thread's arena and a few shared by the workers: enough that decoding on several
-// workers at once rarely waits on an arena's lock (each thread's cache takes most small blocks).
-constexpr int heapArenas = 4;
+// The UI thread's arena and one the workers share (each thread's cache takes most small
+// blocks, so they seldom wait on its lock). With more, the objects a worker decodes and the UI
+// thread later frees are spread over more heaps, and resident memory climbed a third faster.
+constexpr int heapArenas = 2;
 // Blocks from this size on (a listing's pages, a large list's storage) are mapped on their own
 // and go back to the system when freed. Left to itself the heap raises this bound to the
 // largest block freed so far, and from then on such blocks come from the arenas, where what
