@@ -8,7 +8,7 @@
 #include "KubernetesTestServer.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
-#include "kubernetes/ui/KubernetesExecPanel.h"
+#include "kubernetes/ui/drawer/KubernetesExecPanel.h"
 #include "kubernetes/workspace/PodExecViewModel.h"
 
 #include <QApplication>

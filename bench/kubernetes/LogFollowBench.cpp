@@ -6,7 +6,7 @@
 #include "BenchServerThread.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
-#include "kubernetes/ui/KubernetesLogsPanel.h"
+#include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"

@@ -17,7 +17,7 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
-#include "kubernetes/ui/K8sYamlPanel.h"
+#include "kubernetes/ui/drawer/K8sYamlPanel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -24,7 +24,7 @@
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "helm/ui/HelmChartTableView.h"
-#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "platform/UserDefaults.h"
 

@@ -6,7 +6,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/KubernetesImportSheet.h"
+#include "kubernetes/ui/sheets/KubernetesImportSheet.h"
 #include "kubernetes/workspace/KubernetesImportModel.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
 #include "logging/AuditLogStore.h"

@@ -3,10 +3,10 @@
 #include "WorkspaceFixture.h"
 
 #include "kubernetes/store/K8sKindRegistry.h"
-#include "kubernetes/ui/K8sCreateButton.h"
-#include "kubernetes/ui/K8sNameBootstrapSheet.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sCreateButton.h"
+#include "kubernetes/ui/sheets/K8sNameBootstrapSheet.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sNamespaceName.h"
 
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
-#include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceToolbar.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 #include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
 #include "kubernetes/ui/crd/CRDInstancesView.h"

@@ -4,8 +4,8 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
 #include "helm/ui/HelmChartTableView.h"
-#include "kubernetes/ui/HelmIconCache.h"
-#include "kubernetes/ui/K8sTableHeader.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/UserDefaults.h"
 
 #include <QSignalSpy>

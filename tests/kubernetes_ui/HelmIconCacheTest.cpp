@@ -1,7 +1,7 @@
 #include "HelmRepoTestServer.h"
 #include "TestCertificates.h"
 #include "TestRegistry.h"
-#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
 
 #include <QBuffer>
 #include <QDir>

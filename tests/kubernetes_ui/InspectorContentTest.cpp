@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
-#include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "TestRegistry.h"
-#include "kubernetes/ui/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 
 #include <QApplication>
 #include <QImage>

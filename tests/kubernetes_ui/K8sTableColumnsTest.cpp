@@ -11,9 +11,9 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
-#include "kubernetes/ui/K8sKindPage.h"
-#include "kubernetes/ui/K8sResourceTableView.h"
-#include "kubernetes/ui/K8sTableHeader.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/UserDefaults.h"
 

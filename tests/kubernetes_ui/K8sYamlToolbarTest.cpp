@@ -4,8 +4,8 @@
 #include "WorkspaceFixture.h"
 
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
-#include "kubernetes/ui/K8sBottomDrawer.h"
-#include "kubernetes/ui/KubernetesYAMLTabView.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,8 +6,8 @@
 
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
-#include "kubernetes/ui/K8sBottomDrawer.h"
-#include "kubernetes/ui/KubernetesExecPanel.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "kubernetes/ui/drawer/KubernetesExecPanel.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/PodExecViewModel.h"

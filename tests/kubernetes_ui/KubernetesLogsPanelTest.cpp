@@ -1,4 +1,4 @@
-#include "kubernetes/ui/KubernetesLogsPanel.h"
+#include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"

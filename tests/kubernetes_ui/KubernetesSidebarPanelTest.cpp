@@ -4,8 +4,8 @@
 #include "WorkspaceFixture.h"
 
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
-#include "kubernetes/ui/K8sSidebarRows.h"
-#include "kubernetes/ui/KubernetesSidebarPanel.h"
+#include "kubernetes/ui/sidebar/K8sSidebarRows.h"
+#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "platform/ui/TwoLineText.h"

@@ -3,7 +3,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
-#include "kubernetes/ui/KubernetesYAMLTabView.h"
+#include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 
 #include <QApplication>
 #include <QLabel>

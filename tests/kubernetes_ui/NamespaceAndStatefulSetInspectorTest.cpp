@@ -6,7 +6,7 @@
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/Secret.h"
-#include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"

@@ -5,8 +5,8 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/store/K8sColumnLayout.h"
-#include "kubernetes/ui/K8sKindPage.h"
-#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/workspace/K8sCountFigures.h"
 #include "platform/UserDefaults.h"
 

@@ -5,11 +5,11 @@
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Role.h"
-#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/inspector/InspLinkRow.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
-#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 

@@ -7,8 +7,8 @@
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
-#include "kubernetes/ui/K8sKindPage.h"
-#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
-#include "kubernetes/ui/PodCompactRow.h"
+#include "kubernetes/ui/workspace/PodCompactRow.h"
 
 #include <QPainter>
 #include <QTest>

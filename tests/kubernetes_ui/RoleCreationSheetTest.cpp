@@ -2,9 +2,9 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
-#include "kubernetes/ui/K8sCreateButton.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sCreateButton.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"
 #include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"

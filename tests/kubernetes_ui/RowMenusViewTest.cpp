@@ -2,11 +2,11 @@
 #include "WorkspaceFixture.h"
 
 #include "kubernetes/models/Job.h"
-#include "kubernetes/ui/K8sKindPage.h"
-#include "kubernetes/ui/K8sOperationsToast.h"
-#include "kubernetes/ui/K8sResourceTableView.h"
-#include "kubernetes/ui/K8sRowHover.h"
-#include "kubernetes/ui/K8sRowMenuView.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sOperationsToast.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sRowHover.h"
+#include "kubernetes/ui/workspace/K8sRowMenuView.h"
 #include "model/ui/TypedConfirmationDialog.h"
 
 #include <QApplication>

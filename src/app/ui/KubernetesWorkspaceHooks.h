@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kubernetes/ui/K8sWorkspaceHooks.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceHooks.h"
 
 namespace obre {
 

@@ -2,8 +2,8 @@
 
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "modules/TabKinds.h"
 #include "modules/ui/ViewRegistry.h"

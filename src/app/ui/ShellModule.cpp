@@ -15,7 +15,7 @@
 #include "globalsearch/ui/GlobalSearchModal.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "console/AppLogger.h"
 #include "model/LegacyMigration.h"
 #include "modules/SidebarSections.h"

@@ -7,7 +7,7 @@
 #include "helm/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "helm/ui/HelmChartTableView.h"
-#include "kubernetes/ui/K8sTableHeader.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "helm/ui/HelmChartIcon.h"
 
 #include "helm/ui/HelmChartTableView.h"
-#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
 
 #include <QPainter>
 #include <QPainterPath>

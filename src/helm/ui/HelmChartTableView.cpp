@@ -5,9 +5,9 @@
 #include "helm/catalog/HelmChartTableModel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
-#include "kubernetes/ui/HelmIconCache.h"
-#include "kubernetes/ui/K8sCellPainter.h"
-#include "kubernetes/ui/K8sTableHeader.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>

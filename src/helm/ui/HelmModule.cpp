@@ -5,9 +5,9 @@
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/releases/HelmReleaseService.h"
-#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/K8sRowMenuView.h"
+#include "kubernetes/ui/workspace/K8sRowMenuView.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 

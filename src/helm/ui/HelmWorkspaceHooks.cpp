@@ -12,9 +12,9 @@
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/store/K8sObjectId.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/ui/K8sWorkspaceHooks.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceHooks.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
 #include <QPointer>

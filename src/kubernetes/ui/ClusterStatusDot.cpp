@@ -1,6 +1,6 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 
-#include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

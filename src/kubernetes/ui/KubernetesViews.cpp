@@ -1,8 +1,8 @@
 #include "kubernetes/ui/KubernetesViews.h"
 
 #include "window/WindowModel.h"
-#include "kubernetes/ui/KubernetesSidebarPanel.h"
-#include "kubernetes/ui/KubernetesYAMLTabView.h"
+#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
+#include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesWindow.h"

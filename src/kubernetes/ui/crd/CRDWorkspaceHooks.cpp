@@ -1,8 +1,8 @@
 #include "kubernetes/ui/crd/CRDWorkspaceHooks.h"
 
-#include "kubernetes/ui/K8sWorkspaceHooks.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceHooks.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 
 #include <QClipboard>

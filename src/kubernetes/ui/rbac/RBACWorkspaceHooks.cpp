@@ -1,9 +1,9 @@
 #include "kubernetes/ui/rbac/RBACWorkspaceHooks.h"
 
 #include "kubernetes/runtime/RBACCreationService.h"
-#include "kubernetes/ui/K8sWorkspaceHooks.h"
-#include "kubernetes/ui/K8sWorkspaceState.h"
-#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceHooks.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"

@@ -1,0 +1,391 @@
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/drawer/K8sDebugTab.h"
+#include "kubernetes/ui/drawer/K8sDrawerPanels.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/drawer/KubernetesExecPanel.h"
+#include "kubernetes/workspace/PodExecViewModel.h"
+#include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sLogStreamer.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/Symbols.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+const QColor handleBlue(0x3B, 0x82, 0xF6);
+const QColor forwardGreen(0x34, 0xC7, 0x59);
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QFont badgeFont()
+{
+    QFont font;
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(6);
+    setCursor(Qt::SizeVerCursor);
+    setAttribute(Qt::WA_Hover);
+    m_bar.jumpTo(withAlpha(k8sstyle::border, 0.4));
+    m_dots.jumpTo(withAlpha(k8sstyle::tertiary, 0.3));
+    connect(&m_bar, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_dots, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void K8sDrawerResizeHandle::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_bar.setTarget(hovered ? withAlpha(handleBlue, 0.25) : withAlpha(k8sstyle::border, 0.4));
+    m_dots.setTarget(hovered ? withAlpha(handleBlue, 0.7) : withAlpha(k8sstyle::tertiary, 0.3));
+}
+
+void K8sDrawerResizeHandle::enterEvent(QEnterEvent *)
+{
+    setHovered(true);
+}
+
+void K8sDrawerResizeHandle::leaveEvent(QEvent *)
+{
+    setHovered(false);
+}
+
+void K8sDrawerResizeHandle::mousePressEvent(QMouseEvent *event)
+{
+    m_anchorY = event->globalPosition().y();
+    emit dragged(*m_anchorY, *m_anchorY);
+}
+
+void K8sDrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_anchorY)
+        emit dragged(*m_anchorY, event->globalPosition().y());
+}
+
+void K8sDrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
+{
+    m_anchorY.reset();
+    emit dragEnded();
+}
+
+void K8sDrawerResizeHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double middle = height() / 2.0;
+    painter.fillRect(QRectF(0, middle - 1.5, width(), 3), m_bar.color());
+    // Five 3-point dots, 3 points apart, in the middle of the bar.
+    painter.setBrush(m_dots.color());
+    const double left = width() / 2.0 - (5 * 3 + 4 * 3) / 2.0;
+    for (int i = 0; i < 5; ++i)
+        painter.drawEllipse(QRectF(left + i * 6, middle - 1.5, 3, 3));
+}
+
+K8sForwardedBadge::K8sForwardedBadge(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void K8sForwardedBadge::setCount(qsizetype count)
+{
+    m_text = QString::number(count) + QStringLiteral(" forwarded");
+    setVisible(count > 0);
+    updateGeometry();
+    update();
+}
+
+QSize K8sForwardedBadge::sizeHint() const
+{
+    const QFontMetrics metrics(badgeFont());
+    return {8 + 5 + 4 + metrics.horizontalAdvance(m_text) + 8, metrics.height() + 6};
+}
+
+void K8sForwardedBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF capsule = QRectF(rect());
+    painter.setBrush(withAlpha(forwardGreen, 0.08));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setBrush(forwardGreen);
+    painter.drawEllipse(QRectF(8, capsule.center().y() - 2.5, 5, 5));
+    painter.setPen(forwardGreen);
+    painter.setFont(badgeFont());
+    painter.drawText(capsule.adjusted(8 + 5 + 4, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_clusterId(clusterId)
+    , m_services(std::move(services))
+    , m_state(m_services.state ? *m_services.state : m_ownState)
+    , m_logs(new K8sLogStreamer({m_services.store}, this))
+    , m_handle(new K8sDrawerResizeHandle(this))
+    , m_tabs(new QButtonGroup(this))
+    , m_forwarded(new K8sForwardedBadge(this))
+    , m_pages(new QStackedWidget(this))
+    , m_logsPanel(new KubernetesLogsPanel(*m_logs, [this] { startLogStream(); }))
+    , m_logsPage(new QStackedWidget)
+    , m_execVM(new PodExecViewModel({m_services.actions, m_services.debugLog}, this))
+    , m_execPanel(new KubernetesExecPanel(clusterId, *m_execVM, {m_services.actions, m_services.client}))
+    , m_execPage(new QStackedWidget)
+    , m_yaml(new K8sYamlPanel(m_services.confirm, nullptr, m_services.editorHosts))
+{
+    setObjectName(QStringLiteral("K8sBottomDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#K8sBottomDrawer { background: #191A1B; border-top: 1px solid %1; }")
+                      .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_handle);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("K8sDrawerTabBar"));
+    bar->setFixedHeight(28);
+    bar->setStyleSheet(QStringLiteral("#K8sDrawerTabBar { border-bottom: 0.5px solid %1; }"
+                                      "QToolButton { color: #A0A0A0; font-size: 10px; border: none;"
+                                      " padding: 6px 10px; background: transparent; }"
+                                      "QToolButton:hover { background: rgba(255,255,255,0.06); }"
+                                      "QToolButton:checked { color: #3B82F6; font-weight: 600;"
+                                      " background: rgba(59,130,246,0.07); border-top: 2px solid #3B82F6; }")
+                           .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(0);
+    for (const K8sDrawerTab tab : allK8sDrawerTabs) {
+        auto *button = new QToolButton(bar);
+        button->setText(title(tab));
+        button->setIcon(Symbols::icon(icon(tab), k8sstyle::tertiary));
+        button->setIconSize({10, 10});
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        m_tabs->addButton(button, int(tab));
+        barRow->addWidget(button);
+    }
+    barRow->addSpacing(6);
+    auto *divider = new QWidget(bar);
+    divider->setObjectName(QStringLiteral("K8sDrawerTabDivider"));
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setFixedSize(1, 14);
+    divider->setStyleSheet(
+        QStringLiteral("#K8sDrawerTabDivider { background: %1; }").arg(k8sstyle::css(k8sstyle::border, 0.4)));
+    barRow->addWidget(divider);
+    barRow->addSpacing(6);
+    barRow->addStretch(1);
+    barRow->addWidget(m_forwarded);
+    barRow->addSpacing(6);
+    column->addWidget(bar);
+    m_forwarded->setCount(m_services.portForwards ? m_services.portForwards->runningCount() : 0);
+    if (m_services.portForwards)
+        connect(m_services.portForwards, &KubernetesPortForwardManager::changed, m_forwarded,
+                [this] { m_forwarded->setCount(m_services.portForwards->runningCount()); });
+
+    m_logsPage->addWidget(
+        k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), m_logsPage));
+    m_logsPage->addWidget(m_logsPanel);
+
+    // In tab order.
+    if (m_services.operations)
+        m_pages->addWidget(new K8sDrawerActivityPanel(*m_services.operations, m_pages));
+    else
+        m_pages->addWidget(
+            k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
+    m_pages->addWidget(m_logsPage);
+    m_execPage->addWidget(
+        k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_execPage));
+    m_execPage->addWidget(m_execPanel);
+    m_pages->addWidget(m_execPage);
+    m_yaml->setActions(m_services.actions, m_clusterId);
+    m_yaml->setDocumentCache(m_services.yamlDocuments);
+    // The text goes on in the tab: the drawer's session ends, as it does with Close.
+    if (m_services.openYamlTab)
+        m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {
+            m_services.openYamlTab(object, text);
+            endYamlSession();
+        });
+    m_yaml->setClose([this] { endYamlSession(); });
+    m_pages->addWidget(m_yaml);
+    if (m_services.store)
+        m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
+    else
+        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
+    if (m_services.portForwards && m_services.store)
+        m_pages->addWidget(
+            new K8sDrawerPortForwardsPanel(*m_services.portForwards, *m_services.store, m_services.openUrl, m_pages));
+    else
+        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
+                                               QStringLiteral("No active port forwards"), m_pages));
+    m_pages->addWidget(new K8sDebugTab(m_services.debugLog ? *m_services.debugLog : *new K8sDebugLog(this), m_pages));
+    column->addWidget(m_pages, 1);
+
+    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
+    connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
+        if (!m_anchorHeight)
+            m_anchorHeight = m_state.height;
+        m_state.height = drawerHeightForDrag(*m_anchorHeight, anchorY, currentY);
+        emit heightChanged(m_state.height);
+    });
+    connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
+    if (m_services.inspector) {
+        connect(m_services.inspector, &K8sInspectorStore::inspectedChanged, this, &K8sBottomDrawer::inspectedChanged);
+        connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, &K8sBottomDrawer::inspectedChanged);
+    }
+    m_lastPod = inspectedPodName();
+    showLogsOfInspected();
+    selectTab(m_state.tab);
+}
+
+K8sBottomDrawer::~K8sBottomDrawer()
+{
+    m_logs->stop();
+}
+
+QWidget *K8sBottomDrawer::page(K8sDrawerTab tab) const
+{
+    return m_pages->widget(int(tab));
+}
+
+K8sDrawerTab K8sBottomDrawer::tab() const
+{
+    return K8sDrawerTab(m_tabs->checkedId());
+}
+
+void K8sBottomDrawer::endYamlSession()
+{
+    m_yaml->clear();
+    if (tab() == K8sDrawerTab::yaml)
+        selectTab(m_beforeYaml);
+}
+
+void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
+{
+    const bool changed = m_tabs->checkedId() != int(tab);
+    if (changed && tab == K8sDrawerTab::yaml && m_tabs->checkedId() >= 0)
+        m_beforeYaml = this->tab();
+    m_state.tab = tab;
+    m_tabs->button(int(tab))->setChecked(true);
+    m_pages->setCurrentIndex(int(tab));
+    if (!changed)
+        return;
+    if (tab == K8sDrawerTab::exec)
+        m_execPanel->setFocus(Qt::OtherFocusReason);
+    if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading()) {
+        showLogsOfInspected();
+        startLogStream();
+    }
+    if (tab == K8sDrawerTab::yaml)
+        showYamlOfInspected();
+}
+
+QString K8sBottomDrawer::inspectedPodName() const
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    return pod ? kube::nameOrEmpty(pod->metadata) : QString();
+}
+
+void K8sBottomDrawer::startLogStream()
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    if (!pod)
+        return;
+    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
+    if (!client)
+        return;
+    const QString container = m_logsPanel->selectedContainer();
+    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata),
+                  container.isEmpty() ? std::nullopt : std::optional(container), 500);
+}
+
+QPlainTextEdit *K8sBottomDrawer::logView() const
+{
+    return m_logsPanel->logList();
+}
+
+void K8sBottomDrawer::showLogsOfInspected()
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    m_logsPage->setCurrentIndex(pod ? 1 : 0);
+    m_execPage->setCurrentIndex(pod ? 1 : 0);
+    if (!pod)
+        return;
+    QString first;
+    if (pod->status && pod->status->containerStatuses && !pod->status->containerStatuses->isEmpty())
+        first = pod->status->containerStatuses->first().name.value_or(QString());
+    m_logsPanel->setContainers(logContainerNames(*pod), first);
+    m_execPanel->setPod(pod->metadata ? pod->metadata->namespaceName.value_or(QString()) : QString(),
+                        kube::nameOrEmpty(pod->metadata), logContainerNames(*pod), first);
+}
+
+void K8sBottomDrawer::inspectedChanged()
+{
+    const QString pod = inspectedPodName();
+    if (pod == m_lastPod)
+        return;
+    m_lastPod = pod;
+    showLogsOfInspected();
+    if (pod.isEmpty())
+        m_logs->stop();
+    else if (tab() == K8sDrawerTab::logs)
+        startLogStream();
+    if (tab() == K8sDrawerTab::yaml)
+        showYamlOfInspected();
+}
+
+void K8sBottomDrawer::showYamlOfInspected()
+{
+    if (!m_services.store || !m_services.inspector || !m_services.inspector->inspected())
+        return;
+    const K8sInspectedObject &inspected = *m_services.inspector->inspected();
+    if (inspected.clusterId != m_clusterId)
+        return;
+    const K8sKindTable *kind = m_services.store->kinds().table(inspected.resource);
+    const void *object = m_services.inspector->objectPointer();
+    if (!kind || !object)
+        return;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    const auto target = k8sWriteTarget(inspected.resource, row.namespaceName, row.name);
+    if (!target)
+        return;
+    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
+    m_yaml->show(client, *target, m_services.isProduction && m_services.isProduction(m_clusterId));
+}
+
+} // namespace obre
+
+#include "moc_K8sBottomDrawer.cpp"

@@ -1,0 +1,162 @@
+#include "kubernetes/ui/overview/K8sClusterIssuesPanel.h"
+
+#include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/ui/overview/K8sIssueRow.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/K8sClusterIssueModel.h"
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace obre {
+
+K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, KubernetesIssueList &issues,
+                                             std::function<void()> showDiagnostics, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_issues(issues)
+    , m_showDiagnostics(std::move(showDiagnostics))
+    , m_faces(new QStackedWidget(this))
+    , m_model(new K8sClusterIssueModel(this))
+    , m_list(new QListView)
+    , m_card(new QWidget)
+{
+    setObjectName(QStringLiteral("K8sClusterIssuesPanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_faces);
+
+    // Cards 6 apart (3 around each), 14 in from the sides and 10 from the ends.
+    m_list->setObjectName(QStringLiteral("K8sClusterIssueList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new K8sIssueRow(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(3);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; padding: 7px 11px; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_faces->addWidget(m_list);
+
+    auto *evaluating = new QWidget;
+    auto *evaluatingColumn = new QVBoxLayout(evaluating);
+    evaluatingColumn->setSpacing(10);
+    evaluatingColumn->addStretch(1);
+    auto *progress = new QProgressBar(evaluating);
+    progress->setRange(0, 0);
+    progress->setFixedSize(120, 4);
+    progress->setTextVisible(false);
+    evaluatingColumn->addWidget(progress, 0, Qt::AlignHCenter);
+    auto *evaluatingText = new QLabel(QStringLiteral("Evaluating cluster health…"), evaluating);
+    evaluatingText->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500;"));
+    evaluatingColumn->addWidget(evaluatingText, 0, Qt::AlignHCenter);
+    evaluatingColumn->addStretch(1);
+    m_faces->addWidget(evaluating);
+    m_faces->addWidget(m_card);
+
+    connect(&m_issues, &KubernetesIssueList::changed, this, &K8sClusterIssuesPanel::reload);
+    connect(&m_state, &K8sWorkspaceState::clusterChanged, this, &K8sClusterIssuesPanel::reload);
+    reload();
+}
+
+QStringList K8sClusterIssuesPanel::listedTitles() const
+{
+    if (m_shown != ClusterHealthPanelState::issuesListed)
+        return {};
+    QStringList titles;
+    for (const KubernetesIssueRef &issue : m_model->issues())
+        titles.append(issue.title);
+    return titles;
+}
+
+void K8sClusterIssuesPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_reloadWhenShown)
+        reload();
+}
+
+void K8sClusterIssuesPanel::reload()
+{
+    // Behind another page of a shown window, a rescan's thousands of issues wait until it is back.
+    if (!isVisible() && window()->isVisible()) {
+        m_reloadWhenShown = true;
+        return;
+    }
+    m_reloadWhenShown = false;
+    QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
+    m_shown = clusterHealthState(issues.size(), m_state.clusterState());
+    m_diagnostics = nullptr;
+    if (m_shown == ClusterHealthPanelState::issuesListed) {
+        // A changed list keeps the place the user scrolled to.
+        const int scrolled = m_list->verticalScrollBar()->value();
+        m_model->setIssues(std::move(issues));
+        m_list->verticalScrollBar()->setValue(scrolled);
+        m_faces->setCurrentIndex(0);
+        return;
+    }
+    m_model->setIssues({});
+    if (m_shown == ClusterHealthPanelState::evaluating) {
+        m_faces->setCurrentIndex(1);
+        return;
+    }
+    const ClusterHealthCard card = *clusterHealthCard(m_shown);
+    auto *face = new QWidget;
+    auto *column = new QVBoxLayout(face);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto *icon = new QLabel(face);
+    icon->setPixmap(Symbols::icon(card.symbol, card.color).pixmap(24, 24));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(card.title, face);
+    title->setObjectName(QStringLiteral("K8sHealthCardTitle"));
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600;"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto *message = new QLabel(card.message, face);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    message->setFixedWidth(360);
+    message->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
+    // Every line of the message shows, however many it wraps to.
+    message->ensurePolished();
+    message->setMinimumHeight(message->heightForWidth(360));
+    column->addWidget(message, 0, Qt::AlignHCenter);
+    if (card.showsDiagnostics) {
+        column->addSpacing(4);
+        m_diagnostics = new QPushButton(Symbols::icon(QStringLiteral("stethoscope"), k8sstyle::accent),
+                                        QStringLiteral("View diagnostics"), face);
+        m_diagnostics->setIconSize({10, 10});
+        m_diagnostics->setCursor(Qt::PointingHandCursor);
+        m_diagnostics->setStyleSheet(
+            QStringLiteral("QPushButton { color: #3B82F6; font-size: 11px; font-weight: 500;"
+                           " padding: 6px 12px; background: %1; border: 0.5px solid %2;"
+                           " border-radius: 6px; }")
+                .arg(k8sstyle::css(k8sstyle::accent, 0.1), k8sstyle::css(k8sstyle::accent, 0.3)));
+        connect(m_diagnostics, &QPushButton::clicked, this, [this] {
+            if (m_showDiagnostics)
+                m_showDiagnostics();
+        });
+        column->addWidget(m_diagnostics, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    m_faces->removeWidget(m_card);
+    m_card->deleteLater();
+    m_card = face;
+    m_faces->addWidget(m_card);
+    m_faces->setCurrentWidget(m_card);
+}
+
+} // namespace obre
+
+#include "moc_K8sClusterIssuesPanel.cpp"

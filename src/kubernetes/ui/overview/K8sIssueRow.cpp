@@ -1,0 +1,140 @@
+#include "kubernetes/ui/overview/K8sIssueRow.h"
+
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/K8sClusterIssueModel.h"
+#include "platform/ui/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace obre {
+
+namespace {
+
+constexpr int padX = 12;
+constexpr int padY = 8;
+constexpr int iconSize = 12;
+constexpr int gap = 10;
+
+QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+const QFont &titleFont()
+{
+    static const QFont font = pixelFont(11, QFont::Medium);
+    return font;
+}
+
+const QFont &messageFont()
+{
+    static const QFont font = pixelFont(10);
+    return font;
+}
+
+// The message in at most two lines of `width`, the second ending in "…" when more is left.
+void drawMessage(QPainter &painter, const QString &text, const QPointF &origin, int width)
+{
+    const QFontMetricsF metrics(messageFont());
+    QTextLayout layout(text, messageFont());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    qreal y = 0;
+    for (int n = 0; n < 2; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const bool last = n == 1 && line.textStart() + line.textLength() < text.size();
+        const QString part = last ? metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width)
+                                  : text.mid(line.textStart(), line.textLength()).trimmed();
+        painter.drawText(QPointF(origin.x(), origin.y() + y + metrics.ascent()), part);
+        y += metrics.lineSpacing();
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+QString K8sIssueRow::symbolOf(const QString &severity)
+{
+    if (severity == u"critical")
+        return QStringLiteral("xmark.circle.fill");
+    if (severity == u"warning")
+        return QStringLiteral("exclamationmark.triangle.fill");
+    return QStringLiteral("info.circle.fill");
+}
+
+QColor K8sIssueRow::colorOf(const QString &severity)
+{
+    if (severity == u"critical")
+        return k8sstyle::error;
+    if (severity == u"warning")
+        return k8sstyle::warning;
+    return k8sstyle::tertiary;
+}
+
+int K8sIssueRow::cardHeight()
+{
+    const int title = QFontMetrics(titleFont()).lineSpacing();
+    const int message = QFontMetrics(messageFont()).lineSpacing();
+    return padY + title + 2 + 2 * message + padY;
+}
+
+QSize K8sIssueRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), cardHeight()};
+}
+
+void K8sIssueRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString severity = index.data(K8sClusterIssueModel::SeverityRole).toString();
+    const QColor color = colorOf(severity);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    painter->fillPath(card, QColor(0x19, 0x1A, 0x1B));
+    QColor edge = color;
+    edge.setAlphaF(0.25f);
+    painter->setPen(QPen(edge, 1));
+    painter->drawPath(card);
+
+    const QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
+    Symbols::icon(symbolOf(severity), color)
+        .paint(painter, QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
+    int left = inner.left() + iconSize + gap;
+    int right = inner.right();
+    const QString target = index.data(K8sClusterIssueModel::TargetRole).toString();
+    if (!target.isEmpty()) {
+        const QFontMetrics metrics(messageFont());
+        const int width = std::min(metrics.horizontalAdvance(target), std::max(0, (right - left) / 3));
+        painter->setFont(messageFont());
+        painter->setPen(k8sstyle::tertiary);
+        painter->drawText(QRect(right - width + 1, inner.top(), width, metrics.lineSpacing()),
+                          Qt::AlignRight | Qt::AlignTop, metrics.elidedText(target, Qt::ElideMiddle, width));
+        right -= width + gap;
+    }
+    const int width = std::max(0, right - left + 1);
+    const QFontMetrics titleMetrics(titleFont());
+    painter->setFont(titleFont());
+    painter->setPen(QColor(0xE8, 0xE8, 0xE8));
+    painter->drawText(QRect(left, inner.top(), width, titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    painter->setFont(messageFont());
+    painter->setPen(QColor(0xA0, 0xA0, 0xA0));
+    drawMessage(*painter, index.data(K8sClusterIssueModel::MessageRole).toString(),
+                QPointF(left, inner.top() + titleMetrics.lineSpacing() + 2), width);
+    painter->restore();
+}
+
+} // namespace obre
+
+#include "moc_K8sIssueRow.cpp"

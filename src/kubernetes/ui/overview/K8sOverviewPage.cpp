@@ -1,0 +1,470 @@
+#include "kubernetes/ui/overview/K8sOverviewPage.h"
+
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/workspace/PodCompactRow.h"
+#include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/workspace/K8sOverviewPods.h"
+#include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Symbols.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+// A summary card; its texts are filled in by `updateCards`. Its frame is drawn here rather than
+// by a style sheet: a change of colour is then a repaint, where a new sheet had the card and its
+// labels polished again (all eight at once the first time the page has a cluster's figures,
+// in the turn that shows it).
+class CardButton : public QPushButton {
+public:
+    explicit CardButton(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("K8sSummaryCard"));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(78);
+    }
+
+    void setTint(const QColor &tint)
+    {
+        if (tint == m_tint)
+            return;
+        m_tint = tint;
+        update();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            update();
+        return QPushButton::event(event);
+    }
+
+    // A card reached by the keyboard wears its colour, as under the pointer; a click's focus
+    // does not (the card takes focus as it is pressed).
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+            || event->reason() == Qt::ShortcutFocusReason;
+        QPushButton::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = false;
+        QPushButton::focusOutEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor edge = k8sstyle::border;
+        edge.setAlphaF(0.6);
+        painter.setPen(QPen(underMouse() || (m_keyboardFocus && hasFocus()) ? m_tint : edge, 1));
+        painter.setBrush(QColor(0x1E, 0x1F, 0x21));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QColor m_tint;
+    bool m_keyboardFocus = false;
+};
+
+// The crash-looping pods, each a compact pod row on its stripe.
+class CrashLoopDelegate : public QStyledItemDelegate {
+public:
+    CrashLoopDelegate(const K8sOverviewPods &pods, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_pods(pods)
+        , m_height(podCompactRowHeight())
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_pods.rowCount())
+            return;
+        painter->fillRect(option.rect, index.row() % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
+        paintPodCompactRow(*painter, option.rect, m_pods.podAt(index.row()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, m_height}; }
+
+private:
+    const K8sOverviewPods &m_pods;
+    int m_height;
+};
+
+QLabel *sectionHeader(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(title.toUpper(), parent);
+    label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; letter-spacing: 0.5px;"
+                                        " padding-bottom: 2px;"));
+    return label;
+}
+
+QWidget *tableFrame(QWidget *parent)
+{
+    auto *frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("K8sOverviewTable"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("#K8sOverviewTable { border: 1px solid %1; border-radius: 7px; }")
+                             .arg(k8sstyle::css(k8sstyle::border, 0.4)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    return frame;
+}
+
+// A table line; a cell "icon:<symbol>:<colour>" shows that symbol. The last cell of a header
+// line and of an event line (the age) is right-aligned.
+QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWidget *parent, bool header = false,
+              bool lastRight = true)
+{
+    auto *row = new QPushButton(parent);
+    row->setFlat(true);
+    row->setFixedHeight(header ? 26 : 30);
+    const QString background =
+        header ? QStringLiteral("#191A1B") : (index % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E"));
+    row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; text-align: left; }"
+                                      "QPushButton:hover { background: rgba(59,130,246,0.1); }")
+                           .arg(background));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(8);
+    for (int i = 0; i < cells.size(); ++i) {
+        // The first cell holds the symbol; the texts give way to a narrow page with "…".
+        QLabel *cell = i == 0 ? new QLabel(row) : new ElidedLabel(row);
+        if (cells.at(i).startsWith(QStringLiteral("icon:"))) {
+            const QStringList parts = cells.at(i).split(QLatin1Char(':'));
+            cell->setPixmap(Symbols::icon(parts.value(1), QColor::fromString(parts.value(2))).pixmap(9, 9));
+        } else if (i > 0) {
+            static_cast<ElidedLabel *>(cell)->setFullText(cells.at(i));
+        }
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QString color =
+            header ? QStringLiteral("#6E6E6E") : (i == 2 ? QStringLiteral("#E8E8E8") : QStringLiteral("#A0A0A0"));
+        cell->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                                .arg(color)
+                                .arg(header ? 9 : 10)
+                                .arg(header ? 700 : (i == 1 || i == 2 ? 500 : 400)));
+        if (widths.at(i) > 0)
+            cell->setFixedWidth(widths.at(i));
+        if (lastRight && i == cells.size() - 1)
+            cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(cell, widths.at(i) > 0 ? 0 : 1);
+    }
+    return row;
+}
+
+} // namespace
+
+K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
+    : QScrollArea(parent)
+    , m_state(state)
+    , m_pods(new K8sOverviewPods(state.store(), state.clusterId(), this))
+    , m_body(new QWidget)
+{
+    setObjectName(QStringLiteral("K8sOverviewPage"));
+    setWidgetResizable(true);
+    setFrameShape(NoFrame);
+    setStyleSheet(QStringLiteral("QScrollArea { background: #191A1B; } #K8sOverviewBody { background: #191A1B; }"));
+    m_body->setObjectName(QStringLiteral("K8sOverviewBody"));
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+
+    // Why there is nothing to show, in place of the cards.
+    m_notice = new QWidget(m_body);
+    m_notice->setObjectName(QStringLiteral("K8sOverviewNotice"));
+    m_notice->setAttribute(Qt::WA_StyledBackground);
+    m_notice->setStyleSheet(QStringLiteral("#K8sOverviewNotice { background: #1E1F21; border: 1px solid %1;"
+                                           " border-radius: 8px; }")
+                                .arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    auto *noticeGrid = new QGridLayout(m_notice);
+    noticeGrid->setContentsMargins(16, 14, 16, 14);
+    noticeGrid->setHorizontalSpacing(10);
+    noticeGrid->setVerticalSpacing(4);
+    m_noticeIcon = new QLabel(m_notice);
+    m_noticeTitle = new QLabel(m_notice);
+    m_noticeTitle->setObjectName(QStringLiteral("K8sOverviewNoticeTitle"));
+    m_noticeTitle->setStyleSheet(
+        QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600; background: transparent;"));
+    m_noticeDetail = new QLabel(m_notice);
+    m_noticeDetail->setObjectName(QStringLiteral("K8sOverviewNoticeDetail"));
+    m_noticeDetail->setWordWrap(true);
+    m_noticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_noticeDetail->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px; background: transparent;"));
+    noticeGrid->addWidget(m_noticeIcon, 0, 0, Qt::AlignTop);
+    noticeGrid->addWidget(m_noticeTitle, 0, 1);
+    noticeGrid->addWidget(m_noticeDetail, 1, 1);
+    noticeGrid->setColumnStretch(1, 1);
+    column->addWidget(m_notice);
+
+    m_cardGrid = new QWidget(m_body);
+    auto *cards = new QGridLayout(m_cardGrid);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(8);
+    for (int i = 0; i < 8; ++i) {
+        Card card;
+        card.button = new CardButton(m_cardGrid);
+        auto *grid = new QGridLayout(card.button);
+        grid->setContentsMargins(12, 10, 12, 10);
+        grid->setVerticalSpacing(2);
+        card.icon = new QLabel(card.button);
+        card.label = new QLabel(card.button);
+        card.label->setStyleSheet(
+            QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; background: transparent;"));
+        card.value = new QLabel(card.button);
+        card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
+        card.value->setStyleSheet(
+            QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: 600; background: transparent;"));
+        card.sub = new QLabel(card.button);
+        grid->addWidget(card.label, 0, 0);
+        grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
+        grid->addWidget(card.value, 1, 0, 1, 2);
+        grid->addWidget(card.sub, 2, 0, 1, 2);
+        for (QLabel *part : {card.icon, card.label, card.value, card.sub})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(card.button, &QPushButton::clicked, this, [this, i] {
+            const QList<K8sSummaryCard> shown = summaryCards(m_state.clusterState(), m_pods->running(),
+                                                             m_pods->crashLooping());
+            emit navigate(shown.at(i).navigate);
+        });
+        cards->addWidget(card.button, i / 4, i % 4);
+        m_cards << card;
+    }
+    column->addWidget(m_cardGrid);
+    m_cardGrid->installEventFilter(this);
+
+    QWidget *events = nullptr;
+    m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
+    const QList<int> widths{16, 90, 120, 0, 50};
+    events->layout()->addWidget(line(
+        {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
+        widths, 0, events, true));
+    for (int i = 0; i < 10; ++i) {
+        EventLine event;
+        event.row = static_cast<QPushButton *>(line({{}, {}, {}, {}, {}}, widths, i, events));
+        event.cells = event.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        connect(event.row, &QPushButton::clicked, this, [this, i] { emit eventSelected(m_events.at(i).id); });
+        events->layout()->addWidget(event.row);
+        m_events << event;
+    }
+    column->addWidget(m_eventsSection);
+
+    QWidget *crashTable = nullptr;
+    m_crashSection = makeSection(QStringLiteral("CrashLoopBackOff Pods"), &crashTable);
+    m_crashList = new QListView(crashTable);
+    m_crashList->setObjectName(QStringLiteral("K8sCrashLoopList"));
+    m_crashList->setModel(m_pods);
+    m_crashList->setItemDelegate(new CrashLoopDelegate(*m_pods, m_crashList));
+    m_crashList->setUniformItemSizes(true);
+    m_crashList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_crashList->setFocusPolicy(Qt::NoFocus);
+    m_crashList->setFrameShape(QFrame::NoFrame);
+    m_crashList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_crashList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_crashList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    crashTable->layout()->addWidget(m_crashList);
+    column->addWidget(m_crashSection);
+    column->addStretch(1);
+    setWidget(m_body);
+
+    connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
+        updateCards();
+        updateCrashLoopHeight();
+    });
+    reload();
+}
+
+K8sOverviewPage::~K8sOverviewPage() = default;
+
+QWidget *K8sOverviewPage::makeSection(const QString &title, QWidget **table)
+{
+    auto *section = new QWidget(m_body);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(sectionHeader(title, section));
+    *table = tableFrame(section);
+    column->addWidget(*table);
+    return section;
+}
+
+void K8sOverviewPage::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (!event->spontaneous())
+        setActive(true);
+}
+
+void K8sOverviewPage::hideEvent(QHideEvent *event)
+{
+    QScrollArea::hideEvent(event);
+    if (!event->spontaneous())
+        setActive(false);
+}
+
+void K8sOverviewPage::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    m_pods->setFollowing(active);
+    if (active)
+        reload();
+}
+
+void K8sOverviewPage::reload()
+{
+    const KubernetesClusterRuntimeState &state = m_state.clusterState();
+    const std::optional<K8sOverviewNotice> notice = overviewNotice(state);
+    m_notice->setVisible(notice.has_value());
+    m_cardGrid->setVisible(!notice);
+    if (notice) {
+        const QString tint = notice->isError ? QStringLiteral("#F87171") : QStringLiteral("#3B82F6");
+        m_noticeIcon->setPixmap(Symbols::icon(notice->isError ? QStringLiteral("exclamationmark.triangle.fill")
+                                                              : QStringLiteral("info.circle"),
+                                              QColor::fromString(tint))
+                                    .pixmap(16, 16));
+        m_noticeTitle->setText(notice->title);
+        m_noticeDetail->setText(notice->detail);
+        m_eventsSection->hide();
+        m_crashSection->hide();
+        return;
+    }
+    updateCards();
+    updateEvents();
+    updateCrashLoopHeight();
+}
+
+bool K8sOverviewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardGrid && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void K8sOverviewPage::placeCards()
+{
+    auto *grid = static_cast<QGridLayout *>(m_cardGrid->layout());
+    int need = 0;
+    for (const Card &card : std::as_const(m_cards))
+        need = std::max(need, card.button->layout()->minimumSize().width());
+    const int width = m_cardGrid->width();
+    int columns = 1;
+    for (const int candidate : {4, 2})
+        if (candidate * need + (candidate - 1) * grid->horizontalSpacing() <= width) {
+            columns = candidate;
+            break;
+        }
+    if (columns == m_cardColumns)
+        return;
+    m_cardColumns = columns;
+    for (int i = 0; i < m_cards.size(); ++i)
+        grid->addWidget(m_cards.at(i).button, i / columns, i % columns);
+    // More rows: the page gives the grid their height.
+    m_cardGrid->updateGeometry();
+}
+
+void K8sOverviewPage::updateCards()
+{
+    if (!m_cardGrid->isVisible() && m_notice->isVisible())
+        return;
+    const QList<K8sSummaryCard> cards =
+        summaryCards(m_state.clusterState(), m_pods->running(), m_pods->crashLooping());
+    for (int i = 0; i < m_cards.size() && i < cards.size(); ++i) {
+        Card &card = m_cards[i];
+        const K8sSummaryCard &summary = cards.at(i);
+        if (card.shownColor != summary.color) {
+            card.shownColor = summary.color;
+            static_cast<CardButton *>(card.button)->setTint(QColor::fromString(summary.color));
+            card.sub->setStyleSheet(
+                QStringLiteral("color: %1; font-size: 10px; background: transparent;").arg(summary.color));
+            card.shownIcon.clear();
+        }
+        if (card.shownIcon != summary.icon) {
+            card.shownIcon = summary.icon;
+            card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
+        }
+        const QString label = summary.label.toUpper();
+        if (card.label->text() != label) {
+            card.label->setText(label);
+            // Every card opens its kind's table.
+            card.button->setToolTip(QStringLiteral("Open ") + summary.label);
+        }
+        const QString value = QString::number(summary.value);
+        if (card.value->text() != value)
+            card.value->setText(value);
+        if (card.sub->text() != summary.sub)
+            card.sub->setText(summary.sub);
+    }
+    placeCards();
+}
+
+void K8sOverviewPage::updateEvents()
+{
+    const auto &events = m_state.clusterState().list<kube::KubeEvent>();
+    m_eventsSection->setVisible(!events.isEmpty());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < m_events.size(); ++i) {
+        EventLine &line = m_events[i];
+        if (i >= events.size()) {
+            line.row->hide();
+            line.id.clear();
+            continue;
+        }
+        const kube::KubeEvent &event = events.at(i);
+        const bool warning = event.type == u"Warning";
+        const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");
+        if (line.shownIcon != icon) {
+            line.shownIcon = icon;
+            line.cells.at(0)->setPixmap(
+                Symbols::icon(warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill"),
+                              QColor::fromString(warning ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")))
+                    .pixmap(9, 9));
+        }
+        const QStringList texts{event.reason.value_or(QString()),
+                                event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
+                                event.message.value_or(QString()), event.age(now)};
+        for (int cell = 0; cell < texts.size(); ++cell) {
+            auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
+            if (label->fullText() != texts.at(cell))
+                label->setFullText(texts.at(cell));
+        }
+        line.id = event.id();
+        line.row->show();
+    }
+}
+
+void K8sOverviewPage::updateCrashLoopHeight()
+{
+    const int rows = m_pods->rowCount();
+    m_crashSection->setVisible(rows > 0 && !m_notice->isVisible());
+    const int height = std::min(rows, visibleCrashLoopRows) * podCompactRowHeight();
+    if (m_crashList->height() != height)
+        m_crashList->setFixedHeight(height);
+}
+
+} // namespace obre
+
+#include "moc_K8sOverviewPage.cpp"

@@ -1,0 +1,220 @@
+#include "kubernetes/ui/sheets/K8sPortForwardsSection.h"
+
+#include "kubernetes/ui/sidebar/KubernetesPortForwardRow.h"
+
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/Symbols.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace obre {
+
+K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_forwards(forwards)
+    , m_label(new QLineEdit(this))
+    , m_namespace(new QLineEdit(QStringLiteral("default"), this))
+    , m_kind(new QLineEdit(QStringLiteral("service"), this))
+    , m_name(new QLineEdit(this))
+    , m_local(new QLineEdit(this))
+    , m_remote(new QLineEdit(this))
+    , m_error(new QLabel(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
+{
+    setWindowTitle(QStringLiteral("Add Port Forward"));
+    setWindowModality(Qt::WindowModal);
+    auto *column = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Add Port Forward"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    column->addWidget(title);
+    auto *form = new QFormLayout;
+    const std::pair<const char *, QLineEdit *> fields[] = {
+        {"Label", m_label},           {"Namespace", m_namespace},   {"Kind (svc/pod/deploy)", m_kind},
+        {"Name", m_name},             {"Local Port", m_local},      {"Remote Port", m_remote},
+    };
+    for (const auto &[caption, field] : fields) {
+        field->setPlaceholderText(QLatin1StringView(caption));
+        form->addRow(QLatin1StringView(caption), field);
+    }
+    column->addLayout(form);
+    m_error->setObjectName(QStringLiteral("K8sPortForwardError"));
+    m_error->setStyleSheet(QStringLiteral("color: #F87171;"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // Return only ends the edit: the forward is made by a click on "Add".
+    cancel->setAutoDefault(false);
+    m_add->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (add())
+            accept();
+    });
+    for (QLineEdit *required : {m_name, m_local, m_remote})
+        connect(required, &QLineEdit::textChanged, this, &K8sAddPortForwardSheet::updateAddEnabled);
+    updateAddEnabled();
+}
+
+void K8sAddPortForwardSheet::updateAddEnabled()
+{
+    m_add->setEnabled(!m_name->text().isEmpty() && !m_local->text().isEmpty() && !m_remote->text().isEmpty());
+}
+
+void K8sAddPortForwardSheet::setForm(const PortForwardForm &form)
+{
+    m_label->setText(form.label);
+    m_namespace->setText(form.namespaceName);
+    m_kind->setText(form.targetKind);
+    m_name->setText(form.targetName);
+    m_local->setText(form.localPort);
+    m_remote->setText(form.remotePort);
+}
+
+PortForwardForm K8sAddPortForwardSheet::form() const
+{
+    return {m_label->text(), m_local->text(), m_remote->text(), m_namespace->text(), m_kind->text(), m_name->text()};
+}
+
+bool K8sAddPortForwardSheet::add()
+{
+    const auto record = m_state.record();
+    if (!record) {
+        m_error->setText(QStringLiteral("The cluster is no longer saved."));
+        m_error->show();
+        return false;
+    }
+    const auto added = m_forwards.add(*record, form());
+    if (!added) {
+        m_error->setText(added.error().description());
+        m_error->show();
+        return false;
+    }
+    m_error->hide();
+    return true;
+}
+
+K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_forwards(forwards)
+    , m_confirm(std::move(confirm))
+    , m_rows(new QVBoxLayout)
+    , m_message(new QLabel(this))
+    , m_scroll(new QScrollArea(this))
+    , m_empty(new QWidget(this))
+{
+    setObjectName(QStringLiteral("K8sPortForwardsSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_message->setObjectName(QStringLiteral("K8sPortForwardMessage"));
+    m_message->setStyleSheet(QStringLiteral("color: #F59E0B; font-size: 11px; padding: 8px 14px 0 14px;"));
+    m_message->setWordWrap(true);
+    m_message->hide();
+    column->addWidget(m_message);
+
+    auto *list = new QWidget(m_scroll);
+    list->setObjectName(QStringLiteral("K8sPortForwardList"));
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(14, 10, 14, 10);
+    listColumn->setSpacing(0);
+    m_rows->setSpacing(6);
+    listColumn->addLayout(m_rows);
+    listColumn->addStretch(1);
+    m_scroll->setWidget(list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #K8sPortForwardList { background: transparent; }"));
+    column->addWidget(m_scroll, 1);
+
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(8);
+    auto *symbol = new QLabel(m_empty);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.left.arrow.right"), k8sstyle::tertiary)
+                          .pixmap(QSize(24, 24), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(QStringLiteral("No port forwards configured"), m_empty);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
+    auto *hint = new QLabel(QStringLiteral("Add one to tunnel cluster services to localhost."), m_empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
+    auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent),
+                                QStringLiteral("Add Port Forward"), m_empty);
+    add->setFlat(true);
+    add->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; border: none;"));
+    connect(add, &QPushButton::clicked, this, &K8sPortForwardsSection::addRequested);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(text);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addWidget(add, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    column->addWidget(m_empty, 1);
+    connect(&forwards, &KubernetesPortForwardManager::changed, this, &K8sPortForwardsSection::reload);
+    reload();
+}
+
+void K8sPortForwardsSection::reload()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const auto forwards = m_forwards.forwards(m_state.clusterId());
+    m_empty->setVisible(forwards.isEmpty());
+    m_scroll->setVisible(!forwards.isEmpty());
+    for (const kube::KubernetesPortForward &forward : forwards) {
+        const QUuid id = forward.id;
+        auto *row = new KubernetesPortForwardRow(forward, m_forwards.state(id), m_forwards.listeningPort(id),
+                                                 m_scroll->widget());
+        row->onStart = [this, id] { startForward(id); };
+        row->onStop = [this, id] { m_forwards.stop(id); };
+        row->onDelete = [this, id] { deleteForward(id); };
+        m_rows->addWidget(row);
+    }
+}
+
+void K8sPortForwardsSection::startForward(const QUuid &id)
+{
+    const auto record = m_state.record();
+    const auto started = m_forwards.start(id, record ? record->contextName : QString());
+    m_message->setVisible(!started);
+    if (!started)
+        m_message->setText(started.error().description());
+}
+
+void K8sPortForwardsSection::deleteForward(const QUuid &id)
+{
+    if (!m_forwards.isRunning(id)) {
+        m_forwards.remove(id);
+        return;
+    }
+    m_confirm(QStringLiteral("Delete Running Port Forward?"),
+              QStringLiteral("This port forward is running. Deleting it stops the forward."),
+              QStringLiteral("Stop and Delete"), [forwards = &m_forwards, id] { forwards->remove(id); });
+}
+
+} // namespace obre
+
+#include "moc_K8sPortForwardsSection.cpp"

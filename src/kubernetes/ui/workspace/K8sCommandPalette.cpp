@@ -1,0 +1,239 @@
+#include "kubernetes/ui/workspace/K8sCommandPalette.h"
+
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "platform/ui/Symbols.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+constexpr int commandIndexRole = Qt::UserRole + 1;
+// The result area's own heights, with commands and without.
+constexpr int listHeight = 380;
+constexpr int emptyHeight = 200;
+
+QLabel *keyCap(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 9px; padding: 1px 4px; background: #191A1B;"
+                                        " border: 0.5px solid #34373F; border-radius: 3px;"));
+    return label;
+}
+
+} // namespace
+
+K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *parent)
+    : QFrame(parent)
+    , m_selection(namespaces)
+    , m_search(new QLineEdit(this))
+    , m_list(new QListWidget(this))
+    , m_empty(new QLabel(this))
+{
+    setObjectName(QStringLiteral("K8sCommandPalette"));
+    // 560 wide where there is room; the host narrows it to stay whole in a narrow workspace.
+    setMaximumWidth(560);
+    setStyleSheet(QStringLiteral("#K8sCommandPalette { background: #191A1B; border: 1px solid #34373F;"
+                                 " border-radius: 12px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 64));
+    setGraphicsEffect(shadow);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("K8sPaletteBar"));
+    bar->setStyleSheet(QStringLiteral("#K8sPaletteBar { border-bottom: 0.5px solid #34373F; }"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 12, 16, 12);
+    barRow->setSpacing(8);
+    auto *glass = new QLabel(bar);
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary).pixmap(13, 13));
+    barRow->addWidget(glass);
+    m_search->setPlaceholderText(QStringLiteral("Search commands…"));
+    m_search->setFrame(false);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; font-size: 13px;"
+                                           " border: none; }"));
+    barRow->addWidget(m_search, 1);
+    QLabel *esc = keyCap(QStringLiteral("ESC"), bar);
+    esc->setStyleSheet(esc->styleSheet().replace(QStringLiteral("#6E6E6E"), QStringLiteral("#A0A0A0")));
+    barRow->addWidget(esc);
+    column->addWidget(bar);
+
+    m_list->setObjectName(QStringLiteral("K8sPaletteList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFixedHeight(listHeight);
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
+                       "QListWidget::item { padding-left: 12px; border: none; }"
+                       "QListWidget::item:selected { background: rgba(59,130,246,0.12); color: #E8E8E8; }"));
+    m_list->setIconSize({11, 11});
+    m_list->setMouseTracking(true);
+    column->addWidget(m_list);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(emptyHeight);
+    m_empty->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
+    column->addWidget(m_empty);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("K8sPaletteFooter"));
+    footer->setStyleSheet(QStringLiteral("#K8sPaletteFooter { background: rgba(25,26,27,0.7);"
+                                         " border-top: 0.5px solid rgba(52,55,63,0.4);"
+                                         " border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(16, 7, 16, 7);
+    footerRow->setSpacing(12);
+    const std::pair<QString, QString> hints[] = {{QStringLiteral("↑↓"), QStringLiteral("Navigate")},
+                                                 {QStringLiteral("↩"), QStringLiteral("Run")},
+                                                 {QStringLiteral("Ctrl+K"), QStringLiteral("Close")}};
+    for (const auto &[cap, text] : hints) {
+        auto *hint = new QHBoxLayout;
+        hint->setSpacing(4);
+        hint->addWidget(keyCap(cap, footer));
+        auto *label = new QLabel(text, footer);
+        label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 9px;"));
+        hint->addWidget(label);
+        footerRow->addLayout(hint);
+    }
+    footerRow->addStretch(1);
+    column->addWidget(footer);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &query) {
+        m_selection.setQuery(query);
+        rebuild();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, &K8sCommandPalette::runSelected);
+    connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem *item) {
+        const QVariant index = item->data(commandIndexRole);
+        if (index.isValid()) {
+            m_selection.setSelectedIndex(index.toInt());
+            showSelection();
+        }
+    });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QVariant index = item->data(commandIndexRole);
+        if (!index.isValid())
+            return;
+        m_selection.setSelectedIndex(index.toInt());
+        runSelected();
+    });
+    m_search->installEventFilter(this);
+    rebuild();
+    m_search->setFocus();
+}
+
+void K8sCommandPalette::fitHeight(int height)
+{
+    m_list->setFixedHeight(listHeight);
+    m_empty->setMinimumHeight(emptyHeight);
+    // What the search bar and the footer leave of the height, whichever result area shows.
+    const int over = std::max(0, sizeHint().height() - height);
+    m_list->setFixedHeight(std::max(0, listHeight - over));
+    m_empty->setMinimumHeight(std::max(0, emptyHeight - over));
+}
+
+void K8sCommandPalette::rebuild()
+{
+    m_list->clear();
+    const auto &commands = m_selection.filtered();
+    QString category;
+    for (int i = 0; i < commands.size(); ++i) {
+        const K8sCommand &command = commands.at(i);
+        if (command.category != category) {
+            category = command.category;
+            auto *header = new QListWidgetItem(category.toUpper(), m_list);
+            header->setFlags(Qt::NoItemFlags);
+            QFont font = header->font();
+            font.setPixelSize(8);
+            font.setBold(true);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+            header->setFont(font);
+            header->setForeground(k8sstyle::secondary);
+            header->setSizeHint({0, 22});
+        }
+        auto *item = new QListWidgetItem(Symbols::icon(command.icon, k8sstyle::secondary),
+                                         command.title + QStringLiteral("   ") + command.subtitle, m_list);
+        item->setData(commandIndexRole, i);
+        item->setToolTip(command.category);
+        item->setSizeHint({0, 32});
+    }
+    const bool empty = commands.isEmpty();
+    m_list->setVisible(!empty);
+    m_empty->setVisible(empty);
+    m_empty->setText(QStringLiteral("No commands match \"%1\"").arg(m_selection.query()));
+    showSelection();
+}
+
+void K8sCommandPalette::showSelection()
+{
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const QVariant index = item->data(commandIndexRole);
+        if (index.isValid() && index.toInt() == m_selection.selectedIndex()) {
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+            return;
+        }
+    }
+    m_list->clearSelection();
+}
+
+void K8sCommandPalette::runSelected()
+{
+    const K8sCommand *command = m_selection.selected();
+    if (!command)
+        return;
+    const K8sCommandTarget target = command->target;
+    emit commandChosen(target);
+    emit dismissed();
+}
+
+bool K8sCommandPalette::handleKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        m_selection.up();
+        showSelection();
+        return true;
+    case Qt::Key_Down:
+        m_selection.down();
+        showSelection();
+        return true;
+    case Qt::Key_Escape:
+        emit dismissed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool K8sCommandPalette::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QFrame::eventFilter(watched, event);
+}
+
+void K8sCommandPalette::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event))
+        QFrame::keyPressEvent(event);
+}
+
+} // namespace obre
+
+#include "moc_K8sCommandPalette.cpp"

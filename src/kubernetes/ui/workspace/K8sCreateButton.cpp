@@ -1,0 +1,138 @@
+#include "kubernetes/ui/workspace/K8sCreateButton.h"
+
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/ui/sheets/K8sNameBootstrapSheet.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/K8sCreateRequest.h"
+#include "platform/ui/Symbols.h"
+
+#include <QPainter>
+
+namespace obre {
+
+namespace {
+
+constexpr int margin = 6; // room for the grown circle and its shadow
+
+} // namespace
+
+K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWorkspaceView *workspace,
+                                 QWidget *parent)
+    : QToolButton(parent)
+    , m_state(state)
+    , m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("K8sCreateButton"));
+    setFixedSize(44 + 2 * margin, 44 + 2 * margin);
+    setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white));
+    setIconSize({18, 18});
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_hoverScale.setTarget(1.0);
+    m_pressScale.setTarget(1.0);
+    for (MotionValue *scale : {&m_hoverScale, &m_pressScale})
+        connect(scale, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(this, &QToolButton::pressed, this, &K8sCreateButton::followPointer);
+    connect(this, &QToolButton::released, this, &K8sCreateButton::followPointer);
+    connect(this, &QToolButton::clicked, this, &K8sCreateButton::create);
+    connect(&m_state, &K8sWorkspaceState::selectedResourceChanged, this, &K8sCreateButton::update);
+    update();
+}
+
+void K8sCreateButton::update()
+{
+    const K8sResource resource = m_state.selectedResource();
+    const K8sKindRegistry &kinds = m_state.store().kinds();
+    const bool offered = kinds.sample(resource).has_value() || (hooks() && hooks()->create(resource));
+    setToolTip(QStringLiteral("Create %1 (%2)").arg(kinds.kindName(resource), title(resource)));
+    setAccessibleName(QStringLiteral("Create %1").arg(kinds.kindName(resource)));
+    setVisible(offered);
+}
+
+void K8sCreateButton::create()
+{
+    const auto record = m_state.record();
+    if (!record)
+        return;
+    if (const auto *action = hooks() ? hooks()->create(m_state.selectedResource()) : nullptr) {
+        (*action)(*m_workspace);
+        return;
+    }
+    // A namespace is named first: its manifest is nothing but the name.
+    if (m_state.selectedResource() == K8sResource::namespaces) {
+        KubernetesStore *store = &m_state.store();
+        auto *sheet = new K8sNameBootstrapSheet(
+            store->kinds(), K8sResource::namespaces, record->id,
+            [store, record = *record](const QString &manifest) {
+                if (auto request = k8sCreateRequest(K8sResource::namespaces, record, QString())) {
+                    request->templateText = manifest;
+                    store->setPendingYAMLTabRequest(request);
+                }
+            },
+            window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_sheet = sheet;
+        sheet->open();
+        return;
+    }
+    if (auto request = k8sCreateRequest(m_state.selectedResource(), *record, m_state.selectedNamespace()))
+        m_state.store().setPendingYAMLTabRequest(request);
+}
+
+void K8sCreateButton::followPointer()
+{
+    // The two springs multiply: pressed, the circle stands at 0.94 whatever the hover.
+    const double hover = m_hovered ? 1.06 : 1.0;
+    m_hoverScale.setTarget(hover);
+    m_pressScale.setTarget(isDown() ? 0.94 / hover : 1.0);
+}
+
+void K8sCreateButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    followPointer();
+    QToolButton::enterEvent(event);
+}
+
+void K8sCreateButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    followPointer();
+    QToolButton::leaveEvent(event);
+}
+
+bool K8sCreateButton::hitButton(const QPoint &pos) const
+{
+    const QPointF d = QPointF(pos) - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= 22.0 * 22.0;
+}
+
+void K8sCreateButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = m_hoverScale.number() * m_pressScale.number();
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(scale, scale);
+    const double shadowOffset = m_hovered ? 4 : 3;
+    for (int ring = 3; ring >= 1; --ring) { // a soft shadow under the circle
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * 0.35 / 3)));
+        p.drawEllipse(QPointF(0, shadowOffset), 22.0 + ring * 0.8, 22.0 + ring * 0.8);
+    }
+    p.setBrush(QColor(0xF9, 0x73, 0x16));
+    p.drawEllipse(QPointF(0, 0), 22.0, 22.0);
+    icon().paint(&p, QRect(-9, -9, 18, 18));
+}
+
+const K8sWorkspaceHooks *K8sCreateButton::hooks() const
+{
+    return m_workspace ? &m_workspace->services().hooks : nullptr;
+}
+
+} // namespace obre
+
+#include "moc_K8sCreateButton.cpp"

@@ -1,0 +1,188 @@
+#include "kubernetes/ui/workspace/K8sGeometryReporters.h"
+
+#include "core/SidebarPerfTrace.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace obre {
+
+namespace {
+
+const char *spaceProperty = "k8sCoordinateSpace";
+
+QString figure(double value)
+{
+    return QString::number(std::isfinite(value) ? qint64(std::trunc(value)) : 0);
+}
+
+} // namespace
+
+void setK8sCoordinateSpace(QWidget *widget, const QString &name)
+{
+    widget->setProperty(spaceProperty, name);
+}
+
+K8sFrameReporter::K8sFrameReporter(QWidget *measured, QString label, QString coordinateSpace,
+                                   std::function<void(const QRectF &)> onChange, Area area)
+    : QObject(measured)
+    , m_measured(measured)
+    , m_label(std::move(label))
+    , m_space(std::move(coordinateSpace))
+    , m_onChange(std::move(onChange))
+    , m_area(std::move(area))
+{
+    setObjectName(QStringLiteral("K8sFrameReporter:") + m_label);
+    measured->installEventFilter(this);
+    if (measured->isVisible())
+        QTimer::singleShot(0, this, &K8sFrameReporter::refresh);
+}
+
+QString K8sFrameReporter::frameId(const QRectF &frame)
+{
+    return figure(frame.x()) + u'_' + figure(frame.y()) + u'_' + figure(frame.width()) + u'_' + figure(frame.height());
+}
+
+QRectF K8sFrameReporter::measure() const
+{
+    if (!m_measured)
+        return {};
+    const QRect local = m_area ? m_area() : m_measured->rect();
+    QWidget *space = m_measured->window();
+    for (QWidget *ancestor = m_measured; ancestor; ancestor = ancestor->parentWidget())
+        if (ancestor->property(spaceProperty).toString() == m_space) {
+            space = ancestor;
+            break;
+        }
+    return QRectF(m_measured->mapTo(space, local.topLeft()), QSizeF(local.size()));
+}
+
+void K8sFrameReporter::refresh()
+{
+    if (!m_measured || !m_measured->isVisible())
+        return;
+    const QRectF frame = measure();
+    const QString id = frameId(frame);
+    if (id == m_lastId)
+        return;
+    m_lastId = id;
+    if (m_onChange)
+        m_onChange(frame);
+}
+
+bool K8sFrameReporter::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        refresh();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+K8sFrameReporter *k8sProbeReporter(QWidget *measured, const QString &label, K8sPerfMonitor &monitor,
+                                   K8sFrameReporter::Area area)
+{
+    QPointer<K8sPerfMonitor> sink = &monitor;
+    return new K8sFrameReporter(
+        measured, label, QString::fromLatin1(k8sWorkspaceSpace),
+        [sink, label](const QRectF &frame) {
+            if (sink)
+                sink->recordLabeledFrame(label, frame);
+        },
+        std::move(area));
+}
+
+K8sScrollViewInspector::K8sScrollViewInspector(QAbstractScrollArea *area, Sample onSample)
+    : QObject(area)
+    , m_area(area)
+    , m_onSample(std::move(onSample))
+{
+    area->installEventFilter(this);
+}
+
+void K8sScrollViewInspector::sample()
+{
+    if (!m_area || !m_onSample)
+        return;
+    const QPointF offset(m_area->horizontalScrollBar()->value(), m_area->verticalScrollBar()->value());
+    const QRectF bounds(offset, QSizeF(m_area->viewport()->size()));
+    m_onSample(offset, bounds, bounds);
+}
+
+bool K8sScrollViewInspector::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &K8sScrollViewInspector::sample);
+    return false;
+}
+
+K8sWorkspaceWidthWatcher::K8sWorkspaceWidthWatcher(QWidget *workspace, K8sPerfMonitor &monitor,
+                                                   K8sColumnLayouts *columns)
+    : QObject(workspace)
+    , m_workspace(workspace)
+    , m_monitor(&monitor)
+    , m_columns(columns)
+    , m_debounce(new QTimer(this))
+{
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(debounceMs);
+    connect(m_debounce, &QTimer::timeout, this, &K8sWorkspaceWidthWatcher::runPass);
+    workspace->installEventFilter(this);
+}
+
+int K8sWorkspaceWidthWatcher::widthBucket(double width)
+{
+    return int(width * 0.25) * 4;
+}
+
+bool K8sWorkspaceWidthWatcher::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() != QEvent::Resize || !m_workspace)
+        return false;
+    const int bucket = widthBucket(m_workspace->width());
+    if (m_bucket == bucket)
+        return false;
+    m_bucket = bucket;
+    m_debounce->start();
+    return false;
+}
+
+void K8sWorkspaceWidthWatcher::runPass()
+{
+    if (!m_workspace || !m_monitor)
+        return;
+    const double startMs = SidebarPerfTrace::nowMs();
+    const int width = m_workspace->width();
+    if (m_monitor->isEnabled() && m_columns)
+        if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods"))) {
+            QList<int> widths;
+            for (const K8sColumn &column : pods->columns())
+                widths << int(column.isFlexible ? pods->resolvedFlexWidth() : column.width);
+            m_monitor->logColumnLayout(QStringLiteral("pods"), width, width, widths);
+        }
+    // The report follows once the tables have taken their new widths.
+    QTimer::singleShot(reportDelayMs, this, [this, startMs] {
+        if (m_monitor)
+            m_monitor->reportWorkspaceGeometry();
+        if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
+            trace.counters().workspace.add(SidebarPerfTrace::nowMs() - startMs);
+        ++m_passes;
+        emit passFinished();
+    });
+}
+
+} // namespace obre
+
+#include "moc_K8sGeometryReporters.cpp"

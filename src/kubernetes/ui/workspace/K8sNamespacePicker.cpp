@@ -1,0 +1,198 @@
+#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/models/NamespaceChoice.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+constexpr int namespaceRole = Qt::UserRole + 1;
+constexpr int countRole = Qt::UserRole + 2;
+constexpr int selectedRole = Qt::UserRole + 3;
+constexpr int rowHeight = 30;
+
+QString displayed(const QString &name)
+{
+    return kube::namespaceChoiceLabel(name);
+}
+
+QColor white(double opacity)
+{
+    QColor color(Qt::white);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QFont sized(QFont font, double pixels, QFont::Weight weight)
+{
+    font.setPointSizeF(pixels * 0.75);
+    font.setWeight(weight);
+    return font;
+}
+
+// One entry: a check mark for the chosen one, the name shortened in the middle, the pod count
+// on a capsule; the chosen row tinted with an accent bar, a hovered one lightened.
+class PickerRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool chosen = index.data(selectedRole).toBool();
+        const QRect rect = option.rect;
+        if (chosen) {
+            QColor tint(0x3B, 0x82, 0xF6);
+            tint.setAlphaF(0.18f);
+            painter->fillRect(rect, tint);
+            painter->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), QColor(0x3B, 0x82, 0xF6));
+        } else if (option.state & QStyle::State_MouseOver) {
+            painter->fillRect(rect, white(0.06));
+        }
+        if (option.state & QStyle::State_HasFocus && !chosen)
+            painter->fillRect(rect, white(0.04));
+        int x = rect.left() + 10;
+        if (chosen) {
+            painter->setPen(QColor(0x60, 0xA5, 0xFA));
+            painter->setFont(sized(option.font, 10, QFont::Bold));
+            painter->drawText(QRect(x, rect.top(), 12, rect.height()), Qt::AlignCenter, QStringLiteral("\u2713"));
+            x += 12 + 8;
+        }
+        int right = rect.right() - 10;
+        const qint64 count = index.data(countRole).toLongLong();
+        if (count >= 1) {
+            const QFont badgeFont = sized(option.font, 10, QFont::Medium);
+            const QString text = QString::number(count);
+            const QFontMetrics metrics(badgeFont);
+            const int width = metrics.horizontalAdvance(text) + 12;
+            const int height = metrics.height() + 3;
+            const QRect badge(right - width, rect.center().y() - height / 2, width, height);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(white(chosen ? 0.16 : 0.10));
+            painter->drawRoundedRect(badge, height / 2.0, height / 2.0);
+            painter->setFont(badgeFont);
+            painter->setPen(white(0.78));
+            painter->drawText(badge, Qt::AlignCenter, text);
+            right = badge.left() - 8;
+        }
+        const QFont label = sized(option.font, 12, chosen ? QFont::DemiBold : QFont::Normal);
+        painter->setFont(label);
+        painter->setPen(white(chosen ? 0.98 : 0.82));
+        const QRect text(x, rect.top(), std::max(0, right - x), rect.height());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(label).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
+                                                         text.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString &selected,
+                                       QHash<QString, qint64> podCounts, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_choices(choices)
+    , m_selected(selected)
+    , m_podCounts(std::move(podCounts))
+    , m_search(new QLineEdit(this))
+    , m_clear(new QToolButton(this))
+    , m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("K8sNamespacePicker"));
+    setFixedWidth(240);
+    setStyleSheet(QStringLiteral(
+        "#K8sNamespacePicker { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
+        "#K8sNamespaceSearch { border-bottom: 1px solid rgba(255,255,255,0.14); }"
+        "QLineEdit { background: transparent; color: rgba(255,255,255,0.92); border: none; font-size: 11.5px; }"
+        "QToolButton { background: transparent; border: none; }"
+        "QListWidget { background: transparent; border: none; outline: none; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("K8sNamespaceSearch"));
+    auto *searchRow = new QHBoxLayout(bar);
+    searchRow->setContentsMargins(10, 8, 10, 8);
+    searchRow->setSpacing(6);
+    auto *glass = new QLabel(bar);
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), white(0.55)).pixmap(11, 11));
+    searchRow->addWidget(glass);
+    m_search->setPlaceholderText(QStringLiteral("Search namespaces…"));
+    searchRow->addWidget(m_search, 1);
+    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), white(0.55)));
+    m_clear->setIconSize(QSize(11, 11));
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->hide();
+    searchRow->addWidget(m_clear);
+    column->addWidget(bar);
+    m_list->setMaximumHeight(280);
+    m_list->setMouseTracking(true);
+    m_list->setCursor(Qt::PointingHandCursor);
+    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->addWidget(m_list);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        refill();
+    });
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        if (QListWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->item(0))
+            emit chosen(item->data(namespaceRole).toString());
+    });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
+    refill();
+    m_search->setFocus();
+}
+
+QStringList K8sNamespacePicker::shown() const
+{
+    QStringList names;
+    for (int row = 0; row < m_list->count(); ++row)
+        names << m_list->item(row)->data(namespaceRole).toString();
+    return names;
+}
+
+void K8sNamespacePicker::refill()
+{
+    m_list->clear();
+    const QString search = m_search->text();
+    for (const QString &name : m_choices) {
+        // The every-namespace entry is found by the word "all".
+        const QString searched = kube::isEveryNamespace(name) ? QStringLiteral("all") : name;
+        if (!search.isEmpty() && !searched.contains(search, Qt::CaseInsensitive))
+            continue;
+        auto *item = new QListWidgetItem(displayed(name), m_list);
+        item->setData(namespaceRole, name);
+        item->setData(countRole, m_podCounts.value(name));
+        item->setData(selectedRole, name == m_selected);
+        if (name == m_selected)
+            m_list->setCurrentItem(item);
+    }
+    const int rows = std::max(1, int(m_list->count()));
+    m_list->setFixedHeight(std::min(280, rows * rowHeight + 2));
+    adjustSize();
+}
+
+} // namespace obre
+
+#include "moc_K8sNamespacePicker.cpp"

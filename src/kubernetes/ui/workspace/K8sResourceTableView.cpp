@@ -1,0 +1,505 @@
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+
+#include "core/SidebarPerfTrace.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sGeometryReporters.h"
+#include "kubernetes/ui/workspace/K8sRowHover.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/ui/Symbols.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace obre {
+
+namespace {
+const QColor tableBackground(0x19, 0x1A, 0x1B);
+// A half-pixel line: half the alpha over the cell's last whole pixel column, which a whole-pixel
+// fill paints without antialiasing.
+const QColor cellSeparator(0x34, 0x37, 0x3F, 51);
+} // namespace
+
+K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, const K8sRowHover &hover, K8sPerfMonitor *perf,
+                               QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_header(header)
+    , m_hover(hover)
+    , m_perf(perf)
+{
+}
+
+void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    std::optional<K8sPerfTimer> timer;
+    if (m_perf) {
+        timer.emplace(m_perf->paintMicros);
+        if (index.column() == 0)
+            ++m_perf->rowsPainted;
+    }
+    if (!m_cells)
+        m_cells.emplace(option.font);
+    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive() && index.column() == 0) {
+        if (rows->kind().resource == K8sResource::pods)
+            ++trace.counters().podRows;
+        else if (rows->kind().resource == K8sResource::nodes)
+            ++trace.counters().nodeRows;
+    }
+    painter->save();
+    // Opaque: the style may have painted its own selection under the cell. The selection is
+    // the view's own, as the option carries it.
+    painter->fillRect(option.rect, K8sRowStyle::background(index.row(), index.row() == m_hover.row(),
+                                                      option.state & QStyle::State_Selected));
+    const int logical = index.column();
+    if (m_header.visualIndex(logical) != m_header.count() - 1)
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
+    // The row itself, read once, rather than a value per role through the proxy.
+    const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
+    const K8sColumn &column = m_header.columnAt(logical);
+    if (column.isFixed) {
+        if (!row.statusColor.isEmpty())
+            m_cells->drawDot(*painter, option.rect, QColor::fromString(row.statusColor));
+        painter->restore();
+        return;
+    }
+    const QRect content = option.rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
+    K8sCellStyle style = row.styles.value(logical);
+    QString text;
+    if (column.usage != K8sUsageFigure::none) {
+        const auto figure = rows->liveFigure(row, logical);
+        if (figure && figure->isFraction) {
+            if (!m_bars)
+                m_bars.emplace([view = QPointer(qobject_cast<QAbstractItemView *>(parent()))] {
+                    if (view)
+                        view->viewport()->update();
+                });
+            m_cells->drawUsageBar(*painter, content, figure->key, m_bars->shown(row.uid, logical, figure->key));
+            painter->restore();
+            return;
+        }
+        if (figure && figure->style)
+            style = *figure->style;
+        text = figure ? figure->text : QStringLiteral("\u2014");
+    } else {
+        text = row.texts.value(logical);
+        if (const auto marks = rows->liveMarks(row, logical)) {
+            QList<K8sCellRun> runs{{text, style.color}};
+            runs << marks->runs;
+            m_cells->drawRuns(*painter, content, runs, style, column.alignment);
+            painter->restore();
+            return;
+        }
+    }
+    if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
+        m_cells->drawRuns(*painter, content, extra->runs, style, column.alignment);
+        painter->restore();
+        return;
+    }
+    m_cells->drawText(*painter, content, text, style, column.alignment);
+    if (style.isLink && index == m_hoveredLink) {
+        const auto &type = m_cells->type(style.size, style.weight);
+        const int width = std::min(type.metrics.horizontalAdvance(text), content.width());
+        const int x = column.alignment & Qt::AlignRight ? content.right() - width : content.left();
+        const int y = content.center().y() + type.metrics.ascent() / 2 + 2;
+        painter->setPen(QPen(QColor::fromRgba(style.color), 1));
+        painter->drawLine(x, y, x + width, y);
+    }
+    painter->restore();
+}
+
+QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {QStyledItemDelegate::sizeHint(option, index).width(), K8sRowStyle::rowHeight};
+}
+
+K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
+                                           K8sColumnLayout &layout, K8sPerfMonitor *perf, QWidget *parent)
+    : QTableView(parent)
+    , m_rows(model)
+    , m_proxy(proxy)
+    , m_layout(layout)
+    , m_perf(perf)
+    , m_header(new K8sTableHeader(layout, model->kind().columns, this))
+    , m_emptyState(new QWidget(this))
+    , m_empty(new QLabel(m_emptyState))
+    , m_emptyReason(new QLabel(m_emptyState))
+    , m_flexTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("K8sResourceTable"));
+    setHorizontalHeader(m_header);
+    m_proxy->setSourceModel(model);
+    setModel(m_proxy);
+    m_hover = new K8sRowHover(this);
+    connect(m_hover, &K8sRowHover::rowChanged, this, [this](int row, int previous) {
+        for (const int changed : {previous, row})
+            if (changed >= 0)
+                viewport()->update(QRect(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed)));
+    });
+    m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
+    setItemDelegate(m_delegate);
+    // The selection's fill reaches past the last column, where the view itself does not repaint.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setShowGrid(false);
+    // Every row paints each of its pixels, so nothing under the rows (the window, the page, the
+    // view's own background) is painted again on each repaint; `paintEvent` fills the rest.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The header sorts through the layout, not through the view.
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setFrameShape(NoFrame);
+    // A table wider than its area scrolls sideways; nothing is squeezed.
+    setHorizontalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(ScrollPerPixel);
+    setEditTriggers(NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    verticalHeader()->hide();
+    // Fixed row heights let the view lay out only the rows it shows.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(K8sRowStyle::rowHeight);
+    m_header->applyLayout();
+    // The vertical scroll bar runs beside the rows only: above it a cap of the header's height
+    // and colour, so its handle never stands beside the column titles.
+    auto *cap = new QWidget;
+    cap->setObjectName(QStringLiteral("K8sScrollBarCap"));
+    cap->setFixedHeight(m_header->height());
+    cap->setAutoFillBackground(true);
+    QPalette capColour = cap->palette();
+    capColour.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+    cap->setPalette(capColour);
+    addScrollBarWidget(cap, Qt::AlignTop);
+    connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
+    applySort();
+    m_flexTimer->setSingleShot(true);
+    m_flexTimer->setInterval(flexDelayMs);
+    connect(m_flexTimer, &QTimer::timeout, this, &K8sResourceTableView::updateFlex);
+    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
+                                 " selection-background-color: transparent; }"
+                                 "QHeaderView { background: #191A1B; border: none; }"
+                                 "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
+
+    // The empty state: the stack symbol above the kind's text, centred below the header.
+    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setSpacing(6);
+    auto *symbol = new QLabel(m_emptyState);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("square.stack.3d.up.slash"), QColor(0x6E, 0x6E, 0x6E))
+                          .pixmap(QSize(22, 22), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    m_empty->setText(model->kind().emptyText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(
+        QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500; background: transparent;"));
+    m_emptyReason->setObjectName(QStringLiteral("K8sEmptyReason"));
+    m_emptyReason->setAlignment(Qt::AlignCenter);
+    m_emptyReason->setWordWrap(true);
+    m_emptyReason->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px; background: transparent;"));
+    m_emptyReason->hide();
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addWidget(m_emptyReason);
+    emptyColumn->addStretch();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_proxy, signal, this, &K8sResourceTableView::updateEmptyState);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &K8sResourceTableView::updateEmptyState);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &K8sResourceTableView::updateEmptyState);
+    // Rows coming in leave the view's layout (scroll range, header) to be done when it next
+    // paints, where the geometry it changes asks for a second paint. Done as each batch of
+    // rows lands, its changes are drawn in the one paint.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { executeDelayedItemsLayout(); });
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (isLinkCell(index)) {
+            emit namespaceActivated(m_rows->rowAt(m_proxy->mapToSource(index).row()).namespaceName);
+            return;
+        }
+        const QString uid = uidAt(index.row());
+        if (!uid.isEmpty())
+            emit rowActivated(uid);
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = indexAt(pos);
+        if (!index.isValid())
+            return;
+        selectRow(index.row());
+        emit rowMenuRequested(uidAt(index.row()), viewport()->mapToGlobal(pos));
+    });
+    updateEmptyState();
+    if (m_perf)
+        reportGeometry(*m_perf);
+}
+
+void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
+{
+    QPointer<K8sPerfMonitor> sink = &monitor;
+    const QString space = QString::fromLatin1(k8sWorkspaceSpace);
+    new K8sFrameReporter(this, QStringLiteral("scrollView"), space, [sink](const QRectF &frame) {
+        if (sink)
+            sink->lastScrollViewFrame = frame;
+    });
+    new K8sFrameReporter(m_header, QStringLiteral("header"), space, [sink](const QRectF &frame) {
+        if (sink)
+            sink->lastHeaderFrame = frame;
+    });
+    k8sProbeReporter(m_header, QStringLiteral("4_sectionPinnedHeader"), monitor);
+    // The header and the rows as they lie in the scrolled content, in the table's coordinates;
+    // it may be shorter than the table.
+    const auto stack = [this] {
+        return QRect(-horizontalOffset(), -verticalOffset(), m_header->length(),
+                     m_header->height() + m_proxy->rowCount() * K8sRowStyle::rowHeight);
+    };
+    const auto rowsRegion = [this] {
+        return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length(),
+                     m_proxy->rowCount() * K8sRowStyle::rowHeight);
+    };
+    QList<K8sFrameReporter *> following{
+        new K8sFrameReporter(
+            this, QStringLiteral("lazyVStack"), space,
+            [sink](const QRectF &frame) {
+                if (sink)
+                    sink->lastLazyVStackFrame = frame;
+            },
+            stack),
+        k8sProbeReporter(this, QStringLiteral("3_lazyVStack"), monitor, stack),
+        k8sProbeReporter(this, QStringLiteral("5_sectionRowsRegion"), monitor, rowsRegion)};
+    if (m_rows->kind().resource == K8sResource::pods)
+        following << new K8sFrameReporter(
+            this, QStringLiteral("rowFrame"), space,
+            [sink](const QRectF &frame) {
+                if (sink)
+                    sink->lastRowFrame = frame;
+            },
+            [this] {
+                return m_proxy->rowCount() > 0 ? QRect(-horizontalOffset(), m_header->height() - verticalOffset(),
+                                                       m_header->length(), K8sRowStyle::rowHeight)
+                                               : QRect();
+            });
+    const auto refresh = [following] {
+        for (K8sFrameReporter *reporter : following)
+            reporter->refresh();
+    };
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_proxy, signal, this, refresh);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, refresh);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, refresh);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(m_header, &QHeaderView::sectionResized, this, refresh);
+    new K8sScrollViewInspector(this, [sink](const QPointF &offset, const QRectF &visible, const QRectF &clip) {
+        if (!sink)
+            return;
+        sink->lastContentOffset = offset;
+        sink->lastVisibleRect = visible;
+        sink->lastClipViewBounds = clip;
+    });
+}
+
+void K8sResourceTableView::doItemsLayout()
+{
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::rows);
+    QTableView::doItemsLayout();
+}
+
+void K8sResourceTableView::updateGeometries()
+{
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::scrollView);
+    QTableView::updateGeometries();
+    const int content = verticalHeader()->length();
+    const int room = viewport()->height();
+    if (m_bottomInset > 0 && content + m_bottomInset > room)
+        verticalScrollBar()->setRange(0, content + m_bottomInset - room);
+}
+
+void K8sResourceTableView::setBottomInset(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_bottomInset)
+        return;
+    m_bottomInset = pixels;
+    updateGeometries();
+}
+
+bool K8sResourceTableView::isLinkCell(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    const K8sRow &row = m_rows->rowAt(m_proxy->mapToSource(index).row());
+    return index.column() < row.styles.size() && row.styles.at(index.column()).isLink && !row.namespaceName.isEmpty();
+}
+
+void K8sResourceTableView::hoverLink(const QModelIndex &index)
+{
+    const QModelIndex link = isLinkCell(index) ? index : QModelIndex();
+    if (link == m_delegate->hoveredLink())
+        return;
+    const QModelIndex before = m_delegate->hoveredLink();
+    m_delegate->setHoveredLink(link);
+    if (before.isValid())
+        update(before);
+    if (link.isValid()) {
+        update(link);
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void K8sResourceTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTableView::mouseMoveEvent(event);
+    hoverLink(indexAt(event->position().toPoint()));
+}
+
+void K8sResourceTableView::leaveEvent(QEvent *event)
+{
+    QTableView::leaveEvent(event);
+    hoverLink({});
+}
+
+QString K8sResourceTableView::uidAt(int proxyRow) const
+{
+    return m_proxy->index(proxyRow, 0).data(K8sResourceTableModel::UidRole).toString();
+}
+
+void K8sResourceTableView::selectUid(const QString &uid)
+{
+    const int sourceRow = m_rows->rowOf(uid);
+    const QModelIndex index = sourceRow < 0 ? QModelIndex() : m_proxy->mapFromSource(m_rows->index(sourceRow, 0));
+    if (!index.isValid()) {
+        clearSelection();
+        return;
+    }
+    selectRow(index.row());
+}
+
+void K8sResourceTableView::applySort()
+{
+    const std::optional<QString> &id = m_layout.sortColumnId();
+    const int section = id ? m_header->sectionOf(*id) : -1;
+    if (section < 0 || !m_header->columnAt(section).sortable) {
+        m_proxy->sort(-1);
+        return;
+    }
+    m_proxy->sort(section, m_layout.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void K8sResourceTableView::setEmptyReason(const QString &reason)
+{
+    if (m_emptyReason->text() == reason)
+        return;
+    m_emptyReason->setText(reason);
+    m_emptyReason->setVisible(!reason.isEmpty());
+}
+
+QString K8sResourceTableView::emptyReason() const
+{
+    return m_emptyReason->text();
+}
+
+void K8sResourceTableView::updateEmptyState()
+{
+    m_emptyState->setVisible(m_proxy->rowCount() == 0);
+}
+
+void K8sResourceTableView::paintEvent(QPaintEvent *event)
+{
+    // Only the rows in view are drawn: the lazily built row stack of the trace.
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::lazyRowStack);
+    if (m_perf && m_perf->isEnabled() && m_proxy->rowCount() > 0) {
+        const QString version = QCoreApplication::applicationVersion();
+        m_perf->printOnce(QStringLiteral("[VERIFY] Pods LazyVStack alignment=leading build=")
+                          + (version.isEmpty() ? QStringLiteral("unknown") : version));
+        m_perf->firstRender(QStringLiteral("LazyVStack at workspace:1134 (alignment: .leading APPLIED)"));
+    }
+    QRect rows(0, 0, horizontalHeader()->length() - horizontalHeader()->offset(),
+               verticalHeader()->length() - verticalHeader()->offset());
+    if (isRightToLeft())
+        rows.moveRight(viewport()->width() - 1);
+    if (!model() || model()->rowCount() == 0 || model()->columnCount() == 0)
+        rows = QRect();
+    const QRegion uncovered = QRegion(event->rect()) - rows;
+    if (!uncovered.isEmpty()) {
+        QPainter painter(viewport());
+        for (const QRect &rect : uncovered) {
+            if (rows.isEmpty())
+                painter.fillRect(rect, tableBackground);
+            else
+                paintRowStripes(painter, rect, verticalOffset(), [this](int row) { return rowFill(row); });
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
+QColor K8sResourceTableView::rowFill(int row) const
+{
+    const bool selected = selectionModel() && row < model()->rowCount() && selectionModel()->isRowSelected(row, {});
+    return K8sRowStyle::background(row, row == m_hover->row(), selected);
+}
+
+void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+                                           const std::function<QColor(int row)> &fill)
+{
+    // Stripe i lies behind row i and reaches across the whole width: the rows' own stripes go
+    // on to the right of the last column and below the last row.
+    const int height = K8sRowStyle::rowHeight;
+    const int first = int(std::floor(double(rect.top() + verticalOffset) / height));
+    const int last = int(std::floor(double(rect.bottom() + verticalOffset) / height));
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        const QRect stripe(rect.left(), i * height - verticalOffset, rect.width(), height);
+        painter.fillRect(stripe.intersected(rect), fill ? fill(i) : K8sRowStyle::background(i, false, false));
+    }
+}
+
+void K8sResourceTableView::updateFlex()
+{
+    m_layout.updateFlex(viewport()->width(),
+                        [this](const K8sColumn &column) { return double(m_header->labelFitWidth(column)); });
+}
+
+void K8sResourceTableView::resizeEvent(QResizeEvent *event)
+{
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tableView);
+    const bool first = event->oldSize().width() < 0;
+    QTableView::resizeEvent(event);
+    // The first width is taken at once, so the first frame shows the columns as they stay.
+    if (first)
+        updateFlex();
+    else
+        m_flexTimer->start();
+    const int top = horizontalHeader()->height();
+    m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
+    if (!m_perf)
+        return;
+    K8sPerfMonitor &monitor = *m_perf;
+    monitor.lastWorkspaceWidth = width();
+    if (monitor.isEnabled()) {
+        QList<int> widths;
+        for (int i = 0; i < horizontalHeader()->count(); ++i)
+            widths << horizontalHeader()->sectionSize(i);
+        monitor.logColumnLayout(toRaw(m_rows->kind().resource), window()->width(), viewport()->width(), widths);
+    }
+}
+
+} // namespace obre
+
+#include "moc_K8sResourceTableView.cpp"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "kubernetes/store/K8sKindTable.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sUsageBarMotion.h"
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPainter;
+class QTimer;
+
+namespace obre {
+
+class K8sColumnLayout;
+class K8sPerfMonitor;
+class K8sRowHover;
+class K8sTableHeader;
+class K8sResourceFilterProxy;
+class K8sResourceTableModel;
+
+// Draws a resource row: striped background (the hover and selection fills over it), the state
+// dot in the status column, a hairline between columns. Counts the rows it paints and the time it takes in the
+// monitor, when given one.
+class K8sRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    K8sRowDelegate(const K8sTableHeader &header, const K8sRowHover &hover, K8sPerfMonitor *perf,
+                   QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The link cell under the pointer, drawn underlined.
+    void setHoveredLink(const QModelIndex &index) { m_hoveredLink = index; }
+    const QPersistentModelIndex &hoveredLink() const { return m_hoveredLink; }
+
+private:
+    const K8sTableHeader &m_header;
+    const K8sRowHover &m_hover;
+    QPersistentModelIndex m_hoveredLink;
+    K8sPerfMonitor *m_perf;
+    // Made with the view's font on the first paint.
+    mutable std::optional<K8sCellPainter> m_cells;
+    mutable std::optional<K8sUsageBarMotion> m_bars;
+};
+
+// One kind's table: the header of its column layout, the rows through the filter proxy in the
+// layout's sort order, and the kind's empty-state text while no row passes. A click on a row
+// reports its uid.
+class K8sResourceTableView : public QTableView {
+    Q_OBJECT
+public:
+    // `perf`, when given, counts the rows painted and logs the column layout while switched on.
+    K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy, K8sColumnLayout &layout,
+                         K8sPerfMonitor *perf, QWidget *parent = nullptr);
+
+    // How long the table's width must hold still before the flexible column follows it.
+    static constexpr int flexDelayMs = 200;
+
+    K8sResourceFilterProxy *proxy() const { return m_proxy; }
+    K8sResourceTableModel *rows() const { return m_rows; }
+    QLabel *emptyLabel() const { return m_empty; }
+    // Why there is nothing to show, under the empty text; empty hides it.
+    void setEmptyReason(const QString &reason);
+    QString emptyReason() const;
+    K8sTableHeader *header() const { return m_header; }
+    // The row under the pointer, shared by the cells and whatever lies beside them.
+    K8sRowHover &rowHover() const { return *m_hover; }
+    K8sColumnLayout &layout() const { return m_layout; }
+    // The uid of the row at a proxy row, or "".
+    QString uidAt(int proxyRow) const;
+    // Highlights the row of a uid (none when it is not shown).
+    void selectUid(const QString &uid);
+    // Room to scroll past the last row, so that no row has to stay under what lies over the
+    // table's lower edge (the workspace's "+" button).
+    void setBottomInset(int pixels);
+    int bottomInset() const { return m_bottomInset; }
+
+signals:
+    void rowActivated(const QString &uid);
+    // A click on the namespace link of a row.
+    void namespaceActivated(const QString &namespaceName);
+    void rowMenuRequested(const QString &uid, const QPoint &globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    // The flexible and spare widths for the viewport's width, counting each header label that
+    // is wider than its column at the label's width.
+    void updateFlex();
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void doItemsLayout() override;
+    void updateGeometries() override;
+
+public:
+    // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`;
+    // `fill`, when given, colours the stripe of each row.
+    static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+                                const std::function<QColor(int row)> &fill = {});
+    // What lies behind a proxy row: its stripe, or the hover or selection fill over it.
+    QColor rowFill(int row) const;
+
+private:
+    // The frames of the table, its header and its rows for the monitor's geometry report.
+    void reportGeometry(K8sPerfMonitor &monitor);
+    void updateEmptyState();
+    // Whether a cell is a row's namespace link.
+    bool isLinkCell(const QModelIndex &index) const;
+    void hoverLink(const QModelIndex &index);
+    // Sorts the proxy by the layout's sort column; a column that does not sort keeps the
+    // arrival order.
+    void applySort();
+
+    K8sResourceTableModel *m_rows;
+    K8sResourceFilterProxy *m_proxy;
+    K8sRowHover *m_hover = nullptr;
+    K8sRowDelegate *m_delegate = nullptr;
+    K8sColumnLayout &m_layout;
+    K8sPerfMonitor *m_perf;
+    K8sTableHeader *m_header;
+    QWidget *m_emptyState;
+    QLabel *m_empty;
+    QLabel *m_emptyReason;
+    QTimer *m_flexTimer;
+    int m_bottomInset = 0;
+};
+
+} // namespace obre

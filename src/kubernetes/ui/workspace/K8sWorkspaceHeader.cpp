@@ -1,0 +1,276 @@
+#include "kubernetes/ui/workspace/K8sWorkspaceHeader.h"
+#include "kubernetes/models/NamespaceChoice.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/Symbols.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace obre {
+
+namespace {
+
+const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+K"),
+                                 QStringLiteral("Search…  Ctrl+K"), QString()};
+
+QLabel *text(const QString &content, int pixelSize, const QColor &color, int weight = 400, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(content, parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                             .arg(color.name())
+                             .arg(pixelSize)
+                             .arg(weight));
+    return label;
+}
+
+QLabel *symbol(const QString &name, const QColor &color, int size, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(name, color).pixmap(size, size));
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+QLabel *separator(QWidget *parent)
+{
+    QLabel *label = symbol(QStringLiteral("chevron.right"), k8sstyle::tertiary, 8, parent);
+    label->setContentsMargins(4, 0, 4, 0);
+    return label;
+}
+
+QString badgeStyle(const QColor &color)
+{
+    return QStringLiteral("color: %1; font-size: 9px; font-weight: 700; padding: 1px 5px; border-radius: 7px;"
+                          " background: %2; border: 0.5px solid %3;")
+        .arg(color.name(), k8sstyle::css(color, 0.15), k8sstyle::css(color, 0.25));
+}
+
+} // namespace
+
+K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_clusterPart(new QWidget(this))
+    , m_badge(new QLabel(m_clusterPart))
+    , m_dot(new ClusterStatusDot(m_clusterPart))
+    , m_context(new ElidedLabel(m_clusterPart))
+    , m_kindIcon(new QLabel(this))
+    , m_kind(text({}, 10, k8sstyle::primary, 600, this))
+    , m_palette(new QPushButton(this))
+    , m_namespace(new QPushButton(this))
+    , m_version(text({}, 9, k8sstyle::tertiary, 500, this))
+    , m_refresh(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("K8sWorkspaceHeader"));
+    setFixedHeight(36);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#K8sWorkspaceHeader { background: #1D1E20; border-bottom: 1px solid %1; }")
+                      .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 10, 0);
+    row->setSpacing(0);
+
+    auto *mark = new QHBoxLayout;
+    mark->setSpacing(5);
+    m_providerMark = new K8sClusterMark(KubernetesClusterRecord::CloudProvider::generic, 11, this);
+    m_providerMark->setObjectName(QStringLiteral("providerMark"));
+    mark->addWidget(m_providerMark);
+    m_markText = text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this);
+    mark->addWidget(m_markText);
+    row->addLayout(mark);
+
+    // In a narrow workspace the cluster's name gives way, ending in "…"; the chips and buttons
+    // keep their whole texts.
+    m_context->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: 600; background: transparent;")
+                                 .arg(k8sstyle::primary.name()));
+    for (QWidget *chip : std::initializer_list<QWidget *>{m_badge, m_namespace, m_version})
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *cluster = new QHBoxLayout(m_clusterPart);
+    cluster->setContentsMargins(0, 0, 0, 0);
+    cluster->setSpacing(0);
+    cluster->addWidget(separator(m_clusterPart));
+    cluster->addWidget(m_badge);
+    cluster->addWidget(separator(m_clusterPart));
+    cluster->addWidget(m_dot);
+    cluster->addSpacing(2);
+    cluster->addWidget(m_context);
+    row->addWidget(m_clusterPart);
+    row->addWidget(separator(this));
+    row->addWidget(m_kindIcon);
+    row->addSpacing(4);
+    row->addWidget(m_kind);
+    row->addStretch(1);
+    row->addSpacing(16);
+
+    m_palette->setObjectName(QStringLiteral("K8sPaletteButton"));
+    m_palette->setIcon(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary));
+    m_palette->setText(paletteLabels[0]);
+    m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+K)"));
+    m_palette->setMaximumWidth(240);
+    m_palette->setMinimumWidth(36);
+    m_palette->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_palette->installEventFilter(this);
+    m_palette->setFixedHeight(24);
+    m_palette->setCursor(Qt::PointingHandCursor);
+    m_palette->setStyleSheet(QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
+                                            " padding: 5px 10px; background: #191A1B; border: 1px solid #34373F;"
+                                            " border-radius: 6px; }"));
+    connect(m_palette, &QPushButton::clicked, this, &K8sWorkspaceHeader::paletteRequested);
+    // It takes its share of the row's room up to its maximum and gives it back first.
+    row->addWidget(m_palette, 4);
+    row->addStretch(1);
+    row->addSpacing(16);
+
+    m_namespace->setObjectName(QStringLiteral("K8sNamespaceButton"));
+    m_namespace->setFixedHeight(22);
+    m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
+    m_namespace->setLayoutDirection(Qt::LeftToRight);
+    m_namespace->setCursor(Qt::PointingHandCursor);
+    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
+                                              " padding: 4px 8px; background: #191A1B; border: 1px solid #34373F;"
+                                              " border-radius: 5px; }"));
+    connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
+    row->addWidget(m_namespace);
+    row->addSpacing(2);
+
+    m_badge->setFixedHeight(15);
+    m_version->setFixedHeight(22);
+    m_version->setObjectName(QStringLiteral("K8sVersionChip"));
+    m_version->setStyleSheet(m_version->styleSheet()
+                             + QStringLiteral(" padding: 4px 7px; background: #191A1B; border: 1px solid #34373F;"
+                                              " border-radius: 5px;"));
+    row->addWidget(m_version);
+    row->addSpacing(5);
+    auto *rule = new QWidget(this);
+    rule->setFixedSize(1, 14);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    row->addWidget(rule);
+    row->addSpacing(3);
+
+    m_refresh->setObjectName(QStringLiteral("K8sRefreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Refresh (Ctrl+Shift+R)"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFixedSize(26, 26);
+    m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    row->addWidget(m_refresh);
+
+    for (auto signal : {&K8sWorkspaceState::clusterChanged, &K8sWorkspaceState::selectedResourceChanged,
+                        &K8sWorkspaceState::namespaceChanged})
+        connect(&state, signal, this, &K8sWorkspaceHeader::update);
+    update();
+}
+
+void K8sWorkspaceHeader::update()
+{
+    const auto record = m_state.record();
+    const auto &clusterState = m_state.clusterState();
+    const auto visual = visualState(clusterState.connectionStatus);
+    const K8sResource resource = m_state.selectedResource();
+    const QString &ns = m_state.selectedNamespace();
+    const QString &version = clusterState.summary.serverVersion;
+    // The cluster's state changes far more often than anything shown here (each refresh, each
+    // count), and laying the header out again shapes all of its texts: milliseconds each time.
+    // No record, or a generic one whose names reveal no provider: the Kubernetes logo.
+    const auto provider =
+        record ? m_state.store().providerName(record->id) : KubernetesClusterRecord::CloudProvider::generic;
+    QString shown = QStringList{QString::number(int(provider)),
+                                record ? QString::number(int(record->environmentId)) : QString(),
+                                record ? record->contextName : QString(), QString::number(int(visual)),
+                                QString::number(int(resource)), ns, version,
+                                clusterState.isLoading ? QStringLiteral("loading") : QString()}
+                        .join(QChar(0x1F));
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    m_providerMark->setProvider(provider);
+    m_clusterPart->setVisible(record.has_value());
+    if (record) {
+        const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
+        m_badge->setText(displayName(record->environmentId));
+        m_badge->setStyleSheet(badgeStyle(badgeColor));
+        m_context->setFullText(record->contextName);
+    }
+    m_dot->setState(visual);
+    m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
+    m_kind->setText(title(resource));
+    // The page's name is never cut: its width is taken from the styled (semibold) font.
+    m_kind->ensurePolished();
+    m_kind->setMinimumWidth(m_kind->fontMetrics().horizontalAdvance(m_kind->text()) + 2);
+    m_namespace->setText(kube::namespaceChoiceLabel(ns) + QStringLiteral("  ⌄"));
+    m_version->setText(
+        QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
+    m_hasVersion = !version.isEmpty();
+    fitToWidth();
+    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
+                                     clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));
+}
+
+void K8sWorkspaceHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void K8sWorkspaceHeader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitToWidth(); // what changed while hidden was not laid out
+}
+
+void K8sWorkspaceHeader::fitToWidth()
+{
+    m_markText->setVisible(true);
+    m_version->setVisible(m_hasVersion);
+    if (!isVisible())
+        return; // laid out when shown
+    // The palette button gives its label up first (it shrinks to its glass), then the
+    // "Kubernetes" word and the version chip go before the cluster's name is cut.
+    const auto fits = [this] {
+        layout()->invalidate();
+        const int nameShort = m_clusterPart->isVisible()
+            ? std::max(0, m_context->sizeHint().width() - m_context->minimumSizeHint().width())
+            : 0;
+        return layout()->minimumSize().width() + nameShort <= width();
+    };
+    for (QWidget *part : {static_cast<QWidget *>(m_markText), static_cast<QWidget *>(m_version)}) {
+        if (fits())
+            return;
+        part->setVisible(false);
+    }
+}
+
+bool K8sWorkspaceHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_palette && event->type() == QEvent::Resize)
+        fitPaletteLabel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void K8sWorkspaceHeader::fitPaletteLabel()
+{
+    // The room the text has inside the button: its width less the glass and the padding.
+    m_palette->ensurePolished();
+    const int room = m_palette->width() - m_palette->iconSize().width() - 26;
+    const QFontMetrics metrics(m_palette->font());
+    for (const QString &label : paletteLabels)
+        if (metrics.horizontalAdvance(label) <= room || label.isEmpty()) {
+            if (m_palette->text() != label)
+                m_palette->setText(label);
+            return;
+        }
+}
+
+} // namespace obre
+
+#include "moc_K8sWorkspaceHeader.cpp"

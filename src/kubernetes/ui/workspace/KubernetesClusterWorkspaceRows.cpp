@@ -1,0 +1,151 @@
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
+
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sRowMenuView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <memory>
+#include <QStackedWidget>
+
+namespace obre {
+
+// How the rows of the workspace's tables are wired: a click inspects, a double click opens a
+// web UI where the kind has one, the right click and the "…" show the kind's menu with the
+// hooks below; what a kind offers beyond the shared menu comes from its entry in the row
+// wirings.
+
+K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, const K8sKindTable &kind)
+{
+    K8sColumnLayout &layout = m_services.columnLayouts->layout(kind.layoutKey, kind.columns);
+    auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), kind, layout, m_services.perf, m_pages);
+    if (m_services.metrics)
+        kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
+    connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
+            [this, resource](const QString &id) { openInInspector(resource, id); });
+    connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
+            [this](const QString &namespaceName) {
+                if (m_navigator)
+                    m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
+            });
+    connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
+            [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+    connect(kindPage->table(), &QTableView::doubleClicked, this,
+            [this, resource, table = kindPage->table()](const QModelIndex &index) {
+                openRowWebUI(resource, table->uidAt(index.row()));
+            });
+    auto *ellipsis = new K8sRowEllipsis(kindPage->table());
+    connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
+            [this, resource, table = kindPage->table()](int row, const QPoint &at) {
+                showRowMenu(resource, table->uidAt(row), at);
+            });
+    m_kindPages.insert(resource, kindPage);
+    // Where this table was left when the workspace was last shown, once its rows are laid out
+    // far enough (after the inspected row has been brought into sight).
+    const K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
+    if (const int offset = positions.offset(m_state->clusterId(), resource); offset > 0) {
+        QScrollBar *bar = kindPage->table()->verticalScrollBar();
+        auto restoring = std::make_shared<QMetaObject::Connection>();
+        *restoring = connect(bar, &QScrollBar::rangeChanged, bar, [bar, offset, restoring](int, int maximum) {
+            if (maximum < offset)
+                return;
+            QObject::disconnect(*restoring);
+            // Queued: the selection's own scroll comes in the same turn.
+            QTimer::singleShot(0, bar, [bar, offset] { bar->setValue(offset); });
+        });
+    }
+    return kindPage;
+}
+
+std::optional<KubernetesClusterWorkspaceView::RowWiring>
+KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &id)
+{
+    const K8sKindTable *kind = m_services.store->kinds().table(resource);
+    const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
+    if (!object)
+        return std::nullopt;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    const QPointer<KubernetesClusterWorkspaceView> self = this;
+    const auto whileShown = [self](std::function<void(KubernetesClusterWorkspaceView &)> action) {
+        return [self, action = std::move(action)] {
+            if (self)
+                action(*self);
+        };
+    };
+    K8sRowHooks hooks;
+    hooks.clusterId = m_state->clusterId();
+    hooks.actions = m_services.actions;
+    hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    hooks.openShell = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.openExecOfInspected();
+    });
+    hooks.editYaml = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.openYamlOfInspected();
+    });
+    hooks.filterNamespace = whileShown([name = row.name](auto &view) { view.m_state->setSelectedNamespace(name); });
+    const K8sRowWiring *wiring = m_services.rowWirings.find(resource);
+    if (!wiring)
+        return RowWiring{std::move(hooks), object, row};
+    const auto made = [&](const auto &maker) { return maker ? maker(object, row) : std::nullopt; };
+    if (const auto scope = made(wiring->viewPods))
+        hooks.viewPods = whileShown([scope](auto &view) {
+            view.m_state->setFilterText(QString());
+            view.m_state->select(K8sResource::pods);
+            view.m_state->setPodScope(scope);
+        });
+    if (const auto form = made(wiring->portForward))
+        hooks.portForward = whileShown([form = *form](auto &view) { view.openAddPortForward(form); });
+    if (m_services.openWebUI)
+        if (auto ingress = made(wiring->webUI))
+            hooks.openWebUI = [open = m_services.openWebUI, ingress = std::move(*ingress),
+                               clusterId = m_state->clusterId()] { open(ingress, clusterId); };
+    if (const auto pending = made(wiring->scale))
+        hooks.scale = whileShown([pending = *pending](auto &view) { view.requestScale(pending); });
+    return RowWiring{std::move(hooks), object, row};
+}
+
+QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    if (!wiring)
+        return {};
+    if (const K8sWorkspaceHooks::RowMenuFactory *hooked = m_services.hooks.rowMenu(resource))
+        return (*hooked)(*this, wiring->object, wiring->hooks);
+    return k8sRowMenu(resource, wiring->object, wiring->row.namespaceName, wiring->row.name, wiring->hooks);
+}
+
+void KubernetesClusterWorkspaceView::openRowWebUI(K8sResource resource, const QString &id)
+{
+    const auto wiring = rowWiring(resource, id);
+    if (wiring && wiring->hooks.openWebUI)
+        wiring->hooks.openWebUI();
+}
+
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+{
+    const QList<K8sMenuDef> entries = rowMenu(resource, id);
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("K8sRowContextMenu"));
+    fillRowMenu(menu, entries);
+    menu.exec(globalPos);
+}
+
+} // namespace obre

@@ -1,0 +1,778 @@
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
+
+#include "console/AppLogger.h"
+#include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
+
+#include "modules/AppStateServices.h"
+#include "core/Diagnostics.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "kubernetes/ui/tabs/K8sTerminalShell.h"
+#include "kubernetes/ui/drawer/KubernetesExecPanel.h"
+#include "kubernetes/ui/overview/K8sClusterIssuesPanel.h"
+#include "kubernetes/ui/workspace/K8sCommandPalette.h"
+#include "kubernetes/ui/sheets/K8sConnectionDiagnosticsSheet.h"
+#include "kubernetes/ui/workspace/K8sCreateButton.h"
+#include "kubernetes/ui/helm/K8sHelmArea.h"
+#include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
+#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/workspace/WorkspaceRules.h"
+#include "kubernetes/ui/workspace/K8sOperationsToast.h"
+#include "kubernetes/ui/overview/K8sOverviewPage.h"
+#include "kubernetes/ui/sheets/K8sPortForwardsSection.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sRowMenuView.h"
+#include "kubernetes/ui/sheets/K8sScaleSheet.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceHeader.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/ClusterHealth.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/ui/workspace/K8sGeometryReporters.h"
+#include "core/SidebarPerfTrace.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Symbols.h"
+
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+QWidget *emptyPage(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
+    return label;
+}
+
+} // namespace
+
+KubernetesClusterWorkspaceView::Services
+KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, std::function<void()> showInspector)
+{
+    Services services;
+    KubernetesStore *store = window.kubernetesStore;
+    services.store = store;
+    services.inspector = window.kubernetesInspector;
+    services.portForwards = window.kubernetesPortForwards;
+    services.showInspector = std::move(showInspector);
+    services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
+    services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
+    if (AppLogger *logger = window.logger)
+        services.toggleDebugConsole = [logger] { logger->setVisible(!logger->isVisible()); };
+    services.confirm = [](const QString &title, const QString &message, const QString &button,
+                          std::function<void()> onConfirm) {
+        confirmAction(title, message, button, std::move(onConfirm));
+    };
+    services.confirmTyped = [](const QString &title, const QString &message, const QString &expected,
+                               std::function<void()> onConfirm) {
+        requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
+    };
+    services.diagnostics = window.kubernetesDiagnostics;
+    services.debugLog = window.kubernetesDebugLog;
+    services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
+    services.operations = window.kubernetesOperations;
+    services.actions = window.kubernetesActions;
+    services.securityPolicy = window.securityPolicy;
+    services.issues = window.kubernetesIssues;
+    services.perf = window.kubernetesPerf;
+    services.metrics = window.kubernetesMetrics;
+    services.prometheus = window.kubernetesPrometheus;
+    services.drawerState = window.kubernetesDrawer;
+    services.tablePositions = window.kubernetesTablePositions;
+    services.columnLayouts = window.kubernetesColumns;
+    services.yamlDocuments = window.yamlDocuments;
+    services.configMapKeys = window.configMapKeys;
+    services.editorHosts = window.editorHosts;
+    if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
+        services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
+            webUI->open(ingress, clusterId, false);
+        };
+    return services;
+}
+
+KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clusterId, Services services,
+                                                               QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_state(new K8sWorkspaceState(*m_services.store, clusterId, this))
+    , m_header(new K8sWorkspaceHeader(*m_state, this))
+    , m_toolbar(new K8sWorkspaceToolbar(*m_state, this))
+    , m_pages(new QStackedWidget(this))
+    , m_body(new QWidget(this))
+{
+    setObjectName(QStringLiteral("KubernetesClusterWorkspaceView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#KubernetesClusterWorkspaceView { background: #191A1B; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    auto *drift = new K8sKubeconfigDriftBanner(*m_state, this);
+    column->addWidget(drift);
+    connect(drift, &K8sKubeconfigDriftBanner::acceptRequested, this, [this, drift] {
+        const auto accepted = m_services.store->acceptKubeconfigServer(m_state->clusterId());
+        drift->showProblem(accepted ? QString() : accepted.error());
+    });
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_toolbar);
+    auto *content = new QHBoxLayout;
+    content->setSpacing(0);
+    content->addWidget(m_pages, 1);
+    if (!m_services.inspectorInColumn) {
+        K8sInspectorPane *pane = makeInspectorPane(this);
+        pane->setFixedWidth(360);
+        content->addWidget(pane);
+    }
+    // The page and the inspector give way to a tall drawer; their own scroll areas take over.
+    for (int i = 0; i < content->count(); ++i) {
+        QWidget *part = content->itemAt(i)->widget();
+        part->setSizePolicy(part->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    }
+    body->addLayout(content, 1);
+    column->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
+
+    // Frames of the workspace and its tables are measured from its top-left corner.
+    setK8sCoordinateSpace(this, QString::fromLatin1(k8sWorkspaceSpace));
+    if (K8sPerfMonitor *monitor = m_services.perf) {
+        QPointer<K8sPerfMonitor> sink = monitor;
+        new K8sFrameReporter(this, QStringLiteral("workspace"), QString::fromLatin1(k8sWorkspaceSpace),
+                             [sink](const QRectF &frame) {
+                                 if (sink)
+                                     sink->lastWorkspaceFrame = frame;
+                             });
+        m_widthWatcher = new K8sWorkspaceWidthWatcher(this, *monitor, m_services.columnLayouts);
+    }
+
+    if (m_services.inspector) {
+        // The highlighted row is the inspected object's, also when the inspector follows an
+        // object that a relisting gave a new id (Helm releases).
+        connect(m_services.inspector, &K8sInspectorStore::selectedIdChanged, this, [this] {
+            if (K8sKindPage *page = m_kindPages.value(m_state->selectedResource()))
+                page->table()->selectUid(m_services.inspector->selectedId());
+        });
+        m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
+        connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
+            if (m_services.showInspector)
+                m_services.showInspector();
+        });
+    }
+
+    if (m_services.portForwards) {
+        KubernetesPortForwardManager *forwards = m_services.portForwards;
+        m_state->portForwardCount = [forwards, clusterId] { return forwards->forwards(clusterId).size(); };
+        connect(forwards, &KubernetesPortForwardManager::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+    }
+
+    connect(m_header, &K8sWorkspaceHeader::paletteRequested, this, &KubernetesClusterWorkspaceView::togglePalette);
+    connect(m_header->refreshButton(), &QToolButton::clicked, this, [this] {
+        if (m_services.refresh)
+            m_services.refresh(m_state->clusterId());
+    });
+    connect(m_header, &K8sWorkspaceHeader::namespacePickerRequested, this,
+            &KubernetesClusterWorkspaceView::openNamespacePicker);
+    connect(m_toolbar, &K8sWorkspaceToolbar::addPortForwardRequested, this,
+            [this] { openAddPortForward(std::nullopt); });
+    connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this,
+            &KubernetesClusterWorkspaceView::showSelectedPage);
+    connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::podScopeChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::scheduleOverviewReload);
+    connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
+        if (id != m_state->clusterId())
+            return;
+        if (m_state->selectedResource() == kind)
+            m_toolbar->updateCount();
+        // The chosen pods follow the pods that come and go.
+        if (kind == K8sResource::pods && m_state->podScope())
+            applyFilters();
+        scheduleOverviewReload();
+    });
+    connect(m_services.store, &KubernetesStore::isDrawerOpenChanged, this,
+            &KubernetesClusterWorkspaceView::updateDrawer);
+
+    auto *palette = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    palette->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(palette, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::togglePalette);
+
+    if (m_services.issues) {
+        KubernetesIssueList *issues = m_services.issues;
+        m_state->issueCount = [issues, clusterId] { return issues->issuesOf(clusterId).size(); };
+        connect(issues, &KubernetesIssueList::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+    }
+    if (m_services.diagnostics)
+        connect(m_services.diagnostics, &K8sConnectionDiagnostics::autoPresentClusterIdChanged, this,
+                &KubernetesClusterWorkspaceView::followDiagnosticsRequest);
+    if (m_services.operations) {
+        m_toast = new K8sOperationsToast(*m_services.operations, this);
+        connect(m_services.operations, &K8sOperations::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
+    }
+    m_createButton = new K8sCreateButton(*m_state, this, this);
+    m_pages->installEventFilter(this);
+
+    showSelectedPage();
+    updateDrawer();
+    followDiagnosticsRequest();
+    connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
+    followPrerequisites();
+}
+
+namespace {
+
+QCoro::Task<> recheckPrerequisites(QPointer<KubernetesStore> store, QUuid clusterId, std::function<void()> done)
+{
+    if (store) {
+        QCoro::Task<> checking = store->recheckProvider(clusterId);
+        co_await checking;
+    }
+    if (done)
+        done();
+}
+
+} // namespace
+
+void KubernetesClusterWorkspaceView::followPrerequisites()
+{
+    const KubernetesClusterRuntimeState &state = m_state->clusterState();
+    const std::optional<K8sProviderDiagnosticReport> &report = state.providerDiagnostic;
+    const bool blocks = report && report->isBlocking()
+                        && state.connectionStatus.kind != ClusterConnectionStatus::Kind::connected;
+    if (blocks && m_prerequisites && m_shownPrerequisites == report)
+        return;
+    delete m_prerequisites.data();
+    m_shownPrerequisites.reset();
+    m_header->setVisible(!blocks);
+    m_body->setVisible(!blocks);
+    if (!blocks)
+        return;
+    m_shownPrerequisites = report;
+    auto recheck = [store = QPointer(m_services.store), clusterId = m_state->clusterId()](std::function<void()> done) {
+        recheckPrerequisites(store, clusterId, std::move(done));
+    };
+    auto *view = new K8sProviderDiagnosticsView(*report, m_state->clusterId(), std::move(recheck), this);
+    view->setObjectName(QStringLiteral("K8sProviderDiagnosticsView"));
+    static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
+    view->show();
+    m_prerequisites = view;
+}
+
+KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()
+{
+    // The palette belongs to the window's top layer, not to this workspace.
+    delete m_palette.data();
+    // Before the pages go: emptying a table scrolls it back to its top.
+    K8sTablePositions &positions = m_services.tablePositions ? *m_services.tablePositions : m_ownTablePositions;
+    for (auto page = m_kindPages.cbegin(); page != m_kindPages.cend(); ++page)
+        if (page.value())
+            positions.setOffset(m_state->clusterId(), page.key(), page.value()->table()->verticalScrollBar()->value());
+}
+
+K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
+{
+    pageFor(resource);
+    return m_kindPages.value(resource);
+}
+
+QWidget *KubernetesClusterWorkspaceView::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
+{
+    if (QWidget *made = m_made.value(resource))
+        return made;
+    QWidget *page = nullptr;
+    if (const K8sWorkspaceHooks::PageFactory *hooked = m_services.hooks.page(resource)) {
+        page = (*hooked)(*this, m_pages);
+        m_hookedPage = page;
+    } else if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
+        page = makeKindPage(resource, *kind);
+        // The releases share their entry with the chart catalog, when the hooks give one.
+        if (resource == K8sResource::helmReleases)
+            page = new K8sHelmArea(
+                page,
+                [this, charts = m_services.hooks.page(K8sResource::helmCharts)](QWidget *parent) {
+                    return charts ? (*charts)(*this, parent) : nullptr;
+                },
+                m_pages);
+    } else if (resource == K8sResource::overview) {
+        m_overview = new K8sOverviewPage(*m_state, m_pages);
+        // A card opens its kind's whole table, whatever was typed in the filter before.
+        connect(m_overview, &K8sOverviewPage::navigate, this, [this](K8sResource resource) {
+            m_state->select(resource);
+            m_state->setFilterText(QString());
+        });
+        connect(m_overview, &K8sOverviewPage::eventSelected, this,
+                [this](const QString &id) { openInInspector(K8sResource::events, id); });
+        page = m_overview;
+    } else if (resource == K8sResource::portForwards && m_services.portForwards) {
+        auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_services.confirm, m_pages);
+        connect(section, &K8sPortForwardsSection::addRequested, this,
+                [this] { openAddPortForward(std::nullopt); });
+        page = section;
+    } else if (resource == K8sResource::issues && m_services.issues) {
+        page = new K8sClusterIssuesPanel(
+            *m_state, *m_services.issues, [this] { showConnectionDiagnostics(); }, m_pages);
+    } else {
+        page = emptyPage(title(resource), m_pages);
+    }
+    m_pages->addWidget(page);
+    m_made.insert(resource, page);
+    return page;
+}
+
+void KubernetesClusterWorkspaceView::showSelectedPage()
+{
+    const K8sResource resource = m_state->selectedResource();
+    if (m_services.perf)
+        ++m_services.perf->workspaceBuilds;
+    if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
+        ++trace.counters().k8sBody;
+    if (m_services.perf && m_services.perf->isEnabled())
+        diagnostic(u"K8sNav",
+                   QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
+                       .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
+    QWidget *previous = m_pages->currentWidget();
+    const bool previousHooked = previous && previous == m_hookedPage;
+    QWidget *page = pageFor(resource);
+    m_pages->setCurrentWidget(page);
+    placeOverlays();
+    // A page of the hooks lives while it is shown: coming back to it starts afresh.
+    if (previousHooked && previous != page) {
+        m_made.remove(m_made.key(previous));
+        m_pages->removeWidget(previous);
+        previous->deleteLater();
+        if (m_hookedPage == previous)
+            m_hookedPage = nullptr;
+    }
+    if (resource == K8sResource::overview && m_overview && m_overview->isActive())
+        m_overview->reload();
+    applyFilters();
+}
+
+void KubernetesClusterWorkspaceView::applyFilters()
+{
+    K8sKindPage *page = m_kindPages.value(m_state->selectedResource());
+    if (!page)
+        return;
+    page->proxy()->setNamespace(m_state->selectedNamespace());
+    page->proxy()->setSearch(m_state->filterText());
+    const auto &scope = m_state->podScope();
+    page->proxy()->setScope(scope && page->model()->kind().resource == K8sResource::pods
+                                ? std::optional(podIdsInScope(m_state->clusterState(), *scope))
+                                : std::nullopt);
+    if (page->model()->kind().resource == K8sResource::pods && m_services.perf)
+        m_services.perf->firstRender(
+            QStringLiteral("podsTable computed property (KubernetesClusterWorkspaceView:1227)"));
+    if (m_services.inspector)
+        page->table()->selectUid(m_services.inspector->selectedId());
+}
+
+void KubernetesClusterWorkspaceView::scheduleOverviewReload()
+{
+    // A page out of sight does nothing; showing it brings it up to date.
+    if (!m_overview || !m_overview->isActive() || m_overviewReloadPending)
+        return;
+    // Batches of changes arrive up to ten times a second; the page is updated at most as often.
+    m_overviewReloadPending = true;
+    QTimer::singleShot(100, this, [this] {
+        m_overviewReloadPending = false;
+        if (m_overview && m_overview->isActive())
+            m_overview->reload();
+    });
+}
+
+void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const QString &id)
+{
+    if (m_services.inspector)
+        m_services.inspector->inspect({m_state->clusterId(), resource, id});
+    if (m_services.showInspector)
+        m_services.showInspector();
+}
+
+void KubernetesClusterWorkspaceView::openAddPortForward(const std::optional<PortForwardForm> &prefill)
+{
+    if (!m_services.portForwards)
+        return;
+    auto *sheet = new K8sAddPortForwardSheet(*m_state, *m_services.portForwards, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setForm(prefill.value_or(m_portForwardDraft));
+    connect(sheet, &QDialog::finished, this, [this, sheet](int result) {
+        m_portForwardDraft = result == QDialog::Accepted ? PortForwardForm() : sheet->form();
+    });
+    sheet->open();
+}
+
+void KubernetesClusterWorkspaceView::togglePalette()
+{
+    if (m_palette) {
+        closePalette();
+        return;
+    }
+    // The palette lies in the window's top layer over this workspace, so that a column the
+    // window floats over the workspace's trailing edge (the inspector) never covers it.
+    m_palette = new K8sCommandPalette(m_state->namespaceChoices(), window());
+    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), m_palette);
+    toggle->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggle, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::closePalette);
+    connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
+    connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
+        if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
+            m_state->setFilterText(QString());
+            m_state->select(navigate->resource);
+        } else if (const auto *ns = std::get_if<K8sNamespaceCommand>(&target)) {
+            m_state->setSelectedNamespace(ns->namespaceName);
+        } else {
+            switch (std::get<K8sActionCommand>(target)) {
+            case K8sActionCommand::refresh:
+                if (m_services.refresh)
+                    m_services.refresh(m_state->clusterId());
+                break;
+            case K8sActionCommand::addPortForward:
+                openAddPortForward(std::nullopt);
+                break;
+            case K8sActionCommand::toggleDebugConsole:
+                if (m_services.toggleDebugConsole)
+                    m_services.toggleDebugConsole();
+                break;
+            }
+        }
+    });
+    placeOverlays();
+    m_palette->show();
+    m_palette->raise();
+    m_palette->searchField()->setFocus();
+}
+
+void KubernetesClusterWorkspaceView::openNamespacePicker()
+{
+    // Every opening starts afresh, with an empty search.
+    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(),
+                                          namespacePodCounts(m_services.store->state(m_state->clusterId())), this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &K8sNamespacePicker::chosen, this, [this, picker](const QString &name) {
+        m_state->setSelectedNamespace(name);
+        picker->close();
+    });
+    QPushButton *button = m_header->namespaceButton();
+    picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
+    picker->show();
+    m_namespacePicker = picker;
+}
+
+K8sCommandPalette *KubernetesClusterWorkspaceView::palette() const
+{
+    return m_palette.data();
+}
+
+void KubernetesClusterWorkspaceView::closePalette()
+{
+    if (!m_palette)
+        return;
+    m_palette->hide();
+    m_palette->deleteLater();
+    m_palette = nullptr;
+    // The keyboard comes back to the workspace, so Ctrl+K opens the palette again.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &container)
+{
+    m_services.store->setDrawerOpen(true);
+    if (!m_drawer)
+        return;
+    m_drawer->selectTab(K8sDrawerTab::exec);
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    if (container.isEmpty() || !pod)
+        return;
+    // The shell picks the first shell the container has.
+    K8sExecRequest request{m_state->clusterId(), kube::namespaceOrDefault(pod->metadata),
+                           kube::nameOrEmpty(pod->metadata), container, {}};
+    [](QPointer<KubernetesClusterWorkspaceView> self, QPointer<KubernetesActionService> actions,
+       K8sOpenTerminal openTerminal, K8sExecRequest request) -> QCoro::Task<> {
+        QCoro::Task<std::optional<K8sActionError>> opening =
+            openShellInTerminal(actions, std::move(openTerminal), std::move(request));
+        const std::optional<K8sActionError> refused = co_await opening;
+        if (refused && self && self->m_drawer)
+            self->m_drawer->execPanel()->showError(refused->description());
+    }(this, m_services.actions, m_services.openTerminal, std::move(request));
+}
+
+void KubernetesClusterWorkspaceView::openYamlOfInspected()
+{
+    m_services.store->setDrawerOpen(true);
+    if (m_drawer)
+        m_drawer->selectTab(K8sDrawerTab::yaml);
+}
+
+K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *parent, std::function<void()> close)
+{
+    K8sInspectorPane::Services services;
+    services.store = m_services.store;
+    services.inspector = m_services.inspector;
+    services.actions = m_services.actions;
+    services.openYaml = [this] { openYamlOfInspected(); };
+    services.panelOf = [this](K8sResource resource, QWidget *parent) -> std::optional<K8sHookedInspector> {
+        if (const K8sWorkspaceHooks::InspectorFactory *hooked = m_services.hooks.inspector(resource))
+            return (*hooked)(*this, parent);
+        return std::nullopt;
+    };
+    services.metrics = m_services.metrics;
+    services.prometheus = m_services.prometheus;
+    services.portForwards = m_services.portForwards;
+    services.runInTerminal = m_services.runInTerminal;
+    if (m_services.openTerminal) {
+        services.openShell = [this](const QString &container) { openExecOfInspected(container); };
+        services.openDebugShell = [this](const QString &kind, const QString &namespaceName, const QString &name) {
+            openDebugShellInTerminal(m_services.actions, m_services.openTerminal,
+                                     {m_state->clusterId(), kind, namespaceName, name});
+        };
+    }
+    services.client = m_services.client;
+    services.navigator = [this] { return m_navigator; };
+    services.configMapKeys = m_services.configMapKeys;
+    services.editorHosts = m_services.editorHosts;
+    services.openDrawer = [this](K8sDrawerTab tab) {
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(tab);
+    };
+    services.close = std::move(close);
+    auto *pane = new K8sInspectorPane(m_state->clusterId(), std::move(services), parent);
+    m_inspectorPane = pane;
+    connect(pane, &QObject::destroyed, this, [this, pane] {
+        if (m_inspectorPane == pane)
+            m_inspectorPane = nullptr;
+    });
+    if (parent != this)
+        connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
+    return pane;
+}
+
+void KubernetesClusterWorkspaceView::updateDrawer()
+{
+    const bool open = m_services.store->isDrawerOpen();
+    if (open == (m_drawer != nullptr))
+        return;
+    if (!open) {
+        // Its log stream ends with it.
+        delete m_drawer;
+        m_drawer = nullptr;
+        return;
+    }
+    K8sBottomDrawer::Services services;
+    services.store = m_services.store;
+    services.inspector = m_services.inspector;
+    services.portForwards = m_services.portForwards;
+    services.client = m_services.client;
+    services.confirm = m_services.confirmTyped;
+    services.actions = m_services.actions;
+    services.isProduction = [this](const QUuid &) {
+        const auto record = m_state->record();
+        return record && record->environmentId == EnvironmentID::prod;
+    };
+    services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
+    services.operations = m_services.operations;
+    services.debugLog = m_services.debugLog;
+    services.yamlDocuments = m_services.yamlDocuments;
+    services.editorHosts = m_services.editorHosts;
+    if (m_services.openYamlTab)
+        services.openYamlTab = [open = m_services.openYamlTab, id = m_state->clusterId()](const K8sWrite &object,
+                                                                                          const QString &text) {
+            open(id, object, text);
+        };
+    m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
+    applyDrawerHeight();
+    connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
+    static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
+}
+
+void KubernetesClusterWorkspaceView::requestScale(const PendingScale &pending)
+{
+    if (m_scaleSheet)
+        m_scaleSheet->deleteLater();
+    m_pendingScale = pending;
+    K8sScaleSheet::Services services;
+    services.client = m_services.client;
+    const auto record = m_state->record();
+    services.isProduction = record && record->environmentId == EnvironmentID::prod;
+    services.confirmTyped = m_services.confirmTyped;
+    services.actions = m_services.actions;
+    auto *sheet = new K8sScaleSheet(pending, m_state->clusterId(), std::move(services), this);
+    m_scaleSheet = sheet;
+    connect(sheet, &K8sScaleSheet::dismissed, this, [this, sheet] {
+        if (m_scaleSheet == sheet)
+            clearScale();
+    });
+    sheet->open();
+}
+
+K8sScaleSheet *KubernetesClusterWorkspaceView::scaleSheet() const
+{
+    return m_scaleSheet;
+}
+
+K8sConnectionDiagnosticsSheet *KubernetesClusterWorkspaceView::diagnosticsSheet() const
+{
+    return m_diagnosticsSheet;
+}
+
+void KubernetesClusterWorkspaceView::clearScale()
+{
+    m_pendingScale.reset();
+    if (!m_scaleSheet)
+        return;
+    K8sScaleSheet *sheet = m_scaleSheet;
+    m_scaleSheet = nullptr;
+    sheet->hide();
+    sheet->deleteLater();
+}
+
+void KubernetesClusterWorkspaceView::followDiagnosticsRequest()
+{
+    if (!m_services.diagnostics)
+        return;
+    const bool requested = K8sConnectionDiagnosticsSheet::isRequestedFor(*m_services.diagnostics, m_state->clusterId());
+    if (requested)
+        showConnectionDiagnostics();
+}
+
+void KubernetesClusterWorkspaceView::showConnectionDiagnostics()
+{
+    if (!m_services.diagnostics || m_diagnosticsSheet)
+        return;
+    auto *sheet =
+        new K8sConnectionDiagnosticsSheet(m_state->clusterId(), *m_services.diagnostics, m_services.reconnect, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_diagnosticsSheet = sheet;
+    sheet->open();
+}
+
+// The drawer is as tall as the user dragged it while the body keeps the toolbar and a strip of
+// the page above it; a shorter window shortens it without forgetting the chosen height.
+void KubernetesClusterWorkspaceView::applyDrawerHeight()
+{
+    if (!m_drawer)
+        return;
+    constexpr int pageStrip = 120;
+    const int room = m_body->height() - m_toolbar->sizeHint().height() - pageStrip;
+    m_drawer->setFixedHeight(std::max(0, std::min(qRound(m_drawer->state().height), room)));
+}
+
+bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        applyDrawerHeight();
+    if (watched == m_pages && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void KubernetesClusterWorkspaceView::placeOverlays()
+{
+    // The corner overlays sit over the page, clear of the drawer below it.
+    const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
+    int bottom = page.bottom() - 16;
+    if (m_createButton) {
+        m_createButton->move(page.right() - 16 - m_createButton->width(), bottom - m_createButton->height());
+        m_createButton->raise();
+        bottom -= m_createButton->height() + 10;
+    }
+    // The shown table scrolls its last rows clear of the button.
+    if (auto *kind = qobject_cast<K8sKindPage *>(m_pages->currentWidget())) {
+        QWidget *rows = kind->table()->viewport();
+        const int rowsBottom = rows->mapTo(this, QPoint(0, rows->height())).y();
+        kind->table()->setBottomInset(m_createButton && m_createButton->isVisible()
+                                          ? rowsBottom - m_createButton->y() + 8
+                                          : 0);
+    }
+    if (m_toast) {
+        m_toast->adjustSize();
+        m_toast->move(page.right() - 16 - m_toast->width(), bottom - m_toast->height());
+        m_toast->raise();
+        if (m_createButton)
+            m_createButton->raise();
+    }
+    if (!m_palette)
+        return;
+    // Centred over the workspace and kept whole inside it, however narrow or low it is.
+    constexpr int margin = 16;
+    if (m_palette->parentWidget() != window()) {
+        // The workspace moved to another window, or left it.
+        closePalette();
+        return;
+    }
+    const QRect area(mapTo(window(), QPoint(0, 0)), size());
+    const int available = std::max(0, area.height() - 2 * margin);
+    m_palette->fitHeight(available);
+    const int w = std::max(0, std::min(m_palette->maximumWidth(), area.width() - 2 * margin));
+    const int h = std::min(m_palette->sizeHint().height(), available);
+    const int lowest = area.height() - h - margin;
+    const int top = std::clamp((area.height() - h) / 3, std::min(48, lowest), lowest);
+    m_palette->setGeometry(area.left() + (area.width() - w) / 2, area.top() + std::max(0, top), w, h);
+    m_palette->raise();
+}
+
+void KubernetesClusterWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeOverlays();
+}
+
+void KubernetesClusterWorkspaceView::hideEvent(QHideEvent *event)
+{
+    // Another tab or section took the workspace's place: its palette goes with it.
+    closePalette();
+    QWidget::hideEvent(event);
+}
+
+} // namespace obre
+
+#include "moc_KubernetesClusterWorkspaceView.cpp"
