@@ -6,7 +6,6 @@
 #include "monitoring/ProbeScripts.h"
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
-#include "terminal/TerminalLaunch.h"
 
 #include <QFutureWatcher>
 #include <QProcessEnvironment>
@@ -60,7 +59,7 @@ QString label(HostProbeKind kind, const QString &host)
     return QLatin1StringView(prefix) + host + QLatin1Char(']');
 }
 
-QStringList forRun(HostProbeKind kind, const Session &session, const QString &host, const QString &user, int port,
+QStringList forRun(HostProbeKind kind, const Session &session, const TerminalLaunch::SSHLogin &login,
                    const QString &remoteCommand, const QString &knownHostsPath)
 {
     const auto option = [](const QString &value) { return QStringList{QStringLiteral("-o"), value}; };
@@ -77,8 +76,7 @@ QStringList forRun(HostProbeKind kind, const Session &session, const QString &ho
     // drill-down shows its error output as it is, so it goes without.
     if (kind != HostProbeKind::drilldown)
         args << QStringLiteral("-v");
-    args << QStringLiteral("-p") << QString::number(port)
-         << QStringLiteral("--") << user + QLatin1Char('@') + host << remoteCommand;
+    args << QStringLiteral("-p") << login.port.text() << QStringLiteral("--") << login.destination() << remoteCommand;
     return args;
 }
 
@@ -137,8 +135,7 @@ void HostProbeRun::start()
     spec.program = m_environment.program.isEmpty() ? TerminalLaunch::sshProgram : m_environment.program;
     const QString knownHosts = m_environment.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_environment.knownHostsPath;
     spec.arguments = m_environment.leadingOptions
-        + HostProbeArguments::forRun(m_kind, m_session, login->host, login->user, login->port,
-                                     ProbeScripts::remoteCommand(m_script), knownHosts);
+        + HostProbeArguments::forRun(m_kind, m_session, *login, ProbeScripts::remoteCommand(m_script), knownHosts);
     spec.environment = keyOnlyEnvironment();
     spec.timeout = m_timeout;
     spec.killGrace = m_environment.killGrace;

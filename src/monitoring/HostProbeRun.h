@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/ConnectivityFailureCause.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -65,9 +66,8 @@ namespace HostProbeArguments {
 // The label of a run in the askpass log lines: "inv[db1]", "met[db1]", "dd[db1]".
 QString label(HostProbeKind kind, const QString &host);
 // The ssh argument list after the environment's leading options: the run's options, "-p",
-// the port, "--", user@host and the remote command. Host, user and port have passed the
-// shared validator.
-QStringList forRun(HostProbeKind kind, const Session &session, const QString &host, const QString &user, int port,
+// the port, "--", user@host and the remote command.
+QStringList forRun(HostProbeKind kind, const Session &session, const TerminalLaunch::SSHLogin &login,
                    const QString &remoteCommand, const QString &knownHostsPath);
 // The failure of an ssh run that ended with a non-zero status (255 for a crash).
 HostProbeFailure failure(HostProbeKind kind, const Session &session, const QString &standardError, int exitStatus);

@@ -98,7 +98,10 @@ public:
 
     const Session &session() const { return m_connection->session(); }
     const FilesystemTransport &transport() const { return m_connection->transport(); }
-    FilesystemTransport effectiveTransport() const { return m_connection->effectiveTransport(); }
+    std::expected<CheckedTransport, ArgumentProblem> effectiveTransport() const
+    {
+        return m_connection->effectiveTransport();
+    }
     QString hostStrictChecking() const { return m_connection->hostStrictChecking(); }
     ConnectionState connectionState() const { return m_connectionState; }
 

@@ -33,10 +33,11 @@ bool keysOnly(const SecurityPolicy *policy)
     return policy ? policy->forceKeyOnlyAuthentication() : SecurityPolicy::forceKeyOnlyAuthenticationByDefault;
 }
 
-QCoro::Task<HostTrustDecision> policyTrust(QString host, qint64 port, EnvironmentID environment,
+QCoro::Task<HostTrustDecision> policyTrust(HostName host, PortNumber port, EnvironmentID environment,
                                            const SecurityPolicy *policy)
 {
-    const HostTrustDecision decision = co_await HostTrustManager::verifyHostTrust(host, port, environment, policy);
+    const HostTrustDecision decision =
+        co_await HostTrustManager::verifyHostTrust(std::move(host), port, environment, policy);
     co_return decision;
 }
 
@@ -101,7 +102,7 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
 {
     SecurityPolicy *policy = m_environment.policy;
     if (!m_environment.verifyHostTrust)
-        m_environment.verifyHostTrust = [policy](QString host, qint64 port, EnvironmentID environment) {
+        m_environment.verifyHostTrust = [policy](HostName host, PortNumber port, EnvironmentID environment) {
             return policyTrust(std::move(host), port, environment, policy);
         };
     if (!m_environment.resolvePassword)
@@ -129,6 +130,7 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
                                     LogSource::files);
         m_transport = fallbackTransport(m_session);
     }
+    m_checkedTransport = CheckedTransport::of(m_transport);
 }
 
 SFTPConnection::~SFTPConnection()
@@ -164,9 +166,11 @@ FilesystemTransport SFTPConnection::fallbackTransport(const Session &session)
     return FilesystemTransport{FilesystemTransport::Kind::direct, {hop}};
 }
 
-FilesystemTransport SFTPConnection::effectiveTransport() const
+std::expected<CheckedTransport, ArgumentProblem> SFTPConnection::effectiveTransport() const
 {
-    FilesystemTransport effective = m_transport;
+    if (!m_checkedTransport)
+        return m_checkedTransport;
+    CheckedTransport effective = *m_checkedTransport;
     // The first hop is the one this machine checked; every hop behind it must already be
     // known to the host before it.
     for (qsizetype i = 0; i < effective.chain.size(); ++i)
@@ -195,8 +199,19 @@ QCoro::Task<bool> SFTPConnection::verifyTrust()
                                      + m_transport.logDescription()
                                      + QStringLiteral(" \u2014 hops behind it must be known to the host before them."),
                                  LogSource::security);
-    const HostTrustDecision decision = co_await m_environment.verifyHostTrust(first.host, first.port,
-                                                                              m_session.environment);
+    HostTrustDecision decision = HostTrustDecision::alreadyTrusted;
+    if (const QString hostText = first.host.trimmed(); !hostText.isEmpty()) {
+        const auto host = HostName::parse(hostText);
+        const auto port = PortNumber::of(first.port);
+        if (!host || !port) {
+            AppLogger::shared().warning(QLatin1String("Host trust [") + environmentLabel()
+                                            + QStringLiteral("]: refused — ")
+                                            + (!host ? host.error() : port.error()).description(),
+                                        LogSource::security);
+            co_return false;
+        }
+        decision = co_await m_environment.verifyHostTrust(*host, *port, m_session.environment);
+    }
     if (!self || m_closed)
         co_return false;
     const std::optional<QString> mode = strictHostKeyChecking(decision);
@@ -308,7 +323,9 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;
     }
-    const auto invocation = effectiveTransport().sshCommand(command, m_environment.knownHostsPath);
+    const auto transport = effectiveTransport();
+    const auto invocation = transport ? transport->sshCommand(command, m_environment.knownHostsPath)
+                                      : std::unexpected(transport.error());
     if (!invocation) {
         outcome.error = SFTPError{SFTPError::Kind::refused, -1, invocation.error().description()};
         co_return outcome;

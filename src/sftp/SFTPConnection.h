@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "security/CheckedArguments.h"
 #include "security/HostTrustManager.h"
 #include "security/VaultClient.h"
 #include "sftp/SFTPError.h"
@@ -14,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -31,7 +33,7 @@ struct ProcessSpec;
 // Where the file browser meets the rest of the system; tests hand their own.
 struct SFTPBrowserEnvironment {
     // The trust verdict of the first hop (the one this machine connects to).
-    std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
+    std::function<QCoro::Task<HostTrustDecision>(HostName host, PortNumber port, EnvironmentID environment)>
         verifyHostTrust;
     // The login password of the session ("" for keys, the agent or a control master). When
     // empty, the session's Vault secret read through `vault`.
@@ -73,12 +75,13 @@ public:
     const FilesystemTransport &transport() const { return m_transport; }
     const SFTPBrowserEnvironment &environment() const { return m_environment; }
     // The transport as the children use it: the first hop under the checked mode, the hops
-    // behind it strictly.
-    FilesystemTransport effectiveTransport() const;
+    // behind it strictly; why there is none when a hop was refused.
+    std::expected<CheckedTransport, ArgumentProblem> effectiveTransport() const;
     QString hostStrictChecking() const { return m_hostStrictChecking; }
     static FilesystemTransport fallbackTransport(const Session &session);
 
-    // Asks for the first hop's trust; false when the host is not trusted.
+    // Asks for the first hop's trust; false when the host is not trusted or its host or port
+    // fails their parse. A first hop without a host has nothing to verify.
     QCoro::Task<bool> verifyTrust();
     // True when the session is not PROD or the operator passed the gate.
     QCoro::Task<bool> passProdGate();
@@ -118,6 +121,7 @@ private:
 
     Session m_session;
     FilesystemTransport m_transport;
+    std::expected<CheckedTransport, ArgumentProblem> m_checkedTransport;
     SFTPBrowserEnvironment m_environment;
     RemoteCommandRunner *m_runner = nullptr;
     QString m_hostStrictChecking = QStringLiteral("yes");

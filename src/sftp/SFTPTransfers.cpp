@@ -4,7 +4,6 @@
 #include "core/BackgroundPool.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
-#include "security/ArgumentValidator.h"
 #include "security/AskpassSetup.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPLocalFiles.h"
@@ -40,6 +39,24 @@ QString scpTarget(const QString &user, const QString &host, const QString &path)
 }
 
 } // namespace
+
+SFTPRemoteSource SFTPRemoteSource::of(const QUuid &sessionId, const QString &host, qint64 port,
+                                      const QString &username, const QString &path, bool isDirectory)
+{
+    const auto login = [&]() -> std::expected<TerminalLaunch::SSHLogin, ArgumentProblem> {
+        const auto checkedHost = HostName::parse(host);
+        if (!checkedHost)
+            return std::unexpected(checkedHost.error());
+        const auto checkedUser = UserName::parse(username);
+        if (!checkedUser)
+            return std::unexpected(checkedUser.error());
+        const auto checkedPort = PortNumber::of(port);
+        if (!checkedPort)
+            return std::unexpected(checkedPort.error());
+        return TerminalLaunch::SSHLogin{*checkedHost, *checkedUser, *checkedPort};
+    }();
+    return SFTPRemoteSource{sessionId, host, login, path, isDirectory};
+}
 
 SFTPTransfers::SFTPTransfers(SFTPConnection &connection, std::function<QString(const QUuid &)> hostKeyPolicyOf,
                              QObject *parent)
@@ -476,19 +493,17 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     const bool allowed = co_await m_connection.passProdGate();
     if (!self)
         co_return;
-    const auto sourceHost = ArgumentValidator::host(source.host);
-    const auto sourceUser = ArgumentValidator::user(source.username);
-    const auto sourcePort = ArgumentValidator::port(qint64(source.port));
-    const FilesystemTransport transport = m_connection.effectiveTransport();
+    const auto transport = m_connection.effectiveTransport();
     QString stage;
     if (!allowed) {
         failure = prodRefusal;
-    } else if (!sourceHost || !sourceUser || !sourcePort) {
-        failure = QStringLiteral("The source host is not valid: ")
-            + (!sourceHost ? sourceHost.error() : !sourceUser ? sourceUser.error() : sourcePort.error()).description();
+    } else if (!source.login) {
+        failure = QStringLiteral("The source host is not valid: ") + source.login.error().description();
     } else if (!remote::isRemotePath(source.path) || !remote::isRemotePath(folder) || name.isEmpty()) {
         failure = QStringLiteral("The paths of the copy are not absolute.");
-    } else if (transport.chain.size() != 1) {
+    } else if (!transport) {
+        failure = transport.error().description();
+    } else if (transport->chain.size() != 1) {
         failure = QStringLiteral("Copying between hosts needs a direct connection to this host.");
     } else {
         const QString staging = AppPaths::runtimeDirectory() + QStringLiteral("/staging");
@@ -500,7 +515,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     if (failure)
         detail = *failure;
     if (!failure) {
-        const SshHop &hop = transport.chain.first();
+        const CheckedSshHop &hop = transport->chain.first();
         const auto options = [&](const QString &strict) {
             QStringList arguments{QStringLiteral("-s")};
             if (source.isDirectory)
@@ -513,20 +528,21 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         };
         const QString local = stage + QLatin1Char('/') + name;
         QStringList pull = options(m_hostKeyPolicyOf(source.sessionId));
-        pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
-             << scpTarget(*sourceUser, *sourceHost, source.path) << local;
+        const QString sourceHost = source.login->host.text();
+        pull << QStringLiteral("-P") << source.login->port.text() << QStringLiteral("--")
+             << scpTarget(source.login->user.text(), sourceHost, source.path) << local;
         std::optional<ScpFailure> scp = co_await runScp(id, pull);
         if (!self)
             co_return;
         if (scp) {
-            AppLogger::shared().error(QStringLiteral("R\u2192R pull failed [") + *sourceHost + QLatin1Char(':') + source.path
+            AppLogger::shared().error(QStringLiteral("R\u2192R pull failed [") + sourceHost + QLatin1Char(':') + source.path
                                           + QStringLiteral("] exit %1: ").arg(scp->status) + scp->text,
                                       LogSource::files);
         } else {
             phase = QStringLiteral("push");
             QStringList push = options(m_connection.hostStrictChecking());
-            push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
-                 << scpTarget(hop.user.value_or(QString()), hop.host, target);
+            push << QStringLiteral("-P") << hop.port.text() << QStringLiteral("--") << local
+                 << scpTarget(hop.user ? hop.user->text() : QString(), hop.host.text(), target);
             scp = co_await runScp(id, push);
             if (!self)
                 co_return;
@@ -537,7 +553,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         }
         if (scp) {
             detail = scp->text.isEmpty() ? QStringLiteral("scp exit %1").arg(scp->status) : scp->text;
-            failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + *sourceHost
+            failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + sourceHost
                                                           : QStringLiteral("copying to ") + host)
                 + QStringLiteral(" failed: ") + detail;
         }
@@ -557,11 +573,12 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         copyEnded(id, QLatin1Char('\'') + name + QStringLiteral("' (") + phase + QStringLiteral("): ") + detail);
         co_return;
     }
-    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
+    const QString sourceHost = source.login->host.text();
+    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + sourceHost
                                      + QStringLiteral(" to ") + host,
                                  LogSource::files);
     m_connection.audit(QStringLiteral("file_copied"), AuditOutcome::success, name,
-          QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + source.host + QStringLiteral(" to '")
+          QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + sourceHost + QStringLiteral(" to '")
               + target + QStringLiteral("' on ") + host,
           target);
     finishTransfer(id, true, {});

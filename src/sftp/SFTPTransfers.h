@@ -2,6 +2,7 @@
 
 #include "sftp/SFTPConnection.h"
 #include "sftp/SFTPItem.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <deque>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,11 +37,15 @@ struct SFTPTransfer {
 // An item on some host (this one or another) to copy into a folder here.
 struct SFTPRemoteSource {
     QUuid sessionId;
-    QString host;
-    int port = 22;
-    QString username;
+    QString host; // as picked up: what the run's summary names
+    // Its host, user and port, parsed where the item was picked up; why not when one of them
+    // is refused.
+    std::expected<TerminalLaunch::SSHLogin, ArgumentProblem> login;
     QString path;
     bool isDirectory = false;
+
+    static SFTPRemoteSource of(const QUuid &sessionId, const QString &host, qint64 port, const QString &username,
+                               const QString &path, bool isDirectory);
 };
 
 // The transfers of one browser: one queue of downloads, uploads and copies from other hosts,

@@ -226,34 +226,70 @@ QString FilesystemTransport::logDescription() const
     return QStringLiteral("nested(") + hops.join(QStringLiteral(" \u2192 ")) + QLatin1Char(')');
 }
 
-std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const QString &knownHostsPath) const
+std::expected<CheckedSshHop, ArgumentProblem> CheckedSshHop::of(const SshHop &hop)
+{
+    const auto host = HostName::parse(hop.host);
+    if (!host)
+        return std::unexpected(host.error());
+    std::optional<UserName> user;
+    if (hop.user && !hop.user->isEmpty()) {
+        const auto given = UserName::parse(*hop.user);
+        if (!given)
+            return std::unexpected(given.error());
+        user = *given;
+    }
+    const auto port = PortNumber::of(hop.port);
+    if (!port)
+        return std::unexpected(port.error());
+    return CheckedSshHop{*host, user, *port, hop.strictHostKeyChecking, hop.pinnedControlPath};
+}
+
+QString CheckedSshHop::text() const
+{
+    return (user ? user->text() + QLatin1Char('@') : QString()) + host.text() + QLatin1Char(':') + port.text();
+}
+
+std::expected<CheckedTransport, ArgumentProblem> CheckedTransport::of(const FilesystemTransport &transport)
+{
+    CheckedTransport checked{transport.kind, {}};
+    for (const SshHop &hop : transport.chain) {
+        auto parsed = CheckedSshHop::of(hop);
+        if (!parsed)
+            return std::unexpected(parsed.error());
+        checked.chain << std::move(*parsed);
+    }
+    return checked;
+}
+
+QString CheckedTransport::logDescription() const
+{
+    QStringList hops;
+    for (const CheckedSshHop &hop : chain)
+        hops.append(hop.text());
+    if (kind == FilesystemTransport::Kind::direct)
+        return QStringLiteral("direct(") + hops.value(0) + QLatin1Char(')');
+    return QStringLiteral("nested(") + hops.join(QStringLiteral(" \u2192 ")) + QLatin1Char(')');
+}
+
+std::expected<QStringList, ArgumentProblem> CheckedTransport::sshArgv(const QString &knownHostsPath) const
 {
     QStringList argv;
     for (qsizetype i = 0; i < chain.size(); ++i) {
-        const SshHop &hop = chain[i];
-        const auto host = ArgumentValidator::host(hop.host);
-        if (!host)
-            return std::unexpected(host.error());
-        if (hop.user && !hop.user->isEmpty()) {
-            if (const auto user = ArgumentValidator::user(*hop.user); !user)
-                return std::unexpected(user.error());
-        }
-        const auto port = ArgumentValidator::port(qint64(hop.port));
-        if (!port)
-            return std::unexpected(port.error());
+        const CheckedSshHop &hop = chain[i];
         const auto checking = ArgumentValidator::value(hop.strictHostKeyChecking, QStringLiteral("host key checking"));
         if (!checking)
             return std::unexpected(checking.error());
 
-        const QString user = hop.user.value_or(QString());
-        const QString name = QStringLiteral("obre-cm-%1-").arg(i) + socketNamePart(*host) + QLatin1Char('-')
-            + QString::number(*port) + QLatin1Char('-') + socketNamePart(user);
+        const QString host = hop.host.text();
+        const QString port = hop.port.text();
+        const QString user = hop.user ? hop.user->text() : QString();
+        const QString name = QStringLiteral("obre-cm-%1-").arg(i) + socketNamePart(host) + QLatin1Char('-') + port
+            + QLatin1Char('-') + socketNamePart(user);
         // The first hop runs here; the later ones run on the host before them, so their files
         // are named in that account's "~/.ssh" (ssh expands the tilde itself).
         const QString controlPath = hop.pinnedControlPath ? *hop.pinnedControlPath
-            : i == 0
-            ? AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"), {*host, QString::number(*port), user})
-            : QStringLiteral("~/.ssh/") + name;
+            : i == 0 ? AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"), {host, port, user})
+                     : QStringLiteral("~/.ssh/") + name;
         // A later hop is checked against what the host before it already trusts: its copy of
         // the app's file and the account's own, which the operator's ssh there filled.
         const QString knownHosts = i == 0 ? knownHostsPath
@@ -284,9 +320,9 @@ std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const Q
                                 QStringLiteral("-o"),
                                 QStringLiteral("ForwardX11=no"),
                                 QStringLiteral("-p"),
-                                QString::number(*port),
+                                port,
                                 QStringLiteral("--"),
-                                user.isEmpty() ? *host : user + QLatin1Char('@') + *host};
+                                user.isEmpty() ? host : user + QLatin1Char('@') + host};
         // A later hop's words pass through the shell of every host before it.
         for (const QString &word : words)
             argv << quotedTimes(word, i);
@@ -296,8 +332,8 @@ std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const Q
     return argv;
 }
 
-std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::sshCommand(const QString &remoteCommand,
-                                                                              const QString &knownHostsPath) const
+std::expected<SshInvocation, ArgumentProblem> CheckedTransport::sshCommand(const QString &remoteCommand,
+                                                                           const QString &knownHostsPath) const
 {
     auto argv = sshArgv(knownHostsPath);
     if (!argv)
@@ -312,9 +348,9 @@ std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::sshCommand(co
     return SshInvocation{TerminalLaunch::sshProgram, *argv};
 }
 
-std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::tarStreamCommand(const QString &directory,
-                                                                                    const QString &entry,
-                                                                                    const QString &knownHostsPath) const
+std::expected<SshInvocation, ArgumentProblem> CheckedTransport::tarStreamCommand(const QString &directory,
+                                                                                 const QString &entry,
+                                                                                 const QString &knownHostsPath) const
 {
     return sshCommand(QStringLiteral("tar -c -C ") + shellQuoted(directory) + QStringLiteral(" -- ")
                           + shellQuoted(entry),

@@ -3,8 +3,8 @@
 #include "core/Diagnostics.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
-#include "security/ArgumentValidator.h"
 #include "security/AskpassSetup.h"
+#include "security/CheckedArguments.h"
 #include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalLaunch.h"
 
@@ -208,12 +208,9 @@ QFuture<QStringList> listRemoteDirectories(const Session &session, const QString
     if (session.host.isEmpty() || session.username.isEmpty())
         return emptyListing();
     // The values reach ssh as arguments: refuse anything that could be read as an option.
-    const auto host = ArgumentValidator::host(session.host);
-    const auto user = ArgumentValidator::user(session.username);
-    const auto port = ArgumentValidator::sessionPort(session);
-    if (!host || !user || !port) {
-        const ArgumentProblem problem = !host ? host.error() : !user ? user.error() : port.error();
-        diagnostic(u"SSH-AC", QStringLiteral("refused: %1").arg(problem.description()));
+    const auto target = SshTarget::of(session);
+    if (!target) {
+        diagnostic(u"SSH-AC", QStringLiteral("refused: %1").arg(target.error().description()));
         return emptyListing();
     }
     const QuerySplit split = splitQuery(query);
@@ -222,8 +219,8 @@ QFuture<QStringList> listRemoteDirectories(const Session &session, const QString
     diagnostic(u"SSH-AC", QStringLiteral("dir='%1' query='%2' ctrl='%3'").arg(split.directory, split.prefix, socket));
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
 
-    const QStringList destination = {QStringLiteral("-p"), QString::number(*port), QStringLiteral("--"),
-                                     *user + u'@' + *host};
+    const QStringList destination = {QStringLiteral("-p"), target->port().text(), QStringLiteral("--"),
+                                     target->destination()};
     QStringList arguments = options.leadingOptions;
     arguments += {QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=accept-new"),
                   QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + knownHosts,
@@ -239,7 +236,7 @@ QFuture<QStringList> listRemoteDirectories(const Session &session, const QString
     SSHControlMasters::shared().remember(socket, destination);
 
     auto *run = new RemoteListingRun(split.directory, split.prefix,
-                                     AskpassSetup::make({}, QStringLiteral("comp[") + *host + u']'));
+                                     AskpassSetup::make({}, QStringLiteral("comp[") + target->host.text() + u']'));
     QFuture<QStringList> future = run->future();
     run->start(arguments, options.timeoutMs);
     return future;

@@ -31,7 +31,7 @@ RemoteControlChannelConfig::forSession(const Session &session, const QString &re
     const auto login = TerminalLaunch::validatedLogin(session);
     if (!login)
         return std::unexpected(login.error());
-    return RemoteControlChannelConfig{login->host, quint16(login->port), login->user,
+    return RemoteControlChannelConfig{login->host, login->port, login->user,
                                       TerminalLaunch::controlSocketPath(session), remoteSessionId};
 }
 
@@ -44,9 +44,9 @@ QStringList ProcessSSHCommandRunner::arguments(const RemoteControlChannelConfig 
                           QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + appKnownHostsPath(),
                           QStringLiteral("-o"), QStringLiteral("ConnectTimeout=10"),
                           QStringLiteral("-T")};
-    if (config.port != 22)
-        arguments << QStringLiteral("-p") << QString::number(config.port);
-    arguments << QStringLiteral("--") << config.user + QLatin1Char('@') + config.host << command;
+    if (config.port.value() != 22)
+        arguments << QStringLiteral("-p") << config.port.text();
+    arguments << QStringLiteral("--") << config.user.text() + QLatin1Char('@') + config.host.text() << command;
     return arguments;
 }
 

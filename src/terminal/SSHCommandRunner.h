@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,14 +18,14 @@ namespace obre {
 // The interactive SSH terminal a one-shot command is aimed at: its login and the control
 // socket its ssh holds the master connection on.
 struct RemoteControlChannelConfig {
-    QString host;
-    quint16 port = 22; // a saved 0 is 22
-    QString user;
+    HostName host;
+    PortNumber port; // a saved 0 is 22
+    UserName user;
     QString controlPath;
     QString remoteSessionId; // 16 lower-case hex digits naming the terminal's session folder
 
-    // The config of a saved session's terminal; refuses a host, user or port the shared
-    // validator rejects.
+    // The config of a saved session's terminal; refuses a host, user or port that fails
+    // their parse.
     static std::expected<RemoteControlChannelConfig, ArgumentProblem> forSession(const Session &session,
                                                                                  const QString &remoteSessionId);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DirHistory.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -166,18 +166,41 @@ struct FilesystemTransport {
     // "direct(user@host:port)" or "nested(hop → hop …)".
     QString logDescription() const;
 
+    bool operator==(const FilesystemTransport &) const = default;
+};
+
+// A hop whose host, user (none when empty) and port passed their parse.
+struct CheckedSshHop {
+    HostName host;
+    std::optional<UserName> user;
+    PortNumber port;
+    QString strictHostKeyChecking;
+    std::optional<QString> pinnedControlPath;
+
+    static std::expected<CheckedSshHop, ArgumentProblem> of(const SshHop &hop);
+    // "user@host:port".
+    QString text() const;
+};
+
+// A transport every hop of which passed its parse: what ssh is run through.
+struct CheckedTransport {
+    FilesystemTransport::Kind kind = FilesystemTransport::Kind::direct;
+    QList<CheckedSshHop> chain;
+
+    // Refused with the first hop that fails.
+    static std::expected<CheckedTransport, ArgumentProblem> of(const FilesystemTransport &transport);
+    QString logDescription() const;
+
     // ssh through every hop: each hop's options, "--" and its destination; the words of a hop
-    // after the first are quoted once per remote shell they pass. Hosts, users and ports go
-    // through the shared validator. knownHostsPath and the derived socket of the first hop
-    // are local; later hops keep theirs in "~/.ssh" on the host before them.
+    // after the first are quoted once per remote shell they pass. knownHostsPath and the
+    // derived socket of the first hop are local; later hops keep theirs in "~/.ssh" on the host
+    // before them. Refused when a hop's host-key checking could be read as an option.
     std::expected<QStringList, ArgumentProblem> sshArgv(const QString &knownHostsPath) const;
     std::expected<SshInvocation, ArgumentProblem> sshCommand(const QString &remoteCommand,
                                                              const QString &knownHostsPath) const;
     // A tar archive of one entry of a remote folder on standard output ("--" before the name).
     std::expected<SshInvocation, ArgumentProblem> tarStreamCommand(const QString &directory, const QString &entry,
                                                                    const QString &knownHostsPath) const;
-
-    bool operator==(const FilesystemTransport &) const = default;
 };
 
 // A file browser bound to a terminal's current layer.

@@ -195,13 +195,13 @@ QString remoteCommand(const QString &remoteSessionId)
 
 std::expected<SSHLogin, ArgumentProblem> validatedLogin(const Session &session)
 {
-    const auto host = ArgumentValidator::host(session.host.trimmed());
+    const auto host = HostName::parse(session.host.trimmed());
     if (!host)
         return std::unexpected(host.error());
-    const auto user = ArgumentValidator::user(session.username.trimmed());
+    const auto user = UserName::parse(session.username.trimmed());
     if (!user)
         return std::unexpected(user.error());
-    const auto port = ArgumentValidator::sessionPort(session);
+    const auto port = PortNumber::of(session.port == 0 ? 22 : session.port);
     if (!port)
         return std::unexpected(port.error());
     return SSHLogin{*host, *user, *port};
@@ -216,9 +216,9 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
         return std::unexpected(login.error());
 
     const QString socket = controlSocketPath(session);
-    const QString destination = login->user + QLatin1Char('@') + login->host;
+    const QString destination = login->destination();
     SSHControlMasters::shared().remember(
-        socket, {QStringLiteral("-p"), QString::number(login->port), QStringLiteral("--"), destination});
+        socket, {QStringLiteral("-p"), login->port.text(), QStringLiteral("--"), destination});
 
     TerminalCommand command;
     command.program = sshProgram;
@@ -235,7 +235,7 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
                       << QStringLiteral("HashKnownHosts=no") << QStringLiteral("-o")
                       << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
                       << QStringLiteral("ControlPath=") + socket << QStringLiteral("-o")
-                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(login->port)
+                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << login->port.text()
                       << QStringLiteral("--") << destination << remoteCommand(remoteSessionId);
 
     // No locale: ssh would pass ours on to a machine that may lack it; the rc file picks one

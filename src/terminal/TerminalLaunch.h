@@ -2,7 +2,7 @@
 
 #include "model/Session.h"
 #include "model/TerminalCommand.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,12 +33,17 @@ QByteArray remoteRcFile(const QString &remoteSessionId);
 // run an interactive bash on it; a failing bash falls back to an interactive "$SHELL".
 QString remoteCommand(const QString &remoteSessionId);
 
-// A saved session's host, user and port as ssh gets them, each passed by the shared validator.
+// A host, user and port as ssh gets them.
 struct SSHLogin {
-    QString host;
-    QString user;
-    int port = 22;
+    HostName host;
+    UserName user;
+    PortNumber port;
+
+    // "user@host".
+    QString destination() const { return user.text() + QLatin1Char('@') + host.text(); }
 };
+// A saved session's login: host and user trimmed, a stored port of 0 read as 22; the user is
+// required.
 std::expected<SSHLogin, ArgumentProblem> validatedLogin(const Session &session);
 
 struct SSHOptions {
@@ -53,7 +58,7 @@ struct SSHOptions {
 // command. The user's keys and agent go first, then a password prompt. The child's
 // environment is TERM, the agent's SSH_AUTH_SOCK when we have one, then extraEnvironment
 // (KEY=VALUE).
-// Refuses a host, user or port the shared validator rejects. The control socket is
+// Refuses a host, user or port validatedLogin refuses. The control socket is
 // remembered by SSHControlMasters, which ends its master at sign-out and quit.
 std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
                                                            const QStringList &extraEnvironment = {},

@@ -160,8 +160,9 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(logins() - before, qsizetype(1), runDeadlineMs);
         QCOMPARE(modeOf(control), 0700);
-        const auto args = driver.arguments(request(QStringLiteral("true")).target.session, 5);
-        QVERIFY(args && args->contains(QStringLiteral("ControlPath=") + control + QStringLiteral("/%C")));
+        const auto target = BashSSHDriver::target(request(QStringLiteral("true")).target.session);
+        QVERIFY(target);
+        QVERIFY(driver.arguments(*target, 5).contains(QStringLiteral("ControlPath=") + control + QStringLiteral("/%C")));
         (void)runProgram(QStringLiteral("/usr/bin/ssh"), {QStringLiteral("-o"), QStringLiteral("ControlPath=") + control + QStringLiteral("/%C"),
                                                   QStringLiteral("-p"), QString::number(m_sshd->port()), QStringLiteral("-O"),
                                                   QStringLiteral("exit"), m_sshd->userName() + QStringLiteral("@127.0.0.1")});

@@ -224,9 +224,9 @@ private slots:
         QFETCH(QStringList, tail);
         QFETCH(QString, connect);
         BashSSHDriver driver(BashSSHDriver::Options{QStringLiteral("/usr/bin/ssh"), false, QStringLiteral("/kh"), {}, {}, {}});
-        const auto args = driver.arguments(demoSession(QStringLiteral("web-1.example"), port),
-                                           BashSSHDriver::connectTimeoutSeconds(timeout));
-        QVERIFY(args);
+        const auto target = BashSSHDriver::target(demoSession(QStringLiteral("web-1.example"), port));
+        QVERIFY(target);
+        const QStringList args = driver.arguments(*target, BashSSHDriver::connectTimeoutSeconds(timeout));
         const QStringList expected = QStringList{QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=accept-new"),
                                                  QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/kh"),
                                                  QStringLiteral("-o"), connect,
@@ -235,10 +235,10 @@ private slots:
                                                  QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=10"),
                                                  QStringLiteral("-o"), QStringLiteral("BatchMode=yes")}
             + tail;
-        QCOMPARE(*args, expected);
+        QCOMPARE(args, expected);
 
         for (const QString &hostile : {QStringLiteral("-oProxyCommand=sh"), QStringLiteral("a b"), QStringLiteral("x\ny")})
-            QVERIFY(!driver.arguments(demoSession(hostile), 5));
+            QVERIFY(!BashSSHDriver::target(demoSession(hostile)));
     }
 
     void commandText()

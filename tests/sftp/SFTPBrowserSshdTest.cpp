@@ -373,6 +373,33 @@ private slots:
         QCOMPARE(readFile(emptyKnownHosts), QByteArray());
     }
 
+    // A host that could be read as an option never reaches the trust question; a user that
+    // could leaves the host trusted, and no ssh is started with it.
+    void hostileLoginIsRefusedBeforeSsh()
+    {
+        int asked = 0;
+        SFTPBrowser::Environment e = f.environment();
+        e.verifyHostTrust = [&asked](HostName host, PortNumber port, EnvironmentID environment) {
+            ++asked;
+            return trusted(std::move(host), port, environment);
+        };
+        Session hostileHost = f.session();
+        hostileHost.host = QStringLiteral("-oProxyCommand=touch /tmp/x");
+        auto browser = f.open(hostileHost, e);
+        QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
+        QCOMPARE(browser->lastError(), QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        QCOMPARE(asked, 0);
+
+        Session hostileUser = f.session();
+        hostileUser.username = QStringLiteral("-oProxyCommand=touch");
+        browser = f.open(hostileUser, e);
+        QCOMPARE(asked, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->lastError(), hang);
+        QVERIFY2(browser->lastError()->contains(QStringLiteral("The user must not start with \"-\".")),
+                 qPrintable(*browser->lastError()));
+        QVERIFY(browser->items().isEmpty());
+    }
+
     // On a PROD host every change passes the gate first; a refusal changes nothing and is
     // audited once.
     void prodChangesPassTheGate()

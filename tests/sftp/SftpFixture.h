@@ -41,12 +41,12 @@ namespace {
 
 constexpr int hang = 60000; // deadlines only catch hangs
 
-QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> trusted(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
 }
 
-QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> refused(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::rejected;
 }

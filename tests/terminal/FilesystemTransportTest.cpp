@@ -107,7 +107,9 @@ private slots:
                                       {primaryHop("a", "u", 2222, "/tmp/s"),
                                        {"b", std::nullopt, 22, "accept-new", {}},
                                        {"c", "", 22, "accept-new", {}}}};
-        const auto command = transport.sshCommand("echo 'x'", "/kh");
+        const auto checked = CheckedTransport::of(transport);
+        QVERIFY(checked);
+        const auto command = checked->sshCommand("echo 'x'", "/kh");
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QStringList &args = command->arguments;
@@ -121,12 +123,18 @@ private slots:
 
         for (const QString &host : {QString("-oProxyCommand=touch /tmp/x"), QString("a b"), QString()}) {
             FilesystemTransport bad{FilesystemTransport::Kind::direct, {{host, std::nullopt, 22, "accept-new", {}}}};
-            QVERIFY2(!bad.sshCommand("true", "/kh"), qPrintable(host));
+            QVERIFY2(!CheckedTransport::of(bad), qPrintable(host));
         }
         FilesystemTransport badUser{FilesystemTransport::Kind::direct, {{"h", "-lroot", 22, "accept-new", {}}}};
-        QVERIFY(!badUser.sshArgv("/kh"));
+        QVERIFY(!CheckedTransport::of(badUser));
         FilesystemTransport badPort{FilesystemTransport::Kind::direct, {{"h", {}, 0, "accept-new", {}}}};
-        QVERIFY(!badPort.sshArgv("/kh"));
+        QVERIFY(!CheckedTransport::of(badPort));
+        // A hop behind a good one is refused as well.
+        FilesystemTransport badLater{FilesystemTransport::Kind::nestedExec,
+                                     {{"h", {}, 22, "accept-new", {}}, {"-oProxyCommand=x", {}, 22, "yes", {}}}};
+        QCOMPARE(CheckedTransport::of(badLater).error().description(), QString("The host must not start with \"-\"."));
+        FilesystemTransport badChecking{FilesystemTransport::Kind::direct, {{"h", {}, 22, "-x", {}}}};
+        QVERIFY(!CheckedTransport::of(badChecking)->sshArgv("/kh"));
     }
 
     // A long host name cuts the readable part of the socket name: only the hash tells logins apart,
@@ -137,7 +145,7 @@ private slots:
         auto socketOf = [&](const QString &user, int port) {
             const FilesystemTransport transport{FilesystemTransport::Kind::direct,
                                                 {{host, user, port, "accept-new", {}}}};
-            const auto argv = transport.sshArgv("/kh");
+            const auto argv = CheckedTransport::of(transport)->sshArgv("/kh");
             return argv ? argv->filter(QRegularExpression("^ControlPath=")).value(0) : QString();
         };
         const QString a = socketOf("deploy2", 2222);
@@ -166,8 +174,10 @@ private slots:
             FilesystemTransport::Kind::nestedExec,
             {primaryHop(first.host(), first.userName(), first.port(), toFirst.socket),
              primaryHop(second.host(), first.userName(), second.port(), toSecond.socket)}};
+        const auto checked = CheckedTransport::of(transport);
+        QVERIFY(checked);
         const auto command =
-            transport.sshCommand("echo \"$SSH_CONNECTION\" 'it'\"'\"'s' $((6*7))", first.knownHostsPath());
+            checked->sshCommand("echo \"$SSH_CONNECTION\" 'it'\"'\"'s' $((6*7))", first.knownHostsPath());
         QVERIFY(command);
         const test::ProgramResult ran = test::runProgram(command->program, command->arguments);
         QVERIFY2(ran.ok(), qPrintable(ran.describe()));
@@ -181,7 +191,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("data\n");
         }
-        const auto tar = transport.tarStreamCommand(folder, "--version", first.knownHostsPath());
+        const auto tar = checked->tarStreamCommand(folder, "--version", first.knownHostsPath());
         QVERIFY(tar);
         const test::ProgramResult archive = test::runProgram(tar->program, tar->arguments);
         QVERIFY2(archive.ok(), qPrintable(archive.describe()));

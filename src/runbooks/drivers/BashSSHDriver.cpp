@@ -192,18 +192,16 @@ int BashSSHDriver::connectTimeoutSeconds(qint64 timeoutSeconds)
     return int(std::clamp<qint64>(timeoutSeconds, 5, 15));
 }
 
-std::expected<QStringList, ArgumentProblem> BashSSHDriver::arguments(const Session &session, int connectTimeout,
-                                                                     bool passwordLogin) const
+std::expected<SshTarget, ArgumentProblem> BashSSHDriver::target(const Session &session)
 {
-    auto host = ArgumentValidator::host(session.host);
-    if (!host)
-        return std::unexpected(host.error());
-    auto user = ArgumentValidator::user(session.username);
-    if (!user)
-        return std::unexpected(user.error());
-    auto port = ArgumentValidator::sessionPort(session);
-    if (!port)
-        return std::unexpected(port.error());
+    auto target = SshTarget::of(session);
+    if (target && !target->user)
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("user")});
+    return target;
+}
+
+QStringList BashSSHDriver::arguments(const SshTarget &target, int connectTimeout, bool passwordLogin) const
+{
 
     const QString knownHosts = m_options.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_options.knownHostsPath;
     QStringList args = m_options.leadingOptions;
@@ -231,9 +229,9 @@ std::expected<QStringList, ArgumentProblem> BashSSHDriver::arguments(const Sessi
             option(QStringLiteral("ControlPersist=60s"));
         }
     }
-    if (*port != 22)
-        args << QStringLiteral("-p") << QString::number(*port);
-    args << *user + u'@' + *host << QStringLiteral("bash -s");
+    if (target.port().value() != 22)
+        args << QStringLiteral("-p") << target.port().text();
+    args << target.destination() << QStringLiteral("bash -s");
     return args;
 }
 
@@ -295,12 +293,12 @@ std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDr
         if (credential.delivery == Credential::DeliveryMode::sshAskpass)
             return nullptr;
     }
-    auto args = arguments(first.target.session, connectTimeoutSeconds(first.step.timeoutSeconds));
-    if (!args)
+    const auto target = BashSSHDriver::target(first.target.session);
+    if (!target)
         return nullptr;
     BashSSHSession::Launch launch;
     launch.program = m_options.program;
-    launch.arguments = *args;
+    launch.arguments = arguments(*target, connectTimeoutSeconds(first.step.timeoutSeconds));
     launch.environment = AskpassSetup::make(QString(), logLabel(first)).processEnvironment();
     launch.killGrace = m_options.killGrace;
     launch.host = first.target.session.host;
@@ -325,9 +323,9 @@ std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest 
             break;
         }
     }
-    auto args = arguments(session, connectTimeout, !password.isEmpty());
-    if (!args) {
-        run->failBeforeLaunch(command, args.error().description());
+    const auto target = BashSSHDriver::target(session);
+    if (!target) {
+        run->failBeforeLaunch(command, target.error().description());
         return run;
     }
     auto input = remoteInput(request);
@@ -339,7 +337,7 @@ std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest 
 
     ProcessSpec spec;
     spec.program = m_options.program;
-    spec.arguments = *args;
+    spec.arguments = arguments(*target, connectTimeout, !password.isEmpty());
     spec.environment = askpass.processEnvironment();
     spec.input = *input;
     spec.holdInputOpen = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runbooks/drivers/RunbookDriver.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 
 #include <QStringList>
 
@@ -43,9 +43,11 @@ public:
     static bool ensurePrivateFolder(const QString &folder);
     // The step's time limit for connecting: 5…15 seconds.
     static int connectTimeoutSeconds(qint64 timeoutSeconds);
-    // ssh's arguments; refuses a host, user or port the shared validator rejects.
-    std::expected<QStringList, ArgumentProblem> arguments(const Session &session, int connectTimeout,
-                                                          bool passwordLogin = false) const;
+    // Where a step's ssh logs in: the session's host, user (required) and port; refused when
+    // one of them fails its parse.
+    static std::expected<SshTarget, ArgumentProblem> target(const Session &session);
+    // ssh's arguments; "-p" only for a port other than 22.
+    QStringList arguments(const SshTarget &target, int connectTimeout, bool passwordLogin = false) const;
     // What the run's output shows: variable names with "=***", never values.
     static QString commandText(const RunbookDriverRequest &request);
     // What ssh's standard input carries: the wrapper, the variables' assignments, the script.

@@ -994,7 +994,7 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         QList<SFTPBrowser::RemoteSource> sources;
         for (const SFTPRemoteDragPayload &p : *remoteItems) {
             request.sources << SFTPTransferEndpoint::onHost({p.sessionId, p.host, p.path, p.environment});
-            sources.append({p.sessionId, p.host, p.port, p.username, p.path, p.isDirectory});
+            sources.append(SFTPRemoteSource::of(p.sessionId, p.host, p.port, p.username, p.path, p.isDirectory));
         }
         QPointer<SFTPBrowser> browser = m_browser;
         requestTransfer(request, TransferOrigin::drop, [browser, sources] {
