@@ -67,7 +67,7 @@ bool waitFor(const std::function<bool()> &done, int ms = 600000)
     return done();
 }
 
-QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+QCoro::Task<HostTrustDecision> trusted(HostName, PortNumber, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
 }
