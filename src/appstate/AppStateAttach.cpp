@@ -5,7 +5,6 @@
 #include "appstate/TerminalEndpoint.h"
 #include "core/Diagnostics.h"
 #include "console/AppLogger.h"
-#include "security/ArgumentValidator.h"
 
 namespace obre {
 
@@ -51,11 +50,16 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
     const qsizetype tabIndex = m_tabs->indexOfTab(terminalTabId);
     const WorkspaceTab *tab = tabIndex >= 0 ? &m_tabs->activeTabs().at(tabIndex) : nullptr;
-    // Without its own hop the transport would be guessed from the stack: refuse instead.
-    if (tab && !ArgumentValidator::sessionPort(tab->session))
-        return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
+    std::optional<SshHop> endpoint;
+    if (tab) {
+        // Without its own hop the transport would be guessed from the stack: refuse instead.
+        const auto hop = terminalEndpointHop(*tab);
+        if (!hop)
+            return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
+        endpoint = *hop;
+    }
     const std::optional<FilesystemTransport> transport =
-        FilesystemTransport::resolve(top, stack, terminalEndpointHop(tab), terminalHostAliases(tab));
+        FilesystemTransport::resolve(top, stack, endpoint, terminalHostAliases(tab));
     if (!transport)
         return std::unexpected(AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
 

@@ -1,23 +1,21 @@
 #include "appstate/TerminalEndpoint.h"
 
-#include "security/ArgumentValidator.h"
 #include "terminal/SSHControlSocket.h"
 
 namespace obre {
 
-std::optional<SshHop> terminalEndpointHop(const WorkspaceTab *tab)
+std::expected<SshHop, ArgumentProblem> terminalEndpointHop(const WorkspaceTab &tab)
 {
-    if (!tab)
-        return std::nullopt;
-    const Session &session = tab->session;
-    const auto port = ArgumentValidator::sessionPort(session);
+    const Session &session = tab.session;
+    // Only the port is read here; the hop's host and user are checked where its ssh is built.
+    const auto port = PortNumber::of(session.port == 0 ? 22 : session.port);
     if (!port)
-        return std::nullopt;
+        return std::unexpected(port.error());
     SshHop hop;
     hop.host = session.host;
     if (!session.username.isEmpty())
         hop.user = session.username;
-    hop.port = *port;
+    hop.port = port->value();
     hop.strictHostKeyChecking = QStringLiteral("accept-new");
     // The socket under which the terminal's own ssh keeps its master connection.
     hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);

@@ -1,7 +1,7 @@
 #include "identity/SharedInventoryState.h"
 
 #include "identity/IdentityState.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 
 namespace obre {
 
@@ -258,19 +258,25 @@ QCoro::Task<std::expected<void, QString>> SharedInventoryState::mutate(Session s
 std::expected<Session, QString> SharedInventoryState::localSession(const SharedSSHHostRow &row)
 {
     // The row comes from another user: its host and user reach ssh only once they pass.
-    if (const auto host = ArgumentValidator::host(row.host); !host)
+    const auto host = HostName::parse(row.host);
+    if (!host)
         return std::unexpected(host.error().description());
-    if (!row.username.isEmpty())
-        if (const auto user = ArgumentValidator::user(row.username); !user)
-            return std::unexpected(user.error().description());
-    if (const auto port = ArgumentValidator::port(row.port); !port)
+    std::optional<UserName> user;
+    if (!row.username.isEmpty()) {
+        const auto given = UserName::parse(row.username);
+        if (!given)
+            return std::unexpected(given.error().description());
+        user = *given;
+    }
+    const auto port = PortNumber::of(row.port);
+    if (!port)
         return std::unexpected(port.error().description());
     Session session;
     session.id = row.id;
     session.name = row.name;
-    session.host = row.host;
-    session.port = row.port;
-    session.username = row.username;
+    session.host = host->text();
+    session.port = port->value();
+    session.username = user ? user->text() : QString();
     session.type = SessionType::ssh;
     session.subgroup.clear();
     session.isFavorite = false;

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(!result);
         QCOMPARE(result.error().description(), QStringLiteral("The port must be a number from 1 to 65535."));
         QVERIFY(w.state->files().sftpAttachments.isEmpty());
-        QVERIFY(!terminalEndpointHop(&terminal));
+        QVERIFY(!terminalEndpointHop(terminal));
     }
 
     void controlPathComesFromThePrivateFolder()
@@ -185,12 +185,11 @@ private slots:
         s.host = "web 1";
         s.username.clear();
         const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
-        const SshHop hop = *terminalEndpointHop(&tab);
+        const SshHop hop = *terminalEndpointHop(tab);
         QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
         QCOMPARE(*hop.pinnedControlPath, TerminalLaunch::controlSocketPath(s));
         QVERIFY(!hop.user);
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
-        QVERIFY(!terminalEndpointHop(nullptr));
         QCOMPARE(terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
         QCOMPARE(hopDiagnosticLine(0, hop),
                  QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));

@@ -140,7 +140,7 @@ private slots:
     void argumentsAddressesAndErrors()
     {
         QCOMPARE(webUIPortForwardArguments(QStringLiteral("/k/c.yaml"), QStringLiteral("ctx"), QStringLiteral("apps"),
-                                           QStringLiteral("web"), 41234, 8080),
+                                           QStringLiteral("web"), 41234, *PortNumber::of(8080)),
                  (QStringList{"port-forward", "--kubeconfig", "/k/c.yaml", "--context", "ctx", "--namespace", "apps",
                               "--address", "127.0.0.1", "svc/web", "41234:8080"}));
         QCOMPARE(webUILocalURL(WebUIScheme::https, 40001, QStringLiteral("dashboard")).toString(),

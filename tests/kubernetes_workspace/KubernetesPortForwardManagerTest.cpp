@@ -197,6 +197,44 @@ private slots:
         QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
     }
 
+    // A forward read back from a damaged or hand-edited store is checked where its start
+    // begins: nothing out of range or option-like reaches kubectl.
+    void damagedSavedForwardIsRefused_data()
+    {
+        QTest::addColumn<qint64>("local");
+        QTest::addColumn<qint64>("remote");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::addColumn<QString>("targetName");
+        const qint64 free = freePort();
+        QTest::newRow("local port 0") << qint64(0) << qint64(80) << "shop" << "frontend";
+        QTest::newRow("local port too big") << qint64(70000) << qint64(80) << "shop" << "frontend";
+        QTest::newRow("local port cut to 32 bits") << qint64(4294967318) << qint64(80) << "shop" << "frontend";
+        QTest::newRow("remote port negative") << free << qint64(-1) << "shop" << "frontend";
+        QTest::newRow("remote port too big") << free << qint64(65536) << "shop" << "frontend";
+        QTest::newRow("option as namespace") << free << qint64(80) << "--all-namespaces" << "frontend";
+        QTest::newRow("option as target") << free << qint64(80) << "shop" << "x --address=0.0.0.0";
+    }
+    void damagedSavedForwardIsRefused()
+    {
+        QFETCH(qint64, local);
+        QFETCH(qint64, remote);
+        QFETCH(QString, namespaceName);
+        QFETCH(QString, targetName);
+        qputenv("OBRE_STUB_KUBECTL", "listen");
+        auto w = world();
+        const auto forward = kube::KubernetesPortForward::make(w->cluster.id, w->cluster.clusterName, namespaceName,
+                                                               QStringLiteral("service"), targetName, local, remote,
+                                                               QStringLiteral("web"));
+        w->store.upsertPortForward(forward);
+        const qsizetype runs = arguments().size();
+        const auto started = w->forwards->start(forward.id, w->cluster.contextName);
+        QVERIFY(!started);
+        QCOMPARE(started.error().kind, PortForwardStartError::Kind::badArgument);
+        QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
+        QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
+        QCOMPARE(arguments().size(), runs);
+    }
+
     // A kubectl that never listens and ignores SIGTERM is killed after the grace.
     void hangIsKilled()
     {

@@ -4,10 +4,10 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubectlPortForward.h"
 #include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
-#include "security/ArgumentValidator.h"
 #include "platform/LocalPortAllocator.h"
 
 #include <QFileInfo>
@@ -93,7 +93,8 @@ KubernetesPortForwardManager::add(const KubernetesClusterRecord &cluster, const 
         return std::unexpected(fields.error());
     const auto forward =
         kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
-                                          fields->targetName, fields->localPort, fields->remotePort, fields->label);
+                                          fields->targetName, fields->localPort.value(), fields->remotePort.value(),
+                                          fields->label);
     m_store.upsertPortForward(forward); // tells `changed`; a failed write is the store's to report
     return forward;
 }
@@ -166,27 +167,15 @@ std::expected<void, PortForwardStartError> KubernetesPortForwardManager::start(c
     const auto kubectl = m_environment.kubectl ? m_environment.kubectl() : std::nullopt;
     if (!kubectl)
         return refuse({K::noKubectl});
-    const QString target = forward->targetKind.toLower() + QLatin1Char('/') + forward->targetName;
-    const auto localPort = ArgumentValidator::port(forward->localPort);
-    if (!ArgumentValidator::value(target, QStringLiteral("target"))
-        || !ArgumentValidator::value(forward->namespaceName, QStringLiteral("namespace"))
-        || !ArgumentValidator::value(contextName, QStringLiteral("context")) || !localPort
-        || !ArgumentValidator::port(forward->remotePort))
+    const auto checked = KubectlPortForward::of(*forward, contextName);
+    if (!checked)
         return refuse({K::badArgument});
     // kubectl listens on 127.0.0.1 (and ::1); a port taken there would have it fail late or
     // not at all, so the saved port is checked first and never swapped for another silently.
-    if (!LocalPortAllocator::canBind(*localPort))
-        return refuse({K::portInUse, *localPort});
+    if (!LocalPortAllocator::canBind(checked->local.value()))
+        return refuse({K::portInUse, checked->local.value()});
 
-    const QStringList arguments{QStringLiteral("port-forward"),
-                                QStringLiteral("--kubeconfig"),
-                                *snapshot,
-                                QStringLiteral("--context"),
-                                contextName,
-                                QStringLiteral("--namespace"),
-                                forward->namespaceName,
-                                target,
-                                QStringLiteral("%1:%2").arg(*localPort).arg(forward->remotePort)};
+    const QStringList arguments = checked->arguments(*snapshot);
     setState(forwardId, TunnelLifecycleState::starting());
     const auto cluster = m_store.cluster(forward->clusterId);
     if (cluster && cluster->environmentId == EnvironmentID::prod) {

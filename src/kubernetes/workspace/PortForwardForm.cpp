@@ -1,18 +1,8 @@
 #include "kubernetes/workspace/PortForwardForm.h"
 
-#include "security/ArgumentValidator.h"
-
-#include <optional>
-
 namespace obre {
 
 namespace {
-
-std::optional<qint64> port(const QString &typed)
-{
-    const auto checked = ArgumentValidator::port(typed.trimmed());
-    return checked ? std::optional<qint64>(*checked) : std::nullopt;
-}
 
 bool isArgumentSafe(const QString &text)
 {
@@ -46,10 +36,10 @@ std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(c
     const QString namespaceName = typedNamespace.isEmpty() ? QStringLiteral("default") : typedNamespace;
     if (!isArgumentSafe(namespaceName))
         return std::unexpected(PortForwardFormError{K::badNamespace});
-    const auto local = port(form.localPort);
+    const auto local = PortNumber::parse(form.localPort.trimmed(), QStringLiteral("local port"));
     if (!local)
         return std::unexpected(PortForwardFormError{K::badLocalPort});
-    const auto remote = port(form.remotePort);
+    const auto remote = PortNumber::parse(form.remotePort.trimmed(), QStringLiteral("remote port"));
     if (!remote)
         return std::unexpected(PortForwardFormError{K::badRemotePort});
     const QString label = form.label.trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "security/CheckedArguments.h"
+
 #include <QString>
 
 #include <expected>
@@ -18,8 +20,8 @@ struct PortForwardForm {
 
 struct PortForwardFields {
     QString label;
-    qint64 localPort = 0;
-    qint64 remotePort = 0;
+    PortNumber localPort;
+    PortNumber remotePort;
     QString namespaceName;
     QString targetKind;
     QString targetName;

@@ -1,7 +1,6 @@
 #include "kubernetes/ui/inspector/PodFacts.h"
 
 #include "kubernetes/ui/inspector/InspStyle.h"
-#include "security/ArgumentValidator.h"
 
 #include <QSet>
 
@@ -171,17 +170,19 @@ void selectPort(ForwardSheet &sheet, const kube::Pod &pod, int index)
     sheet.label = kube::nameOrEmpty(pod.metadata) + u':' + port;
 }
 
-std::optional<qint64> portNumber(const QString &text)
+std::optional<PortNumber> portNumber(const QString &text)
 {
     // The rule of every port the user types: digits only, 1…65535, no blanks.
-    const auto checked = ArgumentValidator::port(text);
-    return checked ? std::optional<qint64>(*checked) : std::nullopt;
+    const auto checked = PortNumber::parse(text);
+    return checked ? std::optional(*checked) : std::nullopt;
 }
 
 std::optional<qint64> remotePort(const ForwardSheet &sheet, const QList<PortChoice> &choices)
 {
-    if (choices.isEmpty())
-        return portNumber(sheet.manualRemotePort);
+    if (choices.isEmpty()) {
+        const auto typed = portNumber(sheet.manualRemotePort);
+        return typed ? std::optional<qint64>(typed->value()) : std::nullopt;
+    }
     if (sheet.selectedPortIndex < 0 || sheet.selectedPortIndex >= choices.size())
         return std::nullopt;
     return choices.at(sheet.selectedPortIndex).port;

@@ -2,6 +2,7 @@
 
 #include "kubernetes/metrics/MetricFigures.h"
 #include "kubernetes/models/Pod.h"
+#include "security/CheckedArguments.h"
 
 #include <QColor>
 #include <QList>
@@ -71,7 +72,7 @@ ForwardSheet resetForwardSheet(const kube::Pod &pod);
 // index outside the list.
 void selectPort(ForwardSheet &sheet, const kube::Pod &pod, int index);
 // A typed port: digits only, from 1 to 65535; none otherwise.
-std::optional<qint64> portNumber(const QString &text);
+std::optional<PortNumber> portNumber(const QString &text);
 // The remote port of the sheet; none when the choice or the typed port is not usable.
 std::optional<qint64> remotePort(const ForwardSheet &sheet, const QList<PortChoice> &choices);
 bool canAddForward(const ForwardSheet &sheet, const QList<PortChoice> &choices);

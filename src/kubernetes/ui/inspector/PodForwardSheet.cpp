@@ -194,7 +194,7 @@ void PodForwardSheet::addForward()
             }
     PortForwardForm form;
     form.label = podfacts::forwardLabel(m_fields, m_pod, *remote);
-    form.localPort = QString::number(*local);
+    form.localPort = local->text();
     form.remotePort = QString::number(*remote);
     form.namespaceName = kube::namespaceOrDefault(m_pod.metadata);
     form.targetKind = QStringLiteral("pod");

@@ -9,7 +9,7 @@
 #include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ProcessRunner.h"
-#include "security/ArgumentValidator.h"
+#include "security/CheckedArguments.h"
 #include "platform/LocalPortAllocator.h"
 
 #include <QDateTime>
@@ -192,10 +192,10 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     }
     const kube::IngressForwardTarget &target = *resolved;
     // Names from the cluster reach kubectl as arguments: none may pass for an option.
+    const auto servicePort = PortNumber::of(target.servicePort);
     if (!ArgumentValidator::value(cluster.contextName, QStringLiteral("context"))
         || !ArgumentValidator::value(namespaceOf(ingress), QStringLiteral("namespace"))
-        || !ArgumentValidator::value(target.serviceName, QStringLiteral("service"))
-        || !ArgumentValidator::port(target.servicePort)) {
+        || !ArgumentValidator::value(target.serviceName, QStringLiteral("service")) || !servicePort) {
         error(QStringLiteral("[webui.resolve] fallback failed sync: ")
               + WebUIError{WebUIError::Case::ingressBackendUnresolvable, QStringLiteral("unusable backend name or port"), 0}
                     .description());
@@ -208,7 +208,7 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     }
     const WebUIScheme scheme = target.useTLS ? WebUIScheme::https : WebUIScheme::http;
     const WebUIAccessStrategy strategy =
-        WebUIAccessStrategy::portForward(target.serviceName, int(target.servicePort), *localPort, scheme, target.path);
+        WebUIAccessStrategy::portForward(target.serviceName, servicePort->value(), *localPort, scheme, target.path);
     Session session;
     session.context = contextFor(sessionId, cluster.id, cluster, ingress, target.displayName, strategy);
     session.localPort = localPort;
@@ -224,7 +224,7 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
     launch(sessionId, *kubectl,
            webUIPortForwardArguments(*snapshot, cluster.contextName, namespaceOf(ingress), target.serviceName,
-                                     *localPort, target.servicePort));
+                                     *localPort, *servicePort));
     return shownIn;
 }
 
@@ -455,6 +455,11 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
         setReadiness(sessionId, failed(QStringLiteral("kubectl unavailable")));
         return false;
     }
+    const auto servicePort = PortNumber::of(context.strategy.port);
+    if (!servicePort) {
+        setReadiness(sessionId, failed(servicePort.error().description()));
+        return false;
+    }
     const std::optional<int> localPort = ports().allocate();
     if (!localPort) {
         setReadiness(sessionId, failed(QStringLiteral("Could not allocate local port")));
@@ -468,7 +473,7 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
     launch(sessionId, *kubectl,
            webUIPortForwardArguments(*snapshot, cluster->contextName, updated.namespace_, updated.strategy.serviceName,
-                                     *localPort, updated.strategy.port));
+                                     *localPort, *servicePort));
     info(QStringLiteral("[webui.start] sessionId=%1 localPort=%2").arg(shortId(sessionId)).arg(*localPort));
     return true;
 }

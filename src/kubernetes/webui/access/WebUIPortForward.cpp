@@ -34,7 +34,7 @@ std::optional<QString> classifyPortForwardError(const QString &text)
 
 QStringList webUIPortForwardArguments(const QString &kubeconfigPath, const QString &contextName,
                                       const QString &namespaceName, const QString &serviceName, int localPort,
-                                      qint64 servicePort)
+                                      PortNumber servicePort)
 {
     return {QStringLiteral("port-forward"),
             QStringLiteral("--kubeconfig"),
@@ -46,7 +46,7 @@ QStringList webUIPortForwardArguments(const QString &kubeconfigPath, const QStri
             QStringLiteral("--address"),
             QStringLiteral("127.0.0.1"),
             QStringLiteral("svc/") + serviceName,
-            QString::number(localPort) + u':' + QString::number(servicePort)};
+            QString::number(localPort) + u':' + servicePort.text()};
 }
 
 } // namespace obre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/webui/KubernetesWebUIContext.h"
+#include "security/CheckedArguments.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -17,9 +18,10 @@ QUrl webUILocalURL(WebUIScheme scheme, int port, const QString &path);
 // case ignored); nothing for any other text.
 std::optional<QString> classifyPortForwardError(const QString &text);
 
-// kubectl's arguments: the cluster's own kubeconfig file and context, loopback only.
+// kubectl's arguments: the cluster's own kubeconfig file and context, loopback only. The
+// local port is one the program reserved for itself.
 QStringList webUIPortForwardArguments(const QString &kubeconfigPath, const QString &contextName,
                                       const QString &namespaceName, const QString &serviceName, int localPort,
-                                      qint64 servicePort);
+                                      PortNumber servicePort);
 
 } // namespace obre
