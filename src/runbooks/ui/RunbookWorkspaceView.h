@@ -4,11 +4,14 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class QHBoxLayout;
+class QShortcut;
 class QStackedLayout;
 
 namespace obre {
@@ -16,6 +19,8 @@ namespace obre {
 class WindowModel;
 class RunbookBottomPanel;
 class RunbookChangeCoordinator;
+class RunbookColumnRail;
+class RunbookColumnScrim;
 class RunbookCommandPalette;
 class MonacoHostStore;
 class RunbookDrawerLayoutState;
@@ -51,6 +56,10 @@ public:
     static constexpr int minExplorerWidth = 220;
     static constexpr int maxExplorerWidth = 420;
     static constexpr int targetsWidth = 240;
+    // Narrower than both side columns at their least and this for the editor, the columns fold
+    // to rails and unfold over the editor one at a time.
+    static constexpr int minEditorWidth = 480;
+    static constexpr int narrowBelow = minExplorerWidth + 5 + targetsWidth + minEditorWidth;
 
     RunbookWorkspaceView(Services services, RunbooksV2Root::LaunchCallback onLaunch, QWidget *parent = nullptr);
     ~RunbookWorkspaceView() override;
@@ -61,6 +70,9 @@ public:
     QWidget *page() const { return m_page; }
     RunbookWorkbenchActionBar *actionBar() const { return m_actionBar; }
     RunbookTargetsPanel *targetsPanel() const { return m_targets; }
+    // The rails the side columns fold to in a narrow workbench (hidden otherwise).
+    RunbookColumnRail *explorerRail() const { return m_explorerRail; }
+    RunbookColumnRail *targetsRail() const { return m_targetsRail; }
     RunbookBottomPanel *bottomPanel() const { return m_bottom; }
     QWidget *explorer() const { return m_explorer; }
     RunbookCommandPalette *palette() const { return m_palette; }
@@ -89,6 +101,9 @@ private:
     void showPage();
     void followLayout();
     void slideTargets();
+    void followWidth();
+    void foldColumns(bool folded);
+    void placeUnfolded();
     void followOverlays();
     void retryStep(const RunbookSSHRetryContext &context);
     void askRunInputs(bool dryRun);
@@ -97,7 +112,14 @@ private:
     Services m_services;
     RunbooksV2Root::LaunchCallback m_onLaunch; // kept for the run views; runs show in the bottom panel
     RunbookWorkbenchModel *m_model = nullptr;
+    QHBoxLayout *m_row = nullptr;
     QWidget *m_explorer = nullptr;
+    QWidget *m_resizeHandle = nullptr;
+    RunbookColumnRail *m_explorerRail = nullptr;
+    RunbookColumnRail *m_targetsRail = nullptr;
+    RunbookColumnScrim *m_scrim = nullptr;
+    bool m_folded = false;            // the side columns are out of the row, on rails
+    QList<QShortcut *> m_foldKeys;    // Escape in the explorer, in the targets column
     QWidget *m_editorArea = nullptr;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_page = nullptr;
