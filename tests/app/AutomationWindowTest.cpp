@@ -292,6 +292,15 @@ private slots:
         RunbookWorkspaceView *workbench = nullptr;
         QTRY_VERIFY((workbench = visible<RunbookWorkspaceView>(view)) && workbench->currentPage() == u"editor");
         QWidget *editor = workbench->findChild<QWidget *>(u"editorArea"_s);
+        // The window's columns come to rest (the right one moves on a spring).
+        QRect last;
+        int still = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QRect now(editor->mapTo(&view, QPoint(0, 0)), editor->size());
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        }));
         QTRY_COMPARE(layout.isNarrow(), folded);
         if (folded)
             QTRY_VERIFY2(editor->width() * 2 > view.width(), qPrintable(QString::number(editor->width())));
