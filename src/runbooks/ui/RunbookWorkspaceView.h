@@ -35,7 +35,8 @@ class RunbookWorkspaceState;
 // The runbook workbench: the explorer on the left, the editor area (welcome page, editor tabs,
 // new-runbook page or a change's review), the action bar and the bottom panel under it, and
 // the targets column on the right; over it the command palette, the search over every runbook
-// and the language picker. The open pipeline and the targets of an open review live in its
+// and the language picker. Too narrow for both side columns, it folds them to rails and shows
+// one at a time over the editor. The open pipeline and the targets of an open review live in its
 // model.
 class RunbookWorkspaceView : public QWidget {
     Q_OBJECT
