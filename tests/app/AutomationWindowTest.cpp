@@ -16,7 +16,9 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookColumnRail.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
+#include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QTest>
 
 using namespace obre;
@@ -60,6 +63,25 @@ class AutomationWindowTest : public QObject {
             if (label->isVisible() && label->text().contains(text))
                 return true;
         return false;
+    }
+
+    // The labels under `root` shown cut: narrower than their text, past the window's edges or
+    // partly covered. Labels scrolled out of sight are not counted.
+    static QStringList cutWords(QWidget &window, QWidget &root)
+    {
+        QStringList cut;
+        for (const QLabel *label : root.findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            const QRegion shown = label->visibleRegion();
+            if (shown.isEmpty())
+                continue;
+            const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+            const bool narrow = !label->wordWrap() && label->width() < label->sizeHint().width();
+            if (narrow || !window.rect().contains(inWindow) || shown.boundingRect().width() != label->width())
+                cut << label->text();
+        }
+        return cut;
     }
 
 private slots:
@@ -200,8 +222,18 @@ private slots:
         QTRY_VERIFY(page->createButton() && page->createButton()->isEnabled());
         QTRY_VERIFY2(whole(page->createButton()), "Create");
         QVERIFY2(whole(visible<QAbstractButton>(*page, u"cancelButton"_s)), "Cancel");
+        // The explorer is folded to its rail there: its button brings it back over the page.
+        auto *workbench = visible<RunbookWorkspaceView>(view);
+        QVERIFY(workbench);
+        QAbstractButton *showExplorer = workbench->explorerRail()->button();
+        QVERIFY2(whole(showExplorer), "Show Explorer");
+        QTest::mouseClick(showExplorer, Qt::LeftButton);
         QTRY_VERIFY(showsText(view, u"PROBLEMS"_s));
+        const QStringList cut = cutWords(view, *workbench->explorer());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
         apptest::shoot(view, u"size-new-runbook"_s);
+        QTest::mouseClick(showExplorer, Qt::LeftButton);
+        QTRY_VERIFY(!workbench->explorer()->isVisible());
 
         QMenuBar bar;
         buildMenuBar(bar, *services.notifications, [] {}, [] {});
@@ -220,6 +252,100 @@ private slots:
         // moves on a spring): nothing to scroll sideways.
         QTRY_COMPARE(visible<AutomationOperationDetailView>(view)->horizontalScrollBar()->maximum(), 0);
         apptest::shoot(view, u"size-automation-detail"_s);
+    }
+
+    // The runbook workbench in a small and a large window. Small, the editor takes most of the
+    // window's width: the explorer and the targets fold to rails whose buttons bring each back
+    // over the editor with its words whole. Large, both stand beside the editor at full width.
+    void workbenchGivesTheEditorMostOfTheWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("1000x650") << QSize(1000, 650) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+
+    void workbenchGivesTheEditorMostOfTheWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, folded);
+        const QString root = test::makeTestFolder(u"automation-window-workbench"_s);
+        RunbookProjectStore projects([root] { return std::optional(root); });
+        QVERIFY(projects.createProject(u"deploy-api"_s, {}, RunbookCategory::custom, RunbookRiskLevel::safe,
+                                       RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom));
+        projects.reload();
+        AppStateServices services = apptest::services();
+        services.runbookProjects = &projects;
+        services.runbookWorkspace = &apptest::root().runbookWorkspace();
+        // The targets column open as the program starts (an earlier window may have left the
+        // shared layout narrow, where opening it would unfold it).
+        RunbookDrawerLayoutState &layout = apptest::root().runbookDrawerLayout();
+        layout.setNarrow(false);
+        layout.setTargetsPanelOpen(true);
+        const auto cleanup = qScopeGuard([&layout] { layout.setNarrow(false); });
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.appState().navigation().setSidebarSection(SidebarSection::runbooksV2);
+        view.appState().navigation().setSelectedRunbookProjectId(projects.projects().first().id);
+        RunbookWorkspaceView *workbench = nullptr;
+        QTRY_VERIFY((workbench = visible<RunbookWorkspaceView>(view)) && workbench->currentPage() == u"editor");
+        QWidget *editor = workbench->findChild<QWidget *>(u"editorArea"_s);
+        // The window's columns come to rest (the right one moves on a spring).
+        QRect last;
+        int still = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QRect now(editor->mapTo(&view, QPoint(0, 0)), editor->size());
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        }));
+        QTRY_COMPARE(layout.isNarrow(), folded);
+        if (folded)
+            QTRY_VERIFY2(editor->width() * 2 > view.width(), qPrintable(QString::number(editor->width())));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        apptest::shoot(view, u"workbench-"_s + tag);
+
+        const auto inWindow = [&view](const QWidget *widget) {
+            return QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+        };
+        QWidget *explorer = workbench->explorer();
+        QWidget *targets = workbench->targetsPanel();
+        if (!folded) {
+            // Beside the editor, as they always stood.
+            QVERIFY(!workbench->explorerRail()->isVisible() && !workbench->targetsRail()->isVisible());
+            QVERIFY(explorer->isVisible() && targets->isVisible());
+            QCOMPARE(explorer->width(), RunbookWorkspaceView::defaultExplorerWidth);
+            QTRY_COMPARE(targets->width(), RunbookWorkspaceView::targetsWidth);
+            QVERIFY(inWindow(explorer).right() < inWindow(editor).left());
+            QVERIFY(inWindow(targets).left() > inWindow(editor).right());
+            for (QWidget *column : {explorer, targets}) {
+                const QStringList cut = cutWords(view, *column);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+            }
+            return;
+        }
+        QVERIFY(!explorer->isVisible() && !targets->isVisible());
+        // Each rail's button brings its column back over the editor, one at a time, whole.
+        for (auto [rail, column] : {std::pair{workbench->explorerRail(), explorer}, std::pair{workbench->targetsRail(), targets}}) {
+            QVERIFY(rail->isVisible() && view.rect().contains(inWindow(rail->button())));
+            QTest::mouseClick(rail->button(), Qt::LeftButton);
+            QTRY_VERIFY(column->isVisible());
+            QVERIFY(rail->button()->isChecked());
+            QVERIFY(view.rect().contains(inWindow(column)));
+            QVERIFY(explorer->isVisible() != targets->isVisible());
+            const QStringList cut = cutWords(view, *column);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+            apptest::shoot(view, u"workbench-"_s + tag + u"-"_s + rail->objectName());
+        }
+        QVERIFY(showsText(*targets, u"TARGETS"_s));
+        // A press on the dimmed editor folds the column again.
+        QWidget *scrim = workbench->findChild<QWidget *>(u"columnScrim"_s);
+        QVERIFY(scrim && scrim->isVisible());
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, scrim->rect().center());
+        QTRY_VERIFY(!targets->isVisible());
+        QVERIFY(!scrim->isVisible() && !workbench->targetsRail()->button()->isChecked());
     }
 };
 

@@ -40,6 +40,7 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 #include "runbooks/ui/RunbookRunInputsSheet.h"
 #include "runbooks/ui/RunbookNewProjectTabView.h"
+#include "runbooks/ui/RunbookColumnRail.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
@@ -1180,8 +1181,9 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
-    // In a 1000x650 window (the workbench gets 684 of it) the targets column and the search
-    // palette show every text whole: no label narrower than its text, none past the window.
+    // In a 1000x650 window (the workbench gets 684 of it) the targets column, unfolded from
+    // its rail, and the search palette show every text whole: no label narrower than its text,
+    // none past the window.
     void targetsColumnAndSearchAreWholeInASmallWindow()
     {
         Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)});
@@ -1219,6 +1221,9 @@ private slots:
             return cut;
         };
         QTRY_VERIFY(!view->targetsPanel()->findChildren<QLabel *>(u"title"_s).isEmpty());
+        QTRY_VERIFY(view->targetsRail()->isVisible());
+        view->targetsRail()->button()->click();
+        QTRY_VERIFY(view->targetsPanel()->isVisible());
         shot(host, u"workbench-targets-1000"_s);
         QStringList cut = cutLabels(view->targetsPanel());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
@@ -1326,7 +1331,11 @@ private slots:
             }
         }
 
-        // The targets column and every text in it: inside the window, as wide as its text.
+        // The targets column and every text in it: inside the window, as wide as its text;
+        // where it is folded, once its rail's button has brought it back.
+        if (view->targetsRail()->isVisible())
+            view->targetsRail()->button()->click();
+        QTRY_VERIFY(view->targetsPanel()->isVisible());
         QVERIFY(host.rect().contains(inHost(view->targetsPanel())));
         QStringList cut;
         for (const QAbstractButton *control : view->targetsPanel()->findChildren<QAbstractButton *>()) {
@@ -1344,6 +1353,75 @@ private slots:
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
         QVERIFY(!view->targetsPanel()->findChild<QAbstractButton *>(u"clearSelection"_s)->visibleRegion().isEmpty());
+    }
+
+    // Too narrow for both side columns (683 of a 1000x650 window), the workbench folds them
+    // to rails and the editor takes the rest. Each way back unfolds one column over the editor
+    // and folds the other: its rail's button, the palette, Ctrl+Alt+B, Escape inside it, a
+    // press on the dimmed editor. Wide again, both stand in the row as they were left wide.
+    void sideColumnsFoldInANarrowWorkbench()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        hostLayout->setSizeConstraint(QLayout::SetNoConstraint);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(683, 650);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        RunbookDrawerLayoutState &layout = bench.layout;
+        QWidget *explorer = view->explorer();
+        QWidget *targets = view->targetsPanel();
+        QWidget *editor = view->findChild<QWidget *>(u"editorArea"_s);
+        QWidget *scrim = view->findChild<QWidget *>(u"columnScrim"_s);
+        QTRY_VERIFY(layout.isNarrow());
+        QVERIFY(layout.isTargetsPanelOpen() == false && !explorer->isVisible() && !targets->isVisible());
+        QVERIFY(view->explorerRail()->isVisible() && view->targetsRail()->isVisible());
+        QTRY_COMPARE(editor->width(), 683 - 2 * RunbookColumnRail::railWidth - 1);
+        const auto unfolded = [&] {
+            return std::pair{explorer->isVisible(), targets->isVisible()};
+        };
+
+        bench.workspace.setCollapsedExplorerSections({RunbookWorkspaceState::ExplorerSection::history});
+        view->model().handlePaletteCommand(u"openHistory"_s);
+        QCOMPARE(unfolded(), std::pair(true, false));
+        QVERIFY(bench.workspace.collapsedExplorerSections().isEmpty());
+        QVERIFY(view->explorerRail()->button()->isChecked() && scrim->isVisible());
+        QCOMPARE(explorer->geometry(), QRect(RunbookColumnRail::railWidth, 0, view->explorerWidth(), view->height()));
+        QTest::keyClick(&host, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(unfolded(), std::pair(false, true));
+        QCOMPARE(targets->geometry().right(), view->width() - RunbookColumnRail::railWidth - 1);
+        QTest::keyClick(&host, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(unfolded(), std::pair(false, false));
+        QVERIFY(!scrim->isVisible());
+
+        view->explorerRail()->button()->click();
+        QCOMPARE(unfolded(), std::pair(true, false));
+        view->explorerRail()->button()->click();
+        QCOMPARE(unfolded(), std::pair(false, false));
+        view->targetsRail()->button()->click();
+        QCOMPARE(unfolded(), std::pair(false, true));
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(unfolded(), std::pair(false, false));
+        view->targetsRail()->button()->click();
+        targets->setFocus();
+        QTRY_VERIFY(targets->hasFocus());
+        QTest::keyClick(targets, Qt::Key_Escape);
+        QCOMPARE(unfolded(), std::pair(false, false));
+
+        // Widened with the explorer unfolded: back in the row, the targets open as left wide.
+        view->explorerRail()->button()->click();
+        host.resize(1283, 1000);
+        QTRY_VERIFY(!layout.isNarrow());
+        QVERIFY(layout.isTargetsPanelOpen());
+        QVERIFY(!view->explorerRail()->isVisible() && !view->targetsRail()->isVisible() && !scrim->isVisible());
+        QTRY_COMPARE(targets->width(), RunbookWorkspaceView::targetsWidth);
+        QTRY_COMPARE(explorer->geometry(), QRect(0, 0, RunbookWorkspaceView::defaultExplorerWidth, view->height()));
+        QCOMPARE(editor->width(), 1283 - RunbookWorkspaceView::defaultExplorerWidth - 5 - RunbookWorkspaceView::targetsWidth);
+        QVERIFY(targets->isVisible());
     }
 
     // The search over every runbook from the palette: typing finds a script line in another

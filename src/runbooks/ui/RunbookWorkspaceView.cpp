@@ -8,6 +8,7 @@
 #include "runbooks/explorer/RunbookSearchIndex.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/ui/RunbookColumnRail.h"
 #include "runbooks/ui/RunbookCommandPalette.h"
 #include "runbooks/ui/RunbookEditorTabsView.h"
 #include "runbooks/ui/RunbookExplorerView.h"
@@ -28,6 +29,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -84,17 +86,31 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_model = new RunbookWorkbenchModel(std::move(modelServices), this);
 
     auto *row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    RunbookDrawerLayoutState &layout = *m_services.layout;
 
     m_searchIndex = new RunbookSearchIndex(*m_services.projects, this);
+    m_explorerRail = new RunbookColumnRail(
+        QStringLiteral("explorerRail"), QStringLiteral("folder"), QStringLiteral("Show Explorer"),
+        [&layout] { layout.setExplorerShown(layout.unfolded() != RunbookDrawerLayoutState::Unfolded::explorer); },
+        std::nullopt, this);
+    m_explorerRail->hide();
+    row->addWidget(m_explorerRail);
+    // A step opened from the explorer unfolded over the editor folds it again, to show the step.
     m_explorer = new RunbookExplorerView({m_model->explorer(), app.navigation(), *m_services.coordinator,
                                           *m_services.layout, app.services().audit,
                                           m_services.registry->executionsFolder(), m_services.registry},
-                                         [&workspace](const QUuid &stepId) { workspace.openStep(stepId); }, this);
+                                         [&workspace, &layout](const QUuid &stepId) {
+                                             workspace.openStep(stepId);
+                                             layout.setExplorerShown(false);
+                                         },
+                                         this);
     m_explorer->setFixedWidth(m_explorerWidth);
     row->addWidget(m_explorer);
-    row->addWidget(new ExplorerResizeHandle(*this, this));
+    m_resizeHandle = new ExplorerResizeHandle(*this, this);
+    row->addWidget(m_resizeHandle);
     row->addWidget(RunViewParts::hairline(Qt::Vertical, this));
 
     auto *editorColumn = new QVBoxLayout;
@@ -122,8 +138,31 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_targets = new RunbookTargetsPanel(pickerServices, [this] { m_services.layout->setTargetsPanelOpen(false); },
                                         this);
     m_targets->setFixedWidth(targetsWidth);
+    m_targetsRail = new RunbookColumnRail(
+        QStringLiteral("targetsRail"), QStringLiteral("sidebar.right"), QStringLiteral("Show Targets"),
+        [&layout] { layout.setTargetsPanelOpen(!layout.isTargetsPanelOpen()); }, Qt::LeftEdge, this);
+    m_targetsRail->hide();
+    row->addWidget(m_targetsRail);
     row->addWidget(m_targets);
     connect(&m_targetsOpen, &MotionValue::changed, this, &RunbookWorkspaceView::slideTargets);
+    m_scrim = new RunbookColumnScrim(
+        [&layout] {
+            layout.setExplorerShown(false);
+            layout.setTargetsPanelOpen(false);
+        },
+        this);
+    m_scrim->hide();
+    // Escape inside an unfolded column folds it; wide, the columns keep their own Escape.
+    for (QWidget *column : {m_explorer, static_cast<QWidget *>(m_targets)}) {
+        auto *fold = new QShortcut(QKeySequence(Qt::Key_Escape), column);
+        fold->setContext(Qt::WidgetWithChildrenShortcut);
+        fold->setEnabled(false);
+        connect(fold, &QShortcut::activated, this, [&layout] {
+            layout.setExplorerShown(false);
+            layout.setTargetsPanelOpen(false);
+        });
+        m_foldKeys << fold;
+    }
 
     m_palette = new RunbookCommandPalette(
         workspace, [this](const RunbookPaletteCommand &command) { m_model->handlePaletteCommand(command.id); }, this);
@@ -190,6 +229,7 @@ void RunbookWorkspaceView::installShortcuts()
 void RunbookWorkspaceView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    followWidth();
     m_model->loadPipelineIfNeeded();
     applyPendingSSHRetry();
 }
@@ -200,6 +240,47 @@ void RunbookWorkspaceView::resizeEvent(QResizeEvent *event)
     for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
         if (overlay)
             overlay->setGeometry(rect());
+    followWidth();
+    if (m_folded)
+        placeUnfolded();
+}
+
+// The workbench on screen says whether its columns fit beside the editor.
+void RunbookWorkspaceView::followWidth()
+{
+    if (isVisible())
+        m_services.layout->setNarrow(width() < narrowBelow);
+}
+
+void RunbookWorkspaceView::foldColumns(bool folded)
+{
+    m_folded = folded;
+    if (folded) {
+        m_row->removeWidget(m_explorer);
+        m_row->removeWidget(m_targets);
+    } else {
+        m_row->insertWidget(m_row->indexOf(m_explorerRail) + 1, m_explorer);
+        m_row->addWidget(m_targets);
+        m_explorer->show();
+        m_scrim->hide();
+        // Back as it was left wide, without sliding in.
+        m_targetsOpen.jumpTo(m_services.layout->isTargetsPanelOpen() ? 1.0 : 0.0);
+    }
+    for (QShortcut *fold : m_foldKeys)
+        fold->setEnabled(false);
+    m_explorerRail->setVisible(folded);
+    m_targetsRail->setVisible(folded);
+    m_resizeHandle->setVisible(!folded);
+}
+
+// Folded, the unfolded column lies over the editor beside its rail, the rest of the editor
+// dimmed under it.
+void RunbookWorkspaceView::placeUnfolded()
+{
+    const int rail = RunbookColumnRail::railWidth;
+    m_explorer->setGeometry(rail, 0, m_explorerWidth, height());
+    m_targets->setGeometry(width() - rail - targetsWidth, 0, targetsWidth, height());
+    m_scrim->setGeometry(rail, 0, std::max(0, width() - 2 * rail), height());
 }
 
 void RunbookWorkspaceView::applyPendingSSHRetry()
@@ -303,6 +384,8 @@ void RunbookWorkspaceView::followOverlays()
 // Shown from the moment it is asked for, gone once it has slid out.
 void RunbookWorkspaceView::slideTargets()
 {
+    if (m_folded)
+        return; // it shows at once over the editor, or not at all
     const double open = m_targetsOpen.number();
     m_targets->setFixedWidth(int(std::lround(targetsWidth * open)));
     m_targets->setVisible(open > 0 || m_services.layout->isTargetsPanelOpen());
@@ -310,8 +393,29 @@ void RunbookWorkspaceView::slideTargets()
 
 void RunbookWorkspaceView::followLayout()
 {
-    m_bottomSeparator->setVisible(m_services.layout->isBottomPanelOpen());
-    m_targetsOpen.setTarget(m_services.layout->isTargetsPanelOpen() ? 1.0 : 0.0);
+    const RunbookDrawerLayoutState &layout = *m_services.layout;
+    m_bottomSeparator->setVisible(layout.isBottomPanelOpen());
+    if (layout.isNarrow() != m_folded)
+        foldColumns(layout.isNarrow());
+    if (m_folded) {
+        using Unfolded = RunbookDrawerLayoutState::Unfolded;
+        const Unfolded unfolded = layout.unfolded();
+        m_explorerRail->setUnfolded(unfolded == Unfolded::explorer);
+        m_targetsRail->setUnfolded(unfolded == Unfolded::targets);
+        m_targets->setFixedWidth(targetsWidth);
+        placeUnfolded();
+        m_scrim->setVisible(unfolded != Unfolded::none);
+        m_explorer->setVisible(unfolded == Unfolded::explorer);
+        m_targets->setVisible(unfolded == Unfolded::targets);
+        m_foldKeys[0]->setEnabled(unfolded == Unfolded::explorer);
+        m_foldKeys[1]->setEnabled(unfolded == Unfolded::targets);
+        if (unfolded != Unfolded::none) {
+            m_scrim->raise();
+            (unfolded == Unfolded::explorer ? m_explorer : static_cast<QWidget *>(m_targets))->raise();
+        }
+        return;
+    }
+    m_targetsOpen.setTarget(layout.isTargetsPanelOpen() ? 1.0 : 0.0);
     slideTargets();
 }
 
@@ -319,6 +423,8 @@ void RunbookWorkspaceView::setExplorerWidth(int width)
 {
     m_explorerWidth = std::clamp(width, minExplorerWidth, maxExplorerWidth);
     m_explorer->setFixedWidth(m_explorerWidth);
+    if (m_folded)
+        placeUnfolded();
 }
 
 void RunbookWorkspaceView::showNewRunbookPage()

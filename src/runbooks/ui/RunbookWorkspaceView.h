@@ -4,11 +4,14 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class QHBoxLayout;
+class QShortcut;
 class QStackedLayout;
 
 namespace obre {
@@ -16,6 +19,8 @@ namespace obre {
 class WindowModel;
 class RunbookBottomPanel;
 class RunbookChangeCoordinator;
+class RunbookColumnRail;
+class RunbookColumnScrim;
 class RunbookCommandPalette;
 class MonacoHostStore;
 class RunbookDrawerLayoutState;
@@ -30,7 +35,8 @@ class RunbookWorkspaceState;
 // The runbook workbench: the explorer on the left, the editor area (welcome page, editor tabs,
 // new-runbook page or a change's review), the action bar and the bottom panel under it, and
 // the targets column on the right; over it the command palette, the search over every runbook
-// and the language picker. The open pipeline and the targets of an open review live in its
+// and the language picker. Too narrow for both side columns, it folds them to rails and shows
+// one at a time over the editor. The open pipeline and the targets of an open review live in its
 // model.
 class RunbookWorkspaceView : public QWidget {
     Q_OBJECT
@@ -51,6 +57,10 @@ public:
     static constexpr int minExplorerWidth = 220;
     static constexpr int maxExplorerWidth = 420;
     static constexpr int targetsWidth = 240;
+    // Narrower than both side columns at their least and this for the editor, the columns fold
+    // to rails and unfold over the editor one at a time.
+    static constexpr int minEditorWidth = 480;
+    static constexpr int narrowBelow = minExplorerWidth + 5 + targetsWidth + minEditorWidth;
 
     RunbookWorkspaceView(Services services, RunbooksV2Root::LaunchCallback onLaunch, QWidget *parent = nullptr);
     ~RunbookWorkspaceView() override;
@@ -61,6 +71,9 @@ public:
     QWidget *page() const { return m_page; }
     RunbookWorkbenchActionBar *actionBar() const { return m_actionBar; }
     RunbookTargetsPanel *targetsPanel() const { return m_targets; }
+    // The rails the side columns fold to in a narrow workbench (hidden otherwise).
+    RunbookColumnRail *explorerRail() const { return m_explorerRail; }
+    RunbookColumnRail *targetsRail() const { return m_targetsRail; }
     RunbookBottomPanel *bottomPanel() const { return m_bottom; }
     QWidget *explorer() const { return m_explorer; }
     RunbookCommandPalette *palette() const { return m_palette; }
@@ -89,6 +102,9 @@ private:
     void showPage();
     void followLayout();
     void slideTargets();
+    void followWidth();
+    void foldColumns(bool folded);
+    void placeUnfolded();
     void followOverlays();
     void retryStep(const RunbookSSHRetryContext &context);
     void askRunInputs(bool dryRun);
@@ -97,7 +113,14 @@ private:
     Services m_services;
     RunbooksV2Root::LaunchCallback m_onLaunch; // kept for the run views; runs show in the bottom panel
     RunbookWorkbenchModel *m_model = nullptr;
+    QHBoxLayout *m_row = nullptr;
     QWidget *m_explorer = nullptr;
+    QWidget *m_resizeHandle = nullptr;
+    RunbookColumnRail *m_explorerRail = nullptr;
+    RunbookColumnRail *m_targetsRail = nullptr;
+    RunbookColumnScrim *m_scrim = nullptr;
+    bool m_folded = false;            // the side columns are out of the row, on rails
+    QList<QShortcut *> m_foldKeys;    // Escape in the explorer, in the targets column
     QWidget *m_editorArea = nullptr;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_page = nullptr;

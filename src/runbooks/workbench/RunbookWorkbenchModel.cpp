@@ -387,6 +387,7 @@ void RunbookWorkbenchModel::handlePaletteCommand(const QString &id)
         auto sections = workspace.collapsedExplorerSections();
         sections.remove(section);
         workspace.setCollapsedExplorerSections(sections);
+        layout.setExplorerShown(true); // folded in a narrow workbench: it unfolds
     };
     static const QList<std::pair<QString, BottomTab>> tabs{
         {u"openProblems"_s, BottomTab::problems}, {u"openOutput"_s, BottomTab::output},

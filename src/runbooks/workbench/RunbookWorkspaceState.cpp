@@ -320,9 +320,43 @@ void RunbookDrawerLayoutState::setBottomPanelOpen(bool open)
 
 void RunbookDrawerLayoutState::setTargetsPanelOpen(bool open)
 {
+    if (m_isNarrow) {
+        if (open)
+            unfold(Unfolded::targets);
+        else if (m_unfolded == Unfolded::targets)
+            unfold(Unfolded::none);
+        return;
+    }
     if (m_isTargetsPanelOpen == open)
         return;
     m_isTargetsPanelOpen = open;
+    emit changed();
+}
+
+void RunbookDrawerLayoutState::setExplorerShown(bool shown)
+{
+    if (!m_isNarrow)
+        return;
+    if (shown)
+        unfold(Unfolded::explorer);
+    else if (m_unfolded == Unfolded::explorer)
+        unfold(Unfolded::none);
+}
+
+void RunbookDrawerLayoutState::setNarrow(bool narrow)
+{
+    if (m_isNarrow == narrow)
+        return;
+    m_isNarrow = narrow;
+    m_unfolded = Unfolded::none;
+    emit changed();
+}
+
+void RunbookDrawerLayoutState::unfold(Unfolded column)
+{
+    if (m_unfolded == column)
+        return;
+    m_unfolded = column;
     emit changed();
 }
 

@@ -234,12 +234,27 @@ public:
 
     explicit RunbookDrawerLayoutState(QObject *parent = nullptr);
 
+    // A column unfolded over the editor while the workbench is too narrow for both.
+    enum class Unfolded { none, explorer, targets };
+
     double height() const { return m_height; }
     bool isBottomPanelOpen() const { return m_isBottomPanelOpen; }
-    bool isTargetsPanelOpen() const { return m_isTargetsPanelOpen; }
+    // Narrow, the targets column shows only while unfolded; the choice made wide is kept for
+    // when the workbench is wide again.
+    bool isTargetsPanelOpen() const { return m_isNarrow ? m_unfolded == Unfolded::targets : m_isTargetsPanelOpen; }
+    bool isExplorerShown() const { return !m_isNarrow || m_unfolded == Unfolded::explorer; }
 
     void setBottomPanelOpen(bool open);
     void setTargetsPanelOpen(bool open);
+    // Narrow, the explorer unfolds over the editor (and the targets column folds); wide it
+    // always shows.
+    void setExplorerShown(bool shown);
+
+    // The workbench too narrow for its side columns: they fold to rails, and each unfolds over
+    // the editor on its own. Changing it folds both.
+    bool isNarrow() const { return m_isNarrow; }
+    void setNarrow(bool narrow);
+    Unfolded unfolded() const { return m_unfolded; }
 
     // A drag of the resize handle: its first event remembers the height and the pointer's
     // vertical position; each event sets the height to that height minus how far the pointer
@@ -251,9 +266,13 @@ signals:
     void changed();
 
 private:
+    void unfold(Unfolded column);
+
     double m_height = 240;
     bool m_isBottomPanelOpen = false;
     bool m_isTargetsPanelOpen = true;
+    bool m_isNarrow = false;
+    Unfolded m_unfolded = Unfolded::none;
     std::optional<std::pair<double, double>> m_dragStart; // height, pointer y
 };
 
