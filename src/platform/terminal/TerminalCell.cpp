@@ -13,15 +13,60 @@ void TerminalLine::clear(int columns, TerminalColor background)
     }
     TerminalCell blank;
     blank.bg = background;
-    if (background != fill)
+    if (background != fill || unsettled)
         std::fill(cells.begin(), cells.end(), blank);
     else if (start < used)
         std::fill(cells.begin() + std::min(start, columns), cells.begin() + std::min(used, columns), blank);
     fill = background;
     start = 0;
     used = 0;
+    unsettled = false;
     combining.clear();
     wrapped = false;
+}
+
+void TerminalLine::clearDeferred(int columns, TerminalColor background)
+{
+    if (cells.size() != size_t(columns)) {
+        clear(columns, background);
+        return;
+    }
+    if (start < used) {
+        TerminalCell blank;
+        blank.bg = background;
+        std::fill(cells.begin() + start, cells.begin() + used, blank);
+    }
+    if (background != fill)
+        unsettled = true;
+    fill = background;
+    start = 0;
+    used = 0;
+    combining.clear();
+    wrapped = false;
+}
+
+void TerminalLine::settle(int begin, int end)
+{
+    if (!unsettled)
+        return;
+    begin = std::max(begin, 0);
+    end = std::min(end, int(cells.size()));
+    auto paint = [&](int from, int to) {
+        for (int c = from; c < to; ++c)
+            cells[size_t(c)].bg = fill;
+    };
+    if (used <= start) {
+        paint(begin, end);
+    } else {
+        paint(begin, std::min(end, start));
+        paint(std::max(begin, used), end);
+    }
+}
+
+void TerminalLine::settleAll()
+{
+    settle(0, int(cells.size()));
+    unsettled = false;
 }
 
 std::u32string TerminalLine::combiningAt(int col) const

@@ -89,16 +89,39 @@ struct TerminalLine {
     int start = 0;
     int used = 0;
     TerminalColor fill;
+    // The blanks outside [start, used) may still carry the background of an earlier fill (all
+    // else in them is blank): a row cleared in a new colour then costs what was written on it,
+    // not its width. Only the screen's own rows are left so; it settles a row before handing it out.
+    bool unsettled = false;
+    // Which of its buffer's whole-screen clears the row has seen; the screen's bookkeeping.
+    uint64_t epoch = 0;
 
     // Blanks in `background` throughout; a row blank in it already costs what was written on it.
     void clear(int columns, TerminalColor background);
-    // Cells from `begin` to `end` may now hold something.
+    // The same, leaving the blanks outside what was written unsettled when the colour changes.
+    void clearDeferred(int columns, TerminalColor background);
+    // The blanks take the fill's background.
+    void settle()
+    {
+        if (unsettled) [[unlikely]]
+            settleAll();
+    }
+    // Those of [begin, end) only, the row staying unsettled elsewhere.
+    void settle(int begin, int end);
+    // Cells from `begin` to `end` may now hold something (the caller has written them).
     void markUsed(int begin, int end)
     {
         if (used <= start) {
             start = begin;
             used = end;
         } else {
+            // Blanks between the old cells and the new join them: they must be right.
+            if (unsettled) [[unlikely]] {
+                if (end < start)
+                    settle(end, start);
+                if (begin > used)
+                    settle(used, begin);
+            }
             start = begin < start ? begin : start;
             used = end > used ? end : used;
         }
@@ -110,6 +133,9 @@ struct TerminalLine {
     // Codepoints of the row, blanks as spaces, the right halves of wide characters skipped;
     // `columnOfChar` receives the column of every UTF-16 unit appended (when given).
     void appendText(std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
+
+private:
+    void settleAll();
 };
 
 } // namespace obre

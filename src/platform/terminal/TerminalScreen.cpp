@@ -195,43 +195,63 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
 
     Buffer &buffer = *m_active;
     const bool blankPen = m_pen.bg == buffer.fill;
+    // When most rows become blanks in a new background, the buffer takes it as its fill at once
+    // and only the rows that stay are touched: the others are cleared when next used.
+    const bool refill = !blankPen && 2 * n > m_rows;
+    if (downward > 0 && toScrollback)
+        pushRows(top, top + n);
+    if (refill) {
+        const int goneTop = downward > 0 ? top : bottom - n;
+        for (int r = 0; r < goneTop; ++r)
+            rowRef(r);
+        for (int r = goneTop + n; r < m_rows; ++r)
+            rowRef(r);
+    }
     if (height == m_rows) {
         // The whole screen: turn the ring; the rows that leave come back as the new ones.
         const int shift = downward > 0 ? -n : n;
         if (downward > 0) {
-            if (toScrollback)
-                pushRows(0, n);
-            clearRows(0, n);
+            if (!refill)
+                clearRows(0, n);
             buffer.top = slot(n);
         } else {
-            clearRows(m_rows - n, m_rows);
+            if (!refill)
+                clearRows(m_rows - n, m_rows);
             buffer.top = slot(m_rows - n);
         }
         buffer.writtenTop = std::clamp(buffer.writtenTop + shift, 0, m_rows);
         buffer.writtenEnd = std::clamp(buffer.writtenEnd + shift, 0, m_rows);
-        if (!blankPen && n == m_rows) {
-            // Every row is blank in the new background now.
-            buffer.fill = m_pen.bg;
-            buffer.writtenTop = buffer.writtenEnd = 0;
-        } else if (!blankPen) {
+        if (!blankPen && !refill)
             downward > 0 ? touch(m_rows - n, m_rows) : touch(0, n);
-        }
-        return true;
-    }
-
-    if (downward > 0 && toScrollback)
-        pushRows(top, top + n);
-    // What was written in the region may end up anywhere in it.
-    if (n < height && buffer.writtenTop < bottom && buffer.writtenEnd > top)
-        touch(top, bottom);
-    if (downward > 0) {
-        for (int r = top; r + n < bottom; ++r)
-            std::swap(rowRef(r), rowRef(r + n));
-        clearRows(bottom - n, bottom);
     } else {
-        for (int r = bottom - 1; r - n >= top; --r)
-            std::swap(rowRef(r), rowRef(r - n));
-        clearRows(top, top + n);
+        // What was written in the region may end up anywhere in it.
+        if (n < height && buffer.writtenTop < bottom && buffer.writtenEnd > top)
+            touch(top, bottom);
+        if (downward > 0) {
+            for (int r = top; r + n < bottom; ++r)
+                std::swap(buffer.lines[size_t(slot(r))], buffer.lines[size_t(slot(r + n))]);
+            if (!refill)
+                clearRows(bottom - n, bottom);
+        } else {
+            for (int r = bottom - 1; r - n >= top; --r)
+                std::swap(buffer.lines[size_t(slot(r))], buffer.lines[size_t(slot(r - n))]);
+            if (!refill)
+                clearRows(top, top + n);
+        }
+    }
+    if (refill) {
+        const int clearedTop = downward > 0 ? bottom - n : top;
+        const int clearedEnd = clearedTop + n;
+        ++buffer.epoch;
+        for (int r = 0; r < clearedTop; ++r)
+            buffer.lines[size_t(slot(r))].epoch = buffer.epoch;
+        for (int r = clearedEnd; r < m_rows; ++r)
+            buffer.lines[size_t(slot(r))].epoch = buffer.epoch;
+        buffer.fill = m_pen.bg;
+        buffer.writtenTop = clearedTop > 0 ? 0 : clearedEnd;
+        buffer.writtenEnd = clearedEnd < m_rows ? m_rows : clearedTop;
+        if (buffer.writtenTop >= buffer.writtenEnd)
+            buffer.writtenTop = buffer.writtenEnd = 0;
     }
     return true;
 }
@@ -303,6 +323,7 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
         // block is blank, and the destination needs blanks only up to where its own ends
         // (when its blanks are default ones).
         const int copied = src.fill.isDefault() ? std::clamp(src.used - srcLeft, 0, width) : width;
+        src.settle(srcLeft, srcLeft + copied);
         const int destUsed = dest.fill.isDefault() ? dest.used : m_cols;
         if (&src == &dest) {
             auto first = src.cells.begin() + srcLeft;
@@ -365,6 +386,9 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
                 // again costs only what was written since.
                 const int start = left == 0 ? right : 0;
                 const int used = right == m_cols ? left : m_cols;
+                // The cells kept keep their blanks' colour; the others were just written.
+                line.settle(start, used);
+                line.unsettled = false;
                 line.fill = blank.bg;
                 line.start = start < used ? start : 0;
                 line.used = start < used ? used : 0;
@@ -546,6 +570,12 @@ void TerminalScreen::resizeRows(Buffer &buffer, int rows, bool keepHistory, bool
     }
 }
 
+void TerminalScreen::settleAll(Buffer &buffer) const
+{
+    for (int i = 0; i < int(buffer.lines.size()); ++i)
+        current(buffer, i).settle();
+}
+
 TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, CursorPosition cursor)
 {
     rows = std::max(1, rows);
@@ -553,6 +583,8 @@ TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, Cur
     if (rows == m_rows && columns == m_cols)
         return cursor;
     ++m_changes;
+    settleAll(m_main);
+    settleAll(m_alt);
     cursor = {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
     const bool mainShown = m_active == &m_main;
     // A cursor waiting at the margin after the last glyph belongs after that glyph.
@@ -579,8 +611,11 @@ TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, Cur
         }
         m_rows = rows;
     }
-    touchAll(m_main);
-    touchAll(m_alt);
+    for (Buffer *b : {&m_main, &m_alt}) {
+        for (auto &line : b->lines)
+            line.epoch = b->epoch;
+        touchAll(*b);
+    }
     return {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
 }
 

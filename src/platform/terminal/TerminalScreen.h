@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -86,7 +87,13 @@ public:
     const TerminalScrollback &scrollback() const { return m_scrollback; }
 
     // Reading.
-    const TerminalLine &row(int r) const { return m_active->lines[size_t(slot(r))]; }
+    const TerminalLine &row(int r) const
+    {
+        // Rows are brought up to date as they are read: what a scroll or clear left for later.
+        TerminalLine &line = current(*m_active, slot(r));
+        line.settle();
+        return line;
+    }
     qint64 firstLineId() const { return m_scrollback.dropped(); }
     qint64 screenTopId() const { return m_scrollback.dropped() + m_scrollback.count(); }
     qint64 lastLineId() const { return screenTopId() + m_rows - 1; }
@@ -110,11 +117,13 @@ private:
         std::vector<TerminalLine> lines;
         int top = 0; // the ring's first row
         // Rows from `writtenTop` up to `writtenEnd` may hold something; the others are blank in
-        // the background `fill` (their lines' fill) and do not wrap, so that scrolling them
-        // away costs nothing per row.
+        // the background `fill` and do not wrap, so that scrolling them away costs nothing per row.
         int writtenTop = 0;
         int writtenEnd = 0;
         TerminalColor fill;
+        // Counts the scrolls that left every row blank in a new `fill` at once: a line of an
+        // earlier count is such a blank row, whatever it still holds, and is cleared when next used.
+        uint64_t epoch = 0;
     };
 
     int slot(int r) const
@@ -122,7 +131,18 @@ private:
         int i = m_active->top + r;
         return i >= m_rows ? i - m_rows : i;
     }
-    TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
+    TerminalLine &current(Buffer &buffer, int slot) const
+    {
+        TerminalLine &line = buffer.lines[size_t(slot)];
+        if (line.epoch != buffer.epoch) [[unlikely]] {
+            line.clearDeferred(m_cols, buffer.fill);
+            line.epoch = buffer.epoch;
+        }
+        return line;
+    }
+    TerminalLine &rowRef(int r) { return current(*m_active, slot(r)); }
+    // Every row of the buffer up to date and settled, for work that reads them whole.
+    void settleAll(Buffer &buffer) const;
     void touch(int top, int end)
     {
         Buffer &b = *m_active;
@@ -147,7 +167,7 @@ private:
     void putConcealed(int width, int row, int col);
     void repairWideEdge(TerminalLine &line, int col) const;
     void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
-    void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }
+    void clearRow(TerminalLine &line) { line.clearDeferred(m_cols, m_pen.bg); }
     void linearize(Buffer &buffer);
     CursorPosition rewrapMain(int columns, std::optional<CursorPosition> cursor);
     void cutOrPad(Buffer &buffer, int columns);

@@ -130,8 +130,13 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     int n = std::min(int(cells.size()), line.used);
     int lead = 0;
     if (!filled) {
-        while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
+        // The cells before `start` are blanks already.
+        const int first = std::clamp(line.start, 0, std::max(n, 0));
+        while (n > first && cells[size_t(n - 1)].isBlank()
+               && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
             --n;
+        if (n <= first)
+            n = 0;
         if (n == 0 && !line.wrapped)
             return nullptr;
         lead = std::clamp(line.start, 0, n);
@@ -228,6 +233,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
     const Header h = headerOf(p);
     const Fill f = p ? fillOf(p, h) : Fill{0, h.cells, 0};
     out.cells.assign(size_t(columns), TerminalCell{});
+    out.unsettled = false;
     out.fill = TerminalColor::fromRaw(f.bg);
     const int cells = std::min<int>(h.cells, columns);
     const int n = std::min<int>(f.charEnd, columns);
