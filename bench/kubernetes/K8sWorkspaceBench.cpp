@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace obre;
 
@@ -68,6 +69,12 @@ Figures summarize(QList<double> values)
     return {values.at(values.size() / 2), values.last()};
 }
 
+// A step a user takes: the call's own time with a repaint, the time until the table shows
+// the order it asked for (computed off the UI thread), and the longest UI turn until then.
+struct Steps {
+    QList<double> call, shown, turnCpu, turnWall;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,61 +115,63 @@ int main(int argc, char **argv)
     const double shown = ms(timer);
     K8sKindPage *page = view.kindPage(K8sResource::pods);
     K8sResourceTableView *table = page->table();
-    bench::waitFor([&] { return page->model()->rowCount() >= podCount; }, 120'000);
+    // Every pod in, in the order the table sorts by.
+    bench::waitFor([&] { return page->model()->rowCount() >= podCount && !page->proxy()->isOrdering(); }, 120'000);
     table->viewport()->repaint();
     const double filled = ms(timer);
     const double openTurn = turns.stopMs();
     const double openTurnCpu = turns.longestCpuMs();
 
+    const auto settled = [&] { return !page->proxy()->isOrdering(); };
+    bench::TurnMeter stepTurns;
+    const auto step = [&](Steps &steps, const std::function<void()> &act) {
+        stepTurns.start();
+        timer.restart();
+        act();
+        table->viewport()->repaint();
+        steps.call.append(ms(timer));
+        bench::waitFor(settled, 120'000);
+        table->viewport()->repaint();
+        steps.shown.append(ms(timer));
+        steps.turnWall.append(stepTurns.stopMs());
+        steps.turnCpu.append(stepTurns.longestCpuMs());
+    };
+
     // Type a filter character by character (each keystroke refilters and repaints).
     const QString typed = QStringLiteral("service-42-7");
-    QList<double> keystrokes;
-    for (qsizetype n = 1; n <= typed.size(); ++n) {
-        timer.restart();
-        view.state().setFilterText(typed.left(n));
-        table->viewport()->repaint();
-        keystrokes.append(ms(timer));
-    }
-    const qsizetype matched = page->proxy()->rowCount();
+    Steps typing;
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        step(typing, [&] { view.state().setFilterText(typed.left(n)); });
+    const QList<double> &keystrokes = typing.call;
+    const qsizetype matched = page->proxy()->rowCount(); // settled: each step waits for its order
     // And erase it again (the widest refilters: every row comes back).
-    QList<double> erasing;
-    for (qsizetype n = typed.size() - 1; n >= 0; --n) {
-        timer.restart();
-        view.state().setFilterText(typed.left(n));
-        table->viewport()->repaint();
-        erasing.append(ms(timer));
-    }
+    Steps erasingSteps;
+    for (qsizetype n = typed.size() - 1; n >= 0; --n)
+        step(erasingSteps, [&] { view.state().setFilterText(typed.left(n)); });
+    const QList<double> &erasing = erasingSteps.call;
 
     // Sort all 20,000 rows by each column, both ways.
-    QList<double> sorts;
+    Steps sorting;
     for (int column = 0; column < page->model()->columnCount(); ++column)
-        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            timer.restart();
-            table->sortByColumn(column, order);
-            table->viewport()->repaint();
-            sorts.append(ms(timer));
-        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+            step(sorting, [&] { table->sortByColumn(column, order); });
+    const QList<double> &sorts = sorting.call;
 
     // Typing again with the rows sorted by name.
     table->sortByColumn(1, Qt::AscendingOrder); // by name
-    QList<double> sortedKeystrokes;
-    for (qsizetype n = 1; n <= typed.size(); ++n) {
-        timer.restart();
-        view.state().setFilterText(typed.left(n));
-        table->viewport()->repaint();
-        sortedKeystrokes.append(ms(timer));
-    }
-    for (qsizetype n = typed.size() - 1; n >= 0; --n) {
-        timer.restart();
-        view.state().setFilterText(typed.left(n));
-        table->viewport()->repaint();
-        sortedKeystrokes.append(ms(timer));
-    }
+    bench::waitFor(settled, 120'000);
+    Steps sortedTyping;
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        step(sortedTyping, [&] { view.state().setFilterText(typed.left(n)); });
+    for (qsizetype n = typed.size() - 1; n >= 0; --n)
+        step(sortedTyping, [&] { view.state().setFilterText(typed.left(n)); });
+    const QList<double> &sortedKeystrokes = sortedTyping.call;
 
     // A batch of 100 changed pods under a sort and a filter.
     view.state().setFilterText(QStringLiteral("service-1"));
     table->sortByColumn(6, Qt::AscendingOrder); // by restarts
-    QList<double> batches;
+    bench::waitFor(settled, 120'000);
+    Steps batchSteps;
     for (int round = 0; round < 10; ++round) {
         for (int i = 0; i < 100; ++i) {
             kube::Pod pod = pods.at(round * 100 + i);
@@ -170,39 +179,34 @@ int main(int argc, char **argv)
             pod.metadata->resourceVersion = QStringLiteral("r%1").arg(round);
             store.queueUpsert(record.id, pod);
         }
-        timer.restart();
-        store.flushQueuedChanges();
-        table->viewport()->repaint();
-        batches.append(ms(timer));
+        step(batchSteps, [&] { store.flushQueuedChanges(); });
     }
+    const QList<double> &batches = batchSteps.call;
 
     // "View Pods on Node": the pods of one node chosen out of every pod, then a batch of
     // changed pods while they are chosen (the choice is taken again for each batch).
     view.state().setFilterText(QString());
-    QList<double> scopes;
-    for (int node = 0; node < 10; ++node) {
-        timer.restart();
-        view.state().setPodScope(podsOnNode(QStringLiteral("node-%1").arg(node)));
-        table->viewport()->repaint();
-        scopes.append(ms(timer));
-    }
+    bench::waitFor(settled, 120'000);
+    Steps scoping;
+    for (int node = 0; node < 10; ++node)
+        step(scoping, [&] { view.state().setPodScope(podsOnNode(QStringLiteral("node-%1").arg(node))); });
+    const QList<double> &scopes = scoping.call;
     const qsizetype onNode = page->proxy()->rowCount();
-    QList<double> scopedBatches;
+    Steps scopedBatchSteps;
     for (int round = 0; round < 10; ++round) {
         for (int i = 0; i < 100; ++i) {
             kube::Pod pod = pods.at(2000 + round * 100 + i);
             pod.metadata->resourceVersion = QStringLiteral("s%1").arg(round);
             store.queueUpsert(record.id, pod);
         }
-        timer.restart();
-        store.flushQueuedChanges();
-        table->viewport()->repaint();
-        scopedBatches.append(ms(timer));
+        step(scopedBatchSteps, [&] { store.flushQueuedChanges(); });
     }
+    const QList<double> &scopedBatches = scopedBatchSteps.call;
     view.state().setPodScope(std::nullopt);
 
     // Sixty rows on screen, painted with nothing changed.
     table->sortByColumn(1, Qt::AscendingOrder);
+    bench::waitFor(settled, 120'000);
     view.resize(1400, 60 * table->verticalHeader()->defaultSectionSize() + 240);
     app.processEvents();
     QList<double> paints;
@@ -254,6 +258,24 @@ int main(int argc, char **argv)
                 paint.median, paint.worst);
     std::printf("metrics for every pod applied: median %.2f ms, worst %.2f ms (target: no turn over 16)\n",
                 refresh.median, refresh.worst);
+    const auto printSteps = [](const char *what, const Steps &steps) {
+        const Figures shownAfter = summarize(steps.shown), cpu = summarize(steps.turnCpu),
+                      wall = summarize(steps.turnWall);
+        std::printf("  %-28s shown after median %.1f ms, worst %.1f ms; longest UI turn CPU median %.1f ms, "
+                    "worst %.1f ms (wall worst %.1f ms)\n",
+                    what, shownAfter.median, shownAfter.worst, cpu.median, cpu.worst, wall.worst);
+    };
+    std::printf("until the table shows what was asked for:\n");
+    printSteps("filter keystroke (typing):", typing);
+    printSteps("filter keystroke (erasing):", erasingSteps);
+    printSteps("keystroke, sorted rows:", sortedTyping);
+    printSteps("sort:", sorting);
+    printSteps("100 changed pods, sorted:", batchSteps);
+    printSteps("pods of one node chosen:", scoping);
+    printSteps("100 changed pods, node:", scopedBatchSteps);
+    const double keyTurn = std::max({summarize(typing.turnCpu).worst, summarize(erasingSteps.turnCpu).worst,
+                                     summarize(sortedTyping.turnCpu).worst});
+    const double sortTurn = summarize(sorting.turnCpu).worst;
     if (podCount >= 100'000) {
         bench::printSummary({"pods page at 100,000 pods: shown, ms", shown, "the 100 ms goal", 100.0, "<= 1.0",
                              shown <= 100.0});
@@ -263,6 +285,10 @@ int main(int argc, char **argv)
                              "the 16 ms goal", 16.0, "<= 1.0", std::max(keys.worst, erase.worst) <= 16.0});
         bench::printSummary({"pods page at 100,000 pods: sort worst, ms", sort.worst, "the 16 ms goal", 16.0, "<= 1.0",
                              sort.worst <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: longest UI turn of a filter keystroke, CPU ms", keyTurn,
+                             "the 16 ms goal", 16.0, "<= 1.0", keyTurn <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: longest UI turn of a sort, CPU ms", sortTurn,
+                             "the 16 ms goal", 16.0, "<= 1.0", sortTurn <= 16.0});
     }
     return 0;
 }

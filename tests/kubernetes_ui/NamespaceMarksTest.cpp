@@ -111,7 +111,7 @@ private slots:
         QVERIFY(table);
         const auto redPixels = [&](const QString &ns) {
             const QModelIndex shown = table->model()->index(
-                static_cast<QSortFilterProxyModel *>(table->model())->mapFromSource(index(ns)).row(), name);
+                static_cast<QAbstractProxyModel *>(table->model())->mapFromSource(index(ns)).row(), name);
             const QImage cell = table->viewport()->grab(table->visualRect(shown)).toImage();
             int red = 0;
             for (int y = 0; y < cell.height(); ++y)

@@ -2,14 +2,17 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/models/NamespaceChoice.h"
+#include "kubernetes/workspace/K8sRowOrder.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSet>
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,26 +96,49 @@ private:
 };
 
 // The namespace selection, the filter text and the sort over a kind's rows, by the kind's
-// filter rule.
-class K8sResourceFilterProxy : public QSortFilterProxyModel {
+// filter rule. A large table's order is computed on a worker from a copy of the rows' filter
+// fields and sort keys; the view goes on showing the order it has until the new one is in,
+// which then replaces it in one layout change that keeps the selection. A newer request makes
+// the one being computed stale. Rows that change, arrive or leave are placed into the shown
+// order where they belong, without ordering every row again.
+class K8sResourceFilterProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
+    // Tables up to this many rows are ordered on the spot: a worker's round trip costs more.
+    static constexpr qsizetype orderInPlaceAtMost = 2000;
+
     // `perf`, when given, counts and times the filter and sort passes.
     explicit K8sResourceFilterProxy(K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
+    ~K8sResourceFilterProxy() override;
 
     void setNamespace(const QString &selectedNamespace);
     void setSearch(const QString &search);
-    const QString &search() const { return m_search.text(); }
+    const QString &search() const { return m_wanted.search.text(); }
     // Only the rows of these uids pass (the pods a "View Pods" entry chose); none: every row.
     void setScope(std::optional<QSet<QString>> uids);
-    const std::optional<QSet<QString>> &scope() const { return m_scope; }
+    const std::optional<QSet<QString>> &scope() const { return m_wanted.scope; }
+    // Tables of more rows than this are ordered on a worker.
+    void setOrderInPlaceAtMost(qsizetype rows) { m_inPlaceAtMost = rows; }
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    void setSourceModel(QAbstractItemModel *source) override;
+    int sortColumn() const { return m_wanted.column; }
+    Qt::SortOrder sortOrder() const { return m_wanted.order; }
+    // A newer order is being computed; the rows shown are in the previous one.
+    bool isOrdering() const { return m_pending != 0; }
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    void setSourceModel(QAbstractItemModel *source) override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // The rows shown are in the order last asked for.
+    void orderSettled();
 
 private:
     // Times a filter or sort pass of the pods table into the sidebar trace, with the rows it
@@ -129,24 +155,38 @@ private:
         double m_startMs;
     };
 
-    void refilter();
     const K8sResourceTableModel *rows() const;
-    // Orders every row by a column once, so the many comparisons of a sort compare integers.
-    void rankRows(int column);
-    // Two ranks: an empty key (-1) goes last in either direction.
-    bool rankLess(int a, int b) const;
+    // Orders the rows by m_wanted: on the spot for a small table, else on a worker.
+    void reorder();
+    void finish(quint64 ticket, std::vector<int> order);
+    // The copy a worker orders, with the keys of `column`; taken again only after it went stale.
+    std::shared_ptr<const K8sOrderSnapshot> snapshot(int column);
+    K8sOrderRow orderRow(int sourceRow) const;
+    bool passes(const K8sOrderRequest &request, int sourceRow) const;
+    // `order` with `changed` taken out and put back where m_shown places them now.
+    std::vector<int> placed(std::vector<int> order, std::vector<int> changed) const;
+    // Shows `order`; `moved` tells where a source row of before went (-1: gone), when rows left.
+    void show(std::vector<int> order, const std::function<int(int)> &moved = {});
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceReset();
 
     K8sPerfMonitor *m_perf;
-    QString m_namespace = kube::everyNamespace;
-    K8sSearchText m_search;
-    std::optional<QSet<QString>> m_scope;
-    // Source row → rank of its key under m_rankColumn: equal keys share a rank, an empty key
-    // has -1.
-    std::vector<int> m_rank;
-    int m_rankColumn = -1;
-    bool m_ranksStale = true; // the rows changed since the ranks were taken
-    // The rows were refilled: the first comparison of the sort that follows ranks them.
-    mutable bool m_rankBeforeSorting = false;
+    K8sOrderRequest m_wanted; // the last asked for
+    K8sOrderRequest m_shown;  // what the rows shown are ordered by
+    std::vector<int> m_order;    // proxy row → source row
+    std::vector<int> m_position; // source row → proxy row, -1 for a row that does not pass
+    qsizetype m_inPlaceAtMost = orderInPlaceAtMost;
+    std::shared_ptr<K8sOrderSnapshot> m_snapshot;
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    quint64 m_pending = 0; // the ticket of the order being computed, 0: none
+    // Source rows changed or added since the pending order's copy was taken, which it has to
+    // place again; the copy's rows moved (rows left), so that the order must be taken again.
+    std::vector<int> m_changedSincePending;
+    bool m_pendingSpoilt = false;
+    // Most rows' keys changed since the order shown was taken: it is taken again.
+    bool m_shownStale = false;
 };
 
 // Orders two sort keys: numbers as numbers, texts (composed when the row was built) by code

@@ -75,16 +75,22 @@ bool K8sSearchText::matches(const QString &name) const
 
 bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const K8sSearchText &search)
 {
+    return rowPasses(rule, row.namespaceName, row.name, row.searchAlias, selectedNamespace, search);
+}
+
+bool rowPasses(K8sFilterRule rule, const QString &namespaceName, const QString &name, const QString &searchAlias,
+               const QString &selectedNamespace, const K8sSearchText &search)
+{
     switch (rule) {
     case K8sFilterRule::namespaceAndSearch:
-        return namespaceMatches(selectedNamespace, row.namespaceName) && search.matches(row.name);
+        return namespaceMatches(selectedNamespace, namespaceName) && search.matches(name);
     case K8sFilterRule::searchOnly:
-        return search.matches(row.name);
+        return search.matches(name);
     case K8sFilterRule::events:
-        return namespaceMatches(selectedNamespace, row.namespaceName);
+        return namespaceMatches(selectedNamespace, namespaceName);
     case K8sFilterRule::serviceSearch:
-        return namespaceMatches(selectedNamespace, row.namespaceName)
-            && (search.matches(row.name) || (!row.searchAlias.isEmpty() && search.matches(row.searchAlias)));
+        return namespaceMatches(selectedNamespace, namespaceName)
+            && (search.matches(name) || (!searchAlias.isEmpty() && search.matches(searchAlias)));
     }
     return false;
 }

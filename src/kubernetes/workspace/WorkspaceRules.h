@@ -44,6 +44,9 @@ private:
 
 // Whether a row passes its kind's filter rule under the namespace selection and search.
 bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const K8sSearchText &search);
+// The same over the only fields of a row the rule reads.
+bool rowPasses(K8sFilterRule rule, const QString &namespaceName, const QString &name, const QString &searchAlias,
+               const QString &selectedNamespace, const K8sSearchText &search);
 
 // The number of pods of each namespace in one pass over the cluster's pods (a pod without a
 // namespace counts for "default"), and under every namespace every pod.

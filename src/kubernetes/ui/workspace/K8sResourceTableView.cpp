@@ -55,7 +55,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     }
     if (!m_cells)
         m_cells.emplace(option.font);
-    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *proxy = static_cast<const QAbstractProxyModel *>(index.model());
     const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
     if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive() && index.column() == 0) {
         if (rows->kind().resource == K8sResource::pods)

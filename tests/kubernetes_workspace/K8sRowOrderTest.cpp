@@ -1,0 +1,271 @@
+#include "TestRegistry.h"
+
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace obre;
+
+namespace {
+
+constexpr int orderWaitMs = 30'000;
+// The pods table's columns.
+constexpr int byName = 1, byNamespace = 2, byRestarts = 6, byNode = 8, byAge = 11;
+
+const K8sKindTable &orderPodsKind()
+{
+    return *K8sKindRegistry::shared().table(K8sResource::pods);
+}
+
+// Names repeat across namespaces, restarts repeat, every fifth pod has no node (an empty key).
+K8sRow orderPodRow(int i, int restarts = -1, const QString &name = {})
+{
+    kube::Pod pod;
+    pod.metadata = kube::ObjectMeta{};
+    pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
+    pod.metadata->name = name.isEmpty() ? QStringLiteral("svc-%1").arg(i % 23) : name;
+    pod.metadata->namespaceName = QStringLiteral("team-%1").arg(i % 3);
+    pod.spec = kube::PodSpec{};
+    if (i % 5 != 0)
+        pod.spec->nodeName = QStringLiteral("node-%1").arg(i % 4);
+    pod.status = kube::PodStatus{};
+    pod.status->phase = QStringLiteral("Running");
+    kube::ContainerStatus status;
+    status.restartCount = restarts >= 0 ? restarts : i % 4;
+    pod.status->containerStatuses = QList<kube::ContainerStatus>{status};
+    return orderPodsKind().row(&pod, QDateTime::currentDateTimeUtc());
+}
+
+struct OrderAsk {
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    QString search;
+    QString selectedNamespace = kube::everyNamespace;
+    std::optional<QSet<QString>> scope{};
+};
+
+// The rows that pass, stable-sorted by their keys with the empty ones last: the order the
+// table has to show, taken the plain way.
+QStringList plainRowOrder(const K8sResourceTableModel &model, const OrderAsk &request)
+{
+    std::vector<int> rows;
+    const K8sSearchText search(request.search);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const K8sRow &shown = model.rowAt(row);
+        if (request.scope && !request.scope->contains(shown.uid))
+            continue;
+        if (rowPasses(model.kind().filter, shown, request.selectedNamespace, search))
+            rows.push_back(row);
+    }
+    if (request.column >= 0)
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const QVariant ka = model.sortKey(a, request.column);
+            const QVariant kb = model.sortKey(b, request.column);
+            const bool aEmpty = k8sSortKeyIsEmpty(ka);
+            const bool bEmpty = k8sSortKeyIsEmpty(kb);
+            if (aEmpty || bEmpty)
+                return !aEmpty && bEmpty;
+            return request.order == Qt::AscendingOrder ? k8sSortKeyLess(ka, kb) : k8sSortKeyLess(kb, ka);
+        });
+    QStringList uids;
+    for (const int row : rows)
+        uids << model.rowAt(row).uid;
+    return uids;
+}
+
+QStringList shownRowOrder(const K8sResourceFilterProxy &proxy)
+{
+    QStringList uids;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        uids << proxy.index(row, 0).data(K8sResourceTableModel::UidRole).toString();
+    return uids;
+}
+
+void askForOrder(K8sResourceFilterProxy &proxy, const OrderAsk &request)
+{
+    proxy.setNamespace(request.selectedNamespace);
+    proxy.setSearch(request.search);
+    proxy.setScope(request.scope);
+    proxy.sort(request.column, request.order);
+}
+
+// Waits for the worker's order by its signal.
+bool settleOrder(K8sResourceFilterProxy &proxy, QSignalSpy &settled)
+{
+    if (proxy.isOrdering() && !settled.wait(orderWaitMs))
+        return false;
+    return !proxy.isOrdering();
+}
+
+QList<K8sRow> orderFixtureRows(int count)
+{
+    QList<K8sRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(orderPodRow(i));
+    return rows;
+}
+
+} // namespace
+
+class K8sRowOrderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orderMatchesPlainSortAndFilter_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("selectedNamespace");
+        QTest::addColumn<bool>("scoped");
+        const QString every = kube::everyNamespace;
+        QTest::newRow("unsorted, no filter") << -1 << true << "" << every << false;
+        QTest::newRow("unsorted, filtered") << -1 << true << "svc-1" << every << false;
+        QTest::newRow("name ascending, ties across namespaces") << byName << true << "" << every << false;
+        QTest::newRow("name descending, ties in row order") << byName << false << "" << every << false;
+        QTest::newRow("namespace descending") << byNamespace << false << "" << every << false;
+        QTest::newRow("restarts ascending, filtered") << byRestarts << true << "svc-1" << every << false;
+        QTest::newRow("restarts descending, one namespace") << byRestarts << false << "" << "team-1" << false;
+        QTest::newRow("node ascending, empty keys last") << byNode << true << "" << every << false;
+        QTest::newRow("node descending, empty keys last") << byNode << false << "svc-2" << every << false;
+        QTest::newRow("restarts, chosen pods") << byRestarts << true << "" << every << true;
+        QTest::newRow("nothing passes") << byName << true << "no-such-pod" << every << false;
+    }
+
+    // Ordered on a worker, the rows show as the plain filter and stable sort has them; until
+    // the order is in, the table keeps the one it had.
+    void orderMatchesPlainSortAndFilter()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(QString, search);
+        QFETCH(QString, selectedNamespace);
+        QFETCH(bool, scoped);
+        K8sResourceTableModel model(orderPodsKind());
+        std::ignore = model.setRows(orderFixtureRows(120));
+        K8sResourceFilterProxy proxy;
+        proxy.setOrderInPlaceAtMost(0);
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        QVERIFY(settleOrder(proxy, settled));
+        // A first order to keep showing while the next is computed.
+        proxy.sort(byAge, Qt::AscendingOrder);
+        QVERIFY(settleOrder(proxy, settled));
+        const QStringList before = shownRowOrder(proxy);
+
+        OrderAsk request{column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder, search, selectedNamespace};
+        if (scoped) {
+            request.scope.emplace();
+            for (int i = 0; i < 120; i += 7)
+                request.scope->insert(QStringLiteral("uid-%1").arg(i));
+        }
+        settled.clear();
+        askForOrder(proxy, request);
+        QVERIFY(proxy.isOrdering());
+        QCOMPARE(shownRowOrder(proxy), before);
+        QVERIFY(settleOrder(proxy, settled));
+        QCOMPARE(settled.size(), 1); // the stale requests on the way never showed
+        QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+
+        // Ordered on the spot, the same.
+        K8sResourceFilterProxy inPlace;
+        inPlace.setSourceModel(&model);
+        askForOrder(inPlace, request);
+        QVERIFY(!inPlace.isOrdering());
+        QCOMPARE(shownRowOrder(inPlace), plainRowOrder(model, request));
+    }
+
+    // Changed, new and removed rows under a sort and a filter land where a full pass puts
+    // them: when the order shown is settled, and while a new one is being computed.
+    void batchesUnderSortAndFilterKeepThePlainOrder()
+    {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            K8sResourceTableModel model(orderPodsKind());
+            std::ignore = model.setRows(orderFixtureRows(150));
+            K8sResourceFilterProxy proxy;
+            proxy.setOrderInPlaceAtMost(0);
+            proxy.setSourceModel(&model);
+            QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+            OrderAsk request{byRestarts, order, QStringLiteral("svc-1")};
+            askForOrder(proxy, request);
+            QVERIFY(settleOrder(proxy, settled));
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+
+            int round = 0;
+            const auto batch = [&] {
+                ++round;
+                QList<K8sRow> rows;
+                for (int i = round; i < 150; i += 9)
+                    rows.append(orderPodRow(i, (i + round) % 6)); // new keys, many ties
+                rows.append(orderPodRow(round * 3, 1, QStringLiteral("renamed-%1").arg(round))); // leaves the filter
+                rows.append(orderPodRow(round * 3 + 2, 2, QStringLiteral("svc-1-back-%1").arg(round))); // joins it
+                for (int i = 0; i < 4; ++i)
+                    rows.append(orderPodRow(1000 + round * 10 + i, i % 3)); // new rows
+                model.upsertRows(rows);
+            };
+            // Settled: placed in the order shown.
+            batch();
+            QVERIFY(!proxy.isOrdering());
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+            model.removeUids({QStringLiteral("uid-1"), QStringLiteral("uid-11"), QStringLiteral("uid-12")});
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+
+            // A batch while another sort is computed: placed in the new order when it is in.
+            request.column = byName;
+            askForOrder(proxy, request);
+            QVERIFY(proxy.isOrdering());
+            batch();
+            QVERIFY(settleOrder(proxy, settled));
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+
+            // Rows that leave while a new filter is computed: the order is taken again.
+            request.search = QStringLiteral("svc-2");
+            askForOrder(proxy, request);
+            QVERIFY(proxy.isOrdering());
+            batch();
+            model.removeUids({QStringLiteral("uid-2"), QStringLiteral("uid-25")});
+            QVERIFY(settleOrder(proxy, settled));
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+        }
+    }
+
+    // The row selected stays selected when the new order moves it, and a refill shows every
+    // row that passes at once, sorted once the worker is done.
+    void selectionFollowsItsRowAndARefillShowsRowsAtOnce()
+    {
+        K8sResourceTableModel model(orderPodsKind());
+        std::ignore = model.setRows(orderFixtureRows(80));
+        K8sResourceFilterProxy proxy;
+        proxy.setOrderInPlaceAtMost(0);
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        QItemSelectionModel selection(&proxy);
+        const QModelIndex picked = proxy.mapFromSource(model.index(model.rowOf(QStringLiteral("uid-42")), 0));
+        selection.select(picked, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(picked, QItemSelectionModel::NoUpdate);
+
+        OrderAsk request{byRestarts, Qt::DescendingOrder, QStringLiteral("svc")};
+        askForOrder(proxy, request);
+        QVERIFY(settleOrder(proxy, settled));
+        QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+        const QModelIndexList selected = selection.selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data(K8sResourceTableModel::UidRole).toString(), QStringLiteral("uid-42"));
+        QCOMPARE(selection.currentIndex().data(K8sResourceTableModel::UidRole).toString(), QStringLiteral("uid-42"));
+
+        std::ignore = model.setRows(orderFixtureRows(90));
+        QCOMPARE(proxy.rowCount(), int(plainRowOrder(model, request).size()));
+        QVERIFY(settleOrder(proxy, settled));
+        QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+    }
+};
+
+OBRE_TEST(K8sRowOrderTest)
+
+#include "K8sRowOrderTest.moc"
