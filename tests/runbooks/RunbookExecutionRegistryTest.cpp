@@ -258,8 +258,8 @@ private slots:
         RunbookPipeline pipeline;
         pipeline.steps << bashStep(QStringLiteral("one"), QStringLiteral("echo one\n"))
                        << bashStep(QStringLiteral("two"), QStringLiteral("echo two\necho bad >&2\nexit %1\n").arg(status))
-                       << bashStep(QStringLiteral("three"), QStringLiteral("touch %1/three\necho three\n").arg(folder))
-                       << bashStep(QStringLiteral("four"), QStringLiteral("touch %1/four\necho four\n").arg(folder));
+                       << bashStep(QStringLiteral("three"), QStringLiteral("trap '' TERM\ntouch %1/three\necho three\n").arg(folder))
+                       << bashStep(QStringLiteral("four"), QStringLiteral("trap '' TERM\ntouch %1/four\necho four\n").arg(folder));
         pipeline.steps[1].stopOnFailure = stopOnFailure;
         pipeline.steps[1].expectedExitCodes = {0, 3};
         const qsizetype loginsBefore = m_sshd->log().count("Accepted publickey");
@@ -279,6 +279,10 @@ private slots:
             QCOMPARE(result.stepResults.at(3).stdoutHead, u"four\n"_s);
             QCOMPARE(result.stepResults.at(3).status, RunbookStepStatus::success);
         }
+        // The run's end closes its login; a later step the host wrongly began would not be
+        // stopped by that (it ignores SIGTERM) and leaves its marker soon after.
+        if (!laterRun)
+            QTest::qWait(300);
         QCOMPARE(QFile::exists(folder + QStringLiteral("/three")), laterRun);
         QCOMPARE(QFile::exists(folder + QStringLiteral("/four")), laterRun);
         QCOMPARE(state->status(), status == 3 ? RunbookRunStatus::completed : RunbookRunStatus::failed);
