@@ -234,6 +234,61 @@ private slots:
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/never")));
     }
 
+    // Steps that go out to the host before the ones ahead of them end: each keeps its own
+    // output and status, and a failure that stops the target keeps those sent after it from
+    // running there (their marker files stay absent); one that doesn't stop it lets them run.
+    void stepsSentAheadStopAtAFailureThatStops_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stopOnFailure");
+        QTest::addColumn<bool>("laterRun");
+        QTest::newRow("failure stops") << 4 << true << false;
+        QTest::newRow("failure goes on") << 4 << false << true;
+        QTest::newRow("expected status") << 3 << true << true;
+    }
+
+    void stepsSentAheadStopAtAFailureThatStops()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, stopOnFailure);
+        QFETCH(bool, laterRun);
+        const QString folder = makeTestFolder(QStringLiteral("rb-ahead"));
+        const QString executions = folder + QStringLiteral("/executions");
+        RunbookExecutionRegistry registry(options(executions));
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("one"), QStringLiteral("echo one\n"))
+                       << bashStep(QStringLiteral("two"), QStringLiteral("echo two\necho bad >&2\nexit %1\n").arg(status))
+                       << bashStep(QStringLiteral("three"), QStringLiteral("trap '' TERM\ntouch %1/three\necho three\n").arg(folder))
+                       << bashStep(QStringLiteral("four"), QStringLiteral("trap '' TERM\ntouch %1/four\necho four\n").arg(folder));
+        pipeline.steps[1].stopOnFailure = stopOnFailure;
+        pipeline.steps[1].expectedExitCodes = {0, 3};
+        const qsizetype loginsBefore = m_sshd->log().count("Accepted publickey");
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        const RunbookTargetResult result = recordedTarget(executions, state->executionId);
+        QCOMPARE(result.stepResults.size(), laterRun ? 4 : 2);
+        QCOMPARE(result.stepResults.at(0).stdoutHead, u"one\n"_s);
+        QCOMPARE(result.stepResults.at(0).exitCode, std::optional<qint64>(0));
+        QCOMPARE(result.stepResults.at(1).stdoutHead, u"two\n"_s);
+        QCOMPARE(result.stepResults.at(1).stderrHead, u"bad\n"_s);
+        QCOMPARE(result.stepResults.at(1).exitCode, std::optional<qint64>(status));
+        QCOMPARE(result.stepResults.at(1).status, status == 3 ? RunbookStepStatus::success : RunbookStepStatus::failed);
+        if (laterRun) {
+            QCOMPARE(result.stepResults.at(2).stdoutHead, u"three\n"_s);
+            QCOMPARE(result.stepResults.at(3).stdoutHead, u"four\n"_s);
+            QCOMPARE(result.stepResults.at(3).status, RunbookStepStatus::success);
+        }
+        // The run's end closes its login; a later step the host wrongly began would not be
+        // stopped by that (it ignores SIGTERM) and leaves its marker soon after.
+        if (!laterRun)
+            QTest::qWait(300);
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/three")), laterRun);
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/four")), laterRun);
+        QCOMPARE(state->status(), status == 3 ? RunbookRunStatus::completed : RunbookRunStatus::failed);
+        QCOMPARE(m_sshd->log().count("Accepted publickey") - loginsBefore, qsizetype(1));
+    }
+
     void dryRunLeavesNoRecord()
     {
         const QString executions = m_work + QStringLiteral("/executions-dry");

@@ -185,6 +185,28 @@ private slots:
         QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: did not finish in time"));
     }
 
+    // A script the checker passed once is not parsed again, by the same checker; any other
+    // script still is.
+    void passedScriptIsNotCheckedAgain()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("lint-again"));
+        const QString checker = writeScript(folder, QStringLiteral("bash"), "#!/bin/sh\nexec /bin/bash \"$@\"\n");
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("a"), RunbookRuntime::bash, QStringLiteral("echo checked once"));
+        RunbookPreflightLint::Checkers checkers;
+        checkers.bash = checker;
+        checkers.pythonCandidates = {folder + QStringLiteral("/none")};
+        checkers.timeout = 300ms;
+        QVERIFY(QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers)).isEmpty());
+        // The checker now answers nothing in time: only the new script waits for it.
+        writeScript(folder, QStringLiteral("bash"), "#!/bin/sh\nexec sleep 60\n");
+        pipeline.steps << step(QStringLiteral("b"), RunbookRuntime::bash, QStringLiteral("echo new"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().stepTitle, QStringLiteral("b"));
+        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: did not finish in time"));
+    }
+
     void gitCommitOfAProject()
     {
         const QString repo = makeTestFolder(QStringLiteral("git-project"));

@@ -4,11 +4,17 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
+
+#include <QCoro/QCoroTimer>
+
+#include <mutex>
 
 namespace obre::RunbookPreflightLint {
 
@@ -69,12 +75,49 @@ QByteArray withoutEvalPrefix(QByteArray messages)
     return lines.join('\n');
 }
 
+// The scripts bash has passed, by checker and text: a runbook run again is not parsed again.
+// Only passes are kept (a rejected script is edited before it runs); cleared when full.
+class PassedScripts {
+public:
+    static QByteArray key(const QString &checker, const QByteArray &script)
+    {
+        return QCryptographicHash::hash(checker.toUtf8() + '\0' + script, QCryptographicHash::Sha256);
+    }
+    bool contains(const QByteArray &key)
+    {
+        const std::lock_guard guard(m_lock);
+        return m_keys.contains(key);
+    }
+    void insert(const QByteArray &key)
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_keys.size() >= capacity)
+            m_keys.clear();
+        m_keys.insert(key);
+    }
+
+private:
+    static constexpr qsizetype capacity = 4096;
+    std::mutex m_lock;
+    QSet<QByteArray> m_keys;
+};
+
+PassedScripts &passedBashScripts()
+{
+    static PassedScripts passed;
+    return passed;
+}
+
 // One checker run over many scripts: for each, nothing when it passed (or the checker could
 // not run), else the reason. A checker that stops early leaves the scripts it did not answer
-// for as "did not finish in time" when it was stopped, and passed otherwise.
-QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype count, QString label, bool fromEval)
+// for as "did not finish in time" when it was stopped, and passed otherwise. `passed` (when
+// given) tells, per script, whether the checker itself answered that it passed.
+QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype count, QString label, bool fromEval,
+                                                   QList<bool> *passed = nullptr)
 {
     QList<std::optional<QString>> reasons(count);
+    if (passed)
+        *passed = QList<bool>(count, false);
     const ProcessResult result = co_await ProcessRunner::run(std::move(spec));
     if (result.exit == ProcessExit::failedToStart)
         co_return reasons;
@@ -88,8 +131,11 @@ QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype 
         const QByteArray &answer = answers.at(i);
         const qsizetype newline = answer.indexOf('\n');
         const int status = answer.left(newline).toInt();
-        if (status == 0)
+        if (status == 0) {
+            if (passed && newline > 0)
+                (*passed)[i] = true;
             continue;
+        }
         const QByteArray messages = newline < 0 ? QByteArray() : answer.mid(newline + 1);
         reasons[i] = failureReason(fromEval ? withoutEvalPrefix(messages) : messages, label, status);
     }
@@ -139,17 +185,26 @@ QCoro::Task<QList<std::optional<QString>>> bashCheck(QStringList scripts, Checke
         co_return reasons;
     QByteArray input;
     QList<qsizetype> batched;
+    QByteArrayList keys;
     for (qsizetype i = 0; i < scripts.size(); ++i) {
         const QByteArray bytes = scripts.at(i).toUtf8();
         if (bytes.contains('\0')) {
             reasons[i] = co_await bashFileCheck(scripts.at(i), checkers);
             continue;
         }
+        QByteArray key = PassedScripts::key(checkers.bash, bytes);
+        if (passedBashScripts().contains(key))
+            continue;
         input += bytes + '\0';
         batched << i;
+        keys << std::move(key);
     }
-    if (batched.isEmpty())
+    if (batched.isEmpty()) {
+        // Answered from memory: the run still goes on from the event loop, as after a check,
+        // never inside the call that started it.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return reasons;
+    }
     ProcessSpec spec;
     spec.program = checkers.bash;
     spec.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), bashChecker,
@@ -157,9 +212,14 @@ QCoro::Task<QList<std::optional<QString>>> bashCheck(QStringList scripts, Checke
     spec.input = input;
     spec.timeout = checkers.timeout;
     spec.killGrace = std::chrono::milliseconds(500);
-    const auto answers = co_await checkAll(std::move(spec), batched.size(), QStringLiteral("bash: syntax error"), true);
-    for (qsizetype k = 0; k < batched.size(); ++k)
+    QList<bool> passed;
+    const auto answers =
+        co_await checkAll(std::move(spec), batched.size(), QStringLiteral("bash: syntax error"), true, &passed);
+    for (qsizetype k = 0; k < batched.size(); ++k) {
         reasons[batched.at(k)] = answers.at(k);
+        if (passed.at(k))
+            passedBashScripts().insert(keys.at(k));
+    }
     co_return reasons;
 }
 
