@@ -17,9 +17,12 @@ constexpr qsizetype kQueueLimit = 1024 * 1024;
 // The echo of a key comes after whatever output is queued: reading waits once the queue holds
 // about this long of parsing, as the worker's pace shows (never less than kMinQueueLimit).
 constexpr qint64 kQueueBudgetNs = 4'000'000;
-constexpr qsizetype kMinQueueLimit = 64 * 1024;
-// The worker takes output in pieces of at most this size, so a frame waits for one piece at most.
+constexpr qsizetype kMinQueueLimit = 16 * 1024;
+// Output is queued in pieces of at most this size; the worker parses about this long of it at
+// a time (at least kMinSlice), so a frame waits a millisecond or so for the worker to stop.
 constexpr qsizetype kWorkerChunk = 32 * 1024;
+constexpr qint64 kSliceNs = 1'000'000;
+constexpr qsizetype kMinSlice = 2 * 1024;
 
 QThreadPool &parserPool()
 {
@@ -249,8 +252,14 @@ void PtySession::parseOnWorker()
                 m_parseChanged.notify_all();
                 return;
             }
-            batch = std::move(m_parseQueue.front());
-            m_parseQueue.pop_front();
+            QByteArray &front = m_parseQueue.front();
+            if (front.size() > m_sliceLimit) {
+                batch = front.first(m_sliceLimit);
+                front.remove(0, m_sliceLimit);
+            } else {
+                batch = std::move(front);
+                m_parseQueue.pop_front();
+            }
             m_queuedBytes -= batch.size();
             if (m_readingPaused && m_queuedBytes < m_readLimit / 2)
                 resumeReadingSoon();
@@ -260,12 +269,15 @@ void PtySession::parseOnWorker()
         m_engine.feed(batch);
         const auto parsed = std::chrono::steady_clock::now();
         std::lock_guard guard(m_parseMutex);
-        if (batch.size() >= kWorkerChunk / 2) {
-            // The pace of this output sets how much may wait ahead of the next key's echo.
+        if (batch.size() >= kMinSlice) {
+            // The pace of this output sets how much may wait ahead of the next key's echo, and
+            // how much the worker takes at a time.
             const double ns = double(std::max<qint64>(
                 1, std::chrono::duration_cast<std::chrono::nanoseconds>(parsed - started).count()));
-            m_readLimit = std::clamp<qsizetype>(qsizetype(double(batch.size()) * double(kQueueBudgetNs) / ns),
-                                                kMinQueueLimit, kQueueLimit);
+            const double bytesPerNs = double(batch.size()) / ns;
+            m_readLimit =
+                std::clamp<qsizetype>(qsizetype(bytesPerNs * double(kQueueBudgetNs)), kMinQueueLimit, kQueueLimit);
+            m_sliceLimit = std::clamp<qsizetype>(qsizetype(bytesPerNs * double(kSliceNs)), kMinSlice, kWorkerChunk);
         }
         m_parsedTotal += batch.size();
         if (m_parsedTotal > m_answerFrom && parsed < m_answerUntil && !m_answerPosted) {

@@ -139,6 +139,7 @@ private:
     mutable std::deque<QByteArray> m_parseQueue; // output the worker has yet to take
     mutable qsizetype m_queuedBytes = 0;
     mutable qsizetype m_readLimit = 1024 * 1024; // queued bytes at which reading waits, by the worker's pace
+    mutable qsizetype m_sliceLimit = 32 * 1024;  // bytes the worker parses at a time, by its pace
     // Bytes given to the parser so far and bytes it has parsed; output after m_answerFrom (until
     // m_answerUntil, on the steady clock) is the answer to typed input.
     qint64 m_receivedTotal = 0;
