@@ -212,8 +212,8 @@ int runSubject(int argc, char **argv, const QString &kind)
     TracingApplication app(argc, argv, trace);
     benchPreferences().setFontFamily(kFamily);
     benchPreferences().setCursorBlink(false);
-    const QString title = kind == "flood" ? QString("obre-flood-tab")
-                                          : "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
+    const QString title =
+        kind == "flood" ? QString("obre-flood-tab") : "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
     std::unique_ptr<QWidget> window;
     if (kind == "view") {
         auto view = std::make_unique<TerminalView>();
@@ -368,9 +368,9 @@ int runFlooder(const QString &kind)
             QByteArray echo;
             for (ssize_t i = 0; i < n; ++i) {
                 // Cursor and attributes saved and restored: the flood goes on where it was.
-                echo += "\x1b" "7" + lastRow;
+                echo += "\0337" + lastRow;
                 echo += keys[i] == 0x7f || keys[i] == 0x08 ? QByteArray(" ") : QByteArray(1, keys[i]);
-                echo += "\x1b" "8";
+                echo += "\0338";
             }
             if (!writeAll(STDOUT_FILENO, echo.constData(), size_t(echo.size())))
                 return 0;

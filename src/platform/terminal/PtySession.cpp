@@ -272,8 +272,8 @@ void PtySession::parseOnWorker()
         if (batch.size() >= kMinSlice) {
             // The pace of this output sets how much may wait ahead of the next key's echo, and
             // how much the worker takes at a time.
-            const double ns = double(std::max<qint64>(
-                1, std::chrono::duration_cast<std::chrono::nanoseconds>(parsed - started).count()));
+            const double ns = double(
+                std::max<qint64>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(parsed - started).count()));
             const double bytesPerNs = double(batch.size()) / ns;
             m_readLimit =
                 std::clamp<qsizetype>(qsizetype(bytesPerNs * double(kQueueBudgetNs)), kMinQueueLimit, kQueueLimit);
