@@ -23,6 +23,8 @@ constexpr qsizetype kMinQueueLimit = 16 * 1024;
 constexpr qsizetype kWorkerChunk = 32 * 1024;
 constexpr qint64 kSliceNs = 1'000'000;
 constexpr qsizetype kMinSlice = 2 * 1024;
+// How long after a key the queue stays short: the keys of one burst of typing.
+constexpr std::chrono::milliseconds kTypingSpell{2000};
 
 QThreadPool &parserPool()
 {
@@ -170,6 +172,14 @@ void PtySession::watchForAnswer(int windowMs)
     std::lock_guard lock(m_parseMutex);
     m_answerFrom = m_receivedTotal;
     m_answerUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(windowMs);
+    m_typingUntil = std::chrono::steady_clock::now() + kTypingSpell;
+}
+
+qsizetype PtySession::readLimitLocked() const
+{
+    // A short queue only while the user types: otherwise a flood reads in big pieces, as fast
+    // as it can.
+    return std::chrono::steady_clock::now() < m_typingUntil ? m_readLimit : kQueueLimit;
 }
 
 void PtySession::parse(QByteArrayView bytes)
@@ -194,7 +204,7 @@ void PtySession::parse(QByteArrayView bytes)
             }
             if (!m_parsing)
                 startWorker();
-            if (m_queuedBytes >= kQueueLimit || (isRunning() && m_queuedBytes >= m_readLimit)) {
+            if (m_queuedBytes >= kQueueLimit || (isRunning() && m_queuedBytes >= readLimitLocked())) {
                 if (isRunning()) {
                     // A flood: stop reading until the worker catches up, rather than holding
                     // this thread (and the keys, the window) while it does.
@@ -261,7 +271,7 @@ void PtySession::parseOnWorker()
                 m_parseQueue.pop_front();
             }
             m_queuedBytes -= batch.size();
-            if (m_readingPaused && m_queuedBytes < m_readLimit / 2)
+            if (m_readingPaused && m_queuedBytes < readLimitLocked() / 2)
                 resumeReadingSoon();
             m_parseChanged.notify_all();
         }
@@ -308,7 +318,7 @@ void PtySession::resumeReadingSoon() const
             {
                 std::lock_guard lock(m_parseMutex);
                 m_resumePosted = false;
-                resume = m_readingPaused && m_queuedBytes < m_readLimit;
+                resume = m_readingPaused && m_queuedBytes < readLimitLocked();
                 if (resume)
                     m_readingPaused = false;
             }

@@ -123,6 +123,7 @@ private:
     std::vector<std::function<void()>> stopWorker(bool pause) const;
     // Reading the child's output resumes once the worker has caught up; the parse mutex is held.
     void resumeReadingSoon() const;
+    qsizetype readLimitLocked() const; // with m_parseMutex held
     // Runs an effect of something the engine signalled: at once on this thread, else (from the
     // worker) at the next settle.
     void afterParse(std::function<void()> effect);
@@ -146,6 +147,7 @@ private:
     mutable qint64 m_parsedTotal = 0;
     qint64 m_answerFrom = 0;
     std::chrono::steady_clock::time_point m_answerUntil{};
+    std::chrono::steady_clock::time_point m_typingUntil{}; // the queue is kept short until then
     mutable bool m_answerPosted = false;
     mutable bool m_parsing = false;                          // the worker owns the engine
     mutable bool m_pauseRequested = false;                   // the worker stops after its chunk
