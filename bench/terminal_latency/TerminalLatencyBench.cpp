@@ -7,7 +7,11 @@
 // hidden GL widget, as the main window does once a web page or the editor was opened in it.
 // Prints the median and p90 of each.
 //
-//   obre_bench_terminal_latency [samples]      (default 40; starts its own Xvfb when DISPLAY is unset)
+//   obre_bench_terminal_latency [samples] [idle|yes|colour]
+//                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset)
+//
+// Under a flood (yes, colour) the tab, xterm and alacritty each run a child that floods the
+// terminal with output while it echoes every key it reads on the last row.
 //
 // The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
@@ -39,16 +43,21 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "XProber.h"
 
 #include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -203,7 +212,8 @@ int runSubject(int argc, char **argv, const QString &kind)
     TracingApplication app(argc, argv, trace);
     benchPreferences().setFontFamily(kFamily);
     benchPreferences().setCursorBlink(false);
-    const QString title = "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
+    const QString title =
+        kind == "flood" ? QString("obre-flood-tab") : "obre-latency-" + (kind == "ssh" ? QString("ssh tab") : kind);
     std::unique_ptr<QWidget> window;
     if (kind == "view") {
         auto view = std::make_unique<TerminalView>();
@@ -251,6 +261,12 @@ int runSubject(int argc, char **argv, const QString &kind)
         } else {
             TerminalTabView *tab = makeTab(true);
             traceView(app, trace, tab->terminalView());
+            // Under a flood the tab's shell hands its terminal to the flooding child.
+            if (kind == "flood")
+                QTimer::singleShot(1500, tab, [tab] {
+                    tab->terminalView()->sendText("exec '" + QCoreApplication::applicationFilePath() + "' --flood "
+                                                  + qEnvironmentVariable("OBRE_LATENCY_FLOOD") + "\r");
+                });
             // A window that ever held a GL widget (a web page, the editor) composes its whole
             // picture through GL from then on, hidden as the widget may be.
             if (kind == "gl")
@@ -263,6 +279,109 @@ int runSubject(int argc, char **argv, const QString &kind)
     window->move(argc > 3 ? QString(argv[3]).toInt() : 0, argc > 4 ? QString(argv[4]).toInt() : 0);
     window->show();
     return app.exec();
+}
+
+// ---- the flooding child ----
+//
+// Runs on the terminal under test in place of a shell: the rows above the last are a scrolling
+// region it floods with output as fast as the terminal takes it, and every key it reads is
+// echoed on the last row, through the same pty after whatever output is queued ahead of it.
+// "yes" floods with `yes`'s own lines; "colour" with typical coloured log lines (the timestamp
+// dim, the level coloured, the source in another colour, the message plain, a reset after each
+// field, about 120 characters a line), until it is ended: a run of the bench takes far more
+// than 50 MB of them.
+
+QByteArray floodLines(const QString &kind)
+{
+    QByteArray lines;
+    if (kind == "yes") {
+        for (int i = 0; i < 4096; ++i)
+            lines += "y\n";
+        return lines;
+    }
+    static const char *const levels[] = {"\x1b[32mINFO \x1b[0m", "\x1b[34mDEBUG\x1b[0m", "\x1b[33mWARN \x1b[0m",
+                                         "\x1b[1;31mERROR\x1b[0m"};
+    static const char *const paths[] = {"/api/v1/namespaces/default/pods", "/healthz", "/api/v1/nodes/worker-3/status",
+                                        "/apis/apps/v1/deployments", "/metrics"};
+    std::mt19937 rng(11);
+    char line[512];
+    for (int i = 0; i < 4096; ++i) {
+        const unsigned r = rng();
+        const int n = std::snprintf(
+            line, sizeof line,
+            "\x1b[2m2026-12-28T23:%02u:%02u.%03uZ\x1b[0m %s \x1b[36mworker-%02u\x1b[0m request done method=GET "
+            "path=%s status=%u bytes=%u duration=%ums\n",
+            r % 60, (r >> 6) % 60, (r >> 12) % 1000, levels[(r >> 20) % 4], (r >> 22) % 16, paths[(r >> 26) % 5],
+            (r >> 3) % 7 ? 200u : 503u, r % 90000, (r >> 9) % 900);
+        lines.append(line, n);
+    }
+    return lines;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+int runFlooder(const QString &kind)
+{
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+        mode.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        mode.c_cc[VMIN] = 1;
+        mode.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    }
+    winsize size{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+    const int rows = size.ws_row > 2 ? size.ws_row : kRows;
+    const QByteArray lastRow = "\x1b[" + QByteArray::number(rows) + ";1H";
+    const QByteArray start = "\x1b[2J\x1b[1;" + QByteArray::number(rows - 1) + "r\x1b[1;1H";
+    if (!writeAll(STDOUT_FILENO, start.constData(), size_t(start.size())))
+        return 1;
+    const QByteArray lines = floodLines(kind);
+    constexpr qsizetype kWrite = 4096;
+    qsizetype at = 0;
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, POLLOUT, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR) || fds[1].revents & (POLLHUP | POLLERR))
+            return 0;
+        if (fds[0].revents & POLLIN) {
+            char keys[64];
+            const ssize_t n = ::read(STDIN_FILENO, keys, sizeof keys);
+            if (n <= 0)
+                return 0;
+            QByteArray echo;
+            for (ssize_t i = 0; i < n; ++i) {
+                // Cursor and attributes saved and restored: the flood goes on where it was.
+                echo += "\0337" + lastRow;
+                echo += keys[i] == 0x7f || keys[i] == 0x08 ? QByteArray(" ") : QByteArray(1, keys[i]);
+                echo += "\0338";
+            }
+            if (!writeAll(STDOUT_FILENO, echo.constData(), size_t(echo.size())))
+                return 0;
+        }
+        if (fds[1].revents & POLLOUT) {
+            const qsizetype n = std::min(kWrite, lines.size() - at);
+            if (!writeAll(STDOUT_FILENO, lines.constData() + at, size_t(n)))
+                return 0;
+            at = (at + n) % lines.size();
+        }
+    }
 }
 
 // ---- the prober ----
@@ -329,9 +448,17 @@ void printTrace(const QString &name, const QString &path, const std::vector<Pres
     std::printf("\n");
 }
 
+int runIdle(Display *display, int samples);
+int runFlood(Display *display, int samples, const QString &kind);
+
 int runProber(int argc, char **argv)
 {
     const int samples = argc > 1 ? std::max(5, QString(argv[1]).toInt()) : 40;
+    const QString only = argc > 2 ? QString(argv[2]) : QString();
+    if (!only.isEmpty() && only != "idle" && only != "yes" && only != "colour") {
+        std::fprintf(stderr, "unknown case %s (idle, yes or colour)\n", qPrintable(only));
+        return 2;
+    }
     std::unique_ptr<QProcess> xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
@@ -355,7 +482,22 @@ int runProber(int argc, char **argv)
         std::fprintf(stderr, "the X server has no XTEST\n");
         return 1;
     }
+    int failed = 0;
+    if (only.isEmpty() || only == "idle")
+        failed |= runIdle(display, samples);
+    for (const char *kind : {"yes", "colour"})
+        if (only.isEmpty() || only == kind)
+            failed |= runFlood(display, samples, kind);
+    XCloseDisplay(display);
+    if (xvfb) {
+        xvfb->terminate();
+        xvfb->waitForFinished(3000);
+    }
+    return failed;
+}
 
+int runIdle(Display *display, int samples)
+{
     // The SSH subjects' server, and the options of its key login (the tests' own).
     test::SshdFixture sshd;
     if (const auto started = sshd.start(); !started) {
@@ -502,11 +644,113 @@ int runProber(int argc, char **argv)
     QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(sshSession), "-O", "exit",
                                        "-p", QString::number(sshd.port()), sshd.host()});
     sshd.stop();
-    XCloseDisplay(display);
-    if (xvfb) {
-        xvfb->terminate();
-        xvfb->waitForFinished(3000);
+    return failed;
+}
+
+// Key-to-echo under a flood: the tab, xterm and alacritty each run the flooding child; the
+// prober watches the last row alone, where the echo goes and the flood never does.
+int runFlood(Display *display, int samples, const QString &kind)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<Subject> subjects;
+    auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
+        Subject s;
+        s.name = name;
+        s.title = "obre-flood-" + name;
+        s.process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = shellEnvironment();
+        environment.insert("OBRE_LATENCY_FLOOD", kind);
+        s.process->setProcessEnvironment(environment);
+        s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s.process->setStandardOutputFile(QProcess::nullDevice());
+        s.process->start(program, arguments);
+        if (!s.process->waitForStarted(10000)) {
+            std::fprintf(stderr, "%s did not start\n", qPrintable(name));
+            std::exit(1);
+        }
+        subjects.push_back(std::move(s));
+    };
+    const QStringList flooder{self, "--flood", kind};
+    add("tab", self, {"--subject", "flood", "0", "0"});
+    add("xterm", "/usr/bin/xterm",
+        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+0+500", "-T", "obre-flood-xterm", "-e"} + flooder);
+    add("alacritty", "/usr/bin/alacritty",
+        QStringList{"--title", "obre-flood-alacritty", "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o",
+                    "font.size=11", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
+                    "window.position.x=1000", "-o", "window.position.y=500", "-e"}
+            + flooder);
+
+    QElapsedTimer waited;
+    waited.start();
+    for (Subject &s : subjects) {
+        if (!bench::waitForWindow(display, s, waited)) {
+            s.failure = "no window appeared";
+            continue;
+        }
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, s.watched.window, &attributes)) {
+            s.failure = "its window went away";
+            continue;
+        }
+        // The middle third of the last row, whatever border or padding a terminal draws.
+        const int row = attributes.height / kRows;
+        s.watched.y = std::max(0, attributes.height - 2 - row / 2 - row / 6);
+        s.watched.height = std::max(1, row / 3);
+        s.watched.width = attributes.width / 2;
     }
+    QThread::msleep(4000); // every flood under way
+    std::mt19937 rng(7);
+    for (int i = 0; i < samples + 2; ++i) {
+        for (Subject &s : subjects) {
+            if (!s.failure.isEmpty())
+                continue;
+            const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000);
+            const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
+            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
+                s.failure = s.process->state() == QProcess::NotRunning
+                    ? QString("it ended (exit code %1)").arg(s.process->exitCode())
+                    : QString("its window went away");
+                continue;
+            }
+            if (i >= 2 && ms >= 0)
+                s.samples.push_back(ms);
+            if (i >= 2 && erased >= 0)
+                s.samples.push_back(erased);
+            QThread::msleep(40 + rng() % 60);
+        }
+    }
+    const QString what = kind == "yes" ? "a `yes` flood" : "a coloured log flood";
+    std::printf("key-to-echo under %s, %dx%d cells, %s 11 pt, %d presses each\n", qPrintable(what), kColumns, kRows,
+                kFamily, 2 * samples);
+    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
+    int failed = 0;
+    for (Subject &s : subjects) {
+        if (s.failure.isEmpty() && s.samples.size() < size_t(samples))
+            s.failure = "its echo was not seen";
+        if (!s.failure.isEmpty()) {
+            std::printf("%-10s FAILED: %s\n", qPrintable(s.name), qPrintable(s.failure));
+            failed = 1;
+            continue;
+        }
+        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
+                    bench::percentile(s.samples, 0.9), 2 * samples - int(s.samples.size()));
+    }
+    const QString figure = kind == "yes" ? "under a yes flood" : "under a coloured log flood";
+    const auto row = [&](const QString &name, size_t peer, double p, const QString &goal, bool strict) {
+        const Subject &a = subjects[0];
+        const Subject &b = subjects[peer];
+        if (!a.failure.isEmpty()) {
+            bench::printFailure(name, b.name, a.name + ": " + a.failure);
+        } else if (!b.failure.isEmpty()) {
+            bench::printPeerFailure(name, b.name, b.failure);
+        } else {
+            const double x = bench::percentile(a.samples, p), y = bench::percentile(b.samples, p);
+            bench::printSummary({name, x, b.name, y, goal, strict ? x < y : x <= y});
+        }
+    };
+    row("key-to-echo median " + figure + ", ms (tab)", 1, 0.5, "<= 1.0", false);
+    row("key-to-echo p90 " + figure + ", ms (tab)", 2, 0.9, "< 1.0", true);
+    bench::endAll(subjects);
     return failed;
 }
 
@@ -514,6 +758,8 @@ int runProber(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--flood") == 0)
+        return runFlooder(QString::fromLatin1(argv[2]));
     if (argc > 2 && std::strcmp(argv[1], "--subject") == 0)
         return runSubject(argc, argv, QString::fromLatin1(argv[2]));
     test::TestHome home;

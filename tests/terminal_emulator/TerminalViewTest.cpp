@@ -596,6 +596,24 @@ private slots:
         QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
         QVERIFY(view->sent.startsWith("\x1b[?"));
     }
+
+    // Behind a flood, the answer to a key is parsed on the worker: the session says when the
+    // worker has parsed output that came after the key, so that the view paints it then rather
+    // than at the flood's pace. Output that came before the key says nothing.
+    void theWorkerSaysWhenItParsedOutputAfterAKey()
+    {
+        auto view = makeView(40, 5);
+        QSignalSpy answers(view->session(), &PtySession::answerParsed);
+        const QByteArray flood = QByteArray("flood line\r\n").repeated(20000);
+        view->receive(flood);
+        QTest::keyClick(view.get(), Qt::Key_A);
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId() - 1), "flood line");
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.count(), 0);
+        view->receive(flood + "a");
+        QVERIFY(answers.wait(20000));
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId()), "a");
+    }
 };
 
 OBRE_TEST(TerminalViewTest)

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 
 namespace obre {
 
@@ -13,8 +14,17 @@ namespace {
 constexpr qsizetype kBackgroundChunk = 16 * 1024;
 // The reader waits while this much is queued, so a flood can't pile up in memory.
 constexpr qsizetype kQueueLimit = 1024 * 1024;
-// The worker takes output in pieces of about this size, so a frame waits for one piece at most.
-constexpr qsizetype kWorkerChunk = 64 * 1024;
+// The echo of a key comes after whatever output is queued: reading waits once the queue holds
+// about this long of parsing, as the worker's pace shows (never less than kMinQueueLimit).
+constexpr qint64 kQueueBudgetNs = 4'000'000;
+constexpr qsizetype kMinQueueLimit = 16 * 1024;
+// Output is queued in pieces of at most this size; the worker parses about this long of it at
+// a time (at least kMinSlice), so a frame waits a millisecond or so for the worker to stop.
+constexpr qsizetype kWorkerChunk = 32 * 1024;
+constexpr qint64 kSliceNs = 1'000'000;
+constexpr qsizetype kMinSlice = 2 * 1024;
+// How long after a key the queue stays short: the keys of one burst of typing.
+constexpr std::chrono::milliseconds kTypingSpell{2000};
 
 QThreadPool &parserPool()
 {
@@ -157,23 +167,44 @@ void PtySession::resize(int rows, int columns)
         m_process->resize(QSize(columns, rows));
 }
 
+void PtySession::watchForAnswer(int windowMs)
+{
+    std::lock_guard lock(m_parseMutex);
+    m_answerFrom = m_receivedTotal;
+    m_answerUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(windowMs);
+    m_typingUntil = std::chrono::steady_clock::now() + kTypingSpell;
+}
+
+qsizetype PtySession::readLimitLocked() const
+{
+    // A short queue only while the user types: otherwise a flood reads in big pieces, as fast
+    // as it can.
+    return std::chrono::steady_clock::now() < m_typingUntil ? m_readLimit : kQueueLimit;
+}
+
 void PtySession::parse(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
     {
         std::unique_lock lock(m_parseMutex);
+        m_receivedTotal += bytes.size();
         // While output streams in (what came before is not shown yet, or still queued) every
         // chunk goes to the worker, after what is queued.
         if (m_parsing || !m_parseQueue.empty() || m_outputUnshown || bytes.size() >= kBackgroundChunk) {
-            if (!m_parseQueue.empty() && m_parseQueue.back().size() < kWorkerChunk)
-                m_parseQueue.back().append(bytes.data(), bytes.size());
-            else
-                m_parseQueue.emplace_back(bytes.data(), bytes.size());
             m_queuedBytes += bytes.size();
+            // In pieces of kWorkerChunk at most, however much one read brought.
+            for (QByteArrayView rest = bytes; !rest.isEmpty();) {
+                if (m_parseQueue.empty() || m_parseQueue.back().size() >= kWorkerChunk)
+                    m_parseQueue.emplace_back();
+                QByteArray &piece = m_parseQueue.back();
+                const qsizetype take = std::min(rest.size(), kWorkerChunk - piece.size());
+                piece.append(rest.data(), take);
+                rest = rest.sliced(take);
+            }
             if (!m_parsing)
                 startWorker();
-            if (m_queuedBytes >= kQueueLimit) {
+            if (m_queuedBytes >= kQueueLimit || (isRunning() && m_queuedBytes >= readLimitLocked())) {
                 if (isRunning()) {
                     // A flood: stop reading until the worker catches up, rather than holding
                     // this thread (and the keys, the window) while it does.
@@ -191,6 +222,10 @@ void PtySession::parse(QByteArrayView bytes)
     }
     settle(); // effects of earlier output first
     m_engine.feed(bytes);
+    {
+        std::lock_guard lock(m_parseMutex);
+        m_parsedTotal = m_receivedTotal;
+    }
     m_outputUnshown = true;
     emit outputArrived();
 }
@@ -227,14 +262,47 @@ void PtySession::parseOnWorker()
                 m_parseChanged.notify_all();
                 return;
             }
-            batch = std::move(m_parseQueue.front());
-            m_parseQueue.pop_front();
+            QByteArray &front = m_parseQueue.front();
+            if (front.size() > m_sliceLimit) {
+                batch = front.first(m_sliceLimit);
+                front.remove(0, m_sliceLimit);
+            } else {
+                batch = std::move(front);
+                m_parseQueue.pop_front();
+            }
             m_queuedBytes -= batch.size();
-            if (m_readingPaused && m_queuedBytes < kQueueLimit / 2)
+            if (m_readingPaused && m_queuedBytes < readLimitLocked() / 2)
                 resumeReadingSoon();
             m_parseChanged.notify_all();
         }
+        const auto started = std::chrono::steady_clock::now();
         m_engine.feed(batch);
+        const auto parsed = std::chrono::steady_clock::now();
+        std::lock_guard guard(m_parseMutex);
+        if (batch.size() >= kMinSlice) {
+            // The pace of this output sets how much may wait ahead of the next key's echo, and
+            // how much the worker takes at a time.
+            const double ns = double(
+                std::max<qint64>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(parsed - started).count()));
+            const double bytesPerNs = double(batch.size()) / ns;
+            m_readLimit =
+                std::clamp<qsizetype>(qsizetype(bytesPerNs * double(kQueueBudgetNs)), kMinQueueLimit, kQueueLimit);
+            m_sliceLimit = std::clamp<qsizetype>(qsizetype(bytesPerNs * double(kSliceNs)), kMinSlice, kWorkerChunk);
+        }
+        m_parsedTotal += batch.size();
+        if (m_parsedTotal > m_answerFrom && parsed < m_answerUntil && !m_answerPosted) {
+            m_answerPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    {
+                        std::lock_guard posted(m_parseMutex);
+                        m_answerPosted = false;
+                    }
+                    emit answerParsed();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
@@ -250,7 +318,7 @@ void PtySession::resumeReadingSoon() const
             {
                 std::lock_guard lock(m_parseMutex);
                 m_resumePosted = false;
-                resume = m_readingPaused && m_queuedBytes < kQueueLimit;
+                resume = m_readingPaused && m_queuedBytes < readLimitLocked();
                 if (resume)
                     m_readingPaused = false;
             }
@@ -298,6 +366,8 @@ void PtySession::settle() const
     }
     for (const QByteArray &chunk : rest)
         const_cast<TerminalEngine &>(m_engine).feed(chunk);
+    std::lock_guard lock(m_parseMutex);
+    m_parsedTotal = m_receivedTotal;
 }
 
 void PtySession::settleForFrame() const

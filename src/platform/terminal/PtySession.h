@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <expected>
@@ -76,6 +77,10 @@ public:
     // After a frame: the worker goes on with what is queued.
     void resumeParsing() const;
 
+    // Typed input went to the program: for `windowMs` from now, answerParsed() follows the
+    // worker's pieces of what arrives after it, the answer (an echo, a prompt) among them.
+    void watchForAnswer(int windowMs);
+
     // Whether output arrived since a view last showed it (see outputShown): while it has,
     // further output is parsed on the worker rather than on this thread.
     void outputShown() { m_outputUnshown = false; }
@@ -86,6 +91,8 @@ public:
 signals:
     // Output reached the engine (or is being parsed): a view repaints.
     void outputArrived();
+    // The worker parsed output that came after the input of watchForAnswer.
+    void answerParsed();
     void titleChanged(const QString &title);
     void currentDirectoryReported(const QString &url);
     void bell();
@@ -116,6 +123,7 @@ private:
     std::vector<std::function<void()>> stopWorker(bool pause) const;
     // Reading the child's output resumes once the worker has caught up; the parse mutex is held.
     void resumeReadingSoon() const;
+    qsizetype readLimitLocked() const; // with m_parseMutex held
     // Runs an effect of something the engine signalled: at once on this thread, else (from the
     // worker) at the next settle.
     void afterParse(std::function<void()> effect);
@@ -131,6 +139,16 @@ private:
     mutable std::condition_variable m_parseChanged;
     mutable std::deque<QByteArray> m_parseQueue; // output the worker has yet to take
     mutable qsizetype m_queuedBytes = 0;
+    mutable qsizetype m_readLimit = 1024 * 1024; // queued bytes at which reading waits, by the worker's pace
+    mutable qsizetype m_sliceLimit = 32 * 1024;  // bytes the worker parses at a time, by its pace
+    // Bytes given to the parser so far and bytes it has parsed; output after m_answerFrom (until
+    // m_answerUntil, on the steady clock) is the answer to typed input.
+    qint64 m_receivedTotal = 0;
+    mutable qint64 m_parsedTotal = 0;
+    qint64 m_answerFrom = 0;
+    std::chrono::steady_clock::time_point m_answerUntil{};
+    std::chrono::steady_clock::time_point m_typingUntil{}; // the queue is kept short until then
+    mutable bool m_answerPosted = false;
     mutable bool m_parsing = false;                          // the worker owns the engine
     mutable bool m_pauseRequested = false;                   // the worker stops after its chunk
     mutable bool m_settlePosted = false;                     // a settle is queued on this thread

@@ -32,6 +32,9 @@ constexpr int kStreamingFrameMs = 40;
 constexpr int kBlinkMs = 530;
 // Output within this long of a keystroke is its answer (an echo, a redrawn line, a prompt).
 constexpr int kEchoWindowMs = 250;
+// Meanwhile the worker's progress is painted this often at most, so that an answer parsed
+// behind a flood's output is shown within a few milliseconds.
+constexpr int kAnswerFrameMs = 4;
 
 const QRgb kDefaultAnsi[16] = {
     0x000000, 0xcd3131, 0x0dbc79, 0xe5e510, 0x2472c8, 0xbc3fbc, 0x11a8cd, 0xe5e5e5,
@@ -152,6 +155,7 @@ void TerminalView::connectSession()
     m_engine = &m_session->settledEngine();
     PtySession *session = m_session;
     connect(session, &PtySession::outputArrived, this, &TerminalView::scheduleRepaint);
+    connect(session, &PtySession::answerParsed, this, &TerminalView::showAnswer);
     connect(session, &PtySession::titleChanged, this, &TerminalView::titleChanged);
     connect(session, &PtySession::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
     connect(session, &PtySession::bell, this, &TerminalView::bell);
@@ -433,6 +437,21 @@ void TerminalView::noteTypedInput()
 {
     m_echoDue = true;
     m_sinceInput.restart();
+    m_session->watchForAnswer(kEchoWindowMs);
+}
+
+void TerminalView::showAnswer()
+{
+    if (!m_sinceInput.isValid() || m_sinceInput.elapsed() >= kEchoWindowMs)
+        return;
+    // Painting takes half the time at most, so the parser and the keys keep the rest.
+    const qint64 spacing = std::max<qint64>(kAnswerFrameMs, 2 * m_lastPaintUs / 1000);
+    const int wait = int(std::max<qint64>(0, spacing - m_sinceLastFrame.elapsed()));
+    if (m_repaintPending && m_frameTimer.isActive() && m_frameTimer.remainingTime() <= wait)
+        return;
+    m_onlyChangedRows = !m_repaintPending || m_onlyChangedRows;
+    m_repaintPending = true;
+    m_frameTimer.start(wait);
 }
 
 void TerminalView::scheduleRepaint()

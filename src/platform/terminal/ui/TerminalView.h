@@ -211,6 +211,9 @@ private:
     void scheduleRepaint();
     // Typed input went to the child: its echo is painted in the next frame.
     void noteTypedInput();
+    // The session's worker parsed output after typed input: it is painted soon, whatever the
+    // pacing of a flood would say.
+    void showAnswer();
     // The row of the cursor as last painted, across the view (all of it when none is shown).
     QRect cursorRowRect() const;
     QRect rowRect(size_t row) const;
