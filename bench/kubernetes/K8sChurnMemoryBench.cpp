@@ -242,8 +242,8 @@ int main(int argc, char **argv)
     std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", heapSlope,
                 heapSettled, heapDrift, heapDriftAt);
     {
-        // What giving the heap's free pages back costs at this size (the store does it now and
-        // then under churn, on a worker, while the UI thread may wait for the heap's lock).
+        // What giving the heap's free pages back costs at this size (the store does it after a
+        // relist, on a worker, while the UI thread may wait for the heap's lock).
         QElapsedTimer trim;
         trim.start();
         malloc_trim(0);
