@@ -12,7 +12,8 @@
 // The churn lasts OBRE_BENCH_CHURN_SECONDS (180 by default; 3600 for the hour the goal is set
 // over); the first OBRE_BENCH_SETTLE_SECONDS of it (a sixth of it by default, at most 600) are
 // the settling time. OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
-// freeing anything (for a heap profiler). Not run as a test.
+// freeing anything (for a heap profiler). OBRE_BENCH_HEAP_REPORTS=DIR writes the allocator's
+// report on its heaps there once a minute. Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchSummary.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <tuple>
 #include <vector>
@@ -108,6 +110,18 @@ std::tuple<double, double, double> settledAndDrift(const std::vector<Sample> &sa
             at = s.seconds;
         }
     return {settled, drift, at};
+}
+
+// The allocator's own account of each heap (malloc_info's XML: what each arena holds from the
+// system, and how much of it is free and in which sizes), into `dir`, one file a minute: what
+// grows between two of them tells whether memory is held or only kept freed.
+void writeHeapReport(const QString &dir, int second)
+{
+    const QByteArray path = QStringLiteral("%1/heap-%2.xml").arg(dir).arg(second, 5, 10, QLatin1Char('0')).toLocal8Bit();
+    if (FILE *file = std::fopen(path.constData(), "w")) {
+        malloc_info(0, file);
+        std::fclose(file);
+    }
 }
 
 int envSeconds(const char *name, int fallback)
@@ -201,6 +215,7 @@ int main(int argc, char **argv)
 
     // Churn with the pods table shown, sampled once a second.
     std::vector<Sample> settled;
+    const QString heapReports = qEnvironmentVariable("OBRE_BENCH_HEAP_REPORTS");
     QElapsedTimer churn;
     churn.start();
     for (int second = 1; second <= churnSeconds; ++second) {
@@ -209,6 +224,8 @@ int main(int argc, char **argv)
         if (second > settleSeconds)
             settled.push_back(sample);
         if (second % 60 == 0) {
+            if (!heapReports.isEmpty())
+                writeHeapReport(heapReports, second);
             std::printf("churn %5d s: memory %6.0f MB, heap in use %6.0f MB, pods %lld\n", second, sample.rss,
                         sample.heap, qlonglong(store.state(record.id).list<kube::Pod>().size()));
             std::fflush(stdout);
@@ -224,6 +241,15 @@ int main(int argc, char **argv)
                 rssSettled, rssDrift, rssDriftAt);
     std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", heapSlope,
                 heapSettled, heapDrift, heapDriftAt);
+    {
+        // What giving the heap's free pages back costs at this size (the store does it after a
+        // relist, on a worker, while the UI thread may wait for the heap's lock).
+        QElapsedTimer trim;
+        trim.start();
+        malloc_trim(0);
+        std::printf("  a heap trim:  %.1f ms, memory then %.0f MB\n", double(trim.nsecsElapsed()) / 1e6,
+                    mb(residentBytes()));
+    }
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("OBRE_BENCH_EXIT_AFTER_CHURN")) {
         // Ends here with everything still held, so that a heap profiler's "leaked" is what was

@@ -162,6 +162,29 @@ private slots:
         QVERIFY(f.figures(0).lastUpdated().has_value());
     }
 
+    // A pod that the next answer no longer lists (deleted, or replaced by one of another name)
+    // loses its figures; one still listed keeps its history.
+    void podsNoLongerListedLoseTheirFigures()
+    {
+        MetricsFixture f;
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        KubernetesTestServer &server = f.cluster().server.server;
+        server.upsert(KubernetesTestServer::podMetrics(QStringLiteral("shop"), QStringLiteral("db-1"),
+                                                       {{QStringLiteral("db"), {QStringLiteral("10m"), QStringLiteral("1Mi")}}}));
+        f.connect();
+        const auto pod = [&](const char *name) {
+            return f.metrics.podMetrics(f.id(), QStringLiteral("shop"), QString::fromLatin1(name));
+        };
+        QVERIFY(f.waitFor([&] { return pod("web-1") && pod("db-1") && pod("db-1")->cpuSamples.size() >= 2; }));
+        QVERIFY(server.remove(QStringLiteral("pods.metrics.k8s.io"), QStringLiteral("shop"), QStringLiteral("web-1")));
+        server.upsert(KubernetesTestServer::podMetrics(QStringLiteral("shop"), QStringLiteral("web-2"),
+                                                       {{QStringLiteral("app"), {QStringLiteral("5m"), QStringLiteral("2Mi")}}}));
+        QVERIFY(f.waitFor([&] { return pod("web-2").has_value(); }));
+        QVERIFY(!pod("web-1"));
+        QVERIFY(pod("db-1")->cpuSamples.size() >= 3);
+        QCOMPARE(f.figures().podMetrics().size(), 2);
+    }
+
     // Quantities that do not read, or overflow when summed, show as no figure.
     void unreadableUsageShowsNoFigure()
     {

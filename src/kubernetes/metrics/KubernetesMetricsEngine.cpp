@@ -127,24 +127,30 @@ PodMetricState podState(const PodMetrics &item, const PodMetricState *previous)
 }
 
 // A pod answer applied to the figures it found: every pod listed gets its new state (with
-// its history carried on), the others stay as they were.
+// its history carried on). A pod the answer no longer lists is gone (metrics-server lists
+// every pod it measures), and its figures go with it: kept, those of the pods that churn
+// replaces would pile up for as long as the window stays open.
 struct PodFiguresMerge {
     QHash<QString, PodMetricState> pods;
     QStringList changed;
 };
 
-PodFiguresMerge mergePodFigures(QList<PodMetrics> items, QHash<QString, PodMetricState> pods)
+PodFiguresMerge mergePodFigures(QList<PodMetrics> items, QHash<QString, PodMetricState> before)
 {
-    PodFiguresMerge merged{std::move(pods), {}};
+    PodFiguresMerge merged;
+    merged.pods.reserve(items.size());
     merged.changed.reserve(items.size());
     for (const PodMetrics &item : std::as_const(items)) {
-        const auto previous = merged.pods.constFind(
+        const auto previous = before.constFind(
             (item.metadata && item.metadata->namespaceName ? *item.metadata->namespaceName : QStringLiteral("default"))
             + u'/' + nameOf(item.metadata));
-        PodMetricState state = podState(item, previous == merged.pods.cend() ? nullptr : &*previous);
+        PodMetricState state = podState(item, previous == before.cend() ? nullptr : &*previous);
         merged.changed << state.id;
         merged.pods.insert(state.id, std::move(state));
     }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!merged.pods.contains(it.key()))
+            merged.changed << it.key();
     return merged;
 }
 
