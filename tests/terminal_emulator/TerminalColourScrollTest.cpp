@@ -107,8 +107,8 @@ private slots:
         verifyRowsWellFormed(s, unit);
     }
 
-    // Seeded random writes, erases, moves, fills, partial scrolls and whole-screen scrolls
-    // of up to the screen's height, in pens that change colour, on two screens: the one scrolls
+    // Seeded random writes, erases, moves, fills, partial scrolls, regions emptied by scrolls
+    // that reach their end, and whole-screen scrolls of up to the screen's height, in pens that change colour, on two screens: the one scrolls
     // all its rows at once and is read only now and then, the other scrolls a row at a time
     // and has every row read after every change, so that nothing waits to be done there.
     // Their text, colours and wraps, screen and scrollback, stay the same.
@@ -123,7 +123,7 @@ private slots:
             const int limit = int(rng() % 3 == 0 ? rng() % 4 : 50);
             TerminalScreen whole(rows, cols, limit), stepwise(rows, cols, limit);
             for (int step = 0; step < 300; ++step) {
-                const unsigned op = rng() % 16;
+                const unsigned op = rng() % 18;
                 const int r = int(rng() % unsigned(rows)), c = int(rng() % unsigned(cols));
                 const int r2 = int(rng() % unsigned(rows + 1)), c2 = int(rng() % unsigned(cols + 1));
                 const int n = 1 + int(rng() % unsigned(rows));
@@ -151,6 +151,18 @@ private slots:
                         s->fillCells(r, c, std::max(1, (cols - c) / 2), U'f', 1);
                     } else if (op < 15) {
                         s->scroll(std::min(r, r2), std::max(r, r2), 0, cols, 1);
+                    } else if (op >= 16) {
+                        // A region emptied by a count reaching its end, as IL and DL from a row
+                        // in the middle do, or SU and SD in a scrolling region.
+                        if (op == 17)
+                            s->setPen(pen);
+                        const int top = std::min(r, r2), bottom = rare % 2 ? rows : std::max(r, r2);
+                        const int sign = c % 2 ? -1 : 1;
+                        if (s == &whole)
+                            s->scroll(top, bottom, 0, cols, sign * (bottom - top + int(rare)));
+                        else
+                            for (int i = top; i < bottom; ++i)
+                                s->scroll(top, bottom, 0, cols, sign);
                     } else if (rare == 0) {
                         s->setAlternateScreen(!s->isAlternateScreen());
                     } else if (rare == 1) {

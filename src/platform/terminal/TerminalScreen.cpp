@@ -200,6 +200,11 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     const bool refill = !blankPen && 2 * n > m_rows;
     if (downward > 0 && toScrollback)
         pushRows(top, top + n);
+    if (n == height && !refill) {
+        // Nothing stays in the region: it is only cleared.
+        clearRange(top, bottom);
+        return true;
+    }
     if (refill) {
         const int goneTop = downward > 0 ? top : bottom - n;
         for (int r = 0; r < goneTop; ++r)
@@ -224,6 +229,10 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
         if (!blankPen && !refill)
             downward > 0 ? touch(m_rows - n, m_rows) : touch(0, n);
     } else {
+        // Lines are about to change slots: what is pending for a slot is done first.
+        if (!buffer.clears.empty())
+            for (int r = top; r < bottom; ++r)
+                rowRef(r);
         // What was written in the region may end up anywhere in it.
         if (n < height && buffer.writtenTop < bottom && buffer.writtenEnd > top)
             touch(top, bottom);
@@ -243,6 +252,8 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
         const int clearedTop = downward > 0 ? bottom - n : top;
         const int clearedEnd = clearedTop + n;
         ++buffer.epoch;
+        buffer.base = buffer.epoch;
+        buffer.clears.clear();
         for (int r = 0; r < clearedTop; ++r)
             buffer.lines[size_t(slot(r))].epoch = buffer.epoch;
         for (int r = clearedEnd; r < m_rows; ++r)
@@ -254,6 +265,81 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
             buffer.writtenTop = buffer.writtenEnd = 0;
     }
     return true;
+}
+
+void TerminalScreen::catchUp(const Buffer &buffer, int slot, TerminalLine &line) const
+{
+    const TerminalColor *colour = line.epoch < buffer.base ? &buffer.fill : nullptr;
+    for (auto it = buffer.clears.rbegin(); it != buffer.clears.rend() && it->stamp > line.epoch; ++it)
+        if (slot >= it->first && slot < it->end) {
+            colour = &it->colour;
+            break;
+        }
+    if (colour)
+        line.clearDeferred(m_cols, *colour);
+    line.epoch = buffer.epoch;
+}
+
+void TerminalScreen::applyClears(Buffer &buffer) const
+{
+    for (int i = 0; i < int(buffer.lines.size()); ++i)
+        current(buffer, i);
+    buffer.clears.clear();
+}
+
+void TerminalScreen::clearRange(int top, int bottom)
+{
+    Buffer &buffer = *m_active;
+    // Each line looks through the clears newer than it when next used: keep them few.
+    static constexpr size_t kMaxClears = 16;
+    if (buffer.clears.size() >= kMaxClears)
+        applyClears(buffer);
+    if (m_pen.bg != buffer.fill) {
+        touch(top, bottom);
+    } else if (buffer.writtenTop < buffer.writtenEnd) {
+        // Blanks in the fill: what was written may now end sooner.
+        if (top <= buffer.writtenTop && bottom >= buffer.writtenEnd)
+            buffer.writtenTop = buffer.writtenEnd = 0;
+        else if (top <= buffer.writtenTop && bottom > buffer.writtenTop)
+            buffer.writtenTop = bottom;
+        else if (bottom >= buffer.writtenEnd && top < buffer.writtenEnd)
+            buffer.writtenEnd = top;
+    }
+    const int first = slot(top);
+    const int height = bottom - top;
+    const Buffer::RangeClear parts[] = {{first, std::min(first + height, m_rows), m_pen.bg, 0},
+                                        {0, first + height - m_rows, m_pen.bg, 0}};
+    // An older clear inside the new one can no longer decide any line's colour; nor can one that
+    // sticks out of it by a few lines only, once those are brought up to date.
+    static constexpr int kFewLines = 64;
+    for (const auto &part : parts) {
+        if (part.first >= part.end)
+            continue;
+        auto outside = [&](const Buffer::RangeClear &c) {
+            if (c.end <= part.first || c.first >= part.end)
+                return std::pair(0, kFewLines + 1);
+            return std::pair(std::max(part.first - c.first, 0), std::max(c.end - part.end, 0));
+        };
+        for (const auto &c : buffer.clears) {
+            const auto [before, after] = outside(c);
+            if (before + after > kFewLines)
+                continue;
+            for (int s = c.first; s < c.first + before; ++s)
+                current(buffer, s);
+            for (int s = c.end - after; s < c.end; ++s)
+                current(buffer, s);
+        }
+        std::erase_if(buffer.clears, [&](const Buffer::RangeClear &c) {
+            const auto [before, after] = outside(c);
+            return before + after <= kFewLines;
+        });
+    }
+    ++buffer.epoch;
+    for (auto part : parts) {
+        part.stamp = buffer.epoch;
+        if (part.first < part.end)
+            buffer.clears.push_back(part);
+    }
 }
 
 void TerminalScreen::pushRows(int top, int bottom)
@@ -572,8 +658,9 @@ void TerminalScreen::resizeRows(Buffer &buffer, int rows, bool keepHistory, bool
 
 void TerminalScreen::settleAll(Buffer &buffer) const
 {
-    for (int i = 0; i < int(buffer.lines.size()); ++i)
-        current(buffer, i).settle();
+    applyClears(buffer);
+    for (auto &line : buffer.lines)
+        line.settle();
 }
 
 TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, CursorPosition cursor)

@@ -121,9 +121,19 @@ private:
         int writtenTop = 0;
         int writtenEnd = 0;
         TerminalColor fill;
-        // Counts the scrolls that left every row blank in a new `fill` at once: a line of an
-        // earlier count is such a blank row, whatever it still holds, and is cleared when next used.
+        // Counts the clears left for later. A line stamped with the current count is up to date;
+        // one of an earlier count is cleared when next used, in the colour of the newest range
+        // clear after its stamp that covers its slot, else in `fill` when it is older than `base`
+        // (the last clear of every row at once).
         uint64_t epoch = 0;
+        uint64_t base = 0;
+        struct RangeClear {
+            int first = 0; // slots, not rows: turning the ring leaves them in place
+            int end = 0;
+            TerminalColor colour;
+            uint64_t stamp = 0;
+        };
+        std::vector<RangeClear> clears; // oldest first
     };
 
     int slot(int r) const
@@ -134,12 +144,15 @@ private:
     TerminalLine &current(Buffer &buffer, int slot) const
     {
         TerminalLine &line = buffer.lines[size_t(slot)];
-        if (line.epoch != buffer.epoch) [[unlikely]] {
-            line.clearDeferred(m_cols, buffer.fill);
-            line.epoch = buffer.epoch;
-        }
+        if (line.epoch != buffer.epoch) [[unlikely]]
+            catchUp(buffer, slot, line);
         return line;
     }
+    void catchUp(const Buffer &buffer, int slot, TerminalLine &line) const;
+    // Every line of the buffer brought up to date, so that lines can change slots.
+    void applyClears(Buffer &buffer) const;
+    // The full-width rows of [top, bottom) become blanks in the pen's background, lazily.
+    void clearRange(int top, int bottom);
     TerminalLine &rowRef(int r) { return current(*m_active, slot(r)); }
     // Every row of the buffer up to date and settled, for work that reads them whole.
     void settleAll(Buffer &buffer) const;
