@@ -197,7 +197,8 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     const bool blankPen = m_pen.bg == buffer.fill;
     // When most rows become blanks in a new background, the buffer takes it as its fill at once
     // and only the rows that stay are touched: the others are cleared when next used.
-    const bool refill = !blankPen && 2 * n > m_rows;
+    // A region short of the whole screen that is only cleared is cheaper as a range clear.
+    const bool refill = !blankPen && 2 * n > m_rows && (n < height || height == m_rows);
     if (downward > 0 && toScrollback)
         pushRows(top, top + n);
     if (n == height && !refill) {
