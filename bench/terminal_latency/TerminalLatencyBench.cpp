@@ -99,7 +99,6 @@ TerminalLaunchConfig &benchLaunch()
 
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
-constexpr int kFontPixels = 15; // 11 pt at 96 dpi, the size every subject is given
 const char *const kFamily = "DejaVu Sans Mono";
 
 QProcessEnvironment shellEnvironment()
@@ -451,6 +450,124 @@ void printTrace(const QString &name, const QString &path, const std::vector<Pres
 int runIdle(Display *display, int samples);
 int runFlood(Display *display, int samples, const QString &kind);
 
+// Starts one subject's program with its window titled titlePrefix + name; the bench cannot go
+// on without it.
+void startSubject(std::vector<Subject> &subjects, const QString &name, const QString &titlePrefix,
+                  const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    Subject s;
+    s.name = name;
+    s.title = titlePrefix + name;
+    s.process = std::make_unique<QProcess>();
+    s.process->setProcessEnvironment(environment);
+    s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    s.process->setStandardOutputFile(QProcess::nullDevice());
+    s.process->start(program, arguments);
+    if (!s.process->waitForStarted(10000)) {
+        std::fprintf(stderr, "%s did not start\n", qPrintable(name));
+        std::exit(1);
+    }
+    subjects.push_back(std::move(s));
+}
+
+// xterm with the subjects' font and grid at (x, y), then `options`, up to the "-e" of its command.
+QStringList xtermArguments(const QString &title, int x, int y, const QStringList &options = {})
+{
+    return QStringList{"-fa", kFamily, "-fs", "11", "-geometry", QString("80x24+%1+%2").arg(x).arg(y), "-T", title}
+        + options + QStringList{"-e"};
+}
+
+// alacritty with the subjects' font and grid at (x, y), up to the "-e" of its command.
+QStringList alacrittyArguments(const QString &title, int x, int y)
+{
+    return QStringList{"--title", title, "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o", "font.size=11",
+                       "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
+                       QString("window.position.x=%1").arg(x), "-o", QString("window.position.y=%1").arg(y), "-e"};
+}
+
+// Waits for every subject's window and sets the area of it the prober reads.
+template<typename WatchArea>
+void findWindows(Display *display, std::vector<Subject> &subjects, WatchArea watchArea)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (Subject &s : subjects) {
+        if (!bench::waitForWindow(display, s, waited)) {
+            s.failure = "no window appeared";
+            continue;
+        }
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, s.watched.window, &attributes)) {
+            s.failure = "its window went away";
+            continue;
+        }
+        watchArea(s, attributes);
+    }
+}
+
+// The subjects take turns, a key and its erasure each, over `samples` rounds after two that warm
+// every path up; `seen(subject, ms, erased, pressed)` takes each measured round.
+template<typename Seen>
+void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, Seen seen)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < samples + 2; ++i) {
+        for (Subject &s : subjects) {
+            if (!s.failure.isEmpty())
+                continue;
+            std::int64_t pressed = 0;
+            const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000, &pressed);
+            const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
+            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
+                // A subject that ended or lost its window is an error; the others go on.
+                s.failure = s.process->state() == QProcess::NotRunning
+                    ? QString("it ended (exit code %1)").arg(s.process->exitCode())
+                    : QString("its window went away");
+                continue;
+            }
+            if (i >= 2)
+                seen(s, ms, erased, pressed);
+            QThread::msleep(40 + rng() % 60);
+        }
+    }
+}
+
+// The table of each subject's median and p90 out of `expected` samples; a subject with fewer than
+// `enough` failed. Returns 1 when any subject failed.
+int printTable(std::vector<Subject> &subjects, int expected, size_t enough)
+{
+    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
+    int failed = 0;
+    for (Subject &s : subjects) {
+        if (s.failure.isEmpty() && s.samples.size() < enough)
+            s.failure = "its echo was not seen";
+        if (!s.failure.isEmpty()) {
+            std::printf("%-10s FAILED: %s\n", qPrintable(s.name), qPrintable(s.failure));
+            failed = 1;
+            continue;
+        }
+        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
+                    bench::percentile(s.samples, 0.9), expected - int(s.samples.size()));
+    }
+    return failed;
+}
+
+// One row per figure: ours beside its peer, or the failure of whichever could not be measured.
+void summaryRow(const std::vector<Subject> &subjects, const QString &figure, size_t ours, size_t peer, double p,
+                const QString &goal, bool strict)
+{
+    const Subject &a = subjects[ours];
+    const Subject &b = subjects[peer];
+    if (!a.failure.isEmpty()) {
+        bench::printFailure(figure, b.name, a.name + ": " + a.failure);
+    } else if (!b.failure.isEmpty()) {
+        bench::printPeerFailure(figure, b.name, b.failure);
+    } else {
+        const double x = bench::percentile(a.samples, p), y = bench::percentile(b.samples, p);
+        bench::printSummary({figure, x, b.name, y, goal, goal == "(none)" || (strict ? x < y : x <= y)});
+    }
+}
+
 int runProber(int argc, char **argv)
 {
     const int samples = argc > 1 ? std::max(5, QString(argv[1]).toInt()) : 40;
@@ -515,129 +632,58 @@ int runIdle(Display *display, int samples)
     sshSession.username = sshd.userName();
 
     const QString self = QCoreApplication::applicationFilePath();
-    const QString size = QString::number(kFontPixels);
+    QProcessEnvironment environment = shellEnvironment();
+    environment.insert("OBRE_LATENCY_SSH_PORT", QString::number(sshd.port()));
+    environment.insert("OBRE_LATENCY_SSH_USER", sshd.userName());
+    environment.insert("OBRE_LATENCY_SSH_OPTIONS", leading.join(QChar(0x1f)));
     std::vector<Subject> subjects;
-    auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
-        Subject s;
-        s.name = name;
-        s.title = "obre-latency-" + name;
-        s.process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = shellEnvironment();
-        environment.insert("OBRE_LATENCY_SSH_PORT", QString::number(sshd.port()));
-        environment.insert("OBRE_LATENCY_SSH_USER", sshd.userName());
-        environment.insert("OBRE_LATENCY_SSH_OPTIONS", leading.join(QChar(0x1f)));
-        s.process->setProcessEnvironment(environment);
-        s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s.process->setStandardOutputFile(QProcess::nullDevice());
-        s.process->start(program, arguments);
-        if (!s.process->waitForStarted(10000)) {
-            std::fprintf(stderr, "%s did not start\n", qPrintable(name));
-            std::exit(1);
-        }
-        subjects.push_back(std::move(s));
+    const auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
+        startSubject(subjects, name, "obre-latency-", program, arguments, environment);
     };
     const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
     add("tab", self, {"--subject", "tab", "0", "0"});
     add("view", self, {"--subject", "view", "1000", "0"});
     add("split", self, {"--subject", "split", "0", "1000"});
-    add("xterm", "/usr/bin/xterm",
-        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+0+500", "-T", "obre-latency-xterm", "-e"} + bash);
-    add("alacritty", "/usr/bin/alacritty",
-        QStringList{"--title", "obre-latency-alacritty", "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o",
-                    "font.size=11", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
-                    "window.position.x=1000", "-o", "window.position.y=500", "-e"}
-            + bash);
+    add("xterm", "/usr/bin/xterm", xtermArguments("obre-latency-xterm", 0, 500) + bash);
+    add("alacritty", "/usr/bin/alacritty", alacrittyArguments("obre-latency-alacritty", 1000, 500) + bash);
     add("ssh tab", self, {"--subject", "ssh", "0", "1500"});
     // The remote shell may set the window title: xterm keeps the one it is given.
     add("xterm ssh", "/usr/bin/xterm",
-        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+1000+1500", "-T", "obre-latency-xterm ssh", "-xrm",
-                    "*allowTitleOps: false", "-e", "/usr/bin/ssh"}
-            + sshd.sshBaseArguments() + sshd.sshKeyArguments()
+        xtermArguments("obre-latency-xterm ssh", 1000, 1500, {"-xrm", "*allowTitleOps: false"})
+            + QStringList{"/usr/bin/ssh"} + sshd.sshBaseArguments() + sshd.sshKeyArguments()
             + QStringList{"-t", sshd.userName() + "@" + sshd.host(), "PS1='$ ' exec /bin/bash --noprofile --norc -i"});
     add("gl", self, {"--subject", "gl", "0", "2000"});
 
-    QElapsedTimer waited;
-    waited.start();
-    for (Subject &s : subjects) {
-        if (!bench::waitForWindow(display, s, waited)) {
-            s.failure = "no window appeared";
-            continue;
-        }
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, s.watched.window, &attributes)) {
-            s.failure = "its window went away";
-            continue;
-        }
+    findWindows(display, subjects, [](Subject &s, const XWindowAttributes &attributes) {
         // The same area read for every subject: the left pane of the split, where the key goes.
         s.watched.width = s.name == "split" ? attributes.width / 2 : attributes.width;
         s.watched.height = attributes.height;
-    }
+    });
     QThread::msleep(4000); // every shell at its prompt, the remote ones too
 
-    std::mt19937 rng(7);
     std::map<QString, std::vector<Press>> presses;
-    for (int i = 0; i < samples + 2; ++i) {
-        for (Subject &s : subjects) {
-            if (!s.failure.isEmpty())
-                continue;
-            std::int64_t pressed = 0;
-            const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000, &pressed);
-            const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
-            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
-                // A subject that ended or lost its window is an error; the others go on.
-                s.failure = s.process->state() == QProcess::NotRunning
-                    ? QString("it ended (exit code %1)").arg(s.process->exitCode())
-                    : QString("its window went away");
-                continue;
-            }
-            if (i >= 2 && ms >= 0) { // the first rounds warm every path up
-                s.samples.push_back(ms);
-                presses[s.name].push_back({pressed, pressed + std::int64_t(ms * 1e6)});
-            }
-            QThread::msleep(40 + rng() % 60);
-        }
-    }
+    pressRounds(display, subjects, samples, [&](Subject &s, double ms, double, std::int64_t pressed) {
+        if (ms < 0)
+            return;
+        s.samples.push_back(ms);
+        presses[s.name].push_back({pressed, pressed + std::int64_t(ms * 1e6)});
+    });
 
     std::printf("key-to-echo at an idle bash prompt, %dx%d cells, %s 11 pt, %d samples each\n", kColumns, kRows,
                 kFamily, samples);
-    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
-    int failed = 0;
-    for (Subject &s : subjects) {
-        if (s.failure.isEmpty() && s.samples.size() < size_t(samples) / 2)
-            s.failure = "its echo was not seen";
-        if (!s.failure.isEmpty()) {
-            std::printf("%-10s FAILED: %s\n", qPrintable(s.name), qPrintable(s.failure));
-            failed = 1;
-            continue;
-        }
-        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
-                    bench::percentile(s.samples, 0.9), samples - int(s.samples.size()));
-    }
+    const int failed = printTable(subjects, samples, size_t(samples) / 2);
     if (const QString traced = qEnvironmentVariable("OBRE_LATENCY_TRACE"); !traced.isEmpty()) {
         std::printf("where the time goes, median ms of each step (from the step before it)\n");
         for (const auto &[name, kind] :
              {std::pair{"tab", "tab"}, {"view", "view"}, {"split", "split"}, {"ssh tab", "ssh"}, {"gl", "gl"}})
             printTrace(name, traced + "/" + kind, presses[name]);
     }
-    // One row per figure: ours beside its peer, or the failure of whichever could not be measured.
-    const auto row = [&](const QString &figure, size_t ours, size_t peer, double p, const QString &goal, bool strict) {
-        const Subject &a = subjects[ours];
-        const Subject &b = subjects[peer];
-        if (!a.failure.isEmpty()) {
-            bench::printFailure(figure, b.name, a.name + ": " + a.failure);
-        } else if (!b.failure.isEmpty()) {
-            bench::printPeerFailure(figure, b.name, b.failure);
-        } else {
-            const double x = bench::percentile(a.samples, p), y = bench::percentile(b.samples, p);
-            bench::printSummary({figure, x, b.name, y, goal, goal == "(none)" || (strict ? x < y : x <= y)});
-        }
-    };
-    row("key-to-echo median, ms (tab)", 0, 3, 0.5, "<= 1.0", false);
-    row("key-to-echo p90, ms (tab)", 0, 4, 0.9, "< 1.0", true);
-    row("key-to-echo median, ms (split pane)", 2, 3, 0.5, "<= 1.0", false);
-    row("key-to-echo p90, ms (split pane)", 2, 4, 0.9, "< 1.0", true);
-    row("key-to-echo median, ms (SSH tab)", 5, 6, 0.5, "<= 1.0", false);
-    row("key-to-echo p90, ms (SSH tab)", 5, 6, 0.9, "(none)", false);
+    summaryRow(subjects, "key-to-echo median, ms (tab)", 0, 3, 0.5, "<= 1.0", false);
+    summaryRow(subjects, "key-to-echo p90, ms (tab)", 0, 4, 0.9, "< 1.0", true);
+    summaryRow(subjects, "key-to-echo median, ms (split pane)", 2, 3, 0.5, "<= 1.0", false);
+    summaryRow(subjects, "key-to-echo p90, ms (split pane)", 2, 4, 0.9, "< 1.0", true);
+    summaryRow(subjects, "key-to-echo median, ms (SSH tab)", 5, 6, 0.5, "<= 1.0", false);
+    summaryRow(subjects, "key-to-echo p90, ms (SSH tab)", 5, 6, 0.9, "(none)", false);
 
     bench::endAll(subjects);
     // The SSH tab's control master outlives its tab by design: ended here, before its server.
@@ -652,104 +698,38 @@ int runIdle(Display *display, int samples)
 int runFlood(Display *display, int samples, const QString &kind)
 {
     const QString self = QCoreApplication::applicationFilePath();
+    QProcessEnvironment environment = shellEnvironment();
+    environment.insert("OBRE_LATENCY_FLOOD", kind);
     std::vector<Subject> subjects;
-    auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
-        Subject s;
-        s.name = name;
-        s.title = "obre-flood-" + name;
-        s.process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = shellEnvironment();
-        environment.insert("OBRE_LATENCY_FLOOD", kind);
-        s.process->setProcessEnvironment(environment);
-        s.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s.process->setStandardOutputFile(QProcess::nullDevice());
-        s.process->start(program, arguments);
-        if (!s.process->waitForStarted(10000)) {
-            std::fprintf(stderr, "%s did not start\n", qPrintable(name));
-            std::exit(1);
-        }
-        subjects.push_back(std::move(s));
+    const auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
+        startSubject(subjects, name, "obre-flood-", program, arguments, environment);
     };
     const QStringList flooder{self, "--flood", kind};
     add("tab", self, {"--subject", "flood", "0", "0"});
-    add("xterm", "/usr/bin/xterm",
-        QStringList{"-fa", kFamily, "-fs", "11", "-geometry", "80x24+0+500", "-T", "obre-flood-xterm", "-e"} + flooder);
-    add("alacritty", "/usr/bin/alacritty",
-        QStringList{"--title", "obre-flood-alacritty", "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o",
-                    "font.size=11", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=24", "-o",
-                    "window.position.x=1000", "-o", "window.position.y=500", "-e"}
-            + flooder);
+    add("xterm", "/usr/bin/xterm", xtermArguments("obre-flood-xterm", 0, 500) + flooder);
+    add("alacritty", "/usr/bin/alacritty", alacrittyArguments("obre-flood-alacritty", 1000, 500) + flooder);
 
-    QElapsedTimer waited;
-    waited.start();
-    for (Subject &s : subjects) {
-        if (!bench::waitForWindow(display, s, waited)) {
-            s.failure = "no window appeared";
-            continue;
-        }
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, s.watched.window, &attributes)) {
-            s.failure = "its window went away";
-            continue;
-        }
+    findWindows(display, subjects, [](Subject &s, const XWindowAttributes &attributes) {
         // The middle third of the last row, whatever border or padding a terminal draws.
         const int row = attributes.height / kRows;
         s.watched.y = std::max(0, attributes.height - 2 - row / 2 - row / 6);
         s.watched.height = std::max(1, row / 3);
         s.watched.width = attributes.width / 2;
-    }
+    });
     QThread::msleep(4000); // every flood under way
-    std::mt19937 rng(7);
-    for (int i = 0; i < samples + 2; ++i) {
-        for (Subject &s : subjects) {
-            if (!s.failure.isEmpty())
-                continue;
-            const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000);
-            const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
-            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
-                s.failure = s.process->state() == QProcess::NotRunning
-                    ? QString("it ended (exit code %1)").arg(s.process->exitCode())
-                    : QString("its window went away");
-                continue;
-            }
-            if (i >= 2 && ms >= 0)
-                s.samples.push_back(ms);
-            if (i >= 2 && erased >= 0)
-                s.samples.push_back(erased);
-            QThread::msleep(40 + rng() % 60);
-        }
-    }
+    pressRounds(display, subjects, samples, [](Subject &s, double ms, double erased, std::int64_t) {
+        if (ms >= 0)
+            s.samples.push_back(ms);
+        if (erased >= 0)
+            s.samples.push_back(erased);
+    });
     const QString what = kind == "yes" ? "a `yes` flood" : "a coloured log flood";
     std::printf("key-to-echo under %s, %dx%d cells, %s 11 pt, %d presses each\n", qPrintable(what), kColumns, kRows,
                 kFamily, 2 * samples);
-    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
-    int failed = 0;
-    for (Subject &s : subjects) {
-        if (s.failure.isEmpty() && s.samples.size() < size_t(samples))
-            s.failure = "its echo was not seen";
-        if (!s.failure.isEmpty()) {
-            std::printf("%-10s FAILED: %s\n", qPrintable(s.name), qPrintable(s.failure));
-            failed = 1;
-            continue;
-        }
-        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
-                    bench::percentile(s.samples, 0.9), 2 * samples - int(s.samples.size()));
-    }
+    const int failed = printTable(subjects, 2 * samples, size_t(samples));
     const QString figure = kind == "yes" ? "under a yes flood" : "under a coloured log flood";
-    const auto row = [&](const QString &name, size_t peer, double p, const QString &goal, bool strict) {
-        const Subject &a = subjects[0];
-        const Subject &b = subjects[peer];
-        if (!a.failure.isEmpty()) {
-            bench::printFailure(name, b.name, a.name + ": " + a.failure);
-        } else if (!b.failure.isEmpty()) {
-            bench::printPeerFailure(name, b.name, b.failure);
-        } else {
-            const double x = bench::percentile(a.samples, p), y = bench::percentile(b.samples, p);
-            bench::printSummary({name, x, b.name, y, goal, strict ? x < y : x <= y});
-        }
-    };
-    row("key-to-echo median " + figure + ", ms (tab)", 1, 0.5, "<= 1.0", false);
-    row("key-to-echo p90 " + figure + ", ms (tab)", 2, 0.9, "< 1.0", true);
+    summaryRow(subjects, "key-to-echo median " + figure + ", ms (tab)", 0, 1, 0.5, "<= 1.0", false);
+    summaryRow(subjects, "key-to-echo p90 " + figure + ", ms (tab)", 0, 2, 0.9, "< 1.0", true);
     bench::endAll(subjects);
     return failed;
 }
