@@ -1,7 +1,6 @@
 #include "terminal/SSHReachabilityVerifier.h"
 
 #include "model/Session.h"
-#include "security/ArgumentValidator.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -69,29 +68,48 @@ private:
 
 } // namespace
 
-SSHReachabilityVerifier::SSHReachabilityVerifier(const QUuid &targetId, const QString &host, int port)
+SSHReachabilityVerifier::SSHReachabilityVerifier(const QUuid &targetId, const HostName &host, const PortNumber &port)
+    : SSHReachabilityVerifier(targetId, host.text(), Endpoint{host, port})
+{
+}
+
+SSHReachabilityVerifier::SSHReachabilityVerifier(const QUuid &targetId, QString shownHost,
+                                                 std::optional<Endpoint> endpoint)
     : m_targetId(targetId)
-    , m_host(host)
-    , m_port(port)
+    , m_shownHost(std::move(shownHost))
+    , m_endpoint(std::move(endpoint))
 {
 }
 
 std::shared_ptr<SSHReachabilityVerifier> SSHReachabilityVerifier::forSession(const Session &session)
 {
-    // A port ssh would refuse is never probed (verify() fails it).
-    const int port = ArgumentValidator::sessionPort(session).value_or(0);
-    return std::make_shared<SSHReachabilityVerifier>(session.id, session.host.trimmed(), port);
+    Session trimmed = session;
+    trimmed.host = session.host.trimmed();
+    const auto target = SshTarget::of(trimmed);
+    std::optional<Endpoint> endpoint;
+    if (target)
+        endpoint = Endpoint{target->host, target->port()};
+    return std::shared_ptr<SSHReachabilityVerifier>(
+        new SSHReachabilityVerifier(session.id, trimmed.host, std::move(endpoint)));
+}
+
+std::optional<int> SSHReachabilityVerifier::port() const
+{
+    if (!m_endpoint)
+        return std::nullopt;
+    return m_endpoint->port.value();
 }
 
 void SSHReachabilityVerifier::verify(std::stop_token stop, std::function<void(ProbeOutcome)> done)
 {
-    if (m_host.isEmpty() || m_port < 1 || m_port > 65535) {
-        QTimer::singleShot(
-            0, [done = std::move(done), host = m_host] { done(std::unexpected(ReachabilityError::dnsFailure(host))); });
+    if (!m_endpoint) {
+        QTimer::singleShot(0, [done = std::move(done), host = m_shownHost] {
+            done(std::unexpected(ReachabilityError::dnsFailure(host)));
+        });
         return;
     }
-    auto *probe = new ConnectionProbe(m_host, std::move(done));
-    probe->start(std::move(stop), quint16(m_port));
+    auto *probe = new ConnectionProbe(m_endpoint->host.text(), std::move(done));
+    probe->start(std::move(stop), quint16(m_endpoint->port.value()));
 }
 
 } // namespace obre

@@ -82,38 +82,45 @@ private slots:
         QVERIFY(!lines.filter("→ reachable elapsed=").isEmpty());
     }
 
+    // Sessions go in as saved; the verifier parses each once.
     void verifierOutcomes_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");
+        QTest::addColumn<qint64>("port");
         QTest::addColumn<bool>("stopAtOnce");
         QTest::addColumn<QString>("expected");
 
-        const int closedPort = freeLoopbackPort();
+        const qint64 closedPort = freeLoopbackPort();
         QTest::newRow("closed port") << "127.0.0.1" << closedPort << false << "Connection refused";
         QTest::newRow("unresolvable name")
-            << "no-such-host.invalid" << 22 << false << "DNS lookup failed (no-such-host.invalid)";
-        QTest::newRow("empty host") << "" << 22 << false << "DNS lookup failed ()";
-        QTest::newRow("port 0") << "127.0.0.1" << 0 << false << "DNS lookup failed (127.0.0.1)";
-        QTest::newRow("port 65536") << "127.0.0.1" << 65536 << false << "DNS lookup failed (127.0.0.1)";
+            << "no-such-host.invalid" << qint64(22) << false << "DNS lookup failed (no-such-host.invalid)";
+        QTest::newRow("empty host") << "" << qint64(22) << false << "DNS lookup failed ()";
+        QTest::newRow("blank host") << "   " << qint64(22) << false << "DNS lookup failed ()";
+        QTest::newRow("option as host")
+            << "-oProxyCommand=x" << qint64(22) << false << "DNS lookup failed (-oProxyCommand=x)";
+        QTest::newRow("port -1") << "127.0.0.1" << qint64(-1) << false << "DNS lookup failed (127.0.0.1)";
+        QTest::newRow("port 65536") << "127.0.0.1" << qint64(65536) << false << "DNS lookup failed (127.0.0.1)";
         QTest::newRow("stopped while connecting") << "127.0.0.1" << closedPort << true << "Probe cancelled";
     }
 
     void verifierOutcomes()
     {
         QFETCH(QString, host);
-        QFETCH(int, port);
+        QFETCH(qint64, port);
         QFETCH(bool, stopAtOnce);
         QFETCH(QString, expected);
-        SSHReachabilityVerifier verifier(QUuid::createUuid(), host, port);
-        QCOMPARE(probe(verifier, stopAtOnce), expected);
+        Session session;
+        session.host = host;
+        session.port = port;
+        QCOMPARE(probe(*SSHReachabilityVerifier::forSession(session), stopAtOnce), expected);
     }
 
     void listeningPortIsReachedAndTheConnectionClosed()
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        SSHReachabilityVerifier verifier(QUuid::createUuid(), "127.0.0.1", server.serverPort());
+        SSHReachabilityVerifier verifier(QUuid::createUuid(), *HostName::parse("127.0.0.1"),
+                                         *PortNumber::of(server.serverPort()));
         QCOMPARE(probe(verifier), QStringLiteral("reached"));
         QTRY_VERIFY(server.hasPendingConnections());
         QTcpSocket *accepted = server.nextPendingConnection();
@@ -122,14 +129,34 @@ private slots:
         QCOMPARE(accepted->readAll(), QByteArray()); // nothing was sent
     }
 
-    void storedPortZeroMeansSsh()
+    // -1 stands for no port: the verifier never connects.
+    void sessionEndpoint_data()
     {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("expectedHost");
+        QTest::addColumn<int>("expectedPort");
+
+        QTest::newRow("port 0 means ssh's 22") << "db.example" << qint64(0) << "db.example" << 22;
+        QTest::newRow("host trimmed") << "  db.example  " << qint64(2222) << "db.example" << 2222;
+        QTest::newRow("port 65535") << "db.example" << qint64(65535) << "db.example" << 65535;
+        QTest::newRow("port 65536") << "db.example" << qint64(65536) << "db.example" << -1;
+        QTest::newRow("unreadable port") << "db.example" << Session::unreadablePortNumber << "db.example" << -1;
+        QTest::newRow("option as host") << "-oProxyCommand=x" << qint64(22) << "-oProxyCommand=x" << -1;
+    }
+
+    void sessionEndpoint()
+    {
+        QFETCH(QString, host);
+        QFETCH(qint64, port);
+        QFETCH(QString, expectedHost);
+        QFETCH(int, expectedPort);
         Session session;
-        session.host = "  db.example  ";
-        session.port = 0;
+        session.host = host;
+        session.port = port;
         const auto verifier = SSHReachabilityVerifier::forSession(session);
-        QCOMPARE(verifier->host(), QStringLiteral("db.example"));
-        QCOMPARE(verifier->port(), 22);
+        QCOMPARE(verifier->host(), expectedHost);
+        QCOMPARE(verifier->port().value_or(-1), expectedPort);
         QCOMPARE(verifier->targetId(), session.id);
     }
 };
