@@ -60,7 +60,7 @@ void SFTPBrowser::close()
     m_connection->close();
 }
 
-FilesystemTransport SFTPBrowser::fallbackTransport(const Session &session)
+std::expected<FilesystemTransport, ArgumentProblem> SFTPBrowser::fallbackTransport(const Session &session)
 {
     return SFTPConnection::fallbackTransport(session);
 }
@@ -76,8 +76,6 @@ QString SFTPBrowser::hostKeyPolicyOf(const QUuid &sessionId)
 QCoro::Task<> SFTPBrowser::connectToHost()
 {
     QPointer<SFTPBrowser> self(this);
-    if (m_connection->transport().chain.isEmpty())
-        co_return;
     const bool trusted = co_await m_connection->verifyTrust();
     if (!self || m_connection->isClosed())
         co_return;
