@@ -82,7 +82,11 @@ QCoro::Task<> SFTPBrowser::connectToHost()
     if (!trusted) {
         m_connectionState = ConnectionState::cancelled;
         emit connectionStateChanged();
-        setLastError(QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        // A saved login that does not parse never reached the trust question: say what is wrong
+        // with it rather than blame the host's key.
+        const auto &transport = m_connection->transport();
+        setLastError(transport ? QStringLiteral("Connection cancelled \u2014 host not trusted.")
+                               : transport.error().description());
         co_return;
     }
     co_await navigate(m_startPath);

@@ -387,7 +387,7 @@ private slots:
         hostileHost.host = QStringLiteral("-oProxyCommand=touch /tmp/x");
         auto browser = f.open(hostileHost, e);
         QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
-        QCOMPARE(browser->lastError(), QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        QCOMPARE(browser->lastError(), QStringLiteral("The host must not start with \"-\"."));
         QCOMPARE(browser->transport().error().description(), QStringLiteral("The host must not start with \"-\"."));
 
         Session hostileUser = f.session();
@@ -395,6 +395,7 @@ private slots:
         browser = f.open(hostileUser, e);
         QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
         QCOMPARE(browser->transport().error().description(), QStringLiteral("The user must not start with \"-\"."));
+        QCOMPARE(browser->lastError(), QStringLiteral("The user must not start with \"-\"."));
         QVERIFY(browser->items().isEmpty());
         QVERIFY(asked.isEmpty());
 
