@@ -55,18 +55,14 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
         // Without its own hop the transport would be guessed from the stack: refuse instead.
         const auto hop = terminalEndpointHop(*tab);
         if (!hop)
-            return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
+            return std::unexpected(AttachError::invalidHop(hop.error()));
         endpoint = *hop;
     }
-    const std::optional<FilesystemTransport> transport =
-        FilesystemTransport::resolve(top, stack, endpoint, terminalHostAliases(tab));
+    const auto transport = FilesystemTransport::resolve(top, stack, endpoint, terminalHostAliases(tab));
     if (!transport)
-        return std::unexpected(AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
-
-    SshHop last;
-    last.strictHostKeyChecking = QStringLiteral("accept-new");
-    if (!transport->chain.isEmpty())
-        last = transport->chain.last();
+        return std::unexpected(transport.error());
+    const SshHop last = transport->chain.last();
+    const QString lastHost = last.host.text();
 
     AppLogger &log = AppLogger::shared();
     const QString description = transport->logDescription();
@@ -79,7 +75,8 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     attachment.id = QUuid::createUuid();
     attachment.originTerminalSessionID = terminalTabId;
     attachment.runtimeIdentity = identity;
-    attachment.transportEndpoint = TransportEndpoint{last.host, last.user, last.port};
+    attachment.transportEndpoint =
+        TransportEndpoint{lastHost, last.user ? std::optional(last.user->text()) : std::nullopt, last.port.value()};
     attachment.transport = *transport;
     attachment.kind = SFTPAttachment::AttachmentKind::sshSession;
     attachment.lifecycle = SFTPAttachment::Lifecycle::active();
@@ -89,12 +86,11 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     diagnostic(u"SFTP-DIAG-B",
                QStringLiteral("PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
                               "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
-                   .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
+                   .arg(shortUuid(id), description, lastHost, shortUuid(terminalTabId), identity.primaryHost,
                         QString::number(m_files->sftpAttachments.size())));
 
     const QList<SshHop> hops = transport->chain;
-    const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
-        + QString::number(last.port);
+    const QString target = last.text();
     diagnostic(u"SFTP-DIAG-CHAIN",
                QStringLiteral("\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
                               "transportEndpoint.host='%6'")
@@ -102,7 +98,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                         transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
                                                                              : QStringLiteral("nestedExec"),
                         hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
-                        last.host));
+                        lastHost));
 
     SignalBatch::Scope batch(m_batch);
     m_files->setAttachment(id, attachment);

@@ -7,19 +7,10 @@ namespace obre {
 std::expected<SshHop, ArgumentProblem> terminalEndpointHop(const WorkspaceTab &tab)
 {
     const Session &session = tab.session;
-    // Only the port is read here; the hop's host and user are checked where its ssh is built.
-    const auto port = PortNumber::of(session.port == 0 ? 22 : session.port);
-    if (!port)
-        return std::unexpected(port.error());
-    SshHop hop;
-    hop.host = session.host;
-    if (!session.username.isEmpty())
-        hop.user = session.username;
-    hop.port = port->value();
-    hop.strictHostKeyChecking = QStringLiteral("accept-new");
     // The socket under which the terminal's own ssh keeps its master connection.
-    hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
-    return hop;
+    return SshHop::parse(session.host, session.username, session.port == 0 ? 22 : session.port,
+                         QStringLiteral("accept-new"),
+                         sshControlSocketPath(session.host, session.port, session.username));
 }
 
 QSet<QString> terminalHostAliases(const WorkspaceTab *tab)
@@ -37,10 +28,7 @@ QSet<QString> terminalHostAliases(const WorkspaceTab *tab)
 QString hopDiagnosticLine(qsizetype index, const SshHop &hop)
 {
     QString line = QStringLiteral("  [%1] ").arg(index);
-    if (hop.user)
-        line += *hop.user + QLatin1Char('@');
-    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=")
-        + hop.strictHostKeyChecking;
+    line += hop.text() + QStringLiteral(" strict=") + hop.strictHostKeyChecking;
     if (hop.pinnedControlPath)
         line += QStringLiteral(" pinnedControlPath=YES");
     return line;

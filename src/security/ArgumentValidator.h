@@ -24,6 +24,8 @@ struct ArgumentProblem {
     QString field; // "host", "user", "port"
 
     QString description() const;
+
+    bool operator==(const ArgumentProblem &) const = default;
 };
 
 namespace ArgumentValidator {

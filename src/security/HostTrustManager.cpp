@@ -408,24 +408,6 @@ bool HostTrustManager::verifySavedKey(const HostName &host, PortNumber port)
     return ProcessRunner::runBlocking(spec).succeeded();
 }
 
-QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, qint64 storedPort,
-                                                                 EnvironmentID environment,
-                                                                 const SecurityPolicy *policy)
-{
-    host = host.trimmed();
-    if (host.isEmpty())
-        co_return HostTrustDecision::alreadyTrusted;
-    const auto validHost = HostName::parse(host);
-    const auto validPort = PortNumber::of(storedPort);
-    if (!validHost || !validPort) {
-        const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
-        trustLog(LogCategory::warning,
-                 QLatin1String("Host trust [") + displayName(environment) + QStringLiteral("]: refused — ") + problem);
-        co_return HostTrustDecision::rejected;
-    }
-    co_return co_await verifyHostTrust(*validHost, *validPort, environment, policy);
-}
-
 QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(HostName checkedHost, PortNumber checkedPort,
                                                                  EnvironmentID environment,
                                                                  const SecurityPolicy *policy)

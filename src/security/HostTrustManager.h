@@ -73,10 +73,6 @@ public:
     // fetched is blocked; none: its default (blocked).
     static QCoro::Task<HostTrustDecision> verifyHostTrust(HostName host, PortNumber port, EnvironmentID environment,
                                                           const SecurityPolicy *policy = nullptr);
-    // The same for a host and port as stored: trimmed and checked here, rejected when the
-    // argument validator refuses them; an empty host has nothing to verify.
-    static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, qint64 port, EnvironmentID environment,
-                                                          const SecurityPolicy *policy = nullptr);
 
     // The app's own known-hosts file (made when missing).
     static QString knownHostsPath();

@@ -60,7 +60,7 @@ void SFTPBrowser::close()
     m_connection->close();
 }
 
-FilesystemTransport SFTPBrowser::fallbackTransport(const Session &session)
+std::expected<FilesystemTransport, ArgumentProblem> SFTPBrowser::fallbackTransport(const Session &session)
 {
     return SFTPConnection::fallbackTransport(session);
 }
@@ -76,15 +76,17 @@ QString SFTPBrowser::hostKeyPolicyOf(const QUuid &sessionId)
 QCoro::Task<> SFTPBrowser::connectToHost()
 {
     QPointer<SFTPBrowser> self(this);
-    if (m_connection->transport().chain.isEmpty())
-        co_return;
     const bool trusted = co_await m_connection->verifyTrust();
     if (!self || m_connection->isClosed())
         co_return;
     if (!trusted) {
         m_connectionState = ConnectionState::cancelled;
         emit connectionStateChanged();
-        setLastError(QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        // A saved login that does not parse never reached the trust question: say what is wrong
+        // with it rather than blame the host's key.
+        const auto &transport = m_connection->transport();
+        setLastError(transport ? QStringLiteral("Connection cancelled \u2014 host not trusted.")
+                               : transport.error().description());
         co_return;
     }
     co_await navigate(m_startPath);

@@ -97,8 +97,8 @@ public:
     void close();
 
     const Session &session() const { return m_connection->session(); }
-    const FilesystemTransport &transport() const { return m_connection->transport(); }
-    std::expected<CheckedTransport, ArgumentProblem> effectiveTransport() const
+    const std::expected<FilesystemTransport, ArgumentProblem> &transport() const { return m_connection->transport(); }
+    std::expected<FilesystemTransport, ArgumentProblem> effectiveTransport() const
     {
         return m_connection->effectiveTransport();
     }
@@ -126,8 +126,8 @@ public:
     void clearPermissionDeniedItem() { setPermissionDeniedItem(std::nullopt); }
 
     // The hop trust is pinned to when no transport is given: the session's own, riding the
-    // control socket of its terminal.
-    static FilesystemTransport fallbackTransport(const Session &session);
+    // control socket of its terminal; why there is none when the session's hop fails its parse.
+    static std::expected<FilesystemTransport, ArgumentProblem> fallbackTransport(const Session &session);
 
 signals:
     void connectionStateChanged();

@@ -130,7 +130,6 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
                                     LogSource::files);
         m_transport = fallbackTransport(m_session);
     }
-    m_checkedTransport = CheckedTransport::of(m_transport);
 }
 
 SFTPConnection::~SFTPConnection()
@@ -154,23 +153,21 @@ qint64 SFTPConnection::pid(const QUuid &key) const
     return m_runner->pid(key);
 }
 
-FilesystemTransport SFTPConnection::fallbackTransport(const Session &session)
+std::expected<FilesystemTransport, ArgumentProblem> SFTPConnection::fallbackTransport(const Session &session)
 {
-    SshHop hop;
-    hop.host = session.host;
-    if (!session.username.isEmpty())
-        hop.user = session.username;
-    hop.port = int(session.port == 0 ? 22 : session.port);
-    hop.strictHostKeyChecking = QStringLiteral("yes");
-    hop.pinnedControlPath = sshControlSocketPath(session.host, hop.port, session.username);
-    return FilesystemTransport{FilesystemTransport::Kind::direct, {hop}};
+    const qint64 port = session.port == 0 ? 22 : session.port;
+    const auto hop = SshHop::parse(session.host, session.username, port, QStringLiteral("yes"),
+                                   sshControlSocketPath(session.host, int(port), session.username));
+    if (!hop)
+        return std::unexpected(hop.error());
+    return FilesystemTransport{FilesystemTransport::Kind::direct, {*hop}};
 }
 
-std::expected<CheckedTransport, ArgumentProblem> SFTPConnection::effectiveTransport() const
+std::expected<FilesystemTransport, ArgumentProblem> SFTPConnection::effectiveTransport() const
 {
-    if (!m_checkedTransport)
-        return m_checkedTransport;
-    CheckedTransport effective = *m_checkedTransport;
+    if (!m_transport)
+        return m_transport;
+    FilesystemTransport effective = *m_transport;
     // The first hop is the one this machine checked; every hop behind it must already be
     // known to the host before it.
     for (qsizetype i = 0; i < effective.chain.size(); ++i)
@@ -191,27 +188,20 @@ QString SFTPConnection::environmentLabel() const
 QCoro::Task<bool> SFTPConnection::verifyTrust()
 {
     QPointer<SFTPConnection> self(this);
-    if (m_transport.chain.isEmpty())
+    if (!m_transport) {
+        AppLogger::shared().warning(QLatin1String("Host trust [") + environmentLabel() + QStringLiteral("]: refused — ")
+                                        + m_transport.error().description(),
+                                    LogSource::security);
         co_return false;
-    const SshHop first = m_transport.chain.first();
-    if (m_transport.kind == FilesystemTransport::Kind::nestedExec)
+    }
+    const SshHop first = m_transport->chain.first();
+    if (m_transport->kind == FilesystemTransport::Kind::nestedExec)
         AppLogger::shared().info(QStringLiteral("Nested SFTP attach: checking the first hop here for ")
-                                     + m_transport.logDescription()
+                                     + m_transport->logDescription()
                                      + QStringLiteral(" \u2014 hops behind it must be known to the host before them."),
                                  LogSource::security);
-    HostTrustDecision decision = HostTrustDecision::alreadyTrusted;
-    if (const QString hostText = first.host.trimmed(); !hostText.isEmpty()) {
-        const auto host = HostName::parse(hostText);
-        const auto port = PortNumber::of(first.port);
-        if (!host || !port) {
-            AppLogger::shared().warning(QLatin1String("Host trust [") + environmentLabel()
-                                            + QStringLiteral("]: refused — ")
-                                            + (!host ? host.error() : port.error()).description(),
-                                        LogSource::security);
-            co_return false;
-        }
-        decision = co_await m_environment.verifyHostTrust(*host, *port, m_session.environment);
-    }
+    const HostTrustDecision decision =
+        co_await m_environment.verifyHostTrust(first.host, first.port, m_session.environment);
     if (!self || m_closed)
         co_return false;
     const std::optional<QString> mode = strictHostKeyChecking(decision);
@@ -252,7 +242,8 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword)
             + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)
             + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" controlMasterPath=")
             + master + QStringLiteral(" controlMasterSocketExists=") + flag(masterExists)
-            + QStringLiteral(" transport=") + m_transport.logDescription(),
+            + QStringLiteral(" transport=")
+            + (m_transport ? m_transport->logDescription() : m_transport.error().description()),
         LogSource::security);
     QString reuse;
     if (masterExists) {
@@ -400,14 +391,14 @@ QCoro::Task<std::optional<int>> SFTPConnection::remoteMode(SFTPItem item)
 
 bool SFTPConnection::controlConnectionIsUp() const
 {
-    if (m_transport.chain.isEmpty())
+    if (!m_transport)
         return false;
-    const SshHop &hop = m_transport.chain.first();
+    const SshHop &hop = m_transport->chain.first();
     // Named as the ssh invocation names it for the first hop.
     const QString path = hop.pinnedControlPath
         ? *hop.pinnedControlPath
         : AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"),
-                                      {hop.host, QString::number(hop.port), hop.user.value_or(QString())});
+                                      {hop.host.text(), hop.port.text(), hop.user ? hop.user->text() : QString()});
     return QFileInfo::exists(path);
 }
 

@@ -72,16 +72,18 @@ public:
     ~SFTPConnection() override;
 
     const Session &session() const { return m_session; }
-    const FilesystemTransport &transport() const { return m_transport; }
+    // The transport given, else the session's; why there is none when the session's host,
+    // user or port fails its parse.
+    const std::expected<FilesystemTransport, ArgumentProblem> &transport() const { return m_transport; }
     const SFTPBrowserEnvironment &environment() const { return m_environment; }
     // The transport as the children use it: the first hop under the checked mode, the hops
-    // behind it strictly; why there is none when a hop was refused.
-    std::expected<CheckedTransport, ArgumentProblem> effectiveTransport() const;
+    // behind it strictly; why there is none when the session's hop was refused.
+    std::expected<FilesystemTransport, ArgumentProblem> effectiveTransport() const;
     QString hostStrictChecking() const { return m_hostStrictChecking; }
-    static FilesystemTransport fallbackTransport(const Session &session);
+    static std::expected<FilesystemTransport, ArgumentProblem> fallbackTransport(const Session &session);
 
-    // Asks for the first hop's trust; false when the host is not trusted or its host or port
-    // fails their parse. A first hop without a host has nothing to verify.
+    // Asks for the first hop's trust; false when the host is not trusted or there is no
+    // transport, without asking then.
     QCoro::Task<bool> verifyTrust();
     // True when the session is not PROD or the operator passed the gate.
     QCoro::Task<bool> passProdGate();
@@ -120,8 +122,7 @@ private:
                                    const QProcessEnvironment &env) const;
 
     Session m_session;
-    FilesystemTransport m_transport;
-    std::expected<CheckedTransport, ArgumentProblem> m_checkedTransport;
+    std::expected<FilesystemTransport, ArgumentProblem> m_transport;
     SFTPBrowserEnvironment m_environment;
     RemoteCommandRunner *m_runner = nullptr;
     QString m_hostStrictChecking = QStringLiteral("yes");

@@ -515,7 +515,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     if (failure)
         detail = *failure;
     if (!failure) {
-        const CheckedSshHop &hop = transport->chain.first();
+        const SshHop &hop = transport->chain.first();
         const auto options = [&](const QString &strict) {
             QStringList arguments{QStringLiteral("-s")};
             if (source.isDirectory)

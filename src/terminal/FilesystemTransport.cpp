@@ -108,18 +108,41 @@ QString AttachError::description() const
         return QStringLiteral("Files can't be browsed inside this kind of shell.");
     case Kind::localShellNotSupported:
         return QStringLiteral("The terminal is in a local shell.");
-    case Kind::invalidPort:
-        return ArgumentProblem{ArgumentError::InvalidPort, QStringLiteral("port")}.description();
+    case Kind::invalidHop:
+        return problem ? problem->description() : QString();
     }
     return {};
 }
 
 QString SshHop::text() const
 {
-    return (user ? *user + QLatin1Char('@') : QString()) + host + QLatin1Char(':') + QString::number(port);
+    return (user ? user->text() + QLatin1Char('@') : QString()) + host.text() + QLatin1Char(':') + port.text();
 }
 
-SshHop SshHop::forLayer(const RuntimeContext &layer)
+std::expected<SshHop, ArgumentProblem> SshHop::parse(const QString &host, const std::optional<QString> &user,
+                                                     qint64 port, const QString &strictHostKeyChecking,
+                                                     const std::optional<QString> &pinnedControlPath)
+{
+    const auto checkedHost = HostName::parse(host.trimmed());
+    if (!checkedHost)
+        return std::unexpected(checkedHost.error());
+    std::optional<UserName> checkedUser;
+    if (user && !user->isEmpty()) {
+        const auto given = UserName::parse(*user);
+        if (!given)
+            return std::unexpected(given.error());
+        checkedUser = *given;
+    }
+    const auto checkedPort = PortNumber::of(port);
+    if (!checkedPort)
+        return std::unexpected(checkedPort.error());
+    return SshHop{*checkedHost, checkedUser, *checkedPort, strictHostKeyChecking, pinnedControlPath};
+}
+
+namespace {
+
+// The name a layer's hop goes to: its smallest address literal, else its host, lower-cased.
+QString layerHostName(const RuntimeContext &layer)
 {
     QStringList candidates{layer.kind.host};
     candidates += sorted(layer.aliases);
@@ -133,29 +156,43 @@ SshHop SshHop::forLayer(const RuntimeContext &layer)
              + quotedList(sorted(layer.aliases)) + QStringLiteral(" candidates=") + quotedList(sorted(candidates))
              + QStringLiteral(" ipLiterals=") + quotedList(literals) + QStringLiteral(" \u2192 '") + chosen
              + QLatin1Char('\''));
-    SshHop hop;
-    hop.host = chosen;
-    hop.user = layer.kind.user;
-    hop.port = 22;
-    hop.strictHostKeyChecking = QStringLiteral("accept-new");
-    return hop;
+    return chosen;
 }
 
-std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeContext &context,
-                                                                const TerminalContextStack &stack,
-                                                                const std::optional<SshHop> &terminalHop,
-                                                                const QSet<QString> &sessionAliases)
+std::expected<SshHop, ArgumentProblem> layerHop(const QString &host, const RuntimeContext &layer)
 {
+    return SshHop::parse(host, layer.kind.user, 22, QStringLiteral("accept-new"));
+}
+
+} // namespace
+
+std::expected<SshHop, ArgumentProblem> SshHop::forLayer(const RuntimeContext &layer)
+{
+    return layerHop(layerHostName(layer), layer);
+}
+
+std::expected<FilesystemTransport, AttachError> FilesystemTransport::resolve(const RuntimeContext &context,
+                                                                             const TerminalContextStack &stack,
+                                                                             const std::optional<SshHop> &terminalHop,
+                                                                             const QSet<QString> &sessionAliases)
+{
+    const auto unreachable = std::unexpected(AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
+    const auto direct = [](const std::expected<SshHop, ArgumentProblem> &hop)
+        -> std::expected<FilesystemTransport, AttachError> {
+        if (!hop)
+            return std::unexpected(AttachError::invalidHop(hop.error()));
+        return FilesystemTransport{Kind::direct, {*hop}};
+    };
     if (context.kind.kind != RuntimeContextKind::Case::sshHost)
-        return std::nullopt;
+        return unreachable;
     const QList<RuntimeContext> layers = QList<RuntimeContext>{stack.transport} + stack.nested;
     const auto found = std::find_if(layers.cbegin(), layers.cend(),
                                     [&](const RuntimeContext &layer) { return layer.id == context.id; });
     if (found == layers.cend())
-        return FilesystemTransport{Kind::direct, {SshHop::forLayer(context)}};
+        return direct(SshHop::forLayer(context));
     const qsizetype target = found - layers.cbegin();
     if (target == 0)
-        return FilesystemTransport{Kind::direct, {terminalHop ? *terminalHop : SshHop::forLayer(context)}};
+        return direct(terminalHop ? *terminalHop : SshHop::forLayer(context));
 
     QStringList descriptions;
     for (qsizetype k = 0; k < layers.size(); ++k)
@@ -166,9 +203,11 @@ std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeCon
 
     // Names a hop is known by: its own and the saved session's ("trusted"), and the aliases the
     // terminal's output suggested. Output can be wrong or forged, so it may merge hops on the
-    // way, but never decides which machine the chain ends on.
+    // way, but never decides which machine the chain ends on. A hop merged into the one before
+    // is never dialled, so only the hops kept must pass their parse.
     struct Entry {
-        SshHop hop;
+        QString host;
+        std::expected<SshHop, ArgumentProblem> hop;
         QSet<QString> trusted;
         QSet<QString> all;
     };
@@ -177,10 +216,11 @@ std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeCon
     for (qsizetype k = 0; k <= target; ++k) {
         const RuntimeContext &layer = layers[k];
         if (layer.kind.kind != RuntimeContextKind::Case::sshHost)
-            return std::nullopt;
+            return unreachable;
         const bool primary = k == 0 && terminalHop;
-        Entry entry{primary ? *terminalHop : SshHop::forLayer(layer), {}, {}};
-        entry.trusted = {entry.hop.host.toLower(), layer.kind.host.toLower()};
+        const QString host = primary ? terminalHop->host.text() : layerHostName(layer);
+        Entry entry{host, primary ? *terminalHop : layerHop(host, layer), {}, {}};
+        entry.trusted = {host.toLower(), layer.kind.host.toLower()};
         if (primary)
             entry.trusted += lowered(sessionAliases);
         entry.all = entry.trusted + lowered(layer.aliases);
@@ -192,17 +232,20 @@ std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeCon
         const bool isTarget = k == target;
         const QSet<QString> &lastKeys = isTarget ? last.trusted : last.all;
         const QSet<QString> &entryKeys = isTarget ? entry.trusted : entry.all;
-        if (lastKeys.contains(entry.hop.host.toLower()) || entryKeys.contains(last.hop.host.toLower())) {
+        if (lastKeys.contains(entry.host.toLower()) || entryKeys.contains(last.host.toLower())) {
             last.trusted += entry.trusted;
             last.all += entry.all;
-            dropped << entry.hop.host + QStringLiteral(" (matched in ") + last.hop.host + QStringLiteral("'s aliases)");
+            dropped << entry.host + QStringLiteral(" (matched in ") + last.host + QStringLiteral("'s aliases)");
         } else {
             kept << entry;
         }
     }
     QList<SshHop> chain;
-    for (const Entry &entry : kept)
-        chain << entry.hop;
+    for (const Entry &entry : kept) {
+        if (!entry.hop)
+            return std::unexpected(AttachError::invalidHop(entry.hop.error()));
+        chain << *entry.hop;
+    }
     if (!dropped.isEmpty()) {
         QStringList hops;
         for (const SshHop &hop : chain)
@@ -226,56 +269,11 @@ QString FilesystemTransport::logDescription() const
     return QStringLiteral("nested(") + hops.join(QStringLiteral(" \u2192 ")) + QLatin1Char(')');
 }
 
-std::expected<CheckedSshHop, ArgumentProblem> CheckedSshHop::of(const SshHop &hop)
-{
-    const auto host = HostName::parse(hop.host);
-    if (!host)
-        return std::unexpected(host.error());
-    std::optional<UserName> user;
-    if (hop.user && !hop.user->isEmpty()) {
-        const auto given = UserName::parse(*hop.user);
-        if (!given)
-            return std::unexpected(given.error());
-        user = *given;
-    }
-    const auto port = PortNumber::of(hop.port);
-    if (!port)
-        return std::unexpected(port.error());
-    return CheckedSshHop{*host, user, *port, hop.strictHostKeyChecking, hop.pinnedControlPath};
-}
-
-QString CheckedSshHop::text() const
-{
-    return (user ? user->text() + QLatin1Char('@') : QString()) + host.text() + QLatin1Char(':') + port.text();
-}
-
-std::expected<CheckedTransport, ArgumentProblem> CheckedTransport::of(const FilesystemTransport &transport)
-{
-    CheckedTransport checked{transport.kind, {}};
-    for (const SshHop &hop : transport.chain) {
-        auto parsed = CheckedSshHop::of(hop);
-        if (!parsed)
-            return std::unexpected(parsed.error());
-        checked.chain << std::move(*parsed);
-    }
-    return checked;
-}
-
-QString CheckedTransport::logDescription() const
-{
-    QStringList hops;
-    for (const CheckedSshHop &hop : chain)
-        hops.append(hop.text());
-    if (kind == FilesystemTransport::Kind::direct)
-        return QStringLiteral("direct(") + hops.value(0) + QLatin1Char(')');
-    return QStringLiteral("nested(") + hops.join(QStringLiteral(" \u2192 ")) + QLatin1Char(')');
-}
-
-std::expected<QStringList, ArgumentProblem> CheckedTransport::sshArgv(const QString &knownHostsPath) const
+std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const QString &knownHostsPath) const
 {
     QStringList argv;
     for (qsizetype i = 0; i < chain.size(); ++i) {
-        const CheckedSshHop &hop = chain[i];
+        const SshHop &hop = chain[i];
         const auto checking = ArgumentValidator::value(hop.strictHostKeyChecking, QStringLiteral("host key checking"));
         if (!checking)
             return std::unexpected(checking.error());
@@ -332,7 +330,7 @@ std::expected<QStringList, ArgumentProblem> CheckedTransport::sshArgv(const QStr
     return argv;
 }
 
-std::expected<SshInvocation, ArgumentProblem> CheckedTransport::sshCommand(const QString &remoteCommand,
+std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::sshCommand(const QString &remoteCommand,
                                                                            const QString &knownHostsPath) const
 {
     auto argv = sshArgv(knownHostsPath);
@@ -348,7 +346,7 @@ std::expected<SshInvocation, ArgumentProblem> CheckedTransport::sshCommand(const
     return SshInvocation{TerminalLaunch::sshProgram, *argv};
 }
 
-std::expected<SshInvocation, ArgumentProblem> CheckedTransport::tarStreamCommand(const QString &directory,
+std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::tarStreamCommand(const QString &directory,
                                                                                  const QString &entry,
                                                                                  const QString &knownHostsPath) const
 {

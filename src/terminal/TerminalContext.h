@@ -2,6 +2,7 @@
 
 #include "model/DirHistory.h"
 #include "security/CheckedArguments.h"
+#include "terminal/AttachError.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -130,15 +131,21 @@ struct TransportEndpoint {
     bool operator==(const TransportEndpoint &) const = default;
 };
 
+// One ssh hop whose host, user (none when empty) and port passed their parse.
 struct SshHop {
-    QString host;
-    std::optional<QString> user;
-    int port = 22;
+    HostName host;
+    std::optional<UserName> user;
+    PortNumber port;
     QString strictHostKeyChecking;
     std::optional<QString> pinnedControlPath; // a control socket to reuse
 
+    // A hop from text as it was saved or read from a terminal: the host trimmed, an empty user
+    // none; refused with the first of host, user and port that fails its parse.
+    static std::expected<SshHop, ArgumentProblem> parse(const QString &host, const std::optional<QString> &user,
+                                                        qint64 port, const QString &strictHostKeyChecking,
+                                                        const std::optional<QString> &pinnedControlPath = {});
     // The hop to an ssh layer: its smallest address literal, else its host, lower-cased; port 22.
-    static SshHop forLayer(const RuntimeContext &layer);
+    static std::expected<SshHop, ArgumentProblem> forLayer(const RuntimeContext &layer);
     // "user@host:port".
     QString text() const;
 
@@ -158,37 +165,14 @@ struct FilesystemTransport {
     Kind kind = Kind::direct;
     QList<SshHop> chain; // one hop for direct
 
-    // The transport that reaches the files of a layer of the stack, or nothing. The terminal's
-    // own hop and its saved names stand for the stack's transport layer.
-    static std::optional<FilesystemTransport> resolve(const RuntimeContext &context, const TerminalContextStack &stack,
-                                                      const std::optional<SshHop> &terminalHop,
-                                                      const QSet<QString> &sessionAliases);
+    // The transport that reaches the files of a layer of the stack. The terminal's own hop and
+    // its saved names stand for the stack's transport layer. Refused when the layer can't be
+    // reached by ssh, or with the first hop of the chain whose host or user fails its parse.
+    static std::expected<FilesystemTransport, AttachError> resolve(const RuntimeContext &context,
+                                                                   const TerminalContextStack &stack,
+                                                                   const std::optional<SshHop> &terminalHop,
+                                                                   const QSet<QString> &sessionAliases);
     // "direct(user@host:port)" or "nested(hop → hop …)".
-    QString logDescription() const;
-
-    bool operator==(const FilesystemTransport &) const = default;
-};
-
-// A hop whose host, user (none when empty) and port passed their parse.
-struct CheckedSshHop {
-    HostName host;
-    std::optional<UserName> user;
-    PortNumber port;
-    QString strictHostKeyChecking;
-    std::optional<QString> pinnedControlPath;
-
-    static std::expected<CheckedSshHop, ArgumentProblem> of(const SshHop &hop);
-    // "user@host:port".
-    QString text() const;
-};
-
-// A transport every hop of which passed its parse: what ssh is run through.
-struct CheckedTransport {
-    FilesystemTransport::Kind kind = FilesystemTransport::Kind::direct;
-    QList<CheckedSshHop> chain;
-
-    // Refused with the first hop that fails.
-    static std::expected<CheckedTransport, ArgumentProblem> of(const FilesystemTransport &transport);
     QString logDescription() const;
 
     // ssh through every hop: each hop's options, "--" and its destination; the words of a hop
@@ -201,6 +185,8 @@ struct CheckedTransport {
     // A tar archive of one entry of a remote folder on standard output ("--" before the name).
     std::expected<SshInvocation, ArgumentProblem> tarStreamCommand(const QString &directory, const QString &entry,
                                                                    const QString &knownHostsPath) const;
+
+    bool operator==(const FilesystemTransport &) const = default;
 };
 
 // A file browser bound to a terminal's current layer.

@@ -59,6 +59,8 @@ private slots:
             << QList<RuntimeContext>{ssh("db"), layer(C::localShell)} << AttachError::Kind::localShellNotSupported;
         QTest::newRow("ssh reached through a container")
             << QList<RuntimeContext>{layer(C::container), ssh("db")} << AttachError::Kind::unsupportedRuntimeKind;
+        QTest::newRow("a host named by the terminal that reads as an option")
+            << QList<RuntimeContext>{ssh("-oProxyCommand=x")} << AttachError::Kind::invalidHop;
     }
     void refusals()
     {
@@ -182,17 +184,23 @@ private slots:
     {
         InventoryWindow w;
         Session s = sessionIn("web", "DEV");
-        s.host = "web 1";
+        s.host = "web-1";
         s.username.clear();
         const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
         const SshHop hop = *terminalEndpointHop(tab);
-        QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
+        QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web-1-22--"));
         QCOMPARE(*hop.pinnedControlPath, TerminalLaunch::controlSocketPath(s));
         QVERIFY(!hop.user);
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
-        QCOMPARE(terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
+        QCOMPARE(terminalHostAliases(&tab), (QSet<QString>{"web", "web-1"}));
         QCOMPARE(hopDiagnosticLine(0, hop),
-                 QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));
+                 QStringLiteral("  [0] web-1:22 strict=accept-new pinnedControlPath=YES"));
+
+        // A blank in the host names the socket with "_", and is no host ssh can be given.
+        s.host = "web 1";
+        QVERIFY(TerminalLaunch::controlSocketPath(s).startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
+        const auto spaced = terminalEndpointHop(makeTab(TabKind::terminal, s, s.id));
+        QCOMPARE(spaced.error().description(), QStringLiteral("The host must not contain spaces."));
     }
 };
 

@@ -62,9 +62,10 @@ class HostTrustFlowTest : public QObject {
     UserDefaults m_defaults{m_folder.filePath("defaults.conf")};
     SecurityPolicy m_policy{m_defaults};
 
-    HostTrustDecision verify(const QString &host, qint64 port, EnvironmentID environment)
+    HostTrustDecision verify(const QString &host, int port, EnvironmentID environment)
     {
-        return QCoro::waitFor(HostTrustManager::verifyHostTrust(host, port, environment, &m_policy));
+        return QCoro::waitFor(
+            HostTrustManager::verifyHostTrust(*HostName::parse(host), *PortNumber::of(port), environment, &m_policy));
     }
 
 private slots:
@@ -75,23 +76,6 @@ private slots:
         m_policy.setBlockUnverifiedTrustForProtected(true);
     }
     void cleanup() { HostTrustManager::setPresenter(nullptr); }
-
-    void blankHostIsTrustedWithoutALook()
-    {
-        const auto before = logLines().size();
-        QCOMPARE(verify("  \n ", 22, EnvironmentID::prod), HostTrustDecision::alreadyTrusted);
-        QCOMPARE(logLines().size(), before);
-        QVERIFY(m_presenter.shown.isEmpty());
-    }
-
-    void optionLikeHostIsRefusedBeforeAnyTool()
-    {
-        QCOMPARE(verify("-oProxyCommand=touch /tmp/obre-pwned", 22, EnvironmentID::dev), HostTrustDecision::rejected);
-        QCOMPARE(verify("db1", 0, EnvironmentID::dev), HostTrustDecision::rejected);
-        QCOMPARE(verify("127.0.0.1", 4294967318, EnvironmentID::dev), HostTrustDecision::rejected); // 22 in 32 bits
-        QVERIFY(m_presenter.shown.isEmpty());
-        QVERIFY(!QFile::exists("/tmp/obre-pwned"));
-    }
 
     void unreachableHost_data()
     {

@@ -60,6 +60,12 @@ QStringList keyAuth(const test::SshdFixture &sshd)
     return {"-i", sshd.clientKeyPath(), "-o", "IdentitiesOnly=yes", "-o", "BatchMode=yes"};
 }
 
+// The trust question for the server's loopback address and port.
+QCoro::Task<HostTrustDecision> trust(const test::SshdFixture &sshd, EnvironmentID environment)
+{
+    return HostTrustManager::verifyHostTrust(*HostName::parse(sshd.host()), *PortNumber::of(sshd.port()), environment);
+}
+
 QStringList passwordAuth()
 {
     return {"-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password,keyboard-interactive",
@@ -91,7 +97,7 @@ private slots:
         QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).exitCode, 255);
 
         m_presenter.answers = {"Pin Key — PROD"};
-        const auto decision = QCoro::waitFor(HostTrustManager::verifyHostTrust(" 127.0.0.1 ", sshd.port(), EnvironmentID::prod));
+        const auto decision = QCoro::waitFor(trust(sshd, EnvironmentID::prod));
         QCOMPARE(decision, HostTrustDecision::trustedAndPinned);
         QCOMPARE(m_presenter.shown.size(), 1);
         const HostTrustAlert &alert = m_presenter.shown[0];
@@ -111,8 +117,7 @@ private slots:
                                          + ")."));
 
         QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).out, QByteArray("ok\n"));
-        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::prod)),
-                 HostTrustDecision::alreadyTrusted);
+        QCOMPARE(QCoro::waitFor(trust(sshd, EnvironmentID::prod)), HostTrustDecision::alreadyTrusted);
         QCOMPARE(m_presenter.shown.size(), 1);
 
         // A new host key: the pin stays, and ssh with strict checking refuses the host.
@@ -122,8 +127,7 @@ private slots:
         QCOMPARE(changed.exitCode, 255);
         QVERIFY2(changed.err.contains("REMOTE HOST IDENTIFICATION HAS CHANGED"), changed.err.constData());
         QVERIFY(changed.out.isEmpty());
-        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::prod)),
-                 HostTrustDecision::alreadyTrusted);
+        QCOMPARE(QCoro::waitFor(trust(sshd, EnvironmentID::prod)), HostTrustDecision::alreadyTrusted);
     }
 
     void cancelPinsNothing()
@@ -137,8 +141,7 @@ private slots:
         file.close();
 
         m_presenter.answers = {"Cancel"};
-        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::staging)),
-                 HostTrustDecision::rejected);
+        QCOMPARE(QCoro::waitFor(trust(sshd, EnvironmentID::staging)), HostTrustDecision::rejected);
         QCOMPARE(m_presenter.shown.first().buttons, (QStringList{"Pin Key — STAGING", "Cancel"}));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -154,8 +157,7 @@ private slots:
         const auto started = sshd.start();
         QVERIFY2(started, test::errorText(started));
         m_presenter.answers = {"Trust and Connect"};
-        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::dev)),
-                 HostTrustDecision::trustedAndPinned);
+        QCOMPARE(QCoro::waitFor(trust(sshd, EnvironmentID::dev)), HostTrustDecision::trustedAndPinned);
 
         const AskpassSetup setup = AskpassSetup::make(sshd.password(), "sshd-test");
         const SshRun run = sshWithAppKnownHosts(sshd, passwordAuth(), sshd.passwordUser(), setup.processEnvironment());

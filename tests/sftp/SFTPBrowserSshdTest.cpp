@@ -373,31 +373,43 @@ private slots:
         QCOMPARE(readFile(emptyKnownHosts), QByteArray());
     }
 
-    // A host that could be read as an option never reaches the trust question; a user that
-    // could leaves the host trusted, and no ssh is started with it.
+    // A host or user that could be read as an option never reaches the trust question, and no
+    // ssh is started with it; spaces around a saved host are left out of both.
     void hostileLoginIsRefusedBeforeSsh()
     {
-        int asked = 0;
+        QList<QString> asked;
         SFTPBrowser::Environment e = f.environment();
         e.verifyHostTrust = [&asked](HostName host, PortNumber port, EnvironmentID environment) {
-            ++asked;
+            asked << host.text();
             return trusted(std::move(host), port, environment);
         };
         Session hostileHost = f.session();
         hostileHost.host = QStringLiteral("-oProxyCommand=touch /tmp/x");
         auto browser = f.open(hostileHost, e);
         QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
-        QCOMPARE(browser->lastError(), QStringLiteral("Connection cancelled \u2014 host not trusted."));
-        QCOMPARE(asked, 0);
+        QCOMPARE(browser->lastError(), QStringLiteral("The host must not start with \"-\"."));
+        QCOMPARE(browser->transport().error().description(), QStringLiteral("The host must not start with \"-\"."));
 
         Session hostileUser = f.session();
         hostileUser.username = QStringLiteral("-oProxyCommand=touch");
         browser = f.open(hostileUser, e);
-        QCOMPARE(asked, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(browser->lastError(), hang);
-        QVERIFY2(browser->lastError()->contains(QStringLiteral("The user must not start with \"-\".")),
-                 qPrintable(*browser->lastError()));
+        QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
+        QCOMPARE(browser->transport().error().description(), QStringLiteral("The user must not start with \"-\"."));
+        QCOMPARE(browser->lastError(), QStringLiteral("The user must not start with \"-\"."));
         QVERIFY(browser->items().isEmpty());
+        QVERIFY(asked.isEmpty());
+
+        const QString dir = f.folder("spaced");
+        QVERIFY(writeFile(dir + "/here", "x"));
+        Session spaced = f.session();
+        spaced.host = QStringLiteral(" ") + spaced.host + QStringLiteral(" ");
+        browser = f.open(spaced, e);
+        QCOMPARE(asked, QList<QString>{f.session().host});
+        QCOMPARE(browser->transport()->chain.first().host.text(), f.session().host);
+        QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::ready);
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(browser->items().size(), 1);
     }
 
     // On a PROD host every change passes the gate first; a refusal changes nothing and is

@@ -24,9 +24,18 @@ RuntimeContext sshLayer(const QString &host, std::optional<QString> user = {}, Q
     return layer;
 }
 
-SshHop primaryHop(const QString &host, const QString &user, int port, const QString &socket)
+SshHop hop(const QString &host, std::optional<QString> user = {}, qint64 port = 22, std::optional<QString> socket = {},
+           const QString &checking = "accept-new")
 {
-    return {host, user, port, "accept-new", socket};
+    const auto parsed = SshHop::parse(host, user, port, checking, socket);
+    if (!parsed)
+        qFatal("%s", qPrintable(parsed.error().description()));
+    return *parsed;
+}
+
+SshHop primaryHop(const QString &host, const QString &user, qint64 port, const QString &socket)
+{
+    return hop(host, user, port, socket);
 }
 
 // A master connection the test opens itself, as a terminal's ssh would.
@@ -59,6 +68,46 @@ struct Master {
 class FilesystemTransportTest : public QObject {
     Q_OBJECT
 private slots:
+    // What a hop is made of once: host, user and port text as saved or read from a terminal.
+    void hopsAreParsedOnce_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("refusal"); // empty: parsed
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spaces around the host") << " 127.0.0.1 " << "ops" << qint64(2222) << "" << "ops@127.0.0.1:2222";
+        QTest::newRow("an empty user is none") << "db1" << "" << qint64(22) << "" << "db1:22";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/obre-pwned" << "" << qint64(22)
+                                        << "The host must not start with \"-\"." << "";
+        QTest::newRow("blank host") << "  \n " << "" << qint64(22) << "The host is empty." << "";
+        QTest::newRow("host split in two") << "a b" << "" << qint64(22) << "The host must not contain spaces." << "";
+        QTest::newRow("control character in the host")
+            << "db\x1b[2J" << "" << qint64(22) << "The host contains a control character." << "";
+        QTest::newRow("option as user") << "db1" << "-lroot" << qint64(22) << "The user must not start with \"-\"."
+                                        << "";
+        QTest::newRow("user with spaces") << "db1" << " ops" << qint64(22) << "The user must not contain spaces." << "";
+        QTest::newRow("port 0") << "db1" << "" << qint64(0) << "The port must be a number from 1 to 65535." << "";
+        QTest::newRow("22 in 32 bits") << "127.0.0.1" << "" << qint64(4294967318)
+                                       << "The port must be a number from 1 to 65535." << "";
+    }
+    void hopsAreParsedOnce()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(qint64, port);
+        QFETCH(QString, refusal);
+        QFETCH(QString, text);
+        const auto parsed = SshHop::parse(host, user, port, "accept-new");
+        if (!refusal.isEmpty()) {
+            QVERIFY(!parsed);
+            QCOMPARE(parsed.error().description(), refusal);
+            return;
+        }
+        QVERIFY2(parsed, qPrintable(parsed ? QString() : parsed.error().description()));
+        QCOMPARE(parsed->text(), text);
+    }
+
     void resolvesTheChainTheTerminalTook()
     {
         const SshHop primary = primaryHop("jump", "ops", 22, "/run/obre/jump");
@@ -71,7 +120,7 @@ private slots:
         const auto chain = FilesystemTransport::resolve(db, stack, primary, {"jump"});
         QVERIFY(chain);
         QCOMPARE(chain->kind, FilesystemTransport::Kind::nestedExec);
-        QCOMPARE(chain->chain, (QList<SshHop>{primary, {"10.9.0.7", "admin", 22, "accept-new", std::nullopt}}));
+        QCOMPARE(chain->chain, (QList<SshHop>{primary, hop("10.9.0.7", "admin")}));
         QCOMPARE(chain->logDescription(), QString("nested(ops@jump:22 \u2192 admin@10.9.0.7:22)"));
 
         // The tab's own layer, a layer outside the stack.
@@ -79,13 +128,14 @@ private slots:
         QCOMPARE(
             FilesystemTransport::resolve(sshLayer("x", {}, {"10.0.0.9", "10.0.0.12", "fe80::1"}), stack, primary, {})
                 ->chain.first()
-                .host,
+                .host.text(),
             QString("10.0.0.12"));
 
         // Nothing to walk through behind a container.
         RuntimeContext container;
         container.kind.kind = RuntimeContextKind::Case::container;
-        QCOMPARE(FilesystemTransport::resolve(db, {{}, transport, {container, db}}, primary, {}), std::nullopt);
+        QCOMPARE(FilesystemTransport::resolve(db, {{}, transport, {container, db}}, primary, {}).error(),
+                 AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
 
         // The target's own hop stays even when the terminal's output named it as an alias of
         // the host before: output never decides where the files come from.
@@ -93,23 +143,33 @@ private slots:
         const RuntimeContext claimed = sshLayer("bastion", {}, {"web-01"});
         const auto toWeb = FilesystemTransport::resolve(web, {{}, sshLayer("jump"), {claimed, web}}, primary, {});
         QVERIFY(toWeb);
-        QCOMPARE(toWeb->chain.last().host, QString("web-01"));
+        QCOMPARE(toWeb->chain.last().host.text(), QString("web-01"));
         QCOMPARE(toWeb->chain.size(), 3);
         // The saved session's own names do merge it.
         const RuntimeContext again = sshLayer("jump-box");
         QCOMPARE(FilesystemTransport::resolve(again, {{}, transport, {again}}, primary, {"jump-box"})->kind,
                  FilesystemTransport::Kind::direct);
+
+        // A host the terminal's output named that ssh can't be given refuses the chain, also
+        // behind a good one; one merged into the hop before is never dialled.
+        const RuntimeContext forged = sshLayer("-oProxyCommand=x");
+        QCOMPARE(FilesystemTransport::resolve(forged, {{}, transport, {forged}}, primary, {}).error(),
+                 AttachError::invalidHop({ArgumentError::LeadingDash, "host"}));
+        QCOMPARE(FilesystemTransport::resolve(forged, stack, primary, {}).error().description(),
+                 QString("The host must not start with \"-\"."));
+        const RuntimeContext spaced = sshLayer("db 2");
+        const auto pastSpaced = FilesystemTransport::resolve(db, {{}, transport, {spaced, db}}, primary, {"db 2"});
+        QVERIFY(pastSpaced);
+        QCOMPARE(pastSpaced->chain, (QList<SshHop>{primary, hop("10.9.0.7", "admin")}));
+        QCOMPARE(FilesystemTransport::resolve(db, {{}, transport, {spaced, db}}, primary, {}).error().description(),
+                 QString("The host must not contain spaces."));
     }
 
     void commandLinesRefuseOptionsAndQuotePerShell()
     {
-        FilesystemTransport transport{FilesystemTransport::Kind::nestedExec,
-                                      {primaryHop("a", "u", 2222, "/tmp/s"),
-                                       {"b", std::nullopt, 22, "accept-new", {}},
-                                       {"c", "", 22, "accept-new", {}}}};
-        const auto checked = CheckedTransport::of(transport);
-        QVERIFY(checked);
-        const auto command = checked->sshCommand("echo 'x'", "/kh");
+        const FilesystemTransport transport{FilesystemTransport::Kind::nestedExec,
+                                            {primaryHop("a", "u", 2222, "/tmp/s"), hop("b"), hop("c", "")}};
+        const auto command = transport.sshCommand("echo 'x'", "/kh");
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QStringList &args = command->arguments;
@@ -121,20 +181,8 @@ private slots:
         QVERIFY(args.contains("''\\''ssh'\\'''"));
         QCOMPARE(args.last(), QString("''\\''echo '\\''\\'\\'''\\''x'\\''\\'\\'''\\'''\\'''"));
 
-        for (const QString &host : {QString("-oProxyCommand=touch /tmp/x"), QString("a b"), QString()}) {
-            FilesystemTransport bad{FilesystemTransport::Kind::direct, {{host, std::nullopt, 22, "accept-new", {}}}};
-            QVERIFY2(!CheckedTransport::of(bad), qPrintable(host));
-        }
-        FilesystemTransport badUser{FilesystemTransport::Kind::direct, {{"h", "-lroot", 22, "accept-new", {}}}};
-        QVERIFY(!CheckedTransport::of(badUser));
-        FilesystemTransport badPort{FilesystemTransport::Kind::direct, {{"h", {}, 0, "accept-new", {}}}};
-        QVERIFY(!CheckedTransport::of(badPort));
-        // A hop behind a good one is refused as well.
-        FilesystemTransport badLater{FilesystemTransport::Kind::nestedExec,
-                                     {{"h", {}, 22, "accept-new", {}}, {"-oProxyCommand=x", {}, 22, "yes", {}}}};
-        QCOMPARE(CheckedTransport::of(badLater).error().description(), QString("The host must not start with \"-\"."));
-        FilesystemTransport badChecking{FilesystemTransport::Kind::direct, {{"h", {}, 22, "-x", {}}}};
-        QVERIFY(!CheckedTransport::of(badChecking)->sshArgv("/kh"));
+        const FilesystemTransport badChecking{FilesystemTransport::Kind::direct, {hop("h", {}, 22, {}, "-x")}};
+        QVERIFY(!badChecking.sshArgv("/kh"));
     }
 
     // A long host name cuts the readable part of the socket name: only the hash tells logins apart,
@@ -143,9 +191,8 @@ private slots:
     {
         const QString host = QString("files-") + QString("x").repeated(50) + ".example.com";
         auto socketOf = [&](const QString &user, int port) {
-            const FilesystemTransport transport{FilesystemTransport::Kind::direct,
-                                                {{host, user, port, "accept-new", {}}}};
-            const auto argv = CheckedTransport::of(transport)->sshArgv("/kh");
+            const FilesystemTransport transport{FilesystemTransport::Kind::direct, {hop(host, user, port)}};
+            const auto argv = transport.sshArgv("/kh");
             return argv ? argv->filter(QRegularExpression("^ControlPath=")).value(0) : QString();
         };
         const QString a = socketOf("deploy2", 2222);
@@ -174,10 +221,8 @@ private slots:
             FilesystemTransport::Kind::nestedExec,
             {primaryHop(first.host(), first.userName(), first.port(), toFirst.socket),
              primaryHop(second.host(), first.userName(), second.port(), toSecond.socket)}};
-        const auto checked = CheckedTransport::of(transport);
-        QVERIFY(checked);
         const auto command =
-            checked->sshCommand("echo \"$SSH_CONNECTION\" 'it'\"'\"'s' $((6*7))", first.knownHostsPath());
+            transport.sshCommand("echo \"$SSH_CONNECTION\" 'it'\"'\"'s' $((6*7))", first.knownHostsPath());
         QVERIFY(command);
         const test::ProgramResult ran = test::runProgram(command->program, command->arguments);
         QVERIFY2(ran.ok(), qPrintable(ran.describe()));
@@ -191,7 +236,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("data\n");
         }
-        const auto tar = checked->tarStreamCommand(folder, "--version", first.knownHostsPath());
+        const auto tar = transport.tarStreamCommand(folder, "--version", first.knownHostsPath());
         QVERIFY(tar);
         const test::ProgramResult archive = test::runProgram(tar->program, tar->arguments);
         QVERIFY2(archive.ok(), qPrintable(archive.describe()));

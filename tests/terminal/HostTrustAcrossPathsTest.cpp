@@ -85,7 +85,8 @@ class HostTrustAcrossPathsTest : public QObject {
 
     HostTrustDecision verify()
     {
-        return QCoro::waitFor(HostTrustManager::verifyHostTrust(m_sshd.host(), m_sshd.port(), EnvironmentID::dev));
+        return QCoro::waitFor(HostTrustManager::verifyHostTrust(*HostName::parse(m_sshd.host()),
+                                                                *PortNumber::of(m_sshd.port()), EnvironmentID::dev));
     }
 
 private slots:
@@ -142,7 +143,8 @@ private slots:
     {
         m_presenter.answers = {QStringLiteral("Trust and Connect")};
         const auto verifyAs = [&](const char *name) {
-            return QCoro::waitFor(HostTrustManager::verifyHostTrust(QString::fromLatin1(name), m_sshd.port(), EnvironmentID::dev));
+            return QCoro::waitFor(HostTrustManager::verifyHostTrust(*HostName::parse(QString::fromLatin1(name)),
+                                                                    *PortNumber::of(m_sshd.port()), EnvironmentID::dev));
         };
         QCOMPARE(verifyAs("LOCALHOST"), HostTrustDecision::trustedAndPinned);
         QCOMPARE(m_presenter.shown.size(), 1);

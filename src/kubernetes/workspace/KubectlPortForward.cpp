@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/KubectlPortForward.h"
 
+#include "kubernetes/connection/KubectlPortForwardArguments.h"
+
 namespace obre {
 
 std::expected<KubectlPortForward, ArgumentProblem> KubectlPortForward::of(const kube::KubernetesPortForward &forward,
@@ -23,15 +25,7 @@ std::expected<KubectlPortForward, ArgumentProblem> KubectlPortForward::of(const 
 
 QStringList KubectlPortForward::arguments(const QString &kubeconfigPath) const
 {
-    return {QStringLiteral("port-forward"),
-            QStringLiteral("--kubeconfig"),
-            kubeconfigPath,
-            QStringLiteral("--context"),
-            contextName,
-            QStringLiteral("--namespace"),
-            namespaceName,
-            target,
-            local.text() + QLatin1Char(':') + remote.text()};
+    return kubectlPortForwardArguments(kubeconfigPath, contextName, namespaceName, target, local.text(), remote);
 }
 
 } // namespace obre

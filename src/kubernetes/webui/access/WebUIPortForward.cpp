@@ -1,5 +1,7 @@
 #include "kubernetes/webui/access/WebUIPortForward.h"
 
+#include "kubernetes/connection/KubectlPortForwardArguments.h"
+
 namespace obre {
 
 QUrl webUILocalURL(WebUIScheme scheme, int port, const QString &path)
@@ -36,17 +38,8 @@ QStringList webUIPortForwardArguments(const QString &kubeconfigPath, const QStri
                                       const QString &namespaceName, const QString &serviceName, int localPort,
                                       PortNumber servicePort)
 {
-    return {QStringLiteral("port-forward"),
-            QStringLiteral("--kubeconfig"),
-            kubeconfigPath,
-            QStringLiteral("--context"),
-            contextName,
-            QStringLiteral("--namespace"),
-            namespaceName,
-            QStringLiteral("--address"),
-            QStringLiteral("127.0.0.1"),
-            QStringLiteral("svc/") + serviceName,
-            QString::number(localPort) + u':' + servicePort.text()};
+    return kubectlPortForwardArguments(kubeconfigPath, contextName, namespaceName, QStringLiteral("svc/") + serviceName,
+                                       QString::number(localPort), servicePort, QStringLiteral("127.0.0.1"));
 }
 
 } // namespace obre
