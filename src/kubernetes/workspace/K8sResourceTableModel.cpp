@@ -117,17 +117,22 @@ void K8sResourceTableModel::reserve(qsizetype rows)
 void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 {
     QList<K8sRow *> fresh;
+    bool started = false;
     for (K8sRow &row : rows) {
         const int at = m_index.value(row.uid, -1);
         if (at < 0) {
             fresh.append(&row);
             continue;
         }
+        if (!std::exchange(started, true))
+            emit changeBatchStarted();
         m_rows[at] = std::move(row);
         if (m_perf)
             ++m_perf->modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
+    if (started)
+        emit changeBatchFinished();
     if (fresh.isEmpty())
         return;
     const int first = m_rows.size();
@@ -283,55 +288,6 @@ QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientat
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_kind->columns.at(section).alignment);
     return {};
-}
-
-namespace {
-
-const QString *textOf(const QVariant &key)
-{
-    return key.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString *>(key.constData()) : nullptr;
-}
-
-// UTF-16 code units in code point order: the surrogates (D800–DFFF) move above the rest of
-// the basic plane, which they encode code points beyond.
-char32_t codePointOrder(char16_t unit)
-{
-    if (unit >= 0xD800)
-        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
-    return unit;
-}
-
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x != y)
-            return codePointOrder(x) < codePointOrder(y);
-    }
-    return a.size() < b.size();
-}
-
-} // namespace
-
-bool k8sSortKeyIsEmpty(const QVariant &key)
-{
-    const QString *text = textOf(key);
-    return !key.isValid() || (text && text->isEmpty());
-}
-
-bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
-{
-    const bool leftEmpty = k8sSortKeyIsEmpty(left);
-    const bool rightEmpty = k8sSortKeyIsEmpty(right);
-    if (leftEmpty || rightEmpty)
-        return !leftEmpty && rightEmpty;
-    const QString *a = textOf(left);
-    const QString *b = textOf(right);
-    if (a && b)
-        return codePointLess(*a, *b);
-    return left.toDouble() < right.toDouble();
 }
 
 } // namespace obre

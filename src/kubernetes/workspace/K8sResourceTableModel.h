@@ -84,6 +84,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    // Around the cell changes of one batch of changed rows, so that a sorted view places the
+    // rows that moved in one pass.
+    void changeBatchStarted();
+    void changeBatchFinished();
+
 private:
     QVariant accessibleText(const K8sRow &row, int column) const;
     QString toolTip(const K8sRow &row, int column) const;
@@ -159,9 +165,16 @@ private:
     // Orders the rows by m_wanted: on the spot for a small table, else on a worker.
     void reorder();
     void finish(quint64 ticket, std::vector<int> order);
-    // The copy a worker orders, with the keys of `column`; taken again only after it went stale.
+    // The copy a worker orders, with the keys of `column`: the columns' blocks, shared.
     std::shared_ptr<const K8sOrderSnapshot> snapshot(int column);
     K8sOrderRow orderRow(int sourceRow) const;
+    void rebuildColumns();
+    // The relisted rows that pass, in the order the rows of the same uids were shown in before
+    // the reset, the rest after them in row order. `oldUids` and `oldPosition` are by old row.
+    std::vector<int> inFormerOrder(const K8sSharedColumn<K8sOrderRow> &oldUids,
+                                   const std::vector<int> &oldPosition, int oldShown) const;
+    // The rows changed in a batch that sit out of their place: placed in one pass.
+    void finishBatch();
     bool passes(const K8sOrderRequest &request, int sourceRow) const;
     // `order` with `changed` taken out and put back where m_shown places them now.
     std::vector<int> placed(std::vector<int> order, std::vector<int> changed) const;
@@ -178,7 +191,11 @@ private:
     std::vector<int> m_order;    // proxy row → source row
     std::vector<int> m_position; // source row → proxy row, -1 for a row that does not pass
     qsizetype m_inPlaceAtMost = orderInPlaceAtMost;
-    std::shared_ptr<K8sOrderSnapshot> m_snapshot;
+    // What ordering reads of every source row, kept as the rows change.
+    K8sOrderSnapshot m_columns;
+    // Rows changed within a batch, placed when it ends.
+    bool m_inBatch = false;
+    std::vector<int> m_batchRows;
     std::shared_ptr<std::atomic<quint64>> m_latest;
     quint64 m_pending = 0; // the ticket of the order being computed, 0: none
     // Source rows changed or added since the pending order's copy was taken, which it has to
