@@ -38,7 +38,7 @@ void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
     QAbstractProxyModel::setSourceModel(source);
     m_order.clear();
     m_position.clear();
-    m_columns = {};
+    dropKeys();
     m_pending = 0;
     m_latest->fetch_add(1);
     if (!source) {
@@ -54,7 +54,10 @@ void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
             [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); });
     connect(source, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { sourceRowsRemoved(first, last); });
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_formerRows = rows()->orderRows();
+        beginResetModel();
+    });
     const auto *table = static_cast<const K8sResourceTableModel *>(source);
     connect(table, &K8sResourceTableModel::changeBatchStarted, this, [this] { m_inBatch = true; });
     connect(table, &K8sResourceTableModel::changeBatchFinished, this, &K8sResourceFilterProxy::finishBatch);
@@ -63,7 +66,7 @@ void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
         beginResetModel();
         m_order.clear();
         m_position.clear();
-        m_columns = {};
+        dropKeys();
         m_pending = 0;
         m_latest->fetch_add(1);
         endResetModel();
@@ -231,33 +234,28 @@ void K8sResourceFilterProxy::finish(quint64 ticket, std::vector<int> order)
 
 // --- the copy a worker orders
 
-K8sOrderRow K8sResourceFilterProxy::orderRow(int sourceRow) const
-{
-    const K8sRow &row = rows()->rowAt(sourceRow);
-    return {row.uid, row.namespaceName, row.name, row.searchAlias, row.sortKeys};
-}
-
 std::shared_ptr<const K8sOrderSnapshot> K8sResourceFilterProxy::snapshot(int column)
 {
     const K8sResourceTableModel *source = rows();
     // The rows hold their keys, but a live figure's are taken here.
-    if (column >= 0 && column != m_columns.keyColumn
-        && source->kind().columns.at(column).usage != K8sUsageFigure::none) {
+    if (column >= 0 && column != m_keyColumn && source->kind().columns.at(column).usage != K8sUsageFigure::none) {
         const int count = source->rowCount();
-        m_columns.keyColumn = column;
-        m_columns.keys.clear();
+        m_keyColumn = column;
+        m_keys.clear();
         for (int row = 0; row < count; ++row)
-            m_columns.keys.append(source->sortKey(row, column));
+            m_keys.append(source->sortKey(row, column));
     }
-    return std::make_shared<const K8sOrderSnapshot>(m_columns);
+    auto copy = std::make_shared<K8sOrderSnapshot>();
+    copy->rows = source->orderRows();
+    copy->keyColumn = m_keyColumn;
+    copy->keys = m_keys;
+    return copy;
 }
 
-void K8sResourceFilterProxy::rebuildColumns()
+void K8sResourceFilterProxy::dropKeys()
 {
-    const int count = rows()->rowCount();
-    m_columns = {};
-    for (int row = 0; row < count; ++row)
-        m_columns.rows.append(orderRow(row));
+    m_keyColumn = -1;
+    m_keys.clear();
 }
 
 bool K8sResourceFilterProxy::passes(const K8sOrderRequest &request, int sourceRow) const
@@ -358,16 +356,17 @@ void K8sResourceFilterProxy::sourceDataChanged(const QModelIndex &topLeft, const
     bool rowsChanged = false; // more than the live figures: what the filter reads may differ
     for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
         rowsChanged = rowsChanged || source->kind().columns.at(column).usage == K8sUsageFigure::none;
-    const bool keysChanged = m_columns.keyColumn >= 0 && within(m_columns.keyColumn);
-    for (int row = first; row <= last && (rowsChanged || keysChanged); ++row) {
-        if (rowsChanged)
-            m_columns.rows.set(row, orderRow(row));
-        if (keysChanged)
-            m_columns.keys.set(row, source->sortKey(row, m_columns.keyColumn));
-    }
     const qsizetype span = last - first + 1;
     // A change of most rows (a refresh of every figure) is ordered again as a whole.
     const bool most = span > 64 && span * 4 > count;
+    if (m_keyColumn >= 0 && within(m_keyColumn)) {
+        // A live figure's keys are taken again when next sorted by, not at each refresh.
+        if (most || (m_keyColumn != m_wanted.column && m_keyColumn != m_shown.column))
+            dropKeys();
+        else
+            for (int row = first; row <= last; ++row)
+                m_keys.set(row, source->sortKey(row, m_keyColumn));
+    }
     if (m_pending && (rowsChanged || within(m_wanted.column))) {
         if (most)
             m_pendingSpoilt = true;
@@ -432,15 +431,11 @@ void K8sResourceFilterProxy::sourceRowsInserted(int first, int last)
     const int added = last - first + 1;
     const int count = rows()->rowCount();
     const bool atEnd = last + 1 == count;
-    if (atEnd && m_columns.rows.size() == first) {
-        for (int row = first; row <= last; ++row) {
-            m_columns.rows.append(orderRow(row));
-            if (m_columns.keyColumn >= 0)
-                m_columns.keys.append(rows()->sortKey(row, m_columns.keyColumn));
-        }
-    } else {
-        rebuildColumns();
-    }
+    if (m_keyColumn >= 0 && atEnd && m_keys.size() == first)
+        for (int row = first; row <= last; ++row)
+            m_keys.append(rows()->sortKey(row, m_keyColumn));
+    else
+        dropKeys();
     if (m_pending) {
         if (atEnd)
             for (int row = first; row <= last; ++row)
@@ -471,12 +466,10 @@ void K8sResourceFilterProxy::sourceRowsInserted(int first, int last)
 void K8sResourceFilterProxy::sourceRowsRemoved(int first, int last)
 {
     const int gone = last - first + 1;
-    if (last + 1 == m_columns.rows.size()) {
-        m_columns.rows.truncate(first);
-        m_columns.keys.truncate(first);
-    } else {
-        rebuildColumns();
-    }
+    if (last + 1 == m_keys.size())
+        m_keys.truncate(first);
+    else
+        dropKeys();
     if (m_pending)
         m_pendingSpoilt = true;
     std::vector<int> order;
@@ -494,10 +487,10 @@ void K8sResourceFilterProxy::sourceReset()
 {
     // The old rows are gone. Until the worker's order is in, the rows that pass show in the
     // order their uids had, the new ones after them.
-    const K8sSharedColumn<K8sOrderRow> oldRows = m_columns.rows;
+    const K8sSharedColumn<K8sOrderRow> oldRows = std::exchange(m_formerRows, {});
     const std::vector<int> oldPosition = std::exchange(m_position, {});
     const int oldShown = int(m_order.size());
-    rebuildColumns();
+    dropKeys();
     m_latest->fetch_add(1);
     m_pending = 0;
     m_inBatch = false;
@@ -539,7 +532,7 @@ std::vector<int> K8sResourceFilterProxy::inFormerOrder(const K8sSharedColumn<K8s
     for (int row = 0; row < count; ++row) {
         if (!passes(m_shown, row))
             continue;
-        if (row < oldCount && oldRows[row].uid == m_columns.rows[row].uid) {
+        if (row < oldCount && oldRows[row].uid == rows()->rowAt(row).uid) {
             slotKept[row] = 1;
             if (const int at = oldPosition[row]; at >= 0) {
                 byPosition[at] = row;
@@ -555,7 +548,7 @@ std::vector<int> K8sResourceFilterProxy::inFormerOrder(const K8sSharedColumn<K8s
             if (!slotKept[old] && oldPosition[old] >= 0)
                 formerPosition.insert(oldRows[old].uid, oldPosition[old]);
         for (const int row : moved) {
-            const int at = formerPosition.value(m_columns.rows[row].uid, -1);
+            const int at = formerPosition.value(rows()->rowAt(row).uid, -1);
             if (at >= 0)
                 byPosition[at] = row;
             else

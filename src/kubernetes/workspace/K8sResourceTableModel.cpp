@@ -94,10 +94,11 @@ QVariant K8sResourceTableModel::sortKey(int row, int column) const
     return shown.sortKeys.value(column);
 }
 
-QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows)
+QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows)
 {
     beginResetModel();
     std::swap(m_rows, rows);
+    m_orderRows = orderRows.size() == m_rows.size() ? std::move(orderRows) : k8sOrderColumn(m_rows);
     m_index.clear();
     m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
@@ -127,6 +128,7 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
         if (!std::exchange(started, true))
             emit changeBatchStarted();
         m_rows[at] = std::move(row);
+        m_orderRows.set(at, k8sOrderRow(m_rows.at(at)));
         if (m_perf)
             ++m_perf->modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
@@ -140,6 +142,7 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
     for (K8sRow *row : fresh) {
         m_index.insert(row->uid, int(m_rows.size()));
         m_rows.append(std::move(*row));
+        m_orderRows.append(k8sOrderRow(m_rows.last()));
     }
     if (m_perf)
         m_perf->modelInserts += fresh.size();
@@ -179,7 +182,9 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
     for (const int slot : std::as_const(gone)) {
         if (slot >= kept)
             break;
-        m_rows[slot] = m_rows.at(nextKeptFromTheEnd());
+        const int source = nextKeptFromTheEnd();
+        m_rows[slot] = m_rows.at(source);
+        m_orderRows.set(slot, m_orderRows[source]);
         m_index.insert(m_rows.at(slot).uid, slot);
         if (firstMoved < 0)
             firstMoved = slot;
@@ -189,6 +194,7 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
         emit dataChanged(index(firstMoved, 0), index(lastMoved, columnCount() - 1));
     beginRemoveRows({}, kept, size - 1);
     m_rows.resize(kept);
+    m_orderRows.truncate(kept);
     endRemoveRows();
     if (m_perf)
         m_perf->modelRemovals += int(gone.size());

@@ -66,10 +66,13 @@ public:
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
     int rowOf(const QString &uid) const { return m_index.value(uid, -1); }
+    // What ordering reads of every row, kept as the rows change.
+    const K8sSharedColumn<K8sOrderRow> &orderRows() const { return m_orderRows; }
 
     // The first fill (and the refill after a relist): the one place that resets. Answers the
-    // rows it replaced, for the caller to free where it costs the UI nothing.
-    QList<K8sRow> setRows(QList<K8sRow> rows);
+    // rows it replaced, for the caller to free where it costs the UI nothing. `orderRows`, when
+    // made with the rows (k8sOrderColumn), spares making them here.
+    QList<K8sRow> setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {});
     // New uids are appended, known ones replaced.
     void upsertRows(QList<K8sRow> rows);
     // Room for `rows` rows, made at once (growing by doubling copies a large table's rows).
@@ -98,6 +101,7 @@ private:
     LiveFigures m_liveFigures;
     K8sPerfMonitor *m_perf;
     QList<K8sRow> m_rows;
+    K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;
 };
 
@@ -167,8 +171,7 @@ private:
     void finish(quint64 ticket, std::vector<int> order);
     // The copy a worker orders, with the keys of `column`: the columns' blocks, shared.
     std::shared_ptr<const K8sOrderSnapshot> snapshot(int column);
-    K8sOrderRow orderRow(int sourceRow) const;
-    void rebuildColumns();
+    void dropKeys();
     // The relisted rows that pass, in the order the rows of the same uids were shown in before
     // the reset, the rest after them in row order. `oldUids` and `oldPosition` are by old row.
     std::vector<int> inFormerOrder(const K8sSharedColumn<K8sOrderRow> &oldUids,
@@ -191,8 +194,12 @@ private:
     std::vector<int> m_order;    // proxy row → source row
     std::vector<int> m_position; // source row → proxy row, -1 for a row that does not pass
     qsizetype m_inPlaceAtMost = orderInPlaceAtMost;
-    // What ordering reads of every source row, kept as the rows change.
-    K8sOrderSnapshot m_columns;
+    // The keys of a live figure's column by source row, kept as the rows change while sorted
+    // by it; -1: none.
+    int m_keyColumn = -1;
+    K8sSharedColumn<QVariant> m_keys;
+    // The rows before a reset, until the reset is done.
+    K8sSharedColumn<K8sOrderRow> m_formerRows;
     // Rows changed within a batch, placed when it ends.
     bool m_inBatch = false;
     std::vector<int> m_batchRows;

@@ -126,6 +126,19 @@ const QVariant &K8sOrderSnapshot::key(int row, int column) const
     return column >= 0 && column < own.size() ? own.at(column) : none;
 }
 
+K8sOrderRow k8sOrderRow(const K8sRow &row)
+{
+    return {row.uid, row.namespaceName, row.name, row.searchAlias, row.sortKeys};
+}
+
+K8sSharedColumn<K8sOrderRow> k8sOrderColumn(const QList<K8sRow> &rows)
+{
+    K8sSharedColumn<K8sOrderRow> column;
+    for (const K8sRow &row : rows)
+        column.append(k8sOrderRow(row));
+    return column;
+}
+
 bool k8sOrderPasses(const K8sOrderRequest &request, const K8sOrderRow &row)
 {
     if (request.scope && !request.scope->contains(row.uid))

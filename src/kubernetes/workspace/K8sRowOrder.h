@@ -103,6 +103,10 @@ struct K8sOrderSnapshot {
     const QVariant &key(int row, int column) const;
 };
 
+K8sOrderRow k8sOrderRow(const K8sRow &row);
+// What ordering reads of these rows, by row: made where the rows are made.
+K8sSharedColumn<K8sOrderRow> k8sOrderColumn(const QList<K8sRow> &rows);
+
 bool k8sOrderPasses(const K8sOrderRequest &request, const K8sOrderRow &row);
 
 // Whether row `a` (key `ka`) goes before row `b` (key `kb`): empty keys last in either
