@@ -353,10 +353,11 @@ private slots:
         QVERIFY(settleOrder(proxy, settled));
         const QStringList before = shownRowOrder(proxy);
 
-        // Gone: the first ten; new: ten more; and the rest with other keys.
+        // Gone: ten; new: ten more; and the rest with other keys.
         QList<K8sRow> relisted;
-        for (int i = 10; i < 130; ++i)
-            relisted.append(orderPodRow(i, 5 - i % 6, i < 120 ? QStringLiteral("svc-1%1").arg(i % 7) : QString()));
+        for (int i = 0; i < 130; ++i)
+            if (i < 100 || i >= 110)
+                relisted.append(orderPodRow(i, 5 - i % 6, i < 120 ? QStringLiteral("svc-1%1").arg(i % 7) : QString()));
         if (!sameArrival)
             std::reverse(relisted.begin(), relisted.end());
         std::ignore = model.setRows(relisted);
