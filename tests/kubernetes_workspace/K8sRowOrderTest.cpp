@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace obre;
 
@@ -233,6 +234,147 @@ private slots:
             QVERIFY(settleOrder(proxy, settled));
             QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
         }
+    }
+
+    void sortedKeysMatchAPlainStableSort_data()
+    {
+        QTest::addColumn<QVariantList>("keys");
+        const auto texts = [](const QStringList &list) {
+            QVariantList keys;
+            for (const QString &text : list)
+                keys << text;
+            return keys;
+        };
+        const QString low = QString(QChar(0xE000)) + u'x';                                // above the surrogates in UTF-16
+        const QString high = QString(QChar(0xD83D)) + QChar(0xDE00);                       // beyond the basic plane
+        const QString withNul = QStringLiteral("service-a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("texts differing past a long shared start")
+            << texts({"service-web-7d4b9c6f5-b", "service-web-7d4b9c6f5-a", "service-web-7d4b9c6f5-b",
+                      "service-web-7d4b9c6f5", "service-web-7d4b9c6f5-a2", "service-web-7d4b9c6f4-z",
+                      "service-web-7d4b9c6f5-a"});
+        QTest::newRow("texts agreeing over many units after differing ones")
+            << texts({"api-0123456789abcdefghij-b1", "b", "api-0123456789abcdefghij-a", "api-0123456789abcdefghij",
+                      "api-0123456789abcdefghij-b", "api-0123456789abcdefghij-a", "api-0123456789abcdefghi", "b"});
+        QTest::newRow("texts differing early, and prefixes of each other")
+            << texts({"b", "ab", "a", "abc", "b", "a", "abcdefghij", "abcdefghi", "abcdefghij"});
+        QTest::newRow("code point order, not UTF-16 order")
+            << texts({low, high, QStringLiteral("z"), high, low, QStringLiteral("a")});
+        QTest::newRow("a NUL inside a text")
+            << texts({withNul, QStringLiteral("service-a"), QStringLiteral("service-a") + QChar(0), withNul,
+                      QStringLiteral("service-a")});
+        QTest::newRow("numbers of mixed types, ties")
+            << QVariantList{3, 1.5, qint64(3), -2, 0.0, 1.5, 100, 3.0, -2.5};
+        QTest::newRow("texts among numbers") << QVariantList{QStringLiteral("b"), 2, QStringLiteral("a"), 1, 2.0,
+                                                             QStringLiteral("a")};
+        QTest::newRow("one key") << QVariantList{QStringLiteral("only")};
+    }
+
+    // The sort gives the rows (none with an empty key) in the order a plain stable sort by
+    // the keys gives, ties in row order, in either direction.
+    void sortedKeysMatchAPlainStableSort()
+    {
+        QFETCH(QVariantList, keys);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            std::vector<int> rows(keys.size());
+            std::iota(rows.begin(), rows.end(), 0);
+            std::vector<int> plain = rows;
+            std::stable_sort(plain.begin(), plain.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? k8sSortKeyLess(keys.at(a), keys.at(b))
+                                                   : k8sSortKeyLess(keys.at(b), keys.at(a));
+            });
+            std::reverse(rows.begin(), rows.end()); // the order they come in decides nothing
+            k8sSortRows(rows, [&](int row) -> const QVariant & { return keys.at(row); }, order);
+            QCOMPARE(QList<int>(rows.begin(), rows.end()), QList<int>(plain.begin(), plain.end()));
+        }
+    }
+
+    // A copy of a column keeps its values while the column changes, grows and shrinks.
+    void aColumnCopyKeepsItsValues()
+    {
+        K8sSharedColumn<QString> column;
+        const qsizetype count = 3 * K8sSharedColumn<QString>::blockRows + 5;
+        for (qsizetype row = 0; row < count; ++row)
+            column.append(QString::number(row));
+        const K8sSharedColumn<QString> copy = column;
+        column.set(1, QStringLiteral("changed"));
+        column.set(count - 1, QStringLiteral("changed"));
+        column.truncate(K8sSharedColumn<QString>::blockRows + 2);
+        column.append(QStringLiteral("appended"));
+        QCOMPARE(copy.size(), count);
+        for (qsizetype row = 0; row < count; ++row)
+            QCOMPARE(copy[row], QString::number(row));
+        QCOMPARE(column.size(), K8sSharedColumn<QString>::blockRows + 3);
+        QCOMPARE(column[1], QStringLiteral("changed"));
+        QCOMPARE(column[K8sSharedColumn<QString>::blockRows + 1], QString::number(K8sSharedColumn<QString>::blockRows + 1));
+        QCOMPARE(column[K8sSharedColumn<QString>::blockRows + 2], QStringLiteral("appended"));
+    }
+
+    // A batch of changed rows that move under a sort is placed in one layout change.
+    void aBatchOfMovedRowsIsPlacedAtOnce()
+    {
+        K8sResourceTableModel model(orderPodsKind());
+        std::ignore = model.setRows(orderFixtureRows(200));
+        K8sResourceFilterProxy proxy;
+        proxy.setOrderInPlaceAtMost(0);
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        const OrderAsk request{byRestarts, Qt::AscendingOrder, QString()};
+        askForOrder(proxy, request);
+        QVERIFY(settleOrder(proxy, settled));
+        QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutChanged);
+        QList<K8sRow> rows;
+        for (int i = 0; i < 200; i += 3)
+            rows.append(orderPodRow(i, 3 - i % 4)); // most of them move
+        model.upsertRows(rows);
+        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
+    }
+
+    void aRelistKeepsTheFormerOrderUntilTheNewOneIsIn_data()
+    {
+        QTest::addColumn<bool>("sameArrival");
+        QTest::newRow("rows arrive as before") << true;
+        QTest::newRow("rows arrive in another order") << false;
+    }
+
+    // Until the worker's order of the relisted rows is in, the rows that pass show in the order
+    // the same uids had, the uids new to the table after them.
+    void aRelistKeepsTheFormerOrderUntilTheNewOneIsIn()
+    {
+        QFETCH(bool, sameArrival);
+        K8sResourceTableModel model(orderPodsKind());
+        std::ignore = model.setRows(orderFixtureRows(120));
+        K8sResourceFilterProxy proxy;
+        proxy.setOrderInPlaceAtMost(0);
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        const OrderAsk request{byName, Qt::DescendingOrder, QStringLiteral("svc-1")};
+        askForOrder(proxy, request);
+        QVERIFY(settleOrder(proxy, settled));
+        const QStringList before = shownRowOrder(proxy);
+
+        // Gone: ten; new: ten more; and the rest with other keys.
+        QList<K8sRow> relisted;
+        for (int i = 0; i < 130; ++i)
+            if (i < 100 || i >= 110)
+                relisted.append(orderPodRow(i, 5 - i % 6, i < 120 ? QStringLiteral("svc-1%1").arg(i % 7) : QString()));
+        if (!sameArrival)
+            std::reverse(relisted.begin(), relisted.end());
+        std::ignore = model.setRows(relisted);
+        QStringList expected;
+        QSet<QString> kept;
+        for (const QString &uid : before)
+            if (const int row = model.rowOf(uid); row >= 0 && model.rowAt(row).name.startsWith(u"svc-1")) {
+                expected << uid;
+                kept.insert(uid);
+            }
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (const K8sRow &shown = model.rowAt(row); !kept.contains(shown.uid) && shown.name.startsWith(u"svc-1"))
+                expected << shown.uid;
+        QVERIFY(proxy.isOrdering());
+        QCOMPARE(shownRowOrder(proxy), expected);
+        QVERIFY(settleOrder(proxy, settled));
+        QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
     }
 
     // The row selected stays selected when the new order moves it, and a refill shows every

@@ -46,20 +46,21 @@ void K8sKindFeed::reload()
                       [visit = kind.snapshot(state), row = kind.row, now] {
                           QList<K8sRow> rows;
                           visit([&](const void *object) { rows.append(row(object, now)); });
-                          return rows;
+                          K8sSharedColumn<K8sOrderRow> orderRows = k8sOrderColumn(rows);
+                          return std::pair(std::move(rows), std::move(orderRows));
                       })
-        .then(this, [this, number](QList<K8sRow> rows) {
+        .then(this, [this, number](std::pair<QList<K8sRow>, K8sSharedColumn<K8sOrderRow>> made) {
             if (number != m_readings)
                 return;
-            install(std::move(rows));
+            install(std::move(made.first), std::move(made.second));
             for (const K8sRowChanges &changes : std::exchange(m_noticedWhileReading, {}))
                 applyChanges(changes);
         });
 }
 
-void K8sKindFeed::install(QList<K8sRow> rows)
+void K8sKindFeed::install(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows)
 {
-    QList<K8sRow> spent = m_model.setRows(std::move(rows));
+    QList<K8sRow> spent = m_model.setRows(std::move(rows), std::move(orderRows));
     // A large table's old rows take a while to free.
     if (spent.size() > readInPlaceAtMost)
         backgroundPool()->start([spent = std::move(spent)] {});

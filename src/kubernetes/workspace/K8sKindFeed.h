@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sRowChanges.h"
+#include "kubernetes/workspace/K8sRowOrder.h"
 
 #include <QList>
 #include <QObject>
@@ -36,7 +37,7 @@ signals:
 private:
     void apply(const QUuid &clusterId, int kind, const K8sRowChanges &changes);
     void applyChanges(const K8sRowChanges &changes);
-    void install(QList<K8sRow> rows);
+    void install(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {});
 
     KubernetesStore &m_store;
     QUuid m_clusterId;

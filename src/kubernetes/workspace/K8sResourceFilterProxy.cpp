@@ -38,7 +38,7 @@ void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
     QAbstractProxyModel::setSourceModel(source);
     m_order.clear();
     m_position.clear();
-    m_snapshot.reset();
+    dropKeys();
     m_pending = 0;
     m_latest->fetch_add(1);
     if (!source) {
@@ -54,13 +54,19 @@ void K8sResourceFilterProxy::setSourceModel(QAbstractItemModel *source)
             [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); });
     connect(source, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { sourceRowsRemoved(first, last); });
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_formerRows = rows()->orderRows();
+        beginResetModel();
+    });
+    const auto *table = static_cast<const K8sResourceTableModel *>(source);
+    connect(table, &K8sResourceTableModel::changeBatchStarted, this, [this] { m_inBatch = true; });
+    connect(table, &K8sResourceTableModel::changeBatchFinished, this, &K8sResourceFilterProxy::finishBatch);
     connect(source, &QAbstractItemModel::modelReset, this, &K8sResourceFilterProxy::sourceReset);
     connect(source, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_order.clear();
         m_position.clear();
-        m_snapshot.reset();
+        dropKeys();
         m_pending = 0;
         m_latest->fetch_add(1);
         endResetModel();
@@ -228,33 +234,28 @@ void K8sResourceFilterProxy::finish(quint64 ticket, std::vector<int> order)
 
 // --- the copy a worker orders
 
-K8sOrderRow K8sResourceFilterProxy::orderRow(int sourceRow) const
-{
-    const K8sRow &row = rows()->rowAt(sourceRow);
-    return {row.uid, row.namespaceName, row.name, row.searchAlias};
-}
-
 std::shared_ptr<const K8sOrderSnapshot> K8sResourceFilterProxy::snapshot(int column)
 {
     const K8sResourceTableModel *source = rows();
-    const int count = source->rowCount();
-    if (!m_snapshot) {
-        m_snapshot = std::make_shared<K8sOrderSnapshot>();
-        m_snapshot->rows.reserve(count);
+    // The rows hold their keys, but a live figure's are taken here.
+    if (column >= 0 && column != m_keyColumn && source->kind().columns.at(column).usage != K8sUsageFigure::none) {
+        const int count = source->rowCount();
+        m_keyColumn = column;
+        m_keys.clear();
         for (int row = 0; row < count; ++row)
-            m_snapshot->rows.push_back(orderRow(row));
+            m_keys.append(source->sortKey(row, column));
     }
-    if (column >= 0 && m_snapshot->keyColumn != column) {
-        // Another column's keys: a copy a worker may still read is left to it.
-        if (m_snapshot.use_count() > 1)
-            m_snapshot = std::make_shared<K8sOrderSnapshot>(*m_snapshot);
-        m_snapshot->keyColumn = column;
-        m_snapshot->keys.clear();
-        m_snapshot->keys.reserve(count);
-        for (int row = 0; row < count; ++row)
-            m_snapshot->keys.push_back(source->sortKey(row, column));
-    }
-    return m_snapshot;
+    auto copy = std::make_shared<K8sOrderSnapshot>();
+    copy->rows = source->orderRows();
+    copy->keyColumn = m_keyColumn;
+    copy->keys = m_keys;
+    return copy;
+}
+
+void K8sResourceFilterProxy::dropKeys()
+{
+    m_keyColumn = -1;
+    m_keys.clear();
 }
 
 bool K8sResourceFilterProxy::passes(const K8sOrderRequest &request, int sourceRow) const
@@ -355,19 +356,17 @@ void K8sResourceFilterProxy::sourceDataChanged(const QModelIndex &topLeft, const
     bool rowsChanged = false; // more than the live figures: what the filter reads may differ
     for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
         rowsChanged = rowsChanged || source->kind().columns.at(column).usage == K8sUsageFigure::none;
-    if (m_snapshot && m_snapshot.use_count() > 1) {
-        m_snapshot.reset(); // a worker reads it: the next one takes a new copy
-    } else if (m_snapshot) {
-        for (int row = first; row <= last; ++row) {
-            if (rowsChanged)
-                m_snapshot->rows[row] = orderRow(row);
-            if (m_snapshot->keyColumn >= 0 && within(m_snapshot->keyColumn))
-                m_snapshot->keys[row] = source->sortKey(row, m_snapshot->keyColumn);
-        }
-    }
     const qsizetype span = last - first + 1;
     // A change of most rows (a refresh of every figure) is ordered again as a whole.
     const bool most = span > 64 && span * 4 > count;
+    if (m_keyColumn >= 0 && within(m_keyColumn)) {
+        // A live figure's keys are taken again when next sorted by, not at each refresh.
+        if (most || (m_keyColumn != m_wanted.column && m_keyColumn != m_shown.column))
+            dropKeys();
+        else
+            for (int row = first; row <= last; ++row)
+                m_keys.set(row, source->sortKey(row, m_keyColumn));
+    }
     if (m_pending && (rowsChanged || within(m_wanted.column))) {
         if (most)
             m_pendingSpoilt = true;
@@ -380,6 +379,10 @@ void K8sResourceFilterProxy::sourceDataChanged(const QModelIndex &topLeft, const
             m_shownStale = true;
             if (!m_pending)
                 reorder();
+        } else if (m_inBatch) {
+            for (int row = first; row <= last; ++row)
+                m_batchRows.push_back(row);
+            return; // placed, and their cells signalled, when the batch ends
         } else {
             // Only rows out of their place move: a change that leaves a row where it was (the
             // usual one) costs no layout change.
@@ -428,15 +431,11 @@ void K8sResourceFilterProxy::sourceRowsInserted(int first, int last)
     const int added = last - first + 1;
     const int count = rows()->rowCount();
     const bool atEnd = last + 1 == count;
-    if (m_snapshot && m_snapshot.use_count() == 1 && atEnd) {
-        for (int row = first; row <= last; ++row) {
-            m_snapshot->rows.push_back(orderRow(row));
-            if (m_snapshot->keyColumn >= 0)
-                m_snapshot->keys.push_back(rows()->sortKey(row, m_snapshot->keyColumn));
-        }
-    } else {
-        m_snapshot.reset();
-    }
+    if (m_keyColumn >= 0 && atEnd && m_keys.size() == first)
+        for (int row = first; row <= last; ++row)
+            m_keys.append(rows()->sortKey(row, m_keyColumn));
+    else
+        dropKeys();
     if (m_pending) {
         if (atEnd)
             for (int row = first; row <= last; ++row)
@@ -467,7 +466,10 @@ void K8sResourceFilterProxy::sourceRowsInserted(int first, int last)
 void K8sResourceFilterProxy::sourceRowsRemoved(int first, int last)
 {
     const int gone = last - first + 1;
-    m_snapshot.reset();
+    if (last + 1 == m_keys.size())
+        m_keys.truncate(first);
+    else
+        dropKeys();
     if (m_pending)
         m_pendingSpoilt = true;
     std::vector<int> order;
@@ -483,17 +485,26 @@ void K8sResourceFilterProxy::sourceRowsRemoved(int first, int last)
 
 void K8sResourceFilterProxy::sourceReset()
 {
-    // The old rows are gone, and with them the order: until the sorted one is in, the rows
-    // that pass show in their own order.
-    m_snapshot.reset();
+    // The old rows are gone. Until the worker's order is in, the rows that pass show in the
+    // order their uids had, the new ones after them.
+    const K8sSharedColumn<K8sOrderRow> oldRows = std::exchange(m_formerRows, {});
+    const std::vector<int> oldPosition = std::exchange(m_position, {});
+    const int oldShown = int(m_order.size());
+    dropKeys();
     m_latest->fetch_add(1);
     m_pending = 0;
+    m_inBatch = false;
+    m_batchRows.clear();
     const int count = rows()->rowCount();
     m_shown = m_wanted;
-    if (count > m_inPlaceAtMost)
-        m_shown.column = -1;
-    m_order.clear();
-    if (m_shown.column < 0) {
+    m_shownStale = false;
+    const bool onWorker = count > m_inPlaceAtMost;
+    if (onWorker && m_shown.column >= 0 && oldShown > 0) {
+        m_order = inFormerOrder(oldRows, oldPosition, oldShown);
+        m_shownStale = true;
+    } else if (onWorker || m_shown.column < 0) {
+        m_shown.column = onWorker ? -1 : m_shown.column;
+        m_order.clear();
         m_order.reserve(count);
         for (int row = 0; row < count; ++row)
             if (passes(m_shown, row))
@@ -506,6 +517,88 @@ void K8sResourceFilterProxy::sourceReset()
         m_position[m_order[row]] = row;
     endResetModel();
     reorder();
+}
+
+std::vector<int> K8sResourceFilterProxy::inFormerOrder(const K8sSharedColumn<K8sOrderRow> &oldRows,
+                                                       const std::vector<int> &oldPosition, int oldShown) const
+{
+    const int count = rows()->rowCount();
+    const int oldCount = int(std::min<qsizetype>(oldRows.size(), qsizetype(oldPosition.size())));
+    // A relist mostly brings the same objects in the same order: a row whose uid held its
+    // slot before takes that row's place; the others are looked up among the slots that differ.
+    std::vector<int> byPosition(oldShown, -1);
+    std::vector<int> moved;
+    std::vector<char> slotKept(oldCount, 0);
+    for (int row = 0; row < count; ++row) {
+        if (!passes(m_shown, row))
+            continue;
+        if (row < oldCount && oldRows[row].uid == rows()->rowAt(row).uid) {
+            slotKept[row] = 1;
+            if (const int at = oldPosition[row]; at >= 0) {
+                byPosition[at] = row;
+                continue;
+            }
+        }
+        moved.push_back(row);
+    }
+    std::vector<int> after;
+    if (!moved.empty()) {
+        QHash<QString, int> formerPosition;
+        for (int old = 0; old < oldCount; ++old)
+            if (!slotKept[old] && oldPosition[old] >= 0)
+                formerPosition.insert(oldRows[old].uid, oldPosition[old]);
+        for (const int row : moved) {
+            const int at = formerPosition.value(rows()->rowAt(row).uid, -1);
+            if (at >= 0)
+                byPosition[at] = row;
+            else
+                after.push_back(row);
+        }
+    }
+    std::vector<int> order;
+    order.reserve(byPosition.size() + after.size());
+    for (const int row : byPosition)
+        if (row >= 0)
+            order.push_back(row);
+    order.insert(order.end(), after.begin(), after.end());
+    return order;
+}
+
+void K8sResourceFilterProxy::finishBatch()
+{
+    m_inBatch = false;
+    if (m_batchRows.empty())
+        return;
+    std::vector<int> changed = std::exchange(m_batchRows, {});
+    const K8sResourceTableModel *source = rows();
+    const int column = m_shown.column;
+    const auto key = [&](int row) { return column >= 0 ? source->sortKey(row, column) : QVariant(); };
+    const auto before = [&](int a, int b) {
+        return column < 0 ? a < b : k8sOrderBefore(key(a), a, key(b), b, m_shown.order);
+    };
+    // The rows that did not change are still in order among themselves: the order holds when
+    // every changed row still passes as it did and sits between its neighbours.
+    bool inPlace = true;
+    for (std::size_t i = 0; i < changed.size() && inPlace; ++i) {
+        const int row = changed[i];
+        const int at = m_position[row];
+        if ((at >= 0) != passes(m_shown, row))
+            inPlace = false;
+        else if (at >= 0)
+            inPlace = (at == 0 || before(m_order[at - 1], row))
+                   && (at + 1 == int(m_order.size()) || before(row, m_order[at + 1]));
+    }
+    if (!inPlace)
+        show(placed(m_order, changed));
+    int low = int(m_order.size());
+    int high = -1;
+    for (const int row : changed)
+        if (const int at = m_position[row]; at >= 0) {
+            low = std::min(low, at);
+            high = std::max(high, at);
+        }
+    if (high >= 0)
+        emit dataChanged(createIndex(low, 0), createIndex(high, columnCount() - 1));
 }
 
 // --- the trace

@@ -94,10 +94,11 @@ QVariant K8sResourceTableModel::sortKey(int row, int column) const
     return shown.sortKeys.value(column);
 }
 
-QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows)
+QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows)
 {
     beginResetModel();
     std::swap(m_rows, rows);
+    m_orderRows = orderRows.size() == m_rows.size() ? std::move(orderRows) : k8sOrderColumn(m_rows);
     m_index.clear();
     m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
@@ -117,17 +118,23 @@ void K8sResourceTableModel::reserve(qsizetype rows)
 void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
 {
     QList<K8sRow *> fresh;
+    bool started = false;
     for (K8sRow &row : rows) {
         const int at = m_index.value(row.uid, -1);
         if (at < 0) {
             fresh.append(&row);
             continue;
         }
+        if (!std::exchange(started, true))
+            emit changeBatchStarted();
         m_rows[at] = std::move(row);
+        m_orderRows.set(at, k8sOrderRow(m_rows.at(at)));
         if (m_perf)
             ++m_perf->modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
+    if (started)
+        emit changeBatchFinished();
     if (fresh.isEmpty())
         return;
     const int first = m_rows.size();
@@ -135,6 +142,7 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
     for (K8sRow *row : fresh) {
         m_index.insert(row->uid, int(m_rows.size()));
         m_rows.append(std::move(*row));
+        m_orderRows.append(k8sOrderRow(m_rows.last()));
     }
     if (m_perf)
         m_perf->modelInserts += fresh.size();
@@ -174,7 +182,9 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
     for (const int slot : std::as_const(gone)) {
         if (slot >= kept)
             break;
-        m_rows[slot] = m_rows.at(nextKeptFromTheEnd());
+        const int source = nextKeptFromTheEnd();
+        m_rows[slot] = m_rows.at(source);
+        m_orderRows.set(slot, m_orderRows[source]);
         m_index.insert(m_rows.at(slot).uid, slot);
         if (firstMoved < 0)
             firstMoved = slot;
@@ -184,6 +194,7 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
         emit dataChanged(index(firstMoved, 0), index(lastMoved, columnCount() - 1));
     beginRemoveRows({}, kept, size - 1);
     m_rows.resize(kept);
+    m_orderRows.truncate(kept);
     endRemoveRows();
     if (m_perf)
         m_perf->modelRemovals += int(gone.size());
@@ -283,55 +294,6 @@ QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientat
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_kind->columns.at(section).alignment);
     return {};
-}
-
-namespace {
-
-const QString *textOf(const QVariant &key)
-{
-    return key.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString *>(key.constData()) : nullptr;
-}
-
-// UTF-16 code units in code point order: the surrogates (D800–DFFF) move above the rest of
-// the basic plane, which they encode code points beyond.
-char32_t codePointOrder(char16_t unit)
-{
-    if (unit >= 0xD800)
-        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
-    return unit;
-}
-
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x != y)
-            return codePointOrder(x) < codePointOrder(y);
-    }
-    return a.size() < b.size();
-}
-
-} // namespace
-
-bool k8sSortKeyIsEmpty(const QVariant &key)
-{
-    const QString *text = textOf(key);
-    return !key.isValid() || (text && text->isEmpty());
-}
-
-bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
-{
-    const bool leftEmpty = k8sSortKeyIsEmpty(left);
-    const bool rightEmpty = k8sSortKeyIsEmpty(right);
-    if (leftEmpty || rightEmpty)
-        return !leftEmpty && rightEmpty;
-    const QString *a = textOf(left);
-    const QString *b = textOf(right);
-    if (a && b)
-        return codePointLess(*a, *b);
-    return left.toDouble() < right.toDouble();
 }
 
 } // namespace obre

@@ -66,10 +66,13 @@ public:
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
     int rowOf(const QString &uid) const { return m_index.value(uid, -1); }
+    // What ordering reads of every row, kept as the rows change.
+    const K8sSharedColumn<K8sOrderRow> &orderRows() const { return m_orderRows; }
 
     // The first fill (and the refill after a relist): the one place that resets. Answers the
-    // rows it replaced, for the caller to free where it costs the UI nothing.
-    QList<K8sRow> setRows(QList<K8sRow> rows);
+    // rows it replaced, for the caller to free where it costs the UI nothing. `orderRows`, when
+    // made with the rows (k8sOrderColumn), spares making them here.
+    QList<K8sRow> setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {});
     // New uids are appended, known ones replaced.
     void upsertRows(QList<K8sRow> rows);
     // Room for `rows` rows, made at once (growing by doubling copies a large table's rows).
@@ -84,6 +87,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    // Around the cell changes of one batch of changed rows, so that a sorted view places the
+    // rows that moved in one pass.
+    void changeBatchStarted();
+    void changeBatchFinished();
+
 private:
     QVariant accessibleText(const K8sRow &row, int column) const;
     QString toolTip(const K8sRow &row, int column) const;
@@ -92,6 +101,7 @@ private:
     LiveFigures m_liveFigures;
     K8sPerfMonitor *m_perf;
     QList<K8sRow> m_rows;
+    K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;
 };
 
@@ -159,9 +169,15 @@ private:
     // Orders the rows by m_wanted: on the spot for a small table, else on a worker.
     void reorder();
     void finish(quint64 ticket, std::vector<int> order);
-    // The copy a worker orders, with the keys of `column`; taken again only after it went stale.
+    // The copy a worker orders, with the keys of `column`: the columns' blocks, shared.
     std::shared_ptr<const K8sOrderSnapshot> snapshot(int column);
-    K8sOrderRow orderRow(int sourceRow) const;
+    void dropKeys();
+    // The relisted rows that pass, in the order the rows of the same uids were shown in before
+    // the reset, the rest after them in row order. `oldUids` and `oldPosition` are by old row.
+    std::vector<int> inFormerOrder(const K8sSharedColumn<K8sOrderRow> &oldUids,
+                                   const std::vector<int> &oldPosition, int oldShown) const;
+    // The rows changed in a batch that sit out of their place: placed in one pass.
+    void finishBatch();
     bool passes(const K8sOrderRequest &request, int sourceRow) const;
     // `order` with `changed` taken out and put back where m_shown places them now.
     std::vector<int> placed(std::vector<int> order, std::vector<int> changed) const;
@@ -178,7 +194,15 @@ private:
     std::vector<int> m_order;    // proxy row → source row
     std::vector<int> m_position; // source row → proxy row, -1 for a row that does not pass
     qsizetype m_inPlaceAtMost = orderInPlaceAtMost;
-    std::shared_ptr<K8sOrderSnapshot> m_snapshot;
+    // The keys of a live figure's column by source row, kept as the rows change while sorted
+    // by it; -1: none.
+    int m_keyColumn = -1;
+    K8sSharedColumn<QVariant> m_keys;
+    // The rows before a reset, until the reset is done.
+    K8sSharedColumn<K8sOrderRow> m_formerRows;
+    // Rows changed within a batch, placed when it ends.
+    bool m_inBatch = false;
+    std::vector<int> m_batchRows;
     std::shared_ptr<std::atomic<quint64>> m_latest;
     quint64 m_pending = 0; // the ticket of the order being computed, 0: none
     // Source rows changed or added since the pending order's copy was taken, which it has to
