@@ -35,27 +35,6 @@ QByteArray lineDifference(const TerminalLine &line, const PlainLine &expected)
     return {};
 }
 
-// Everything a reader sees of the two screens' text, from the oldest scrollback line on.
-QByteArray screenDifference(const TerminalScreen &a, const TerminalScreen &b)
-{
-    if (a.firstLineId() != b.firstLineId() || a.screenTopId() != b.screenTopId() || a.rows() != b.rows()
-        || a.columns() != b.columns())
-        return "line numbers or size";
-    TerminalLine scratchA, scratchB;
-    for (qint64 id = a.firstLineId(); id <= a.lastLineId(); ++id) {
-        const TerminalLine &la = a.line(id, scratchA);
-        const TerminalLine &lb = b.line(id, scratchB);
-        if (la.cells != lb.cells || la.combining != lb.combining || la.wrapped != lb.wrapped) {
-            const QByteArray where = "line " + QByteArray::number(id - a.screenTopId());
-            for (size_t c = 0; c < std::min(la.cells.size(), lb.cells.size()); ++c)
-                if (!(la.cells[c] == lb.cells[c]))
-                    return where + ", column " + QByteArray::number(qsizetype(c));
-            return where + (la.wrapped != lb.wrapped ? ", wrapped or not" : ", marks");
-        }
-    }
-    return {};
-}
-
 // Every row read, as a view would: nothing is left for later between two changes.
 void readEveryRow(const TerminalScreen &s)
 {

@@ -7,7 +7,6 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace obre {
 
@@ -40,6 +39,30 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
         // Where the cursor is next to be looked at: where the text reaches the margin, as far
         // as it is known (printable ASCII, one column each).
         size_t check = from;
+        if (!wraps) {
+            // Only the line feeds matter here, and whether the byte before each was a glyph.
+            const auto printable = [](char c) { return uchar(c) >= 0x20 && uchar(c) <= 0x7e; };
+            for (size_t at = from; at < to; ++at) {
+                if (unsigned(uchar(data[at])) - unsigned('\n') > unsigned('\f' - '\n')) // not LF, VT or FF
+                    continue;
+                if (at > from)
+                    known = printable(data[at - 1]);
+                if (plainRuns)
+                    putPlainRuns(chunk, from, at);
+                flushTo(chunk, at);
+                if (lineFeedWithoutParser(false, known))
+                    chunk.flushed = at + 1;
+                else
+                    known = false;
+                from = at + 1;
+            }
+            if (to > from)
+                known = printable(data[to - 1]);
+            m_marginKnown = known;
+            if (plainRuns)
+                putPlainRuns(chunk, from, to);
+            return;
+        }
         for (size_t at = from; at < to; ++at) {
             const char c = data[at];
             if (c == '\n' || c == '\v' || c == '\f') {
@@ -132,16 +155,19 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
         m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
         m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
     }
-    uint32_t chars[2] = {0, 0};
-    const char *text = chunk.data + start + 1;
-    for (int k = 0; k < count; ++k) {
-        chars[0] = uchar(text[k]);
-        m_screen.putGlyph(chars, 1, pos.row, pos.col + k);
-    }
+    m_screen.putAscii(pos.row, pos.col, chunk.data + start + 1, count);
     m_glyphWidth = 1;
-    char forward[16];
-    const int length = std::snprintf(forward, sizeof forward, "\x1b[%dC", count);
-    write(forward, size_t(length));
+    // CUF by the count, written out by hand: this runs for every run of text.
+    char forward[16] = "\x1b[";
+    char digits[12];
+    int length = 0;
+    for (int n = count; n > 0 || length == 0; n /= 10)
+        digits[length++] = char('0' + n % 10);
+    char *out = forward + 2;
+    while (length > 0)
+        *out++ = digits[--length];
+    *out++ = 'C';
+    write(forward, size_t(out - forward));
     chunk.flushed = end - 1;
 }
 

@@ -55,6 +55,40 @@ void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)
     m_wrapEnd = col + width;
 }
 
+void TerminalScreen::putAscii(int row, int col, const char *text, int count)
+{
+    if (unsigned(row) >= unsigned(m_rows) || col < 0 || count <= 0 || col + count > m_cols)
+        return;
+    m_changes += quint64(count);
+    TerminalLine &line = rowRef(row);
+    touch(row, row + 1);
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]] {
+        rowRef(m_wrapRow).wrapped = true;
+        touch(m_wrapRow, m_wrapRow + 1);
+    }
+    const bool concealed = m_pen.attrs & TerminalAttr::Conceal;
+    const TerminalPen pen = m_pen;
+    TerminalCell *cells = line.cells.data() + col;
+    for (int k = 0; k < count; ++k) {
+        TerminalCell &cell = cells[k];
+        const char32_t ch = concealed ? U' ' : char32_t(static_cast<unsigned char>(text[k]));
+        if (cell.width == 1 && cell.flags == 0) [[likely]] {
+            cell.ch = ch;
+            cell.fg = pen.fg;
+            cell.bg = pen.bg;
+            cell.attrs = pen.attrs;
+        } else {
+            const uint32_t chars[2] = {uint32_t(ch), 0};
+            putWideOrCombining(line, chars, 1, col + k);
+        }
+    }
+    line.markUsed(col, col + count);
+    m_wrapPending = col + count >= m_cols - 1;
+    m_wrapRow = row;
+    m_wrapCol = col + count - 1;
+    m_wrapEnd = col + count;
+}
+
 void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col)
 {
     TerminalCell *cells = line.cells.data();

@@ -53,6 +53,9 @@ public:
         }
         putCell(chars, width, row, col);
     }
+    // Printable ASCII, a glyph of one column per byte, from (row, col) on in the pen, as putting
+    // each would make it; the text must fit on the row.
+    void putAscii(int row, int col, const char *text, int count);
     // The first `width` cells of a row become `ch` in the pen, as the screen alignment test
     // fills them (the row no longer wraps); from `from` on only, when the cells before are
     // such already.

@@ -161,24 +161,27 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     thread_local std::vector<char32_t> charScratch;
     runScratch.clear();
     charScratch.resize(size_t(n - lead));
-    char32_t widest = 0;
-    uint32_t fg = 0, bg = 0;
+    // Every character's bits together: below 0x100 (0x10000) exactly when the widest is.
+    char32_t bits = 0;
+    // A cell's two colours as one value, so that a run's end costs one comparison for both.
+    const auto coloursOf = [](const TerminalCell &c) { return uint64_t(c.fg.raw()) | uint64_t(c.bg.raw()) << 32; };
+    uint64_t colours = lead < n ? ~coloursOf(cells[size_t(lead)]) : 0; // the first cell starts a run
     uint8_t attrs = 0;
+    char32_t *charsOut = charScratch.data();
     for (int i = lead; i < n; ++i) {
         const TerminalCell &c = cells[size_t(i)];
-        if (i == lead || c.fg.raw() != fg || c.bg.raw() != bg || c.attrs != attrs) {
-            fg = c.fg.raw();
-            bg = c.bg.raw();
+        if (const uint64_t these = coloursOf(c); these != colours || c.attrs != attrs) {
+            colours = these;
             attrs = c.attrs;
-            runScratch.push_back(Run{uint16_t(i), attrs, 0, fg, bg});
+            runScratch.push_back(Run{uint16_t(i), attrs, 0, c.fg.raw(), c.bg.raw()});
         }
         // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
         const char32_t ch = c.width == 0 ? 0 : (c.ch == 0 ? U' ' : c.ch);
-        charScratch[size_t(i - lead)] = ch;
-        widest = std::max(widest, ch);
+        charsOut[i - lead] = ch;
+        bits |= ch;
     }
     const int runs = int(runScratch.size());
-    const uint8_t charBytes = widest < 0x100 ? 1 : widest < 0x10000 ? 2 : 4;
+    const uint8_t charBytes = bits < 0x100 ? 1 : bits < 0x10000 ? 2 : 4;
     size_t combiningBytes = 0;
     for (const auto &[col, marks] : line.combining)
         if (col < n)
