@@ -27,8 +27,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -52,14 +54,18 @@ struct Stretch {
 };
 
 // Runs the event loop for `seconds` twice: first the UI thread's CPU is counted with nothing of
-// the bench's own running (the turn meter's 1 ms timer costs the thread about a percent), then
-// its longest turn.
+// the bench's own running (the turn meter's 1 ms timer costs the thread about a percent, and
+// the 5 ms tick of `waitFor` a few tenths of one), then its longest turn.
 Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, bool events)
 {
     const qint64 cpuBefore = threadCpuNs();
     QElapsedTimer wall;
     wall.start();
-    waitFor([&] { return wall.elapsed() >= seconds * 1000; }, seconds * 2000 + 60'000);
+    {
+        QEventLoop idle;
+        QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
     Stretch stretch;
     stretch.cpuPercent = 100.0 * double(threadCpuNs() - cpuBefore) / double(wall.nsecsElapsed());
     turns.start();

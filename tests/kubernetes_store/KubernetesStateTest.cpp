@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <array>
+
 using namespace obre;
 
 namespace {
@@ -122,6 +124,90 @@ private slots:
         QVERIFY(kube::isEveryNamespace(store.state(id).activeNamespace));
         store.setKindLoad(id, K8sResource::secrets, {K8sKindLoad::State::noAccess, {}});
         QCOMPARE(store.state(id).load(K8sResource::secrets).displayText(), "no access");
+    }
+
+    // What a listing changes, found off the UI thread against the list as it was, leaves the
+    // list and its notices as merging the whole listing does; against a list that changed
+    // since, it is refused and changes nothing.
+    void listDeltaEqualsAWholeMerge_data()
+    {
+        QTest::addColumn<QList<kube::Pod>>("base");
+        QTest::addColumn<QList<kube::Pod>>("fresh");
+        const QList<kube::Pod> abc{pod("a", "a"), pod("b", "b"), pod("c", "c")};
+        QTest::newRow("unchanged") << abc << abc;
+        QTest::newRow("one changed") << abc << QList<kube::Pod>{pod("a", "a"), pod("b", "b2", "2"), pod("c", "c")};
+        QTest::newRow("inserted and removed") << abc << QList<kube::Pod>{pod("c", "c"), pod("d", "d"), pod("a", "a")};
+        QTest::newRow("all gone") << abc << QList<kube::Pod>{};
+        QTest::newRow("from nothing") << QList<kube::Pod>{} << abc;
+        kube::Pod unversioned = pod("b", "b-again");
+        unversioned.metadata->resourceVersion.reset();
+        QTest::newRow("without a version") << abc << QList<kube::Pod>{pod("a", "a"), unversioned, pod("c", "c")};
+        QTest::newRow("many, a few changed")
+            << pods("p", 500) << [] {
+                   QList<kube::Pod> list = pods("p", 500);
+                   list[7] = pod("p7", "p7", "2");
+                   list.removeAt(300);
+                   list.append(pod("new", "new"));
+                   return list;
+               }();
+    }
+
+    void listDeltaEqualsAWholeMerge()
+    {
+        QFETCH(QList<kube::Pod>, base);
+        QFETCH(QList<kube::Pod>, fresh);
+        const QUuid id = QUuid::createUuid();
+        KubernetesStore merged, applied;
+        merged.mergeListing<kube::Pod>(id, base);
+        applied.mergeListing<kube::Pod>(id, base);
+        QSignalSpy mergedNotices(&merged, &KubernetesStore::kindRowsChanged);
+        QSignalSpy appliedNotices(&applied, &KubernetesStore::kindRowsChanged);
+        merged.mergeListing<kube::Pod>(id, fresh);
+        const quint64 before = applied.state(id).list<kube::Pod>().generation();
+        QVERIFY(applied.applyListDelta(id, k8sListDelta(applied.state(id).list<kube::Pod>(), fresh)));
+
+        const auto &want = merged.state(id).list<kube::Pod>();
+        const auto &got = applied.state(id).list<kube::Pod>();
+        QCOMPARE(idsOf(got), idsOf(want));
+        for (qsizetype row = 0; row < want.size(); ++row) {
+            const kube::Pod *pod = got.find(want.idAt(row));
+            QVERIFY(pod);
+            QCOMPARE(pod->metadata->name, want.at(row).metadata->name);
+            QCOMPARE(pod->metadata->resourceVersion, want.at(row).metadata->resourceVersion);
+        }
+        QCOMPARE(appliedNotices.size(), mergedNotices.size());
+        const auto told = [](const QSignalSpy &notices) {
+            std::array<QStringList, 3> ids;
+            for (const QList<QVariant> &args : notices) {
+                const auto changes = args.at(2).value<K8sRowChanges>();
+                ids[0] += changes.inserted;
+                ids[1] += changes.changed;
+                ids[2] += changes.removed;
+            }
+            for (QStringList &list : ids)
+                list.sort();
+            return ids;
+        };
+        QCOMPARE(told(appliedNotices), told(mergedNotices));
+        // An empty delta changes nothing, so the list keeps its generation.
+        if (mergedNotices.isEmpty())
+            QCOMPARE(got.generation(), before);
+    }
+
+    void listDeltaIsRefusedOnceTheListChanged()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b")});
+        K8sListDelta<kube::Pod> delta = k8sListDelta(store.state(id).list<kube::Pod>(), {pod("a", "a2", "2")});
+        store.queueUpsert(id, pod("c", "c"));
+        store.flushQueuedChanges();
+        QSignalSpy notices(&store, &KubernetesStore::kindRowsChanged);
+        QVERIFY(!store.applyListDelta(id, std::move(delta)));
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(idsOf(store.state(id).list<kube::Pod>()), (QStringList{"a", "b", "c"}));
+        QCOMPARE(store.state(id).list<kube::Pod>().find("a")->metadata->name, "a");
+        QVERIFY(!store.applyListDelta(QUuid::createUuid(), K8sListDelta<kube::Pod>{}));
     }
 
     void listingMergesByIdAndTellsOnlyDifferences()

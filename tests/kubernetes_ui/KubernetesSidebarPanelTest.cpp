@@ -315,15 +315,20 @@ private slots:
         QCOMPARE(w.panel->badgeCount(K8sResource::nodes, id), 0);
     }
 
-    // A large cluster's churn changes its lists many times a second: the rows repaint at once,
-    // then once for the rest of the burst, not once a change.
+    // A large cluster's churn changes its lists many times a second: a row whose figure
+    // changes repaints at once, then once for the rest of the burst, not once a change; a row
+    // whose figures stay the same does not repaint at all.
     void churnRepaintsTheRowsOnceABurst()
     {
         SidebarWorld w({u"alpha"_s});
         const QUuid id = w.cluster(0).id;
-        QCoreApplication::processEvents();
-        K8sClusterRow *row = w.clusterRow(0);
-        QVERIFY(row);
+        SidebarWorld::click(w.clusterRow(0));
+        const auto isWorkloads = [](auto *r) { return r->section() == K8sSection::workloads; };
+        QTRY_VERIFY(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
+        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
+        QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
+        K8sResourceItemRow *podsRow =
+            w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; });
         struct PaintCount : QObject {
             int paints = 0;
             bool eventFilter(QObject *, QEvent *event) override
@@ -331,17 +336,22 @@ private slots:
                 paints += event->type() == QEvent::Paint ? 1 : 0;
                 return false;
             }
-        } counter;
-        row->installEventFilter(&counter);
+        } pods, cluster;
+        podsRow->installEventFilter(&pods);
+        w.clusterRow(0)->installEventFilter(&cluster);
         QTest::qWait(300); // past any repaint the set-up asked for
-        counter.paints = 0;
-        for (int i = 0; i < 20; ++i) {
-            emit w.store.kindRowsChanged(id, K8sResource::pods, {});
+        pods.paints = cluster.paints = 0;
+        const QList<kube::Pod> all = fixtureObjects<kube::Pod>(fixtureCluster());
+        QVERIFY(all.size() >= 3);
+        for (qsizetype count = 1; count <= all.size(); ++count) {
+            w.store.mergeListing(id, all.mid(0, count));
             QCoreApplication::processEvents(); // the window paints what was asked for
         }
-        const int duringBurst = counter.paints;
-        QVERIFY2(duringBurst <= 2, qPrintable(QString::number(duringBurst)));
-        QTRY_VERIFY(counter.paints > duringBurst); // the burst's last change is painted
+        const int duringBurst = pods.paints;
+        QVERIFY2(duringBurst >= 1 && duringBurst <= 2, qPrintable(QString::number(duringBurst)));
+        QTRY_VERIFY(pods.paints > duringBurst); // the burst's last change is painted
+        QTest::qWait(300);
+        QCOMPARE(cluster.paints, 0);
     }
 
     // Deleting asks first, naming the cluster; declined, nothing changes; confirmed, the

@@ -6,6 +6,7 @@
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/K8sProviders.h"
+#include "kubernetes/store/K8sListDelta.h"
 #include "kubernetes/store/K8sRowChanges.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/store/KubernetesStoreFile.h"
@@ -122,6 +123,11 @@ public:
     // `mergeListingInSlices`.
     template<typename T>
     void mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows = {});
+    // Applies what a listing changes, made off the UI thread against the list as it was;
+    // tells the changes at once. False, changing nothing, when the list changed since (or the
+    // cluster has no state): the caller merges the whole listing instead.
+    template<typename T>
+    bool applyListDelta(const QUuid &clusterId, K8sListDelta<T> delta);
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
@@ -544,6 +550,38 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
                             std::move(items), std::move(rows), std::move(listed)),
                         true);
     co_return true;
+}
+
+template<typename T>
+bool KubernetesStore::applyListDelta(const QUuid &clusterId, K8sListDelta<T> delta)
+{
+    if (!hasState(clusterId))
+        return false;
+    auto &list = mutableState(clusterId).template mutableList<T>();
+    if (list.generation() != delta.base)
+        return false;
+    K8sRowChangeSet changes;
+    K8sSpent<T> spent;
+    for (T &item : delta.upserts) {
+        const QString id = k8sObjectId(item);
+        std::shared_ptr<const T> replaced;
+        if (list.upsert(std::move(item), &replaced) == K8sObjectList<T>::Upsert::inserted)
+            changes.inserted(id);
+        else
+            changes.changed(id);
+        if (replaced)
+            spent.append(std::move(replaced));
+    }
+    for (const QString &id : std::as_const(delta.removed))
+        if (std::shared_ptr<const T> taken = list.take(id)) {
+            spent.append(std::move(taken));
+            changes.removed(id);
+        }
+    if (!spent.isEmpty())
+        releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
+    if (!changes.isEmpty())
+        emit kindRowsChanged(clusterId, k8sKindOf<T>(), changes.take());
+    return true;
 }
 
 template<typename T>

@@ -31,6 +31,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <ctime>
+#include <ranges>
 #include <malloc.h>
 
 namespace obre {
@@ -88,28 +89,35 @@ QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
 
 // The lists applications are grouped from, as the state holds them once published. Copies of
 // the store's lists share their objects, so taking them costs the UI thread nothing; the pods,
-// most of a large cluster, stay shared in the applications too.
+// most of a large cluster, stay shared in the applications too. Of the pods only the objects
+// are held: while a copy of a list is held, the store's next change of it copies its storage,
+// and a large pod list's index is far the most of that.
 struct GroupingLists {
     K8sObjectList<kube::HelmRelease> helmReleases;
     K8sObjectList<kube::Deployment> deployments;
     K8sObjectList<kube::StatefulSet> statefulSets;
     K8sObjectList<kube::DaemonSet> daemonSets;
-    K8sObjectList<kube::Pod> pods;
+    QList<kube::SharedPod> pods;
+    quint64 podsGeneration = 0;
     K8sObjectList<kube::Service> services;
     K8sObjectList<kube::Ingress> ingresses;
     K8sObjectList<kube::PersistentVolumeClaim> pvcs;
     K8sObjectList<kube::ServiceAccount> serviceAccounts;
+    // The applications as they were, to tell what a grouping changes.
+    K8sObjectList<kube::KubernetesApplication> applications;
 
     explicit GroupingLists(const KubernetesClusterRuntimeState &s)
         : helmReleases(s.list<kube::HelmRelease>())
         , deployments(s.list<kube::Deployment>())
         , statefulSets(s.list<kube::StatefulSet>())
         , daemonSets(s.list<kube::DaemonSet>())
-        , pods(s.list<kube::Pod>())
+        , pods(s.list<kube::Pod>().shared())
+        , podsGeneration(s.list<kube::Pod>().generation())
         , services(s.list<kube::Service>())
         , ingresses(s.list<kube::Ingress>())
         , pvcs(s.list<kube::PersistentVolumeClaim>())
         , serviceAccounts(s.list<kube::ServiceAccount>())
+        , applications(s.list<kube::KubernetesApplication>())
     {
     }
 
@@ -117,17 +125,33 @@ struct GroupingLists {
     std::vector<quint64> generations() const
     {
         return {helmReleases.generation(), deployments.generation(), statefulSets.generation(),
-                daemonSets.generation(),   pods.generation(),        services.generation(),
+                daemonSets.generation(),   podsGeneration,           services.generation(),
                 ingresses.generation(),    pvcs.generation(),        serviceAccounts.generation()};
     }
 
     QList<kube::KubernetesApplication> group() const
     {
         return kube::groupApplications({helmReleases.items(), deployments.items(), statefulSets.items(),
-                                        daemonSets.items(), pods.shared(), services.items(), ingresses.items(),
-                                        pvcs.items(), serviceAccounts.items()});
+                                        daemonSets.items(), pods, services.items(), ingresses.items(), pvcs.items(),
+                                        serviceAccounts.items()});
     }
 };
+
+// A grouping and what it changes in the applications as they were. Only the changes reach the
+// UI thread, unless the applications changed meanwhile: a large cluster has thousands of
+// applications, and a periodic refresh changes a few of them.
+struct Grouping {
+    QList<kube::KubernetesApplication> applications;
+    K8sListDelta<kube::KubernetesApplication> delta;
+};
+
+Grouping groupAndCompare(GroupingLists lists)
+{
+    Grouping grouping;
+    grouping.applications = lists.group();
+    grouping.delta = k8sListDelta(lists.applications, grouping.applications);
+    return grouping;
+}
 
 } // namespace
 
@@ -169,15 +193,24 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
         // Not grouped yet: the refresh under way groups them.
         if (state(clusterId).m_groupedGenerations.empty() || generations == state(clusterId).m_groupedGenerations)
             break;
-        QFuture<QList<kube::KubernetesApplication>> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
+        QFuture<Grouping> grouping =
+            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
+                return groupAndCompare(std::move(lists));
+            });
         co_await grouping;
         if (superseded())
             break;
-        // Published as a watch's listing is: a refresh running meanwhile gives way to it.
-        mergeRelisted<kube::KubernetesApplication>(clusterId, grouping.takeResult());
-        mutableState(clusterId).m_groupedGenerations = std::move(generations);
+        Grouping result = grouping.takeResult();
         grouped = true;
+        // Published as a watch's listing is: a refresh running meanwhile gives way to it.
+        noteWatchedChange(clusterId, K8sResource::applications, {});
+        if (applyListDelta(clusterId, std::move(result.delta))) {
+            mutableState(clusterId).m_groupedGenerations = std::move(generations);
+            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
+            continue;
+        }
+        mergeRelisted<kube::KubernetesApplication>(clusterId, std::move(result.applications));
+        mutableState(clusterId).m_groupedGenerations = std::move(generations);
         const auto relisting = m_relistings.value({clusterId, int(K8sResource::applications)});
         if (relisting) {
             QFuture<void> landed = relisting->landed.future();
@@ -408,17 +441,27 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // of the store's own list copies its storage.
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
-        QFuture<QList<kube::KubernetesApplication>> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))] { return lists.group(); });
+        QFuture<Grouping> grouping =
+            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
+                return groupAndCompare(std::move(lists));
+            });
         co_await grouping;
         if (superseded())
             co_return;
-        Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult()), {}};
-        QCoro::Task<bool> publishingApplications = publish(applications);
-        const bool published = co_await publishingApplications;
-        if (!published)
-            co_return;
+        Grouping result = grouping.takeResult();
+        const int applicationsKind = int(K8sResource::applications);
+        if (!refresh->relisted.contains(applicationsKind) && applyListDelta(clusterId, std::move(result.delta))) {
+            m_relistings.remove({clusterId, applicationsKind}); // this grouping is the newer one
+            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
+        } else {
+            Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
+                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)),
+                                 {}};
+            QCoro::Task<bool> publishingApplications = publish(applications);
+            const bool published = co_await publishingApplications;
+            if (!published)
+                co_return;
+        }
         mutableState(clusterId).m_groupedGenerations = std::move(generations);
     }
 
@@ -433,15 +476,19 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         }
     }
     // The counts look at every pod, so they are made off the UI thread, on the lists as they
-    // are now (copies share the objects).
+    // are now (copies share the objects; of the pods only the objects are held, as for the
+    // grouping).
     const KubernetesClusterRuntimeState &counted = state(clusterId);
     QFuture<kube::ClusterSummary> summarizing = QtConcurrent::run(
         bulkPool(),
-        [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>(),
+        [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>().shared(),
          namespaces = counted.list<kube::KubeNamespace>().size(), services = counted.list<kube::Service>().size(),
          ingresses = counted.list<kube::Ingress>().size(), pvcs = counted.list<kube::PersistentVolumeClaim>().size(),
          finished] {
-            return kube::ClusterSummary::summarize(nodes, pods, namespaces, services, ingresses, pvcs, {}, finished);
+            const auto each = std::views::transform(pods, [](const kube::SharedPod &pod) -> const kube::Pod & {
+                return *pod;
+            });
+            return kube::ClusterSummary::summarize(nodes, each, namespaces, services, ingresses, pvcs, {}, finished);
         });
     co_await summarizing;
     if (superseded())

@@ -392,10 +392,13 @@ void K8sOverviewPage::updateCards()
         return;
     const QList<K8sSummaryCard> cards =
         summaryCards(m_state.clusterState(), m_pods->running(), m_pods->crashLooping());
+    // The cards' widths, and with them the columns, change only with what they show.
+    bool changed = false;
     for (int i = 0; i < m_cards.size() && i < cards.size(); ++i) {
         Card &card = m_cards[i];
         const K8sSummaryCard &summary = cards.at(i);
         if (card.shownColor != summary.color) {
+            changed = true;
             card.shownColor = summary.color;
             static_cast<CardButton *>(card.button)->setTint(QColor::fromString(summary.color));
             card.sub->setStyleSheet(
@@ -403,22 +406,29 @@ void K8sOverviewPage::updateCards()
             card.shownIcon.clear();
         }
         if (card.shownIcon != summary.icon) {
+            changed = true;
             card.shownIcon = summary.icon;
             card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
         }
         const QString label = summary.label.toUpper();
         if (card.label->text() != label) {
+            changed = true;
             card.label->setText(label);
             // Every card opens its kind's table.
             card.button->setToolTip(QStringLiteral("Open ") + summary.label);
         }
         const QString value = QString::number(summary.value);
-        if (card.value->text() != value)
+        if (card.value->text() != value) {
+            changed = true;
             card.value->setText(value);
-        if (card.sub->text() != summary.sub)
+        }
+        if (card.sub->text() != summary.sub) {
+            changed = true;
             card.sub->setText(summary.sub);
+        }
     }
-    placeCards();
+    if (changed)
+        placeCards();
 }
 
 void K8sOverviewPage::updateEvents()

@@ -92,6 +92,11 @@ void paintTitleLines(QPainter &p, const QStringList &lines, const QFontMetricsF 
     }
 }
 
+QString badgeFace(const K8sSidebarBadge &badge)
+{
+    return QString::number(badge.count) + u' ' + badge.color.name(QColor::HexArgb);
+}
+
 } // namespace
 
 void paintTreeBranch(QPainter &painter, const QRectF &rect, bool isLast, const QColor &color)
@@ -114,6 +119,13 @@ K8sSidebarRow::K8sSidebarRow(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_hover.setTarget(0.0);
     connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void K8sSidebarRow::refresh()
+{
+    const std::optional<QString> face = liveFace();
+    if (!face || face != m_paintedFace)
+        update();
 }
 
 void K8sSidebarRow::enterEvent(QEnterEvent *event)
@@ -212,6 +224,11 @@ void K8sClusterRow::resizeEvent(QResizeEvent *event)
     K8sSidebarRow::resizeEvent(event);
 }
 
+std::optional<QString> K8sClusterRow::liveFace() const
+{
+    return m_inputs.statusColor ? m_inputs.statusColor().name(QColor::HexArgb) : QString();
+}
+
 void K8sClusterRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -243,6 +260,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     paintSymbol(p, u"chevron.right"_s, chevron, 9, QRectF(right - 10, cy - 5, 10, 10), 90 * m_turn.number());
     right -= 10 + 5;
     const QColor dot = m_inputs.statusColor ? m_inputs.statusColor() : QColor(0x3A, 0x41, 0x50);
+    notePainted(m_inputs.statusColor ? dot.name(QColor::HexArgb) : QString());
     p.setPen(Qt::NoPen);
     p.setBrush(dot);
     p.drawEllipse(QRectF(right - 6, cy - 3, 6, 6));
@@ -330,6 +348,11 @@ int K8sSectionHeaderRow::heightFor(int width) const
     return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, m_total ? m_total() : 0)).size());
 }
 
+std::optional<QString> K8sSectionHeaderRow::liveFace() const
+{
+    return QString::number(m_total ? m_total() : 0);
+}
+
 void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -346,6 +369,7 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
     qreal right = width() - 10;
     const QFont countFont = sidebarFont(font(), 10, QFont::DemiBold);
     const qsizetype total = m_total ? m_total() : 0;
+    notePainted(QString::number(total));
     paintCapsule(p, countFont, total, QColor(0xA8, 0xB5, 0xC5), QColor(0x1C, 0x25, 0x35), right, cy, 6, 1.5);
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
@@ -402,6 +426,11 @@ int K8sResourceItemRow::heightFor(int width) const
     return heightOf(twoLineText(title(m_resource), titleFont(), titleWidth(width, count)).size());
 }
 
+std::optional<QString> K8sResourceItemRow::liveFace() const
+{
+    return badgeFace(m_badge ? m_badge() : K8sSidebarBadge{});
+}
+
 void K8sResourceItemRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -419,6 +448,7 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(titleFont);
     const qreal lineCentre = 6 + metrics.height() / 2;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
+    notePainted(badgeFace(badge));
     paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
                  width() - 10, lineCentre, 5, 1);
     const qreal w = titleWidth(width(), badge.count);
@@ -471,6 +501,11 @@ int K8sFlatNavRow::heightFor(int width) const
     return heightOf(twoLineText(title(m_section), titleFont(), titleWidth(width, count)).size());
 }
 
+std::optional<QString> K8sFlatNavRow::liveFace() const
+{
+    return badgeFace(m_badge ? m_badge() : K8sSidebarBadge{});
+}
+
 void K8sFlatNavRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -487,6 +522,7 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
 
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
+    notePainted(badgeFace(badge));
     paintCapsule(p, sidebarFont(font(), 10, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
                  width() - 10, cy, 6, 1.5);
     const QFont titleFont = this->titleFont();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QToolButton;
 
@@ -25,8 +26,15 @@ public:
     bool isHovered() const { return m_hovered; }
     // The hover background's strength, easing out to each change (0 … 1).
     double hoverAmount() const { return m_hover.number(); }
+    // The live state changed: repaints the row unless what it shows of it (its `liveFace`)
+    // is what it painted last. Under a large cluster's churn most rows show the same.
+    void refresh();
 
 protected:
+    // What the row shows of the live state, as one value; none: the row repaints every time.
+    virtual std::optional<QString> liveFace() const { return std::nullopt; }
+    // From a paint: the live face it painted.
+    void notePainted(QString face) { m_paintedFace = std::move(face); }
     // The height the row needs at a width (its title may take two lines); 0 keeps the height set.
     virtual int heightFor(int width) const
     {
@@ -43,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    std::optional<QString> m_paintedFace;
     bool m_hovered = false;
     bool m_pressed = false;
     MotionValue m_hover{Motion::easeOut(0.12)};
@@ -77,6 +86,7 @@ public:
     QToolButton *hint() const { return m_hint; }
 
 protected:
+    std::optional<QString> liveFace() const override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -102,6 +112,7 @@ public:
 
 protected:
     int heightFor(int width) const override;
+    std::optional<QString> liveFace() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -128,6 +139,7 @@ public:
 
 protected:
     int heightFor(int width) const override;
+    std::optional<QString> liveFace() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -153,6 +165,7 @@ public:
 
 protected:
     int heightFor(int width) const override;
+    std::optional<QString> liveFace() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -201,7 +201,7 @@ void KubernetesSidebarPanel::scheduleRebuild()
 void KubernetesSidebarPanel::repaintRows()
 {
     for (K8sSidebarRow *row : findChildren<K8sSidebarRow *>())
-        row->update();
+        row->refresh();
 }
 
 void KubernetesSidebarPanel::dropTreeRows()

@@ -414,9 +414,10 @@ void KubernetesClusterWorkspaceView::scheduleOverviewReload()
     // A page out of sight does nothing; showing it brings it up to date.
     if (!m_overview || !m_overview->isActive() || m_overviewReloadPending)
         return;
-    // Batches of changes arrive up to ten times a second; the page is updated at most as often.
+    // Batches of changes arrive up to ten times a second; the page, whose figures are read
+    // from whole lists, is updated at most four times a second.
     m_overviewReloadPending = true;
-    QTimer::singleShot(100, this, [this] {
+    QTimer::singleShot(250, this, [this] {
         m_overviewReloadPending = false;
         if (m_overview && m_overview->isActive())
             m_overview->reload();
