@@ -81,11 +81,20 @@ private:
 
     void prune()
     {
-        std::erase_if(m_texts, [](const auto &entry) { return entry.second.isDetached(); });
+        // A text only the cache holds, or the cache and one other, is shared with nothing:
+        // keeping it would cost an entry for each version, time and address the objects read
+        // so far still hold, which grows with them until the cache starts afresh.
+        std::erase_if(m_texts, [](const auto &entry) { return sharers(entry.second) <= 2; });
         if (m_texts.size() > mostKept)
             m_texts.clear();
         // Twice what is still held, so that pruning costs a constant share of the insertions.
         m_pruneAt = std::max(minimumPruneAt, 2 * m_texts.size());
+    }
+
+    static int sharers(const QString &text)
+    {
+        const QArrayData *data = const_cast<QString &>(text).data_ptr().d_ptr();
+        return data ? data->ref_.loadRelaxed() : 0;
     }
 
     std::size_t m_pruneAt = 0; // 0: one document's, never pruned
@@ -375,6 +384,42 @@ std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool p
             return fromQt(document.array().at(0));
     }
     return std::unexpected(syntaxError(error));
+}
+
+struct DocumentParser::Buffers {
+    dom::parser parser;
+};
+
+DocumentParser::DocumentParser()
+    : m_buffers(std::make_unique<Buffers>())
+{
+}
+
+DocumentParser::~DocumentParser() = default;
+
+qsizetype DocumentParser::capacity() const
+{
+    return qsizetype(m_buffers->parser.capacity());
+}
+
+std::expected<Document, DecodeError> DocumentParser::parseInPlace(QByteArray &&json, TextPool &pool)
+{
+    const qsizetype size = json.size();
+    if (json.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
+        json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    // The document parsed before is no longer read: what one large text grew the buffers to
+    // goes, rather than staying with the parser for as long as it lives.
+    if (capacity() > keptCapacity && size <= keptCapacity)
+        m_buffers->parser = dom::parser();
+    dom::element root;
+    const simdjson::error_code error = m_buffers->parser.parse(json.constData(), size_t(size), false).get(root);
+    if (error != simdjson::SUCCESS)
+        return Document::parse(QByteArrayView(json.constData(), size), true, pool.m_texts.get());
+    // The document stays in the parser's buffers; its data only points into them.
+    auto data = std::make_unique<DocumentData>();
+    data->texts = pool.m_texts.get();
+    data->root = root;
+    return Document(std::move(data));
 }
 
 // Qt writes whole doubles without an exponent, and numbers beyond 64 bits written that way

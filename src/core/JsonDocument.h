@@ -17,6 +17,7 @@ struct DecodeError;
 class Document;
 struct DocumentData;
 class TextCache;
+class DocumentParser;
 
 // Short texts kept from one document to the next, so that objects read from many small
 // documents (the events of a watch, one a line) share them as the objects of one list do;
@@ -33,6 +34,7 @@ public:
 
 private:
     friend class Document;
+    friend class DocumentParser;
     std::unique_ptr<TextCache> m_texts;
 };
 
@@ -109,9 +111,37 @@ public:
     Value root() const;
 
 private:
+    friend class DocumentParser;
     explicit Document(std::unique_ptr<DocumentData> data);
     static std::expected<Document, DecodeError> parse(QByteArrayView json, bool padded, TextCache *texts = nullptr);
     std::unique_ptr<DocumentData> m_data;
+};
+
+// Parses one document after another in the same working buffers. Parsing a text on its own
+// allocates several times its size (the parser's tape, its index of the text's structure, its
+// copy of the strings) and frees it again once read: for many small texts in a row (the lines
+// of a watch), those blocks, made and freed between the long-lived objects read from each
+// text, leave the heap in pieces that later ones do not fit, and the process's memory keeps
+// climbing while what it holds stays flat. A document it parses is valid until the next
+// parse. Used by one thread at a time.
+class DocumentParser {
+public:
+    // Buffers grown past this for a larger text are let go before a smaller text is parsed.
+    static constexpr qsizetype keptCapacity = 256 * 1024;
+
+    DocumentParser();
+    ~DocumentParser();
+    DocumentParser(const DocumentParser &) = delete;
+    DocumentParser &operator=(const DocumentParser &) = delete;
+
+    // As Document::parseInPlace with a pool.
+    std::expected<Document, DecodeError> parseInPlace(QByteArray &&json, TextPool &pool);
+    // What the working buffers hold room for, in bytes of text.
+    qsizetype capacity() const;
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> m_buffers;
 };
 
 // Reads one large top-level object without holding its parsed form whole: the elements of

@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 #include "core/JsonObjectWriter.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -334,6 +335,58 @@ private slots:
             QVERIFY(!read(QStringLiteral(R"({"rv":"%1"})").arg(i).toUtf8(), "rv").isEmpty());
         QVERIFY2(pool.size() < 10'000, qPrintable(QString::number(pool.size())));
         QCOMPARE(read(R"({"phase":"Running"})", "phase").constData(), first.constData());
+    }
+
+    // A text each object holds alone (its version, its times) is shared with nothing: a pool
+    // fed a new one with every document stays small while the objects holding them live, and
+    // keeps what several of them share.
+    void textPoolKeepsNoTextHeldByOneObject()
+    {
+        TextPool pool;
+        const auto read = [&pool](const QByteArray &json, std::string_view key) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return document ? document->root().member(key)->toString().value_or(QString()) : QString();
+        };
+        const QString first = read(R"({"phase":"Running"})", "phase");
+        const QString second = read(R"({"phase":"Running"})", "phase");
+        QStringList held;
+        for (int i = 0; i < 50'000; ++i)
+            held << read(QStringLiteral(R"({"rv":"%1"})").arg(i).toUtf8(), "rv");
+        QCOMPARE(held.last(), QStringLiteral("49999"));
+        QVERIFY2(pool.size() < 10'000, qPrintable(QString::number(pool.size())));
+        QCOMPARE(read(R"({"phase":"Running"})", "phase").constData(), first.constData());
+    }
+
+    // One parser reads document after document in the same buffers: each reads as parsed on
+    // its own, a text that does not parse leaves the next one unharmed, and what a large text
+    // grew the buffers to goes with the next small one.
+    void documentParserReadsEachDocumentInTheSameBuffers()
+    {
+        DocumentParser parser;
+        TextPool pool;
+        const auto field = [&](QByteArray json, std::string_view key) {
+            auto document = parser.parseInPlace(std::move(json), pool);
+            return document ? document->root().member(key)->toQt() : QJsonValue(QStringLiteral("<error>"));
+        };
+        QCOMPARE(field(R"({"a":{"b":[1,2]},"c":"one"})", "c"), QJsonValue(QStringLiteral("one")));
+        QCOMPARE(field(R"({"c":"two","a":true})", "a"), QJsonValue(true));
+        QCOMPARE(field("{\"c\":\"thr", "c"), QJsonValue(QStringLiteral("<error>")));
+        QCOMPARE(field(R"({"c":[3]})", "c"), QJsonValue(QJsonArray{3}));
+        // Beyond 64 bits: read as a document parsed on its own reads it.
+        const QByteArray beyond = R"({"n":123456789012345678901234567890})";
+        QCOMPARE(field(beyond, "n"), Document::parse(beyond)->root().member("n")->toQt());
+        QVERIFY(field(beyond, "n").isDouble());
+        const qsizetype small = parser.capacity();
+
+        QByteArray large = R"({"items":[)";
+        while (large.size() < 4 * DocumentParser::keptCapacity)
+            large += R"({"name":"pod","phase":"Running"},)";
+        large += R"({"name":"last"}],"c":"large"})";
+        QCOMPARE(field(large, "c"), QJsonValue(QStringLiteral("large")));
+        QVERIFY(parser.capacity() > DocumentParser::keptCapacity);
+        QCOMPARE(field(R"({"c":"after"})", "c"), QJsonValue(QStringLiteral("after")));
+        QVERIFY2(parser.capacity() <= std::max(small, DocumentParser::keptCapacity),
+                 qPrintable(QString::number(parser.capacity())));
     }
 };
 

@@ -82,15 +82,18 @@ struct K8sWatchState;
 // did not decode, and the events of those that did. Runs on a worker thread. `texts`, when
 // given, is where the short texts of the objects come from and go to (one watch's, kept from
 // one batch to the next): an object changed by an event shares them with the others.
+// `parser`, given with `texts`, parses the lines (kept from one batch to the next too).
 template<class T>
-K8sDecodedLines decodeWatchLines(QList<QByteArray> lines, json::TextPool *texts = nullptr)
+K8sDecodedLines decodeWatchLines(QList<QByteArray> lines, json::TextPool *texts = nullptr,
+                                 json::DocumentParser *parser = nullptr)
 {
     using Events = QList<K8sWatchEvent<T>>;
     detail::K8sDecodedLines decoded;
     auto events = std::make_shared<Events>();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto document = texts ? json::Document::parseInPlace(std::move(lines[i]), *texts)
-                              : json::Document::parseInPlace(std::move(lines[i]));
+        auto document = texts && parser ? parser->parseInPlace(std::move(lines[i]), *texts)
+                        : texts         ? json::Document::parseInPlace(std::move(lines[i]), *texts)
+                                        : json::Document::parseInPlace(std::move(lines[i]));
         if (!document) {
             decoded.lines.append(detail::K8sLineInfo{});
             decoded.failures.append(document.error().description());
@@ -215,9 +218,14 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
     using Events = QList<K8sWatchEvent<T>>;
     using Listed = K8sWatchBatch<T, Prepared>; // `relisted` and `prepared` only
     detail::K8sWatchCodec codec;
-    // The watch decodes one batch at a time, so its pool is never used by two threads at once.
-    codec.decodeLines = [texts = std::make_shared<json::TextPool>()](QList<QByteArray> lines) {
-        return detail::decodeWatchLines<T>(std::move(lines), texts.get());
+    // The watch decodes one batch at a time, so its pool and parser are never used by two
+    // threads at once.
+    struct Decoding {
+        json::TextPool texts;
+        json::DocumentParser parser;
+    };
+    codec.decodeLines = [decoding = std::make_shared<Decoding>()](QList<QByteArray> lines) {
+        return detail::decodeWatchLines<T>(std::move(lines), &decoding->texts, &decoding->parser);
     };
     codec.decodeList = [prepare =
                             std::move(prepare)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
