@@ -70,7 +70,26 @@ public:
     }
     std::size_t size() const { return m_texts.size(); }
     // Kept across documents: from this many texts on, those only the cache holds go.
-    void keepAcrossDocuments() { m_pruneAt = minimumPruneAt; }
+    void keepAcrossDocuments() { m_pruneAt = m_valuesPruneAt = minimumPruneAt; }
+
+    // Decoded values by their text (see Value::decodeShared). One document keeps whole
+    // containers and lists; a pool, whose values outlive any one document, only small ones.
+    std::size_t longestSharedValue() const { return m_pruneAt ? pooledValueLength : sharedValueLength; }
+    const Value::Kept *kept(const std::string &key) const
+    {
+        const auto it = m_values.find(key);
+        return it == m_values.end() ? nullptr : it->second.get();
+    }
+    void keep(std::string key, std::unique_ptr<Value::Kept> value)
+    {
+        if (m_valuesPruneAt && m_values.size() >= m_valuesPruneAt) {
+            std::erase_if(m_values, [](const auto &entry) { return entry.second->isDetached(); });
+            if (m_values.size() > mostKept)
+                m_values.clear();
+            m_valuesPruneAt = std::max(minimumPruneAt, 2 * m_values.size());
+        }
+        m_values.emplace(std::move(key), std::move(value));
+    }
 
 private:
     static constexpr std::size_t sharedTextLength = 24;
@@ -78,6 +97,8 @@ private:
     // Texts met once (versions, addresses, times) that objects still hold would make a pool
     // grow with the objects; past this many it starts afresh, and what repeats comes back.
     static constexpr std::size_t mostKept = 16384;
+    static constexpr std::size_t sharedValueLength = 8192;
+    static constexpr std::size_t pooledValueLength = 512;
 
     void prune()
     {
@@ -94,6 +115,8 @@ private:
         std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::size_t m_valuesPruneAt = 0;
+    std::unordered_map<std::string, std::unique_ptr<Value::Kept>> m_values;
 };
 
 struct DocumentData {
@@ -277,6 +300,27 @@ bool Value::nextElement(Cursor &cursor, Value &value) const
     value.m_document = m_document;
     store(value.m_element, *it);
     return true;
+}
+
+std::string Value::sharingKey(const void *tag) const
+{
+    if (!m_document || isEmpty(m_element))
+        return {};
+    std::string key(reinterpret_cast<const char *>(&tag), sizeof tag);
+    key += simdjson::minify(load<dom::element>(m_element));
+    if (key.size() > m_document->texts->longestSharedValue())
+        return {};
+    return key;
+}
+
+const Value::Kept *Value::kept(const std::string &key) const
+{
+    return m_document->texts->kept(key);
+}
+
+void Value::keep(std::string key, std::unique_ptr<Kept> value) const
+{
+    m_document->texts->keep(std::move(key), std::move(value));
 }
 
 QJsonValue Value::toQt() const

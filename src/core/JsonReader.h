@@ -231,7 +231,7 @@ std::optional<QList<T>> ObjectReader::recordList(std::string_view key)
     const auto member = present(key);
     if (!member)
         return std::nullopt;
-    auto result = decodeList<T>(*member);
+    auto result = member->decodeShared<QList<T>>([&] { return decodeList<T>(*member); });
     if (!result) {
         failAt(key, std::move(result.error()));
         return std::nullopt;
