@@ -57,6 +57,9 @@ public:
     std::optional<double> toDouble() const;
     std::optional<bool> toBool() const;
     std::optional<QString> toString() const;
+    // A text that many values repeat however long it is (an image): equal ones of a document
+    // share their storage as short texts do. Object keys are read so.
+    std::optional<QString> toRepeatedString() const;
 
     // Object members and array elements; an empty result for other types.
     std::optional<Value> member(std::string_view key) const;

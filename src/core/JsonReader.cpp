@@ -189,6 +189,17 @@ std::optional<QString> ObjectReader::text(std::string_view key)
     return std::nullopt;
 }
 
+std::optional<QString> ObjectReader::repeatedText(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    if (auto text = member->toRepeatedString())
+        return text;
+    failAt(key, DecodeError::typeMismatch(QLatin1String(type::string), *member));
+    return std::nullopt;
+}
+
 std::optional<qint64> ObjectReader::integer(std::string_view key)
 {
     const auto member = present(key);
