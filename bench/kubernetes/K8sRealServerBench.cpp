@@ -2,6 +2,9 @@
 // one does: 20,000 pods of about 4 KB in 40 namespaces, lists gzip-compressed when asked, one
 // core kind not served, 5 pod events a second. The server is a child process (this program
 // with --serve), so that memory and UI turns are the client's own. Prints:
+//  - the heap the store alone holds once every list is published (a store of its own, with no
+//    window, connected and let go before the rest), per 100,000 pods beside kubectl's peak
+//    resident memory per 100,000 pods;
 //  - connect → every list published, and the longest UI event-loop turn from connect until the
 //    pods table shows the 20,000 pods (a 1 ms timer's longest gap, and the most UI-thread CPU
 //    within one gap, which a loaded machine does not inflate);
@@ -12,7 +15,7 @@
 //    so the store's next watch is told its version expired; the time until the store holds the
 //    server's pods again, the longest UI turn across it, and memory after it;
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server, before the connect
-//    and after the churn. The server has every object encoded before it listens, so the first
+//    and after the churn, and its peak resident memory. The server has every object encoded before it listens, so the first
 //    client does not pay for filling its cache.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default) [--events] (the longest turns of each phase, event by event) [--shot FILE] (the
@@ -50,7 +53,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 using namespace obre;
 using namespace obre::bench;
@@ -78,6 +83,15 @@ int serve(int argc, char **argv)
 double mb(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// The largest resident memory of any child waited for so far. The server runs until the end,
+// so this is kubectl's.
+double childrenPeakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
@@ -150,6 +164,36 @@ int main(int argc, char **argv)
     // meets the server first; the faster of its two runs is the peer's figure.
     qsizetype linesBefore = 0;
     const double kubectlBefore = kubectlSeconds(base, dir.path(), &linesBefore);
+    // Taken now, when this process is small: a child's peak counts what it had before it became
+    // kubectl too.
+    const double kubectlPeakMb = childrenPeakMb();
+
+    // The store alone first, with no window: the heap it holds once every list is published.
+    double storeMb = 0;
+    qsizetype storePods = 0;
+    {
+        QTemporaryDir aloneDir;
+        const qint64 heapBefore = heapInUseBytes();
+        KubernetesStore alone;
+        alone.load(KubernetesStoreFile(aloneDir.path()));
+        const KubernetesClusterRecord cluster = bench::addBenchCluster(alone, base, token);
+        alone.connectCluster(cluster.id, false);
+        if (!waitFor([&] { return alone.state(cluster.id).lastRefreshed.has_value() && !alone.isRefreshing(cluster.id); })) {
+            std::fprintf(stderr, "the store alone: the first refresh did not finish\n");
+            return 1;
+        }
+        storeMb = mb(heapInUseBytes() - heapBefore);
+        storePods = alone.state(cluster.id).list<kube::Pod>().size();
+        alone.disconnectCluster(cluster.id);
+    }
+    // What it freed goes back, so that the window's growth below is not met by reused pages.
+    malloc_trim(0);
+    const double storeMbPer100k = storePods > 0 ? storeMb * 100'000 / double(storePods) : 0;
+    std::printf("the store alone:                 %.0f MB of heap for %lld pods (%.0f MB per 100,000 pods, target "
+                "<= 400)\n",
+                storeMb, qlonglong(storePods), storeMbPer100k);
+    std::fflush(stdout);
+
     KubernetesStore store;
     store.load(KubernetesStoreFile(dir.path()));
     K8sInspectorStore inspector(store);
@@ -358,6 +402,16 @@ int main(int argc, char **argv)
         bench::printPeerFailure("connect until every list is published, ms", "kubectl get pods -A", "it failed");
         return 1;
     }
+    std::printf("kubectl get pods -A peak memory:  %.0f MB; the window once published %.0f MB (target < 1024 "
+                "with one cluster)\n",
+                kubectlPeakMb, mb(rssPublished));
+    // Per 100,000 pods: the goal is 400 MB for the store, well under what kubectl needs to list them.
+    const double kubectlMbPer100k = kubectlPeakMb * 100'000 / double(std::max<qsizetype>(1, linesBefore - 1));
+    bench::printSummary({"store heap per 100,000 pods, MB", storeMbPer100k, "400 MB allowed", 400, "<= 1.0",
+                         storeMbPer100k <= 400});
+    bench::printSummary({"store heap per 100,000 pods, MB", storeMbPer100k,
+                         "kubectl get pods -A peak memory per 100,000 pods", kubectlMbPer100k, "<= 1.0",
+                         storeMbPer100k <= kubectlMbPer100k});
     // The goal: three times as fast as kubectl reading the pods alone.
     bench::printSummary({"connect until every list is published, ms", publishedMs, "kubectl get pods -A",
                          kubectl * 1000, "<= 0.33", publishedMs * 3 <= kubectl * 1000});

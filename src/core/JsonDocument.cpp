@@ -56,9 +56,12 @@ DecodeError syntaxError(simdjson::error_code error)
 // and not worth the lookup.
 class TextCache {
 public:
-    QString textOf(std::string_view view)
+    QString textOf(std::string_view view) { return textOf(view, sharedTextLength); }
+    // Keys and texts that records repeat whatever their length (label keys, images).
+    QString repeatedTextOf(std::string_view view) { return textOf(view, repeatedTextLength); }
+    QString textOf(std::string_view view, std::size_t longest)
     {
-        if (view.size() > sharedTextLength)
+        if (view.size() > longest)
             return text(view);
         auto it = m_texts.find(view);
         if (it == m_texts.end()) {
@@ -70,14 +73,36 @@ public:
     }
     std::size_t size() const { return m_texts.size(); }
     // Kept across documents: from this many texts on, those only the cache holds go.
-    void keepAcrossDocuments() { m_pruneAt = minimumPruneAt; }
+    void keepAcrossDocuments() { m_pruneAt = m_valuesPruneAt = minimumPruneAt; }
+
+    // Decoded values by their text (see Value::decodeShared). One document keeps whole
+    // containers and lists; a pool, whose values outlive any one document, only small ones.
+    std::size_t longestSharedValue() const { return m_pruneAt ? pooledValueLength : sharedValueLength; }
+    const Value::Kept *kept(const std::string &key) const
+    {
+        const auto it = m_values.find(key);
+        return it == m_values.end() ? nullptr : it->second.get();
+    }
+    void keep(std::string key, std::unique_ptr<Value::Kept> value)
+    {
+        if (m_valuesPruneAt && m_values.size() >= m_valuesPruneAt) {
+            std::erase_if(m_values, [](const auto &entry) { return entry.second->isDetached(); });
+            if (m_values.size() > mostKept)
+                m_values.clear();
+            m_valuesPruneAt = std::max(minimumPruneAt, 2 * m_values.size());
+        }
+        m_values.emplace(std::move(key), std::move(value));
+    }
 
 private:
     static constexpr std::size_t sharedTextLength = 24;
+    static constexpr std::size_t repeatedTextLength = 256;
     static constexpr std::size_t minimumPruneAt = 4096;
     // Texts met once (versions, addresses, times) that objects still hold would make a pool
     // grow with the objects; past this many it starts afresh, and what repeats comes back.
     static constexpr std::size_t mostKept = 16384;
+    static constexpr std::size_t sharedValueLength = 8192;
+    static constexpr std::size_t pooledValueLength = 512;
 
     void prune()
     {
@@ -103,6 +128,8 @@ private:
         std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::size_t m_valuesPruneAt = 0;
+    std::unordered_map<std::string, std::unique_ptr<Value::Kept>> m_values;
 };
 
 struct DocumentData {
@@ -112,6 +139,7 @@ struct DocumentData {
     TextCache *texts = &ownTexts;
 
     QString textOf(std::string_view view) const { return texts->textOf(view); }
+    QString repeatedTextOf(std::string_view view) const { return texts->repeatedTextOf(view); }
 
     Value value(const dom::element &element) const
     {
@@ -207,6 +235,14 @@ std::optional<QString> Value::toString() const
     return m_document ? m_document->textOf(view) : text(view);
 }
 
+std::optional<QString> Value::toRepeatedString() const
+{
+    if (type() != Type::string)
+        return std::nullopt;
+    const std::string_view view = load<dom::element>(m_element).get_string();
+    return m_document ? m_document->repeatedTextOf(view) : text(view);
+}
+
 std::optional<Value> Value::member(std::string_view key) const
 {
     if (type() != Type::object)
@@ -241,7 +277,7 @@ bool Value::firstMember(Cursor &cursor, QString &key, Value &value) const
     if (!(it != object.end()))
         return false;
     store(cursor, it);
-    key = m_document ? m_document->textOf(it.key()) : text(it.key());
+    key = m_document ? m_document->repeatedTextOf(it.key()) : text(it.key());
     value.m_document = m_document;
     store(value.m_element, it.value());
     return true;
@@ -255,7 +291,7 @@ bool Value::nextMember(Cursor &cursor, QString &key, Value &value) const
     if (!(it != object.end()))
         return false;
     store(cursor, it);
-    key = m_document ? m_document->textOf(it.key()) : text(it.key());
+    key = m_document ? m_document->repeatedTextOf(it.key()) : text(it.key());
     value.m_document = m_document;
     store(value.m_element, it.value());
     return true;
@@ -286,6 +322,96 @@ bool Value::nextElement(Cursor &cursor, Value &value) const
     value.m_document = m_document;
     store(value.m_element, *it);
     return true;
+}
+
+static constexpr std::size_t sharedValueSlots = 64;
+static constexpr std::size_t sharedValueMembers = 16;
+
+template<typename T>
+static void appendBytes(std::string &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// A value's content in a form that is equal exactly for equal values: each value led by its
+// type, texts by their length. False once it grows beyond `longest`.
+static bool appendContent(std::string &key, const dom::element &element, std::size_t longest)
+{
+    const auto appendText = [&key](std::string_view text) {
+        appendBytes(key, quint32(text.size()));
+        key.append(text);
+    };
+    switch (element.type()) {
+    case dom::element_type::ARRAY: {
+        key += '[';
+        const dom::array array = element.get_array().value_unsafe();
+        for (const dom::element item : array)
+            if (!appendContent(key, item, longest))
+                return false;
+        key += ']';
+        break;
+    }
+    case dom::element_type::OBJECT: {
+        key += '{';
+        const dom::object object = element.get_object().value_unsafe();
+        for (const dom::key_value_pair member : object) {
+            appendText(member.key);
+            if (!appendContent(key, member.value, longest))
+                return false;
+        }
+        key += '}';
+        break;
+    }
+    case dom::element_type::INT64:
+        key += 'i';
+        appendBytes(key, int64_t(element.get_int64().value_unsafe()));
+        break;
+    case dom::element_type::UINT64:
+        key += 'u';
+        appendBytes(key, uint64_t(element.get_uint64().value_unsafe()));
+        break;
+    case dom::element_type::DOUBLE:
+        key += 'd';
+        appendBytes(key, double(element.get_double().value_unsafe()));
+        break;
+    case dom::element_type::STRING:
+        key += 's';
+        appendText(element.get_string().value_unsafe());
+        break;
+    case dom::element_type::BOOL:
+        key += element.get_bool().value_unsafe() ? 't' : 'f';
+        break;
+    case dom::element_type::NULL_VALUE:
+        key += 'n';
+        break;
+    }
+    return key.size() <= longest;
+}
+
+std::string Value::sharingKey(const void *tag) const
+{
+    if (!m_document || isEmpty(m_element))
+        return {};
+    // Bounded before the text is made: the sharing pays for small values, which objects repeat.
+    const dom::element element = load<dom::element>(m_element);
+    if (element.is_array() ? element.get_array().value_unsafe().number_of_slots() > sharedValueSlots
+                           : element.is_object() && element.get_object().value_unsafe().size() > sharedValueMembers)
+        return {};
+    std::string key(reinterpret_cast<const char *>(&tag), sizeof tag);
+    key.reserve(256);
+    if (!appendContent(key, element, m_document->texts->longestSharedValue()))
+        return {};
+    return key;
+}
+
+const Value::Kept *Value::kept(const std::string &key) const
+{
+    return m_document->texts->kept(key);
+}
+
+void Value::keep(std::string key, std::unique_ptr<Kept> value) const
+{
+    m_document->texts->keep(std::move(key), std::move(value));
 }
 
 QJsonValue Value::toQt() const

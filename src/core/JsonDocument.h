@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace obre::json {
@@ -58,6 +59,9 @@ public:
     std::optional<double> toDouble() const;
     std::optional<bool> toBool() const;
     std::optional<QString> toString() const;
+    // A text that many values repeat however long it is (an image): equal ones of a document
+    // share their storage as short texts do. Object keys are read so.
+    std::optional<QString> toRepeatedString() const;
 
     // Object members and array elements; an empty result for other types.
     std::optional<Value> member(std::string_view key) const;
@@ -70,6 +74,21 @@ public:
     // The value in Qt's form (for encoding untyped values back).
     QJsonValue toQt() const;
 
+    // Equal values of one document, or of the documents read through one pool, decode once:
+    // `decode()` (giving std::expected<T, E>) runs for the first, and each equal one after gets
+    // a copy of its result, which shares the storage of Qt's containers. So the label sets,
+    // resources, environments and mounts that most objects of a list repeat are held once.
+    // T is a Qt container; a value with a long text decodes every time.
+    template<typename T, typename Decode>
+    auto decodeShared(Decode &&decode) const -> decltype(decode());
+
+    // A decoded value kept for equal values after it.
+    struct Kept {
+        virtual ~Kept() = default;
+        // Nothing but the cache holds it.
+        virtual bool isDetached() const = 0;
+    };
+
     // The parser's element and iterators (a document pointer and a tape index each), held
     // as bytes so that its header stays out of every includer.
     struct Cursor {
@@ -81,6 +100,18 @@ private:
     friend struct DocumentData;
     const DocumentData *m_document = nullptr;
     Cursor m_element;
+
+    template<typename T>
+    struct KeptValue final : Kept {
+        T value;
+        bool isDetached() const override { return value.isDetached(); }
+    };
+    template<typename T>
+    static inline const char sharingTag = 0;
+    // The value's text after the address of its type's tag; empty when it is not kept.
+    std::string sharingKey(const void *tag) const;
+    const Kept *kept(const std::string &key) const;
+    void keep(std::string key, std::unique_ptr<Kept> value) const;
 
     bool firstMember(Cursor &cursor, QString &key, Value &value) const;
     bool nextMember(Cursor &cursor, QString &key, Value &value) const;
@@ -153,6 +184,23 @@ private:
 std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_view arrayKey,
                                               const std::function<void(const Value &object)> &rest,
                                               const std::function<void(qsizetype index, const Value &value)> &element);
+
+template<typename T, typename Decode>
+auto Value::decodeShared(Decode &&decode) const -> decltype(decode())
+{
+    std::string key = sharingKey(&sharingTag<T>);
+    if (key.empty())
+        return decode();
+    if (const Kept *found = kept(key))
+        return static_cast<const KeptValue<T> *>(found)->value;
+    auto result = decode();
+    if (result) {
+        auto held = std::make_unique<KeptValue<T>>();
+        held->value = *result;
+        keep(std::move(key), std::move(held));
+    }
+    return result;
+}
 
 template<typename F>
 void Value::forEachMember(F &&visit) const

@@ -189,6 +189,17 @@ std::optional<QString> ObjectReader::text(std::string_view key)
     return std::nullopt;
 }
 
+std::optional<QString> ObjectReader::repeatedText(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    if (auto text = member->toRepeatedString())
+        return text;
+    failAt(key, DecodeError::typeMismatch(QLatin1String(type::string), *member));
+    return std::nullopt;
+}
+
 std::optional<qint64> ObjectReader::integer(std::string_view key)
 {
     const auto member = present(key);
@@ -225,24 +236,29 @@ std::optional<QStringList> ObjectReader::textList(std::string_view key)
         failAt(key, DecodeError::typeMismatch(QLatin1String(type::array), *member));
         return std::nullopt;
     }
-    QStringList list;
-    list.reserve(member->size());
-    std::optional<DecodeError> failure;
-    member->forEachElement([&](qsizetype index, const Value &element) {
+    auto list = member->decodeShared<QStringList>([&]() -> std::expected<QStringList, DecodeError> {
+        QStringList list;
+        list.reserve(member->size());
+        std::optional<DecodeError> failure;
+        member->forEachElement([&](qsizetype index, const Value &element) {
+            if (failure)
+                return;
+            if (auto text = element.toString())
+                list.append(std::move(*text));
+            else
+                failure = std::move((element.isNull() ? DecodeError::valueNotFound(QLatin1String(type::string))
+                                                      : DecodeError::typeMismatch(QLatin1String(type::string), element))
+                                        .atIndex(index));
+        });
         if (failure)
-            return;
-        if (auto text = element.toString())
-            list.append(std::move(*text));
-        else
-            failure = std::move((element.isNull() ? DecodeError::valueNotFound(QLatin1String(type::string))
-                                                  : DecodeError::typeMismatch(QLatin1String(type::string), element))
-                                    .atIndex(index));
+            return std::unexpected(std::move(*failure));
+        return list;
     });
-    if (failure) {
-        failAt(key, std::move(*failure));
+    if (!list) {
+        failAt(key, std::move(list.error()));
         return std::nullopt;
     }
-    return list;
+    return std::move(*list);
 }
 
 std::optional<QMap<QString, QString>> ObjectReader::textMap(std::string_view key)
@@ -254,23 +270,29 @@ std::optional<QMap<QString, QString>> ObjectReader::textMap(std::string_view key
         failAt(key, DecodeError::typeMismatch(QLatin1String(type::object), *member));
         return std::nullopt;
     }
-    QMap<QString, QString> map;
-    std::optional<DecodeError> failure;
-    member->forEachMember([&](const QString &name, const Value &element) {
+    using Map = QMap<QString, QString>;
+    auto map = member->decodeShared<Map>([&]() -> std::expected<Map, DecodeError> {
+        Map map;
+        std::optional<DecodeError> failure;
+        member->forEachMember([&](const QString &name, const Value &element) {
+            if (failure)
+                return;
+            if (auto text = element.toString())
+                map.insert(name, std::move(*text));
+            else
+                failure = std::move((element.isNull() ? DecodeError::valueNotFound(QLatin1String(type::string))
+                                                      : DecodeError::typeMismatch(QLatin1String(type::string), element))
+                                        .at(name));
+        });
         if (failure)
-            return;
-        if (auto text = element.toString())
-            map.insert(name, std::move(*text));
-        else
-            failure = std::move((element.isNull() ? DecodeError::valueNotFound(QLatin1String(type::string))
-                                                  : DecodeError::typeMismatch(QLatin1String(type::string), element))
-                                    .at(name));
+            return std::unexpected(std::move(*failure));
+        return map;
     });
-    if (failure) {
-        failAt(key, std::move(*failure));
+    if (!map) {
+        failAt(key, std::move(map.error()));
         return std::nullopt;
     }
-    return map;
+    return std::move(*map);
 }
 
 std::optional<Value> ObjectReader::value(std::string_view key)

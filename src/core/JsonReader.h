@@ -93,6 +93,8 @@ public:
     Presence presence(std::string_view key) const;
 
     std::optional<QString> text(std::string_view key);
+    // A text many records repeat, however long (Value::toRepeatedString).
+    std::optional<QString> repeatedText(std::string_view key);
     std::optional<qint64> integer(std::string_view key);
     std::optional<bool> boolean(std::string_view key);
     std::optional<QStringList> textList(std::string_view key);
@@ -165,6 +167,16 @@ constexpr Field<T, M> field(const char *key, M T::*member)
 {
     return {key, member};
 }
+// A text field whose values many records repeat, however long they are (images):
+// `json::repeatedText("image", &Container::image)` in a field list.
+template<typename T>
+struct RepeatedTextField : Field<T, std::optional<QString>> {
+};
+template<typename T>
+constexpr RepeatedTextField<T> repeatedText(const char *key, std::optional<QString> T::*member)
+{
+    return {{key, member}};
+}
 template<typename T>
 concept FieldRecord = requires
 {
@@ -231,7 +243,7 @@ std::optional<QList<T>> ObjectReader::recordList(std::string_view key)
     const auto member = present(key);
     if (!member)
         return std::nullopt;
-    auto result = decodeList<T>(*member);
+    auto result = member->decodeShared<QList<T>>([&] { return decodeList<T>(*member); });
     if (!result) {
         failAt(key, std::move(result.error()));
         return std::nullopt;
@@ -284,12 +296,23 @@ void readField(ObjectReader &r, const char *key, std::optional<QList<T>> &out)
     out = r.recordList<T>(key);
 }
 
+template<typename T, typename M>
+void readFieldOf(ObjectReader &r, const Field<T, M> &f, T &record)
+{
+    readField(r, f.key, record.*(f.member));
+}
+template<typename T>
+void readFieldOf(ObjectReader &r, const RepeatedTextField<T> &f, T &record)
+{
+    record.*(f.member) = r.repeatedText(f.key);
+}
+
 template<typename T>
 T readRecord(ObjectReader &reader)
 {
     if constexpr (FieldRecord<T>) {
         T record;
-        std::apply([&](const auto &...f) { (readField(reader, f.key, record.*(f.member)), ...); }, T::fields());
+        std::apply([&](const auto &...f) { (readFieldOf(reader, f, record), ...); }, T::fields());
         return record;
     } else {
         return T::read(reader);

@@ -388,6 +388,61 @@ private slots:
         QVERIFY2(parser.capacity() <= std::max(small, DocumentParser::keptCapacity),
                  qPrintable(QString::number(parser.capacity())));
     }
+
+    // Equal label sets, text lists and record lists of one document read as one shared copy;
+    // a value that differs in anything (a text, a number, a key, an order) is its own; and a
+    // value that fails still fails with its path each time it is met.
+    void equalValuesOfADocumentShareOneCopy()
+    {
+        const QByteArray json = R"({"items":[
+            {"name":"a","args":["-v","x"],"labels":{"app":"web","tier":"front"},"ports":[{"containerPort":80}]},
+            {"name":"b","args":["-v","x"],"labels":{"app":"web","tier":"front"},"ports":[{"containerPort":80}]},
+            {"name":"c","args":["-v","y"],"labels":{"app":"web","tierx":"front"},"ports":[{"containerPort":81}]},
+            {"name":"d","args":["x","-v"],"labels":{"app":"web"},"ports":[{"containerPort":80,"protocol":"TCP"}]},
+            {"name":"e","ports":[{"containerPort":"80"}]},
+            {"name":"f","ports":[{"containerPort":"80"}]}]})";
+        auto document = Document::parse(json);
+        QVERIFY(document);
+        QList<Container> read;
+        QStringList errors;
+        document->root().member("items")->forEachElement([&](qsizetype, const Value &item) {
+            auto container = decode<Container>(item);
+            if (container)
+                read << *container;
+            else
+                errors << container.error().description();
+        });
+        QCOMPARE(read.size(), 4);
+        const Container &a = read[0], &b = read[1], &c = read[2], &d = read[3];
+        QVERIFY(a.args->isSharedWith(*b.args));
+        QVERIFY(a.labels->isSharedWith(*b.labels));
+        QVERIFY(a.ports->isSharedWith(*b.ports));
+        for (const Container &other : {c, d}) {
+            QVERIFY(!a.args->isSharedWith(*other.args));
+            QVERIFY(!a.labels->isSharedWith(*other.labels));
+            QVERIFY(!a.ports->isSharedWith(*other.ports));
+        }
+        QCOMPARE(*c.args, QStringList({"-v", "y"}));
+        QCOMPARE(c.labels->keys(), QStringList({"app", "tierx"}));
+        QCOMPARE(c.ports->first().containerPort, 81);
+        QCOMPARE(*d.args, QStringList({"x", "-v"}));
+        QCOMPARE(d.ports->first().protocol, QStringLiteral("TCP"));
+        // A copy changed later leaves the others as they were.
+        read[1].labels->insert("tier", "back");
+        QCOMPARE(a.labels->value("tier"), QStringLiteral("front"));
+        const QString mismatch =
+            "Type mismatch for Int64: Expected to decode Int64 but found a string instead. @ ports[0].containerPort";
+        QCOMPARE(errors, QStringList({mismatch, mismatch}));
+
+        // Documents read through one pool share small values as they share short texts.
+        TextPool pool;
+        const auto labelsOf = [&pool](const QByteArray &text) {
+            auto pooled = Document::parseInPlace(QByteArray(text), pool);
+            return decode<Container>(pooled->root()).value().labels.value();
+        };
+        const QByteArray pod = R"({"name":"p","labels":{"app":"web","tier":"front"}})";
+        QVERIFY(labelsOf(pod).isSharedWith(labelsOf(pod)));
+    }
 };
 
 OBRE_TEST(JsonReaderTest)

@@ -164,6 +164,25 @@ private slots:
             QVERIFY(row.styles.at(at).elideMiddle);
     }
 
+    // Rows of pods in one state hold one copy of their styles and of the texts they repeat; a
+    // pod styled otherwise (a restart count a step further) keeps its own.
+    void rowsStyledAlikeShareTheirStyles()
+    {
+        const QByteArray five = R"({"status":{"phase":"Running","containerStatuses":[{"restartCount":5}]}})";
+        const K8sRow a = rowOf<kube::Pod>(K8sResource::pods, five);
+        const K8sRow b = rowOf<kube::Pod>(K8sResource::pods, five);
+        const K8sRow six =
+            rowOf<kube::Pod>(K8sResource::pods, R"({"status":{"phase":"Running","containerStatuses":[{"restartCount":6}]}})");
+        QVERIFY(a.styles.isSharedWith(b.styles));
+        QVERIFY(!a.styles.isSharedWith(six.styles));
+        const int restarts = columnOf(K8sResource::pods, "restarts");
+        QCOMPARE(hex(six.styles.at(restarts).color), "#F87171");
+        QCOMPARE(a.texts.at(restarts).constData(), b.texts.at(restarts).constData());
+        const int containers = columnOf(K8sResource::pods, "containers");
+        QCOMPARE(a.texts.at(containers).constData(), six.texts.at(containers).constData());
+        QCOMPARE(a.statusColor.constData(), b.statusColor.constData());
+    }
+
     // The workload rows colour the dot and the ready figure by the one health verdict.
     void workloadCells()
     {

@@ -73,7 +73,7 @@ struct Container {
     {
         using T = Container;
         return std::tuple{field("name", &T::name),
-                          field("image", &T::image),
+                          json::repeatedText("image", &T::image),
                           field("command", &T::command),
                           field("args", &T::args),
                           field("env", &T::env),
@@ -194,7 +194,7 @@ struct ContainerStatus {
         using T = ContainerStatus;
         return std::tuple{
             field("name", &T::name),           field("ready", &T::ready),     field("restartCount", &T::restartCount),
-            field("image", &T::image),         field("imageID", &T::imageID), field("state", &T::state),
+            json::repeatedText("image", &T::image), field("imageID", &T::imageID), field("state", &T::state),
             field("lastState", &T::lastState), field("started", &T::started)};
     }
 };

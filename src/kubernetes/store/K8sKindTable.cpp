@@ -4,6 +4,9 @@
 
 #include "kubernetes/models/Quantity.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace obre {
 
 namespace kinds {
@@ -26,7 +29,7 @@ void add(K8sRow &row, const QString &text, const QVariant &key)
 
 void addCount(K8sRow &row, qint64 count)
 {
-    add(row, QString::number(count), count);
+    add(row, repeated(QString::number(count)), count);
 }
 
 void addFlag(K8sRow &row, bool flag)
@@ -48,13 +51,48 @@ void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &c
         if (created.isValid())
             key = -created.toSecsSinceEpoch();
     }
-    row.texts.append(ageText);
+    row.texts.append(repeated(ageText));
     row.sortKeys.append(key);
 }
 
 QString ready(qint64 ready, qint64 total)
 {
-    return QStringLiteral("%1/%2").arg(ready).arg(total);
+    return repeated(QStringLiteral("%1/%2").arg(ready).arg(total));
+}
+
+void shareStyles(K8sRow &row)
+{
+    constexpr qsizetype mostKept = 1024;
+    thread_local QHash<size_t, QList<K8sCellStyle>> kept;
+    size_t seed = 0;
+    for (const K8sCellStyle &style : row.styles)
+        seed = qHashMulti(seed, style.color, style.opacity, style.size, int(style.weight), style.isLink,
+                          style.elideMiddle);
+    if (const auto it = kept.constFind(seed); it != kept.cend()) {
+        if (*it == row.styles)
+            row.styles = *it;
+        return;
+    }
+    if (kept.size() >= mostKept)
+        kept.clear();
+    kept.insert(seed, row.styles);
+}
+
+QString repeated(const QString &text)
+{
+    // Rows of a large list are built on the pool's threads; each keeps texts of its own, so
+    // none waits for another. Long texts are mostly one row's own.
+    constexpr qsizetype longest = 64;
+    constexpr qsizetype mostKept = 4096;
+    thread_local QSet<QString> texts;
+    if (text.size() > longest)
+        return text;
+    if (const auto it = texts.constFind(text); it != texts.cend())
+        return *it;
+    if (texts.size() >= mostKept)
+        texts.clear();
+    texts.insert(text);
+    return text;
 }
 
 void style(K8sRow &row, QRgb color, int sizeTenths, K8sCellStyle::Weight weight, int opacity)

@@ -82,6 +82,12 @@ struct K8sColumnSet {
     QList<K8sColumn> columns;
 };
 
+namespace kinds {
+// Gives the row the copy of its cell styles that rows built before it on this thread hold,
+// when they are equal (most rows of a kind are styled alike).
+void shareStyles(K8sRow &row);
+} // namespace kinds
+
 // A kind's table: its columns, empty-state text, filter rule and the row of one object.
 // The object is handed type-erased; `modelType` says which model the row function reads.
 struct K8sKindTable {
@@ -128,7 +134,9 @@ struct K8sKindTable {
         table.columns = std::move(columns);
         table.modelType = typeid(T);
         table.row = [rowOf](const void *object, const QDateTime &now) {
-            return rowOf(*static_cast<const T *>(object), now);
+            K8sRow row = rowOf(*static_cast<const T *>(object), now);
+            kinds::shareStyles(row);
+            return row;
         };
         table.forEach = [](const KubernetesClusterRuntimeState &state, const std::function<void(const void *)> &visit) {
             for (const T &object : state.template list<T>())
@@ -180,6 +188,9 @@ void addDot(K8sRow &row);
 // An age column sorts by the creation time (the newest first when ascending).
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
 QString ready(qint64 ready, qint64 total);
+// A text that many rows repeat (a count, a readiness, an age, an owner, a colour): rows built
+// on one thread hold one copy of each, not one a row.
+QString repeated(const QString &text);
 
 // The colours and type of the rows.
 namespace cell {

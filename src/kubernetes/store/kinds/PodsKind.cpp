@@ -48,7 +48,7 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     const qint64 ready = pod.readyContainerCount();
     const QString phase = pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown");
     const QRgb color = podColor(pod, phase);
-    row.statusColor = QColor(color).name().toUpper();
+    row.statusColor = kinds::repeated(QColor(color).name().toUpper());
     kinds::addDot(row);
     kinds::add(row, row.name);
     kinds::styleName(row, W::semibold);
@@ -64,7 +64,7 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     const qint64 restarts = pod.totalRestarts();
     kinds::addCount(row, restarts);
     style(row, restartColor(restarts));
-    const QString controller = pod.controllerOwner();
+    const QString controller = kinds::repeated(pod.controllerOwner());
     kinds::add(row, orDash(controller), controller);
     style(row, cell::secondary, 105, W::medium);
     // "ReplicaSet/checkout-api-7d4b9c6f5" is wider than its column: keep the kind and the
