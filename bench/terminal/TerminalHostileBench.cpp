@@ -55,14 +55,14 @@ QByteArray steppingDown(const QByteArray &max, char final)
     return unit;
 }
 
-// Scrolling regions of two rows, each three rows below the one before, emptied in alternating
-// colours: ranges that cover none of the others, thousands of them.
-QByteArray regionsSteppingDown(const QByteArray &max)
+// Scrolling regions of two rows, each three rows above the one before, emptied in alternating
+// colours: ranges that cover none of the others, thousands of them, each going before the rest.
+QByteArray regionsSteppingUp(const QByteArray &max)
 {
     QByteArray unit;
     for (int k = 0; k < 2400; ++k)
         unit += csi(k % 2 ? "45m" : "44m")
-            + csi(QByteArray::number(2 + 3 * k) + ";" + QByteArray::number(3 + 3 * k) + "r") + csi(max + "S");
+            + csi(QByteArray::number(7200 - 3 * k) + ";" + QByteArray::number(7201 - 3 * k) + "r") + csi(max + "S");
     return unit;
 }
 
@@ -99,7 +99,7 @@ QList<Stream> streams()
         {"SD alternating in rows 30000 on", csi("44m") + csi(max + "T") + "x" + csi("45m") + csi(max + "T") + "x", csi("30000r") + csi("40000d"), true},
         {"IL stepping down in colours", steppingDown(max, 'L')},
         {"DL stepping down in colours", steppingDown(max, 'M')},
-        {"SU of regions stepping down", regionsSteppingDown(max)},
+        {"SU of regions stepping up", regionsSteppingUp(max)},
         {"DL and a character", csi(max + "M") + "x", {}, true},
         {"line feeds at the bottom", "x\n", csi(max + "B"), true},
         {"index at the bottom, text", "x\x1b" "D", csi(max + "B"), true},
