@@ -45,6 +45,27 @@ QByteArray filled()
     return "\x1b[H\x1b#8\x1b[H";
 }
 
+// Ranges of rows to the bottom inserted or deleted away, each starting 1000 rows below the one
+// before, in alternating colours: each lies inside the one before.
+QByteArray steppingDown(const QByteArray &max, char final)
+{
+    QByteArray unit;
+    for (int k = 0; k < 40; ++k)
+        unit += csi(k % 2 ? "45m" : "44m") + csi(QByteArray::number(100 + 1000 * k) + "d") + csi(max + final);
+    return unit;
+}
+
+// Scrolling regions of two rows, each three rows above the one before, emptied in alternating
+// colours: ranges that cover none of the others, thousands of them, each going before the rest.
+QByteArray regionsSteppingUp(const QByteArray &max)
+{
+    QByteArray unit;
+    for (int k = 0; k < 2400; ++k)
+        unit += csi(k % 2 ? "45m" : "44m")
+            + csi(QByteArray::number(7200 - 3 * k) + ";" + QByteArray::number(7201 - 3 * k) + "r") + csi(max + "S");
+    return unit;
+}
+
 QList<Stream> streams()
 {
     const QByteArray max = "65535";
@@ -76,6 +97,9 @@ QList<Stream> streams()
         {"DL alternating from row 40000", csi("44m") + csi(max + "M") + "x" + csi("45m") + csi(max + "M") + "x", csi("40000d"), true},
         {"SU alternating in rows 30000 on", csi("44m") + csi(max + "S") + "x" + csi("45m") + csi(max + "S") + "x", csi("30000r") + csi("40000d"), true},
         {"SD alternating in rows 30000 on", csi("44m") + csi(max + "T") + "x" + csi("45m") + csi(max + "T") + "x", csi("30000r") + csi("40000d"), true},
+        {"IL stepping down in colours", steppingDown(max, 'L')},
+        {"DL stepping down in colours", steppingDown(max, 'M')},
+        {"SU of regions stepping up", regionsSteppingUp(max)},
         {"DL and a character", csi(max + "M") + "x", {}, true},
         {"line feeds at the bottom", "x\n", csi(max + "B"), true},
         {"index at the bottom, text", "x\x1b" "D", csi(max + "B"), true},

@@ -794,9 +794,20 @@ private slots:
         QVERIFY((*a)->token() != (*c)->token());
         QCOMPARE(m_proxies->tokenFor(QStringLiteral("127.0.0.1"), (*a)->localPort()), std::nullopt);
 
-        QTcpSocket elsewhere; // loopback only, and only on its own address
+        // Loopback only, and only on its own address. A connection there can still succeed without
+        // the proxy: the system may join the socket to itself when it picks the port for its own
+        // end, or another program may listen there. So what answers is told apart: the proxy
+        // takes its connections in order, so once it has answered one made after, it would hold
+        // a session for this one, which sends nothing.
+        QTcpSocket elsewhere;
         elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16((*a)->localPort()));
-        QVERIFY(!elsewhere.waitForConnected(2000));
+        if (elsewhere.waitForConnected(2000)) {
+            RawClient after(**a);
+            after.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+            QVERIFY(after.closedByPeer());
+            QVERIFY2(after.received.startsWith("HTTP/1.1 403 Forbidden\r\n"), after.received.constData());
+            QVERIFY2(waitUntil([&] { return (*a)->activeSessions() == 0; }), "the proxy took a connection to 127.0.0.1");
+        }
 
         m_proxies->release(QStringLiteral("HOST-A"), 8443);
         QVERIFY((*a)->isRunning());

@@ -24,7 +24,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <functional>
 #include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
@@ -608,6 +611,13 @@ private slots:
         QCOMPARE(::getsockname(deaf, reinterpret_cast<sockaddr *>(&address), &length), 0);
         const quint16 port = ntohs(address.sin_port);
 
+        // On a loaded machine the waits below add up: they share one budget, well inside the
+        // time a test function may take, so that a hang fails here and says where.
+        const QDeadlineTimer budget(std::chrono::seconds(180));
+        const auto waitWithin = [&budget](const std::function<bool()> &done) {
+            return QTest::qWaitFor(done, int(std::max<qint64>(budget.remainingTime(), 1)));
+        };
+
         auto settings = std::make_shared<SharedSiemConfig>();
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
         constexpr int window = 20;
@@ -616,9 +626,11 @@ private slots:
         for (int i = 0; i < total; ++i) {
             exporter->enqueue(event(i));
             // One at a time: the queue never overflows, only the window can.
-            QTRY_VERIFY_WITH_TIMEOUT(exporter->pendingEvents() == 0, 120000);
+            QVERIFY2(waitWithin([&] { return exporter->pendingEvents() == 0; }),
+                     qPrintable(QString("event %1 of %2 still queued when the time ran out").arg(i).arg(total)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(exporter->droppedEvents() > 0, 120000);
+        QVERIFY2(waitWithin([&] { return exporter->droppedEvents() > 0; }),
+                 "no event counted as dropped when the time ran out");
         QVERIFY(consoleHas(QString("SIEM export queue is full (%1 events)").arg(window)));
 
         closeDeaf.dismiss();
@@ -632,8 +644,8 @@ private slots:
                     received.insert(line.mid(at + 9, 36));
             return received.size() + exporter->droppedEvents() >= total;
         };
-        QVERIFY2(QTest::qWaitFor(arrived, 120000),
-                 qPrintable(QString("%1 arrived, %2 counted as dropped of %3\n%4")
+        QVERIFY2(waitWithin(arrived),
+                 qPrintable(QString("%1 arrived, %2 counted as dropped of %3 when the time ran out\n%4")
                                 .arg(received.size())
                                 .arg(exporter->droppedEvents())
                                 .arg(total)

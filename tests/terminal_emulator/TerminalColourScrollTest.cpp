@@ -160,6 +160,73 @@ private slots:
             }
         }
     }
+
+    // Rows to the bottom or to a region's end cleared in pens that change colour, on screens up
+    // to thousands of rows tall, none read between: ranges stepping down the screen, each
+    // inside the one before as IL and DL from row after row make them, others across them, and
+    // short ones anywhere, enough at times for thousands of them to wait; text is written and
+    // the ring turned now and then. The screen that clears them as ranges holds what one
+    // erasing the same rows at once does.
+    void rangesClearedOverEarlierOnesLeaveWhatErasingThemDoes()
+    {
+        const TerminalColor colours[] = {
+            {}, TerminalColor::indexed(4), TerminalColor::indexed(5), TerminalColor::rgb(1, 2, 3)};
+        static const uint32_t glyph[] = {U'a', 0};
+        for (unsigned seed = 0; seed < 12; ++seed) {
+            std::mt19937 rng(seed);
+            // Small screens; tall ones cleared mostly stepping down; tall ones cleared mostly a few rows at a time.
+            const int kind = int(seed % 3);
+            const int rows = kind == 0 ? 20 + int(rng() % 60) : 1500 * kind + int(rng() % 1500);
+            const int cols = 1 + int(rng() % 4);
+            TerminalScreen ranges(rows, cols, 30), erased(rows, cols, 30);
+            const int stride = 1 + int(rng() % unsigned(std::max(1, rows / 10)));
+            const unsigned stepping = kind == 2 ? 0 : 7;
+            int stepTop = 1;
+            for (int step = 0; step < 6000; ++step) {
+                const unsigned op = rng() % 16;
+                int top = 0, bottom = 0;
+                if (op < stepping) {
+                    top = stepTop;
+                    stepTop = stepTop + stride < rows ? stepTop + stride : 1 + int(rng() % unsigned(stride));
+                    bottom = rng() % 2 ? rows : top + 1 + int(rng() % unsigned(rows - top));
+                } else if (op < 11) {
+                    top = 1 + int(rng() % unsigned(rows - 1));
+                    bottom = std::min(rows, top + 1 + int(rng() % 3));
+                }
+                const TerminalPen pen{{}, colours[rng() % 4], 0};
+                const int r = int(rng() % unsigned(rows)), c = int(rng() % unsigned(cols));
+                const int n = 1 + int(rng() % 8);
+                const int beyond = int(rng() % 3), sign = rng() % 2 ? -1 : 1;
+                for (TerminalScreen *s : {&ranges, &erased}) {
+                    if (bottom > top) {
+                        // No glyph waits at the margin to wrap: the scroll lets it go, the erase would not.
+                        s->cursorMoved(-1, -1);
+                        s->setPen(pen);
+                        if (s == &ranges)
+                            s->scroll(top, bottom, 0, cols, sign * (bottom - top + beyond));
+                        else
+                            s->erase(top, bottom, 0, cols);
+                    } else if (op < 13) {
+                        s->putGlyph(glyph, 1, r, c);
+                    } else if (op < 14) {
+                        // The ring turns, so that ranges of rows wrap around its end.
+                        for (int i = 0, times = s == &ranges ? 1 : n; i < times; ++i)
+                            s->scroll(0, rows, 0, cols, s == &ranges ? n : 1);
+                    } else if (op < 15) {
+                        s->row(r);
+                    } else {
+                        s->setPen(pen);
+                    }
+                }
+                if (step % 200 == 199) {
+                    const QByteArray where = "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step);
+                    const QByteArray difference = screenDifference(ranges, erased);
+                    QVERIFY2(difference.isEmpty(), where + ": " + difference);
+                }
+            }
+            verifyRowsWellFormed(ranges, "seed " + QByteArray::number(seed));
+        }
+    }
 };
 
 OBRE_TEST(TerminalColourScrollTest)

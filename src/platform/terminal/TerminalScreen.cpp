@@ -305,11 +305,12 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
 void TerminalScreen::catchUp(const Buffer &buffer, int slot, TerminalLine &line) const
 {
     const TerminalColor *colour = line.epoch < buffer.base ? &buffer.fill : nullptr;
-    for (auto it = buffer.clears.rbegin(); it != buffer.clears.rend() && it->stamp > line.epoch; ++it)
-        if (slot >= it->first && slot < it->end) {
-            colour = &it->colour;
-            break;
-        }
+    const auto it = std::ranges::upper_bound(buffer.clears, slot, {}, &Buffer::RangeClear::first);
+    if (it != buffer.clears.begin()) {
+        const Buffer::RangeClear &c = *std::prev(it);
+        if (slot < c.end && c.stamp > line.epoch)
+            colour = &c.colour;
+    }
     if (colour)
         line.clearDeferred(m_cols, *colour);
     line.epoch = buffer.epoch;
@@ -322,11 +323,38 @@ void TerminalScreen::applyClears(Buffer &buffer) const
     buffer.clears.clear();
 }
 
+void TerminalScreen::insertClear(Buffer &buffer, const Buffer::RangeClear &clear)
+{
+    auto &clears = buffer.clears;
+    // The older clears it overlaps, and what sticks out of it at either end.
+    const auto lo = std::ranges::upper_bound(clears, clear.first, {}, &Buffer::RangeClear::end);
+    const auto hi = std::ranges::lower_bound(lo, clears.end(), clear.end, {}, &Buffer::RangeClear::first);
+    Buffer::RangeClear pieces[3];
+    int count = 0;
+    if (lo != hi && lo->first < clear.first)
+        pieces[count++] = {lo->first, clear.first, lo->colour, lo->stamp};
+    pieces[count++] = clear;
+    if (lo != hi && std::prev(hi)->end > clear.end) {
+        const Buffer::RangeClear &last = *std::prev(hi);
+        pieces[count++] = {clear.end, last.end, last.colour, last.stamp};
+    }
+    const auto at = lo - clears.begin();
+    const auto overlapped = int(hi - lo);
+    const int kept = std::min(count, overlapped);
+    std::copy_n(pieces, kept, clears.begin() + at);
+    if (count > overlapped)
+        clears.insert(clears.begin() + at + kept, pieces + kept, pieces + count);
+    else
+        clears.erase(clears.begin() + at + kept, clears.begin() + at + overlapped);
+}
+
 void TerminalScreen::clearRange(int top, int bottom)
 {
     Buffer &buffer = *m_active;
-    // Each line looks through the clears newer than it when next used: keep them few.
-    static constexpr size_t kMaxClears = 16;
+    // Bringing every line up to date costs a pass over the screen, while each clear kept makes
+    // the next one dearer to put in place: with this many, both stay small beside the bytes
+    // that ask for them.
+    static constexpr size_t kMaxClears = 1024;
     if (buffer.clears.size() >= kMaxClears)
         applyClears(buffer);
     if (m_pen.bg != buffer.fill) {
@@ -340,41 +368,14 @@ void TerminalScreen::clearRange(int top, int bottom)
         else if (bottom >= buffer.writtenEnd && top < buffer.writtenEnd)
             buffer.writtenEnd = top;
     }
+    ++buffer.epoch;
     const int first = slot(top);
     const int height = bottom - top;
-    const Buffer::RangeClear parts[] = {{first, std::min(first + height, m_rows), m_pen.bg, 0},
-                                        {0, first + height - m_rows, m_pen.bg, 0}};
-    // An older clear inside the new one can no longer decide any line's colour; nor can one that
-    // sticks out of it by a few lines only, once those are brought up to date.
-    static constexpr int kFewLines = 64;
-    for (const auto &part : parts) {
-        if (part.first >= part.end)
-            continue;
-        auto outside = [&](const Buffer::RangeClear &c) {
-            if (c.end <= part.first || c.first >= part.end)
-                return std::pair(0, kFewLines + 1);
-            return std::pair(std::max(part.first - c.first, 0), std::max(c.end - part.end, 0));
-        };
-        for (const auto &c : buffer.clears) {
-            const auto [before, after] = outside(c);
-            if (before + after > kFewLines)
-                continue;
-            for (int s = c.first; s < c.first + before; ++s)
-                current(buffer, s);
-            for (int s = c.end - after; s < c.end; ++s)
-                current(buffer, s);
-        }
-        std::erase_if(buffer.clears, [&](const Buffer::RangeClear &c) {
-            const auto [before, after] = outside(c);
-            return before + after <= kFewLines;
-        });
-    }
-    ++buffer.epoch;
-    for (auto part : parts) {
-        part.stamp = buffer.epoch;
+    const Buffer::RangeClear parts[] = {{first, std::min(first + height, m_rows), m_pen.bg, buffer.epoch},
+                                        {0, first + height - m_rows, m_pen.bg, buffer.epoch}};
+    for (const auto &part : parts)
         if (part.first < part.end)
-            buffer.clears.push_back(part);
-    }
+            insertClear(buffer, part);
 }
 
 void TerminalScreen::pushRows(int top, int bottom)

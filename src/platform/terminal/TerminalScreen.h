@@ -125,9 +125,9 @@ private:
         int writtenEnd = 0;
         TerminalColor fill;
         // Counts the clears left for later. A line stamped with the current count is up to date;
-        // one of an earlier count is cleared when next used, in the colour of the newest range
-        // clear after its stamp that covers its slot, else in `fill` when it is older than `base`
-        // (the last clear of every row at once).
+        // one of an earlier count is cleared when next used, in the colour of the range clear
+        // covering its slot when that came after its stamp, else in `fill` when it is older than
+        // `base` (the last clear of every row at once).
         uint64_t epoch = 0;
         uint64_t base = 0;
         struct RangeClear {
@@ -136,7 +136,9 @@ private:
             TerminalColor colour;
             uint64_t stamp = 0;
         };
-        std::vector<RangeClear> clears; // oldest first
+        // Disjoint and by slot: a newer clear cuts what it covers out of the older ones, as no
+        // line there can need those any more.
+        std::vector<RangeClear> clears;
     };
 
     int slot(int r) const
@@ -156,6 +158,8 @@ private:
     void applyClears(Buffer &buffer) const;
     // The full-width rows of [top, bottom) become blanks in the pen's background, lazily.
     void clearRange(int top, int bottom);
+    // Puts a clear of newer stamp than all others in place among them.
+    static void insertClear(Buffer &buffer, const Buffer::RangeClear &clear);
     TerminalLine &rowRef(int r) { return current(*m_active, slot(r)); }
     // Every row of the buffer up to date and settled, for work that reads them whole.
     void settleAll(Buffer &buffer) const;
