@@ -208,6 +208,14 @@ private slots:
         QCOMPARE(idsOf(store.state(id).list<kube::Pod>()), (QStringList{"a", "b", "c"}));
         QCOMPARE(store.state(id).list<kube::Pod>().find("a")->metadata->name, "a");
         QVERIFY(!store.applyListDelta(QUuid::createUuid(), K8sListDelta<kube::Pod>{}));
+
+        // Too large to apply in one turn: left to the merge in slices.
+        const int many = int(KubernetesStore::largestListDelta) + 1;
+        K8sListDelta<kube::Pod> large = k8sListDelta(store.state(id).list<kube::Pod>(), pods("p", many));
+        QCOMPARE(large.upserts.size() + large.removed.size(), many + 3);
+        QVERIFY(!store.applyListDelta(id, std::move(large)));
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(idsOf(store.state(id).list<kube::Pod>()), (QStringList{"a", "b", "c"}));
     }
 
     void listingMergesByIdAndTellsOnlyDifferences()

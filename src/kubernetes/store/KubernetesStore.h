@@ -124,10 +124,12 @@ public:
     template<typename T>
     void mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows = {});
     // Applies what a listing changes, made off the UI thread against the list as it was;
-    // tells the changes at once. False, changing nothing, when the list changed since (or the
-    // cluster has no state): the caller merges the whole listing instead.
+    // tells the changes at once. False, changing nothing, when the list changed since, the
+    // cluster has no state or the change is larger than one turn should take
+    // (`largestListDelta`): the caller merges the whole listing instead.
     template<typename T>
     bool applyListDelta(const QUuid &clusterId, K8sListDelta<T> delta);
+    static constexpr qsizetype largestListDelta = 256;
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
@@ -559,6 +561,10 @@ bool KubernetesStore::applyListDelta(const QUuid &clusterId, K8sListDelta<T> del
         return false;
     auto &list = mutableState(clusterId).template mutableList<T>();
     if (list.generation() != delta.base)
+        return false;
+    // Applied in one turn; a large change (a cluster's first grouping: thousands of
+    // applications) goes through the merge that spreads itself over turns.
+    if (delta.upserts.size() + delta.removed.size() > largestListDelta)
         return false;
     K8sRowChangeSet changes;
     K8sSpent<T> spent;
