@@ -387,19 +387,8 @@ void K8sResourceFilterProxy::sourceDataChanged(const QModelIndex &topLeft, const
             // Only rows out of their place move: a change that leaves a row where it was (the
             // usual one) costs no layout change.
             bool inPlace = true;
-            const int column = m_shown.column;
-            const auto key = [&](int row) { return column >= 0 ? source->sortKey(row, column) : QVariant(); };
-            const auto before = [&](int a, int b) {
-                return column < 0 ? a < b : k8sOrderBefore(key(a), a, key(b), b, m_shown.order);
-            };
-            for (int row = first; row <= last && inPlace; ++row) {
-                const int at = m_position[row];
-                if ((at >= 0) != passes(m_shown, row))
-                    inPlace = false;
-                else if (at >= 0)
-                    inPlace = (at == 0 || before(m_order[at - 1], row))
-                           && (at + 1 == int(m_order.size()) || before(row, m_order[at + 1]));
-            }
+            for (int row = first; row <= last && inPlace; ++row)
+                inPlace = sitsInPlace(row);
             if (!inPlace) {
                 std::vector<int> changed(span);
                 std::iota(changed.begin(), changed.end(), first);
@@ -564,30 +553,32 @@ std::vector<int> K8sResourceFilterProxy::inFormerOrder(const K8sSharedColumn<K8s
     return order;
 }
 
+bool K8sResourceFilterProxy::sitsInPlace(int row) const
+{
+    const K8sResourceTableModel *source = rows();
+    const int column = m_shown.column;
+    const auto key = [&](int r) { return column >= 0 ? source->sortKey(r, column) : QVariant(); };
+    const auto before = [&](int a, int b) {
+        return column < 0 ? a < b : k8sOrderBefore(key(a), a, key(b), b, m_shown.order);
+    };
+    const int at = m_position[row];
+    if ((at >= 0) != passes(m_shown, row))
+        return false;
+    return at < 0
+        || ((at == 0 || before(m_order[at - 1], row)) && (at + 1 == int(m_order.size()) || before(row, m_order[at + 1])));
+}
+
 void K8sResourceFilterProxy::finishBatch()
 {
     m_inBatch = false;
     if (m_batchRows.empty())
         return;
     std::vector<int> changed = std::exchange(m_batchRows, {});
-    const K8sResourceTableModel *source = rows();
-    const int column = m_shown.column;
-    const auto key = [&](int row) { return column >= 0 ? source->sortKey(row, column) : QVariant(); };
-    const auto before = [&](int a, int b) {
-        return column < 0 ? a < b : k8sOrderBefore(key(a), a, key(b), b, m_shown.order);
-    };
     // The rows that did not change are still in order among themselves: the order holds when
     // every changed row still passes as it did and sits between its neighbours.
     bool inPlace = true;
-    for (std::size_t i = 0; i < changed.size() && inPlace; ++i) {
-        const int row = changed[i];
-        const int at = m_position[row];
-        if ((at >= 0) != passes(m_shown, row))
-            inPlace = false;
-        else if (at >= 0)
-            inPlace = (at == 0 || before(m_order[at - 1], row))
-                   && (at + 1 == int(m_order.size()) || before(row, m_order[at + 1]));
-    }
+    for (std::size_t i = 0; i < changed.size() && inPlace; ++i)
+        inPlace = sitsInPlace(changed[i]);
     if (!inPlace)
         show(placed(m_order, changed));
     int low = int(m_order.size());

@@ -178,6 +178,8 @@ private:
                                    const std::vector<int> &oldPosition, int oldShown) const;
     // The rows changed in a batch that sit out of their place: placed in one pass.
     void finishBatch();
+    // Whether a changed row still passes as it did and sits between its neighbours in the order shown.
+    bool sitsInPlace(int row) const;
     bool passes(const K8sOrderRequest &request, int sourceRow) const;
     // `order` with `changed` taken out and put back where m_shown places them now.
     std::vector<int> placed(std::vector<int> order, std::vector<int> changed) const;
