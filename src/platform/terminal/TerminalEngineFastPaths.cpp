@@ -39,6 +39,17 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
         // Where the cursor is next to be looked at: where the text reaches the margin, as far
         // as it is known (printable ASCII, one column each).
         size_t check = from;
+        // A line feed at `at`, carried out here where the screen can.
+        const auto lineFeed = [&](size_t at) {
+            if (plainRuns)
+                putPlainRuns(chunk, from, at);
+            flushTo(chunk, at);
+            if (lineFeedWithoutParser(false, known))
+                chunk.flushed = at + 1;
+            else
+                known = false;
+            from = at + 1;
+        };
         if (!wraps) {
             // Only the line feeds matter here, and whether the byte before each was a glyph.
             const auto printable = [](char c) { return uchar(c) >= 0x20 && uchar(c) <= 0x7e; };
@@ -47,14 +58,7 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
                     continue;
                 if (at > from)
                     known = printable(data[at - 1]);
-                if (plainRuns)
-                    putPlainRuns(chunk, from, at);
-                flushTo(chunk, at);
-                if (lineFeedWithoutParser(false, known))
-                    chunk.flushed = at + 1;
-                else
-                    known = false;
-                from = at + 1;
+                lineFeed(at);
             }
             if (to > from)
                 known = printable(data[to - 1]);
@@ -66,14 +70,7 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
         for (size_t at = from; at < to; ++at) {
             const char c = data[at];
             if (c == '\n' || c == '\v' || c == '\f') {
-                if (plainRuns)
-                    putPlainRuns(chunk, from, at);
-                flushTo(chunk, at);
-                if (lineFeedWithoutParser(false, known))
-                    chunk.flushed = at + 1;
-                else
-                    known = false;
-                from = at + 1;
+                lineFeed(at);
                 check = at + 1;
             } else if (uchar(c) < 0x20 || uchar(c) > 0x7e) {
                 known = false;
