@@ -82,6 +82,12 @@ public:
     template<typename T, typename Decode>
     auto decodeShared(Decode &&decode) const -> decltype(decode());
 
+    // As decodeShared, for a value already decoded whose decoded form drops members that tell
+    // equal values apart: equal ones by `content` (the decoded form's own key) get one copy.
+    // A long content is not kept.
+    template<typename T>
+    T shareDecoded(const std::string &content, T decoded) const;
+
     // A decoded value kept for equal values after it.
     struct Kept {
         virtual ~Kept() = default;
@@ -108,6 +114,10 @@ private:
     };
     template<typename T>
     static inline const char sharingTag = 0;
+    // Apart from sharingTag, so that a decoded form's key never meets a JSON text's.
+    template<typename T>
+    static inline const char decodedSharingTag = 0;
+    static constexpr std::size_t longestDecodedContent = 512;
     // The value's text after the address of its type's tag; empty when it is not kept.
     std::string sharingKey(const void *tag) const;
     const Kept *kept(const std::string &key) const;
@@ -200,6 +210,22 @@ auto Value::decodeShared(Decode &&decode) const -> decltype(decode())
         keep(std::move(key), std::move(held));
     }
     return result;
+}
+
+template<typename T>
+T Value::shareDecoded(const std::string &content, T decoded) const
+{
+    if (!m_document || content.size() > longestDecodedContent)
+        return decoded;
+    const void *tag = &decodedSharingTag<T>;
+    std::string key(reinterpret_cast<const char *>(&tag), sizeof tag);
+    key += content;
+    if (const Kept *found = kept(key))
+        return static_cast<const KeptValue<T> *>(found)->value;
+    auto held = std::make_unique<KeptValue<T>>();
+    held->value = decoded;
+    keep(std::move(key), std::move(held));
+    return decoded;
 }
 
 template<typename F>

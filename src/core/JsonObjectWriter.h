@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JsonReader.h"
+#include "core/SharedRecord.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,6 +62,13 @@ class ObjectWriter {
 public:
     template<typename T>
     ObjectWriter &add(const char *key, const std::optional<T> &field)
+    {
+        if (field)
+            m_object.insert(QLatin1StringView(key), toJsonValue(*field));
+        return *this;
+    }
+    template<typename T>
+    ObjectWriter &add(const char *key, const SharedRecord<T> &field)
     {
         if (field)
             m_object.insert(QLatin1StringView(key), toJsonValue(*field));

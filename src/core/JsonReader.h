@@ -1,16 +1,20 @@
 #pragma once
 
 #include "core/JsonDocument.h"
+#include "core/SharedRecord.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace obre::json {
@@ -125,6 +129,12 @@ public:
     std::optional<T> record(std::string_view key);
     template<typename T>
     std::optional<QList<T>> recordList(std::string_view key);
+    // A nested record that equal values of the document share.
+    template<typename T>
+    SharedRecord<T> sharedRecord(std::string_view key);
+    // A list of records whose equal decoded forms share one copy (see contentSharedList).
+    template<typename T>
+    std::optional<QList<T>> contentSharedList(std::string_view key);
 
     // Records a failure found by the caller (first one wins).
     void fail(DecodeError error);
@@ -177,11 +187,30 @@ constexpr RepeatedTextField<T> repeatedText(const char *key, std::optional<QStri
 {
     return {{key, member}};
 }
+// A list of records that drop members telling equal ones apart in JSON (the times of pod
+// conditions): equal lists, by the fields the records keep, share one copy.
+// `json::contentSharedList("conditions", &PodStatus::conditions)` in a field list; the
+// records' fields are texts.
+template<typename T, typename E>
+struct ContentSharedListField : Field<T, std::optional<QList<E>>> {
+};
+template<typename T, typename E>
+constexpr ContentSharedListField<T, E> contentSharedList(const char *key, std::optional<QList<E>> T::*member)
+{
+    return {{key, member}};
+}
+
 template<typename T>
 concept FieldRecord = requires
 {
     T::fields();
 };
+
+template<typename T, typename E>
+void readFieldOf(ObjectReader &r, const ContentSharedListField<T, E> &f, T &record)
+{
+    record.*(f.member) = r.contentSharedList<E>(f.key);
+}
 
 template<typename T>
 T readRecord(ObjectReader &reader);
@@ -251,6 +280,68 @@ std::optional<QList<T>> ObjectReader::recordList(std::string_view key)
     return std::move(*result);
 }
 
+template<typename T>
+SharedRecord<T> ObjectReader::sharedRecord(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    auto result = member->decodeShared<SharedRecord<T>>([&]() -> std::expected<SharedRecord<T>, DecodeError> {
+        auto record = decode<T>(*member);
+        if (!record)
+            return std::unexpected(std::move(record.error()));
+        return SharedRecord<T>(std::move(*record));
+    });
+    if (!result) {
+        failAt(key, std::move(result.error()));
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
+
+// The texts of a record's fields, each marked present or absent, for finding equal records.
+template<typename T>
+void appendContentKey(std::string &key, const T &record)
+{
+    std::apply(
+        [&](const auto &...f) {
+            auto append = [&](const auto &value) {
+                using V = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::optional<QString>>) {
+                    key += value ? '+' : '-';
+                    if (value)
+                        key.append(reinterpret_cast<const char *>(value->utf16()), std::size_t(value->size()) * 2);
+                } else {
+                    static_assert(std::is_same_v<V, QString>, "only text fields are compared");
+                    key += '+';
+                    key.append(reinterpret_cast<const char *>(value.utf16()), std::size_t(value.size()) * 2);
+                }
+                // The length after the text, so that no two lists make the same key.
+                const auto length = std::uint32_t(key.size());
+                key.append(reinterpret_cast<const char *>(&length), sizeof length);
+            };
+            (append(record.*(f.member)), ...);
+        },
+        T::fields());
+}
+
+template<typename T>
+std::optional<QList<T>> ObjectReader::contentSharedList(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    auto result = decodeList<T>(*member);
+    if (!result) {
+        failAt(key, std::move(result.error()));
+        return std::nullopt;
+    }
+    std::string content;
+    for (const T &record : *result)
+        appendContentKey(content, record);
+    return member->shareDecoded(content, std::move(*result));
+}
+
 // One field by its type: text, integer, flag, text list and text map read as such; a
 // QString is a required text; any other optional is a nested record or list of records.
 inline void readField(ObjectReader &r, const char *key, std::optional<QString> &out)
@@ -294,6 +385,12 @@ template<typename T>
 void readField(ObjectReader &r, const char *key, std::optional<QList<T>> &out)
 {
     out = r.recordList<T>(key);
+}
+
+template<typename T>
+void readField(ObjectReader &r, const char *key, SharedRecord<T> &out)
+{
+    out = r.sharedRecord<T>(key);
 }
 
 template<typename T, typename M>

@@ -112,6 +112,32 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// A record that keeps some of its object's members: the time is left out.
+struct Condition {
+    std::optional<QString> type;
+    std::optional<QString> message;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{field("type", &Condition::type), field("message", &Condition::message)};
+    }
+};
+struct Waiting {
+    std::optional<QString> reason;
+    static constexpr auto fields() { return std::tuple{field("reason", &Waiting::reason)}; }
+};
+struct Status {
+    std::optional<QString> name;
+    SharedRecord<Waiting> waiting;
+    std::optional<QList<Condition>> conditions;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{field("name", &Status::name), field("waiting", &Status::waiting),
+                          contentSharedList("conditions", &Status::conditions)};
+    }
+};
+
 } // namespace
 
 class JsonReaderTest : public QObject {
@@ -442,6 +468,48 @@ private slots:
         };
         const QByteArray pod = R"({"name":"p","labels":{"app":"web","tier":"front"}})";
         QVERIFY(labelsOf(pod).isSharedWith(labelsOf(pod)));
+    }
+    // Nested records and lists of records kept behind one pointer: equal ones of a document
+    // share it, lists equal in what their records keep share it though their objects differ
+    // in members left out, anything kept that differs (a text, one absent, an order) is its
+    // own, and writing through one copy leaves the others as they were.
+    void recordsEqualInWhatTheyKeepShareOneCopy()
+    {
+        const QByteArray json = R"({"items":[
+            {"name":"a","waiting":{"reason":"Back"},"conditions":[{"type":"Ready","message":"m","time":"1"},{"type":"Up"}]},
+            {"name":"b","waiting":{"reason":"Back"},"conditions":[{"type":"Ready","message":"m","time":"2"},{"type":"Up"}]},
+            {"name":"c","waiting":{"reason":"Pull"},"conditions":[{"type":"Ready","message":"n","time":"1"},{"type":"Up"}]},
+            {"name":"d","waiting":{},"conditions":[{"type":"Ready","time":"1"},{"type":"Up","message":"m"}]},
+            {"name":"e","conditions":[{"type":"Up"},{"type":"Ready","message":"m"}]},
+            {"name":"f","conditions":[{"type":"Readym"},{"type":"Up"}]}]})";
+        auto document = Document::parse(json);
+        QVERIFY(document);
+        QList<Status> read;
+        document->root().member("items")->forEachElement(
+            [&](qsizetype, const Value &item) { read << decode<Status>(item).value(); });
+        QCOMPARE(read.size(), 6);
+        const Status &a = read[0], &b = read[1];
+        QVERIFY(a.waiting.sharesWith(b.waiting));
+        QVERIFY(a.conditions->isSharedWith(*b.conditions));
+        for (qsizetype i = 2; i < read.size(); ++i) {
+            QVERIFY2(!a.conditions->isSharedWith(*read[i].conditions), qPrintable(*read[i].name));
+            QVERIFY2(!a.waiting.sharesWith(read[i].waiting), qPrintable(*read[i].name));
+        }
+        QCOMPARE(read[2].waiting->reason, QStringLiteral("Pull"));
+        QCOMPARE(read[2].conditions->first().message, QStringLiteral("n"));
+        QVERIFY(read[3].waiting && !read[3].waiting->reason);
+        QCOMPARE(read[3].conditions->first().message, std::nullopt);
+        QCOMPARE(read[3].conditions->last().message, QStringLiteral("m"));
+        QVERIFY(!read[4].waiting);
+        QCOMPARE(read[4].conditions->first().type, QStringLiteral("Up"));
+        QCOMPARE(read[5].conditions->first().type, QStringLiteral("Readym"));
+        QCOMPARE(read[5].conditions->first().message, std::nullopt);
+
+        read[1].waiting->reason = QStringLiteral("Changed");
+        QCOMPARE(a.waiting->reason, QStringLiteral("Back"));
+        QCOMPARE(read[1].waiting->reason, QStringLiteral("Changed"));
+        QCOMPARE(compact(toJson(a)),
+                 QByteArray(R"({"conditions":[{"message":"m","type":"Ready"},{"type":"Up"}],"name":"a","waiting":{"reason":"Back"}})"));
     }
 };
 

@@ -88,7 +88,7 @@ void pointAtPod(K8sIssueFinding &finding, const kube::Pod &pod)
     finding.podName = nameOf(pod);
 }
 
-QString waitingReason(const std::optional<kube::ContainerState> &state)
+QString waitingReason(const kube::SharedRecord<kube::ContainerState> &state)
 {
     return state && state->waiting ? state->waiting->reason.value_or(QString()) : QString();
 }

@@ -63,9 +63,9 @@ struct Container {
     std::optional<QList<ContainerPort>> ports;
     std::optional<ResourceRequirements> resources;
     std::optional<QList<VolumeMount>> volumeMounts;
-    std::optional<Probe> readinessProbe;
-    std::optional<Probe> livenessProbe;
-    std::optional<Probe> startupProbe;
+    SharedRecord<Probe> readinessProbe;
+    SharedRecord<Probe> livenessProbe;
+    SharedRecord<Probe> startupProbe;
 
     const QString &id() const { return name; }
 
@@ -169,8 +169,8 @@ struct ContainerStateTerminated {
 // The API sets one of the three; readers test them one by one.
 struct ContainerState {
     std::optional<ContainerStateRunning> running;
-    std::optional<ContainerStateWaiting> waiting;
-    std::optional<ContainerStateTerminated> terminated;
+    SharedRecord<ContainerStateWaiting> waiting;
+    SharedRecord<ContainerStateTerminated> terminated;
     static constexpr auto fields()
     {
         using T = ContainerState;
@@ -184,9 +184,8 @@ struct ContainerStatus {
     std::optional<bool> ready;
     std::optional<qint64> restartCount;
     std::optional<QString> image;
-    std::optional<QString> imageID;
-    std::optional<ContainerState> state;
-    std::optional<ContainerState> lastState;
+    SharedRecord<ContainerState> state;
+    SharedRecord<ContainerState> lastState;
     std::optional<bool> started;
 
     static constexpr auto fields()
@@ -194,7 +193,7 @@ struct ContainerStatus {
         using T = ContainerStatus;
         return std::tuple{
             field("name", &T::name),           field("ready", &T::ready),     field("restartCount", &T::restartCount),
-            json::repeatedText("image", &T::image), field("imageID", &T::imageID), field("state", &T::state),
+            json::repeatedText("image", &T::image), field("state", &T::state),
             field("lastState", &T::lastState), field("started", &T::started)};
     }
 };

@@ -3,6 +3,7 @@
 #include "core/BlankText.h"
 #include "core/JsonObjectWriter.h"
 #include "core/JsonReader.h"
+#include "core/SharedRecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,6 +20,7 @@
 namespace obre::kube {
 
 using json::field;
+using json::SharedRecord;
 using Labels = QMap<QString, QString>;
 
 struct OwnerReference {
@@ -27,7 +29,6 @@ struct OwnerReference {
     std::optional<QString> name;
     std::optional<QString> uid;
     std::optional<bool> controller;
-    std::optional<bool> blockOwnerDeletion;
 
     static constexpr auto fields()
     {
@@ -36,14 +37,12 @@ struct OwnerReference {
                           field("kind", &T::kind),
                           field("name", &T::name),
                           field("uid", &T::uid),
-                          field("controller", &T::controller),
-                          field("blockOwnerDeletion", &T::blockOwnerDeletion)};
+                          field("controller", &T::controller)};
     }
 };
 
 struct ObjectMeta {
     std::optional<QString> name;
-    std::optional<QString> generateName;
     std::optional<QString> namespaceName; // "namespace"
     std::optional<QString> uid;
     std::optional<QString> resourceVersion;
@@ -52,13 +51,11 @@ struct ObjectMeta {
     std::optional<Labels> labels;
     std::optional<Labels> annotations;
     std::optional<QList<OwnerReference>> ownerReferences;
-    std::optional<QStringList> finalizers;
 
     static constexpr auto fields()
     {
         using T = ObjectMeta;
         return std::tuple{field("name", &T::name),
-                          field("generateName", &T::generateName),
                           field("namespace", &T::namespaceName),
                           field("uid", &T::uid),
                           field("resourceVersion", &T::resourceVersion),
@@ -66,8 +63,7 @@ struct ObjectMeta {
                           field("deletionTimestamp", &T::deletionTimestamp),
                           field("labels", &T::labels),
                           field("annotations", &T::annotations),
-                          field("ownerReferences", &T::ownerReferences),
-                          field("finalizers", &T::finalizers)};
+                          field("ownerReferences", &T::ownerReferences)};
     }
 };
 

@@ -18,18 +18,16 @@ struct Toleration {
     }
 };
 
+// Without its times, most pods' conditions are alike and share one list.
 struct PodCondition {
     std::optional<QString> type;
     std::optional<QString> status;
-    std::optional<QString> reason;
     std::optional<QString> message;
-    std::optional<QString> lastTransitionTime;
 
     static constexpr auto fields()
     {
         using T = PodCondition;
-        return std::tuple{field("type", &T::type), field("status", &T::status), field("reason", &T::reason),
-                          field("message", &T::message), field("lastTransitionTime", &T::lastTransitionTime)};
+        return std::tuple{field("type", &T::type), field("status", &T::status), field("message", &T::message)};
     }
 };
 
@@ -81,7 +79,7 @@ struct PodStatus {
                           field("podIP", &T::podIP),
                           field("hostIP", &T::hostIP),
                           field("startTime", &T::startTime),
-                          field("conditions", &T::conditions),
+                          json::contentSharedList("conditions", &T::conditions),
                           field("containerStatuses", &T::containerStatuses),
                           field("initContainerStatuses", &T::initContainerStatuses),
                           field("message", &T::message),

@@ -267,7 +267,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
                            list->addWidget(line);
                        }
                    });
-    const std::pair<const char *, const std::optional<kube::Probe> *> probes[] = {
+    const std::pair<const char *, const kube::SharedRecord<kube::Probe> *> probes[] = {
         {"Liveness", &container.livenessProbe},
         {"Readiness", &container.readinessProbe},
         {"Startup", &container.startupProbe}};
