@@ -20,6 +20,20 @@ inline qint64 residentBytes()
     return statm.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
+// The part of resident memory that is the process's own pages (heap, stacks), without the
+// pages of its code and libraries, which the kernel drops and reads back as other processes
+// need memory: on a shared machine those make resident memory jump by tens of MB either way.
+inline qint64 anonymousResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 // What the program's allocations hold now, in every heap; resident memory above it is what
 // the allocator keeps of freed memory.
 inline qint64 heapInUseBytes()

@@ -2,16 +2,18 @@
 // relist and a full reconnect, against the test API server as a child process (this program
 // with --serve): 20,000 pods of about 4 KB, 5 pod events a second (a container restarted, and
 // every fifth a pod replaced by a new one). With the pods table shown it prints:
-//  - resident memory and heap in use, sampled once a second; after the churn has run for a
-//    settling time, the slope of each in MB an hour (least squares) and how far either went
-//    from where it settled;
+//  - resident memory (its anonymous part, see anonymousResidentBytes) and heap in use, sampled
+//    once a second; after the churn has run for a settling time, the slope of each in MB an
+//    hour (least squares) and how far either went from where it settled;
 //  - memory before and after a 410 relist (the server makes 1,000 pod changes no watch sees and
 //    forgets its history) and before and after a full reconnect (disconnect, connect), each done
 //    twice, so that what one replaces and does not free shows as a step that repeats.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_churn_memory [--pods N] [--nodes N]
-// The churn lasts OBRE_BENCH_CHURN_SECONDS (180 by default; 3600 for the hour the goal is set
-// over); the first OBRE_BENCH_SETTLE_SECONDS of it (a sixth of it by default, at most 600) are
-// the settling time. OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
+// The churn lasts OBRE_BENCH_CHURN_SECONDS (180 by default); the first OBRE_BENCH_SETTLE_SECONDS
+// of it (a sixth of it by default, at most 600) are the settling time. The goal is set over an
+// hour after settling: OBRE_BENCH_CHURN_SECONDS=4200 (600 s settling, then the hour), pinned to
+// a few cores (taskset -c 10-11). A shorter run's slope tells the hour's growth at that rate.
+// OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
 // freeing anything (for a heap profiler). OBRE_BENCH_HEAP_REPORTS=DIR writes the allocator's
 // report on its heaps there once a minute. Not run as a test.
 #include "BenchCluster.h"
@@ -220,13 +222,13 @@ int main(int argc, char **argv)
     churn.start();
     for (int second = 1; second <= churnSeconds; ++second) {
         waitFor([&] { return churn.elapsed() >= qint64(second) * 1000; }, 60'000);
-        const Sample sample{double(churn.elapsed()) / 1000.0, mb(residentBytes()), mb(heapInUseBytes())};
+        const Sample sample{double(churn.elapsed()) / 1000.0, mb(anonymousResidentBytes()), mb(heapInUseBytes())};
         if (second > settleSeconds)
             settled.push_back(sample);
         if (second % 60 == 0) {
             if (!heapReports.isEmpty())
                 writeHeapReport(heapReports, second);
-            std::printf("churn %5d s: memory %6.0f MB, heap in use %6.0f MB, pods %lld\n", second, sample.rss,
+            std::printf("churn %5d s: own memory %6.1f MB, heap in use %6.1f MB, pods %lld\n", second, sample.rss,
                         sample.heap, qlonglong(store.state(record.id).list<kube::Pod>().size()));
             std::fflush(stdout);
         }
@@ -237,10 +239,12 @@ int main(int argc, char **argv)
     const auto [heapSettled, heapDrift, heapDriftAt] = settledAndDrift(settled, &Sample::heap);
     const double hours = settled.empty() ? 0 : (settled.back().seconds - settled.front().seconds) / 3600.0;
     std::printf("after settling (%.0f s of samples):\n", hours * 3600);
-    std::printf("  memory:       slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", rssSlope,
+    std::printf("  own memory:   slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", rssSlope,
                 rssSettled, rssDrift, rssDriftAt);
     std::printf("  heap in use:  slope %+6.1f MB/h, settled %.0f MB, at most %.1f MB away (at %.0f s)\n", heapSlope,
                 heapSettled, heapDrift, heapDriftAt);
+    std::printf("  over an hour at these slopes: own memory %+.1f MB, heap in use %+.1f MB (the goal: within 10 MB)\n",
+                rssSlope, heapSlope);
     {
         // What giving the heap's free pages back costs at this size (the store does it after a
         // relist, on a worker, while the UI thread may wait for the heap's lock).
@@ -317,8 +321,12 @@ int main(int argc, char **argv)
     // what a relist replaces is freed.
     printSummary({"heap in use over churn, MB from where it settled", heapDrift, "10 MB allowed", 10, "<= 1.0",
                   heapDrift <= 10});
-    printSummary({"heap in use over churn, slope MB/h", heapSlope, "10 MB/h allowed", 10, "<= 1.0", heapSlope <= 10});
-    printSummary({"resident memory over churn, slope MB/h", rssSlope, "10 MB/h allowed", 10, "<= 1.0", rssSlope <= 10});
+    printSummary({"heap in use over churn, slope MB/h", heapSlope, "10 MB/h allowed", 10, "<= 1.0",
+                  std::abs(heapSlope) <= 10});
+    printSummary({"own resident memory over churn, slope MB/h (MB over an hour)", rssSlope, "10 MB/h allowed", 10, "<= 1.0",
+                  std::abs(rssSlope) <= 10});
+    printSummary({"own resident memory over churn, MB from where it settled", rssDrift, "10 MB allowed", 10, "<= 1.0",
+                  rssDrift <= 10});
     const double relistGrowth = heapAfterRelists - heapBeforeRelists;
     printSummary({"heap in use after two 410 relists, MB above before", relistGrowth, "10 MB allowed", 10, "<= 1.0",
                   relistGrowth <= 10});

@@ -86,13 +86,19 @@ public:
     void keep(std::string key, std::unique_ptr<Value::Kept> value)
     {
         if (m_valuesPruneAt && m_values.size() >= m_valuesPruneAt) {
-            std::erase_if(m_values, [](const auto &entry) { return entry.second->isDetached(); });
+            // As with texts: a value the cache holds with one object at most is shared with
+            // nothing. Objects read one a document (a watch's events) each hold some of their
+            // own (their conditions, their containers' states), and keeping those would grow
+            // the pool with every object read until it starts afresh.
+            std::erase_if(m_values, [](const auto &entry) { return entry.second->holders() <= 2; });
             if (m_values.size() > mostKept)
                 m_values.clear();
             m_valuesPruneAt = std::max(minimumPruneAt, 2 * m_values.size());
         }
+        key.shrink_to_fit();
         m_values.emplace(std::move(key), std::move(value));
     }
+    std::size_t valueCount() const { return m_values.size(); }
 
 private:
     static constexpr std::size_t sharedTextLength = 24;
@@ -481,6 +487,11 @@ TextPool::~TextPool() = default;
 qsizetype TextPool::size() const
 {
     return qsizetype(m_texts->size());
+}
+
+qsizetype TextPool::valueCount() const
+{
+    return qsizetype(m_texts->valueCount());
 }
 
 std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool padded, TextCache *texts)

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QJsonValue>
+#include <QAtomicInt>
 #include <QString>
 
 #include <cstddef>
@@ -31,7 +32,9 @@ public:
     TextPool(const TextPool &) = delete;
     TextPool &operator=(const TextPool &) = delete;
 
+    // The texts and the decoded values it keeps.
     qsizetype size() const;
+    qsizetype valueCount() const;
 
 private:
     friend class Document;
@@ -91,8 +94,8 @@ public:
     // A decoded value kept for equal values after it.
     struct Kept {
         virtual ~Kept() = default;
-        // Nothing but the cache holds it.
-        virtual bool isDetached() const = 0;
+        // How many hold its storage, the cache among them.
+        virtual int holders() const = 0;
     };
 
     // The parser's element and iterators (a document pointer and a tape index each), held
@@ -110,8 +113,17 @@ private:
     template<typename T>
     struct KeptValue final : Kept {
         T value;
-        bool isDetached() const override { return value.isDetached(); }
+        int holders() const override { return holdersOf(value); }
     };
+    // Qt's containers offer no count of their holders. Lists and maps alike begin with the
+    // pointer to their shared header, and the header begins with that count.
+    template<typename T>
+    static int holdersOf(const T &value)
+    {
+        static_assert(sizeof(T) >= sizeof(void *) && alignof(T) >= alignof(void *));
+        const void *header = *reinterpret_cast<const void *const *>(&value);
+        return header ? static_cast<const QBasicAtomicInt *>(header)->loadRelaxed() : 0;
+    }
     template<typename T>
     static inline const char sharingTag = 0;
     // Apart from sharingTag, so that a decoded form's key never meets a JSON text's.

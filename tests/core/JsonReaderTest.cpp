@@ -383,6 +383,32 @@ private slots:
         QCOMPARE(read(R"({"phase":"Running"})", "phase").constData(), first.constData());
     }
 
+    // Likewise for decoded values: objects read one a document, each holding lists and maps of
+    // its own (its conditions, its containers' states), leave the pool small while they live,
+    // whatever kind of value they hold; values several of them hold stay shared.
+    void textPoolKeepsNoValueHeldByOneObject()
+    {
+        TextPool pool;
+        const auto read = [&pool](const QByteArray &json) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return decode<Container>(document->root()).value();
+        };
+        const QByteArray shared = R"({"name":"s","args":["-v"],"labels":{"app":"web"},"ports":[{"containerPort":80}]})";
+        const Container first = read(shared);
+        const Container second = read(shared);
+        QList<Container> held;
+        for (int i = 0; i < 30'000; ++i)
+            held << read(QStringLiteral(R"({"name":"p","args":["%1"],"labels":{"n":"%1"},"ports":[{"containerPort":%1}]})")
+                             .arg(i)
+                             .toUtf8());
+        QCOMPARE(held.last().ports->first().containerPort, 29'999);
+        QVERIFY2(pool.valueCount() < 10'000, qPrintable(QString::number(pool.valueCount())));
+        const Container third = read(shared);
+        QVERIFY(third.args->isSharedWith(*first.args));
+        QVERIFY(third.labels->isSharedWith(*first.labels));
+        QVERIFY(third.ports->isSharedWith(*first.ports));
+    }
+
     // One parser reads document after document in the same buffers: each reads as parsed on
     // its own, a text that does not parse leaves the next one unharmed, and what a large text
     // grew the buffers to goes with the next small one.
