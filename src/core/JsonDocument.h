@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SharedRecord.h"
+
 #include <QByteArrayView>
 #include <QJsonValue>
 #include <QAtomicInt>
@@ -123,6 +125,11 @@ private:
         static_assert(sizeof(T) >= sizeof(void *) && alignof(T) >= alignof(void *));
         const void *header = *reinterpret_cast<const void *const *>(&value);
         return header ? static_cast<const QBasicAtomicInt *>(header)->loadRelaxed() : 0;
+    }
+    template<typename T>
+    static int holdersOf(const SharedRecord<T> &value)
+    {
+        return int(value.holders());
     }
     template<typename T>
     static inline const char sharingTag = 0;

@@ -61,6 +61,8 @@ public:
     }
     void reset() { m_record.reset(); }
 
+    // How many hold this record, none when there is none.
+    long holders() const { return m_record.use_count(); }
     // Nothing else holds this record.
     bool isDetached() const { return m_record.use_count() <= 1; }
     // Both hold the same record (or neither holds one).

@@ -403,6 +403,16 @@ private slots:
                              .toUtf8());
         QCOMPARE(held.last().ports->first().containerPort, 29'999);
         QVERIFY2(pool.valueCount() < 10'000, qPrintable(QString::number(pool.valueCount())));
+        // Records held behind a shared pointer go the same way.
+        const auto readStatus = [&pool](const QByteArray &json) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return decode<Status>(document->root()).value();
+        };
+        QList<Status> statuses;
+        for (int i = 0; i < 30'000; ++i)
+            statuses << readStatus(QStringLiteral(R"({"name":"c","waiting":{"reason":"r%1"}})").arg(i).toUtf8());
+        QCOMPARE(statuses.last().waiting->reason, QStringLiteral("r29999"));
+        QVERIFY2(pool.valueCount() < 10'000, qPrintable(QString::number(pool.valueCount())));
         const Container third = read(shared);
         QVERIFY(third.args->isSharedWith(*first.args));
         QVERIFY(third.labels->isSharedWith(*first.labels));
