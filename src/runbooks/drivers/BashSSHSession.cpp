@@ -143,6 +143,12 @@ bool BashSSHSession::neverBegan(const QUuid &correlationId) const
     return m_neverBegan.contains(correlationId);
 }
 
+void BashSSHSession::openLogin()
+{
+    if (!m_child && !m_ended)
+        start();
+}
+
 std::shared_ptr<RunbookDriverRun> BashSSHSession::send(const RunbookDriverRequest &request, bool ahead,
                                                        RunbookDriverSink sink)
 {
