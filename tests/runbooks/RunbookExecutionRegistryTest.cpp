@@ -295,7 +295,16 @@ private slots:
     {
         const QString folder = makeTestFolder(QStringLiteral("rb-rejected"));
         const QString executions = folder + QStringLiteral("/executions");
-        RunbookExecutionRegistry registry(options(executions));
+        // A slow checker: the login is open well before the lint answers.
+        const QString checker = folder + QStringLiteral("/slow-bash");
+        QFile script(checker);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 1\nexec /bin/bash \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        RunbookExecutionRegistry::Options slowLint = options(executions);
+        slowLint.executorSettings.checkers.bash = checker;
+        RunbookExecutionRegistry registry(slowLint);
         RunbookPipeline pipeline;
         pipeline.steps << bashStep(QStringLiteral("one"), QStringLiteral("trap '' TERM\ntouch %1/one\n").arg(folder))
                        << bashStep(QStringLiteral("two"), QStringLiteral("if then\n"));
