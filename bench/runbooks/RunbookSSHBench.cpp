@@ -1,6 +1,8 @@
 // A 20-step bash runbook on the sshd fixture through the runbook executor, with a login of its
 // own and on an open shared login, beside `ssh host bash -s < runbook` running the same 20
-// commands; the run sends its steps down one ssh and one remote shell, each step's output and
+// commands. The login of its own is measured as a program's first run: this executable started
+// again for one run, its drivers set up as the program sets them (shared logins on, none open);
+// beside it the same run repeated in one program; the run sends its steps down one ssh and one remote shell, each step's output and
 // status kept apart. For comparison the same 20 steps also run as 20 plain `ssh … bash -s`
 // through one shared login, as a driver that starts one ssh per step would: the gap between
 // that and the single ssh is the price of one ssh client and one remote shell per step. Last,
@@ -32,13 +34,14 @@
 #include <algorithm>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 
 using namespace obre;
 
 namespace {
 
 constexpr int stepCount = 20;
-constexpr int rounds = 5;
+constexpr int defaultRounds = 9;
 
 QString stepScript(int i)
 {
@@ -194,10 +197,85 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
+BashSSHDriver::Options driverOptions(const QString &knownHosts, const QString &clientKey, const QString &controlDirectory)
+{
+    BashSSHDriver::Options o;
+    o.knownHostsPath = knownHosts;
+    o.leadingOptions = {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                        QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+                        QStringLiteral("IdentityAgent=none"), QStringLiteral("-i"), clientKey,
+                        QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes")};
+    o.enableControlMaster = !controlDirectory.isEmpty();
+    o.controlDirectory = controlDirectory;
+    return o;
+}
+
+RunbookResolvedTarget fixtureTarget(const QString &host, quint16 port, const QString &user)
+{
+    Session session;
+    session.name = QStringLiteral("fixture");
+    session.host = host;
+    session.port = port;
+    session.username = user;
+    return RunbookResolvedTarget::ofSession(session, {});
+}
+
+// The first run of a freshly started program: this executable again, with
+// `--first-run PORT USER KEY KNOWN_HOSTS CONTROL_FOLDER` ("-": no shared logins), doing one run
+// and printing its wall time in ms.
+int firstRunChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 7)
+        return 2;
+    const QString control = args.at(6) == u'-' ? QString() : args.at(6);
+    const RunbookDriverRegistry drivers(driverOptions(args.at(5), args.at(4), control));
+    const RunbookResolvedTarget target =
+        fixtureTarget(QStringLiteral("127.0.0.1"), quint16(args.at(2).toUInt()), args.at(3));
+    QTemporaryDir folder;
+    bool ok = false;
+    const double ms = runRunbook(drivers, target, folder.path(), ok);
+    std::printf("%.3f\n", ms);
+    return ok ? 0 : 1;
+}
+
+// One first run in a program of its own; `processMs` is that program's whole life. A shared
+// login it leaves open is ended.
+double firstRun(const test::SshdFixture &sshd, const QString &controlDirectory, bool &ok, double &processMs)
+{
+    QProcess child;
+    QElapsedTimer wall;
+    wall.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--first-run"), QString::number(sshd.port()), sshd.userName(), sshd.clientKeyPath(),
+                 sshd.knownHostsPath(), controlDirectory.isEmpty() ? QStringLiteral("-") : controlDirectory});
+    const bool ended = child.waitForFinished(120000);
+    processMs = double(wall.nsecsElapsed()) / 1e6;
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    bool parsed = false;
+    const double ms = child.readAllStandardOutput().trimmed().toDouble(&parsed);
+    ok = ended && child.exitCode() == 0 && parsed;
+    if (!controlDirectory.isEmpty()) {
+        QProcess::execute(QStringLiteral("/usr/bin/ssh"),
+                          QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + controlDirectory
+                                                                 + QStringLiteral("/%C"),
+                                      QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
+                                      QStringLiteral("exit"), sshd.userName() + u'@' + sshd.host()});
+        QDir(controlDirectory).removeRecursively();
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--first-run") == 0)
+        return firstRunChild(argc, argv);
     test::TestHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TurnLogApplication app(argc, argv);
@@ -206,29 +284,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sshd: %s\n", qPrintable(started.error()));
         return 1;
     }
+    const int rounds = qEnvironmentVariableIntValue("OBRE_BENCH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("OBRE_BENCH_ROUNDS")
+                           : defaultRounds;
     QTemporaryDir folder;
-    Session session;
-    session.name = QStringLiteral("fixture");
-    session.host = sshd.host();
-    session.port = sshd.port();
-    session.username = sshd.userName();
-    const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(session, {});
+    const RunbookResolvedTarget target = fixtureTarget(sshd.host(), sshd.port(), sshd.userName());
+    const RunbookDriverRegistry separate(driverOptions(sshd.knownHostsPath(), sshd.clientKeyPath(), QString()));
+    const RunbookDriverRegistry shared(
+        driverOptions(sshd.knownHostsPath(), sshd.clientKeyPath(), home.root() + QStringLiteral("/ssh-control")));
 
-    const auto optionsFor = [&](bool shared) {
-        BashSSHDriver::Options o;
-        o.knownHostsPath = sshd.knownHostsPath();
-        o.leadingOptions = {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-                            QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),
-                            QStringLiteral("IdentityAgent=none"), QStringLiteral("-i"), sshd.clientKeyPath(),
-                            QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes")};
-        o.enableControlMaster = shared;
-        o.controlDirectory = home.root() + QStringLiteral("/ssh-control");
-        return o;
-    };
-    const RunbookDriverRegistry separate(optionsFor(false));
-    const RunbookDriverRegistry shared(optionsFor(true));
-
-    QList<double> plain, ownLogin, oneLogin, perStepSsh, perStepWrapped;
+    QList<double> plain, ownLogin, oneLogin, perStepSsh, perStepWrapped, firstShared, firstSeparate, firstProcess;
     bool allOk = true;
     const QString benchControl = home.root() + QStringLiteral("/ssh-control-bench");
     for (int round = 0; round < rounds; ++round) {
@@ -244,6 +309,14 @@ int main(int argc, char **argv)
         allOk = allOk && ok;
         ownLogin << runRunbook(separate, target, folder.path(), ok);
         allOk = allOk && ok;
+        // A program's first run, as the program sets its driver up (shared logins, none open
+        // yet) and with no shared logins at all.
+        double processMs = 0;
+        firstShared << firstRun(sshd, home.root() + QStringLiteral("/ssh-control-first"), ok, processMs);
+        allOk = allOk && ok;
+        firstProcess << processMs;
+        firstSeparate << firstRun(sshd, QString(), ok, processMs);
+        allOk = allOk && ok;
     }
     // The shared login outlives the run by ControlPersist: end it.
     for (const QString &control : {home.root() + QStringLiteral("/ssh-control/%C"), benchControl})
@@ -256,8 +329,13 @@ int main(int argc, char **argv)
     std::printf("20-step bash runbook on the sshd fixture, median of %d rounds%s\n", rounds,
                 allOk ? "" : " (SOME RUNS FAILED)");
     std::printf("  ssh host bash -s < runbook      %8.1f ms\n", base);
-    std::printf("  runbook, its own login          %8.1f ms  (%.2f× ssh bash -s; goal at most 1.2×)\n",
-                median(ownLogin), median(ownLogin) / base);
+    std::printf("  runbook, first of its program   %8.1f ms  (%.2f× ssh bash -s; goal at most 1.2×; the program's "
+                "whole life %.1f ms)\n",
+                median(firstShared), median(firstShared) / base, median(firstProcess));
+    std::printf("  the same with no shared logins  %8.1f ms  (%.2f× ssh bash -s)\n", median(firstSeparate),
+                median(firstSeparate) / base);
+    std::printf("  runbook, its own login, again   %8.1f ms  (%.2f× ssh bash -s)\n", median(ownLogin),
+                median(ownLogin) / base);
     std::printf("  runbook, one shared login       %8.1f ms  (%.2f× ssh bash -s, whose login is its own)\n",
                 median(oneLogin), median(oneLogin) / base);
     const double clients = median(perStepSsh);
@@ -287,8 +365,8 @@ int main(int argc, char **argv)
                          "< 1.0", longestTurn < 16.0});
     // The goal: at most 1.2 times the same script through one ssh, each with a login of its own,
     // and the same when the run finds a shared login open.
-    bench::printSummary({"20-step bash runbook, its own login, ms", median(ownLogin), "ssh host bash -s", base,
-                         "<= 1.2", median(ownLogin) <= 1.2 * base});
+    bench::printSummary({"20-step bash runbook, its own login, ms", median(firstShared), "ssh host bash -s", base,
+                         "<= 1.2", median(firstShared) <= 1.2 * base});
     bench::printSummary({"20-step bash runbook, shared login, ms", median(oneLogin), "ssh host bash -s", base,
                          "<= 1.2", median(oneLogin) <= 1.2 * base});
     // What is the runbook's own beyond the ssh client and remote shell each step needs.

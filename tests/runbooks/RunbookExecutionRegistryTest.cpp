@@ -289,6 +289,36 @@ private slots:
         QCOMPARE(m_sshd->log().count("Accepted publickey") - loginsBefore, qsizetype(1));
     }
 
+    // The login may open while the preflight runs, but a run it rejects sends no step: not
+    // the valid one before the rejected one either.
+    void rejectedRunSendsNoStep()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("rb-rejected"));
+        const QString executions = folder + QStringLiteral("/executions");
+        // A slow checker: the login is open well before the lint answers.
+        const QString checker = folder + QStringLiteral("/slow-bash");
+        QFile script(checker);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 1\nexec /bin/bash \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        RunbookExecutionRegistry::Options slowLint = options(executions);
+        slowLint.executorSettings.checkers.bash = checker;
+        RunbookExecutionRegistry registry(slowLint);
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("one"), QStringLiteral("trap '' TERM\ntouch %1/one\n").arg(folder))
+                       << bashStep(QStringLiteral("two"), QStringLiteral("if then\n"));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        QCOMPARE(state->status(), RunbookRunStatus::failed);
+        QVERIFY(state->refusal());
+        QCOMPARE(state->refusal()->heading, u"Rejected before dispatch"_s);
+        // A step the host wrongly began would leave its marker soon after.
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/one")));
+    }
+
     void dryRunLeavesNoRecord()
     {
         const QString executions = m_work + QStringLiteral("/executions-dry");

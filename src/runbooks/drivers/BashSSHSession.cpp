@@ -95,8 +95,11 @@ QByteArray BashSSHSession::remoteProgram(const QByteArray &mark)
     // variables and script. A step sent ahead is skipped after a failure that stops the target.
     QByteArray quoted = mark;
     quoted.replace('\x1f', "'$'\\x1f''");
-    return "{ _rb_d=$(mktemp -d) || exit 125; _rb_m='" + quoted
-           + "'; { cat; { _rb_g=$(cat \"$_rb_d/g\" 2>/dev/null); if [ -n \"$_rb_g\" ]; then kill -TERM -- -$_rb_g "
+    // The running step's group goes to a file of the session's own, made by the shell itself
+    // (noclobber: never a file or link that was there before).
+    const QByteArray groupFile = "${TMPDIR:-/tmp}/" + QByteArray(mark).replace('\x1f', "") + ".g";
+    return "{ _rb_f=" + groupFile + "; set -C; { : >\"$_rb_f\"; } 2>/dev/null || exit 125; set +C; _rb_m='" + quoted
+           + "'; { cat; { read -r _rb_g <\"$_rb_f\"; if [ -n \"$_rb_g\" ]; then kill -TERM -- -$_rb_g "
              "&& { sleep 3; kill -KILL -- -$_rb_g; }; fi; } >/dev/null 2>&1; } | { if [ \"${LC_ALL+x}\" ]; then _rb_l=1 "
              "_rb_lv=$LC_ALL; else _rb_l=; fi; LC_ALL=C; _rb_x=0; while IFS=' ' read -r _rb_vl _rb_sl _rb_stop "
              "_rb_ahead _rb_codes; do _rb_v=; _rb_s=; [ \"$_rb_vl\" -gt 0 ] && IFS= read -r -N \"$_rb_vl\" _rb_v; "
@@ -104,9 +107,9 @@ QByteArray BashSSHSession::remoteProgram(const QByteArray &mark)
              "[ \"$_rb_x\" = 1 ]; then printf '%sS\\n' \"$_rb_m\"; printf '%sS\\n' \"$_rb_m\" >&2; continue; fi; "
              "_rb_x=0; printf '%sB\\n' \"$_rb_m\"; set -m; ( set +m; if [ -n \"$_rb_l\" ]; then LC_ALL=$_rb_lv; "
              "else unset LC_ALL; fi; eval \"$_rb_v\"; unset _rb_v; eval \"$_rb_s\" ) </dev/null & _rb_p=$!; set +m; "
-             "printf '%s' \"$_rb_p\" >\"$_rb_d/g\"; wait \"$_rb_p\"; _rb_rc=$?; printf '%sE%s\\n' \"$_rb_m\" "
+             "printf '%s' \"$_rb_p\" >\"$_rb_f\"; wait \"$_rb_p\"; _rb_rc=$?; printf '%sE%s\\n' \"$_rb_m\" "
              "\"$_rb_rc\"; printf '%sE%s\\n' \"$_rb_m\" \"$_rb_rc\" >&2; if [ \"$_rb_stop\" = 1 ]; then case "
-             "\",$_rb_codes,\" in *\",$_rb_rc,\"*) ;; *) _rb_x=1;; esac; fi; done; }; rm -rf \"$_rb_d\"; }\n";
+             "\",$_rb_codes,\" in *\",$_rb_rc,\"*) ;; *) _rb_x=1;; esac; fi; done; }; rm -f \"$_rb_f\"; }\n";
 }
 
 std::expected<QByteArray, QString> BashSSHSession::record(const RunbookDriverRequest &request, bool ahead)
@@ -141,6 +144,12 @@ bool BashSSHSession::accepts(const RunbookDriverRequest &request) const
 bool BashSSHSession::neverBegan(const QUuid &correlationId) const
 {
     return m_neverBegan.contains(correlationId);
+}
+
+void BashSSHSession::openLogin()
+{
+    if (!m_child && !m_ended)
+        start();
 }
 
 std::shared_ptr<RunbookDriverRun> BashSSHSession::send(const RunbookDriverRequest &request, bool ahead,

@@ -41,6 +41,7 @@ public:
     std::shared_ptr<RunbookDriverRun> send(const RunbookDriverRequest &request, bool ahead,
                                            RunbookDriverSink sink) override;
     bool neverBegan(const QUuid &correlationId) const override;
+    void openLogin() override;
 
     // The remote shell's program: what ssh's standard input carries first. `mark` is the
     // session's random word.

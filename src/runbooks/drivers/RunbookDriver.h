@@ -132,6 +132,8 @@ public:
                                                    RunbookDriverSink sink) = 0;
     // The session ended before this request's turn: it never ran and may run on its own.
     virtual bool neverBegan(const QUuid &correlationId) const = 0;
+    // Starts the session's login before its first request, which follows when it is sent.
+    virtual void openLogin() {}
 };
 
 class RunbookRuntimeDriver {

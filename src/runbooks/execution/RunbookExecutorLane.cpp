@@ -24,6 +24,14 @@ RunbookDriverSink queueSink(const std::shared_ptr<RunbookDriverEventQueue> &queu
     };
 }
 
+bool sentWithoutDecision(const RunbookPipelineStep &step, const RunbookResolvedTarget &target)
+{
+    const bool prodDestructive =
+        step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod;
+    return step.condition.kind == RunbookCondition::Kind::always && !step.requiresConfirmation && !prodDestructive
+           && step.credentialRefs.isEmpty();
+}
+
 std::expected<RunbookDriverRequest, QString>
 RunbookExecutorV2::driverRequestFor(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                     const RunbookPipelineStep &step, const QMap<QString, QString> &outputs) const
@@ -55,6 +63,29 @@ RunbookExecutorV2::driverRequestFor(const RunbookRunRequest &request, const Runb
     return driverRequest;
 }
 
+void RunbookExecutorV2::openLoginsEarly(const RunbookRunRequest &request, qsizetype starting)
+{
+    if (request.pipeline.steps.isEmpty() || m_cancelled)
+        return;
+    const RunbookPipelineStep &first = request.pipeline.steps.first();
+    for (qsizetype index = 0; index < std::min(starting, request.targets.size()); ++index) {
+        const RunbookResolvedTarget &target = request.targets.at(index);
+        if (!sentWithoutDecision(first, target) || m_earlyLogins.contains(target.id))
+            continue;
+        auto driver = m_drivers.driver(first.runtime, target);
+        if (!driver)
+            continue;
+        auto driverRequest = driverRequestFor(request, target, first, {});
+        if (!driverRequest || driver->validate(*driverRequest))
+            continue;
+        auto session = driver->openSession(*driverRequest);
+        if (!session || !session->accepts(*driverRequest))
+            continue;
+        session->openLogin();
+        m_earlyLogins.insert(target.id, EarlyLogin{first.runtime, session});
+    }
+}
+
 void RunbookExecutorV2::sendAhead(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                   const QMap<QString, QString> &outputs, Lane &lane)
 {
@@ -75,10 +106,7 @@ void RunbookExecutorV2::sendAhead(const RunbookRunRequest &request, const Runboo
         if (index <= lane.sentUntil)
             continue;
         const RunbookPipelineStep &step = steps.at(index);
-        const bool prodDestructive =
-            step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod;
-        if (step.condition.kind != RunbookCondition::Kind::always || step.requiresConfirmation || prodDestructive
-            || !step.credentialRefs.isEmpty())
+        if (!sentWithoutDecision(step, target))
             return;
         auto session = lane.sessions.value(step.runtime);
         auto driver = m_drivers.driver(step.runtime, target);

@@ -21,6 +21,10 @@ struct RunbookDriverEventQueue {
     QList<RunbookDriverEvent> events;
 };
 
+// Whether a step may be sent without the executor deciding anything first: no condition,
+// confirmation, production risk gate or secret.
+bool sentWithoutDecision(const RunbookPipelineStep &step, const RunbookResolvedTarget &target);
+
 // A sink that queues the events and wakes `self` through `notify` on its thread.
 RunbookDriverSink queueSink(const std::shared_ptr<RunbookDriverEventQueue> &queue, QPointer<RunbookExecutorV2> self,
                             void (RunbookExecutorV2::*notify)());

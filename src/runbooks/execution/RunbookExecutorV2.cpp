@@ -11,6 +11,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -382,7 +383,7 @@ QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
     return results;
 }
 
-// What the preflight rejects before any target is contacted: the lint of every step and the
+// What the preflight rejects before any step is sent: the lint of every step and the
 // values placeholders can't take, in step order. A dry run passes the same check.
 QCoro::Task<QList<RunbookPreflightLint::Finding>> preflightFindings(const RunbookRunRequest &request,
                                                                    RunbookPreflightLint::Checkers checkers)
@@ -614,6 +615,9 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (!missing.isEmpty())
         co_return refuse(missing.join(QStringLiteral("; ")));
 
+    // The logins take longer than the lint: they begin at once, and the steps wait for it.
+    openLoginsEarly(request, window(request.pipeline.runPolicy));
+    const auto dropEarlyLogins = qScopeGuard([this] { m_earlyLogins.clear(); });
     const QList<RunbookPreflightLint::Finding> findings = co_await preflightFindings(request, m_settings.checkers);
     if (!findings.isEmpty()) {
         state->setRefusal({QStringLiteral("Rejected before dispatch"),
@@ -696,6 +700,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
     QMap<QString, QString> outputs;
     Lane lane;
     lane.steps = &steps;
+    if (const EarlyLogin early = m_earlyLogins.take(target.id); early.session)
+        lane.sessions.insert(early.runtime, early.session);
     for (qsizetype index = 0; index < steps.size(); ++index) {
         const RunbookPipelineStep &step = steps.at(index);
         if (m_cancelled) {

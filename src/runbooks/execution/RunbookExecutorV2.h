@@ -107,6 +107,10 @@ private:
                                                                   const RunbookResolvedTarget &target,
                                                                   const RunbookPipelineStep &step,
                                                                   const QMap<QString, QString> &outputs) const;
+    // Opens the logins of the `starting` targets that start first, where the first step needs
+    // no decision before it is sent, while the preflight runs; no step goes down them before
+    // it has passed.
+    void openLoginsEarly(const RunbookRunRequest &request, qsizetype starting);
     // Sends the steps after the lane's current one that need nothing from its end (no
     // confirmation, condition, retry, secret or output between them) ahead on its session.
     void sendAhead(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
@@ -139,6 +143,11 @@ private:
     // What every audit event of the run carries.
     AuditEventInput m_runFrame;
     QStringList m_secretInputValues;
+    struct EarlyLogin {
+        RunbookRuntime runtime = RunbookRuntime::bash;
+        std::shared_ptr<RunbookDriverSession> session;
+    };
+    QMap<QUuid, EarlyLogin> m_earlyLogins; // by target id, until the target's lane takes it
 };
 
 } // namespace obre
