@@ -3,6 +3,8 @@
 #include "platform/terminal/TerminalEngine.h"
 
 #include "platform/terminal/TerminalEngineLimits.h"
+#include "platform/terminal/TerminalGlyphWidth.h"
+#include "platform/terminal/TerminalUtf8.h"
 
 #include <vterm.h>
 
@@ -10,17 +12,42 @@
 
 namespace obre {
 
+// Runs of glyphs that need nothing of the parser but a place: printable ASCII, and whole
+// characters the parser gives a cell or two of their own. A combining mark, or anything
+// else, ends a run, and the glyph before it stays the parser's.
 void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
 {
-    const char *data = chunk.data;
+    const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
+    std::vector<RunGlyph> &run = m_runGlyphs;
     for (size_t i = from; i < to;) {
-        while (i < to && (uchar(data[i]) < 0x20 || uchar(data[i]) > 0x7e))
-            ++i;
+        run.clear();
         const size_t start = i;
-        while (i < to && uchar(data[i]) >= 0x20 && uchar(data[i]) <= 0x7e)
-            ++i;
-        if (i - start >= engine::kMinDirectRun)
-            putPlainRun(chunk, start, i);
+        size_t length = 1;
+        while (i < to) {
+            const unsigned char c = data[i];
+            if (c >= 0x20 && c <= 0x7e) {
+                run.push_back({char32_t(c), 1, uint32_t(i - start)});
+                ++i;
+                continue;
+            }
+            length = 1;
+            if (c < 0x80)
+                break;
+            const utf8::Sequence sequence = utf8::sequenceAt(data + i, to - i);
+            length = std::max<size_t>(sequence.length, 1);
+            if (sequence.kind != utf8::Kind::Character)
+                break;
+            const char32_t ch = glyph::decode(data + i, sequence.length);
+            const int width = glyph::plainWidth(ch);
+            if (width == 0)
+                break;
+            run.push_back({ch, uint8_t(width), uint32_t(i - start)});
+            i += sequence.length;
+        }
+        if (run.size() >= engine::kMinDirectRun)
+            putPlainRun(chunk, start);
+        if (i == start)
+            i += length;
     }
 }
 
@@ -129,31 +156,54 @@ bool TerminalEngine::waitsAtMargin(int row, int col) const
     return m_screen.cursorAtMargin({row, col});
 }
 
-void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
+void TerminalEngine::putPlainRun(Chunk &chunk, size_t start)
 {
-    // The parser takes the first character (which ends whatever it was decoding, and takes a
+    // The parser takes the first glyph (which ends whatever it was decoding, and takes a
     // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
     // next wrap refer to); the cells between go straight into the screen when they fit on
     // the cursor's row and nothing but overwriting happens there.
-    flushTo(chunk, start + 1);
+    const std::vector<RunGlyph> &run = m_runGlyphs;
+    flushTo(chunk, start + run[1].offset);
     if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    const int count = int(end - start) - 2;
+    const size_t last = run.size() - 1;
+    int count = 0;
+    for (size_t k = 1; k < last; ++k)
+        count += run[k].width;
     if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
         return;
     const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
     if (info && (info->doublewidth || info->doubleheight))
         return;
     // In insert mode the rest of the row moves right once for all of them, as the parser
-    // moves it for each (whatever the scrolling margins, unlike ICH).
+    // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
+    // for a wide glyph too, which then covers a cell of it: those are left to the parser.
     if (m_insertMode) {
+        if (size_t(count) != last - 1)
+            return;
         m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
         m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
     }
-    m_screen.putAscii(pos.row, pos.col, chunk.data + start + 1, count);
-    m_glyphWidth = 1;
+    int col = pos.col;
+    for (size_t k = 1; k < last;) {
+        // Stretches of ASCII at once.
+        size_t ascii = k;
+        while (ascii < last && run[ascii].ch < 0x80)
+            ++ascii;
+        if (ascii > k) {
+            m_screen.putAscii(pos.row, col, chunk.data + start + run[k].offset, int(ascii - k));
+            col += int(ascii - k);
+            k = ascii;
+            continue;
+        }
+        const uint32_t chars[2] = {uint32_t(run[k].ch), 0};
+        m_screen.putGlyph(chars, run[k].width, pos.row, col);
+        col += run[k].width;
+        ++k;
+    }
+    m_glyphWidth = run[last - 1].width;
     // CUF by the count, written out by hand: this runs for every run of text.
     char forward[16] = "\x1b[";
     char digits[12];
@@ -165,7 +215,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
         *out++ = digits[--length];
     *out++ = 'C';
     write(forward, size_t(out - forward));
-    chunk.flushed = end - 1;
+    chunk.flushed = start + run[last].offset;
 }
 
 // Reverse index (RI) again and again: the cursor goes up to the top margin, and from there
