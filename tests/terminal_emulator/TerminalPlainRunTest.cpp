@@ -91,7 +91,7 @@ private slots:
             << "abcdefghijklmnopq" + wide + "rs" + wide.repeated(6);
         QTest::newRow("a wide character across the margin") << "abcdefghijklmnopqrs" + wide.repeated(6);
         QTest::newRow("combining marks inside a run")
-            << "abcde" + acute + "fghij" + wide + acute + "klmno" + cyrillic + acute + acute + "pq";
+            << "abcde" + acute + "fgh" + wide + acute + "ij\r\n" + cyrillic + acute + acute + "klmnopqr";
         QTest::newRow("a combining mark starting a run") << acute + "abcdefghij" + wide + "klm";
         QTest::newRow("emoji, a joiner and a variation selector")
             << QByteArray("ok \xe2\x9c\x85 go \xf0\x9f\x94\xa5hot \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb"
