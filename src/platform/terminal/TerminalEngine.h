@@ -255,13 +255,18 @@ private:
     // Plain text: runs of plain glyphs in [from, to) written into the screen directly.
     void putText(Chunk &chunk, size_t from, size_t to, bool plainRuns);
     void putPlainRuns(Chunk &chunk, size_t from, size_t to);
-    // The run of glyphs putPlainRuns found from `start` on, in `m_runGlyphs`: the parser takes
-    // its first and last.
-    void putPlainRun(Chunk &chunk, size_t start);
+    // A run of glyphs putPlainRuns found, its glyphs outside ASCII in `m_runGlyphs`: the
+    // parser takes its first and last.
+    struct PlainRun {
+        size_t start;
+        size_t last; // where the last glyph starts
+        size_t glyphs;
+        int columns;
+    };
+    void putPlainRun(Chunk &chunk, const PlainRun &run);
     struct RunGlyph {
         char32_t ch;
         uint8_t width;
-        uint32_t offset; // from the run's first byte
     };
     std::vector<RunGlyph> m_runGlyphs;
     void trackModes(QByteArrayView params, char final);

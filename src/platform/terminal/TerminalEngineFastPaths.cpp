@@ -18,16 +18,21 @@ namespace obre {
 void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
-    std::vector<RunGlyph> &run = m_runGlyphs;
+    std::vector<RunGlyph> &wider = m_runGlyphs;
     for (size_t i = from; i < to;) {
-        run.clear();
-        const size_t start = i;
+        wider.clear();
+        PlainRun run{i, i, 0, 0};
         size_t length = 1;
         while (i < to) {
             const unsigned char c = data[i];
             if (c >= 0x20 && c <= 0x7e) {
-                run.push_back({char32_t(c), 1, uint32_t(i - start)});
-                ++i;
+                const size_t stretch = i;
+                do
+                    ++i;
+                while (i < to && data[i] >= 0x20 && data[i] <= 0x7e);
+                run.glyphs += i - stretch;
+                run.columns += int(i - stretch);
+                run.last = i - 1;
                 continue;
             }
             length = 1;
@@ -41,12 +46,15 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             const int width = glyph::plainWidth(ch);
             if (width == 0)
                 break;
-            run.push_back({ch, uint8_t(width), uint32_t(i - start)});
+            wider.push_back({ch, uint8_t(width)});
+            ++run.glyphs;
+            run.columns += width;
+            run.last = i;
             i += sequence.length;
         }
-        if (run.size() >= engine::kMinDirectRun)
-            putPlainRun(chunk, start);
-        if (i == start)
+        if (run.glyphs >= engine::kMinDirectRun)
+            putPlainRun(chunk, run);
+        if (i == run.start)
             i += length;
     }
 }
@@ -156,22 +164,23 @@ bool TerminalEngine::waitsAtMargin(int row, int col) const
     return m_screen.cursorAtMargin({row, col});
 }
 
-void TerminalEngine::putPlainRun(Chunk &chunk, size_t start)
+void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
 {
     // The parser takes the first glyph (which ends whatever it was decoding, and takes a
     // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
     // next wrap refer to); the cells between go straight into the screen when they fit on
     // the cursor's row and nothing but overwriting happens there.
-    const std::vector<RunGlyph> &run = m_runGlyphs;
-    flushTo(chunk, start + run[1].offset);
+    const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
+    const std::vector<RunGlyph> &wider = m_runGlyphs;
+    const bool firstAscii = data[run.start] < 0x80;
+    const size_t firstEnd = run.start + (firstAscii ? 1 : utf8::sequenceLength(data[run.start]));
+    flushTo(chunk, firstEnd);
     if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    const size_t last = run.size() - 1;
-    int count = 0;
-    for (size_t k = 1; k < last; ++k)
-        count += run[k].width;
+    const int count = run.columns - (firstAscii ? 1 : wider.front().width)
+        - (data[run.last] < 0x80 ? 1 : wider.back().width);
     if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
         return;
     const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
@@ -181,29 +190,32 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start)
     // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
     // for a wide glyph too, which then covers a cell of it: those are left to the parser.
     if (m_insertMode) {
-        if (size_t(count) != last - 1)
+        if (std::any_of(wider.begin(), wider.end(), [](const RunGlyph &g) { return g.width == 2; }))
             return;
         m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
         m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
     }
     int col = pos.col;
-    for (size_t k = 1; k < last;) {
-        // Stretches of ASCII at once.
-        size_t ascii = k;
-        while (ascii < last && run[ascii].ch < 0x80)
-            ++ascii;
-        if (ascii > k) {
-            m_screen.putAscii(pos.row, col, chunk.data + start + run[k].offset, int(ascii - k));
-            col += int(ascii - k);
-            k = ascii;
+    size_t k = firstAscii ? 0 : 1; // the next glyph outside ASCII
+    for (size_t at = firstEnd; at < run.last;) {
+        if (data[at] < 0x80) {
+            // Stretches of ASCII at once.
+            size_t stretch = at;
+            while (stretch < run.last && data[stretch] < 0x80)
+                ++stretch;
+            m_screen.putAscii(pos.row, col, chunk.data + at, int(stretch - at));
+            col += int(stretch - at);
+            m_glyphWidth = 1;
+            at = stretch;
             continue;
         }
-        const uint32_t chars[2] = {uint32_t(run[k].ch), 0};
-        m_screen.putGlyph(chars, run[k].width, pos.row, col);
-        col += run[k].width;
+        const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
+        m_screen.putGlyph(chars, wider[k].width, pos.row, col);
+        col += wider[k].width;
+        m_glyphWidth = wider[k].width;
         ++k;
+        at += utf8::sequenceLength(data[at]);
     }
-    m_glyphWidth = run[last - 1].width;
     // CUF by the count, written out by hand: this runs for every run of text.
     char forward[16] = "\x1b[";
     char digits[12];
@@ -215,7 +227,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start)
         *out++ = digits[--length];
     *out++ = 'C';
     write(forward, size_t(out - forward));
-    chunk.flushed = start + run[last].offset;
+    chunk.flushed = run.last;
 }
 
 // Reverse index (RI) again and again: the cursor goes up to the top margin, and from there
