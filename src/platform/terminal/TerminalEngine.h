@@ -261,7 +261,6 @@ private:
         size_t start;
         size_t last; // where the last glyph starts
         size_t glyphs;
-        int columns;
     };
     void putPlainRun(Chunk &chunk, const PlainRun &run);
     struct RunGlyph {

@@ -21,7 +21,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
     std::vector<RunGlyph> &wider = m_runGlyphs;
     for (size_t i = from; i < to;) {
         wider.clear();
-        PlainRun run{i, i, 0, 0};
+        PlainRun run{i, i, 0};
         size_t length = 1;
         while (i < to) {
             const unsigned char c = data[i];
@@ -31,7 +31,6 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
                     ++i;
                 while (i < to && data[i] >= 0x20 && data[i] <= 0x7e);
                 run.glyphs += i - stretch;
-                run.columns += int(i - stretch);
                 run.last = i - 1;
                 continue;
             }
@@ -48,7 +47,6 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
                 break;
             wider.push_back({ch, uint8_t(width)});
             ++run.glyphs;
-            run.columns += width;
             run.last = i;
             i += sequence.length;
         }
@@ -179,9 +177,24 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    const int count = run.columns - (firstAscii ? 1 : wider.front().width)
-        - (data[run.last] < 0x80 ? 1 : wider.back().width);
-    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
+    const int room = m_screen.columns() - 2 - pos.col;
+    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || room <= 0)
+        return;
+    // The glyphs between that fit on the row; on a shorter row the parser takes the rest.
+    size_t end = firstEnd;
+    int count = 0;
+    bool wide = false;
+    for (size_t k = firstAscii ? 0 : 1; end < run.last;) {
+        const bool ascii = data[end] < 0x80;
+        const int width = ascii ? 1 : wider[k].width;
+        if (count + width > room)
+            break;
+        count += width;
+        wide = wide || width == 2;
+        k += ascii ? 0 : 1;
+        end += ascii ? 1 : utf8::sequenceLength(data[end]);
+    }
+    if (count == 0)
         return;
     const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
     if (info && (info->doublewidth || info->doubleheight))
@@ -190,18 +203,18 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
     // for a wide glyph too, which then covers a cell of it: those are left to the parser.
     if (m_insertMode) {
-        if (std::any_of(wider.begin(), wider.end(), [](const RunGlyph &g) { return g.width == 2; }))
+        if (wide)
             return;
         m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
         m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
     }
     int col = pos.col;
     size_t k = firstAscii ? 0 : 1; // the next glyph outside ASCII
-    for (size_t at = firstEnd; at < run.last;) {
+    for (size_t at = firstEnd; at < end;) {
         if (data[at] < 0x80) {
             // Stretches of ASCII at once.
             size_t stretch = at;
-            while (stretch < run.last && data[stretch] < 0x80)
+            while (stretch < end && data[stretch] < 0x80)
                 ++stretch;
             m_screen.putAscii(pos.row, col, chunk.data + at, int(stretch - at));
             col += int(stretch - at);
@@ -227,7 +240,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         *out++ = digits[--length];
     *out++ = 'C';
     write(forward, size_t(out - forward));
-    chunk.flushed = run.last;
+    chunk.flushed = end;
 }
 
 // Reverse index (RI) again and again: the cursor goes up to the top margin, and from there
