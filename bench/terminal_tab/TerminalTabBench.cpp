@@ -505,7 +505,7 @@ int main(int argc, char **argv)
                         tabCpu.processCpu, tabCpu.uiCpu, bareCpu.processCpu, bareCpu.uiCpu);
             const QString figure = QString("cat of 50 MB %1, s (tab)").arg(input.name);
             if (alacritty)
-                bench::printSummary({figure, tab, "alacritty", *alacritty, "<= 0.8", tab <= 0.8 * *alacritty});
+                bench::printSummary({figure, tab, "alacritty", *alacritty, "<= 0.7", tab <= 0.7 * *alacritty});
             else
                 bench::printPeerFailure(figure, "alacritty", "it did not run");
             if (xterm)

@@ -1,5 +1,6 @@
 // Runs of plain text written straight into the screen, over wide characters, combining marks
-// and blanks of other colours, in every pen: cell by cell as the parser leaves them.
+// and blanks of other colours, in every pen: cell by cell as the parser leaves them. And line
+// feeds in plain text, which the screen carries out on the bottom row.
 #include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 #include "platform/terminal/TerminalEngine.h"
@@ -7,6 +8,40 @@
 #include <QTest>
 
 using namespace obre;
+
+namespace {
+
+// Fed whole and in pieces of a few bytes (which cut characters and sequences), as fed a byte at
+// a time, where every glyph is the parser's.
+void verifyAsFedBytewise(const QByteArray &bytes, int rows, int columns)
+{
+    TerminalEngine bytewise(rows, columns);
+    bytewise.setScrollbackLimit(100);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytewise.feed(QByteArrayView(bytes).sliced(i, 1));
+    for (const qsizetype piece : {bytes.size(), qsizetype(5), qsizetype(3)}) {
+        TerminalEngine fed(rows, columns);
+        fed.setScrollbackLimit(100);
+        for (qsizetype i = 0; i < bytes.size(); i += piece)
+            fed.feed(QByteArrayView(bytes).sliced(i, std::min(piece, bytes.size() - i)));
+        const QByteArray where = "in pieces of " + QByteArray::number(piece) + ": ";
+        const QByteArray difference = screenDifference(fed.screen(), bytewise.screen());
+        QVERIFY2(difference.isEmpty(), where + difference);
+        QVERIFY2(fed.cursor().col == bytewise.cursor().col && fed.cursor().row == bytewise.cursor().row,
+                 where + "cursor");
+        verifyRowsWellFormed(fed.screen(), where + bytes);
+    }
+}
+
+QStringList allLines(const TerminalScreen &s)
+{
+    QStringList lines;
+    for (qint64 id = s.firstLineId(); id <= s.lastLineId(); ++id)
+        lines << s.lineText(id);
+    return lines;
+}
+
+} // namespace
 
 class TerminalPlainRunTest : public QObject {
     Q_OBJECT
@@ -42,6 +77,80 @@ private slots:
         QVERIFY2(difference.isEmpty(), difference);
         QCOMPARE(QPoint(whole.cursor().col, whole.cursor().row), QPoint(bytewise.cursor().col, bytewise.cursor().row));
         verifyRowsWellFormed(whole.screen(), bytes);
+    }
+
+    void textOutsideAsciiLandsAsTheParserLeavesIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray wide = "\xe8\x8a\x82\xe7\x82\xb9"; // two CJK characters, two columns each
+        const QByteArray cyrillic = "\xd0\xbe\xd1\x88\xd0\xb8\xd0\xb1\xd0\xba\xd0\xb0";
+        const QByteArray acute = "\xcc\x81";
+        QTest::newRow("narrow and wide between ASCII") << "ab" + wide + "cd" + cyrillic + wide + "ef" + wide + "gh";
+        QTest::newRow("wide characters only") << wide.repeated(8);
+        QTest::newRow("a wide character on the last column")
+            << "abcdefghijklmnopq" + wide + "rs" + wide.repeated(6);
+        QTest::newRow("a wide character across the margin") << "abcdefghijklmnopqrs" + wide.repeated(6);
+        QTest::newRow("combining marks inside a run")
+            << "abcde" + acute + "fgh" + wide + acute + "ij\r\n" + cyrillic + acute + acute + "klmnopqr";
+        QTest::newRow("a combining mark starting a run") << acute + "abcdefghij" + wide + "klm";
+        QTest::newRow("emoji, a joiner and a variation selector")
+            << QByteArray("ok \xe2\x9c\x85 go \xf0\x9f\x94\xa5hot \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb"
+                          " \xe2\x9d\xa4\xef\xb8\x8f love \xe2\x80\x8b zero");
+        QTest::newRow("bytes that are no UTF-8")
+            << "abcd" + wide + "\xff" + wide + "efgh\xc3(ijkl\xe8\x8a" + wide + "mnop\xed\xa0\x80qrst\xc0\xafuvwxyz";
+        QTest::newRow("a C1 control written as UTF-8") << "abcd" + wide + "\xc2\x9b" + "31mefgh" + wide + "ijkl";
+        QTest::newRow("colours in the middle")
+            << "abc" + wide + "\x1b[31m" + cyrillic + wide + "\x1b[1;48;5;20m" + wide + "xyz\x1b[m" + cyrillic + wide;
+        QTest::newRow("concealed wide characters") << "ab\x1b[8m" + wide.repeated(5) + "cd\x1b[28m" + wide.repeated(3);
+        QTest::newRow("after a pending wrap")
+            << QByteArray("abcdefghijklmnopqrst") + wide.repeated(5) + cyrillic + "\r\n" + cyrillic.repeated(4);
+        QTest::newRow("autowrap off") << "\x1b[?7l" + cyrillic.repeated(3) + wide.repeated(8) + "\r\n" + wide.repeated(12);
+        QTest::newRow("in insert mode over wide characters")
+            << wide.repeated(9) + "\r\x1b[4h" + cyrillic + wide + "ab" + cyrillic;
+        QTest::newRow("in a scroll region, into the scrollback")
+            << ("\x1b[2;3r\x1b[3;1H" + cyrillic + wide + "abc" + wide + "\n" + wide.repeated(11) + "\r\n"
+                + cyrillic.repeated(4) + "\n")
+                   .repeated(3)
+            + "\x1b[r" + (wide + cyrillic + "\n").repeated(5);
+        QTest::newRow("double-width rows") << "\x1b#6" + cyrillic + wide.repeated(3) + "\r\n\x1b#3" + wide.repeated(4);
+        QTest::newRow("a repeat of the last glyph") << "ab" + wide.repeated(4) + "\x1b[3b" + cyrillic + "\x1b[2b";
+    }
+    void textOutsideAsciiLandsAsTheParserLeavesIt()
+    {
+        QFETCH(QByteArray, bytes);
+        verifyAsFedBytewise(bytes, 3, 20);
+    }
+
+    // The screen's own line feeds on the bottom row: LF, VT and FF scroll there, other
+    // controls among them do not.
+    void lineFeedsOnTheBottomRow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF, VT and FF") << QByteArray("one\ntwo\r\vthree\r\ffour")
+                                       << QStringList{"one", "   two", "three", "four"};
+        QTest::newRow("carriage returns and other controls")
+            << QByteArray("one\r\ntwo\rTW\b\b\t\x07o\r\nthree\x0e\x0fx\r\n")
+            << QStringList{"one", "TWo     o", "threex", ""};
+        QTest::newRow("after a row filled to the margin")
+            << QByteArray("abcdefghijkl\nmn\r\nopqrstuvwxyz\r\n") << QStringList{"abcdefghijkl", "           m", "n", "opqrstuvwxyz", ""};
+        QTest::newRow("in a scroll region")
+            << QByteArray("top\x1b[2;3r\x1b[3;1Hone\ntwo\r\nthree\vfour")
+            << QStringList{"top", "three", "     four"};
+    }
+    void lineFeedsOnTheBottomRow()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        TerminalEngine engine(3, 12);
+        engine.setScrollbackLimit(100);
+        engine.feed(bytes);
+        QStringList trimmed = allLines(engine.screen());
+        for (QString &line : trimmed)
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+        QCOMPARE(trimmed, lines);
+        verifyAsFedBytewise(bytes, 3, 12);
     }
 };
 

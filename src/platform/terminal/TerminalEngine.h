@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct VTerm;
 struct VTermState;
@@ -251,10 +252,22 @@ private:
     };
     // Once the parser has everything before the sequence `bytes`.
     std::optional<Written> writtenSinceWipe(const Chunk &chunk, const QByteArray &bytes) const;
-    // Plain text: runs of printable ASCII in [from, to) written into the screen directly.
+    // Plain text: runs of plain glyphs in [from, to) written into the screen directly.
     void putText(Chunk &chunk, size_t from, size_t to, bool plainRuns);
     void putPlainRuns(Chunk &chunk, size_t from, size_t to);
-    void putPlainRun(Chunk &chunk, size_t start, size_t end);
+    // A run of glyphs putPlainRuns found, its glyphs outside ASCII in `m_runGlyphs`: the
+    // parser takes its first and last.
+    struct PlainRun {
+        size_t start;
+        size_t last; // where the last glyph starts
+        size_t glyphs;
+    };
+    void putPlainRun(Chunk &chunk, const PlainRun &run);
+    struct RunGlyph {
+        char32_t ch;
+        uint8_t width;
+    };
+    std::vector<RunGlyph> m_runGlyphs;
     void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);
     void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end, char final);

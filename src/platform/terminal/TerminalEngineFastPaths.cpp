@@ -3,6 +3,8 @@
 #include "platform/terminal/TerminalEngine.h"
 
 #include "platform/terminal/TerminalEngineLimits.h"
+#include "platform/terminal/TerminalGlyphWidth.h"
+#include "platform/terminal/TerminalUtf8.h"
 
 #include <vterm.h>
 
@@ -10,17 +12,48 @@
 
 namespace obre {
 
+// Runs of glyphs that need nothing of the parser but a place: printable ASCII, and whole
+// characters the parser gives a cell or two of their own. A combining mark, or anything
+// else, ends a run, and the glyph before it stays the parser's.
 void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
 {
-    const char *data = chunk.data;
+    const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
+    std::vector<RunGlyph> &wider = m_runGlyphs;
     for (size_t i = from; i < to;) {
-        while (i < to && (uchar(data[i]) < 0x20 || uchar(data[i]) > 0x7e))
-            ++i;
-        const size_t start = i;
-        while (i < to && uchar(data[i]) >= 0x20 && uchar(data[i]) <= 0x7e)
-            ++i;
-        if (i - start >= engine::kMinDirectRun)
-            putPlainRun(chunk, start, i);
+        wider.clear();
+        PlainRun run{i, i, 0};
+        size_t length = 1;
+        while (i < to) {
+            const unsigned char c = data[i];
+            if (c >= 0x20 && c <= 0x7e) {
+                const size_t stretch = i;
+                do
+                    ++i;
+                while (i < to && data[i] >= 0x20 && data[i] <= 0x7e);
+                run.glyphs += i - stretch;
+                run.last = i - 1;
+                continue;
+            }
+            length = 1;
+            if (c < 0x80)
+                break;
+            const utf8::Sequence sequence = utf8::sequenceAt(data + i, to - i);
+            length = std::max<size_t>(sequence.length, 1);
+            if (sequence.kind != utf8::Kind::Character)
+                break;
+            const char32_t ch = glyph::decode(data + i, sequence.length);
+            const int width = glyph::plainWidth(ch);
+            if (width == 0)
+                break;
+            wider.push_back({ch, uint8_t(width)});
+            ++run.glyphs;
+            run.last = i;
+            i += sequence.length;
+        }
+        if (run.glyphs >= engine::kMinDirectRun)
+            putPlainRun(chunk, run);
+        if (i == run.start)
+            i += length;
     }
 }
 
@@ -129,31 +162,73 @@ bool TerminalEngine::waitsAtMargin(int row, int col) const
     return m_screen.cursorAtMargin({row, col});
 }
 
-void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
+void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
 {
-    // The parser takes the first character (which ends whatever it was decoding, and takes a
+    // The parser takes the first glyph (which ends whatever it was decoding, and takes a
     // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
     // next wrap refer to); the cells between go straight into the screen when they fit on
     // the cursor's row and nothing but overwriting happens there.
-    flushTo(chunk, start + 1);
+    const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
+    const std::vector<RunGlyph> &wider = m_runGlyphs;
+    const bool firstAscii = data[run.start] < 0x80;
+    const size_t firstEnd = run.start + (firstAscii ? 1 : utf8::sequenceLength(data[run.start]));
+    flushTo(chunk, firstEnd);
     if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
         return;
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    const int count = int(end - start) - 2;
-    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || pos.col + count >= m_screen.columns() - 1)
+    const int room = m_screen.columns() - 2 - pos.col;
+    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || room <= 0)
+        return;
+    // The glyphs between that fit on the row; on a shorter row the parser takes the rest.
+    size_t end = firstEnd;
+    int count = 0;
+    bool wide = false;
+    for (size_t k = firstAscii ? 0 : 1; end < run.last;) {
+        const bool ascii = data[end] < 0x80;
+        const int width = ascii ? 1 : wider[k].width;
+        if (count + width > room)
+            break;
+        count += width;
+        wide = wide || width == 2;
+        k += ascii ? 0 : 1;
+        end += ascii ? 1 : utf8::sequenceLength(data[end]);
+    }
+    if (count == 0)
         return;
     const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
     if (info && (info->doublewidth || info->doubleheight))
         return;
     // In insert mode the rest of the row moves right once for all of them, as the parser
-    // moves it for each (whatever the scrolling margins, unlike ICH).
+    // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
+    // for a wide glyph too, which then covers a cell of it: those are left to the parser.
     if (m_insertMode) {
+        if (wide)
+            return;
         m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
         m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
     }
-    m_screen.putAscii(pos.row, pos.col, chunk.data + start + 1, count);
-    m_glyphWidth = 1;
+    int col = pos.col;
+    size_t k = firstAscii ? 0 : 1; // the next glyph outside ASCII
+    for (size_t at = firstEnd; at < end;) {
+        if (data[at] < 0x80) {
+            // Stretches of ASCII at once.
+            size_t stretch = at;
+            while (stretch < end && data[stretch] < 0x80)
+                ++stretch;
+            m_screen.putAscii(pos.row, col, chunk.data + at, int(stretch - at));
+            col += int(stretch - at);
+            m_glyphWidth = 1;
+            at = stretch;
+            continue;
+        }
+        const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
+        m_screen.putGlyph(chars, wider[k].width, pos.row, col);
+        col += wider[k].width;
+        m_glyphWidth = wider[k].width;
+        ++k;
+        at += utf8::sequenceLength(data[at]);
+    }
     // CUF by the count, written out by hand: this runs for every run of text.
     char forward[16] = "\x1b[";
     char digits[12];
@@ -165,7 +240,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, size_t start, size_t end)
         *out++ = digits[--length];
     *out++ = 'C';
     write(forward, size_t(out - forward));
-    chunk.flushed = end - 1;
+    chunk.flushed = end;
 }
 
 // Reverse index (RI) again and again: the cursor goes up to the top margin, and from there

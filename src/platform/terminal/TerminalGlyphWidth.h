@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// How the parser lays out a character of the child's output on its own.
+namespace obre::glyph {
+
+// The columns (1 or 2) of the glyph the parser makes of `ch` when nothing combines with it;
+// 0 when it makes anything else of it (a combining mark, a glyph of no width, a control).
+int plainWidth(char32_t ch);
+
+// The codepoint of a whole UTF-8 character of `length` bytes (2 to 4).
+inline char32_t decode(const unsigned char *p, size_t length)
+{
+    if (length == 2)
+        return char32_t(p[0] & 0x1f) << 6 | char32_t(p[1] & 0x3f);
+    if (length == 3)
+        return char32_t(p[0] & 0x0f) << 12 | char32_t(p[1] & 0x3f) << 6 | char32_t(p[2] & 0x3f);
+    return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3f) << 12 | char32_t(p[2] & 0x3f) << 6
+        | char32_t(p[3] & 0x3f);
+}
+
+} // namespace obre::glyph
