@@ -14,6 +14,8 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/UserDefaults.h"
 
@@ -232,6 +234,58 @@ int main(int argc, char **argv)
         refreshes.append(ms(timer));
     }
 
+    // The first sort by the CPU column once the page reads metrics: the live figures' keys.
+    int cpuColumn = -1;
+    for (int column = 0; column < page->model()->columnCount(); ++column)
+        if (page->model()->kind().columns.at(column).usage == K8sUsageFigure::podCpu)
+            cpuColumn = column;
+    Steps cpuSorting;
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        step(cpuSorting, [&] { table->sortByColumn(cpuColumn, order); });
+        // Sorted by another column in between, so that each is a first sort by CPU.
+        table->sortByColumn(1, Qt::AscendingOrder);
+        bench::waitFor(settled, 120'000);
+    }
+
+    // Churn while the issue feed scans: a few changed pods land while a scan reads its copy of
+    // the cluster's state.
+    KubernetesIssueList issues;
+    K8sIssueFeed feed(store, issues);
+    bench::waitFor([&] { return !feed.isScanning(); }, 120'000);
+    Steps churnSteps;
+    for (int round = 0; round < 10; ++round) {
+        feed.scanNow();
+        for (int i = 0; i < 5; ++i) {
+            kube::Pod pod = pods.at((4000 + round * 5 + i) % podCount);
+            pod.metadata->resourceVersion = QStringLiteral("c%1").arg(round);
+            store.queueUpsert(record.id, pod);
+        }
+        step(churnSteps, [&] { store.flushQueuedChanges(); });
+        bench::waitFor([&] { return !feed.isScanning(); }, 120'000);
+    }
+    const double churnTurn = summarize(churnSteps.turnCpu).worst;
+
+    // The pods page opened in a workspace already on screen (its Overview): the page's own
+    // turns, without making the workspace's widgets.
+    KubernetesClusterWorkspaceView second(record.id, services);
+    second.resize(1400, 900);
+    second.show();
+    app.processEvents();
+    bench::TurnMeter pageTurns;
+    pageTurns.start();
+    timer.restart();
+    second.state().select(K8sResource::pods);
+    second.repaint();
+    app.processEvents();
+    const double pageShown = ms(timer);
+    K8sKindPage *secondPage = second.kindPage(K8sResource::pods);
+    bench::waitFor(
+        [&] { return secondPage->model()->rowCount() >= podCount && !secondPage->proxy()->isOrdering(); }, 120'000);
+    secondPage->table()->viewport()->repaint();
+    const double pageFilled = ms(timer);
+    pageTurns.stopMs();
+    const double pageTurn = pageTurns.longestCpuMs();
+
     const Figures keys = summarize(keystrokes), erase = summarize(erasing), sort = summarize(sorts),
                   sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches), paint = summarize(paints),
                   refresh = summarize(refreshes), scope = summarize(scopes),
@@ -241,6 +295,8 @@ int main(int argc, char **argv)
     std::printf("pods table holds every pod:    %.1f ms; longest UI turn until then %.1f ms (CPU %.1f ms, target "
                 "<= 16)\n",
                 filled, openTurn, openTurnCpu);
+    std::printf("pods page, workspace shown:    shown %.1f ms, every pod %.1f ms; longest UI turn CPU %.1f ms\n",
+                pageShown, pageFilled, pageTurn);
     std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
                 keys.median, keys.worst, qlonglong(matched));
     std::printf("filter keystroke (erasing):    median %.2f ms, worst %.2f ms (target < 16)\n", erase.median,
@@ -270,12 +326,15 @@ int main(int argc, char **argv)
     printSteps("filter keystroke (erasing):", erasingSteps);
     printSteps("keystroke, sorted rows:", sortedTyping);
     printSteps("sort:", sorting);
+    printSteps("first sort by CPU:", cpuSorting);
+    printSteps("5 changed pods, issue scan:", churnSteps);
     printSteps("100 changed pods, sorted:", batchSteps);
     printSteps("pods of one node chosen:", scoping);
     printSteps("100 changed pods, node:", scopedBatchSteps);
     const double keyTurn = std::max({summarize(typing.turnCpu).worst, summarize(erasingSteps.turnCpu).worst,
                                      summarize(sortedTyping.turnCpu).worst});
     const double sortTurn = summarize(sorting.turnCpu).worst;
+    const double cpuSortTurn = summarize(cpuSorting.turnCpu).worst;
     if (podCount >= 100'000) {
         bench::printSummary({"pods page at 100,000 pods: shown, ms", shown, "the 100 ms goal", 100.0, "<= 1.0",
                              shown <= 100.0});
@@ -289,6 +348,14 @@ int main(int argc, char **argv)
                              "the 16 ms goal", 16.0, "<= 1.0", keyTurn <= 16.0});
         bench::printSummary({"pods page at 100,000 pods: longest UI turn of a sort, CPU ms", sortTurn,
                              "the 16 ms goal", 16.0, "<= 1.0", sortTurn <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods, workspace shown: page shown, ms", pageShown,
+                             "the 100 ms goal", 100.0, "<= 1.0", pageShown <= 100.0});
+        bench::printSummary({"pods page at 100,000 pods, workspace shown: longest UI turn opening it, CPU ms",
+                             pageTurn, "the 16 ms goal", 16.0, "<= 1.0", pageTurn <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: longest UI turn of a first sort by CPU, CPU ms",
+                             cpuSortTurn, "the 16 ms goal", 16.0, "<= 1.0", cpuSortTurn <= 16.0});
+        bench::printSummary({"pods page at 100,000 pods: longest UI turn of churn during an issue scan, CPU ms",
+                             churnTurn, "the 16 ms goal", 16.0, "<= 1.0", churnTurn <= 16.0});
     }
     return 0;
 }

@@ -737,6 +737,14 @@ private slots:
         QCOMPARE(cell(page, "disk", Qt::ToolTipRole).toString(),
                  "kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)");
         QCOMPARE(cell(page, "disk", Qt::DisplayRole).toString(), "\u2014");
+        // A sort by a usage column reads, off the UI thread, the keys the cells have.
+        int read = 0;
+        for (const K8sKindPage *shown : {&page, &otherPage})
+            for (int column = 0; column < nodes.columns.size(); ++column)
+                if (const auto key = shown->model()->liveKey(column); key && ++read)
+                    for (int row = 0; row < shown->model()->rowCount(); ++row)
+                        QCOMPARE(key(shown->model()->orderRows()[row]), shown->model()->sortKey(row, column).toDouble());
+        QVERIFY(read >= 4);
     }
 
     // A provider's badge draws its bundled logo on the provider's tint; a generic cluster has no

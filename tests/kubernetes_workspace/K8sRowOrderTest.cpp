@@ -406,6 +406,70 @@ private slots:
         QVERIFY(settleOrder(proxy, settled));
         QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, request));
     }
+
+    // A large first fill shows at once the rows that pass among its first ones, in their
+    // place in the order asked for, and every row that passes once the worker's pass is in.
+    void aLargeFillShowsItsFirstRowsAtOnceThenEveryRow()
+    {
+        K8sResourceTableModel model(orderPodsKind());
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        const OrderAsk request{-1, Qt::AscendingOrder, QStringLiteral("svc-1")};
+        askForOrder(proxy, request);
+        std::ignore = model.setRows(orderFixtureRows(int(K8sResourceFilterProxy::firstRowsAtMost) * 2 + 7));
+        const QStringList every = plainRowOrder(model, request);
+        QVERIFY(proxy.isOrdering());
+        QVERIFY(proxy.rowCount() > 0);
+        QVERIFY(proxy.rowCount() < every.size());
+        QCOMPARE(shownRowOrder(proxy), every.mid(0, proxy.rowCount()));
+        QVERIFY(settleOrder(proxy, settled));
+        QCOMPARE(shownRowOrder(proxy), every);
+    }
+
+    // A sort by a usage column reads its keys where it orders, from what the figures were when
+    // it was asked for, not through the live figures on the spot.
+    void aUsageSortReadsItsKeysWhereItOrders()
+    {
+        K8sResourceTableModel model(orderPodsKind());
+        std::ignore = model.setRows(orderFixtureRows(300));
+        int cpu = -1;
+        for (int column = 0; column < model.kind().columns.size(); ++column)
+            if (model.kind().columns.at(column).usage == K8sUsageFigure::podCpu)
+                cpu = column;
+        QVERIFY(cpu >= 0);
+        // Some pods have no figure (they count as using nothing), the rest repeat figures.
+        QHash<QString, double> figures;
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (row % 7 != 0) {
+                const K8sRow &pod = model.rowAt(row);
+                figures.insert(pod.namespaceName + u'/' + pod.name, double((row * 37) % 11));
+            }
+        int figureReads = 0;
+        model.setLiveFigures([&](const K8sRow &row, K8sUsageFigure usage) {
+            ++figureReads;
+            const auto found = figures.constFind(row.namespaceName + u'/' + row.name);
+            if (usage != K8sUsageFigure::podCpu || found == figures.cend())
+                return std::optional<K8sResourceTableModel::LiveFigure>();
+            return std::optional(K8sResourceTableModel::LiveFigure{QString::number(*found), *found, false, std::nullopt});
+        });
+        model.setLiveKeys([figures](K8sUsageFigure usage) -> K8sResourceTableModel::LiveKey {
+            if (usage != K8sUsageFigure::podCpu)
+                return {};
+            return [figures](const K8sOrderRow &row) { return figures.value(row.namespaceName + u'/' + row.name); };
+        });
+        K8sResourceFilterProxy proxy;
+        proxy.setOrderInPlaceAtMost(0);
+        proxy.setSourceModel(&model);
+        QSignalSpy settled(&proxy, &K8sResourceFilterProxy::orderSettled);
+        for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+            figureReads = 0;
+            proxy.sort(cpu, order);
+            QVERIFY(settleOrder(proxy, settled));
+            QCOMPARE(figureReads, 0);
+            QCOMPARE(shownRowOrder(proxy), plainRowOrder(model, {cpu, order, QString()}));
+        }
+    }
 };
 
 OBRE_TEST(K8sRowOrderTest)

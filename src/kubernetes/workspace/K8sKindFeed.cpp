@@ -37,30 +37,31 @@ void K8sKindFeed::reload()
     const KubernetesClusterRuntimeState &state = m_store.state(m_clusterId);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!kind.snapshot || !kind.count || kind.count(state, std::nullopt) <= readInPlaceAtMost) {
-        install(kind.allRows(state, now));
+        install({kind.allRows(state, now), {}, {}});
         return;
     }
     if (!std::exchange(m_reading, true))
         emit readingChanged(true);
     QtConcurrent::run(backgroundPool(),
                       [visit = kind.snapshot(state), row = kind.row, now] {
-                          QList<K8sRow> rows;
-                          visit([&](const void *object) { rows.append(row(object, now)); });
-                          K8sSharedColumn<K8sOrderRow> orderRows = k8sOrderColumn(rows);
-                          return std::pair(std::move(rows), std::move(orderRows));
+                          Made made;
+                          visit([&](const void *object) { made.rows.append(row(object, now)); });
+                          made.orderRows = k8sOrderColumn(made.rows);
+                          made.rowsByUid = k8sRowsByUid(made.rows);
+                          return made;
                       })
-        .then(this, [this, number](std::pair<QList<K8sRow>, K8sSharedColumn<K8sOrderRow>> made) {
+        .then(this, [this, number](Made made) {
             if (number != m_readings)
                 return;
-            install(std::move(made.first), std::move(made.second));
+            install(std::move(made));
             for (const K8sRowChanges &changes : std::exchange(m_noticedWhileReading, {}))
                 applyChanges(changes);
         });
 }
 
-void K8sKindFeed::install(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows)
+void K8sKindFeed::install(Made made)
 {
-    QList<K8sRow> spent = m_model.setRows(std::move(rows), std::move(orderRows));
+    QList<K8sRow> spent = m_model.setRows(std::move(made.rows), std::move(made.orderRows), std::move(made.rowsByUid));
     // A large table's old rows take a while to free.
     if (spent.size() > readInPlaceAtMost)
         backgroundPool()->start([spent = std::move(spent)] {});

@@ -4,6 +4,7 @@
 #include "kubernetes/store/K8sRowChanges.h"
 #include "kubernetes/workspace/K8sRowOrder.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -37,7 +38,13 @@ signals:
 private:
     void apply(const QUuid &clusterId, int kind, const K8sRowChanges &changes);
     void applyChanges(const K8sRowChanges &changes);
-    void install(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {});
+    // What a worker made of a large list: the rows, what ordering reads of them, and their slots.
+    struct Made {
+        QList<K8sRow> rows;
+        K8sSharedColumn<K8sOrderRow> orderRows;
+        QHash<QString, int> rowsByUid;
+    };
+    void install(Made made);
 
     KubernetesStore &m_store;
     QUuid m_clusterId;

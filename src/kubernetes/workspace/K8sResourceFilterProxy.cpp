@@ -237,16 +237,22 @@ void K8sResourceFilterProxy::finish(quint64 ticket, std::vector<int> order)
 std::shared_ptr<const K8sOrderSnapshot> K8sResourceFilterProxy::snapshot(int column)
 {
     const K8sResourceTableModel *source = rows();
-    // The rows hold their keys, but a live figure's are taken here.
+    auto copy = std::make_shared<K8sOrderSnapshot>();
+    copy->rows = source->orderRows();
+    // The rows hold their keys, but a live figure's are read by the one who orders, or taken here.
     if (column >= 0 && column != m_keyColumn && source->kind().columns.at(column).usage != K8sUsageFigure::none) {
+        if (K8sResourceTableModel::LiveKey read = source->liveKey(column)) {
+            dropKeys();
+            copy->keyColumn = column;
+            copy->readKey = std::move(read);
+            return copy;
+        }
         const int count = source->rowCount();
         m_keyColumn = column;
         m_keys.clear();
         for (int row = 0; row < count; ++row)
             m_keys.append(source->sortKey(row, column));
     }
-    auto copy = std::make_shared<K8sOrderSnapshot>();
-    copy->rows = source->orderRows();
     copy->keyColumn = m_keyColumn;
     copy->keys = m_keys;
     return copy;
@@ -476,7 +482,7 @@ void K8sResourceFilterProxy::sourceReset()
 {
     // The old rows are gone. Until the worker's order is in, the rows that pass show in the
     // order their uids had, the new ones after them.
-    const K8sSharedColumn<K8sOrderRow> oldRows = std::exchange(m_formerRows, {});
+    K8sSharedColumn<K8sOrderRow> oldRows = std::exchange(m_formerRows, {});
     const std::vector<int> oldPosition = std::exchange(m_position, {});
     const int oldShown = int(m_order.size());
     dropKeys();
@@ -493,11 +499,15 @@ void K8sResourceFilterProxy::sourceReset()
         m_shownStale = true;
     } else if (onWorker || m_shown.column < 0) {
         m_shown.column = onWorker ? -1 : m_shown.column;
+        // A large table shows the rows that pass among its first ones at once, the rest when
+        // the worker's pass is in.
+        const int looked = onWorker ? std::min(count, int(std::max<qsizetype>(m_inPlaceAtMost, firstRowsAtMost))) : count;
         m_order.clear();
-        m_order.reserve(count);
-        for (int row = 0; row < count; ++row)
+        m_order.reserve(looked);
+        for (int row = 0; row < looked; ++row)
             if (passes(m_shown, row))
                 m_order.push_back(row);
+        m_shownStale = looked < count;
     } else {
         m_order = *k8sOrderRows(*snapshot(m_shown.column), m_shown);
     }
@@ -505,6 +515,9 @@ void K8sResourceFilterProxy::sourceReset()
     for (int row = 0; row < int(m_order.size()); ++row)
         m_position[m_order[row]] = row;
     endResetModel();
+    // The rows before the reset may be the last to hold what ordering read of them.
+    if (oldRows.size() > m_inPlaceAtMost)
+        bulkPool()->start([spent = std::move(oldRows)] {});
     reorder();
 }
 

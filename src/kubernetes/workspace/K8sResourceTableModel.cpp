@@ -1,10 +1,12 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include "core/BackgroundPool.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -81,6 +83,14 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveMark
     return figure;
 }
 
+K8sResourceTableModel::LiveKey K8sResourceTableModel::liveKey(int column) const
+{
+    if (!m_liveKeys || column < 0 || column >= m_kind->columns.size())
+        return {};
+    const K8sUsageFigure usage = m_kind->columns.at(column).usage;
+    return usage == K8sUsageFigure::none ? LiveKey() : m_liveKeys(usage);
+}
+
 QVariant K8sResourceTableModel::sortKey(int row, int column) const
 {
     const K8sRow &shown = m_rows.at(row);
@@ -94,16 +104,26 @@ QVariant K8sResourceTableModel::sortKey(int row, int column) const
     return shown.sortKeys.value(column);
 }
 
-QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows)
+QHash<QString, int> k8sRowsByUid(const QList<K8sRow> &rows)
+{
+    QHash<QString, int> index;
+    index.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        index.insert(rows.at(i).uid, i);
+    return index;
+}
+
+QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows,
+                                             QHash<QString, int> rowsByUid)
 {
     beginResetModel();
     std::swap(m_rows, rows);
     m_orderRows = orderRows.size() == m_rows.size() ? std::move(orderRows) : k8sOrderColumn(m_rows);
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_index.insert(m_rows.at(i).uid, i);
+    QHash<QString, int> spentIndex =
+        std::exchange(m_index, rowsByUid.size() == m_rows.size() ? std::move(rowsByUid) : k8sRowsByUid(m_rows));
     endResetModel();
+    if (spentIndex.size() > K8sResourceFilterProxy::orderInPlaceAtMost)
+        bulkPool()->start([spent = std::move(spentIndex)] {});
     return rows;
 }
 

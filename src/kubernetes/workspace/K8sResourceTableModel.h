@@ -46,12 +46,19 @@ public:
         QString tooltip{};
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
+    // A usage figure's sort key of a row, read from the figures as they were when it was made,
+    // on any thread; none: the figure's keys are read through LiveFigures.
+    using LiveKey = std::function<double(const K8sOrderRow &)>;
+    using LiveKeys = std::function<LiveKey(K8sUsageFigure)>;
 
     // `perf`, when given, counts the rows changed, inserted and removed.
     explicit K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
 
     // Where the usage columns read their figures; the rows themselves never hold them.
     void setLiveFigures(LiveFigures figures);
+    // Where a sort by a usage column reads its keys off the UI thread.
+    void setLiveKeys(LiveKeys keys) { m_liveKeys = std::move(keys); }
+    LiveKey liveKey(int column) const;
     // The figures of these objects changed (the row's name, or namespace "/" name); an empty
     // list: all of them. A list naming at least half the rows signals every row.
     void liveFiguresChanged(const QStringList &objects);
@@ -70,9 +77,10 @@ public:
     const K8sSharedColumn<K8sOrderRow> &orderRows() const { return m_orderRows; }
 
     // The first fill (and the refill after a relist): the one place that resets. Answers the
-    // rows it replaced, for the caller to free where it costs the UI nothing. `orderRows`, when
-    // made with the rows (k8sOrderColumn), spares making them here.
-    QList<K8sRow> setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {});
+    // rows it replaced, for the caller to free where it costs the UI nothing. `orderRows` and
+    // `rowsByUid`, when made with the rows (k8sOrderColumn, k8sRowsByUid), spare making them here.
+    QList<K8sRow> setRows(QList<K8sRow> rows, K8sSharedColumn<K8sOrderRow> orderRows = {},
+                          QHash<QString, int> rowsByUid = {});
     // New uids are appended, known ones replaced.
     void upsertRows(QList<K8sRow> rows);
     // Room for `rows` rows, made at once (growing by doubling copies a large table's rows).
@@ -99,11 +107,15 @@ private:
 
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;
+    LiveKeys m_liveKeys;
     K8sPerfMonitor *m_perf;
     QList<K8sRow> m_rows;
     K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;
 };
+
+// Each row's slot by its uid.
+QHash<QString, int> k8sRowsByUid(const QList<K8sRow> &rows);
 
 // The namespace selection, the filter text and the sort over a kind's rows, by the kind's
 // filter rule. A large table's order is computed on a worker from a copy of the rows' filter
@@ -116,6 +128,8 @@ class K8sResourceFilterProxy : public QAbstractProxyModel {
 public:
     // Tables up to this many rows are ordered on the spot: a worker's round trip costs more.
     static constexpr qsizetype orderInPlaceAtMost = 2000;
+    // A large table's first fill shows at once the rows that pass among this many first rows.
+    static constexpr qsizetype firstRowsAtMost = 4096;
 
     // `perf`, when given, counts and times the filter and sort passes.
     explicit K8sResourceFilterProxy(K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
@@ -170,6 +184,7 @@ private:
     void reorder();
     void finish(quint64 ticket, std::vector<int> order);
     // The copy a worker orders, with the keys of `column`: the columns' blocks, shared.
+    // A live figure's keys are read by the worker where the model can read them off the thread.
     std::shared_ptr<const K8sOrderSnapshot> snapshot(int column);
     void dropKeys();
     // The relisted rows that pass, in the order the rows of the same uids were shown in before

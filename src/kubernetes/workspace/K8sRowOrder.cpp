@@ -243,10 +243,21 @@ void k8sSortRows(std::vector<int> &rows, const std::function<const QVariant &(in
               [&](int a, int b) { return k8sOrderBefore(keyOf(a), a, keyOf(b), b, order); });
 }
 
-std::optional<std::vector<int>> k8sOrderRows(const K8sOrderSnapshot &snapshot, const K8sOrderRequest &request,
+std::optional<std::vector<int>> k8sOrderRows(const K8sOrderSnapshot &taken, const K8sOrderRequest &request,
                                              const std::atomic<quint64> *latest, quint64 ticket)
 {
     const auto stale = [&] { return latest && latest->load(std::memory_order_relaxed) != ticket; };
+    std::optional<K8sOrderSnapshot> read;
+    if (taken.readKey && taken.keyColumn == request.column && taken.keys.size() != taken.rows.size()) {
+        read.emplace(taken);
+        read->keys.clear();
+        for (qsizetype row = 0; row < taken.rows.size(); ++row) {
+            if ((row & 4095) == 0 && stale())
+                return std::nullopt;
+            read->keys.append(taken.readKey(taken.rows[row]));
+        }
+    }
+    const K8sOrderSnapshot &snapshot = read ? *read : taken;
     const int count = int(snapshot.rows.size());
     const int column = request.column;
     const bool sorted = column >= 0;

@@ -99,6 +99,9 @@ struct K8sOrderSnapshot {
     K8sSharedColumn<K8sOrderRow> rows;
     int keyColumn = -1;
     K8sSharedColumn<QVariant> keys; // empty while keyColumn < 0
+    // When given, the keys of keyColumn are read by it where the rows are ordered, from the
+    // figures as they were when the copy was taken.
+    std::function<double(const K8sOrderRow &)> readKey;
 
     const QVariant &key(int row, int column) const;
 };

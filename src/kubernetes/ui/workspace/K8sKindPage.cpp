@@ -26,6 +26,7 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
     column->addWidget(m_view);
     m_model->setLiveFigures(
         [this](const K8sRow &row, K8sUsageFigure usage) { return liveFigure(row, usage); });
+    m_model->setLiveKeys([this](K8sUsageFigure usage) { return liveKey(usage); });
     if (K8sCountFigures::serves(kind))
         followCounts(store, clusterId);
     // An empty page says why: out of reach, no access, not served, not listed yet, or its rows
@@ -128,6 +129,44 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
     }
     default:
         return m_counts ? m_counts->figure(row, usage) : std::nullopt;
+    }
+}
+
+K8sResourceTableModel::LiveKey K8sKindPage::liveKey(K8sUsageFigure usage) const
+{
+    using Key = K8sResourceTableModel::LiveKey;
+    const bool metricsColumn = usage == K8sUsageFigure::nodeCpu || usage == K8sUsageFigure::nodeMemory
+        || usage == K8sUsageFigure::nodeDisk || usage == K8sUsageFigure::podCpu || usage == K8sUsageFigure::podMemory;
+    if (!metricsColumn)
+        return Key();
+    if (!m_metrics)
+        return [](const K8sOrderRow &) { return 0.0; };
+    switch (usage) {
+    case K8sUsageFigure::nodeCpu:
+    case K8sUsageFigure::nodeMemory:
+    case K8sUsageFigure::nodeDisk:
+        return [nodes = m_metrics->nodeMetrics(), usage](const K8sOrderRow &row) {
+            const auto node = nodes.constFind(row.name);
+            if (node == nodes.cend())
+                return 0.0;
+            if (usage == K8sUsageFigure::nodeCpu)
+                return node->hasCpu() ? node->cpuPercent : 0.0;
+            if (usage == K8sUsageFigure::nodeMemory)
+                return node->hasMemory() ? node->memPercent : 0.0;
+            return node->hasDiskMetrics ? node->diskPercent : 0.0;
+        };
+    case K8sUsageFigure::podCpu:
+    case K8sUsageFigure::podMemory:
+        return [pods = m_metrics->podMetrics(), usage](const K8sOrderRow &row) {
+            QString key = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
+            key.append(u'/').append(row.name);
+            const auto pod = pods.constFind(key);
+            if (pod == pods.cend())
+                return 0.0;
+            return double(usage == K8sUsageFigure::podCpu ? pod->cpuMilli : pod->memBytes);
+        };
+    default:
+        return Key();
     }
 }
 

@@ -37,6 +37,8 @@ private:
     // The namespace and account figures, recounted when the cluster's lists change.
     void followCounts(KubernetesStore &store, const QUuid &clusterId);
     std::optional<K8sResourceTableModel::LiveFigure> liveFigure(const K8sRow &row, K8sUsageFigure usage) const;
+    // The keys liveFigure gives a metrics column, from a copy of the figures as they are now.
+    K8sResourceTableModel::LiveKey liveKey(K8sUsageFigure usage) const;
     // metrics-server failed three polls in a row: no figures will come until a reconnect.
     bool metricsUnavailable() const;
 
