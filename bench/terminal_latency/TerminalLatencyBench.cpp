@@ -3,9 +3,9 @@
 // tab, the emulator's bare view, xterm and alacritty run side by side on one X display with the
 // same font and grid, and take turns sample by sample; a tab in a split pane beside another too.
 // An SSH tab to a real sshd on loopback (the tests' fixture, key login) is measured beside xterm
-// running ssh to the same server with the same key; "gl" is the tab in a window that holds a
-// hidden GL widget, as the main window does once a web page or the editor was opened in it.
-// Prints the median and p90 of each.
+// running ssh to the same server with the same key; "gl" is the tab in a window that showed a
+// web page, set up as the program sets up its web tabs and editor, hidden since. Prints the
+// median and p90 of each.
 //
 //   obre_bench_terminal_latency [samples] [idle|yes|colour]
 //                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset)
@@ -23,6 +23,7 @@
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/TerminalLaunch.h"
@@ -36,7 +37,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QSet>
 #include <QSplitter>
@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include "XProber.h"
 
@@ -208,6 +209,12 @@ int runSubject(int argc, char **argv, const QString &kind)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     const QString traceDirectory = qEnvironmentVariable("OBRE_LATENCY_TRACE");
     TraceFile trace(traceDirectory.isEmpty() ? QString() : traceDirectory + "/" + kind);
+    if (kind == "gl") {
+        // The web engine refuses to start its sandbox as root.
+        if (::geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        EditorWebView::prepareEngine();
+    }
     TracingApplication app(argc, argv, trace);
     benchPreferences().setFontFamily(kFamily);
     benchPreferences().setCursorBlink(false);
@@ -266,10 +273,15 @@ int runSubject(int argc, char **argv, const QString &kind)
                     tab->terminalView()->sendText("exec '" + QCoreApplication::applicationFilePath() + "' --flood "
                                                   + qEnvironmentVariable("OBRE_LATENCY_FLOOD") + "\r");
                 });
-            // A window that ever held a GL widget (a web page, the editor) composes its whole
-            // picture through GL from then on, hidden as the widget may be.
-            if (kind == "gl")
-                (new QOpenGLWidget(tab))->hide();
+            // A web page shown over the tab, as a web tab is shown in the window, then hidden
+            // once it has drawn: the terminal is measured in a window that showed a page.
+            if (kind == "gl") {
+                auto *page = new QWebEngineView(tab);
+                page->setGeometry(0, 0, 400, 300);
+                QObject::connect(page, &QWebEngineView::loadFinished, page,
+                                 [page] { QTimer::singleShot(500, page, &QWidget::hide); });
+                page->setHtml("<html><body style='background:#345'><h1>page</h1></body></html>");
+            }
             tab->resize(tab->terminalView()->sizeForGrid(kColumns, kRows));
             window.reset(tab);
         }
@@ -684,6 +696,17 @@ int runIdle(Display *display, int samples)
     summaryRow(subjects, "key-to-echo p90, ms (split pane)", 2, 4, 0.9, "< 1.0", true);
     summaryRow(subjects, "key-to-echo median, ms (SSH tab)", 5, 6, 0.5, "<= 1.0", false);
     summaryRow(subjects, "key-to-echo p90, ms (SSH tab)", 5, 6, 0.9, "(none)", false);
+    // A page shown in the window may add a millisecond to the tab's echo at most.
+    for (const auto &[figure, p] : {std::pair{"key-to-echo median, ms (tab in a window that showed a web page)", 0.5},
+                                    {"key-to-echo p95, ms (tab in a window that showed a web page)", 0.95}}) {
+        const Subject &gl = subjects[7], &tab = subjects[0];
+        if (!gl.failure.isEmpty() || !tab.failure.isEmpty()) {
+            bench::printFailure(figure, tab.name, gl.failure.isEmpty() ? tab.failure : gl.failure);
+            continue;
+        }
+        const double x = bench::percentile(gl.samples, p), y = bench::percentile(tab.samples, p);
+        bench::printSummary({figure, x, tab.name, y, "<= tab + 1 ms", x <= y + 1.0});
+    }
 
     bench::endAll(subjects);
     // The SSH tab's control master outlives its tab by design: ended here, before its server.

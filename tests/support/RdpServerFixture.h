@@ -51,8 +51,10 @@ public:
     // What a line reader wrote (empty until it did).
     static QByteArray linesRead(const QString &path);
 
-private:
+    // Starts the Xvfb alone (once), for a client that needs a real X display and no server.
     std::expected<void, QString> startDisplay();
+
+private:
     std::unique_ptr<QProcess> spawn(const QString &program, const QStringList &arguments, const QString &logName);
     static void end(std::unique_ptr<QProcess> &process);
 

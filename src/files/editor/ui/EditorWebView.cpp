@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QQuickWindow>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -92,6 +93,11 @@ void EditorChannelEndpoint::post(const QVariant &body)
 void EditorWebView::prepareEngine()
 {
     EditorUrlSchemeHandler::registerScheme();
+    // With the engine's GPU path a page is a texture, and Qt composes the whole window it sits
+    // in through OpenGL from then on, hidden as the page may be: every terminal of that window
+    // then pays several milliseconds a frame. A page composed in software is painted like any
+    // other widget and the window stays raster. The price: pages draw without the GPU.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-")) {
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";

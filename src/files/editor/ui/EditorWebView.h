@@ -38,7 +38,8 @@ public:
     // Before the application object is made: declares the editor scheme, and has every editor
     // page share one renderer process unless the engine's flags already choose a process
     // model ("--process-per-…"). Ten editors take about 0.6 GB that way, 1 GB with one
-    // renderer each.
+    // renderer each. Pages are composed in software and drawn into their window like any
+    // widget (see the definition).
     static void prepareEngine();
 
     // The profile every editor page shares: nothing stored on disk, the editor scheme served.
