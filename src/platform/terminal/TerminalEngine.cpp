@@ -40,7 +40,7 @@ TerminalEngine::~TerminalEngine()
 
 void TerminalEngine::write(const char *bytes, size_t length)
 {
-    if (!m_penBehind.isEmpty() && std::memchr(bytes, 0x1b, length))
+    if (!m_penBehind.empty() && std::memchr(bytes, 0x1b, length))
         catchUpParserPen();
     writeKeepingPen(bytes, length);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct VTerm;
@@ -279,8 +280,9 @@ private:
     bool penWithoutParser(Chunk &chunk, QByteArrayView params, size_t end);
     void catchUpParserPen();
     bool singleSizeCursorRow() const;
-    // The SGR sequences the parser has yet to hear, in order.
-    QByteArray m_penBehind;
+    // The SGR sequences the parser has yet to hear, in order (a string keeps its storage when
+    // cleared: it is refilled all the time).
+    std::string m_penBehind;
     // Whether the sequence being read began in plain text, rather than cutting one short
     // (which the parser, still inside that one, has yet to hear of).
     bool m_sequenceFromGround = false;

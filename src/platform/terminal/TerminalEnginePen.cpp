@@ -12,7 +12,7 @@ namespace obre {
 namespace {
 
 // Beyond this the parser hears of what is behind at once.
-constexpr qsizetype kMaxPenBehind = 2048;
+constexpr size_t kMaxPenBehind = 2048;
 
 bool isColorValue(int value)
 {
@@ -155,7 +155,7 @@ bool TerminalEngine::penWithoutParser(Chunk &chunk, QByteArrayView params, size_
     if (resets)
         m_penBehind.clear();
     m_penBehind += "\x1b[";
-    m_penBehind += params;
+    m_penBehind.append(params.data(), size_t(params.size()));
     m_penBehind += 'm';
     if (m_penBehind.size() > kMaxPenBehind)
         catchUpParserPen();
@@ -177,8 +177,8 @@ void TerminalEngine::catchUpParserPen()
     // The parser reports the pen it is given, which is the screen's already, but for what it
     // does not report (faint, concealed).
     const TerminalPen pen = m_screen.pen();
-    const QByteArray behind = std::exchange(m_penBehind, {});
-    writeKeepingPen(behind.constData(), size_t(behind.size()));
+    writeKeepingPen(m_penBehind.data(), m_penBehind.size());
+    m_penBehind.clear();
     m_screen.setPen(pen);
 }
 
