@@ -195,7 +195,7 @@ private slots:
         QTest::newRow("the cursor past the end of a double-width row")
             << QByteArray("abcdefghijklmn\x1b" "7\x1b#6\x1b[0mw\x1b" "8n\x1b[1mo\x1b#5\x1b[4mpq");
         QTest::newRow("a restored cursor outside the margins in origin mode")
-            << QByteArray("\x1b[4;5Hab\x1b[?6h\x1b" "7\x1b[?6l\x1b[4;1H\x1b[1;2r\x1b" "8\x1b[32mcd\x1b[?6l\x1b[1mef");
+            << QByteArray("\x1b[4;5Hab\x1b" "7\x1b[1;2r\x1b[?6h\x1b" "8\x1b[32mcd\x1b[?6l\x1b[1mef");
         QTest::newRow("controls inside and a repeat")
             << QByteArray("ab\x1b[3\r1mcdefghijkl\x1b[32mm\x1b[4b\x1b[\b33mnop\x1b[34;\x1b[35mqrs");
         QByteArray many;
