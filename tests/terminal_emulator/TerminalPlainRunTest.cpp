@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace obre;
 
 namespace {
@@ -31,6 +33,45 @@ void verifyAsFedBytewise(const QByteArray &bytes, int rows, int columns)
                  where + "cursor");
         verifyRowsWellFormed(fed.screen(), where + bytes);
     }
+}
+
+// The same output with a NUL inside every SGR: the parser carries that out as nothing, and
+// the sequence goes the parser's way.
+QByteArray withSgrForParser(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[')
+            continue;
+        qsizetype end = i + 2;
+        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == ':'))
+            ++end;
+        if (end < bytes.size() && bytes[end] == 'm') {
+            out += '[';
+            out += '\0';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The screen, the cursor and the pen the parser reports (DECRQSS) after `bytes`.
+struct PenOutcome {
+    std::unique_ptr<TerminalEngine> engine;
+    QByteArray report;
+};
+
+PenOutcome penOutcome(const QByteArray &bytes, qsizetype piece)
+{
+    PenOutcome outcome{std::make_unique<TerminalEngine>(4, 20), {}};
+    TerminalEngine &engine = *outcome.engine;
+    engine.setScrollbackLimit(100);
+    engine.setOutputHandler([&outcome](QByteArrayView reply) { outcome.report += reply; });
+    for (qsizetype i = 0; i < bytes.size(); i += piece)
+        engine.feed(QByteArrayView(bytes).sliced(i, std::min(piece, bytes.size() - i)));
+    engine.feed("\x1bP$qm\x1b\\");
+    return outcome;
 }
 
 QStringList allLines(const TerminalScreen &s)
@@ -119,6 +160,64 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         verifyAsFedBytewise(bytes, 3, 20);
+    }
+
+    // SGR carried out on the pen without the parser leaves every cell, the cursor, and the pen
+    // the parser reports as the parser alone would, fed whole or cut anywhere.
+    void penSequencesLandAsTheParserLeavesThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("in the middle of runs") << QByteArray("abcdefghij\x1b[31mklmnopqrst\x1b[0muvwxyz\x1b[1mABCDEFG");
+        QTest::newRow("256 colours and 24-bit")
+            << QByteArray("\x1b[38;5;208;48;2;1;2;3mabcdefghij\x1b[48;5;17;38;2;250;251;252mklmnop"
+                          "\x1b[38;5;0;48;5;255mqrs\x1b[39mtu\x1b[49mvw\x1b[97;100mxy\x1b[37;47mz");
+        QTest::newRow("sub-parameters after colons")
+            << QByteArray("\x1b[38:5:100mabcdefghij\x1b[4:3mklmnop\x1b[38:2::10:20:30mqrstuvwx\x1b[24;31mABCDEFGH");
+        QTest::newRow("resets")
+            << QByteArray("\x1b[1;4;7;31;42mabcdefghij\x1b[mklm\x1b[1;2;3mnop\x1b[0;32mqrst\x1b[;33muvw\x1b[00;1mxyz"
+                          "\x1b[31;0;4mABC\x1b[5;;7mDEF");
+        QTest::newRow("attributes on and off")
+            << QByteArray("\x1b[1;3;4;5;7;9mabcdefghij\x1b[22;23;24;25;27;29mklmnopqr\x1b[2;8mhidden\x1b[22;28mshown"
+                          "\x1b[1;2m\x1b[22mST");
+        QTest::newRow("invalid and unknown parameters")
+            << QByteArray("\x1b[38;5mabcdefgh\x1b[38;5;300mijkl\x1b[38;2;1;2mmnop\x1b[48;2;256;0;0mqrst\x1b[38;6;1mxyz"
+                          "\x1b[99;31muvw\x1b[1;6;21;53;32mABCD\x1b[38;5;;1mEF\x1b[38;2;1;;3mGH\x1b[58;5;3;35mIJ"
+                          "\x1b[123456;34mKL\x1b[>4;1mMN\x1b[?1mOP\x1b[1 mQR");
+        QTest::newRow("a saved cursor keeps its pen")
+            << QByteArray("\x1b[1;31mab\x1b" "7\x1b[0;44mcdefghij\x1b" "8klmnop\x1b[s\x1b[4mqr\x1b[32mst\x1b[uuvwxyz");
+        QTest::newRow("erases and scrolls in the pen's background")
+            << QByteArray("\x1b[44mabc\x1b[2K\x1b[45mdefghijkl\x1b[J\x1b[0mmn\x1b[46m\x1b[2Jop\x1b[2J\x1b[42m\x1b[2J")
+                   + QByteArray("\x1b[41mline of text\r\n\x1b[43mnext one\x1b[0m\r\n").repeated(4);
+        QTest::newRow("soft and hard resets")
+            << QByteArray("\x1b[1;31mabc\x1b[!pdefghij\x1b[32mklm\x1b" "cnopq\x1b[35mrst");
+        QTest::newRow("the alternate screen")
+            << QByteArray("\x1b[1;35mabc\x1b[?1049h\x1b[0;36mdefghijk\x1b[?1049llmnop\x1b[?1049h\x1b[mq\x1b[?1049lr");
+        QTest::newRow("the cursor past the end of a double-width row")
+            << QByteArray("abcdefghijklmn\x1b" "7\x1b#6\x1b[0mw\x1b" "8n\x1b[1mo\x1b#5\x1b[4mpq");
+        QTest::newRow("a restored cursor outside the margins in origin mode")
+            << QByteArray("\x1b[4;5Hab\x1b" "7\x1b[1;2r\x1b[?6h\x1b" "8\x1b[32mcd\x1b[?6l\x1b[1mef");
+        QTest::newRow("controls inside and a repeat")
+            << QByteArray("ab\x1b[3\r1mcdefghijkl\x1b[32mm\x1b[4b\x1b[\b33mnop\x1b[34;\x1b[35mqrs");
+        QByteArray many;
+        for (int i = 0; i < 600; ++i)
+            many += "\x1b[3" + QByteArray::number(i % 8) + ";4" + QByteArray::number(i % 7) + "mX";
+        QTest::newRow("more than the parser is told at once") << many + "\x1b" "7\x1b[0mY\x1b" "8Z";
+    }
+    void penSequencesLandAsTheParserLeavesThem()
+    {
+        QFETCH(QByteArray, bytes);
+        const PenOutcome parser = penOutcome(withSgrForParser(bytes), bytes.size() + 64);
+        for (const qsizetype piece : {bytes.size(), qsizetype(7), qsizetype(3), qsizetype(1)}) {
+            const PenOutcome fed = penOutcome(bytes, piece);
+            const QByteArray where = "in pieces of " + QByteArray::number(piece) + ": ";
+            const QByteArray difference = screenDifference(fed.engine->screen(), parser.engine->screen());
+            QVERIFY2(difference.isEmpty(), where + difference);
+            QVERIFY2(fed.engine->cursor().col == parser.engine->cursor().col
+                         && fed.engine->cursor().row == parser.engine->cursor().row,
+                     where + "cursor");
+            QVERIFY2(fed.engine->screen().pen() == parser.engine->screen().pen(), where + "pen");
+            QCOMPARE(fed.report, parser.report);
+        }
     }
 
     // The screen's own line feeds on the bottom row: LF, VT and FF scroll there, other

@@ -40,6 +40,13 @@ TerminalEngine::~TerminalEngine()
 
 void TerminalEngine::write(const char *bytes, size_t length)
 {
+    if (!m_penBehind.empty() && std::memchr(bytes, 0x1b, length))
+        catchUpParserPen();
+    writeKeepingPen(bytes, length);
+}
+
+void TerminalEngine::writeKeepingPen(const char *bytes, size_t length)
+{
     // libvterm sizes a buffer on the stack by the length it is given: keep the pieces small.
     constexpr size_t kPiece = 4096;
     m_written += length;
@@ -175,6 +182,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const char c = data[i++];
             if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
+                m_sequenceFromGround = true;
                 m_scanState = ScanState::Escape;
             } else if (c == '_') {
                 flushTo(chunk, i - 1);
@@ -217,6 +225,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             case 0x1b:
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i - 1);
+                m_sequenceFromGround = false;
                 break;
             case '(':
             case ')':
@@ -297,6 +306,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i - 1);
+                m_sequenceFromGround = false;
             } else if (c < 0x20 || c > 0x2f) {
                 m_scanState = ScanState::Ground;
             }
@@ -311,6 +321,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i - 1);
+                m_sequenceFromGround = false;
             } else if (c >= 0x30 && c <= 0x7e) {
                 m_charsets.via[m_charsetSlot] = m_charsetVia;
                 m_charsets.set[m_charsetSlot] = c;
@@ -330,6 +341,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             } else if (data[i] == 0x1b) {
                 m_scanState = ScanState::Escape;
                 chunk.sequenceStart = qsizetype(i++);
+                m_sequenceFromGround = false;
             } else if ((data[i] == '3' || data[i] == '4' || data[i] == '6') && columns() < 2) {
                 // A double-width row of one column would be none wide: the parser's cursor
                 // goes to column -1 there, and a tab stop set then writes outside its memory.
@@ -395,8 +407,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 if (m_csi.dropping)
                     skipSequence(chunk, c == 0x1b ? i - 1 : i);
                 m_scanState = c == 0x1b ? ScanState::Escape : ScanState::Ground;
-                if (c == 0x1b)
+                if (c == 0x1b) {
                     chunk.sequenceStart = qsizetype(i - 1);
+                    m_sequenceFromGround = false;
+                }
                 break;
             }
             // The parser holds 16 parameters and writes past them; nothing that long is a
@@ -426,6 +440,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_scanState = ScanState::Ground;
             } else if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
+                m_sequenceFromGround = false;
                 m_scanState = ScanState::StringEscape;
             } else if (c == 0x18 || c == 0x1a) {
                 chunk.flushed = i;
@@ -538,6 +553,7 @@ void TerminalEngine::reset()
     m_charsets = {};
     m_savedCharsets[0] = m_savedCharsets[1] = {};
     m_recorded[0] = m_recorded[1] = {};
+    m_penBehind.clear();
     m_insertMode = m_horizontalMargins = m_originModeUsed = m_newlineMode = m_autowrapOff = false;
     m_insertModeKnown = true;
     m_regionKnown = m_marginKnown = false;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct VTerm;
@@ -119,6 +120,8 @@ private:
     friend struct TerminalEngineCallbacks;
     void write(const char *bytes, size_t length);
     void write(QByteArrayView bytes) { write(bytes.data(), size_t(bytes.size())); }
+    // For bytes that leave the parser's pen alone and never read it (text, cursor moves).
+    void writeKeepingPen(const char *bytes, size_t length);
     void scan(QByteArrayView bytes);
     void stringComplete();
     void oscComplete();
@@ -271,6 +274,18 @@ private:
     void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);
     void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end, char final);
+    // SGR of the kinds the screen's pen holds whole (no sub-parameters, nothing the pen lacks):
+    // carried out on the pen at once. The parser's own pen only matters to what saves it or
+    // reports it, so it hears of these later, all at once, before it is given any sequence.
+    bool penWithoutParser(Chunk &chunk, QByteArrayView params, size_t end);
+    void catchUpParserPen();
+    bool singleSizeCursorRow() const;
+    // The SGR sequences the parser has yet to hear, in order (a string keeps its storage when
+    // cleared: it is refilled all the time).
+    std::string m_penBehind;
+    // Whether the sequence being read began in plain text, rather than cutting one short
+    // (which the parser, still inside that one, has yet to hear of).
+    bool m_sequenceFromGround = false;
 
     ScanState m_scanState = ScanState::Ground;
     StringKind m_stringKind = StringKind::Other;

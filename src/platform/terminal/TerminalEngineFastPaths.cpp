@@ -239,7 +239,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     while (length > 0)
         *out++ = digits[--length];
     *out++ = 'C';
-    write(forward, size_t(out - forward));
+    writeKeepingPen(forward, size_t(out - forward));
     chunk.flushed = end;
 }
 

@@ -61,6 +61,8 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
         m_regionKnown = false;
     if (m_csi.intermediate == 0 && !isPrivate && final == 'b')
         return repeatComplete(chunk, end, params);
+    if (final == 'm' && penWithoutParser(chunk, params, end))
+        return end;
     const Fold fold = csiFold(params, final);
     if (const auto next = dropRepeats(chunk, end, fold)) {
         // What a repeated ?1049h does besides: the alternate screen's cursor is saved again.
