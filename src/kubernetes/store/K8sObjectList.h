@@ -1,11 +1,14 @@
 #pragma once
 
 #include "kubernetes/store/K8sObjectId.h"
+#include "kubernetes/store/K8sSharedColumn.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <iterator>
 #include <memory>
@@ -47,9 +50,14 @@ public:
 // follow the store's change notices, which name objects by id, never by row.
 //
 // Copies share their storage until one of them changes; the objects themselves are shared.
+// The storage is held in blocks of rows and the index in shards by id, each shared on its own:
+// a change while a copy is alive (a worker reading the cluster) copies the one block and shard
+// it touches, never the whole list.
 template<typename T>
 class K8sObjectList final : public K8sObjectRows {
     using Slot = std::shared_ptr<const T>;
+    using Index = QHash<QString, qsizetype>;
+    static constexpr int indexShardBits = 6;
 
 public:
     enum class Upsert { inserted, replaced };
@@ -64,65 +72,76 @@ public:
         using reference = const T &;
 
         const_iterator() = default;
-        explicit const_iterator(typename QList<Slot>::const_iterator it)
-            : m_it(it)
+        const_iterator(const K8sSharedColumn<Slot> *items, qsizetype row)
+            : m_items(items)
+            , m_row(row)
         {
         }
-        reference operator*() const { return **m_it; }
-        pointer operator->() const { return m_it->get(); }
+        reference operator*() const { return *(*m_items)[m_row]; }
+        pointer operator->() const { return (*m_items)[m_row].get(); }
         const_iterator &operator++()
         {
-            ++m_it;
+            ++m_row;
             return *this;
         }
         const_iterator operator++(int)
         {
             const_iterator before = *this;
-            ++m_it;
+            ++m_row;
             return before;
         }
-        bool operator==(const const_iterator &) const = default;
+        bool operator==(const const_iterator &other) const { return m_row == other.m_row; }
 
     private:
-        typename QList<Slot>::const_iterator m_it;
+        const K8sSharedColumn<Slot> *m_items = nullptr;
+        qsizetype m_row = 0;
     };
 
     K8sObjectList() = default;
     explicit K8sObjectList(QList<T> items) { assign(std::move(items)); }
 
     qsizetype size() const override { return m_items.size(); }
-    bool isEmpty() const { return m_items.isEmpty(); }
-    const T &at(qsizetype row) const { return *m_items.at(row); }
-    QString idAt(qsizetype row) const override { return m_ids.at(row); }
+    bool isEmpty() const { return m_items.empty(); }
+    const T &at(qsizetype row) const { return *m_items[row]; }
+    QString idAt(qsizetype row) const override { return m_ids[row]; }
     std::optional<qsizetype> rowOf(const QString &id) const override
     {
-        const auto it = m_index.constFind(id);
-        return it == m_index.cend() ? std::nullopt : std::optional<qsizetype>(*it);
+        const Index &shard = m_index[shardOf(id)];
+        const auto it = shard.constFind(id);
+        return it == shard.cend() ? std::nullopt : std::optional<qsizetype>(*it);
     }
     const T *find(const QString &id) const
     {
         const auto row = rowOf(id);
-        return row ? m_items.at(*row).get() : nullptr;
+        return row ? m_items[*row].get() : nullptr;
     }
     // The object with that id, shared with this list; null when there is none.
     std::shared_ptr<const T> findShared(const QString &id) const
     {
         const auto row = rowOf(id);
-        return row ? m_items.at(*row) : nullptr;
+        return row ? m_items[*row] : nullptr;
     }
-    // The objects in row order, shared with this list (no object is copied).
-    QList<std::shared_ptr<const T>> shared() const { return m_items; }
+    // The objects in row order, shared with this list (no object is copied). Made anew by each
+    // call, a pass over the list: for a worker, not the UI thread of a large cluster.
+    QList<std::shared_ptr<const T>> shared() const
+    {
+        QList<Slot> all;
+        all.reserve(size());
+        for (qsizetype row = 0; row < size(); ++row)
+            all.append(m_items[row]);
+        return all;
+    }
     // A copy of the objects in row order.
     QList<T> items() const
     {
         QList<T> copy;
-        copy.reserve(m_items.size());
-        for (const Slot &slot : m_items)
-            copy.append(*slot);
+        copy.reserve(size());
+        for (const T &object : *this)
+            copy.append(object);
         return copy;
     }
-    const_iterator begin() const { return const_iterator(m_items.cbegin()); }
-    const_iterator end() const { return const_iterator(m_items.cend()); }
+    const_iterator begin() const { return const_iterator(&m_items, 0); }
+    const_iterator end() const { return const_iterator(&m_items, size()); }
 
     // Changes with every change of the list, to a value no list of the process had before;
     // copies keep it. An empty list that never changed reads 0.
@@ -136,12 +155,13 @@ public:
         QString id = k8sObjectId(object);
         Slot slot = std::make_shared<const T>(std::move(object));
         if (const auto row = rowOf(id)) {
+            Slot &held = m_items.edit(*row);
             if (replaced)
-                *replaced = std::move(m_items[*row]);
-            m_items[*row] = std::move(slot);
+                *replaced = std::move(held);
+            held = std::move(slot);
             return Upsert::replaced;
         }
-        m_index.insert(id, m_items.size());
+        m_index[shardOf(id)].insert(id, m_items.size());
         m_ids.append(std::move(id));
         m_items.append(std::move(slot));
         return Upsert::inserted;
@@ -154,32 +174,36 @@ public:
     // Removes the object with that id and hands it over; null when there is none.
     std::shared_ptr<const T> take(const QString &id)
     {
-        const auto it = m_index.find(id);
-        if (it == m_index.end())
+        const auto row = rowOf(id);
+        if (!row)
             return nullptr;
         changed();
-        const qsizetype row = *it;
-        Slot taken = std::move(m_items[row]);
-        m_index.erase(it);
+        m_index[shardOf(id)].remove(id);
+        Slot taken = std::move(m_items.edit(*row));
         const qsizetype last = m_items.size() - 1;
-        if (row != last) {
-            m_items[row] = std::move(m_items[last]);
-            m_ids[row] = std::move(m_ids[last]);
-            m_index[m_ids.at(row)] = row;
+        if (*row != last) {
+            m_items.edit(*row) = std::move(m_items.edit(last));
+            m_ids.edit(*row) = std::move(m_ids.edit(last));
+            const QString &moved = m_ids[*row];
+            m_index[shardOf(moved)][moved] = *row;
         }
-        m_items.removeLast();
-        m_ids.removeLast();
+        m_items.truncate(last);
+        m_ids.truncate(last);
         return taken;
     }
 
-    // Room for `count` objects, so that growing to them reallocates nothing.
+    // Room for `count` objects, so that growing to them rehashes nothing.
     void reserve(qsizetype count)
     {
-        if (count <= m_items.capacity())
+        if (count <= std::max(size(), m_reserved))
             return;
+        m_reserved = count;
         m_items.reserve(count);
         m_ids.reserve(count);
-        m_index.reserve(count);
+        // A shard's share, with room for the ids' uneven spread over the shards.
+        const qsizetype share = count / indexShards;
+        for (Index &shard : m_index)
+            shard.reserve(share + share / 8 + 1);
     }
 
     // The list as `items` gives it; of objects sharing an id the last one stays.
@@ -188,22 +212,33 @@ public:
         changed();
         m_items.clear();
         m_ids.clear();
-        m_index.clear();
-        m_items.reserve(items.size());
-        m_ids.reserve(items.size());
-        m_index.reserve(items.size());
+        for (Index &shard : m_index)
+            shard.clear();
+        m_reserved = 0;
+        reserve(items.size());
         for (T &item : items)
             upsert(std::move(item));
     }
 
 private:
+    static constexpr int indexShards = 1 << indexShardBits;
+
+    static int shardOf(const QString &id)
+    {
+        // The shard from the top bits of a hash seeded apart from the shards' own, whose
+        // buckets come from the low bits.
+        const quint64 mixed = quint64(qHash(id, size_t(0x5bd1e995))) * 0x9e3779b97f4a7c15ull;
+        return int(mixed >> (64 - indexShardBits));
+    }
+
     void changed() { m_generation = ++detail::lastK8sListGeneration; }
 
     // Objects are held by pointer and never changed in place: growing, removing and copying
     // the list move pointers, and copies share the objects.
-    QList<Slot> m_items;
-    QList<QString> m_ids;
-    QHash<QString, qsizetype> m_index;
+    K8sSharedColumn<Slot> m_items;
+    K8sSharedColumn<QString> m_ids;
+    std::array<Index, indexShards> m_index;
+    qsizetype m_reserved = 0;
     quint64 m_generation = 0;
 };
 

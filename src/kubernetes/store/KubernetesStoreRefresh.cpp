@@ -31,7 +31,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <ctime>
-#include <ranges>
 #include <malloc.h>
 
 namespace obre {
@@ -89,16 +88,13 @@ QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
 
 // The lists applications are grouped from, as the state holds them once published. Copies of
 // the store's lists share their objects, so taking them costs the UI thread nothing; the pods,
-// most of a large cluster, stay shared in the applications too. Of the pods only the objects
-// are held: while a copy of a list is held, the store's next change of it copies its storage,
-// and a large pod list's index is far the most of that.
+// most of a large cluster, stay shared in the applications too.
 struct GroupingLists {
     K8sObjectList<kube::HelmRelease> helmReleases;
     K8sObjectList<kube::Deployment> deployments;
     K8sObjectList<kube::StatefulSet> statefulSets;
     K8sObjectList<kube::DaemonSet> daemonSets;
-    QList<kube::SharedPod> pods;
-    quint64 podsGeneration = 0;
+    K8sObjectList<kube::Pod> pods;
     K8sObjectList<kube::Service> services;
     K8sObjectList<kube::Ingress> ingresses;
     K8sObjectList<kube::PersistentVolumeClaim> pvcs;
@@ -111,8 +107,7 @@ struct GroupingLists {
         , deployments(s.list<kube::Deployment>())
         , statefulSets(s.list<kube::StatefulSet>())
         , daemonSets(s.list<kube::DaemonSet>())
-        , pods(s.list<kube::Pod>().shared())
-        , podsGeneration(s.list<kube::Pod>().generation())
+        , pods(s.list<kube::Pod>())
         , services(s.list<kube::Service>())
         , ingresses(s.list<kube::Ingress>())
         , pvcs(s.list<kube::PersistentVolumeClaim>())
@@ -125,15 +120,15 @@ struct GroupingLists {
     std::vector<quint64> generations() const
     {
         return {helmReleases.generation(), deployments.generation(), statefulSets.generation(),
-                daemonSets.generation(),   podsGeneration,           services.generation(),
+                daemonSets.generation(),   pods.generation(),        services.generation(),
                 ingresses.generation(),    pvcs.generation(),        serviceAccounts.generation()};
     }
 
     QList<kube::KubernetesApplication> group() const
     {
         return kube::groupApplications({helmReleases.items(), deployments.items(), statefulSets.items(),
-                                        daemonSets.items(), pods, services.items(), ingresses.items(), pvcs.items(),
-                                        serviceAccounts.items()});
+                                        daemonSets.items(), pods.shared(), services.items(), ingresses.items(),
+                                        pvcs.items(), serviceAccounts.items()});
     }
 };
 
@@ -476,19 +471,15 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         }
     }
     // The counts look at every pod, so they are made off the UI thread, on the lists as they
-    // are now (copies share the objects; of the pods only the objects are held, as for the
-    // grouping).
+    // are now (copies share the objects).
     const KubernetesClusterRuntimeState &counted = state(clusterId);
     QFuture<kube::ClusterSummary> summarizing = QtConcurrent::run(
         bulkPool(),
-        [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>().shared(),
+        [nodes = counted.list<kube::Node>(), pods = counted.list<kube::Pod>(),
          namespaces = counted.list<kube::KubeNamespace>().size(), services = counted.list<kube::Service>().size(),
          ingresses = counted.list<kube::Ingress>().size(), pvcs = counted.list<kube::PersistentVolumeClaim>().size(),
          finished] {
-            const auto each = std::views::transform(pods, [](const kube::SharedPod &pod) -> const kube::Pod & {
-                return *pod;
-            });
-            return kube::ClusterSummary::summarize(nodes, each, namespaces, services, ingresses, pvcs, {}, finished);
+            return kube::ClusterSummary::summarize(nodes, pods, namespaces, services, ingresses, pvcs, {}, finished);
         });
     co_await summarizing;
     if (superseded())

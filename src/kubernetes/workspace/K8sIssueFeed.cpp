@@ -47,7 +47,11 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
         if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
             Scan scan = m_watcher.result();
+            // The issues replaced can be thousands of many strings each: freeing them takes
+            // longer than a turn of the window may, so the last hold on them goes to a worker.
+            QList<KubernetesIssueRef> replaced = m_issues.issues();
             m_issues.setIssues(scan.issues);
+            backgroundPool()->start([replaced = std::move(replaced)]() mutable { replaced = {}; });
             scheduleAgeing(scan.nextDue);
         }
         if (m_again) {

@@ -1,0 +1,169 @@
+#include "TestRegistry.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sObjectList.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kube::Pod listedPod(const QString &uid, const QString &version)
+{
+    kube::Pod p;
+    p.metadata = kube::ObjectMeta{};
+    p.metadata->uid = uid;
+    p.metadata->name = uid;
+    p.metadata->resourceVersion = version;
+    return p;
+}
+
+QString listUid(int i)
+{
+    return QStringLiteral("uid-%1").arg(i);
+}
+
+// What a list holds, row by row: the ids and each object's version.
+struct ListContent {
+    QStringList ids;
+    QStringList versions;
+    bool operator==(const ListContent &) const = default;
+};
+
+ListContent listContentOf(const K8sObjectList<kube::Pod> &list)
+{
+    ListContent content;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        content.ids.append(list.idAt(row));
+        content.versions.append(*list.at(row).metadata->resourceVersion);
+    }
+    return content;
+}
+
+// The list reads the same through every way in: rows, iteration, find and the index.
+void verifyReadsAlike(const K8sObjectList<kube::Pod> &list, const ListContent &content)
+{
+    QCOMPARE(listContentOf(list), content);
+    qsizetype row = 0;
+    for (const kube::Pod &p : list)
+        QCOMPARE(*p.metadata->uid, content.ids.at(row++));
+    QCOMPARE(row, content.ids.size());
+    for (row = 0; row < content.ids.size(); ++row) {
+        QCOMPARE(list.rowOf(content.ids.at(row)), std::optional<qsizetype>(row));
+        QVERIFY(list.find(content.ids.at(row)));
+        QCOMPARE(*list.find(content.ids.at(row))->metadata->resourceVersion, content.versions.at(row));
+    }
+}
+
+// A list and the content it must have, changed alike: an upsert replaces in place or appends,
+// a take moves the last row into the taken one's place.
+struct ListChange {
+    std::function<void(K8sObjectList<kube::Pod> &, ListContent &)> apply;
+};
+
+ListChange upsertChange(int i, const QString &version)
+{
+    return {[=](K8sObjectList<kube::Pod> &list, ListContent &expected) {
+        const qsizetype row = expected.ids.indexOf(listUid(i));
+        QCOMPARE(list.upsert(listedPod(listUid(i), version)),
+                 row < 0 ? K8sObjectList<kube::Pod>::Upsert::inserted : K8sObjectList<kube::Pod>::Upsert::replaced);
+        if (row < 0) {
+            expected.ids.append(listUid(i));
+            expected.versions.append(version);
+        } else {
+            expected.versions[row] = version;
+        }
+    }};
+}
+
+ListChange takeChange(int i)
+{
+    return {[=](K8sObjectList<kube::Pod> &list, ListContent &expected) {
+        const qsizetype row = expected.ids.indexOf(listUid(i));
+        const std::shared_ptr<const kube::Pod> taken = list.take(listUid(i));
+        QCOMPARE(bool(taken), row >= 0);
+        if (row < 0)
+            return;
+        QCOMPARE(*taken->metadata->uid, listUid(i));
+        expected.ids[row] = expected.ids.last();
+        expected.versions[row] = expected.versions.last();
+        expected.ids.removeLast();
+        expected.versions.removeLast();
+    }};
+}
+
+ListChange assignChange(int from, int count)
+{
+    return {[=](K8sObjectList<kube::Pod> &list, ListContent &expected) {
+        QList<kube::Pod> pods;
+        expected = {};
+        for (int i = from; i < from + count; ++i) {
+            pods.append(listedPod(listUid(i), QStringLiteral("a")));
+            expected.ids.append(listUid(i));
+            expected.versions.append(QStringLiteral("a"));
+        }
+        list.assign(pods);
+    }};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListChange)
+
+class K8sObjectListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A copy taken before the list changes keeps exactly what it held, whichever rows, blocks
+    // and index entries the changes touch; the list reads its new content every way.
+    void copyKeepsItsContentWhileTheListChanges_data()
+    {
+        using Changes = QList<ListChange>;
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<Changes>("changes");
+        QTest::newRow("replace in the first and the last row")
+            << 3000 << Changes{upsertChange(0, u"x"_s), upsertChange(2999, u"y"_s)};
+        QTest::newRow("insert into a full last block")
+            << 2048 << Changes{upsertChange(5000, u"n"_s), upsertChange(5001, u"n"_s)};
+        QTest::newRow("take from the middle, the last moves in") << 3000 << Changes{takeChange(10), takeChange(1500)};
+        QTest::newRow("take the last row") << 3000 << Changes{takeChange(2999)};
+        QTest::newRow("take the only row of the last block") << 2049 << Changes{takeChange(7)};
+        QTest::newRow("take then insert the same id") << 1500 << Changes{takeChange(3), upsertChange(3, u"back"_s)};
+        QTest::newRow("take what is not there") << 10 << Changes{takeChange(99)};
+        QTest::newRow("short list") << 3 << Changes{upsertChange(1, u"z"_s), takeChange(0), upsertChange(9, u"n"_s)};
+        QTest::newRow("assign") << 2500 << Changes{assignChange(1000, 3000), upsertChange(1, u"after"_s)};
+        QTest::newRow("empty it, fill it") << 1100 << Changes{assignChange(0, 0), upsertChange(4, u"n"_s)};
+    }
+    void copyKeepsItsContentWhileTheListChanges()
+    {
+        QFETCH(int, initial);
+        QFETCH(QList<ListChange>, changes);
+        K8sObjectList<kube::Pod> list;
+        ListContent expected;
+        for (int i = 0; i < initial; ++i)
+            upsertChange(i, QStringLiteral("1")).apply(list, expected);
+        const K8sObjectList<kube::Pod> copy = list;
+        const ListContent held = expected;
+        const quint64 heldGeneration = copy.generation();
+        for (const ListChange &change : changes) {
+            const quint64 before = list.generation();
+            const ListContent was = expected;
+            change.apply(list, expected);
+            if (QTest::currentTestFailed())
+                return;
+            if (expected != was)
+                QVERIFY(list.generation() > before);
+        }
+        verifyReadsAlike(copy, held);
+        QCOMPARE(copy.generation(), heldGeneration);
+        verifyReadsAlike(list, expected);
+        if (expected != held)
+            QVERIFY(list.generation() != heldGeneration);
+    }
+};
+
+OBRE_TEST(K8sObjectListTest)
+#include "K8sObjectListTest.moc"
