@@ -622,16 +622,20 @@ private slots:
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
         constexpr int window = 20;
         auto exporter = makeExporter(settings, window, window);
-        constexpr int total = 40;
-        for (int i = 0; i < total; ++i) {
+        // More than the window and the queue hold together, so that some are dropped however the
+        // hand-over and the sending interleave. What the collector's kernel took stays in the
+        // window while nothing reads it, neither delivered nor dropped: the exporter does not
+        // empty here, it only accounts for every event it was handed.
+        constexpr int total = 3 * window;
+        for (int i = 0; i < total; ++i)
             exporter->enqueue(event(i));
-            // One at a time: the queue never overflows, only the window can.
-            QVERIFY2(waitWithin([&] { return exporter->pendingEvents() == 0; }),
-                     qPrintable(QString("event %1 of %2 still queued when the time ran out").arg(i).arg(total)));
-        }
+        const auto accounted = [&] {
+            return exporter->pendingEvents() + exporter->droppedEvents() + exporter->deliveredEvents();
+        };
+        QVERIFY2(waitWithin([&] { return accounted() >= total; }),
+                 qPrintable(QString("%1 of %2 events taken in when the time ran out").arg(accounted()).arg(total)));
         QVERIFY2(waitWithin([&] { return exporter->droppedEvents() > 0; }),
                  "no event counted as dropped when the time ran out");
-        QVERIFY(consoleHas(QString("SIEM export queue is full (%1 events)").arg(window)));
 
         closeDeaf.dismiss();
         ::close(deaf); // its queued connection is reset
@@ -651,6 +655,14 @@ private slots:
                                 .arg(total)
                                 .arg(diagnostics(collector))));
         QVERIFY(received.size() <= total && received.size() >= window / 2);
+        // The drops are told once: as a full queue, or, when the connection had already failed,
+        // with the outage's end once the collector keeps up.
+        const qint64 dropped = exporter->droppedEvents();
+        QVERIFY2(waitWithin([&] {
+                     return consoleHas(QString("SIEM export queue is full (%1 events)").arg(window))
+                         || consoleHas(QString("— %1 audit events were dropped during the outage.").arg(dropped));
+                 }),
+                 qPrintable(diagnostics(collector)));
     }
 
     void reusedConnectionSurvivesACollectorRestart()
