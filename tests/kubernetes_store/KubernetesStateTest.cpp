@@ -57,6 +57,26 @@ QStringList followed(QStringList ids, const QSignalSpy &notices)
     return sorted(ids);
 }
 
+// An object that counts how often objects of its kind are copied.
+struct CountedObject {
+    struct Copies {
+        static inline int made = 0;
+        Copies() = default;
+        Copies(const Copies &) { ++made; }
+        Copies(Copies &&) noexcept = default;
+        Copies &operator=(const Copies &)
+        {
+            ++made;
+            return *this;
+        }
+        Copies &operator=(Copies &&) noexcept = default;
+    };
+    std::optional<kube::ObjectMeta> metadata;
+    Copies copies;
+
+    QString id() const { return metadata->uid.value_or(QString()); }
+};
+
 QList<kube::Pod> pods(const QString &prefix, int count)
 {
     QList<kube::Pod> list;
@@ -216,6 +236,29 @@ private slots:
         QVERIFY(!store.applyListDelta(id, std::move(large)));
         QCOMPARE(notices.size(), 0);
         QCOMPARE(idsOf(store.state(id).list<kube::Pod>()), (QStringList{"a", "b", "c"}));
+    }
+
+    void listDeltaCopiesOnlyTheObjectsThatChanged()
+    {
+        QList<CountedObject> listed;
+        for (int i = 0; i < 1000; ++i) {
+            CountedObject object;
+            object.metadata = pod(QString::number(i), QString::number(i)).metadata;
+            listed.append(std::move(object));
+        }
+        const K8sObjectList<CountedObject> base(listed);
+        QList<CountedObject> fresh = listed;
+        fresh[7].metadata->resourceVersion = QStringLiteral("2");
+        fresh.removeLast();
+        // The caller keeps the listing while the delta is made from it (to merge it whole
+        // should the delta no longer apply): the unchanged objects must stay shared with it.
+        const QList<CountedObject> kept = fresh;
+        CountedObject::Copies::made = 0;
+        const K8sListDelta<CountedObject> delta = k8sListDelta(base, kept);
+        QCOMPARE(delta.upserts.size(), 1);
+        QCOMPARE(delta.upserts.first().id(), QStringLiteral("7"));
+        QCOMPARE(delta.removed, QStringList{QStringLiteral("999")});
+        QCOMPARE(CountedObject::Copies::made, 1);
     }
 
     void listingMergesByIdAndTellsOnlyDifferences()

@@ -313,19 +313,29 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
 
     // A fixed namespace for the application ids.
     static const QUuid applicationIds(QStringLiteral("{0d6f1b8e-5a3c-4e27-b9d4-7c1e2f80a6b3}"));
-    QList<KubernetesApplication> applications;
-    for (AppBucket &bucket : buckets.all()) {
-        if (bucket.app.name.isEmpty())
-            continue;
-        bucket.app.id = QUuid::createUuidV5(applicationIds, bucket.key);
-        bucket.app.contentVersion = contentVersionOf(bucket.app);
-        applications.append(std::move(bucket.app));
-    }
-    std::ranges::stable_sort(applications, [](const KubernetesApplication &a, const KubernetesApplication &b) {
+    // The buckets' positions are sorted, not the applications: with one application for each
+    // lone pod of a large cluster, sorting them would hold another copy of them all.
+    QList<AppBucket> &all = buckets.all();
+    QList<qsizetype> order;
+    order.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (!all.at(i).app.name.isEmpty())
+            order.append(i);
+    std::ranges::stable_sort(order, [&all](qsizetype left, qsizetype right) {
+        const KubernetesApplication &a = all.at(left).app;
+        const KubernetesApplication &b = all.at(right).app;
         if (a.namespaceName != b.namespaceName)
             return a.namespaceName < b.namespaceName;
         return a.name < b.name;
     });
+    QList<KubernetesApplication> applications;
+    applications.reserve(order.size());
+    for (const qsizetype i : std::as_const(order)) {
+        AppBucket &bucket = all[i];
+        bucket.app.id = QUuid::createUuidV5(applicationIds, bucket.key);
+        bucket.app.contentVersion = contentVersionOf(bucket.app);
+        applications.append(std::move(bucket.app));
+    }
     return applications;
 }
 

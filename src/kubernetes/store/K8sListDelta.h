@@ -25,18 +25,20 @@ struct K8sListDelta {
 // An object of the same id and version as the list holds stays as it is, as a merge of the
 // whole listing leaves it; one without a version is always taken anew.
 template<typename T>
-K8sListDelta<T> k8sListDelta(const K8sObjectList<T> &base, QList<T> fresh)
+K8sListDelta<T> k8sListDelta(const K8sObjectList<T> &base, const QList<T> &fresh)
 {
     K8sListDelta<T> delta;
     delta.base = base.generation();
     QSet<QString> listed;
     listed.reserve(fresh.size());
-    for (T &item : fresh) {
+    // Read only: the caller keeps the listing (to merge it whole should the delta not apply),
+    // and walking a shared list for writing would copy all of it to take the few that changed.
+    for (const T &item : fresh) {
         QString id = k8sObjectId(item);
         const T *old = base.find(id);
         const std::optional<QString> version = k8sResourceVersion(item);
         if (!old || !version || version != k8sResourceVersion(*old))
-            delta.upserts.append(std::move(item));
+            delta.upserts.append(item);
         listed.insert(std::move(id));
     }
     for (qsizetype row = 0; row < base.size(); ++row)
