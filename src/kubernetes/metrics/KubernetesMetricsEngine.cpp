@@ -170,10 +170,14 @@ std::optional<NodeMetricState> ClusterMetrics::node(const QString &name) const
     return it == m_nodes.cend() ? std::nullopt : std::optional(*it);
 }
 
+QString ClusterMetrics::podKey(const QString &namespaceName, const QString &name)
+{
+    return (namespaceName.isEmpty() ? QStringLiteral("default") : namespaceName) + u'/' + name;
+}
+
 std::optional<PodMetricState> ClusterMetrics::pod(const QString &namespaceName, const QString &name) const
 {
-    const QString key = (namespaceName.isEmpty() ? QStringLiteral("default") : namespaceName) + u'/' + name;
-    const auto it = m_pods.constFind(key);
+    const auto it = m_pods.constFind(podKey(namespaceName, name));
     return it == m_pods.cend() ? std::nullopt : std::optional(*it);
 }
 

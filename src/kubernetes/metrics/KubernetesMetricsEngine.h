@@ -36,6 +36,8 @@ public:
     std::optional<kube::NodeMetricState> node(const QString &name) const;
     // Under the pod's namespace ("default" when it has none) and name.
     std::optional<kube::PodMetricState> pod(const QString &namespaceName, const QString &name) const;
+    // Where `podMetrics()` keeps a pod's figures.
+    static QString podKey(const QString &namespaceName, const QString &name);
 
     // metrics-server answered the last node request (false after three failures in a row).
     bool isAvailable() const { return m_isAvailable; }

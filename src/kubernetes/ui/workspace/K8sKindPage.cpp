@@ -158,9 +158,7 @@ K8sResourceTableModel::LiveKey K8sKindPage::liveKey(K8sUsageFigure usage) const
     case K8sUsageFigure::podCpu:
     case K8sUsageFigure::podMemory:
         return [pods = m_metrics->podMetrics(), usage](const K8sOrderRow &row) {
-            QString key = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
-            key.append(u'/').append(row.name);
-            const auto pod = pods.constFind(key);
+            const auto pod = pods.constFind(ClusterMetrics::podKey(row.namespaceName, row.name));
             if (pod == pods.cend())
                 return 0.0;
             return double(usage == K8sUsageFigure::podCpu ? pod->cpuMilli : pod->memBytes);
