@@ -84,7 +84,15 @@ void TerminalEngine::skipSequence(Chunk &chunk, size_t end, bool cancel)
 void TerminalEngine::cutSequence(Chunk &chunk, size_t at)
 {
     // The parser would drop the sequence at the ESC as well, but the next sequence may be
-    // carried out here without the parser ever seeing that ESC: it is told at once.
+    // carried out here without the parser ever seeing that ESC: the cut one goes now. Of it
+    // the parser only carries out the controls met inside, and without any it needs none of it.
+    const auto control = [](char c) { return uchar(c) < 0x20 && c != 0x1b; };
+    const char *const from = chunk.data + std::max<qsizetype>(chunk.sequenceStart, 0);
+    if (std::none_of(from, chunk.data + at, control)
+        && (chunk.sequenceStart >= 0 || std::none_of(m_held.cbegin(), m_held.cend(), control))) {
+        skipSequence(chunk, at, false);
+        return;
+    }
     flushTo(chunk, at);
     write("\x18", 1);
     chunk.sequenceStart = qsizetype(at);
