@@ -363,6 +363,10 @@ private slots:
         QTest::newRow("VT, FF and text at the bottom") << bottom << QByteArray("ab\v\fc");
         QTest::newRow("IND and NEL at the bottom") << bottom << QByteArray("x\x1b" "Dyz\x1b" "E");
         QTest::newRow("IND with a control inside") << bottom << QByteArray("xy\x1b\r" "D");
+        QTest::newRow("NEL cutting a CSI short") << bottom << QByteArray("xy\x1b[\x1b" "Ez");
+        QTest::newRow("IND cutting an escape short") << bottom << QByteArray("xy\x1b\x1b" "Dz");
+        QTest::newRow("NEL cutting a CSI short") << bottom << QByteArray("xy\x1b[\x1b" "Ez");
+        QTest::newRow("IND cutting an escape short") << bottom << QByteArray("xy\x1b\x1b" "Dz");
         QTest::newRow("line feeds in a region") << QByteArray("\x1b#8\x1b[1;2r\x1b[2;1H") << QByteArray("xy\n\x1b" "D");
         QTest::newRow("line feeds below the region") << QByteArray("\x1b#8\x1b[1;2r") + bottom << QByteArray("x\n");
         QTest::newRow("region set between line feeds") << bottom << QByteArray("x\n\x1b[1;2r\x1b[2;1Hy\n\x1b[r\x1b[999B");

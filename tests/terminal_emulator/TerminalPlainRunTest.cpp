@@ -236,6 +236,8 @@ private slots:
         QTest::newRow("in a scroll region")
             << QByteArray("top\x1b[2;3r\x1b[3;1Hone\ntwo\r\nthree\vfour")
             << QStringList{"top", "three", "     four"};
+        QTest::newRow("IND cutting a CSI with a control inside")
+            << QByteArray("one\ntwo\nthree\x1b[1\b\x1b" "Dx") << QStringList{"one", "   two", "      three", "          x"};
     }
     void lineFeedsOnTheBottomRow()
     {

@@ -81,6 +81,23 @@ void TerminalEngine::skipSequence(Chunk &chunk, size_t end, bool cancel)
         write("\x18", 1);
 }
 
+void TerminalEngine::cutSequence(Chunk &chunk, size_t at)
+{
+    // The parser would drop the sequence at the ESC as well, but the next sequence may be
+    // carried out here without the parser ever seeing that ESC: the cut one goes now. Of it
+    // the parser only carries out the controls met inside, and without any it needs none of it.
+    const auto control = [](char c) { return uchar(c) < 0x20 && c != 0x1b; };
+    const char *const from = chunk.data + std::max<qsizetype>(chunk.sequenceStart, 0);
+    if (std::none_of(from, chunk.data + at, control)
+        && (chunk.sequenceStart >= 0 || std::none_of(m_held.cbegin(), m_held.cend(), control))) {
+        skipSequence(chunk, at, false);
+        return;
+    }
+    flushTo(chunk, at);
+    write("\x18", 1);
+    chunk.sequenceStart = qsizetype(at);
+}
+
 void TerminalEngine::scan(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
@@ -182,7 +199,6 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const char c = data[i++];
             if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
-                m_sequenceFromGround = true;
                 m_scanState = ScanState::Escape;
             } else if (c == '_') {
                 flushTo(chunk, i - 1);
@@ -224,8 +240,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 break;
             case 0x1b:
                 m_scanState = ScanState::Escape;
-                chunk.sequenceStart = qsizetype(i - 1);
-                m_sequenceFromGround = false;
+                cutSequence(chunk, i - 1);
                 break;
             case '(':
             case ')':
@@ -305,8 +320,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const char c = data[i++];
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
-                chunk.sequenceStart = qsizetype(i - 1);
-                m_sequenceFromGround = false;
+                cutSequence(chunk, i - 1);
             } else if (c < 0x20 || c > 0x2f) {
                 m_scanState = ScanState::Ground;
             }
@@ -320,8 +334,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const char c = data[i++];
             if (c == 0x1b) {
                 m_scanState = ScanState::Escape;
-                chunk.sequenceStart = qsizetype(i - 1);
-                m_sequenceFromGround = false;
+                cutSequence(chunk, i - 1);
             } else if (c >= 0x30 && c <= 0x7e) {
                 m_charsets.via[m_charsetSlot] = m_charsetVia;
                 m_charsets.set[m_charsetSlot] = c;
@@ -340,8 +353,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 ++i;
             } else if (data[i] == 0x1b) {
                 m_scanState = ScanState::Escape;
-                chunk.sequenceStart = qsizetype(i++);
-                m_sequenceFromGround = false;
+                cutSequence(chunk, i++);
             } else if ((data[i] == '3' || data[i] == '4' || data[i] == '6') && columns() < 2) {
                 // A double-width row of one column would be none wide: the parser's cursor
                 // goes to column -1 there, and a tab stop set then writes outside its memory.
@@ -406,11 +418,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 // Cancelled, or cut short by the next sequence.
                 if (m_csi.dropping)
                     skipSequence(chunk, c == 0x1b ? i - 1 : i);
+                else if (c == 0x1b)
+                    cutSequence(chunk, i - 1);
                 m_scanState = c == 0x1b ? ScanState::Escape : ScanState::Ground;
-                if (c == 0x1b) {
-                    chunk.sequenceStart = qsizetype(i - 1);
-                    m_sequenceFromGround = false;
-                }
                 break;
             }
             // The parser holds 16 parameters and writes past them; nothing that long is a
@@ -440,7 +450,6 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_scanState = ScanState::Ground;
             } else if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
-                m_sequenceFromGround = false;
                 m_scanState = ScanState::StringEscape;
             } else if (c == 0x18 || c == 0x1a) {
                 chunk.flushed = i;

@@ -186,6 +186,8 @@ private:
     };
     void flushTo(Chunk &chunk, size_t end);
     void skipSequence(Chunk &chunk, size_t end, bool cancel = true);
+    // An ESC at `at` cuts the sequence being read short and starts the next one.
+    void cutSequence(Chunk &chunk, size_t at);
     // Completes the CSI that ends at `end`; returns where reading goes on.
     size_t csiComplete(Chunk &chunk, char final, size_t end);
     void clampParameters(char final);
@@ -283,9 +285,6 @@ private:
     // The SGR sequences the parser has yet to hear, in order (a string keeps its storage when
     // cleared: it is refilled all the time).
     std::string m_penBehind;
-    // Whether the sequence being read began in plain text, rather than cutting one short
-    // (which the parser, still inside that one, has yet to hear of).
-    bool m_sequenceFromGround = false;
 
     ScanState m_scanState = ScanState::Ground;
     StringKind m_stringKind = StringKind::Other;

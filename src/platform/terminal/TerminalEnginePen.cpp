@@ -132,7 +132,7 @@ std::optional<TerminalPen> penAfter(TerminalPen pen, QByteArrayView params, bool
 bool TerminalEngine::penWithoutParser(Chunk &chunk, QByteArrayView params, size_t end)
 {
     // With controls inside, intermediates or parameters we changed, it is the parser's.
-    if (m_csi.intermediateCount != 0 || m_csi.rewritten || m_csi.bytes != m_csi.length + 3 || !m_sequenceFromGround)
+    if (m_csi.intermediateCount != 0 || m_csi.rewritten || m_csi.bytes != m_csi.length + 3)
         return false;
     bool resets = false;
     const TerminalPen before = m_screen.pen();
