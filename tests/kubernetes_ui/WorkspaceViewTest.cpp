@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace obre;
@@ -95,6 +96,31 @@ private slots:
     }
 
     // A watch event inserts, changes or removes its row; the model is never reset for it.
+    // Only the page in sight is made: a workspace opened on its pods page never makes the
+    // Overview, and one shown as it comes shows the Overview.
+    void onlyTheShownPageIsMade()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        QCOMPARE(view.state().selectedResource(), K8sResource::overview);
+        view.state().select(K8sResource::pods);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.currentPage(), view.kindPage(K8sResource::pods));
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sOverviewPage")));
+        view.state().select(K8sResource::overview);
+        QCOMPARE(view.currentPage()->objectName(), QStringLiteral("K8sOverviewPage"));
+
+        WorkspaceFixture other;
+        auto &fresh = other.open();
+        QVERIFY(!fresh.findChild<QWidget *>(QStringLiteral("K8sOverviewPage")));
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QWidget *shown = fresh.findChild<QWidget *>(QStringLiteral("K8sOverviewPage"));
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->size(), fresh.findChild<QStackedWidget *>()->size());
+    }
+
     void rowsFollowChangesWithoutReset()
     {
         WorkspaceFixture f;

@@ -250,7 +250,8 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_createButton = new K8sCreateButton(*m_state, this, this);
     m_pages->installEventFilter(this);
 
-    showSelectedPage();
+    // The page is made once the workspace is about to be shown, so that a workspace opened
+    // on another page (a page chosen before it is shown) never makes the Overview.
     updateDrawer();
     followDiagnosticsRequest();
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
@@ -313,8 +314,10 @@ K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
     return m_kindPages.value(resource);
 }
 
-QWidget *KubernetesClusterWorkspaceView::currentPage() const
+QWidget *KubernetesClusterWorkspaceView::currentPage()
 {
+    if (!m_pageShown)
+        showSelectedPage();
     return m_pages->currentWidget();
 }
 
@@ -373,6 +376,7 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
         diagnostic(u"K8sNav",
                    QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
                        .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
+    m_pageShown = true;
     QWidget *previous = m_pages->currentWidget();
     const bool previousHooked = previous && previous == m_hookedPage;
     QWidget *page = pageFor(resource);
@@ -765,6 +769,14 @@ void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     placeOverlays();
+}
+
+bool KubernetesClusterWorkspaceView::event(QEvent *event)
+{
+    // Polished before its layout is first activated: the page is laid out with the rest.
+    if (event->type() == QEvent::Polish && !m_pageShown)
+        showSelectedPage();
+    return QWidget::event(event);
 }
 
 void KubernetesClusterWorkspaceView::hideEvent(QHideEvent *event)

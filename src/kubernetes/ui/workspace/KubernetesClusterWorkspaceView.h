@@ -138,7 +138,7 @@ public:
     K8sWorkspaceToolbar *toolbar() const { return m_toolbar; }
     // The page of a kind, made on first use; null for pages without a table.
     K8sKindPage *kindPage(K8sResource resource);
-    QWidget *currentPage() const;
+    QWidget *currentPage();
 
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
@@ -193,6 +193,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -233,6 +234,8 @@ private:
     QPointer<K8sCommandPalette> m_palette;
     QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;
+    // The selected page has been made and put in the stack.
+    bool m_pageShown = false;
     std::optional<PendingScale> m_pendingScale;
     QPointer<K8sScaleSheet> m_scaleSheet;
     QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
