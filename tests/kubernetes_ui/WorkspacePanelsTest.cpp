@@ -32,6 +32,7 @@
 #include "kubernetes/ui/workspace/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -86,6 +87,31 @@ private:
 K8sCommandPalette *palette(KubernetesClusterWorkspaceView &view)
 {
     return view.findChild<K8sCommandPalette *>();
+}
+
+// A pod of one container, waiting in CrashLoopBackOff or not, its restarts as its version.
+kube::Pod overviewPod(const QString &uid, const QString &phase, bool crashLooping, int restarts)
+{
+    kube::Pod pod;
+    pod.metadata = kube::ObjectMeta{};
+    pod.metadata->uid = uid;
+    pod.metadata->name = uid;
+    pod.metadata->namespaceName = QStringLiteral("batch");
+    pod.metadata->resourceVersion = QString::number(restarts);
+    kube::PodStatus status;
+    status.phase = phase;
+    kube::ContainerStatus container;
+    container.name = QStringLiteral("main");
+    container.restartCount = restarts;
+    if (crashLooping) {
+        kube::ContainerState state;
+        state.waiting = kube::ContainerStateWaiting{};
+        state.waiting->reason = QStringLiteral("CrashLoopBackOff");
+        container.state = state;
+    }
+    status.containerStatuses = QList<kube::ContainerStatus>{container};
+    pod.status = status;
+    return pod;
 }
 
 } // namespace
@@ -258,26 +284,7 @@ private slots:
     {
         WorkspaceFixture f;
         const auto pod = [](int i, bool crashLooping, int restarts) {
-            kube::Pod pod;
-            pod.metadata = kube::ObjectMeta{};
-            pod.metadata->uid = QStringLiteral("churn-%1").arg(i);
-            pod.metadata->name = QStringLiteral("worker-%1").arg(i);
-            pod.metadata->namespaceName = QStringLiteral("batch");
-            pod.metadata->resourceVersion = QString::number(restarts);
-            kube::PodStatus status;
-            status.phase = QStringLiteral("Running");
-            kube::ContainerStatus container;
-            container.name = QStringLiteral("main");
-            container.restartCount = restarts;
-            if (crashLooping) {
-                kube::ContainerState state;
-                state.waiting = kube::ContainerStateWaiting{};
-                state.waiting->reason = QStringLiteral("CrashLoopBackOff");
-                container.state = state;
-            }
-            status.containerStatuses = QList<kube::ContainerStatus>{container};
-            pod.status = status;
-            return pod;
+            return overviewPod(QStringLiteral("worker-%1").arg(i), QStringLiteral("Running"), crashLooping, restarts);
         };
         QList<kube::Pod> pods;
         for (int i = 0; i < 6000; ++i)
@@ -346,26 +353,9 @@ private slots:
     {
         WorkspaceFixture f;
         const auto pod = [](int i, bool crashLooping, int restarts) {
-            kube::Pod pod;
-            pod.metadata = kube::ObjectMeta{};
-            pod.metadata->uid = QStringLiteral("large-%1").arg(i);
-            pod.metadata->name = QStringLiteral("large-%1").arg(i);
-            pod.metadata->namespaceName = QStringLiteral("batch");
-            pod.metadata->resourceVersion = QString::number(restarts);
-            kube::PodStatus status;
-            status.phase = i % 10 == 9 ? QStringLiteral("Pending") : QStringLiteral("Running");
-            kube::ContainerStatus container;
-            container.name = QStringLiteral("main");
-            container.restartCount = restarts;
-            if (crashLooping) {
-                kube::ContainerState state;
-                state.waiting = kube::ContainerStateWaiting{};
-                state.waiting->reason = QStringLiteral("CrashLoopBackOff");
-                container.state = state;
-            }
-            status.containerStatuses = QList<kube::ContainerStatus>{container};
-            pod.status = status;
-            return pod;
+            return overviewPod(QStringLiteral("large-%1").arg(i),
+                               i % 10 == 9 ? QStringLiteral("Pending") : QStringLiteral("Running"), crashLooping,
+                               restarts);
         };
         const int count = int(K8sOverviewPods::readInPlaceAtMost) + 2000;
         QList<kube::Pod> pods;
@@ -426,6 +416,63 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(overview.crashLooping(), looping);
         QCOMPARE(resets.size(), 1);
+    }
+
+    // Many crash-looping pods recover or go in one notice, as after a relist: the rows left keep
+    // their order, each keeps its pod, and later changes land on the right rows.
+    void overviewDropsManyRecoveredPodsInOneNotice()
+    {
+        WorkspaceFixture f;
+        const auto pod = [](int i, bool crashLooping, int restarts) {
+            return overviewPod(QStringLiteral("batch-%1").arg(i), QStringLiteral("Running"), crashLooping, restarts);
+        };
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 60; ++i)
+            pods << pod(i, true, 1);
+        f.store.mergeListing(f.record.id, pods);
+        K8sOverviewPods overview(f.store, f.record.id);
+        QAbstractItemModelTester tester(&overview, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        overview.setFollowing(true);
+        QCOMPARE(overview.rowCount(), 60);
+        const auto shown = [&] {
+            QStringList ids;
+            for (int row = 0; row < overview.rowCount(); ++row) {
+                const QString id = overview.index(row).data(K8sOverviewPods::IdRole).toString();
+                if (overview.podAt(row).metadata->uid != id)
+                    return QStringList{QStringLiteral("row %1 holds another pod than %2").arg(row).arg(id)};
+                ids << id;
+            }
+            return ids;
+        };
+        const QStringList before = shown();
+
+        // The first three rows together, then scattered ones and the last; two go from the store; a new
+        // pod starts crash-looping meanwhile.
+        const QList<int> recoveredRows{0, 1, 2, 7, 8, 20, 33, 59};
+        const QList<int> goneRows{14, 41};
+        QStringList expected;
+        for (int row = 0; row < 60; ++row) {
+            const int i = before.at(row).mid(6).toInt();
+            if (recoveredRows.contains(row))
+                f.store.queueUpsert(f.record.id, pod(i, false, 2));
+            else if (goneRows.contains(row))
+                f.store.queueRemoval(f.record.id, K8sResource::pods, before.at(row));
+            else
+                expected << before.at(row);
+        }
+        f.store.queueUpsert(f.record.id, pod(60, true, 1));
+        f.store.flushQueuedChanges();
+        expected << QStringLiteral("batch-60");
+        QCOMPARE(shown(), expected);
+        QCOMPARE(overview.crashLooping(), expected.size());
+
+        // Every pod left changes once more: each lands on its own row.
+        for (const QString &id : std::as_const(expected))
+            f.store.queueUpsert(f.record.id, pod(id.mid(6).toInt(), true, 5));
+        f.store.flushQueuedChanges();
+        QCOMPARE(shown(), expected);
+        for (int row = 0; row < overview.rowCount(); ++row)
+            QCOMPARE(overview.podAt(row).metadata->resourceVersion, QStringLiteral("5"));
     }
 
     // A cluster without any object says why in place of the cards; once a kind is listed the

@@ -6,6 +6,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace obre {
@@ -142,12 +144,15 @@ void K8sOverviewPods::apply(const K8sRowChanges &changes)
     const qsizetype running = m_running;
     const qsizetype crashLooping = m_rows.size();
     const auto &pods = m_store.state(m_clusterId).list<kube::Pod>();
+    // Rows that stop crash-looping go together once the notice is read: a relist can take
+    // thousands of them at once, and each removal on its own renumbers every row after it.
+    QList<qsizetype> leaving;
     for (const QStringList *ids : {&changes.inserted, &changes.changed})
         for (const QString &id : *ids) {
             const std::shared_ptr<const kube::Pod> pod = pods.findShared(id);
             const quint8 before = m_flags.value(id);
             const quint8 after = pod ? flagsOf(*pod) : 0;
-            place(id, before, after);
+            place(id, before, after, leaving);
             // A crash-looping pod that stays so shows its new state in its row.
             if (before & after & crashLoopingFlag) {
                 const qsizetype row = m_rowOf.value(id, -1);
@@ -158,12 +163,13 @@ void K8sOverviewPods::apply(const K8sRowChanges &changes)
             }
         }
     for (const QString &id : changes.removed)
-        place(id, m_flags.value(id), 0);
+        place(id, m_flags.value(id), 0, leaving);
+    removeRows(std::move(leaving));
     if (running != m_running || crashLooping != m_rows.size())
         emit countsChanged();
 }
 
-void K8sOverviewPods::place(const QString &id, quint8 before, quint8 after)
+void K8sOverviewPods::place(const QString &id, quint8 before, quint8 after, QList<qsizetype> &leaving)
 {
     if (before == after)
         return;
@@ -180,21 +186,36 @@ void K8sOverviewPods::place(const QString &id, quint8 before, quint8 after)
         m_ids.append(id);
         endInsertRows();
     } else if (!(after & crashLoopingFlag) && (before & crashLoopingFlag)) {
-        removeRow(id);
+        if (const qsizetype row = m_rowOf.value(id, -1); row >= 0)
+            leaving.append(row);
     }
 }
 
-void K8sOverviewPods::removeRow(const QString &id)
+void K8sOverviewPods::removeRows(QList<qsizetype> rows)
 {
-    const qsizetype row = m_rowOf.value(id, -1);
-    if (row < 0)
+    if (rows.isEmpty())
         return;
-    beginRemoveRows({}, int(row), int(row));
-    m_rows.removeAt(row);
-    m_ids.removeAt(row);
-    m_rowOf.remove(id);
-    reindexFrom(row);
-    endRemoveRows();
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, a run of neighbouring rows at a time, so that the rows still to go
+    // keep their numbers; the rows after the first one removed are renumbered once.
+    for (qsizetype at = 0; at < rows.size();) {
+        const qsizetype last = rows.at(at);
+        qsizetype first = last;
+        while (++at < rows.size() && rows.at(at) == first - 1)
+            first = rows.at(at);
+        beginRemoveRows({}, int(first), int(last));
+        for (qsizetype row = first; row <= last; ++row) {
+            // A pod that left and came back in the same notice has a row of its own further on.
+            const auto found = m_rowOf.constFind(m_ids.at(row));
+            if (found != m_rowOf.cend() && *found == row)
+                m_rowOf.erase(found);
+        }
+        m_rows.remove(first, last - first + 1);
+        m_ids.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    reindexFrom(rows.last());
 }
 
 void K8sOverviewPods::reindexFrom(qsizetype row)

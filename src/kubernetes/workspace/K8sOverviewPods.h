@@ -60,8 +60,8 @@ private:
     void reread();
     void install(Reading reading);
     void apply(const K8sRowChanges &changes);
-    void place(const QString &id, quint8 before, quint8 after);
-    void removeRow(const QString &id);
+    void place(const QString &id, quint8 before, quint8 after, QList<qsizetype> &leaving);
+    void removeRows(QList<qsizetype> rows);
     void reindexFrom(qsizetype row);
 
     KubernetesStore &m_store;
