@@ -594,15 +594,23 @@ void K8sResourceFilterProxy::finishBatch()
         inPlace = sitsInPlace(changed[i]);
     if (!inPlace)
         show(placed(m_order, changed));
-    int low = int(m_order.size());
-    int high = -1;
+    // One signal per run of neighbouring rows shown: a span from the first changed row to the
+    // last would take in every row between them, which a view repaints.
+    std::vector<int> shown;
+    shown.reserve(changed.size());
     for (const int row : changed)
-        if (const int at = m_position[row]; at >= 0) {
-            low = std::min(low, at);
-            high = std::max(high, at);
-        }
-    if (high >= 0)
-        emit dataChanged(createIndex(low, 0), createIndex(high, columnCount() - 1));
+        if (const int at = m_position[row]; at >= 0)
+            shown.push_back(at);
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    const int lastColumn = columnCount() - 1;
+    for (std::size_t first = 0; first < shown.size();) {
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1] == shown[last] + 1)
+            ++last;
+        emit dataChanged(createIndex(shown[first], 0), createIndex(shown[last], lastColumn));
+        first = last + 1;
+    }
 }
 
 // --- the trace

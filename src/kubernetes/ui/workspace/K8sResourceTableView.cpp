@@ -228,6 +228,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     // paints, where the geometry it changes asks for a second paint. Done as each batch of
     // rows lands, its changes are drawn in the one paint.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { executeDelayedItemsLayout(); });
+    // The same for a new order (a sort, a filter, rows placed or gone): left for later, its
+    // layout repaints every row once more in a turn after the one that showed the order.
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] { executeDelayedItemsLayout(); });
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (isLinkCell(index)) {
             emit namespaceActivated(m_rows->rowAt(m_proxy->mapToSource(index).row()).namespaceName);

@@ -1,0 +1,183 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// Runs of proxy rows, first to last.
+using Spans = QList<QPair<int, int>>;
+
+K8sKindTable smallTable()
+{
+    K8sKindTable table;
+    table.layoutKey = QStringLiteral("repaint");
+    table.columns = {kinds::statusDot(), kinds::flexName(), kinds::namespaceColumn(),
+                     kinds::column("restarts", "RESTARTS", 64, 52)};
+    return table;
+}
+
+K8sRow numberedRow(int i, int restarts)
+{
+    K8sRow row = kinds::baseRow(QStringLiteral("r%1").arg(i, 3, 10, QChar(u'0')),
+                                QStringLiteral("r%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("default"));
+    kinds::addDot(row);
+    kinds::add(row, row.name);
+    kinds::add(row, row.namespaceName);
+    kinds::add(row, QString::number(restarts), restarts);
+    return row;
+}
+
+// What the viewport paints, gathered until taken.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget *viewport) { viewport->installEventFilter(this); }
+    QRegion take() { return std::exchange(m_painted, {}); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_painted;
+};
+
+// Delivers the repaints asked for so far.
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// What a change of the rows repaints, and when the table lays itself out after a new order.
+class K8sTableRepaintTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_settings;
+
+private slots:
+    void init()
+    {
+        m_settings.reset();
+        QFile::remove(m_dir.filePath("settings.ini"));
+        m_settings = std::make_unique<UserDefaults>(m_dir.filePath("settings.ini"));
+    }
+
+    // A batch of changed rows signals each run of neighbouring rows shown, and the table
+    // repaints the changed rows in sight only: none for rows far below.
+    void changedRowsRepaintOnlyThemselves_data()
+    {
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<Spans>("signalled");
+        QTest::addColumn<QList<int>>("repainted");
+        QTest::newRow("one row in sight") << QList<int>{2} << Spans{{2, 2}} << QList<int>{2};
+        QTest::newRow("one row far below") << QList<int>{150} << Spans{{150, 150}} << QList<int>{};
+        QTest::newRow("one in sight, one far below")
+            << QList<int>{150, 2} << Spans{{2, 2}, {150, 150}} << QList<int>{2};
+        QTest::newRow("neighbours") << QList<int>{3, 1, 2} << Spans{{1, 3}} << QList<int>{1, 2, 3};
+        QTest::newRow("two apart in sight")
+            << QList<int>{0, 4} << Spans{{0, 0}, {4, 4}} << QList<int>{0, 4};
+    }
+    void changedRowsRepaintOnlyThemselves()
+    {
+        QFETCH(QList<int>, changed);
+        QFETCH(Spans, signalled);
+        QFETCH(QList<int>, repainted);
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        QList<K8sRow> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << numberedRow(i, i);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PaintLog paints(view.viewport());
+        paintPending();
+        paints.take();
+
+        QSignalSpy cells(&proxy, &QAbstractItemModel::dataChanged);
+        QList<K8sRow> batch;
+        for (const int i : changed)
+            batch << numberedRow(i, i + 1000);
+        model.upsertRows(batch);
+        Spans spans;
+        for (const QList<QVariant> &signal : std::as_const(cells)) {
+            const auto topLeft = signal.at(0).value<QModelIndex>();
+            const auto bottomRight = signal.at(1).value<QModelIndex>();
+            QCOMPARE(topLeft.column(), 0);
+            QCOMPARE(bottomRight.column(), proxy.columnCount() - 1);
+            spans.append({topLeft.row(), bottomRight.row()});
+        }
+        QCOMPARE(spans, signalled);
+
+        paintPending();
+        const QRegion painted = paints.take();
+        const int shownRows = view.viewport()->height() / view.rowHeight(0);
+        for (int row = 0; row < shownRows; ++row) {
+            const QRect cells(0, view.rowViewportPosition(row), view.horizontalHeader()->length(), view.rowHeight(row));
+            if (repainted.contains(row))
+                QVERIFY2((QRegion(cells) - painted).isEmpty(), qPrintable(QStringLiteral("row %1").arg(row)));
+            else // its neighbours' repaints may touch its edge
+                QVERIFY2(!painted.intersects(cells.adjusted(0, 2, 0, -2)), qPrintable(QStringLiteral("row %1").arg(row)));
+        }
+        QCOMPARE(proxy.index(changed.first(), 3).data().toString(), QString::number(changed.first() + 1000));
+    }
+
+    // A new order with fewer rows has the scroll range that fits it at once, not after a
+    // layout left for later, which would repaint every row a second time.
+    void newOrderLaysOutAtOnce()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        QList<K8sRow> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << numberedRow(i, i);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        paintPending();
+        QCOMPARE(view.verticalScrollBar()->maximum(), 200 * view.rowHeight(0) - view.viewport()->height());
+
+        proxy.setSearch(QStringLiteral("r01")); // r010 … r019
+        QCOMPARE(proxy.rowCount(), 10);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 10 * view.rowHeight(0) - view.viewport()->height());
+        proxy.sort(3, Qt::DescendingOrder);
+        QCOMPARE(proxy.index(0, 1).data().toString(), QStringLiteral("r019"));
+        PaintLog paints(view.viewport());
+        paintPending();
+        QCOMPARE(paints.take(), QRegion(view.viewport()->rect()));
+        paintPending();
+        QVERIFY(paints.take().isEmpty());
+    }
+};
+
+OBRE_TEST(K8sTableRepaintTest)
+#include "K8sTableRepaintTest.moc"
