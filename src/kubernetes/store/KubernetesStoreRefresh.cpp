@@ -19,6 +19,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/store/K8sApplicationRegrouping.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
 
@@ -124,28 +125,27 @@ struct GroupingLists {
                 ingresses.generation(),    pvcs.generation(),        serviceAccounts.generation()};
     }
 
-    QList<kube::KubernetesApplication> group() const
+    kube::ApplicationGroupingInput input() const
     {
-        return kube::groupApplications({helmReleases.items(), deployments.items(), statefulSets.items(),
-                                        daemonSets.items(), pods.shared(), services.items(), ingresses.items(),
-                                        pvcs.items(), serviceAccounts.items()});
+        return {helmReleases.items(), deployments.items(), statefulSets.items(), daemonSets.items(), pods.shared(),
+                services.items(),     ingresses.items(),   pvcs.items(),         serviceAccounts.items()};
     }
 };
 
 // A grouping and what it changes in the applications as they were. Only the changes reach the
-// UI thread, unless the applications changed meanwhile: a large cluster has thousands of
-// applications, and a periodic refresh changes a few of them.
-struct Grouping {
-    QList<kube::KubernetesApplication> applications;
-    K8sListDelta<kube::KubernetesApplication> delta;
-};
-
-Grouping groupAndCompare(GroupingLists lists)
+// UI thread, unless they are many or the applications changed meanwhile: a large cluster has
+// thousands of applications, and a periodic refresh changes a few of them.
+K8sApplicationRegrouping groupAndCompare(const GroupingLists &lists)
 {
-    Grouping grouping;
-    grouping.applications = lists.group();
-    grouping.delta = k8sListDelta(lists.applications, grouping.applications);
-    return grouping;
+    return k8sRegroupApplications(lists.input(), lists.applications, KubernetesStore::largestListDelta);
+}
+
+// The whole grouping of the lists as `state` holds them now, for when a delta came too late.
+QFuture<QList<kube::KubernetesApplication>> groupWhole(const KubernetesClusterRuntimeState &state)
+{
+    return QtConcurrent::run(bulkPool(), [lists = GroupingLists(state)] {
+        return kube::groupApplications(lists.input());
+    });
 }
 
 } // namespace
@@ -188,23 +188,28 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
         // Not grouped yet: the refresh under way groups them.
         if (state(clusterId).m_groupedGenerations.empty() || generations == state(clusterId).m_groupedGenerations)
             break;
-        QFuture<Grouping> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
-                return groupAndCompare(std::move(lists));
-            });
+        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
+            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
         co_await grouping;
         if (superseded())
             break;
-        Grouping result = grouping.takeResult();
+        K8sApplicationRegrouping result = grouping.takeResult();
         grouped = true;
         // Published as a watch's listing is: a refresh running meanwhile gives way to it.
         noteWatchedChange(clusterId, K8sResource::applications, {});
-        if (applyListDelta(clusterId, std::move(result.delta))) {
+        if (!result.applications && applyListDelta(clusterId, std::move(result.delta))) {
             mutableState(clusterId).m_groupedGenerations = std::move(generations);
-            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
             continue;
         }
-        mergeRelisted<kube::KubernetesApplication>(clusterId, std::move(result.applications));
+        if (!result.applications) {
+            generations = GroupingLists(state(clusterId)).generations();
+            QFuture<QList<kube::KubernetesApplication>> whole = groupWhole(state(clusterId));
+            co_await whole;
+            if (superseded())
+                break;
+            result.applications = whole.takeResult();
+        }
+        mergeRelisted<kube::KubernetesApplication>(clusterId, std::move(*result.applications));
         mutableState(clusterId).m_groupedGenerations = std::move(generations);
         const auto relisting = m_relistings.value({clusterId, int(K8sResource::applications)});
         if (relisting) {
@@ -436,21 +441,27 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // of the store's own list copies its storage.
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
-        QFuture<Grouping> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
-                return groupAndCompare(std::move(lists));
-            });
+        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
+            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
         co_await grouping;
         if (superseded())
             co_return;
-        Grouping result = grouping.takeResult();
+        K8sApplicationRegrouping result = grouping.takeResult();
         const int applicationsKind = int(K8sResource::applications);
-        if (!refresh->relisted.contains(applicationsKind) && applyListDelta(clusterId, std::move(result.delta))) {
+        if (!refresh->relisted.contains(applicationsKind) && !result.applications
+            && applyListDelta(clusterId, std::move(result.delta))) {
             m_relistings.remove({clusterId, applicationsKind}); // this grouping is the newer one
-            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
-        } else {
+        } else if (!refresh->relisted.contains(applicationsKind)) {
+            if (!result.applications) {
+                generations = GroupingLists(state(clusterId)).generations();
+                QFuture<QList<kube::KubernetesApplication>> whole = groupWhole(state(clusterId));
+                co_await whole;
+                if (superseded())
+                    co_return;
+                result.applications = whole.takeResult();
+            }
             Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)),
+                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(*result.applications)),
                                  {}};
             QCoro::Task<bool> publishingApplications = publish(applications);
             const bool published = co_await publishingApplications;
