@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <ctime>
 #include <malloc.h>
 
@@ -135,9 +136,12 @@ struct GroupingLists {
 // A grouping and what it changes in the applications as they were. Only the changes reach the
 // UI thread, unless they are many or the applications changed meanwhile: a large cluster has
 // thousands of applications, and a periodic refresh changes a few of them.
+// The changes are applied a slice a turn; only a change of a good part of them all (a cluster's
+// first grouping) comes as a whole grouping, merged as a listing is.
 K8sApplicationRegrouping groupAndCompare(const GroupingLists &lists)
 {
-    return k8sRegroupApplications(lists.input(), lists.applications, KubernetesStore::largestListDelta);
+    return k8sRegroupApplications(lists.input(), lists.applications,
+                                  std::max(KubernetesStore::largestListDelta, lists.applications.size() / 4));
 }
 
 // The whole grouping of the lists as `state` holds them now, for when a delta came too late.
@@ -146,6 +150,38 @@ QFuture<QList<kube::KubernetesApplication>> groupWhole(const KubernetesClusterRu
     return QtConcurrent::run(bulkPool(), [lists = GroupingLists(state)] {
         return kube::groupApplications(lists.input());
     });
+}
+
+// A regrouping's changes, `largestListDelta` of them a turn. False once the applications
+// changed otherwise meanwhile (or the cluster or the store went): what was applied stays, and
+// the caller merges a whole grouping instead.
+QCoro::Task<bool> applyInSlices(QPointer<KubernetesStore> store, QUuid clusterId,
+                                K8sListDelta<kube::KubernetesApplication> delta)
+{
+    qsizetype upserted = 0;
+    qsizetype removed = 0;
+    quint64 base = delta.base;
+    while (true) {
+        K8sListDelta<kube::KubernetesApplication> slice;
+        slice.base = base;
+        while (upserted < delta.upserts.size() && slice.upserts.size() < KubernetesStore::largestListDelta)
+            slice.upserts.append(std::move(delta.upserts[upserted++]));
+        while (removed < delta.removed.size()
+               && slice.upserts.size() + slice.removed.size() < KubernetesStore::largestListDelta)
+            slice.removed.append(delta.removed.at(removed++));
+        if (!store->applyListDelta(clusterId, std::move(slice)))
+            co_return false;
+        if (upserted == delta.upserts.size() && removed == delta.removed.size())
+            co_return true;
+        base = store->state(clusterId).list<kube::KubernetesApplication>().generation();
+        QPromise<void> turn;
+        QFuture<void> next = turn.future();
+        turn.start();
+        QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(turn))] { p->finish(); });
+        co_await next;
+        if (!store)
+            co_return false;
+    }
 }
 
 } // namespace
@@ -197,11 +233,15 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
         grouped = true;
         // Published as a watch's listing is: a refresh running meanwhile gives way to it.
         noteWatchedChange(clusterId, K8sResource::applications, {});
-        if (!result.applications && applyListDelta(clusterId, std::move(result.delta))) {
-            mutableState(clusterId).m_groupedGenerations = std::move(generations);
-            continue;
-        }
         if (!result.applications) {
+            QCoro::Task<bool> applying = applyInSlices(self, clusterId, std::move(result.delta));
+            const bool applied = co_await applying;
+            if (superseded())
+                break;
+            if (applied) {
+                mutableState(clusterId).m_groupedGenerations = std::move(generations);
+                continue;
+            }
             generations = GroupingLists(state(clusterId)).generations();
             QFuture<QList<kube::KubernetesApplication>> whole = groupWhole(state(clusterId));
             co_await whole;
@@ -448,8 +488,14 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
             co_return;
         K8sApplicationRegrouping result = grouping.takeResult();
         const int applicationsKind = int(K8sResource::applications);
-        if (!refresh->relisted.contains(applicationsKind) && !result.applications
-            && applyListDelta(clusterId, std::move(result.delta))) {
+        bool applied = false;
+        if (!refresh->relisted.contains(applicationsKind) && !result.applications) {
+            QCoro::Task<bool> applying = applyInSlices(self, clusterId, std::move(result.delta));
+            applied = co_await applying;
+            if (superseded())
+                co_return;
+        }
+        if (applied) {
             m_relistings.remove({clusterId, applicationsKind}); // this grouping is the newer one
         } else if (!refresh->relisted.contains(applicationsKind)) {
             if (!result.applications) {
