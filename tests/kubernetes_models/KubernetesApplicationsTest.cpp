@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(named(second, "shop", "cart")->helmRelease->revision, 3);
     }
 
+    // Applications of the same namespace and name stay in the order they were formed:
+    // those of workloads before those of lone pods.
+    void sameNamesKeepTheOrderTheyWereFormed()
+    {
+        ApplicationGroupingInput in;
+        in.pods = {pod("ns", "web"), pod("ns", "a"), pod("ms", "web")};
+        in.deployments = {deployment("ns", "d", R"({"app":"web"})", R"({"app":"web"})")};
+        QStringList order;
+        for (const auto &app : groupApplications(in))
+            order.append(app.namespaceName + '/' + app.name + ' ' + std::get<WorkloadSource>(app.source).kind);
+        QCOMPARE(order, QStringList({"ms/web Pod", "ns/a Pod", "ns/web Deployment", "ns/web Pod"}));
+    }
+
     // A pod that two applications select goes to the one formed first, every time.
     void contestedPodGoesToTheFirstFormed()
     {

@@ -615,6 +615,61 @@ private slots:
         QCOMPARE(release()->helmRelease->status, QStringLiteral("failed"));
     }
 
+    // Changes to more applications than one turn takes land a slice a turn, each application
+    // told once, and leave the applications sharing the list's pods as they are now.
+    void manyChangedApplicationsLandInSlices()
+    {
+        K8sServerFixture server;
+        const int podCount = 1200;
+        const int failing = 300; // more than one slice, a good deal less than all of them
+        for (int i = 0; i < podCount; ++i)
+            server.server.upsert(podJson(QStringLiteral("web-%1").arg(i), QStringLiteral("uid-web-%1").arg(i)));
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const qsizetype applicationCount = f.state().list<kube::KubernetesApplication>().size();
+        QVERIFY(applicationCount >= podCount);
+        for (int i = 0; i < failing; ++i) {
+            QJsonObject failed = podJson(QStringLiteral("web-%1").arg(i), QStringLiteral("uid-web-%1").arg(i));
+            failed.insert("status", QJsonObject{{"phase", "Failed"}});
+            server.server.upsert(failed);
+        }
+        const auto failedPods = [&] {
+            int count = 0;
+            for (const kube::Pod &pod : f.state().list<kube::Pod>())
+                count += pod.status && pod.status->phase == QStringLiteral("Failed") ? 1 : 0;
+            return count;
+        };
+        QVERIFY(f.waitFor([&] { return failedPods() == failing; }));
+
+        QSignalSpy rows(&f.store, &KubernetesStore::kindRowsChanged);
+        run(f.store.refresh(f.record.id, K8sRefreshScope::unwatchedKinds));
+        QSet<QString> told;
+        int notices = 0;
+        for (const QList<QVariant> &args : std::as_const(rows))
+            if (args.at(1).value<K8sResource>() == K8sResource::applications) {
+                const auto changes = args.at(2).value<K8sRowChanges>();
+                QVERIFY(changes.inserted.isEmpty() && changes.removed.isEmpty());
+                QVERIFY(changes.changed.size() <= KubernetesStore::largestListDelta);
+                for (const QString &id : changes.changed)
+                    QVERIFY(!told.contains(id));
+                told.unite(QSet<QString>(changes.changed.cbegin(), changes.changed.cend()));
+                ++notices;
+            }
+        QCOMPARE(told.size(), failing);
+        QVERIFY(notices >= 2);
+        const auto &pods = f.state().list<kube::Pod>();
+        const auto &applications = f.state().list<kube::KubernetesApplication>();
+        QCOMPARE(applications.size(), applicationCount);
+        int failedApplications = 0;
+        for (const kube::KubernetesApplication &app : applications)
+            for (const kube::SharedPod &pod : app.pods) {
+                QCOMPARE(pod.get(), pods.find(pod->id()));
+                failedApplications += pod->status && pod->status->phase == QStringLiteral("Failed") ? 1 : 0;
+            }
+        QCOMPARE(failedApplications, failing);
+    }
+
     // A watch's listing after its history expired replaces every pod, and the applications,
     // which share their pods with the list, are grouped anew from it: nothing the store or the
     // applications hold keeps a replaced or removed pod alive until the next refresh.

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace obre::kube {
 
@@ -260,7 +261,25 @@ QString chartNameWithoutVersion(const QString &chart)
     return chart;
 }
 
-QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &input)
+namespace {
+
+// A fixed namespace for the application ids.
+const QUuid applicationIds(QStringLiteral("{0d6f1b8e-5a3c-4e27-b9d4-7c1e2f80a6b3}"));
+
+bool namedBefore(const QString &leftNamespace, const QString &leftName, const QString &rightNamespace,
+                 const QString &rightName)
+{
+    if (leftNamespace != rightNamespace)
+        return leftNamespace < rightNamespace;
+    return leftName < rightName;
+}
+
+// Hands over the applications in order of namespace, then name (the order they were formed
+// where those are equal), after telling `reserve` how many there are. The buckets hold only
+// what workloads and releases form: a lone pod's application is made as it is handed over,
+// since a large cluster's lone pods are most of its applications.
+template<typename Reserve, typename Take>
+void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Take take)
 {
     Buckets buckets;
 
@@ -282,27 +301,19 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     addWorkloads(buckets, input.statefulSets, QStringLiteral("StatefulSet"), &KubernetesApplication::statefulSets);
     addWorkloads(buckets, input.daemonSets, QStringLiteral("DaemonSet"), &KubernetesApplication::daemonSets);
 
-    // Only the buckets made so far can own pods (those made for lone pods hold no workload),
-    // and only those of the pod's namespace.
+    // Only the buckets of workloads and releases can own pods, and only those of the pod's
+    // namespace. A pod none owns forms an application of its own, unless its key is taken.
     const QHash<QString, QList<qsizetype>> owners = buckets.byNamespace([](qsizetype) { return true; });
-    for (const SharedPod &pod : input.pods) {
+    std::vector<qsizetype> lonePods;
+    for (qsizetype i = 0; i < input.pods.size(); ++i) {
+        const SharedPod &pod = input.pods.at(i);
         const Labels labels = labelsOf(pod->metadata);
-        const QString namespaceName = namespaceOrDefault(pod->metadata);
-        const QList<qsizetype> candidates = owners.value(namespaceName);
-        const auto owner = std::ranges::find_if(candidates, [&](qsizetype i) { return buckets[i].ownsPod(labels); });
-        if (owner != candidates.end()) {
+        const QList<qsizetype> candidates = owners.value(namespaceOrDefault(pod->metadata));
+        const auto owner = std::ranges::find_if(candidates, [&](qsizetype b) { return buckets[b].ownsPod(labels); });
+        if (owner != candidates.end())
             buckets[*owner].app.pods.append(pod);
-            continue;
-        }
-        const QString name = nameOrEmpty(pod->metadata);
-        const QString key = QStringLiteral("solo|") + namespaceName + u'|' + name;
-        if (buckets.contains(key))
-            continue;
-        AppBucket &bucket = buckets.at(key);
-        bucket.app.name = name;
-        bucket.app.namespaceName = namespaceName;
-        bucket.app.source = WorkloadSource{QStringLiteral("Pod"), name};
-        bucket.app.pods.append(pod);
+        else
+            lonePods.push_back(i);
     }
 
     const AttachTargets targets = attachTargets(buckets);
@@ -311,10 +322,8 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     attach(buckets, targets, input.pvcs, &KubernetesApplication::pvcs);
     attach(buckets, targets, input.serviceAccounts, &KubernetesApplication::serviceAccounts);
 
-    // A fixed namespace for the application ids.
-    static const QUuid applicationIds(QStringLiteral("{0d6f1b8e-5a3c-4e27-b9d4-7c1e2f80a6b3}"));
-    // The buckets' positions are sorted, not the applications: with one application for each
-    // lone pod of a large cluster, sorting them would hold another copy of them all.
+    // The buckets' positions are sorted, not the applications: sorting those would hold
+    // another copy of them all.
     QList<AppBucket> &all = buckets.all();
     QList<qsizetype> order;
     order.reserve(all.size());
@@ -324,19 +333,78 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     std::ranges::stable_sort(order, [&all](qsizetype left, qsizetype right) {
         const KubernetesApplication &a = all.at(left).app;
         const KubernetesApplication &b = all.at(right).app;
-        if (a.namespaceName != b.namespaceName)
-            return a.namespaceName < b.namespaceName;
-        return a.name < b.name;
+        return namedBefore(a.namespaceName, a.name, b.namespaceName, b.name);
     });
-    QList<KubernetesApplication> applications;
-    applications.reserve(order.size());
-    for (const qsizetype i : std::as_const(order)) {
+
+    // Of the lone pods with the same namespace and name the first listed stands; one named
+    // like a workload's key finds it taken.
+    const auto podNamespace = [&](qsizetype i) { return namespaceOrDefault(input.pods.at(i)->metadata); };
+    const auto podName = [&](qsizetype i) { return nameOrEmpty(input.pods.at(i)->metadata); };
+    std::ranges::stable_sort(lonePods, [&](qsizetype left, qsizetype right) {
+        return namedBefore(podNamespace(left), podName(left), podNamespace(right), podName(right));
+    });
+    std::vector<qsizetype> standing;
+    {
+        qsizetype last = -1;
+        standing.reserve(lonePods.size());
+        for (const qsizetype i : lonePods) {
+            const bool duplicate = last >= 0 && podNamespace(last) == podNamespace(i) && podName(last) == podName(i);
+            if (!duplicate && !buckets.contains(QStringLiteral("solo|") + podNamespace(i) + u'|' + podName(i)))
+                standing.push_back(i);
+            if (!duplicate)
+                last = i;
+        }
+    }
+    std::vector<qsizetype>().swap(lonePods);
+
+    reserve(order.size() + qsizetype(standing.size()));
+    const auto takeBucket = [&](qsizetype i) {
         AppBucket &bucket = all[i];
         bucket.app.id = QUuid::createUuidV5(applicationIds, bucket.key);
         bucket.app.contentVersion = contentVersionOf(bucket.app);
-        applications.append(std::move(bucket.app));
+        take(std::move(bucket.app));
+    };
+    const auto takeLonePod = [&](qsizetype i) {
+        const SharedPod &pod = input.pods.at(i);
+        KubernetesApplication app;
+        app.name = nameOrEmpty(pod->metadata);
+        app.namespaceName = namespaceOrDefault(pod->metadata);
+        app.source = WorkloadSource{QStringLiteral("Pod"), app.name};
+        app.pods.append(pod);
+        app.id = QUuid::createUuidV5(applicationIds, QStringLiteral("solo|") + app.namespaceName + u'|' + app.name);
+        app.contentVersion = contentVersionOf(app);
+        take(std::move(app));
+    };
+    // The two sorted runs merged; where namespace and name are equal, the bucket was formed first.
+    auto bucket = order.cbegin();
+    auto lone = standing.cbegin();
+    while (bucket != order.cend() || lone != standing.cend()) {
+        const bool loneFirst = lone != standing.cend()
+            && (bucket == order.cend()
+                || namedBefore(podNamespace(*lone), podName(*lone), all.at(*bucket).app.namespaceName,
+                               all.at(*bucket).app.name));
+        if (loneFirst)
+            takeLonePod(*lone++);
+        else
+            takeBucket(*bucket++);
     }
+}
+
+} // namespace
+
+QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &input)
+{
+    QList<KubernetesApplication> applications;
+    formApplications(
+        input, [&](qsizetype count) { applications.reserve(count); },
+        [&](KubernetesApplication &&app) { applications.append(std::move(app)); });
     return applications;
+}
+
+void forEachApplication(const ApplicationGroupingInput &input,
+                        const std::function<void(KubernetesApplication &&)> &take)
+{
+    formApplications(input, [](qsizetype) {}, take);
 }
 
 } // namespace obre::kube

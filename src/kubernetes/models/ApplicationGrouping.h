@@ -2,6 +2,8 @@
 
 #include "kubernetes/models/KubernetesApplication.h"
 
+#include <functional>
+
 namespace obre::kube {
 
 // The lists of one cluster that applications are formed from.
@@ -22,6 +24,10 @@ struct ApplicationGroupingInput {
 // other objects by label. Candidates are tried in the order their applications were formed,
 // so the same lists always give the same result. Sorted by namespace, then name.
 QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &input);
+// The same applications in the same order, handed to `take` one at a time and never all held
+// at once: for a caller that keeps a few of them.
+void forEachApplication(const ApplicationGroupingInput &input,
+                        const std::function<void(KubernetesApplication &&)> &take);
 
 // The grouping key: "helm|", "instance|", "kname|", "app|" or "solo|", the namespace, "|", a value.
 QString applicationKey(const std::optional<Labels> &labels, const QString &namespaceName, const QString &name);

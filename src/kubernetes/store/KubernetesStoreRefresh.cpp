@@ -19,6 +19,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/store/K8sApplicationRegrouping.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
 
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <ctime>
 #include <malloc.h>
 
@@ -124,28 +126,62 @@ struct GroupingLists {
                 ingresses.generation(),    pvcs.generation(),        serviceAccounts.generation()};
     }
 
-    QList<kube::KubernetesApplication> group() const
+    kube::ApplicationGroupingInput input() const
     {
-        return kube::groupApplications({helmReleases.items(), deployments.items(), statefulSets.items(),
-                                        daemonSets.items(), pods.shared(), services.items(), ingresses.items(),
-                                        pvcs.items(), serviceAccounts.items()});
+        return {helmReleases.items(), deployments.items(), statefulSets.items(), daemonSets.items(), pods.shared(),
+                services.items(),     ingresses.items(),   pvcs.items(),         serviceAccounts.items()};
     }
 };
 
 // A grouping and what it changes in the applications as they were. Only the changes reach the
-// UI thread, unless the applications changed meanwhile: a large cluster has thousands of
-// applications, and a periodic refresh changes a few of them.
-struct Grouping {
-    QList<kube::KubernetesApplication> applications;
-    K8sListDelta<kube::KubernetesApplication> delta;
-};
-
-Grouping groupAndCompare(GroupingLists lists)
+// UI thread, unless they are many or the applications changed meanwhile: a large cluster has
+// thousands of applications, and a periodic refresh changes a few of them.
+// The changes are applied a slice a turn; only a change of a good part of them all (a cluster's
+// first grouping) comes as a whole grouping, merged as a listing is.
+K8sApplicationRegrouping groupAndCompare(const GroupingLists &lists)
 {
-    Grouping grouping;
-    grouping.applications = lists.group();
-    grouping.delta = k8sListDelta(lists.applications, grouping.applications);
-    return grouping;
+    return k8sRegroupApplications(lists.input(), lists.applications,
+                                  std::max(KubernetesStore::largestListDelta, lists.applications.size() / 4));
+}
+
+// The whole grouping of the lists as `state` holds them now, for when a delta came too late.
+QFuture<QList<kube::KubernetesApplication>> groupWhole(const KubernetesClusterRuntimeState &state)
+{
+    return QtConcurrent::run(bulkPool(), [lists = GroupingLists(state)] {
+        return kube::groupApplications(lists.input());
+    });
+}
+
+// A regrouping's changes, `largestListDelta` of them a turn. False once the applications
+// changed otherwise meanwhile (or the cluster or the store went): what was applied stays, and
+// the caller merges a whole grouping instead.
+QCoro::Task<bool> applyInSlices(QPointer<KubernetesStore> store, QUuid clusterId,
+                                K8sListDelta<kube::KubernetesApplication> delta)
+{
+    qsizetype upserted = 0;
+    qsizetype removed = 0;
+    quint64 base = delta.base;
+    while (true) {
+        K8sListDelta<kube::KubernetesApplication> slice;
+        slice.base = base;
+        while (upserted < delta.upserts.size() && slice.upserts.size() < KubernetesStore::largestListDelta)
+            slice.upserts.append(std::move(delta.upserts[upserted++]));
+        while (removed < delta.removed.size()
+               && slice.upserts.size() + slice.removed.size() < KubernetesStore::largestListDelta)
+            slice.removed.append(delta.removed.at(removed++));
+        if (!store->applyListDelta(clusterId, std::move(slice)))
+            co_return false;
+        if (upserted == delta.upserts.size() && removed == delta.removed.size())
+            co_return true;
+        base = store->state(clusterId).list<kube::KubernetesApplication>().generation();
+        QPromise<void> turn;
+        QFuture<void> next = turn.future();
+        turn.start();
+        QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(turn))] { p->finish(); });
+        co_await next;
+        if (!store)
+            co_return false;
+    }
 }
 
 } // namespace
@@ -188,23 +224,32 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
         // Not grouped yet: the refresh under way groups them.
         if (state(clusterId).m_groupedGenerations.empty() || generations == state(clusterId).m_groupedGenerations)
             break;
-        QFuture<Grouping> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
-                return groupAndCompare(std::move(lists));
-            });
+        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
+            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
         co_await grouping;
         if (superseded())
             break;
-        Grouping result = grouping.takeResult();
+        K8sApplicationRegrouping result = grouping.takeResult();
         grouped = true;
         // Published as a watch's listing is: a refresh running meanwhile gives way to it.
         noteWatchedChange(clusterId, K8sResource::applications, {});
-        if (applyListDelta(clusterId, std::move(result.delta))) {
-            mutableState(clusterId).m_groupedGenerations = std::move(generations);
-            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
-            continue;
+        if (!result.applications) {
+            QCoro::Task<bool> applying = applyInSlices(self, clusterId, std::move(result.delta));
+            const bool applied = co_await applying;
+            if (superseded())
+                break;
+            if (applied) {
+                mutableState(clusterId).m_groupedGenerations = std::move(generations);
+                continue;
+            }
+            generations = GroupingLists(state(clusterId)).generations();
+            QFuture<QList<kube::KubernetesApplication>> whole = groupWhole(state(clusterId));
+            co_await whole;
+            if (superseded())
+                break;
+            result.applications = whole.takeResult();
         }
-        mergeRelisted<kube::KubernetesApplication>(clusterId, std::move(result.applications));
+        mergeRelisted<kube::KubernetesApplication>(clusterId, std::move(*result.applications));
         mutableState(clusterId).m_groupedGenerations = std::move(generations);
         const auto relisting = m_relistings.value({clusterId, int(K8sResource::applications)});
         if (relisting) {
@@ -436,21 +481,33 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // of the store's own list copies its storage.
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
-        QFuture<Grouping> grouping =
-            QtConcurrent::run(bulkPool(), [lists = GroupingLists(state(clusterId))]() mutable {
-                return groupAndCompare(std::move(lists));
-            });
+        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
+            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
         co_await grouping;
         if (superseded())
             co_return;
-        Grouping result = grouping.takeResult();
+        K8sApplicationRegrouping result = grouping.takeResult();
         const int applicationsKind = int(K8sResource::applications);
-        if (!refresh->relisted.contains(applicationsKind) && applyListDelta(clusterId, std::move(result.delta))) {
+        bool applied = false;
+        if (!refresh->relisted.contains(applicationsKind) && !result.applications) {
+            QCoro::Task<bool> applying = applyInSlices(self, clusterId, std::move(result.delta));
+            applied = co_await applying;
+            if (superseded())
+                co_return;
+        }
+        if (applied) {
             m_relistings.remove({clusterId, applicationsKind}); // this grouping is the newer one
-            releaseInBackground(std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)));
-        } else {
+        } else if (!refresh->relisted.contains(applicationsKind)) {
+            if (!result.applications) {
+                generations = GroupingLists(state(clusterId)).generations();
+                QFuture<QList<kube::KubernetesApplication>> whole = groupWhole(state(clusterId));
+                co_await whole;
+                if (superseded())
+                    co_return;
+                result.applications = whole.takeResult();
+            }
             Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(result.applications)),
+                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(*result.applications)),
                                  {}};
             QCoro::Task<bool> publishingApplications = publish(applications);
             const bool published = co_await publishingApplications;
