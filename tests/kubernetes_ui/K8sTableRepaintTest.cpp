@@ -59,6 +59,27 @@ private:
     QRegion m_painted;
 };
 
+// A table of 200 numbered rows, shown 900×300.
+struct ShownTable {
+    explicit ShownTable(UserDefaults &settings)
+        : layout(table.layoutKey, table.columns, settings)
+        , model(table)
+        , view(&model, &proxy, layout, nullptr)
+    {
+        QList<K8sRow> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << numberedRow(i, i);
+        model.setRows(rows);
+        view.resize(900, 300);
+        view.show();
+    }
+    const K8sKindTable table = smallTable();
+    K8sColumnLayout layout;
+    K8sResourceTableModel model;
+    K8sResourceFilterProxy proxy;
+    K8sResourceTableView view;
+};
+
 // Delivers the repaints asked for so far.
 void paintPending()
 {
@@ -103,17 +124,10 @@ private slots:
         QFETCH(QList<int>, changed);
         QFETCH(Spans, signalled);
         QFETCH(QList<int>, repainted);
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        QList<K8sRow> rows;
-        for (int i = 0; i < 200; ++i)
-            rows << numberedRow(i, i);
-        model.setRows(rows);
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
+        ShownTable shown(*m_settings);
+        K8sResourceFilterProxy &proxy = shown.proxy;
+        K8sResourceTableModel &model = shown.model;
+        K8sResourceTableView &view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         PaintLog paints(view.viewport());
         paintPending();
@@ -151,17 +165,9 @@ private slots:
     // layout left for later, which would repaint every row a second time.
     void newOrderLaysOutAtOnce()
     {
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        QList<K8sRow> rows;
-        for (int i = 0; i < 200; ++i)
-            rows << numberedRow(i, i);
-        model.setRows(rows);
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
+        ShownTable shown(*m_settings);
+        K8sResourceFilterProxy &proxy = shown.proxy;
+        K8sResourceTableView &view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         paintPending();
         QCOMPARE(view.verticalScrollBar()->maximum(), 200 * view.rowHeight(0) - view.viewport()->height());
