@@ -248,22 +248,40 @@ int main(int argc, char **argv)
     }
 
     // Churn while the issue feed scans: a few changed pods land while a scan reads its copy of
-    // the cluster's state.
-    KubernetesIssueList issues;
-    K8sIssueFeed feed(store, issues);
-    bench::waitFor([&] { return !feed.isScanning(); }, 120'000);
-    Steps churnSteps;
-    for (int round = 0; round < 10; ++round) {
-        feed.scanNow();
+    // the cluster's state. The flush's own CPU is kept apart from the repaints of the turn.
+    const auto queueChanged = [&](int first, const QString &version) {
         for (int i = 0; i < 5; ++i) {
-            kube::Pod pod = pods.at((4000 + round * 5 + i) % podCount);
-            pod.metadata->resourceVersion = QStringLiteral("c%1").arg(round);
+            kube::Pod pod = pods.at((first + i) % podCount);
+            pod.metadata->resourceVersion = version;
             store.queueUpsert(record.id, pod);
         }
-        step(churnSteps, [&] { store.flushQueuedChanges(); });
+    };
+    const auto timedFlush = [&](QList<double> &flushCpu) {
+        const qint64 before = bench::threadCpuNs();
+        store.flushQueuedChanges();
+        flushCpu.append(double(bench::threadCpuNs() - before) / 1e6);
+    };
+    Steps churnSteps;
+    QList<double> churnFlushCpu;
+    {
+        KubernetesIssueList issues;
+        K8sIssueFeed feed(store, issues);
         bench::waitFor([&] { return !feed.isScanning(); }, 120'000);
+        for (int round = 0; round < 10; ++round) {
+            feed.scanNow();
+            queueChanged(4000 + round * 5, QStringLiteral("c%1").arg(round));
+            step(churnSteps, [&] { timedFlush(churnFlushCpu); });
+            bench::waitFor([&] { return !feed.isScanning(); }, 120'000);
+        }
     }
     const double churnTurn = summarize(churnSteps.turnCpu).worst;
+    // The same churn with no scan running, to set the figure above against.
+    Steps quietSteps;
+    QList<double> quietFlushCpu;
+    for (int round = 0; round < 10; ++round) {
+        queueChanged(5000 + round * 5, QStringLiteral("q%1").arg(round));
+        step(quietSteps, [&] { timedFlush(quietFlushCpu); });
+    }
 
     // The pods page opened in a workspace already on screen (its Overview): the page's own
     // turns, without making the workspace's widgets.
@@ -328,6 +346,10 @@ int main(int argc, char **argv)
     printSteps("sort:", sorting);
     printSteps("first sort by CPU:", cpuSorting);
     printSteps("5 changed pods, issue scan:", churnSteps);
+    printSteps("5 changed pods, no scan:", quietSteps);
+    const Figures churnFlush = summarize(churnFlushCpu), quietFlush = summarize(quietFlushCpu);
+    std::printf("  %-28s during a scan median %.2f ms, worst %.2f ms; no scan median %.2f ms, worst %.2f ms\n",
+                "the flush itself, CPU:", churnFlush.median, churnFlush.worst, quietFlush.median, quietFlush.worst);
     printSteps("100 changed pods, sorted:", batchSteps);
     printSteps("pods of one node chosen:", scoping);
     printSteps("100 changed pods, node:", scopedBatchSteps);

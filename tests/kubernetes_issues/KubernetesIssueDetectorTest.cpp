@@ -38,6 +38,22 @@ QStringList ids(const QList<K8sDetectedIssue> &issues)
     return list;
 }
 
+kube::Pod runningPod(const QString &name)
+{
+    return test::object<kube::Pod>(
+        R"({"metadata":{"name":")" + name.toUtf8()
+        + R"(","namespace":"ns"},"status":{"phase":"Running","containerStatuses":[{"name":"c","state":{"running":{}}}]}})");
+}
+
+// The pods the scan's issues point at, in the order it lists them.
+QStringList podsWithIssues(const QList<K8sDetectedIssue> &issues)
+{
+    QStringList names;
+    for (const auto &issue : issues)
+        names << issue.finding.podName.value_or(u"-"_s);
+    return names;
+}
+
 QStringList texts(const test::DiagnosticCapture &capture)
 {
     QStringList lines;
@@ -159,6 +175,47 @@ private slots:
         store.removeState(c.id);
         QTRY_VERIFY_WITH_TIMEOUT(list.issues().isEmpty(), 120'000);
         QCOMPARE(feed.scanCount(), 2);
+    }
+
+    // A scan reads the cluster as it was when its input was taken, however the changes that
+    // land meanwhile fall over the list's blocks and index; the store reads what was applied.
+    void scanInputKeepsItsStateWhileChangesLand()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        // Enough pods for several blocks of rows; a few crash-loop, in the first, a middle and
+        // the last block.
+        const QList<int> looping{0, 1500, 2990};
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = u"p"_s + QString::number(i);
+            pods << (looping.contains(i) ? crashLooping(name) : runningPod(name));
+        }
+        store.mergeListing<kube::Pod>(c.id, pods);
+        store.mergeListing<kube::Job>(c.id, {failedJob(u"backup"_s)});
+        const QStringList before{u"p0"_s, u"p1500"_s, u"p2990"_s, u"-"_s};
+        QCOMPARE(podsWithIssues(scanKubernetesIssues(store)), before);
+
+        const K8sIssueScanInput input = k8sIssueScanInput(store);
+        store.queueUpsert(c.id, runningPod(u"p0"_s));                          // recovers
+        store.queueUpsert(c.id, crashLooping(u"p2000"_s));                     // starts looping
+        store.queueRemoval(c.id, K8sResource::pods, k8sObjectId(pods[1500])); // the last row moves in
+        store.queueUpsert(c.id, crashLooping(u"new"_s));                       // a new row
+        store.queueRemoval(c.id, K8sResource::jobs, k8sObjectId(failedJob(u"backup"_s)));
+        store.flushQueuedChanges();
+
+        QCOMPARE(podsWithIssues(scanKubernetesIssues(input)), before);
+        const auto &held = input.states.constFind(c.id)->list<kube::Pod>();
+        QCOMPARE(held.size(), 3000);
+        QVERIFY(held.find(k8sObjectId(pods[1500])));
+        QVERIFY(!held.find(k8sObjectId(crashLooping(u"new"_s))));
+        QStringList after = podsWithIssues(scanKubernetesIssues(store));
+        after.sort();
+        QCOMPARE(after, (QStringList{u"new"_s, u"p2000"_s, u"p2990"_s}));
+        QCOMPARE(store.state(c.id).list<kube::Pod>().size(), 3000);
     }
 
     // A pending pod becomes an issue by waiting, while nothing in the cluster changes: the
