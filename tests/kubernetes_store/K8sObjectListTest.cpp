@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sObjectList.h"
 
@@ -109,6 +110,17 @@ ListChange assignChange(int from, int count)
     }};
 }
 
+// A pod as the API server sends it, in a list or a watch event.
+QByteArray podJson(const char *uid, const char *version, const char *phase, const char *tier)
+{
+    return QStringLiteral(R"({"metadata":{"name":"%1","namespace":"shop","uid":"%1","resourceVersion":"%2",
+        "labels":{"app":"web","tier":"%4"}},
+        "spec":{"nodeName":"node-1","containers":[{"name":"web","image":"registry.example/web:1.2"}]},
+        "status":{"phase":"%3"}})")
+        .arg(QLatin1String(uid), QLatin1String(version), QLatin1String(phase), QLatin1String(tier))
+        .toUtf8();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ListChange)
@@ -162,6 +174,44 @@ private slots:
         verifyReadsAlike(list, expected);
         if (expected != held)
             QVERIFY(list.generation() != heldGeneration);
+    }
+
+    // A changed object decoded on its own takes over the data it equals in the one it replaces,
+    // which shares it with the objects listed beside it; what changed holds the new values.
+    void changedObjectKeepsWhatItSharedWithItsNeighbours_data()
+    {
+        QTest::addColumn<QByteArray>("tier");
+        QTest::addColumn<bool>("labelsShared");
+        QTest::newRow("status changed") << "front"_ba << true;
+        QTest::newRow("status and a label changed") << "back"_ba << false;
+    }
+    void changedObjectKeepsWhatItSharedWithItsNeighbours()
+    {
+        QFETCH(QByteArray, tier);
+        QFETCH(bool, labelsShared);
+        auto listed = kube::decodeList<kube::Pod>("{\"items\":[" + podJson("a", "1", "Running", "front") + ","
+                                                  + podJson("b", "1", "Running", "front") + "]}");
+        QVERIFY(listed);
+        const QList<kube::Pod> &items = listed->items;
+        QVERIFY(items.at(0).metadata->labels->isSharedWith(*items.at(1).metadata->labels));
+        QVERIFY(items.at(0).spec->containers->isSharedWith(*items.at(1).spec->containers));
+        K8sObjectList<kube::Pod> list;
+        list.assign(items);
+
+        auto event = kube::decodeObject<kube::Pod>(podJson("a", "2", "Failed", tier.constData()));
+        QVERIFY(event);
+        std::shared_ptr<const kube::Pod> replaced;
+        QCOMPARE(list.upsert(*event, &replaced), K8sObjectList<kube::Pod>::Upsert::replaced);
+        QCOMPARE(*replaced->status->phase, u"Running"_s);
+
+        const kube::Pod &changed = *list.find(u"a"_s);
+        const kube::Pod &neighbour = *list.find(u"b"_s);
+        QCOMPARE(*changed.status->phase, u"Failed"_s);
+        QCOMPARE(*changed.metadata->resourceVersion, u"2"_s);
+        QCOMPARE(changed.metadata->labels->value(u"tier"_s), QString::fromLatin1(tier));
+        QCOMPARE(changed.metadata->labels->isSharedWith(*neighbour.metadata->labels), labelsShared);
+        QVERIFY(changed.spec->containers->isSharedWith(*neighbour.spec->containers));
+        QCOMPARE(changed.spec->containers->first().image, neighbour.spec->containers->first().image);
     }
 };
 

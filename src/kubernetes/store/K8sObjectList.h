@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RecordSharing.h"
 #include "kubernetes/store/K8sObjectId.h"
 #include "kubernetes/store/K8sSharedColumn.h"
 
@@ -149,13 +150,17 @@ public:
 
     // Replaces the object with the same id, else appends it. A replaced object is handed to
     // `replaced` when given (so that the caller decides where it is freed).
+    // The replacing object takes over the held one's data wherever the two are equal (see
+    // json::shareEqualParts), so that a changed object keeps what it shared with others.
     Upsert upsert(T object, std::shared_ptr<const T> *replaced = nullptr)
     {
         changed();
         QString id = k8sObjectId(object);
-        Slot slot = std::make_shared<const T>(std::move(object));
         if (const auto row = rowOf(id)) {
             Slot &held = m_items.edit(*row);
+            if (held)
+                json::shareEqualParts(object, *held);
+            Slot slot = std::make_shared<const T>(std::move(object));
             if (replaced)
                 *replaced = std::move(held);
             held = std::move(slot);
@@ -163,7 +168,7 @@ public:
         }
         m_index[shardOf(id)].insert(id, m_items.size());
         m_ids.append(std::move(id));
-        m_items.append(std::move(slot));
+        m_items.append(std::make_shared<const T>(std::move(object)));
         return Upsert::inserted;
     }
 
