@@ -101,6 +101,10 @@ private slots:
         QTest::newRow("concealed over wide characters") << wide + "\r\x1b[8;31mabcdefghij\x1b[28mklmn";
         QTest::newRow("up to the margin and past it") << QByteArray("0123456789abcdefghijklmnopqrstuvwxyz!?");
         QTest::newRow("after a row filled to the margin") << QByteArray("0123456789ab") + "cdefghijklmnop";
+        QTest::newRow("across several rows into the scrollback")
+            << QByteArray("0123456789abcdefghijklmnopqrstuvwxyz!?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x1b[32m0123456789abcdefgh"
+                          "ijklmnopqrstuvwxyz\r\n")
+                   .repeated(3);
         QTest::newRow("between line feeds into the scrollback")
             << (wide + "\n\x1b[7mabcdefghijk\r\n" + marked + "\n\x1b[mlmnopqrstu\n").repeated(3);
         QTest::newRow("in insert mode over wide characters") << wide + "\r\x1b[4habcdefghij";
@@ -143,6 +147,10 @@ private slots:
         QTest::newRow("colours in the middle")
             << "abc" + wide + "\x1b[31m" + cyrillic + wide + "\x1b[1;48;5;20m" + wide + "xyz\x1b[m" + cyrillic + wide;
         QTest::newRow("concealed wide characters") << "ab\x1b[8m" + wide.repeated(5) + "cd\x1b[28m" + wide.repeated(3);
+        QTest::newRow("wide characters at the margins of a run over several rows")
+            << ("abcdefghijklmnopq" + wide + cyrillic + "rstuvwxyz0123456789" + wide.repeated(3) + "ABCDEFGHIJKLMNOPQRS"
+                + wide + "TUVWXYZ" + cyrillic.repeated(3) + wide.repeated(9) + "abc\r\n")
+                   .repeated(3);
         QTest::newRow("after a pending wrap")
             << QByteArray("abcdefghijklmnopqrst") + wide.repeated(5) + cyrillic + "\r\n" + cyrillic.repeated(4);
         QTest::newRow("autowrap off") << "\x1b[?7l" + cyrillic.repeated(3) + wide.repeated(8) + "\r\n" + wide.repeated(12);
