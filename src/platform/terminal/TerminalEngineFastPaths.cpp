@@ -27,9 +27,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             const unsigned char c = data[i];
             if (c >= 0x20 && c <= 0x7e) {
                 const size_t stretch = i;
-                do
-                    ++i;
-                while (i < to && data[i] >= 0x20 && data[i] <= 0x7e);
+                i = utf8::printableEnd(chunk.data, i + 1, to);
                 run.glyphs += i - stretch;
                 run.last = i - 1;
                 continue;
@@ -45,7 +43,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             const int width = glyph::plainWidth(ch);
             if (width == 0)
                 break;
-            wider.push_back({ch, uint8_t(width)});
+            wider.push_back({i, ch, uint8_t(width)});
             ++run.glyphs;
             run.last = i;
             i += sequence.length;
@@ -86,7 +84,7 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
         if (!wraps) {
             // Only the line feeds matter here, and whether the byte before each was a glyph.
             const auto printable = [](char c) { return uchar(c) >= 0x20 && uchar(c) <= 0x7e; };
-            for (size_t at = from; at < to; ++at) {
+            for (size_t at = utf8::controlAt(data, from, to); at < to; at = utf8::controlAt(data, at + 1, to)) {
                 if (unsigned(uchar(data[at])) - unsigned('\n') > unsigned('\f' - '\n')) // not LF, VT or FF
                     continue;
                 if (at > from)
@@ -189,20 +187,30 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
             return;
         const int room = m_screen.columns() - 2 - pos.col;
         // The glyphs between that fit on the row; on a shorter row the parser takes the rest.
+        // Between the glyphs outside ASCII, every byte is a glyph of one column.
         size_t end = firstEnd;
         int count = 0;
         size_t glyphs = 0;
         bool wide = false;
         for (size_t g = k; end < run.last;) {
-            const bool ascii = data[end] < 0x80;
-            const int width = ascii ? 1 : wider[g].width;
+            const size_t next = g < wider.size() ? std::min(wider[g].at, run.last) : run.last;
+            if (next > end) {
+                const size_t fits = std::min(next - end, size_t(std::max(room - count, 0)));
+                count += int(fits);
+                glyphs += fits;
+                end += fits;
+                if (end < next)
+                    break;
+                continue;
+            }
+            const int width = wider[g].width;
             if (count + width > room)
                 break;
             count += width;
             ++glyphs;
             wide = wide || width == 2;
-            g += ascii ? 0 : 1;
-            end += ascii ? 1 : utf8::sequenceLength(data[end]);
+            end += utf8::sequenceLength(data[end]);
+            ++g;
         }
         if (count == 0) {
             // At the margin: the parser takes the next glyph, which may wrap.
@@ -225,15 +233,13 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         }
         int col = pos.col;
         for (size_t from = firstEnd; from < end;) {
-            if (data[from] < 0x80) {
+            const size_t next = k < wider.size() ? std::min(wider[k].at, end) : end;
+            if (next > from) {
                 // Stretches of ASCII at once.
-                size_t stretch = from;
-                while (stretch < end && data[stretch] < 0x80)
-                    ++stretch;
-                m_screen.putAscii(pos.row, col, chunk.data + from, int(stretch - from));
-                col += int(stretch - from);
+                m_screen.putAscii(pos.row, col, chunk.data + from, int(next - from));
+                col += int(next - from);
                 m_glyphWidth = 1;
-                from = stretch;
+                from = next;
                 continue;
             }
             const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
