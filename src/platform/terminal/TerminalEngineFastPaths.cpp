@@ -173,6 +173,9 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     size_t at = run.start;    // the glyph the parser takes next
     size_t k = 0;             // the next glyph outside ASCII from `at` on
     size_t left = run.glyphs; // glyphs from `at` to the run's end
+    // Past the margin only onto rows with room for a run: on narrower ones the parser takes
+    // the rest at once.
+    const bool rowsHoldRuns = m_screen.columns() - 2 >= int(engine::kMinDirectRun);
     for (;;) {
         const bool firstAscii = data[at] < 0x80;
         const size_t firstEnd = at + (firstAscii ? 1 : utf8::sequenceLength(data[at]));
@@ -214,7 +217,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         }
         if (count == 0) {
             // At the margin: the parser takes the next glyph, which may wrap.
-            if (left < engine::kMinDirectRun)
+            if (left < engine::kMinDirectRun || !rowsHoldRuns)
                 return;
             at = firstEnd;
             continue;
@@ -262,7 +265,7 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         writeKeepingPen(forward, size_t(out - forward));
         chunk.flushed = end;
         left -= glyphs;
-        if (left < engine::kMinDirectRun)
+        if (left < engine::kMinDirectRun || !rowsHoldRuns)
             return;
         at = end;
     }
