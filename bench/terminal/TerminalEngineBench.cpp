@@ -1,5 +1,6 @@
 // Engine throughput (parser, screen and scrollback, no view) over generated mixed output, and
 // the heap an idle engine holds with a full scrollback of 200-column lines.
+#include "TerminalLogs.h"
 #include "platform/terminal/TerminalEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,22 @@ void BM_EngineThroughput(benchmark::State &state)
     state.counters["MB"] = double(data.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_EngineThroughput)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The log the terminal tab bench cats (emoji, combining marks, backgrounds besides the above),
+// in the pieces the session's worker parses at a time.
+void BM_EngineThroughputTabLog(benchmark::State &state)
+{
+    static const QByteArray data = bench::mixedLog(50 * 1024 * 1024);
+    constexpr qsizetype chunk = 32 * 1024;
+    for (auto _ : state) {
+        TerminalEngine engine(50, 200);
+        for (qsizetype i = 0; i < data.size(); i += chunk)
+            engine.feed(QByteArrayView(data).sliced(i, std::min(chunk, data.size() - i)));
+        benchmark::DoNotOptimize(engine.screen().changeCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+BENCHMARK(BM_EngineThroughputTabLog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The ceiling: libvterm's state layer with callbacks that do nothing.
 void BM_ParserAlone(benchmark::State &state)

@@ -8,6 +8,7 @@
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "BenchSummary.h"
+#include "TerminalLogs.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
@@ -76,65 +77,6 @@ constexpr int kColumns = 200;
 constexpr int kRows = 50;
 // Every terminal is given this font at 11 pt, so all paint the same number of glyphs.
 const QString kFontFamily = QStringLiteral("DejaVu Sans Mono");
-
-const char *const kWords[] = {"request",      "handled", "upstream",   "timeout", "connection",  "pool",   "retry",
-                              "pod/api-7f9c", "GET",     "/v1/orders", "200",     "latency_ms=", "user=",  "bytes=",
-                              "cache",        "miss",    "réplica",    "节点",    "shard",       "commit", "🚀",
-                              "café",         "✅ ok",    "データ",     "🔥hot",    "naïve",       "ошибка", "状态"};
-constexpr int kWordCount = int(std::size(kWords));
-const char *const kLevels[] = {"\x1b[32mINFO\x1b[0m ", "\x1b[33mWARN\x1b[0m ", "\x1b[1;31mERROR\x1b[0m",
-                               "\x1b[2mDEBUG\x1b[0m"};
-
-// Coloured log lines as a busy `kubectl logs -f` prints them: 256-colour and 24-bit runs
-// (foreground and background), CJK, emoji, combining marks, and every 17th line long enough to
-// wrap several times.
-QByteArray mixedLog(qsizetype bytes)
-{
-    std::mt19937 rng(42);
-    QByteArray out;
-    out.reserve(bytes + 4096);
-    for (int line = 1; out.size() < bytes; ++line) {
-        out += "2026-12-16T12:00:" + QByteArray::number(10 + line % 50) + "Z ";
-        out += kLevels[rng() % 4];
-        out += " \x1b[36msvc-" + QByteArray::number(rng() % 20) + "\x1b[0m ";
-        const int words = line % 17 == 0 ? 120 : 6 + int(rng() % 14);
-        for (int w = 0; w < words; ++w) {
-            if (rng() % 23 == 0)
-                out += "\x1b[38;5;" + QByteArray::number(rng() % 256) + "m";
-            else if (rng() % 41 == 0)
-                out += "\x1b[38;2;" + QByteArray::number(rng() % 256) + ";" + QByteArray::number(rng() % 256) + ";"
-                    + QByteArray::number(rng() % 256) + "m";
-            else if (rng() % 97 == 0)
-                out += "\x1b[48;5;" + QByteArray::number(rng() % 256) + "m";
-            out += kWords[rng() % kWordCount];
-            if (rng() % 31 == 0)
-                out += "e\xcc\x81"; // e with a combining acute accent
-            out += QByteArray::number(rng() % 10000);
-            out += ' ';
-            if (rng() % 29 == 0)
-                out += "\x1b[0m";
-        }
-        out += "\x1b[0m\n";
-    }
-    out.truncate(bytes);
-    // The cut may split a character or a sequence: end cleanly.
-    while (!out.isEmpty() && (uchar(out.back()) & 0x80))
-        out.chop(1);
-    out += "\x1b[0m\n";
-    return out;
-}
-
-// The same text with every byte outside ASCII removed.
-QByteArray asciiOnly(const QByteArray &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (!(uchar(c) & 0x80))
-            out += c;
-    }
-    return out;
-}
 
 size_t heapInUse()
 {
@@ -386,7 +328,7 @@ void memoryOfIdleScrollback()
         QByteArray text =
             "2026-12-16T12:00:00." + QByteArray::number(100 + i % 900) + "Z node-" + QByteArray::number(i % 97) + " ";
         while (text.size() < kColumns)
-            text += QByteArray(kWords[rng() % 16]).left(6) + ' ';
+            text += QByteArray(bench::kLogWords[rng() % 16]).left(6) + ' ';
         QByteArray line = text.left(kColumns);
         full->feed(QByteArrayView(line + "\r\n"));
     }
@@ -435,7 +377,7 @@ int main(int argc, char **argv)
         const int xtermRunCount = qEnvironmentVariableIsSet("OBRE_BENCH_XTERM_RUNS")
             ? qEnvironmentVariableIntValue("OBRE_BENCH_XTERM_RUNS")
             : 1;
-        const QByteArray mixed = mixedLog(kFileBytes);
+        const QByteArray mixed = bench::mixedLog(kFileBytes);
         struct Input {
             const char *name;
             QString file;
@@ -444,7 +386,7 @@ int main(int argc, char **argv)
         for (const Input &input : inputs) {
             QFile out(input.file);
             out.open(QIODevice::WriteOnly);
-            out.write(input.file.endsWith("mixed.log") ? mixed : asciiOnly(mixed));
+            out.write(input.file.endsWith("mixed.log") ? mixed : bench::asciiOnly(mixed));
         }
         std::printf("cat of a generated log, %dx%d cells, display %s, best of %d, start-up subtracted\n", kColumns,
                     kRows, qgetenv("DISPLAY").constData(), runs);
@@ -455,7 +397,7 @@ int main(int argc, char **argv)
         const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
         if (only.isEmpty() || only == "taps") {
             tapsCost("mixed", mixed, runs);
-            tapsCost("ascii", asciiOnly(mixed), runs);
+            tapsCost("ascii", bench::asciiOnly(mixed), runs);
         }
         const bool onlyTab = only == "tab" || only == "bare";
         const QByteArray onlyInput = qgetenv("OBRE_BENCH_INPUT");

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <bit>
 #include <cstring>
 
 namespace obre {
@@ -69,29 +70,30 @@ std::optional<PromptyKind> promptyKindOfLine(const QString &line)
 
 namespace {
 
-// Whether "ssh" is in the text, looked for at eight places at a time: every line of output
-// is searched, and most hold none.
+// Whether "ssh" is in the text: every line of output is searched, and most hold none. The
+// words of eight bytes are looked at for an "h" (rare in most output), and the bytes before
+// each one found.
 bool holdsSsh(QByteArrayView text)
 {
     constexpr quint64 ones = 0x0101010101010101ull;
     constexpr quint64 lows = 0x7f7f7f7f7f7f7f7full;
-    // The high bit of each byte of the word that equals c (exact: no carry crosses a byte).
-    const auto equal = [](quint64 word, char c) {
-        const quint64 x = word ^ (ones * quint8(c));
-        return ~(((x & lows) + lows) | x | lows);
-    };
     const char *data = text.data();
     const qsizetype size = text.size();
-    qsizetype at = 0;
-    for (; at + 10 <= size; at += 8) {
-        quint64 first, second, third;
-        std::memcpy(&first, data + at, 8);
-        std::memcpy(&second, data + at + 1, 8);
-        std::memcpy(&third, data + at + 2, 8);
-        if (equal(first, 's') & equal(second, 's') & equal(third, 'h'))
-            return true;
+    const auto sshEndsAt = [data](qsizetype at) { return data[at - 1] == 's' && data[at - 2] == 's'; };
+    qsizetype at = 2;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, data + at, 8);
+        // The high bit of each byte of the word that is an "h" (exact: no carry crosses a byte).
+        const quint64 x = word ^ (ones * quint8('h'));
+        for (quint64 hits = ~(((x & lows) + lows) | x | lows); hits != 0; hits &= hits - 1)
+            if (sshEndsAt(at + std::countr_zero(hits) / 8))
+                return true;
     }
-    return memmem(data + at, size_t(size - at), "ssh", 3) != nullptr;
+    for (; at < size; ++at)
+        if (data[at] == 'h' && sshEndsAt(at))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -99,8 +101,20 @@ bool holdsSsh(QByteArrayView text)
 bool mayBePromptyLine(QByteArrayView line)
 {
     // What each pattern of promptyKindOfLine needs: the start of the line, or "ssh" in it.
-    return line.startsWith("Connection to ") || line.startsWith("Last login: ") || line.startsWith("Welcome to ")
-        || line.startsWith("logout") || holdsSsh(line);
+    if (line.isEmpty())
+        return false;
+    switch (line.front()) {
+    case 'C':
+        return line.startsWith("Connection to ") || holdsSsh(line);
+    case 'L':
+        return line.startsWith("Last login: ") || holdsSsh(line);
+    case 'W':
+        return line.startsWith("Welcome to ") || holdsSsh(line);
+    case 'l':
+        return line.startsWith("logout") || holdsSsh(line);
+    default:
+        return holdsSsh(line);
+    }
 }
 
 ContextObservation ContextObservation::windowTitle(quint64 seq, const QString &raw)

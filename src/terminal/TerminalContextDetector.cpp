@@ -1,5 +1,6 @@
 #include "terminal/TerminalContextDetector.h"
 
+#include "platform/terminal/TerminalUtf8.h"
 #include "terminal/ContextObservation.h"
 #include "terminal/ShellPrompts.h"
 
@@ -68,11 +69,21 @@ void TerminalContextDetector::feed(QByteArrayView chunk)
             step(quint8(*at++));
             continue;
         }
-        // Outside sequences, a run up to the next ESC or line end is plain text of the line:
-        // taken at once rather than byte by byte (most of a flood of output).
+        // Outside sequences, a run up to the next line end or OSC opener is plain text of the
+        // line (an ESC before anything else is kept with what follows it, as step would keep
+        // them): taken at once rather than byte by byte (most of a flood of output). The
+        // controls among it are looked for a word at a time.
         const char *run = at;
-        while (at < end && *at != char(esc) && *at != '\n' && *at != '\r')
-            ++at;
+        const size_t size = size_t(end - run);
+        size_t i = 0;
+        for (;; ++i) {
+            i = utf8::controlAt(run, i, size);
+            if (i == size || run[i] == '\n' || run[i] == '\r')
+                break;
+            if (run[i] == char(esc) && (i + 1 == size || run[i + 1] == ']'))
+                break;
+        }
+        at = run + i;
         if (at > run)
             appendToLine(QByteArrayView(run, at - run));
         if (at < end)

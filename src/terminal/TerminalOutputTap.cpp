@@ -11,6 +11,16 @@ namespace {
 
 const QString osc7Opener = QStringLiteral("\x1b]7;");
 
+// Whether the opener is in the text, found by its "]", rare in output (ESC is not: colours
+// are full of it).
+bool holdsOpener(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u']', 1); at >= 0; at = text.indexOf(u']', at + 1))
+        if (text[at - 1] == QChar(0x1b) && text.sliced(at + 1).startsWith(u"7;"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &payload)
@@ -46,7 +56,7 @@ QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
     QList<WorkingDirectoryReport> reports;
     // Without an opener in the kept text, the chunk or across their junction, the parser would
     // keep only the last characters: do that without copying the chunk (most output).
-    if (m_buffer.size() <= 4 && !text.contains(osc7Opener) && !(m_buffer + text.left(3)).contains(osc7Opener)) {
+    if (m_buffer.size() <= 4 && !holdsOpener(text) && !(m_buffer + text.left(3)).contains(osc7Opener)) {
         m_buffer = (m_buffer + text.right(4)).right(m_buffer.size() + text.size() >= 5 ? 4 : 5);
         return reports;
     }

@@ -4,6 +4,7 @@
 #include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 #include "platform/terminal/TerminalEngine.h"
+#include "platform/terminal/TerminalUtf8.h"
 
 #include <QTest>
 
@@ -87,6 +88,31 @@ QStringList allLines(const TerminalScreen &s)
 class TerminalPlainRunTest : public QObject {
     Q_OBJECT
 private slots:
+    // The scans for the end of printable ASCII and for the next control stop at the first byte
+    // outside their range wherever it falls in a word, and at the end given.
+    void textScansStopAtTheFirstByteOutside()
+    {
+        constexpr size_t size = 21;
+        for (const unsigned char stop : {0x00, 0x0a, 0x1f, 0x20, 0x7e, 0x7f, 0x80, 0xc3, 0xff}) {
+            const bool printable = stop >= 0x20 && stop <= 0x7e;
+            for (size_t at = 0; at < size; ++at) {
+                QByteArray text(qsizetype(size), 'a');
+                text[qsizetype(at)] = char(stop);
+                if (at + 1 < size)
+                    text[qsizetype(at + 1)] = '\x01'; // the scan must not skip the first for a later one
+                const QByteArray where = "byte " + QByteArray::number(stop, 16) + " at " + QByteArray::number(at);
+                for (size_t from = 0; from <= at; from += 3) {
+                    const size_t ascii = utf8::printableEnd(text.constData(), from, size);
+                    const size_t control = utf8::controlAt(text.constData(), from, size);
+                    QVERIFY2(ascii == (printable ? std::min(at + 1, size) : at), where);
+                    QVERIFY2(control == (stop < 0x20 ? at : std::min(at + 1, size)), where);
+                    QVERIFY2(utf8::printableEnd(text.constData(), from, at) == at, where);
+                    QVERIFY2(utf8::controlAt(text.constData(), from, at) == at, where);
+                }
+            }
+        }
+    }
+
     // Fed whole, the runs take the direct path; one byte at a time, the parser's.
     void runsLandAsTheParserLeavesThem_data()
     {
@@ -101,6 +127,10 @@ private slots:
         QTest::newRow("concealed over wide characters") << wide + "\r\x1b[8;31mabcdefghij\x1b[28mklmn";
         QTest::newRow("up to the margin and past it") << QByteArray("0123456789abcdefghijklmnopqrstuvwxyz!?");
         QTest::newRow("after a row filled to the margin") << QByteArray("0123456789ab") + "cdefghijklmnop";
+        QTest::newRow("across several rows into the scrollback")
+            << QByteArray("0123456789abcdefghijklmnopqrstuvwxyz!?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x1b[32m0123456789abcdefgh"
+                          "ijklmnopqrstuvwxyz\r\n")
+                   .repeated(3);
         QTest::newRow("between line feeds into the scrollback")
             << (wide + "\n\x1b[7mabcdefghijk\r\n" + marked + "\n\x1b[mlmnopqrstu\n").repeated(3);
         QTest::newRow("in insert mode over wide characters") << wide + "\r\x1b[4habcdefghij";
@@ -143,6 +173,10 @@ private slots:
         QTest::newRow("colours in the middle")
             << "abc" + wide + "\x1b[31m" + cyrillic + wide + "\x1b[1;48;5;20m" + wide + "xyz\x1b[m" + cyrillic + wide;
         QTest::newRow("concealed wide characters") << "ab\x1b[8m" + wide.repeated(5) + "cd\x1b[28m" + wide.repeated(3);
+        QTest::newRow("wide characters at the margins of a run over several rows")
+            << ("abcdefghijklmnopq" + wide + cyrillic + "rstuvwxyz0123456789" + wide.repeated(3) + "ABCDEFGHIJKLMNOPQRS"
+                + wide + "TUVWXYZ" + cyrillic.repeated(3) + wide.repeated(9) + "abc\r\n")
+                   .repeated(3);
         QTest::newRow("after a pending wrap")
             << QByteArray("abcdefghijklmnopqrst") + wide.repeated(5) + cyrillic + "\r\n" + cyrillic.repeated(4);
         QTest::newRow("autowrap off") << "\x1b[?7l" + cyrillic.repeated(3) + wide.repeated(8) + "\r\n" + wide.repeated(12);

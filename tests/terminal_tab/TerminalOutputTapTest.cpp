@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("split across chunks") << QStringList{"prompt \x1b]7;fi", "le:///srv/da", "ta\x07$ "}
                                              << Reports{r(std::nullopt, "/srv/data")};
         QTest::newRow("opener split") << QStringList{"abc\x1b]", "7;file:///x\x07"} << Reports{r(std::nullopt, "/x")};
+        QTest::newRow("after brackets and colours")
+            << QStringList{"[ok] ]]7; \x1b[32m]\x1b[0m \x1b]8;;\x07 \x1b]7;file:///y\x07"} << Reports{r(std::nullopt, "/y")};
         QTest::newRow("two in one chunk") << QStringList{"\x1b]7;file:///a\x07 \x1b]7;file:///b\x07"}
                                           << Reports{r(std::nullopt, "/a"), r(std::nullopt, "/b")};
         QTest::newRow("not file scheme") << QStringList{"\x1b]7;http://x/y\x07"} << Reports{};

@@ -269,6 +269,7 @@ private:
     };
     void putPlainRun(Chunk &chunk, const PlainRun &run);
     struct RunGlyph {
+        size_t at; // where it starts in the chunk
         char32_t ch;
         uint8_t width;
     };

@@ -27,9 +27,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             const unsigned char c = data[i];
             if (c >= 0x20 && c <= 0x7e) {
                 const size_t stretch = i;
-                do
-                    ++i;
-                while (i < to && data[i] >= 0x20 && data[i] <= 0x7e);
+                i = utf8::printableEnd(chunk.data, i + 1, to);
                 run.glyphs += i - stretch;
                 run.last = i - 1;
                 continue;
@@ -45,7 +43,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             const int width = glyph::plainWidth(ch);
             if (width == 0)
                 break;
-            wider.push_back({ch, uint8_t(width)});
+            wider.push_back({i, ch, uint8_t(width)});
             ++run.glyphs;
             run.last = i;
             i += sequence.length;
@@ -86,7 +84,7 @@ void TerminalEngine::putText(Chunk &chunk, size_t from, size_t to, bool plainRun
         if (!wraps) {
             // Only the line feeds matter here, and whether the byte before each was a glyph.
             const auto printable = [](char c) { return uchar(c) >= 0x20 && uchar(c) <= 0x7e; };
-            for (size_t at = from; at < to; ++at) {
+            for (size_t at = utf8::controlAt(data, from, to); at < to; at = utf8::controlAt(data, at + 1, to)) {
                 if (unsigned(uchar(data[at])) - unsigned('\n') > unsigned('\f' - '\n')) // not LF, VT or FF
                     continue;
                 if (at > from)
@@ -167,80 +165,110 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     // The parser takes the first glyph (which ends whatever it was decoding, and takes a
     // single shift or a pending wrap) and the last (which a combining mark, a repeat or the
     // next wrap refer to); the cells between go straight into the screen when they fit on
-    // the cursor's row and nothing but overwriting happens there.
+    // the cursor's row and nothing but overwriting happens there. Where the row ends, the
+    // parser takes the glyphs that reach the margin and wrap, and the rest of the run goes on
+    // the same way from the next row.
     const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
     const std::vector<RunGlyph> &wider = m_runGlyphs;
-    const bool firstAscii = data[run.start] < 0x80;
-    const size_t firstEnd = run.start + (firstAscii ? 1 : utf8::sequenceLength(data[run.start]));
-    flushTo(chunk, firstEnd);
-    if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed)
-        return;
-    VTermPos pos;
-    vterm_state_get_cursorpos(m_state, &pos);
-    const int room = m_screen.columns() - 2 - pos.col;
-    if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0 || room <= 0)
-        return;
-    // The glyphs between that fit on the row; on a shorter row the parser takes the rest.
-    size_t end = firstEnd;
-    int count = 0;
-    bool wide = false;
-    for (size_t k = firstAscii ? 0 : 1; end < run.last;) {
-        const bool ascii = data[end] < 0x80;
-        const int width = ascii ? 1 : wider[k].width;
-        if (count + width > room)
-            break;
-        count += width;
-        wide = wide || width == 2;
-        k += ascii ? 0 : 1;
-        end += ascii ? 1 : utf8::sequenceLength(data[end]);
-    }
-    if (count == 0)
-        return;
-    const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
-    if (info && (info->doublewidth || info->doubleheight))
-        return;
-    // In insert mode the rest of the row moves right once for all of them, as the parser
-    // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
-    // for a wide glyph too, which then covers a cell of it: those are left to the parser.
-    if (m_insertMode) {
-        if (wide)
+    size_t at = run.start;    // the glyph the parser takes next
+    size_t k = 0;             // the next glyph outside ASCII from `at` on
+    size_t left = run.glyphs; // glyphs from `at` to the run's end
+    // Past the margin only onto rows with room for a run: on narrower ones the parser takes
+    // the rest at once.
+    const bool rowsHoldRuns = m_screen.columns() - 2 >= int(engine::kMinDirectRun);
+    for (;;) {
+        const bool firstAscii = data[at] < 0x80;
+        const size_t firstEnd = at + (firstAscii ? 1 : utf8::sequenceLength(data[at]));
+        k += firstAscii ? 0 : 1;
+        --left;
+        flushTo(chunk, firstEnd);
+        if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed || firstEnd > run.last)
             return;
-        m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
-        m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
-    }
-    int col = pos.col;
-    size_t k = firstAscii ? 0 : 1; // the next glyph outside ASCII
-    for (size_t at = firstEnd; at < end;) {
-        if (data[at] < 0x80) {
-            // Stretches of ASCII at once.
-            size_t stretch = at;
-            while (stretch < end && data[stretch] < 0x80)
-                ++stretch;
-            m_screen.putAscii(pos.row, col, chunk.data + at, int(stretch - at));
-            col += int(stretch - at);
-            m_glyphWidth = 1;
-            at = stretch;
+        VTermPos pos;
+        vterm_state_get_cursorpos(m_state, &pos);
+        if (pos.row < 0 || pos.row >= m_screen.rows() || pos.col < 0)
+            return;
+        const int room = m_screen.columns() - 2 - pos.col;
+        // The glyphs between that fit on the row; on a shorter row the parser takes the rest.
+        // Between the glyphs outside ASCII, every byte is a glyph of one column.
+        size_t end = firstEnd;
+        int count = 0;
+        size_t glyphs = 0;
+        bool wide = false;
+        for (size_t g = k; end < run.last;) {
+            const size_t next = g < wider.size() ? std::min(wider[g].at, run.last) : run.last;
+            if (next > end) {
+                const size_t fits = std::min(next - end, size_t(std::max(room - count, 0)));
+                count += int(fits);
+                glyphs += fits;
+                end += fits;
+                if (end < next)
+                    break;
+                continue;
+            }
+            const int width = wider[g].width;
+            if (count + width > room)
+                break;
+            count += width;
+            ++glyphs;
+            wide = wide || width == 2;
+            end += utf8::sequenceLength(data[end]);
+            ++g;
+        }
+        if (count == 0) {
+            // At the margin: the parser takes the next glyph, which may wrap.
+            if (left < engine::kMinDirectRun || !rowsHoldRuns)
+                return;
+            at = firstEnd;
             continue;
         }
-        const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
-        m_screen.putGlyph(chars, wider[k].width, pos.row, col);
-        col += wider[k].width;
-        m_glyphWidth = wider[k].width;
-        ++k;
-        at += utf8::sequenceLength(data[at]);
+        const VTermLineInfo *info = vterm_state_get_lineinfo(m_state, pos.row);
+        if (info && (info->doublewidth || info->doubleheight))
+            return;
+        // In insert mode the rest of the row moves right once for all of them, as the parser
+        // moves it for each (whatever the scrolling margins, unlike ICH). It moves it a column
+        // for a wide glyph too, which then covers a cell of it: those are left to the parser.
+        if (m_insertMode) {
+            if (wide)
+                return;
+            m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
+            m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
+        }
+        int col = pos.col;
+        for (size_t from = firstEnd; from < end;) {
+            const size_t next = k < wider.size() ? std::min(wider[k].at, end) : end;
+            if (next > from) {
+                // Stretches of ASCII at once.
+                m_screen.putAscii(pos.row, col, chunk.data + from, int(next - from));
+                col += int(next - from);
+                m_glyphWidth = 1;
+                from = next;
+                continue;
+            }
+            const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
+            m_screen.putGlyph(chars, wider[k].width, pos.row, col);
+            col += wider[k].width;
+            m_glyphWidth = wider[k].width;
+            ++k;
+            from += utf8::sequenceLength(data[from]);
+        }
+        // CUF by the count, written out by hand: this runs for every run of text.
+        char forward[16] = "\x1b[";
+        char digits[12];
+        int length = 0;
+        for (int n = count; n > 0 || length == 0; n /= 10)
+            digits[length++] = char('0' + n % 10);
+        char *out = forward + 2;
+        while (length > 0)
+            *out++ = digits[--length];
+        *out++ = 'C';
+        writeKeepingPen(forward, size_t(out - forward));
+        chunk.flushed = end;
+        left -= glyphs;
+        if (left < engine::kMinDirectRun || !rowsHoldRuns)
+            return;
+        at = end;
     }
-    // CUF by the count, written out by hand: this runs for every run of text.
-    char forward[16] = "\x1b[";
-    char digits[12];
-    int length = 0;
-    for (int n = count; n > 0 || length == 0; n /= 10)
-        digits[length++] = char('0' + n % 10);
-    char *out = forward + 2;
-    while (length > 0)
-        *out++ = digits[--length];
-    *out++ = 'C';
-    writeKeepingPen(forward, size_t(out - forward));
-    chunk.flushed = end;
 }
 
 // Reverse index (RI) again and again: the cursor goes up to the top margin, and from there

@@ -3,6 +3,7 @@
 #include "platform/terminal/TerminalReflow.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace obre {
 
@@ -69,7 +70,22 @@ void TerminalScreen::putAscii(int row, int col, const char *text, int count)
     const bool concealed = m_pen.attrs & TerminalAttr::Conceal;
     const TerminalPen pen = m_pen;
     TerminalCell *cells = line.cells.data() + col;
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+    if (!concealed) {
+        // Cells of one column without marks (nearly all) are written whole, as one store of
+        // the pen's cell and one of the character.
+        TerminalCell fresh;
+        fresh.fg = pen.fg;
+        fresh.bg = pen.bg;
+        fresh.attrs = pen.attrs;
+        unsigned char image[sizeof(TerminalCell)];
+        std::memcpy(image, &fresh, sizeof image);
+        for (; k < count && cells[k].width == 1 && cells[k].flags == 0; ++k) {
+            std::memcpy(&cells[k], image, sizeof image);
+            cells[k].ch = char32_t(static_cast<unsigned char>(text[k]));
+        }
+    }
+    for (; k < count; ++k) {
         TerminalCell &cell = cells[k];
         const char32_t ch = concealed ? U' ' : char32_t(static_cast<unsigned char>(text[k]));
         if (cell.width == 1 && cell.flags == 0) [[likely]] {

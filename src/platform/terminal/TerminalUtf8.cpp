@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalUtf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -55,6 +56,57 @@ size_t wholeTextEnd(const char *data, size_t from, size_t to)
         i += sequence.length;
     }
     return i;
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every byte below 0x20 is set, and maybe of bytes above one that is: whether
+// any is, exactly.
+uint64_t controlsIn(uint64_t word)
+{
+    return (word - kOnes * 0x20) & ~word & kHighs;
+}
+
+} // namespace
+
+size_t printableEnd(const char *data, size_t from, size_t to)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        // Bytes from 0x7f on: no carry leaves a byte, as the high bits are cleared first.
+        const uint64_t high = (((word & ~kHighs) + kOnes) | word) & kHighs;
+        if (controlsIn(word) | high)
+            break;
+    }
+    while (i < to && p[i] >= 0x20 && p[i] <= 0x7e)
+        ++i;
+    return i;
+}
+
+size_t controlAt(const char *data, size_t from, size_t to)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    size_t i = from;
+    for (;;) {
+        for (; i + 8 <= to; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (controlsIn(word))
+                break;
+        }
+        const size_t stop = std::min(i + 8, to);
+        for (; i < stop; ++i)
+            if (p[i] < 0x20)
+                return i;
+        if (i == to)
+            return to;
+    }
 }
 
 QByteArrayView textFor(const char *bytes, Sequence sequence)

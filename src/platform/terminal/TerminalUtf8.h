@@ -21,6 +21,10 @@ size_t sequenceLength(unsigned char lead);
 Sequence sequenceAt(const unsigned char *p, size_t available);
 // Where the text in [from, to) stops being whole characters (C1 controls not counted).
 size_t wholeTextEnd(const char *data, size_t from, size_t to);
+// Where the printable ASCII (0x20 to 0x7e) from `from` on ends, `to` at the latest.
+size_t printableEnd(const char *data, size_t from, size_t to);
+// The first C0 control (a byte below 0x20) in [from, to), else `to`.
+size_t controlAt(const char *data, size_t from, size_t to);
 // What goes to the parser for a sequence that stopped whole text: a C1 control written as UTF-8
 // is dropped, as xterm shows nothing for it; bytes that are no character show as U+FFFD.
 QByteArrayView textFor(const char *bytes, Sequence sequence);
