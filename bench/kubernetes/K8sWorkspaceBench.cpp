@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +103,15 @@ int main(int argc, char **argv)
     services.inspector = &inspector;
     K8sColumnLayouts columns(UserDefaults::standard());
     services.columnLayouts = &columns;
+
+    // The program's window has drawn text before any tab opens: the process's first use of
+    // fonts (reading the font configuration, loading the first face) is paid here, not by the tab.
+    {
+        QLabel warm(QStringLiteral("OBRE"));
+        warm.show();
+        warm.repaint();
+        app.processEvents();
+    }
 
     // Open the tab and show the pods table, then wait until it holds every pod.
     bench::TurnMeter turns;
