@@ -14,7 +14,8 @@
 // hour after settling: OBRE_BENCH_CHURN_SECONDS=4200 (600 s settling, then the hour), pinned to
 // a few cores (taskset -c 10-11). A shorter run's slope tells the hour's growth at that rate.
 // OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
-// freeing anything (for a heap profiler). OBRE_BENCH_HEAP_REPORTS=DIR writes the allocator's
+// freeing anything (for a heap profiler); OBRE_BENCH_EXIT_AFTER_RELISTS=N right after the Nth
+// relist (1 or 2). OBRE_BENCH_HEAP_REPORTS=DIR writes the allocator's
 // report on its heaps there once a minute. Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
@@ -302,6 +303,11 @@ int main(int argc, char **argv)
         heapAfterRelists = figures(round == 1 ? "5 s after the first relist:" : "5 s after the second relist:");
         server.write("churn 5\n");
         pause(10'000);
+        if (qEnvironmentVariableIntValue("OBRE_BENCH_EXIT_AFTER_RELISTS") == round) {
+            // As after the churn, with what the relists left still held.
+            stopServer();
+            _exit(0);
+        }
     }
     for (int round = 1; round <= 2; ++round) {
         figures(round == 1 ? "before the first reconnect:" : "before the second reconnect:");

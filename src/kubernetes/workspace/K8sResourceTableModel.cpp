@@ -117,22 +117,21 @@ QList<K8sRow> K8sResourceTableModel::setRows(QList<K8sRow> rows, K8sSharedColumn
                                              QHash<QString, int> rowsByUid)
 {
     beginResetModel();
-    std::swap(m_rows, rows);
-    m_orderRows = orderRows.size() == m_rows.size() ? std::move(orderRows) : k8sOrderColumn(m_rows);
+    m_orderRows = orderRows.size() == rows.size() ? std::move(orderRows) : k8sOrderColumn(rows);
     QHash<QString, int> spentIndex =
-        std::exchange(m_index, rowsByUid.size() == m_rows.size() ? std::move(rowsByUid) : k8sRowsByUid(m_rows));
+        std::exchange(m_index, rowsByUid.size() == rows.size() ? std::move(rowsByUid) : k8sRowsByUid(rows));
+    QList<K8sRow> spent = m_rows.replace(std::move(rows));
     endResetModel();
     if (spentIndex.size() > K8sResourceFilterProxy::orderInPlaceAtMost)
         bulkPool()->start([spent = std::move(spentIndex)] {});
-    return rows;
+    return spent;
 }
 
 void K8sResourceTableModel::reserve(qsizetype rows)
 {
-    if (rows <= m_rows.capacity())
-        return;
     m_rows.reserve(rows);
-    m_index.reserve(rows);
+    if (rows > m_index.capacity())
+        m_index.reserve(rows);
 }
 
 void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
@@ -147,7 +146,7 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
         }
         if (!std::exchange(started, true))
             emit changeBatchStarted();
-        m_rows[at] = std::move(row);
+        m_rows.edit(at) = std::move(row);
         m_orderRows.set(at, k8sOrderRow(m_rows.at(at)));
         if (m_perf)
             ++m_perf->modelChanges;
@@ -162,7 +161,7 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
     for (K8sRow *row : fresh) {
         m_index.insert(row->uid, int(m_rows.size()));
         m_rows.append(std::move(*row));
-        m_orderRows.append(k8sOrderRow(m_rows.last()));
+        m_orderRows.append(k8sOrderRow(m_rows.at(m_rows.size() - 1)));
     }
     if (m_perf)
         m_perf->modelInserts += fresh.size();
@@ -203,7 +202,7 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
         if (slot >= kept)
             break;
         const int source = nextKeptFromTheEnd();
-        m_rows[slot] = m_rows.at(source);
+        m_rows.edit(slot) = std::move(m_rows.edit(source)); // the source's slot goes below
         m_orderRows.set(slot, m_orderRows[source]);
         m_index.insert(m_rows.at(slot).uid, slot);
         if (firstMoved < 0)
@@ -213,7 +212,7 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
     if (firstMoved >= 0)
         emit dataChanged(index(firstMoved, 0), index(lastMoved, columnCount() - 1));
     beginRemoveRows({}, kept, size - 1);
-    m_rows.resize(kept);
+    m_rows.truncate(kept);
     m_orderRows.truncate(kept);
     endRemoveRows();
     if (m_perf)

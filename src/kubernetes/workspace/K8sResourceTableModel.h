@@ -3,6 +3,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/workspace/K8sRowOrder.h"
+#include "kubernetes/workspace/K8sTableRows.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QAbstractTableModel>
@@ -109,7 +110,7 @@ private:
     LiveFigures m_liveFigures;
     LiveKeys m_liveKeys;
     K8sPerfMonitor *m_perf;
-    QList<K8sRow> m_rows;
+    K8sTableRows m_rows;
     K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;
 };
