@@ -63,15 +63,21 @@ const QByteArray &output()
     return data;
 }
 
+// A fresh engine of 50 by 200 cells fed `data` in pieces of `chunk` bytes.
+void feedInPieces(const QByteArray &data, qsizetype chunk)
+{
+    TerminalEngine engine(50, 200);
+    for (qsizetype i = 0; i < data.size(); i += chunk)
+        engine.feed(QByteArrayView(data).sliced(i, std::min(chunk, data.size() - i)));
+    benchmark::DoNotOptimize(engine.screen().changeCount());
+}
+
 void BM_EngineThroughput(benchmark::State &state)
 {
     const QByteArray &data = output();
     const qsizetype chunk = state.range(0);
     for (auto _ : state) {
-        TerminalEngine engine(50, 200);
-        for (qsizetype i = 0; i < data.size(); i += chunk)
-            engine.feed(QByteArrayView(data).sliced(i, std::min(chunk, data.size() - i)));
-        benchmark::DoNotOptimize(engine.screen().changeCount());
+        feedInPieces(data, chunk);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
     state.counters["MB"] = double(data.size()) / (1024.0 * 1024.0);
@@ -85,10 +91,7 @@ void BM_EngineThroughputTabLog(benchmark::State &state)
     static const QByteArray data = bench::mixedLog(50 * 1024 * 1024);
     constexpr qsizetype chunk = 32 * 1024;
     for (auto _ : state) {
-        TerminalEngine engine(50, 200);
-        for (qsizetype i = 0; i < data.size(); i += chunk)
-            engine.feed(QByteArrayView(data).sliced(i, std::min(chunk, data.size() - i)));
-        benchmark::DoNotOptimize(engine.screen().changeCount());
+        feedInPieces(data, chunk);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
 }
