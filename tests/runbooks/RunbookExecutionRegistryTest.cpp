@@ -140,7 +140,7 @@ private slots:
 
         const RunbookInitiator initiator{QStringLiteral("ops"), QStringLiteral("Op Erator"), std::nullopt};
         auto state = registry.start(project(), pipeline, {target()},
-                                    {{QStringLiteral("note"), hostile}, {QStringLiteral("pin"), QStringLiteral("4711")}},
+                                    {{QStringLiteral("note"), hostile}, {QStringLiteral("pin"), QStringLiteral("pin-4711-secret")}},
                                     initiator);
         QVERIFY(state);
         QCOMPARE(registry.liveExecutions().keys(), QList{state->executionId});
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/pwned")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!file.readAll().contains("4711"));
+        QVERIFY(!file.readAll().contains("pin-4711-secret")); // digits alone turn up in times by chance
         QVERIFY(liveChanged.size() >= 2);
     }
 
