@@ -118,9 +118,9 @@ std::tuple<double, double, double> settledAndDrift(const std::vector<Sample> &sa
 // The allocator's own account of each heap (malloc_info's XML: what each arena holds from the
 // system, and how much of it is free and in which sizes), into `dir`, one file a minute: what
 // grows between two of them tells whether memory is held or only kept freed.
-void writeHeapReport(const QString &dir, int second)
+void writeHeapReport(const QString &dir, const QString &name)
 {
-    const QByteArray path = QStringLiteral("%1/heap-%2.xml").arg(dir).arg(second, 5, 10, QLatin1Char('0')).toLocal8Bit();
+    const QByteArray path = QStringLiteral("%1/heap-%2.xml").arg(dir, name).toLocal8Bit();
     if (FILE *file = std::fopen(path.constData(), "w")) {
         malloc_info(0, file);
         std::fclose(file);
@@ -198,11 +198,17 @@ int main(int argc, char **argv)
         clock.start();
         waitFor([&] { return clock.elapsed() >= ms; }, ms + 60'000);
     };
+    const QString heapReports = qEnvironmentVariable("OBRE_BENCH_HEAP_REPORTS");
     // Prints memory and heap now; returns the heap in use, MB.
     const auto figures = [&](const char *when) {
         const double heap = mb(heapInUseBytes());
-        std::printf("  %-34s memory %6.0f MB, heap in use %6.0f MB, pods %lld (table %d)\n", when, mb(residentBytes()),
-                    heap, qlonglong(store.state(record.id).list<kube::Pod>().size()), page->model()->rowCount());
+        const struct mallinfo2 info = mallinfo2();
+        std::printf("  %-34s memory %6.0f MB (own %6.0f MB), heap in use %6.0f MB (%4.0f MB free in it), pods %lld "
+                    "(table %d)\n",
+                    when, mb(residentBytes()), mb(anonymousResidentBytes()), heap, mb(qint64(info.fordblks)),
+                    qlonglong(store.state(record.id).list<kube::Pod>().size()), page->model()->rowCount());
+        if (!heapReports.isEmpty())
+            writeHeapReport(heapReports, QString::fromLatin1(when).simplified().remove(QLatin1Char(':')).replace(QLatin1Char(' '), QLatin1Char('-')));
         std::fflush(stdout);
         return heap;
     };
@@ -218,7 +224,6 @@ int main(int argc, char **argv)
 
     // Churn with the pods table shown, sampled once a second.
     std::vector<Sample> settled;
-    const QString heapReports = qEnvironmentVariable("OBRE_BENCH_HEAP_REPORTS");
     QElapsedTimer churn;
     churn.start();
     for (int second = 1; second <= churnSeconds; ++second) {
@@ -228,7 +233,7 @@ int main(int argc, char **argv)
             settled.push_back(sample);
         if (second % 60 == 0) {
             if (!heapReports.isEmpty())
-                writeHeapReport(heapReports, second);
+                writeHeapReport(heapReports, QStringLiteral("%1").arg(second, 5, 10, QLatin1Char('0')));
             std::printf("churn %5d s: own memory %6.1f MB, heap in use %6.1f MB, pods %lld\n", second, sample.rss,
                         sample.heap, qlonglong(store.state(record.id).list<kube::Pod>().size()));
             std::fflush(stdout);

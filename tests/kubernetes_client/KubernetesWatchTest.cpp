@@ -266,6 +266,80 @@ private slots:
         QCOMPARE(f.queue.pending(), 0);
     }
 
+    // A relist takes the objects the consumer holds in the listed version from it rather than
+    // decoding them again (and prepares nothing for them); what changed is decoded and prepared.
+    void relistTakesUnchangedObjectsFromTheConsumer()
+    {
+        K8sServerFixture server;
+        std::unique_ptr<KubernetesAPIClient> client = server.client();
+        RecordingQueue queue;
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+        QList<K8sWatchBatch<kube::Pod, QString>> batches;
+        auto held = std::make_shared<QHash<QString, kube::Pod>>(); // by uid, from the last relist
+        int asked = 0;
+        auto handle = engine.watch<kube::Pod, QString>(
+            "/api/v1/pods", QStringLiteral("shop"), std::nullopt,
+            [&](K8sWatchBatch<kube::Pod, QString> &&batch) {
+                if (batch.relisted) {
+                    auto next = std::make_shared<QHash<QString, kube::Pod>>();
+                    for (const kube::Pod &pod : *batch.relisted)
+                        next->insert(*pod.metadata->uid, pod);
+                    held = next;
+                }
+                batches.append(batch);
+            },
+            K8sWatchStart::listFirst,
+            [](const QList<kube::Pod> &page) {
+                QList<QString> names;
+                for (const kube::Pod &pod : page)
+                    names.append(nameOf(pod));
+                return names;
+            },
+            [&]() -> kube::HeldObjects<kube::Pod> {
+                ++asked;
+                return [objects = held](const QString &uid, const QString &version) -> const kube::Pod * {
+                    const auto it = objects->constFind(uid);
+                    return it != objects->cend() && it->metadata->resourceVersion == version ? &*it : nullptr;
+                };
+            });
+        const auto relists = [&] {
+            return std::count_if(batches.begin(), batches.end(), [](const auto &b) { return b.relisted.has_value(); });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return relists() == 1; }, watchHang));
+        const QHash<QString, kube::Pod> first = *held;
+        QVERIFY(first.size() >= 2);
+        for (const QString &name : batches[0].prepared)
+            QVERIFY(!name.isEmpty()); // nothing was held: all decoded
+
+        QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
+        server.server.compact();
+        server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return queue.pending() == 1; }, watchHang));
+        // Changed while no watch follows: the relist brings its new version.
+        QJsonObject changed = *server.server.object("pods", "shop", "db-0");
+        changed["spec"] = QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "db"}, {"image", "db:2"}}}}};
+        server.server.upsert(changed);
+        queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return relists() == 2; }, watchHang));
+        QCOMPARE(asked, 2);
+        const auto &relist = batches.last();
+        QCOMPARE(relist.relisted->size(), first.size());
+        QCOMPARE(relist.prepared.size(), relist.relisted->size());
+        for (qsizetype i = 0; i < relist.relisted->size(); ++i) {
+            const kube::Pod &pod = relist.relisted->at(i);
+            const kube::Pod &before = first[*pod.metadata->uid];
+            const bool sameText = pod.metadata->name->constData() == before.metadata->name->constData();
+            if (nameOf(pod) == "db-0") {
+                QVERIFY(*pod.metadata->resourceVersion != *before.metadata->resourceVersion);
+                QVERIFY(!sameText);
+                QCOMPARE(relist.prepared[i], QString("db-0"));
+            } else {
+                QVERIFY2(sameText, qPrintable(nameOf(pod)));
+                QVERIFY(relist.prepared[i].isEmpty());
+            }
+        }
+    }
+
     // Failures wait 1, 2, 4, 8, 16, 30, 30 s (with the jitter's share of a fifth more); a stream
     // that then ends normally starts the count again.
     void backOff()

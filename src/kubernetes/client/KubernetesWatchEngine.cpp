@@ -106,13 +106,14 @@ QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec,
 // Decodes a page on a worker and, when pages came before, moves its items behind theirs there
 // too: the grown list moves every item listed so far, which is no work for the UI thread.
 QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const detail::K8sWatchCodec &codec,
-                                                                        QByteArray body, std::shared_ptr<void> into)
+                                                                        QByteArray body, std::shared_ptr<void> into,
+                                                                        std::shared_ptr<void> held)
 {
     return QtConcurrent::run(
         backgroundPool(),
-        [decode = codec.decodeList, append = codec.appendPage,
-         into = std::move(into)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
-            auto list = decode(std::move(body));
+        [decode = codec.decodeList, append = codec.appendPage, into = std::move(into),
+         held = std::move(held)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
+            auto list = decode(std::move(body), held);
             if (list && into) {
                 append(into, list->items);
                 list->items = into;
@@ -140,6 +141,9 @@ QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::millis
 // starts from. A continue token that expired meanwhile starts the list again in one piece.
 QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
+    // What the consumer holds as the list begins: the items it holds in their listed version
+    // are taken from it, so that only what changed is decoded and made anew.
+    const std::shared_ptr<void> held = state->codec.heldObjects ? state->codec.heldObjects() : nullptr;
     std::shared_ptr<void> items;
     QString version;
     QString next;
@@ -165,7 +169,7 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (!body)
             co_return PassResult{PassEnd::failed, body.error().description()};
         QFuture<std::expected<detail::K8sDecodedList, QString>> decoding =
-            decodeListLater(state->codec, std::move(body->data), std::move(items));
+            decodeListLater(state->codec, std::move(body->data), std::move(items), held);
         co_await decoding;
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};

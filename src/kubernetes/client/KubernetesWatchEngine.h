@@ -67,12 +67,16 @@ struct K8sDecodedList {
 struct K8sWatchCodec {
     // Both run on worker threads.
     std::function<K8sDecodedLines(QList<QByteArray>)> decodeLines;
-    std::function<std::expected<K8sDecodedList, QString>(QByteArray)> decodeList;
+    // `held` is what `heldObjects` gave as the list began (may be null).
+    std::function<std::expected<K8sDecodedList, QString>(QByteArray, const std::shared_ptr<void> &held)> decodeList;
     // Worker thread, after a later page's decode: moves its items behind those of the pages
     // before.
     std::function<void(const std::shared_ptr<void> &into, const std::shared_ptr<void> &page)> appendPage;
     // UI thread: the list (may be null) and the events of the lines before `upTo`.
     std::function<void(std::shared_ptr<void> relisted, const K8sDecodedLines &decoded, qsizetype upTo)> deliver;
+    // UI thread, as a list begins: the consumer's objects to take unchanged items from (a
+    // kube::HeldObjects<T>), or null.
+    std::function<std::shared_ptr<void>()> heldObjects;
 };
 
 K8sLineInfo readLineInfo(const json::Value &root);
@@ -175,12 +179,16 @@ public:
 
     // `prepare`, when given, runs on the worker beside the decode of each page of a list and
     // makes one `Prepared` per object of the page, so the consumer need not on the UI thread.
+    // `held`, when given, is asked as each list begins for the objects the consumer holds: an
+    // item it holds in the listed version is handed back as its copy, not decoded, and gets a
+    // default `Prepared` (the consumer has it already).
     template<class T, class Prepared = std::monostate>
     std::unique_ptr<K8sWatchHandle>
     watch(QString path, std::optional<QString> namespaceName, std::optional<QString> labelSelector,
           std::type_identity_t<std::function<void(K8sWatchBatch<T, Prepared> &&)>> onBatch,
           K8sWatchStart start = K8sWatchStart::listFirst,
-          std::type_identity_t<std::function<QList<Prepared>(const QList<T> &page)>> prepare = {});
+          std::type_identity_t<std::function<QList<Prepared>(const QList<T> &page)>> prepare = {},
+          std::type_identity_t<std::function<kube::HeldObjects<T>()>> held = {});
 
     // Starts the waiting watch of that key (`K8sWatchStart::givenVersion`) from a list's version.
     void startFrom(const QString &key, const QString &resourceVersion);
@@ -213,7 +221,8 @@ std::unique_ptr<K8sWatchHandle>
 KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName, std::optional<QString> labelSelector,
                              std::type_identity_t<std::function<void(K8sWatchBatch<T, Prepared> &&)>> onBatch,
                              K8sWatchStart startMode,
-                             std::type_identity_t<std::function<QList<Prepared>(const QList<T> &)>> prepare)
+                             std::type_identity_t<std::function<QList<Prepared>(const QList<T> &)>> prepare,
+                             std::type_identity_t<std::function<kube::HeldObjects<T>()>> held)
 {
     using Events = QList<K8sWatchEvent<T>>;
     using Listed = K8sWatchBatch<T, Prepared>; // `relisted` and `prepared` only
@@ -227,17 +236,29 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
     codec.decodeLines = [decoding = std::make_shared<Decoding>()](QList<QByteArray> lines) {
         return detail::decodeWatchLines<T>(std::move(lines), &decoding->texts, &decoding->parser);
     };
-    codec.decodeList = [prepare =
-                            std::move(prepare)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
-        auto list = kube::decodeList<T>(std::move(body));
+    codec.decodeList = [prepare = std::move(prepare)](
+                           QByteArray body, const std::shared_ptr<void> &held) -> std::expected<detail::K8sDecodedList, QString> {
+        auto list = kube::decodeList<T>(std::move(body),
+                                        held ? *std::static_pointer_cast<kube::HeldObjects<T>>(held) : kube::HeldObjects<T>());
         if (!list)
             return std::unexpected(list.error().description());
         QString version =
             list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
         QString next = list->metadata && list->metadata->continueToken ? *list->metadata->continueToken : QString();
         auto page = std::make_shared<Listed>();
-        if (prepare)
+        if (prepare && list->fromHeld.isEmpty()) {
             page->prepared = prepare(list->items);
+        } else if (prepare) {
+            QList<T> fresh;
+            for (qsizetype i = 0; i < list->items.size(); ++i)
+                if (!list->fromHeld[i])
+                    fresh.append(list->items[i]);
+            QList<Prepared> made = prepare(fresh);
+            page->prepared.reserve(list->items.size());
+            qsizetype madeAt = 0;
+            for (qsizetype i = 0; i < list->items.size(); ++i)
+                page->prepared.append(list->fromHeld[i] ? Prepared() : std::move(made[madeAt++]));
+        }
         page->relisted = std::move(list->items);
         return detail::K8sDecodedList{version, next, std::move(page)};
     };
@@ -262,6 +283,12 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
         if (batch.relisted || !batch.events.isEmpty())
             onBatch(std::move(batch));
     };
+    if (held) {
+        codec.heldObjects = [held = std::move(held)]() -> std::shared_ptr<void> {
+            kube::HeldObjects<T> objects = held();
+            return objects ? std::make_shared<kube::HeldObjects<T>>(std::move(objects)) : nullptr;
+        };
+    }
     return start(std::move(path), std::move(namespaceName), std::move(labelSelector), std::move(codec), startMode);
 }
 

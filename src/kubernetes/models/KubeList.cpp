@@ -17,4 +17,20 @@ void logSkippedItems(const std::optional<QString> &listKind, qsizetype total, qs
                         first.description()));
 }
 
+std::optional<std::pair<QString, QString>> itemVersion(const json::Value &item)
+{
+    const auto metadata = item.member("metadata");
+    if (!metadata)
+        return std::nullopt;
+    const auto uid = metadata->member("uid");
+    const auto version = metadata->member("resourceVersion");
+    if (!uid || !version)
+        return std::nullopt;
+    auto uidText = uid->toString();
+    auto versionText = version->toString();
+    if (!uidText || uidText->isEmpty() || !versionText || versionText->isEmpty())
+        return std::nullopt;
+    return std::pair{std::move(*uidText), std::move(*versionText)};
+}
+
 } // namespace obre::kube

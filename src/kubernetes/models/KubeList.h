@@ -4,11 +4,24 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <utility>
+
 namespace obre::kube {
 
 // The failures of one list that were left out, reported once per list.
 void logSkippedItems(const std::optional<QString> &listKind, qsizetype total, qsizetype skipped,
                      const json::DecodeError &first);
+
+// The object of a list a caller holds already: given an item's uid and resource version, the
+// held object of that uid when it is of that version, else null. Such an item is taken from it
+// rather than decoded again.
+template<typename T>
+using HeldObjects = std::function<const T *(const QString &uid, const QString &resourceVersion)>;
+
+// The uid and resource version of a list item, read without decoding the item; nothing when it
+// lacks either.
+std::optional<std::pair<QString, QString>> itemVersion(const json::Value &item);
 
 // The envelope of a list response. `items` is required; an item that does not read is left
 // out and counted rather than failing the whole list, so one odd object cannot freeze a
@@ -23,6 +36,9 @@ struct KubeList {
     // Not part of the JSON form.
     qsizetype skippedItems = 0;
     std::optional<json::DecodeError> firstSkipped;
+    // When decoded with held objects: which items are copies of held ones, by position.
+    HeldObjects<T> held;
+    QList<bool> fromHeld;
 
     static KubeList read(json::ObjectReader &reader)
     {
@@ -57,7 +73,18 @@ struct KubeList {
 
     void append(qsizetype index, const json::Value &element)
     {
+        if (held) {
+            if (const auto version = itemVersion(element)) {
+                if (const T *object = held(version->first, version->second)) {
+                    items.append(*object);
+                    fromHeld.append(true);
+                    return;
+                }
+            }
+        }
         auto item = json::decode<T>(element);
+        if (held && item)
+            fromHeld.append(false);
         if (item) {
             items.append(std::move(*item));
             return;
@@ -85,10 +112,14 @@ struct KubeList {
 
 // A whole list response. Fails only when the body is no JSON or has no list of items.
 // Items are parsed one at a time, so decoding never holds the parsed form of the whole body.
+// With `held`, items the caller holds in that version are copies of the held objects (which
+// share all their data) instead of decoded anew: a relist of a large kind, most of it unchanged,
+// then makes little more than the objects that changed.
 template<typename T>
-std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body)
+std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body, HeldObjects<T> held = {})
 {
     KubeList<T> list;
+    list.held = std::move(held);
     qsizetype total = 0;
     std::optional<json::DecodeError> failure;
     const auto found = json::streamObject(
@@ -109,6 +140,7 @@ std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body)
     if (!*found)
         return std::unexpected(json::DecodeError::keyNotFound(QStringLiteral("items")));
     list.finishItems(total);
+    list.held = {};
     return list;
 }
 

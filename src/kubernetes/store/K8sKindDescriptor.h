@@ -175,7 +175,17 @@ std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid
                 }
             }
         },
-        K8sWatchStart::givenVersion, std::move(prepare));
+        K8sWatchStart::givenVersion, std::move(prepare), [self, clusterId]() -> kube::HeldObjects<T> {
+            if (!self || !self->hasState(clusterId) || self->state(clusterId).template list<T>().isEmpty())
+                return {};
+            // A copy sharing the objects, read on the workers that decode the list while the
+            // store's own list goes on changing.
+            auto objects = std::make_shared<const K8sObjectList<T>>(self->state(clusterId).template list<T>());
+            return [objects](const QString &uid, const QString &version) -> const T * {
+                const T *held = objects->find(uid);
+                return held && k8sResourceVersion(*held) == version ? held : nullptr;
+            };
+        });
 }
 
 } // namespace detail
