@@ -413,6 +413,51 @@ private slots:
         QCOMPARE(f.state().list<kube::Pod>().size(), serverPods + 2);
     }
 
+    // A kind listed again takes the objects the store holds in the listed version from the
+    // store (sharing all their data, no row made) and decodes only what changed.
+    void listingAgainTakesUnchangedObjectsFromTheStore()
+    {
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const K8sKindDescriptor &kind = *f.store.kinds().find(K8sResource::pods);
+        // Taken before the change, which the store's watch brings in too.
+        const K8sObjectList<kube::Pod> held = f.state().list<kube::Pod>();
+        const std::shared_ptr<void> heldNow = kind.heldObjects(f.store, f.record.id);
+        QVERIFY(held.size() >= 2);
+        const QString changedUid = held.idAt(0);
+        QJsonObject changed = server.server.objects(QStringLiteral("pods")).constFirst();
+        for (const QJsonObject &pod : server.server.objects(QStringLiteral("pods")))
+            if (pod.value("metadata").toObject().value("uid").toString() == changedUid)
+                changed = pod;
+        QJsonObject labels{{"changed", "yes"}};
+        QJsonObject metadata = changed.value("metadata").toObject();
+        metadata.insert("labels", labels);
+        changed.insert("metadata", metadata);
+        server.server.upsert(changed);
+
+        std::shared_ptr<KubernetesAPIClient> client = server.client();
+        const K8sFetchedList fetched = run(kind.fetch(client, heldNow));
+        QVERIFY(!fetched.error);
+        const auto &items = *std::static_pointer_cast<QList<kube::Pod>>(fetched.items);
+        QCOMPARE(items.size(), held.size());
+        QCOMPARE(fetched.rows.size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const kube::Pod &pod = items[i];
+            const kube::Pod *before = held.find(*pod.metadata->uid);
+            QVERIFY(before);
+            const bool sameText = pod.metadata->name->constData() == before->metadata->name->constData();
+            if (*pod.metadata->uid == changedUid) {
+                QVERIFY(!sameText);
+                QCOMPARE(fetched.rows[i].uid, changedUid);
+            } else {
+                QVERIFY2(sameText, qPrintable(*pod.metadata->name));
+                QVERIFY(fetched.rows[i].uid.isEmpty());
+            }
+        }
+    }
+
     // A list that goes wrong on a later page, while the page before decodes: the kind fails
     // with the first fault in page order, keeps its last good list and adds nothing of the
     // broken list; the other kinds are published.

@@ -90,7 +90,9 @@ struct K8sKindDescriptor {
     // The API's kind name ("Pod"); the model's `kind` when empty.
     QString kind{};
     // A listing other than the API list of `api` (Helm releases).
-    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>)> fetch{};
+    // `held` is what `heldObjects` gave as the listing began (may be null).
+    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>, std::shared_ptr<void> held)>
+        fetch{};
 
     // Filled in by `describeKind<T>`.
     std::type_index modelType = typeid(void);
@@ -99,37 +101,59 @@ struct K8sKindDescriptor {
                                     KubernetesStore::K8sKeep, std::function<bool()> stale)>
         publish{};
     std::function<std::unique_ptr<K8sWatchHandle>(KubernetesStore *, QUuid, KubernetesWatchEngine *)> startWatch{};
+    // What the store holds of the kind in a cluster, for `fetch` to take unchanged objects from
+    // rather than decoding them again; null for kinds not listed from the API.
+    std::function<std::shared_ptr<void>(const KubernetesStore &, const QUuid &)> heldObjects{};
 };
 
 namespace detail {
 
-// The table rows of `items` after those `rows` holds, their ages read at one moment.
+// The table rows of `items` after those `rows` holds, their ages read at one moment. An item
+// taken from what the store holds (`fromHeld`, when not empty) gets an empty row: the store has
+// its row already.
 template<typename T>
 void appendK8sRows(const std::function<K8sRow(const void *, const QDateTime &)> &row, const QList<T> &items,
-                   QList<K8sRow> &rows)
+                   QList<K8sRow> &rows, const QList<bool> &fromHeld = {})
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (rows.isEmpty())
         rows.reserve(items.size());
-    for (const T &item : items)
-        rows.append(row(&item, now));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        rows.append(fromHeld.value(i) ? K8sRow() : row(&items[i], now));
+}
+
+// What the store holds of `T` in a cluster, for a list to take its unchanged items from (see
+// kube::decodeList); nothing when it holds none.
+template<typename T>
+kube::HeldObjects<T> heldObjects(const KubernetesStore &store, const QUuid &clusterId)
+{
+    if (!store.hasState(clusterId) || store.state(clusterId).template list<T>().isEmpty())
+        return {};
+    // A copy sharing the objects, read on the workers that decode the list while the store's
+    // own list goes on changing.
+    auto objects = std::make_shared<const K8sObjectList<T>>(store.state(clusterId).template list<T>());
+    return [objects](const QString &uid, const QString &version) -> const T * {
+        const T *held = objects->find(uid);
+        return held && k8sResourceVersion(*held) == version ? held : nullptr;
+    };
 }
 
 // The rows of a kind's table are made with the decode, on the worker, so that publishing a
 // large list leaves the UI thread only the inserts (`row` null: the kind has no table).
 template<typename T>
 QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> client, QString path,
-                                         std::function<K8sRow(const void *, const QDateTime &)> row)
+                                         std::function<K8sRow(const void *, const QDateTime &)> row,
+                                         kube::HeldObjects<T> held)
 {
     return fetchK8sPages(
         std::move(client), std::move(path), [] { return std::make_shared<QList<T>>(); },
         [](const void *items) { return static_cast<const QList<T> *>(items)->size(); },
-        [row = std::move(row)](QByteArray body, void *items, QList<K8sRow> *rows) {
-            auto list = kube::decodeList<T>(std::move(body));
+        [row = std::move(row), held = std::move(held)](QByteArray body, void *items, QList<K8sRow> *rows) {
+            auto list = kube::decodeList<T>(std::move(body), held);
             if (!list)
                 return K8sListPage{list.error().description(), {}, {}};
             if (row)
-                appendK8sRows(row, list->items, *rows);
+                appendK8sRows(row, list->items, *rows, list->fromHeld);
             static_cast<QList<T> *>(items)->append(std::move(list->items));
             const auto &meta = list->metadata;
             return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
@@ -176,15 +200,7 @@ std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid
             }
         },
         K8sWatchStart::givenVersion, std::move(prepare), [self, clusterId]() -> kube::HeldObjects<T> {
-            if (!self || !self->hasState(clusterId) || self->state(clusterId).template list<T>().isEmpty())
-                return {};
-            // A copy sharing the objects, read on the workers that decode the list while the
-            // store's own list goes on changing.
-            auto objects = std::make_shared<const K8sObjectList<T>>(self->state(clusterId).template list<T>());
-            return [objects](const QString &uid, const QString &version) -> const T * {
-                const T *held = objects->find(uid);
-                return held && k8sResourceVersion(*held) == version ? held : nullptr;
-            };
+            return self ? heldObjects<T>(*self, clusterId) : kube::HeldObjects<T>();
         });
 }
 
@@ -212,9 +228,15 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     if constexpr (decodable) {
         if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
             descriptor.fetch = [path = descriptor.api.listPath(),
-                                row = descriptor.table ? descriptor.table->row
-                                                       : nullptr](std::shared_ptr<KubernetesAPIClient> client) {
-                return detail::fetchK8sList<T>(std::move(client), path, row);
+                                row = descriptor.table ? descriptor.table->row : nullptr](
+                                   std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void> held) {
+                return detail::fetchK8sList<T>(
+                    std::move(client), path, row,
+                    held ? *std::static_pointer_cast<kube::HeldObjects<T>>(held) : kube::HeldObjects<T>());
+            };
+            descriptor.heldObjects = [](const KubernetesStore &store, const QUuid &clusterId) -> std::shared_ptr<void> {
+                kube::HeldObjects<T> objects = detail::heldObjects<T>(store, clusterId);
+                return objects ? std::make_shared<kube::HeldObjects<T>>(std::move(objects)) : nullptr;
             };
         }
     }

@@ -395,7 +395,9 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             changes.inserted(id);
         else
             changes.changed(id);
-        if (rows)
+        // An empty row was not made: the listing took this object from what the store held,
+        // which has changed since; the row's reader makes it.
+        if (rows && !(*rows)[i].uid.isEmpty())
             changes.ready(id, std::move((*rows)[i]));
         listed.insert(std::move(id));
     }

@@ -363,11 +363,16 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
             && engine->isFollowing(KubernetesWatchEngine::watchKey(kind.api.listPath(), {}, {}));
     };
 
+    // What a kind's list holds in the version listed is taken from the store, not made anew.
+    // Asked between the lists' awaits, when the store may be gone.
+    auto heldOf = [self, clusterId](const K8sKindDescriptor &kind) -> std::shared_ptr<void> {
+        return self && kind.heldObjects ? kind.heldObjects(*self, clusterId) : nullptr;
+    };
     // The core kinds, requested at once.
     std::vector<std::pair<const K8sKindDescriptor *, QCoro::Task<K8sFetchedList>>> core;
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::core)) {
         if (!leftToWatch(*kind))
-            core.emplace_back(kind, kind->fetch(client));
+            core.emplace_back(kind, kind->fetch(client, heldOf(*kind)));
     }
 
     // A disconnect, reconnect or deletion since the refresh began: what it listed is stale.
@@ -436,11 +441,11 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     };
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::further)) {
         if (!leftToWatch(*kind))
-            row(*kind, co_await kind->fetch(client));
+            row(*kind, co_await kind->fetch(client, heldOf(*kind)));
     }
     const QDateTime finished = QDateTime::currentDateTimeUtc();
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::metrics))
-        row(*kind, co_await kind->fetch(client));
+        row(*kind, co_await kind->fetch(client, heldOf(*kind)));
     if (superseded())
         co_return;
 
