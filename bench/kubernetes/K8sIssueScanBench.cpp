@@ -170,7 +170,7 @@ int main(int argc, char **argv)
                 qlonglong(issues.issues().size()));
     std::printf("detector over a taken input: median %.1f ms, worst %.1f ms; %ld allocations\n", d.median, d.worst,
                 detectorAllocations);
-    std::printf("issue feed scan until the list follows: median %.1f ms, worst %.1f ms; %ld allocations\n",
-                f.median, f.worst, feedAllocations);
+    std::printf("issue feed scan until the list follows: median %.1f ms, worst %.1f ms; %ld allocations\n", f.median,
+                f.worst, feedAllocations);
     return 0;
 }

@@ -68,11 +68,12 @@ private slots:
         QTest::newRow("offset minutes 60") << "2025-03-01T09:15:42+01:60" << QDateTime();
         QTest::newRow("offset cut short") << "2025-03-01T09:15:42+01" << QDateTime();
         // Each field within its range, by the calendar.
-        QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << QDateTime(QDate(2024, 2, 29), QTime(0, 0), QTimeZone::utc());
+        QTest::newRow("leap day") << "2024-02-29T00:00:00Z"
+                                  << QDateTime(QDate(2024, 2, 29), QTime(0, 0), QTimeZone::utc());
         QTest::newRow("no leap day") << "2025-02-29T00:00:00Z" << QDateTime();
         QTest::newRow("year zero") << "0000-01-01T00:00:00Z" << QDateTime();
-        QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999Z"
-                                          << QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()).addMSecs(-1);
+        QTest::newRow("before the epoch")
+            << "1969-12-31T23:59:59.999Z" << QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()).addMSecs(-1);
         QTest::newRow("hour 24") << "2025-03-01T24:00:00Z" << QDateTime();
         QTest::newRow("second 60") << "2025-03-01T09:15:60Z" << QDateTime();
         // The exact shape, nothing around it.

@@ -84,7 +84,8 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
             keepEarliest(nextPendingPodDue(state, now));
             const bool isConnecting = state.connectionStatus.kind == K::connecting;
             if (traced)
-                debugLine(prefix + (isConnecting ? u" SKIP=connecting connFindings="_s : u" SKIP=unreachable connFindings="_s)
+                debugLine(prefix
+                          + (isConnecting ? u" SKIP=connecting connFindings="_s : u" SKIP=unreachable connFindings="_s)
                           + connCount);
             ++(isConnecting ? connecting : unreachable);
             continue;
@@ -99,9 +100,9 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
         K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now);
         keepEarliest(podFindings.nextPendingDue);
         const std::array<qsizetype, 7> counts{
-            take(std::move(podFindings.crashLoop)),         take(std::move(podFindings.pending)),
-            take(std::move(podFindings.oomKilled)),         take(failedJobFindings(cluster, state)),
-            take(notReadyNodeFindings(cluster, state)),     take(pvcFindings(cluster, state)),
+            take(std::move(podFindings.crashLoop)),     take(std::move(podFindings.pending)),
+            take(std::move(podFindings.oomKilled)),     take(failedJobFindings(cluster, state)),
+            take(notReadyNodeFindings(cluster, state)), take(pvcFindings(cluster, state)),
             take(std::move(podFindings.imagePull)),
         };
         ++scanned;
@@ -114,10 +115,9 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
         debugLine(prefix + u" SCANNED pods="_s + n(pods.size()) + u" nodes="_s + n(state.list<kube::Node>().size())
                   + u" jobs="_s + n(state.list<kube::Job>().size()) + u" pvcs="_s
                   + n(state.list<kube::PersistentVolumeClaim>().size()) + u" → crashLoop="_s + n(counts[0])
-                  + u"(podsWithFlag="_s + n(flagged) + u") pending="_s + n(counts[1]) + u" oom="_s
-                  + n(counts[2]) + u" failedJob="_s + n(counts[3]) + u" notReady="_s + n(counts[4])
-                  + u" pvcPending="_s + n(counts[5]) + u" imageErr="_s + n(counts[6]) + u" total="_s
-                  + n(total));
+                  + u"(podsWithFlag="_s + n(flagged) + u") pending="_s + n(counts[1]) + u" oom="_s + n(counts[2])
+                  + u" failedJob="_s + n(counts[3]) + u" notReady="_s + n(counts[4]) + u" pvcPending="_s + n(counts[5])
+                  + u" imageErr="_s + n(counts[6]) + u" total="_s + n(total));
     }
 
     const QDateTime detectedAt = QDateTime::currentDateTimeUtc();

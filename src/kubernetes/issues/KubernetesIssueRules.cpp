@@ -34,8 +34,7 @@ namespace {
 const QString emptyText;
 // Views with their lengths fixed when compiled: a scan compares every container's reasons.
 constexpr QStringView crashLoopBackOff = u"CrashLoopBackOff", oomKilledReason = u"OOMKilled",
-                      imagePullBackOff = u"ImagePullBackOff", errImagePull = u"ErrImagePull",
-                      pendingPhase = u"Pending";
+                      imagePullBackOff = u"ImagePullBackOff", errImagePull = u"ErrImagePull", pendingPhase = u"Pending";
 const QString defaultNamespace = u"default"_s;
 const QString unknownContainer = u"unknown"_s;
 
@@ -250,8 +249,11 @@ bool pullingFails(const kube::ContainerStatus &s)
 // The pod rules in one pass over the pods, each pod's statuses read once for all of them.
 class PodRules {
 public:
-    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now)
-        : m_on(cluster)
+    enum Rule { crashLoopRule = 1, pendingRule = 2, oomRule = 4, imagePullRule = 8, allRules = 15 };
+
+    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules)
+        : m_rules(rules)
+        , m_on(cluster)
         , m_now(now)
         , m_crashLoopPrefix(m_on.idPrefix(u"crashloop"_s))
         , m_pendingPrefix(m_on.idPrefix(u"pending"_s))
@@ -269,18 +271,18 @@ public:
             looping = looping || waitingReason(s.state) == crashLoopBackOff;
             restarts = std::max(restarts, s.restartCount.value_or(0));
         }
-        if (looping)
+        if (looping && (m_rules & crashLoopRule))
             crashLoop(pod, restarts);
-        if (const std::optional<QDateTime> created = pendingSince(pod)) {
+        if (const std::optional<QDateTime> created = m_rules & pendingRule ? pendingSince(pod) : std::nullopt) {
             if (const std::optional<QDateTime> due = pendingDue(*created, m_now))
                 keepEarliest(found.nextPendingDue, due);
             else
                 pending(pod);
         }
         for (const kube::ContainerStatus &s : statuses) {
-            if (oomKilled(s))
+            if ((m_rules & oomRule) && oomKilled(s))
                 oom(pod, s);
-            if (pullingFails(s))
+            if ((m_rules & imagePullRule) && pullingFails(s))
                 imagePull(pod, s);
         }
     }
@@ -319,16 +321,15 @@ private:
         K8sIssueFinding finding = m_on.object(pod, K8sIssueSeverity::warning);
         finding.issueId = issueId(m_pendingPrefix, {ns, name});
         finding.title = u"Pending Pod: "_s % name;
-        finding.message = u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns
-            % u" has been pending. "_s % *reason;
+        finding.message =
+            u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns % u" has been pending. "_s % *reason;
         finding.details.insert(u"Reason"_s, *reason);
         pointAtPod(finding, pod);
         found.pending.append(std::move(finding));
     }
 
     // A critical finding on one container, pointing at its pod.
-    K8sIssueFinding containerFinding(const kube::Pod &pod, const kube::ContainerStatus &s,
-                                     const QString &prefix) const
+    K8sIssueFinding containerFinding(const kube::Pod &pod, const kube::ContainerStatus &s, const QString &prefix) const
     {
         K8sIssueFinding finding = m_on.object(pod, K8sIssueSeverity::critical);
         finding.issueId = issueId(prefix, {namespaceOf(pod), nameOf(pod), containerOf(s)});
@@ -342,8 +343,8 @@ private:
         const QString &ns = namespaceOf(pod), &name = nameOf(pod), &container = containerOf(s);
         K8sIssueFinding finding = containerFinding(pod, s, m_oomPrefix);
         finding.title = u"OOMKilled: "_s % name % u'/' % container;
-        finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s
-            % m_on.cluster.contextName % u'/' % ns % u") was killed due to out-of-memory."_s;
+        finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s % m_on.cluster.contextName
+            % u'/' % ns % u") was killed due to out-of-memory."_s;
         finding.details.insert(u"Container"_s, container);
         found.oomKilled.append(std::move(finding));
     }
@@ -354,32 +355,39 @@ private:
         const QString &image = s.image ? *s.image : emptyText;
         K8sIssueFinding finding = containerFinding(pod, s, m_imagePullPrefix);
         finding.title = u"Image Pull Error: "_s % name;
-        finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName
-            % u'/' % ns % u") cannot pull image '"_s % image % u"'."_s;
+        finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName % u'/'
+            % ns % u") cannot pull image '"_s % image % u"'."_s;
         finding.details.insert(u"Image"_s, image);
         found.imagePull.append(std::move(finding));
     }
 
+    const int m_rules;
     const ClusterFindings m_on;
     const QDateTime m_now;
     const QString m_crashLoopPrefix, m_pendingPrefix, m_oomPrefix, m_imagePullPrefix;
 };
 
+K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                             const QDateTime &now, int rules = PodRules::allRules)
+{
+    PodRules read(cluster, now, rules);
+    for (const kube::Pod &pod : state.list<kube::Pod>())
+        read.read(pod);
+    return std::move(read.found);
+}
+
 } // namespace
 
-K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster,
-                                     const KubernetesClusterRuntimeState &state, const QDateTime &now)
+K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                                     const QDateTime &now)
 {
-    PodRules rules(cluster, now);
-    for (const kube::Pod &pod : state.list<kube::Pod>())
-        rules.read(pod);
-    return std::move(rules.found);
+    return readPods(cluster, state, now);
 }
 
 QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    return podIssueFindings(cluster, state, QDateTime::currentDateTimeUtc()).crashLoop;
+    return readPods(cluster, state, {}, PodRules::crashLoopRule).crashLoop;
 }
 
 std::optional<QDateTime> nextPendingPodDue(const KubernetesClusterRuntimeState &state, const QDateTime &now)
@@ -394,13 +402,13 @@ std::optional<QDateTime> nextPendingPodDue(const KubernetesClusterRuntimeState &
 QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster,
                                           const KubernetesClusterRuntimeState &state, const QDateTime &now)
 {
-    return podIssueFindings(cluster, state, now).pending;
+    return readPods(cluster, state, now, PodRules::pendingRule).pending;
 }
 
 QList<K8sIssueFinding> oomKilledFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    return podIssueFindings(cluster, state, QDateTime::currentDateTimeUtc()).oomKilled;
+    return readPods(cluster, state, {}, PodRules::oomRule).oomKilled;
 }
 
 QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,
@@ -471,8 +479,8 @@ QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const
             on.object(claim, phase == u"Lost"_s ? K8sIssueSeverity::critical : K8sIssueSeverity::warning);
         finding.issueId = issueId(prefix, {ns, name});
         finding.title = u"PVC "_s % phase % u": "_s % name;
-        finding.message = u"PersistentVolumeClaim '"_s % name % u"' in "_s % cluster.contextName % u'/' % ns
-            % u" is "_s % phase.toLower() % u". Dependent pods may fail to start."_s;
+        finding.message = u"PersistentVolumeClaim '"_s % name % u"' in "_s % cluster.contextName % u'/' % ns % u" is "_s
+            % phase.toLower() % u". Dependent pods may fail to start."_s;
         finding.details.insert(u"Phase"_s, phase);
         findings.append(std::move(finding));
     }
@@ -482,7 +490,7 @@ QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const
 QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    return podIssueFindings(cluster, state, QDateTime::currentDateTimeUtc()).imagePull;
+    return readPods(cluster, state, {}, PodRules::imagePullRule).imagePull;
 }
 
 } // namespace obre

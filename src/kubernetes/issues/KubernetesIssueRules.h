@@ -67,7 +67,7 @@ struct K8sPodIssueFindings {
     QList<K8sIssueFinding> crashLoop, pending, oomKilled, imagePull;
     std::optional<QDateTime> nextPendingDue;
 };
-K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster,
-                                     const KubernetesClusterRuntimeState &state, const QDateTime &now);
+K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                                     const QDateTime &now);
 
 } // namespace obre

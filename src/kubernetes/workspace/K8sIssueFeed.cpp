@@ -29,8 +29,8 @@ KubernetesIssueRef issueRef(K8sDetectedIssue &&issue)
     KubernetesIssueTarget target = f.podNamespace && f.podName
         ? KubernetesIssueTarget{Kind::kubernetesPod, f.clusterId, std::move(*f.podNamespace), std::move(*f.podName)}
         : KubernetesIssueTarget{Kind::kubernetesCluster, f.clusterId, {}, {}};
-    return {std::move(f.issueId), std::move(f.source),  f.clusterId,           toRaw(f.severity),
-            std::move(f.title),   std::move(f.message), {},                    std::move(f.details),
+    return {std::move(f.issueId), std::move(f.source),  f.clusterId, toRaw(f.severity),
+            std::move(f.title),   std::move(f.message), {},          std::move(f.details),
             std::move(target)};
 }
 
