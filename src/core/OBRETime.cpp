@@ -37,32 +37,59 @@ QString localText(const QDateTime &date, const QString &format)
 
 } // namespace
 
-std::optional<QDateTime> parseISO(const QString &text)
+std::optional<QDateTime> parseISO(QStringView text)
 {
-    if (text.isEmpty())
+    // "YYYY-MM-DDTHH:MM:SS" at fixed places, then an optional fraction and the zone.
+    constexpr qsizetype fixed = 19;
+    if (text.size() < fixed + 1)
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):(["
-                                                           "0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):([0-9]{2}))$"));
-    const auto m = pattern.match(text);
-    if (!m.hasMatch())
+    const auto digit = [&](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
+    bool bad = false;
+    const auto number = [&](qsizetype at, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            bad = bad || !digit(i);
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (bad || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int ms = m.hasCaptured(7) ? m.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    int offset = 0;
-    if (m.captured(8) != u"Z") {
-        const int hours = m.captured(10).toInt();
-        const int minutes = m.captured(11).toInt();
-        if (hours > 23 || minutes > 59)
+    qsizetype at = fixed;
+    int ms = 0;
+    if (text[at] == u'.') {
+        const qsizetype first = ++at;
+        while (at < text.size() && digit(at)) {
+            if (at - first < 3)
+                ms = ms * 10 + (text[at].unicode() - u'0');
+            ++at;
+        }
+        if (at == first)
             return std::nullopt;
-        offset = (hours * 3600 + minutes * 60) * (m.captured(9) == u"-" ? -1 : 1);
+        for (qsizetype given = at - first; given < 3; ++given)
+            ms *= 10;
     }
-    const QDateTime moment(date, time, QTimeZone(offset));
-    if (!moment.isValid())
+    int offset = 0;
+    if (at + 1 == text.size() && text[at] == u'Z') {
+        // UTC
+    } else if (at + 6 == text.size() && (text[at] == u'+' || text[at] == u'-') && text[at + 3] == u':') {
+        const int hours = number(at + 1, 2), minutes = number(at + 4, 2);
+        // No time zone is further than 14 hours from UTC.
+        constexpr int furthest = 14 * 3600;
+        if (bad || minutes > 59 || hours * 3600 + minutes * 60 > furthest)
+            return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (text[at] == u'-' ? -1 : 1);
+    } else {
         return std::nullopt;
-    return moment.toUTC();
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    constexpr qint64 unixEpochDay = 2440588; // the Julian day of 1970-01-01
+    const qint64 seconds = (date.toJulianDay() - unixEpochDay) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + ms, Qt::UTC);
 }
 
 QString text(const QString &isoText, Style style, const QDateTime &now)

@@ -12,8 +12,10 @@ namespace obre::OBRETime {
 enum class Style { relative, relativeShort, compact, absoluteShort, full, raw };
 
 // ISO 8601 internet date-time with or without fractional seconds ("2025-03-01T09:15:42Z",
-// "2025-03-01T10:15:42.250+01:00"); a text without a time zone is refused. Result in UTC.
-std::optional<QDateTime> parseISO(const QString &text);
+// "2025-03-01T10:15:42.250+01:00"); a text without a time zone is refused, and so is
+// anything before or after the date-time. Fractions count to the millisecond, the rest cut
+// off. Result in UTC. Allocates nothing: a scan may parse the dates of every pod.
+std::optional<QDateTime> parseISO(QStringView text);
 
 // An ISO text in a style: "—" when it is empty or does not parse; `raw` gives it unchanged.
 QString text(const QString &isoText, Style style, const QDateTime &now = QDateTime::currentDateTimeUtc());

@@ -55,6 +55,37 @@ private slots:
         QTest::newRow("date only") << "2025-03-01" << QDateTime();
         QTest::newRow("bad month") << "2025-13-01T09:15:42Z" << QDateTime();
         QTest::newRow("empty") << "" << QDateTime();
+        // Fractions count to the millisecond, never rounded up; a dot needs a digit.
+        QTest::newRow("one fraction digit") << "2025-03-01T09:15:42.5Z" << base.addMSecs(500);
+        QTest::newRow("nanoseconds cut to ms") << "2025-03-01T09:15:42.123999999Z" << base.addMSecs(123);
+        QTest::newRow("dot without digits") << "2025-03-01T09:15:42.Z" << QDateTime();
+        QTest::newRow("fraction with offset") << "2025-03-01T04:15:42.75-05:00" << base.addMSecs(750);
+        // Offsets move the moment either way, across a day; none is beyond 14 hours.
+        QTest::newRow("negative offset") << "2025-02-28T23:45:42-09:30" << base;
+        QTest::newRow("14 hours ahead") << "2025-03-01T23:15:42+14:00" << base;
+        QTest::newRow("zero negative offset") << "2025-03-01T09:15:42-00:00" << base;
+        QTest::newRow("offset beyond 14 hours") << "2025-03-01T23:16:42+14:01" << QDateTime();
+        QTest::newRow("offset minutes 60") << "2025-03-01T09:15:42+01:60" << QDateTime();
+        QTest::newRow("offset cut short") << "2025-03-01T09:15:42+01" << QDateTime();
+        // Each field within its range, by the calendar.
+        QTest::newRow("leap day") << "2024-02-29T00:00:00Z"
+                                  << QDateTime(QDate(2024, 2, 29), QTime(0, 0), QTimeZone::utc());
+        QTest::newRow("no leap day") << "2025-02-29T00:00:00Z" << QDateTime();
+        QTest::newRow("year zero") << "0000-01-01T00:00:00Z" << QDateTime();
+        QTest::newRow("before the epoch")
+            << "1969-12-31T23:59:59.999Z" << QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()).addMSecs(-1);
+        QTest::newRow("hour 24") << "2025-03-01T24:00:00Z" << QDateTime();
+        QTest::newRow("second 60") << "2025-03-01T09:15:60Z" << QDateTime();
+        // The exact shape, nothing around it.
+        QTest::newRow("lower-case z") << "2025-03-01T09:15:42z" << QDateTime();
+        QTest::newRow("space for T") << "2025-03-01 09:15:42Z" << QDateTime();
+        QTest::newRow("one-digit month") << "2025-3-01T09:15:42Z" << QDateTime();
+        QTest::newRow("sign in a field") << "2025-+3-01T09:15:42Z" << QDateTime();
+        QTest::newRow("non-ASCII digit") << QStringView(u"2025-03-0\u0661T09:15:42Z").toString() << QDateTime();
+        QTest::newRow("leading space") << " 2025-03-01T09:15:42Z" << QDateTime();
+        QTest::newRow("text after") << "2025-03-01T09:15:42Zx" << QDateTime();
+        QTest::newRow("newline after") << "2025-03-01T09:15:42Z\n" << QDateTime();
+        QTest::newRow("garbage") << "not a date at all, really" << QDateTime();
     }
 
     void parseISO()

@@ -8,6 +8,8 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace obre {
 
@@ -39,10 +41,27 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const KubernetesStore &store, const
 
 QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, const QDateTime &now)
 {
+    return kubernetesIssueScan(input, now).issues;
+}
+
+K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now)
+{
     using K = ClusterConnectionStatus::Kind;
     int scanned = 0, noState = 0, unreachable = 0, connecting = 0, loading = 0;
     qsizetype connectivityTotal = 0;
-    QList<K8sIssueFinding> findings;
+    K8sIssueScan scan;
+    // By severity, each in the order found.
+    std::array<QList<K8sDetectedIssue>, 3> bySeverity;
+    const auto take = [&](QList<K8sIssueFinding> &&findings) {
+        for (K8sIssueFinding &finding : findings)
+            bySeverity[std::min<size_t>(size_t(finding.severity), bySeverity.size() - 1)].append(
+                {std::move(finding), QDateTime()});
+        return findings.size();
+    };
+    const auto keepEarliest = [&](const std::optional<QDateTime> &due) {
+        if (due && (!scan.nextPendingDue || *due < *scan.nextPendingDue))
+            scan.nextPendingDue = due;
+    };
     const QList<KubernetesClusterRecord> &clusters = input.clusters;
     const bool traced = tracing();
     for (const KubernetesClusterRecord &cluster : clusters) {
@@ -51,72 +70,71 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
                 + u" name="_s + cluster.contextName;
         const auto found = input.states.constFind(cluster.id);
         if (found == input.states.cend()) {
-            debugLine(prefix + u" SKIP=noClusterState"_s);
+            if (traced)
+                debugLine(prefix + u" SKIP=noClusterState"_s);
             ++noState;
             continue;
         }
         const KubernetesClusterRuntimeState &state = *found;
-        const QList<K8sIssueFinding> connectivity = connectivityFindings(cluster, state);
-        findings += connectivity;
-        connectivityTotal += connectivity.size();
-        const QString connCount = QString::number(connectivity.size());
-        if (state.connectionStatus.kind == K::connecting) {
-            debugLine(prefix + u" SKIP=connecting connFindings="_s + connCount);
-            ++connecting;
-            continue;
-        }
-        if (state.connectionStatus.kind == K::unreachable) {
-            debugLine(prefix + u" SKIP=unreachable connFindings="_s + connCount);
-            ++unreachable;
+        const qsizetype connectivity = take(connectivityFindings(cluster, state));
+        connectivityTotal += connectivity;
+        const QString connCount = traced ? QString::number(connectivity) : QString();
+        if (state.connectionStatus.kind == K::connecting || state.connectionStatus.kind == K::unreachable) {
+            // Its pods are not read for issues now, but they still age.
+            keepEarliest(nextPendingPodDue(state, now));
+            const bool isConnecting = state.connectionStatus.kind == K::connecting;
+            if (traced)
+                debugLine(prefix
+                          + (isConnecting ? u" SKIP=connecting connFindings="_s : u" SKIP=unreachable connFindings="_s)
+                          + connCount);
+            ++(isConnecting ? connecting : unreachable);
             continue;
         }
         const auto &pods = state.list<kube::Pod>();
         if (state.isLoading && pods.isEmpty()) {
-            debugLine(prefix + u" SKIP=loadingEmpty pods=0 connFindings="_s + connCount);
+            if (traced)
+                debugLine(prefix + u" SKIP=loadingEmpty pods=0 connFindings="_s + connCount);
             ++loading;
             continue;
         }
-        const QList<QList<K8sIssueFinding>> rules{
-            crashLoopFindings(cluster, state),    pendingPodFindings(cluster, state, now),
-            oomKilledFindings(cluster, state),    failedJobFindings(cluster, state),
-            notReadyNodeFindings(cluster, state), pvcFindings(cluster, state),
-            imagePullFindings(cluster, state),
+        K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now);
+        keepEarliest(podFindings.nextPendingDue);
+        const std::array<qsizetype, 7> counts{
+            take(std::move(podFindings.crashLoop)),     take(std::move(podFindings.pending)),
+            take(std::move(podFindings.oomKilled)),     take(failedJobFindings(cluster, state)),
+            take(notReadyNodeFindings(cluster, state)), take(pvcFindings(cluster, state)),
+            take(std::move(podFindings.imagePull)),
         };
-        qsizetype total = 0;
-        for (const QList<K8sIssueFinding> &rule : rules) {
-            findings += rule;
-            total += rule.size();
-        }
         ++scanned;
         if (!traced)
             continue;
+        const qsizetype total = std::accumulate(counts.begin(), counts.end(), qsizetype(0));
         const auto flagged =
             std::count_if(pods.begin(), pods.end(), [](const kube::Pod &p) { return p.isCrashLooping(); });
         const auto n = [](qsizetype count) { return QString::number(count); };
         debugLine(prefix + u" SCANNED pods="_s + n(pods.size()) + u" nodes="_s + n(state.list<kube::Node>().size())
                   + u" jobs="_s + n(state.list<kube::Job>().size()) + u" pvcs="_s
-                  + n(state.list<kube::PersistentVolumeClaim>().size()) + u" → crashLoop="_s + n(rules[0].size())
-                  + u"(podsWithFlag="_s + n(flagged) + u") pending="_s + n(rules[1].size()) + u" oom="_s
-                  + n(rules[2].size()) + u" failedJob="_s + n(rules[3].size()) + u" notReady="_s + n(rules[4].size())
-                  + u" pvcPending="_s + n(rules[5].size()) + u" imageErr="_s + n(rules[6].size()) + u" total="_s
-                  + n(total));
+                  + n(state.list<kube::PersistentVolumeClaim>().size()) + u" → crashLoop="_s + n(counts[0])
+                  + u"(podsWithFlag="_s + n(flagged) + u") pending="_s + n(counts[1]) + u" oom="_s + n(counts[2])
+                  + u" failedJob="_s + n(counts[3]) + u" notReady="_s + n(counts[4]) + u" pvcPending="_s + n(counts[5])
+                  + u" imageErr="_s + n(counts[6]) + u" total="_s + n(total));
     }
 
     const QDateTime detectedAt = QDateTime::currentDateTimeUtc();
-    QList<K8sDetectedIssue> issues;
-    issues.reserve(findings.size());
-    for (const K8sIssueFinding &finding : findings)
-        issues.append({finding, detectedAt});
-    std::stable_sort(issues.begin(), issues.end(), [](const K8sDetectedIssue &a, const K8sDetectedIssue &b) {
-        return int(a.finding.severity) < int(b.finding.severity);
-    });
+    QList<K8sDetectedIssue> &issues = scan.issues;
+    issues.reserve(bySeverity[0].size() + bySeverity[1].size() + bySeverity[2].size());
+    for (QList<K8sDetectedIssue> &severity : bySeverity)
+        for (K8sDetectedIssue &issue : severity) {
+            issue.detectedAt = detectedAt;
+            issues.append(std::move(issue));
+        }
     if (traced)
         debugLine(u"DONE clusters="_s + QString::number(clusters.size()) + u" scanned="_s + QString::number(scanned)
                   + u" skipped=[noState="_s + QString::number(noState) + u" unreachable="_s
                   + QString::number(unreachable) + u" connecting="_s + QString::number(connecting) + u" loading="_s
                   + QString::number(loading) + u"] connectivityFindings="_s + QString::number(connectivityTotal)
                   + u" totalFindings="_s + QString::number(issues.size()) + u" → kubernetesIssues set"_s);
-    return issues;
+    return scan;
 }
 
 } // namespace obre

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
 namespace obre {
 
 class KubernetesStore;
@@ -35,5 +37,13 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const KubernetesStore &store,
 // The same over a taken input; any thread.
 QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input,
                                              const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// The issues, and when the next pending pod of any cluster comes of age (nextPendingPodDue),
+// from one pass over each cluster's pods; any thread.
+struct K8sIssueScan {
+    QList<K8sDetectedIssue> issues;
+    std::optional<QDateTime> nextPendingDue;
+};
+K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now);
 
 } // namespace obre

@@ -7,7 +7,10 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
+#include <initializer_list>
 
 namespace obre {
 
@@ -28,33 +31,68 @@ QString toRaw(K8sIssueSeverity severity)
 
 namespace {
 
+const QString emptyText;
+// Views with their lengths fixed when compiled: a scan compares every container's reasons.
+constexpr QStringView crashLoopBackOff = u"CrashLoopBackOff", oomKilledReason = u"OOMKilled",
+                      imagePullBackOff = u"ImagePullBackOff", errImagePull = u"ErrImagePull", pendingPhase = u"Pending";
+const QString defaultNamespace = u"default"_s;
+const QString unknownContainer = u"unknown"_s;
+
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString escapedPart(QString part)
+// `part` with "%" and "-" escaped, appended to `id`.
+void appendEscaped(QString &id, QStringView part)
 {
-    return part.replace(u'%', u"%25"_s).replace(u'-', u"%2D"_s);
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < part.size(); ++at) {
+        const QChar c = part[at];
+        if (c != u'%' && c != u'-')
+            continue;
+        id.append(part.mid(from, at - from));
+        id.append(c == u'%' ? u"%25" : u"%2D");
+        from = at + 1;
+    }
+    id.append(part.mid(from));
+}
+
+QString issueId(QStringView prefix, std::initializer_list<QStringView> parts)
+{
+    qsizetype size = prefix.size();
+    for (const QStringView part : parts) {
+        size += 1 + part.size();
+        for (const QChar c : part)
+            size += c == u'%' || c == u'-' ? 2 : 0;
+    }
+    QString id;
+    id.reserve(size);
+    id.append(prefix);
+    for (const QStringView part : parts) {
+        id.append(u'-');
+        appendEscaped(id, part);
+    }
+    return id;
 }
 
 template<typename T>
-QString namespaceOf(const T &object)
+const QString &namespaceOf(const T &object)
 {
     if (object.metadata && object.metadata->namespaceName)
         return *object.metadata->namespaceName;
-    return u"default"_s;
+    return defaultNamespace;
 }
 
 template<typename T>
-QString nameOf(const T &object)
+const QString &nameOf(const T &object)
 {
-    return object.metadata ? object.metadata->name.value_or(QString()) : QString();
+    return object.metadata && object.metadata->name ? *object.metadata->name : emptyText;
 }
 
-QString containerOf(const kube::ContainerStatus &status)
+const QString &containerOf(const kube::ContainerStatus &status)
 {
-    return status.name.value_or(u"unknown"_s);
+    return status.name ? *status.name : unknownContainer;
 }
 
 const QList<kube::ContainerStatus> &statusesOf(const kube::Pod &pod)
@@ -63,24 +101,43 @@ const QList<kube::ContainerStatus> &statusesOf(const kube::Pod &pod)
     return pod.status && pod.status->containerStatuses ? *pod.status->containerStatuses : none;
 }
 
-// A finding with the fields every rule fills the same way.
-K8sIssueFinding baseFinding(const KubernetesClusterRecord &cluster, K8sIssueSeverity severity)
-{
-    K8sIssueFinding finding;
-    finding.severity = severity;
-    finding.source = u"kubernetes/"_s + cluster.contextName;
-    finding.clusterId = cluster.id;
-    finding.details.insert(u"Cluster"_s, cluster.contextName);
-    return finding;
-}
+// What every finding on one cluster shares, made once for all of them.
+struct ClusterFindings {
+    explicit ClusterFindings(const KubernetesClusterRecord &record)
+        : cluster(record)
+        , source(u"kubernetes/"_s + record.contextName)
+        , uuid(uuidText(record.id))
+    {
+        details.insert(u"Cluster"_s, record.contextName);
+    }
 
-template<typename T>
-K8sIssueFinding objectFinding(const KubernetesClusterRecord &cluster, const T &object, K8sIssueSeverity severity)
-{
-    K8sIssueFinding finding = baseFinding(cluster, severity);
-    finding.details.insert(u"Namespace"_s, namespaceOf(object));
-    return finding;
-}
+    // "k8s-<rule>-<UUID>".
+    QString idPrefix(const QString &rule) const { return u"k8s-"_s % rule % u'-' % uuid; }
+
+    // A finding with the fields every rule fills the same way.
+    K8sIssueFinding base(K8sIssueSeverity severity) const
+    {
+        K8sIssueFinding finding;
+        finding.severity = severity;
+        finding.source = source;
+        finding.clusterId = cluster.id;
+        finding.details = details;
+        return finding;
+    }
+
+    template<typename T>
+    K8sIssueFinding object(const T &object, K8sIssueSeverity severity) const
+    {
+        K8sIssueFinding finding = base(severity);
+        finding.details.insert(u"Namespace"_s, namespaceOf(object));
+        return finding;
+    }
+
+    const KubernetesClusterRecord &cluster;
+    const QString source;
+    const QString uuid;
+    QMap<QString, QString> details;
+};
 
 void pointAtPod(K8sIssueFinding &finding, const kube::Pod &pod)
 {
@@ -88,38 +145,10 @@ void pointAtPod(K8sIssueFinding &finding, const kube::Pod &pod)
     finding.podName = nameOf(pod);
 }
 
-QString waitingReason(const kube::SharedRecord<kube::ContainerState> &state)
+// The reason a container waits, empty when it does not.
+QStringView waitingReason(const kube::SharedRecord<kube::ContainerState> &state)
 {
-    return state && state->waiting ? state->waiting->reason.value_or(QString()) : QString();
-}
-
-// Where a container rule fired.
-struct ContainerSite {
-    const kube::ContainerStatus &status;
-    QString ns, name, container;
-};
-
-// One critical finding, pointing at the pod, per container status that `fires`.
-template<typename Fires, typename Fill>
-QList<K8sIssueFinding> containerFindings(const KubernetesClusterRecord &cluster,
-                                         const KubernetesClusterRuntimeState &state, const QString &rule, Fires fires,
-                                         Fill fill)
-{
-    QList<K8sIssueFinding> findings;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        for (const kube::ContainerStatus &s : statusesOf(pod)) {
-            if (!fires(s))
-                continue;
-            const ContainerSite at{s, namespaceOf(pod), nameOf(pod), containerOf(s)};
-            K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::critical);
-            finding.issueId = k8sIssueId(rule, cluster.id, {at.ns, at.name, at.container});
-            finding.details.insert(u"Pod"_s, at.name);
-            fill(finding, at);
-            pointAtPod(finding, pod);
-            findings.append(finding);
-        }
-    }
-    return findings;
+    return state && state->waiting && state->waiting->reason ? QStringView(*state->waiting->reason) : QStringView();
 }
 
 } // namespace
@@ -127,8 +156,10 @@ QList<K8sIssueFinding> containerFindings(const KubernetesClusterRecord &cluster,
 QString k8sIssueId(const QString &rule, const QUuid &clusterId, const QStringList &objectParts)
 {
     QString id = u"k8s-"_s + rule + u'-' + uuidText(clusterId);
-    for (const QString &part : objectParts)
-        id += u'-' + escapedPart(part);
+    for (const QString &part : objectParts) {
+        id += u'-';
+        appendEscaped(id, part);
+    }
     return id;
 }
 
@@ -139,8 +170,9 @@ QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &clust
     const QString &context = cluster.contextName;
     const auto finding = [&](K8sIssueSeverity severity, const QString &status, const QString &title,
                              const QString &message, const QString &detail, const QString &value) {
-        K8sIssueFinding f = baseFinding(cluster, severity);
-        f.issueId = k8sIssueId(u"connectivity"_s, cluster.id, {}) + u'-' + status;
+        const ClusterFindings on(cluster);
+        K8sIssueFinding f = on.base(severity);
+        f.issueId = on.idPrefix(u"connectivity"_s) + u'-' + status;
         f.title = title + context;
         f.message = message;
         f.details.insert(detail, value);
@@ -171,126 +203,233 @@ QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &clust
     return {};
 }
 
-QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
-                                         const KubernetesClusterRuntimeState &state)
-{
-    QList<K8sIssueFinding> findings;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        const QList<kube::ContainerStatus> &statuses = statusesOf(pod);
-        const bool looping = std::any_of(statuses.begin(), statuses.end(), [](const kube::ContainerStatus &s) {
-            return waitingReason(s.state) == u"CrashLoopBackOff";
-        });
-        if (!looping)
-            continue;
-        qint64 restarts = 0;
-        for (const kube::ContainerStatus &s : statuses)
-            restarts = std::max(restarts, s.restartCount.value_or(0));
-        const QString ns = namespaceOf(pod), name = nameOf(pod), count = QString::number(restarts);
-        K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::critical);
-        finding.issueId = k8sIssueId(u"crashloop"_s, cluster.id, {ns, name});
-        finding.title = u"CrashLoopBackOff: "_s + name;
-        finding.message = u"Pod '"_s + name + u"' in "_s + cluster.contextName + u'/' + ns + u" is crash-looping ("_s
-            + count + u" restarts)."_s;
-        finding.details.insert(u"Restarts"_s, count);
-        pointAtPod(finding, pod);
-        findings.append(finding);
-    }
-    return findings;
-}
-
 namespace {
 
 constexpr qint64 pendingPodGraceSeconds = 300;
 
 std::optional<QDateTime> pendingSince(const kube::Pod &pod)
 {
-    if (!pod.status || pod.status->phase != u"Pending" || !pod.metadata || !pod.metadata->creationTimestamp)
+    if (!pod.status || !pod.status->phase || *pod.status->phase != pendingPhase || !pod.metadata
+        || !pod.metadata->creationTimestamp)
         return std::nullopt;
     return OBRETime::parseISO(*pod.metadata->creationTimestamp);
 }
 
+// When a pending pod created at `created` becomes an issue, if it is not one yet.
+std::optional<QDateTime> pendingDue(const QDateTime &created, const QDateTime &now)
+{
+    if (created.secsTo(now) > pendingPodGraceSeconds)
+        return std::nullopt;
+    return created.addSecs(pendingPodGraceSeconds + 1);
+}
+
+void keepEarliest(std::optional<QDateTime> &next, const std::optional<QDateTime> &due)
+{
+    if (due && (!next || *due < *next))
+        next = due;
+}
+
+bool oomKilled(const kube::ContainerStatus &s)
+{
+    const QStringView current = s.state && s.state->terminated && s.state->terminated->reason
+        ? QStringView(*s.state->terminated->reason)
+        : waitingReason(s.state);
+    const QStringView last = s.lastState && s.lastState->terminated && s.lastState->terminated->reason
+        ? QStringView(*s.lastState->terminated->reason)
+        : QStringView();
+    return current == oomKilledReason || last == oomKilledReason;
+}
+
+bool pullingFails(const kube::ContainerStatus &s)
+{
+    const QStringView reason = waitingReason(s.state);
+    return reason == imagePullBackOff || reason == errImagePull;
+}
+
+// The pod rules in one pass over the pods, each pod's statuses read once for all of them.
+class PodRules {
+public:
+    enum Rule { crashLoopRule = 1, pendingRule = 2, oomRule = 4, imagePullRule = 8, allRules = 15 };
+
+    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules)
+        : m_rules(rules)
+        , m_on(cluster)
+        , m_now(now)
+        , m_crashLoopPrefix(m_on.idPrefix(u"crashloop"_s))
+        , m_pendingPrefix(m_on.idPrefix(u"pending"_s))
+        , m_oomPrefix(m_on.idPrefix(u"oom"_s))
+        , m_imagePullPrefix(m_on.idPrefix(u"imagepull"_s))
+    {
+    }
+
+    void read(const kube::Pod &pod)
+    {
+        const QList<kube::ContainerStatus> &statuses = statusesOf(pod);
+        bool looping = false;
+        qint64 restarts = 0;
+        for (const kube::ContainerStatus &s : statuses) {
+            looping = looping || waitingReason(s.state) == crashLoopBackOff;
+            restarts = std::max(restarts, s.restartCount.value_or(0));
+        }
+        if (looping && (m_rules & crashLoopRule))
+            crashLoop(pod, restarts);
+        if (const std::optional<QDateTime> created = m_rules & pendingRule ? pendingSince(pod) : std::nullopt) {
+            if (const std::optional<QDateTime> due = pendingDue(*created, m_now))
+                keepEarliest(found.nextPendingDue, due);
+            else
+                pending(pod);
+        }
+        for (const kube::ContainerStatus &s : statuses) {
+            if ((m_rules & oomRule) && oomKilled(s))
+                oom(pod, s);
+            if ((m_rules & imagePullRule) && pullingFails(s))
+                imagePull(pod, s);
+        }
+    }
+
+    K8sPodIssueFindings found;
+
+private:
+    void crashLoop(const kube::Pod &pod, qint64 restarts)
+    {
+        const QString &ns = namespaceOf(pod), &name = nameOf(pod);
+        const QString count = QString::number(restarts);
+        K8sIssueFinding finding = m_on.object(pod, K8sIssueSeverity::critical);
+        finding.issueId = issueId(m_crashLoopPrefix, {ns, name});
+        finding.title = u"CrashLoopBackOff: "_s % name;
+        finding.message = u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns
+            % u" is crash-looping ("_s % count % u" restarts)."_s;
+        finding.details.insert(u"Restarts"_s, count);
+        pointAtPod(finding, pod);
+        found.crashLoop.append(std::move(finding));
+    }
+
+    void pending(const kube::Pod &pod)
+    {
+        static const QString unschedulable = u"Pod cannot be scheduled"_s;
+        const QString *reason = &unschedulable;
+        if (pod.status->conditions) {
+            for (const kube::PodCondition &condition : *pod.status->conditions) {
+                if (condition.status && *condition.status == u"False"_s) {
+                    if (condition.message)
+                        reason = &*condition.message;
+                    break;
+                }
+            }
+        }
+        const QString &ns = namespaceOf(pod), &name = nameOf(pod);
+        K8sIssueFinding finding = m_on.object(pod, K8sIssueSeverity::warning);
+        finding.issueId = issueId(m_pendingPrefix, {ns, name});
+        finding.title = u"Pending Pod: "_s % name;
+        finding.message =
+            u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns % u" has been pending. "_s % *reason;
+        finding.details.insert(u"Reason"_s, *reason);
+        pointAtPod(finding, pod);
+        found.pending.append(std::move(finding));
+    }
+
+    // A critical finding on one container, pointing at its pod.
+    K8sIssueFinding containerFinding(const kube::Pod &pod, const kube::ContainerStatus &s, const QString &prefix) const
+    {
+        K8sIssueFinding finding = m_on.object(pod, K8sIssueSeverity::critical);
+        finding.issueId = issueId(prefix, {namespaceOf(pod), nameOf(pod), containerOf(s)});
+        finding.details.insert(u"Pod"_s, nameOf(pod));
+        pointAtPod(finding, pod);
+        return finding;
+    }
+
+    void oom(const kube::Pod &pod, const kube::ContainerStatus &s)
+    {
+        const QString &ns = namespaceOf(pod), &name = nameOf(pod), &container = containerOf(s);
+        K8sIssueFinding finding = containerFinding(pod, s, m_oomPrefix);
+        finding.title = u"OOMKilled: "_s % name % u'/' % container;
+        finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s % m_on.cluster.contextName
+            % u'/' % ns % u") was killed due to out-of-memory."_s;
+        finding.details.insert(u"Container"_s, container);
+        found.oomKilled.append(std::move(finding));
+    }
+
+    void imagePull(const kube::Pod &pod, const kube::ContainerStatus &s)
+    {
+        const QString &ns = namespaceOf(pod), &name = nameOf(pod), &container = containerOf(s);
+        const QString &image = s.image ? *s.image : emptyText;
+        K8sIssueFinding finding = containerFinding(pod, s, m_imagePullPrefix);
+        finding.title = u"Image Pull Error: "_s % name;
+        finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName % u'/'
+            % ns % u") cannot pull image '"_s % image % u"'."_s;
+        finding.details.insert(u"Image"_s, image);
+        found.imagePull.append(std::move(finding));
+    }
+
+    const int m_rules;
+    const ClusterFindings m_on;
+    const QDateTime m_now;
+    const QString m_crashLoopPrefix, m_pendingPrefix, m_oomPrefix, m_imagePullPrefix;
+};
+
+K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                             const QDateTime &now, int rules = PodRules::allRules)
+{
+    PodRules read(cluster, now, rules);
+    for (const kube::Pod &pod : state.list<kube::Pod>())
+        read.read(pod);
+    return std::move(read.found);
+}
+
 } // namespace
+
+K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                                     const QDateTime &now)
+{
+    return readPods(cluster, state, now);
+}
+
+QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state)
+{
+    return readPods(cluster, state, {}, PodRules::crashLoopRule).crashLoop;
+}
 
 std::optional<QDateTime> nextPendingPodDue(const KubernetesClusterRuntimeState &state, const QDateTime &now)
 {
     std::optional<QDateTime> next;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        const std::optional<QDateTime> created = pendingSince(pod);
-        if (!created || created->secsTo(now) > pendingPodGraceSeconds)
-            continue;
-        const QDateTime due = created->addSecs(pendingPodGraceSeconds + 1);
-        if (!next || due < *next)
-            next = due;
-    }
+    for (const kube::Pod &pod : state.list<kube::Pod>())
+        if (const std::optional<QDateTime> created = pendingSince(pod))
+            keepEarliest(next, pendingDue(*created, now));
     return next;
 }
 
 QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster,
                                           const KubernetesClusterRuntimeState &state, const QDateTime &now)
 {
-    QList<K8sIssueFinding> findings;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        const std::optional<QDateTime> created = pendingSince(pod);
-        if (!created || created->secsTo(now) <= pendingPodGraceSeconds)
-            continue;
-        QString reason = u"Pod cannot be scheduled"_s;
-        if (pod.status->conditions) {
-            for (const kube::PodCondition &condition : *pod.status->conditions) {
-                if (condition.status == u"False") {
-                    if (condition.message)
-                        reason = *condition.message;
-                    break;
-                }
-            }
-        }
-        const QString ns = namespaceOf(pod), name = nameOf(pod);
-        K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::warning);
-        finding.issueId = k8sIssueId(u"pending"_s, cluster.id, {ns, name});
-        finding.title = u"Pending Pod: "_s + name;
-        finding.message =
-            u"Pod '"_s + name + u"' in "_s + cluster.contextName + u'/' + ns + u" has been pending. "_s + reason;
-        finding.details.insert(u"Reason"_s, reason);
-        pointAtPod(finding, pod);
-        findings.append(finding);
-    }
-    return findings;
+    return readPods(cluster, state, now, PodRules::pendingRule).pending;
 }
 
 QList<K8sIssueFinding> oomKilledFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    const auto fires = [](const kube::ContainerStatus &s) {
-        const QString current = s.state && s.state->terminated && s.state->terminated->reason
-            ? *s.state->terminated->reason
-            : waitingReason(s.state);
-        const QString last =
-            s.lastState && s.lastState->terminated ? s.lastState->terminated->reason.value_or(QString()) : QString();
-        return current == u"OOMKilled" || last == u"OOMKilled";
-    };
-    return containerFindings(cluster, state, u"oom"_s, fires, [&](K8sIssueFinding &finding, const ContainerSite &at) {
-        finding.title = u"OOMKilled: "_s + at.name + u'/' + at.container;
-        finding.message = u"Container '"_s + at.container + u"' in pod '"_s + at.name + u"' ("_s + cluster.contextName
-            + u'/' + at.ns + u") was killed due to out-of-memory."_s;
-        finding.details.insert(u"Container"_s, at.container);
-    });
+    return readPods(cluster, state, {}, PodRules::oomRule).oomKilled;
 }
 
 QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
+    const ClusterFindings on(cluster);
+    const QString prefix = on.idPrefix(u"failedjob"_s);
     QList<K8sIssueFinding> findings;
     for (const kube::Job &job : state.list<kube::Job>()) {
         const qint64 failed = job.status ? job.status->failed.value_or(0) : 0;
         if (failed <= 0)
             continue;
-        const QString ns = namespaceOf(job), name = nameOf(job), count = QString::number(failed);
-        K8sIssueFinding finding = objectFinding(cluster, job, K8sIssueSeverity::warning);
-        finding.issueId = k8sIssueId(u"failedjob"_s, cluster.id, {ns, name});
-        finding.title = u"Failed Job: "_s + name;
-        finding.message = u"Job '"_s + name + u"' in "_s + cluster.contextName + u'/' + ns + u" has "_s + count
-            + u" failed attempt"_s + (failed == 1 ? QString() : u"s"_s) + u'.';
+        const QString &ns = namespaceOf(job), &name = nameOf(job);
+        const QString count = QString::number(failed);
+        K8sIssueFinding finding = on.object(job, K8sIssueSeverity::warning);
+        finding.issueId = issueId(prefix, {ns, name});
+        finding.title = u"Failed Job: "_s % name;
+        finding.message = u"Job '"_s % name % u"' in "_s % cluster.contextName % u'/' % ns % u" has "_s % count
+            % u" failed attempt"_s % (failed == 1 ? QString() : u"s"_s) % u'.';
         finding.details.insert(u"Failed"_s, count);
-        findings.append(finding);
+        findings.append(std::move(finding));
     }
     return findings;
 }
@@ -298,6 +437,8 @@ QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,
 QList<K8sIssueFinding> notReadyNodeFindings(const KubernetesClusterRecord &cluster,
                                             const KubernetesClusterRuntimeState &state)
 {
+    const ClusterFindings on(cluster);
+    const QString prefix = on.idPrefix(u"nodenotready"_s);
     QList<K8sIssueFinding> findings;
     for (const kube::Node &node : state.list<kube::Node>()) {
         bool ready = false;
@@ -311,35 +452,37 @@ QList<K8sIssueFinding> notReadyNodeFindings(const KubernetesClusterRecord &clust
         }
         if (ready)
             continue;
-        const QString name = nameOf(node);
-        K8sIssueFinding finding = baseFinding(cluster, K8sIssueSeverity::critical);
-        finding.issueId = k8sIssueId(u"nodenotready"_s, cluster.id, {name});
-        finding.title = u"Node Not Ready: "_s + name;
-        finding.message = u"Node '"_s + name + u"' in cluster '"_s + cluster.contextName
-            + u"' is not in Ready state. Workloads on this node may be affected."_s;
+        const QString &name = nameOf(node);
+        K8sIssueFinding finding = on.base(K8sIssueSeverity::critical);
+        finding.issueId = issueId(prefix, {name});
+        finding.title = u"Node Not Ready: "_s % name;
+        finding.message = u"Node '"_s % name % u"' in cluster '"_s % cluster.contextName
+            % u"' is not in Ready state. Workloads on this node may be affected."_s;
         finding.details.insert(u"Node"_s, name);
         finding.details.insert(u"Roles"_s, node.roles().join(u", "_s));
-        findings.append(finding);
+        findings.append(std::move(finding));
     }
     return findings;
 }
 
 QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state)
 {
+    const ClusterFindings on(cluster);
+    const QString prefix = on.idPrefix(u"pvc"_s);
     QList<K8sIssueFinding> findings;
     for (const kube::PersistentVolumeClaim &claim : state.list<kube::PersistentVolumeClaim>()) {
-        const QString phase = claim.status ? claim.status->phase.value_or(QString()) : QString();
-        if (phase != u"Pending" && phase != u"Lost")
+        const QString &phase = claim.status && claim.status->phase ? *claim.status->phase : emptyText;
+        if (phase != u"Pending"_s && phase != u"Lost"_s)
             continue;
-        const QString ns = namespaceOf(claim), name = nameOf(claim);
+        const QString &ns = namespaceOf(claim), &name = nameOf(claim);
         K8sIssueFinding finding =
-            objectFinding(cluster, claim, phase == u"Lost" ? K8sIssueSeverity::critical : K8sIssueSeverity::warning);
-        finding.issueId = k8sIssueId(u"pvc"_s, cluster.id, {ns, name});
-        finding.title = u"PVC "_s + phase + u": "_s + name;
-        finding.message = u"PersistentVolumeClaim '"_s + name + u"' in "_s + cluster.contextName + u'/' + ns + u" is "_s
-            + phase.toLower() + u". Dependent pods may fail to start."_s;
+            on.object(claim, phase == u"Lost"_s ? K8sIssueSeverity::critical : K8sIssueSeverity::warning);
+        finding.issueId = issueId(prefix, {ns, name});
+        finding.title = u"PVC "_s % phase % u": "_s % name;
+        finding.message = u"PersistentVolumeClaim '"_s % name % u"' in "_s % cluster.contextName % u'/' % ns % u" is "_s
+            % phase.toLower() % u". Dependent pods may fail to start."_s;
         finding.details.insert(u"Phase"_s, phase);
-        findings.append(finding);
+        findings.append(std::move(finding));
     }
     return findings;
 }
@@ -347,18 +490,7 @@ QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const
 QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    const auto fires = [](const kube::ContainerStatus &s) {
-        const QString reason = waitingReason(s.state);
-        return reason == u"ImagePullBackOff" || reason == u"ErrImagePull";
-    };
-    return containerFindings(
-        cluster, state, u"imagepull"_s, fires, [&](K8sIssueFinding &finding, const ContainerSite &at) {
-            const QString image = at.status.image.value_or(QString());
-            finding.title = u"Image Pull Error: "_s + at.name;
-            finding.message = u"Container '"_s + at.container + u"' in '"_s + at.name + u"' ("_s + cluster.contextName
-                + u'/' + at.ns + u") cannot pull image '"_s + image + u"'."_s;
-            finding.details.insert(u"Image"_s, image);
-        });
+    return readPods(cluster, state, {}, PodRules::imagePullRule).imagePull;
 }
 
 } // namespace obre

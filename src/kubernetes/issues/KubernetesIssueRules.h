@@ -40,6 +40,7 @@ struct K8sIssueFinding {
 QString k8sIssueId(const QString &rule, const QUuid &clusterId, const QStringList &objectParts);
 
 // The rules over one cluster's state. `now` is the time pending pods are aged against.
+// The pod rules read every pod: a scan takes them all from one pass (podIssueFindings).
 QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &cluster,
                                             const KubernetesClusterRuntimeState &state);
 QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
@@ -59,5 +60,14 @@ QList<K8sIssueFinding> notReadyNodeFindings(const KubernetesClusterRecord &clust
 QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state);
 QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state);
+
+// The four pod rules' findings, each as its own function gives them, and nextPendingPodDue,
+// from one pass over the pods that parses each pending pod's creation time once.
+struct K8sPodIssueFindings {
+    QList<K8sIssueFinding> crashLoop, pending, oomKilled, imagePull;
+    std::optional<QDateTime> nextPendingDue;
+};
+K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                                     const QDateTime &now);
 
 } // namespace obre

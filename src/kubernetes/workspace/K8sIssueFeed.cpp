@@ -22,14 +22,16 @@ bool issueRulesRead(K8sResource kind)
     return kind == pods || kind == jobs || kind == nodes || kind == pvcs;
 }
 
-KubernetesIssueRef issueRef(const K8sDetectedIssue &issue)
+KubernetesIssueRef issueRef(K8sDetectedIssue &&issue)
 {
-    const K8sIssueFinding &f = issue.finding;
+    K8sIssueFinding &f = issue.finding;
     using Kind = KubernetesIssueTarget::Kind;
-    const KubernetesIssueTarget target = f.podNamespace && f.podName
-        ? KubernetesIssueTarget{Kind::kubernetesPod, f.clusterId, *f.podNamespace, *f.podName}
+    KubernetesIssueTarget target = f.podNamespace && f.podName
+        ? KubernetesIssueTarget{Kind::kubernetesPod, f.clusterId, std::move(*f.podNamespace), std::move(*f.podName)}
         : KubernetesIssueTarget{Kind::kubernetesCluster, f.clusterId, {}, {}};
-    return {f.issueId, f.source, f.clusterId, toRaw(f.severity), f.title, f.message, {}, f.details, target};
+    return {std::move(f.issueId), std::move(f.source),  f.clusterId, toRaw(f.severity),
+            std::move(f.title),   std::move(f.message), {},          std::move(f.details),
+            std::move(target)};
 }
 
 } // namespace
@@ -90,12 +92,11 @@ void K8sIssueFeed::scanNow()
     m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input)]() mutable {
         Scan scan;
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const K8sDetectedIssue &issue : scanKubernetesIssues(*input, now))
-            scan.issues.append(issueRef(issue));
-        for (const KubernetesClusterRuntimeState &state : std::as_const(input->states))
-            if (const std::optional<QDateTime> due = nextPendingPodDue(state, now);
-                due && (!scan.nextDue || *due < *scan.nextDue))
-                scan.nextDue = due;
+        K8sIssueScan found = kubernetesIssueScan(*input, now);
+        scan.issues.reserve(found.issues.size());
+        for (K8sDetectedIssue &issue : found.issues)
+            scan.issues.append(issueRef(std::move(issue)));
+        scan.nextDue = found.nextPendingDue;
         // The copy may hold the last reference to objects the store has replaced meanwhile:
         // they are freed here, off the UI thread.
         input.reset();
