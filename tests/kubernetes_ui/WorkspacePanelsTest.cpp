@@ -11,6 +11,7 @@
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
@@ -52,6 +53,7 @@
 #include <QRegion>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace obre;
@@ -344,6 +346,69 @@ private slots:
         QVERIFY(page->isActive());
         QCOMPARE(crashLooping.rowCount(), expected - 1000);
         QTRY_COMPARE(crashCard(), QString::number(expected - 1000));
+    }
+
+    // The recent events: a line for each of the first ten the cluster holds, lines that come
+    // and go with the events while the page is shown, and a click on one names its event.
+    void overviewEventLinesFollowTheEvents()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
+        QVERIFY(page);
+        auto *table = page->findChild<QWidget *>(QStringLiteral("K8sOverviewTable"));
+        QVERIFY(table);
+        // The reasons on the lines in sight, below the header line.
+        const auto shownLines = [&] {
+            QList<QPushButton *> lines;
+            for (QPushButton *line : table->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
+                if (line->isVisibleTo(page))
+                    lines << line;
+            return lines.mid(1);
+        };
+        const auto shownReasons = [&] {
+            QStringList reasons;
+            for (const QPushButton *line : shownLines())
+                reasons << line->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).at(1)->toolTip();
+            return reasons;
+        };
+        const auto expectedReasons = [&] {
+            QStringList reasons;
+            for (const kube::KubeEvent &event : f.store.state(f.record.id).list<kube::KubeEvent>())
+                if (reasons.size() < 10)
+                    reasons << event.reason.value_or(QString());
+            return reasons;
+        };
+        const auto listEvents = [&](int count) {
+            QJsonArray objects;
+            for (int i = 0; i < count; ++i)
+                objects.append(QJsonObject{
+                    {"kind", "Event"},
+                    {"metadata", QJsonObject{{"name", QStringLiteral("e-%1").arg(i)}, {"namespace", "shop"},
+                                             {"uid", QStringLiteral("event-%1").arg(i)}}},
+                    {"type", i % 2 == 0 ? "Normal" : "Warning"},
+                    {"reason", QStringLiteral("Reason%1").arg(i)},
+                    {"message", QStringLiteral("message %1").arg(i)},
+                    {"involvedObject", QJsonObject{{"kind", "Pod"}, {"name", QStringLiteral("pod-%1").arg(i)}}}});
+            f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(objects));
+        };
+        QCOMPARE(shownReasons(), (QStringList{"Started", "FailedScheduling"}));
+
+        listEvents(12);
+        QTRY_COMPARE(shownReasons().size(), 10);
+        QCOMPARE(shownReasons(), expectedReasons());
+        QSignalSpy selected(page, &K8sOverviewPage::eventSelected);
+        QTest::mouseClick(shownLines().last(), Qt::LeftButton);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(9).id());
+
+        listEvents(1);
+        QTRY_COMPARE(shownReasons(), QStringList{"Reason0"});
+        QTest::mouseClick(shownLines().first(), Qt::LeftButton);
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.at(1).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(0).id());
     }
 
     // A cluster larger than is read in one turn is read on a worker once the overview follows

@@ -113,21 +113,127 @@ private:
     int m_height;
 };
 
+// The page's widgets get their fonts and colours set on them, not from style sheets: a sheet
+// on each of its hundred-odd widgets had every one parsed and polished in the turn that first
+// shows the page.
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    // A label on a button draws with the button's text role.
+    QPalette palette;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void setFontSize(QWidget *widget, int pixels, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    if (letterSpacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    widget->setFont(font);
+}
+
+void setLook(QWidget *widget, const QColor &color, int pixels, QFont::Weight weight = QFont::Normal,
+             qreal letterSpacing = 0)
+{
+    setFontSize(widget, pixels, weight, letterSpacing);
+    setTextColor(widget, color);
+}
+
+void setBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A rounded frame: a card's edge, and its fill when it has one.
+class RoundedFrame : public QWidget {
+public:
+    RoundedFrame(QColor edge, QColor fill, qreal radius, QWidget *parent)
+        : QWidget(parent)
+        , m_edge(edge)
+        , m_fill(fill)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_edge, 1));
+        painter.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    QColor m_edge;
+    QColor m_fill;
+    qreal m_radius;
+};
+
+QColor translucent(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+// A table line: its stripe, or the accent's tint under the pointer.
+class LineButton : public QPushButton {
+public:
+    LineButton(QColor stripe, QWidget *parent)
+        : QPushButton(parent)
+        , m_stripe(stripe)
+    {
+        setFlat(true);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            update();
+        return QPushButton::event(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), underMouse() ? translucent(k8sstyle::accent, 0.1) : m_stripe);
+    }
+
+private:
+    QColor m_stripe;
+};
+
+// Recent events shown at most, and the widths of an event line's cells (0: the rest).
+constexpr int shownEvents = 10;
+
+const QList<int> &eventCellWidths()
+{
+    static const QList<int> widths{16, 90, 120, 0, 50};
+    return widths;
+}
+
 QLabel *sectionHeader(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(title.toUpper(), parent);
-    label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; letter-spacing: 0.5px;"
-                                        " padding-bottom: 2px;"));
+    setLook(label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Bold, 0.5);
+    label->setContentsMargins(0, 0, 0, 2);
+    // Set in by half an "x", as a label with a frame is.
+    label->setIndent(label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
     return label;
 }
 
 QWidget *tableFrame(QWidget *parent)
 {
-    auto *frame = new QWidget(parent);
+    auto *frame = new RoundedFrame(translucent(k8sstyle::border, 0.4), QColor(), 7, parent);
     frame->setObjectName(QStringLiteral("K8sOverviewTable"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#K8sOverviewTable { border: 1px solid %1; border-radius: 7px; }")
-                             .arg(k8sstyle::css(k8sstyle::border, 0.4)));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -136,17 +242,13 @@ QWidget *tableFrame(QWidget *parent)
 
 // A table line; a cell "icon:<symbol>:<colour>" shows that symbol. The last cell of a header
 // line and of an event line (the age) is right-aligned.
-QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWidget *parent, bool header = false,
-              bool lastRight = true)
+QPushButton *line(const QStringList &cells, const QList<int> &widths, int index, QWidget *parent, bool header = false,
+                  bool lastRight = true)
 {
-    auto *row = new QPushButton(parent);
-    row->setFlat(true);
+    const QColor stripe =
+        header ? QColor(0x19, 0x1A, 0x1B) : (index % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
+    auto *row = new LineButton(stripe, parent);
     row->setFixedHeight(header ? 26 : 30);
-    const QString background =
-        header ? QStringLiteral("#191A1B") : (index % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E"));
-    row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; text-align: left; }"
-                                      "QPushButton:hover { background: rgba(59,130,246,0.1); }")
-                           .arg(background));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(8);
@@ -160,12 +262,10 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
             static_cast<ElidedLabel *>(cell)->setFullText(cells.at(i));
         }
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QString color =
-            header ? QStringLiteral("#6E6E6E") : (i == 2 ? QStringLiteral("#E8E8E8") : QStringLiteral("#A0A0A0"));
-        cell->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-                                .arg(color)
-                                .arg(header ? 9 : 10)
-                                .arg(header ? 700 : (i == 1 || i == 2 ? 500 : 400)));
+        const QColor color =
+            header ? QColor(0x6E, 0x6E, 0x6E) : (i == 2 ? QColor(0xE8, 0xE8, 0xE8) : QColor(0xA0, 0xA0, 0xA0));
+        setLook(cell, color, header ? 9 : 10,
+                header ? QFont::Bold : (i == 1 || i == 2 ? QFont::Medium : QFont::Normal));
         if (widths.at(i) > 0)
             cell->setFixedWidth(widths.at(i));
         if (lastRight && i == cells.size() - 1)
@@ -186,19 +286,19 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     setObjectName(QStringLiteral("K8sOverviewPage"));
     setWidgetResizable(true);
     setFrameShape(NoFrame);
-    setStyleSheet(QStringLiteral("QScrollArea { background: #191A1B; } #K8sOverviewBody { background: #191A1B; }"));
+    const QColor background(0x19, 0x1A, 0x1B);
+    setBackground(this, background);
     m_body->setObjectName(QStringLiteral("K8sOverviewBody"));
+    // In its place before it is filled, so that what it gets is polished once, where it stays.
+    setWidget(m_body);
+    setBackground(m_body, background);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
 
     // Why there is nothing to show, in place of the cards.
-    m_notice = new QWidget(m_body);
+    m_notice = new RoundedFrame(translucent(k8sstyle::border, 0.6), QColor(0x1E, 0x1F, 0x21), 8, m_body);
     m_notice->setObjectName(QStringLiteral("K8sOverviewNotice"));
-    m_notice->setAttribute(Qt::WA_StyledBackground);
-    m_notice->setStyleSheet(QStringLiteral("#K8sOverviewNotice { background: #1E1F21; border: 1px solid %1;"
-                                           " border-radius: 8px; }")
-                                .arg(k8sstyle::css(k8sstyle::border, 0.6)));
     auto *noticeGrid = new QGridLayout(m_notice);
     noticeGrid->setContentsMargins(16, 14, 16, 14);
     noticeGrid->setHorizontalSpacing(10);
@@ -206,13 +306,12 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     m_noticeIcon = new QLabel(m_notice);
     m_noticeTitle = new QLabel(m_notice);
     m_noticeTitle->setObjectName(QStringLiteral("K8sOverviewNoticeTitle"));
-    m_noticeTitle->setStyleSheet(
-        QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600; background: transparent;"));
+    setLook(m_noticeTitle, QColor(0xE8, 0xE8, 0xE8), 13, QFont::DemiBold);
     m_noticeDetail = new QLabel(m_notice);
     m_noticeDetail->setObjectName(QStringLiteral("K8sOverviewNoticeDetail"));
     m_noticeDetail->setWordWrap(true);
     m_noticeDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_noticeDetail->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px; background: transparent;"));
+    setLook(m_noticeDetail, QColor(0xA0, 0xA0, 0xA0), 11);
     noticeGrid->addWidget(m_noticeIcon, 0, 0, Qt::AlignTop);
     noticeGrid->addWidget(m_noticeTitle, 0, 1);
     noticeGrid->addWidget(m_noticeDetail, 1, 1);
@@ -231,13 +330,12 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
         grid->setVerticalSpacing(2);
         card.icon = new QLabel(card.button);
         card.label = new QLabel(card.button);
-        card.label->setStyleSheet(
-            QStringLiteral("color: #A0A0A0; font-size: 9px; font-weight: 700; background: transparent;"));
+        setLook(card.label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Bold);
         card.value = new QLabel(card.button);
         card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
-        card.value->setStyleSheet(
-            QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: 600; background: transparent;"));
+        setLook(card.value, QColor(0xE8, 0xE8, 0xE8), 22, QFont::DemiBold);
         card.sub = new QLabel(card.button);
+        setFontSize(card.sub, 10);
         grid->addWidget(card.label, 0, 0);
         grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
         grid->addWidget(card.value, 1, 0, 1, 2);
@@ -257,18 +355,10 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
 
     QWidget *events = nullptr;
     m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
-    const QList<int> widths{16, 90, 120, 0, 50};
     events->layout()->addWidget(line(
         {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
-        widths, 0, events, true));
-    for (int i = 0; i < 10; ++i) {
-        EventLine event;
-        event.row = static_cast<QPushButton *>(line({{}, {}, {}, {}, {}}, widths, i, events));
-        event.cells = event.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        connect(event.row, &QPushButton::clicked, this, [this, i] { emit eventSelected(m_events.at(i).id); });
-        events->layout()->addWidget(event.row);
-        m_events << event;
-    }
+        eventCellWidths(), 0, events, true));
+    m_eventsTable = events;
     column->addWidget(m_eventsSection);
 
     QWidget *crashTable = nullptr;
@@ -283,11 +373,10 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     m_crashList->setFrameShape(QFrame::NoFrame);
     m_crashList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_crashList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_crashList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_crashList->viewport()->setAutoFillBackground(false);
     crashTable->layout()->addWidget(m_crashList);
     column->addWidget(m_crashSection);
     column->addStretch(1);
-    setWidget(m_body);
 
     connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
         updateCards();
@@ -401,8 +490,7 @@ void K8sOverviewPage::updateCards()
             changed = true;
             card.shownColor = summary.color;
             static_cast<CardButton *>(card.button)->setTint(QColor::fromString(summary.color));
-            card.sub->setStyleSheet(
-                QStringLiteral("color: %1; font-size: 10px; background: transparent;").arg(summary.color));
+            setTextColor(card.sub, QColor::fromString(summary.color));
             card.shownIcon.clear();
         }
         if (card.shownIcon != summary.icon) {
@@ -436,13 +524,24 @@ void K8sOverviewPage::updateEvents()
     const auto &events = m_state.clusterState().list<kube::KubeEvent>();
     m_eventsSection->setVisible(!events.isEmpty());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (qsizetype i = 0; i < m_events.size(); ++i) {
-        EventLine &line = m_events[i];
+    for (qsizetype i = 0; i < shownEvents; ++i) {
         if (i >= events.size()) {
-            line.row->hide();
-            line.id.clear();
+            if (i < m_events.size()) {
+                m_events[i].row->hide();
+                m_events[i].id.clear();
+            }
             continue;
         }
+        // A line is made the first time there is an event for it.
+        if (i == m_events.size()) {
+            EventLine made;
+            made.row = line({{}, {}, {}, {}, {}}, eventCellWidths(), int(i), m_eventsTable);
+            made.cells = made.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+            connect(made.row, &QPushButton::clicked, this, [this, i] { emit eventSelected(m_events.at(i).id); });
+            m_eventsTable->layout()->addWidget(made.row);
+            m_events << made;
+        }
+        EventLine &line = m_events[i];
         const kube::KubeEvent &event = events.at(i);
         const bool warning = event.type == u"Warning";
         const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");

@@ -18,9 +18,9 @@ class K8sWorkspaceState;
 // The cluster at a glance: eight summary cards that open their pages, the ten most recent
 // events (a click inspects one) and the crash-looping pods.
 //
-// Its widgets are made once and updated in place. The crash-looping pods, which may be
-// thousands, are a list view over a model that follows the store pod by pod and paints only
-// the rows in sight. While the page is not active (not the shown page of a shown workspace)
+// Its widgets are made once (an event line the first time there is an event for it) and
+// updated in place. The crash-looping pods, which may be thousands, are a list view over a
+// model that follows the store pod by pod and paints only the rows in sight. While the page is not active (not the shown page of a shown workspace)
 // it does no work at all.
 class K8sOverviewPage : public QScrollArea {
     Q_OBJECT
@@ -85,6 +85,7 @@ private:
     QList<Card> m_cards;
     int m_cardColumns = 4;
     QWidget *m_eventsSection;
+    QWidget *m_eventsTable;
     QList<EventLine> m_events;
     QWidget *m_crashSection;
     QListView *m_crashList;
