@@ -33,6 +33,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include "XProber.h"
 
@@ -248,25 +249,30 @@ void click(Display *display, Window window, const QPoint &at)
     XSync(display, False);
 }
 
-// The rectangle of the window's pixels of exactly this colour; none when there is none.
-std::optional<QRect> colourBox(const QImage &picture, QRgb colour)
+// The rectangle of the rows of the picture that hold at least `wide` pixels of exactly this
+// colour (a filled button, not an icon of the same colour); none when there are none.
+std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
 {
-    QImage only(picture.size(), QImage::Format_RGB32);
-    only.fill(0);
-    bool any = false;
+    int top = -1, bottom = -1, left = picture.width(), right = -1;
     for (int y = 0; y < picture.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        int count = 0, first = -1, last = -1;
         for (int x = 0; x < picture.width(); ++x)
             if ((row[x] & 0xffffff) == (colour & 0xffffff)) {
-                only.setPixel(x, y, 0xffffffff);
-                any = true;
+                ++count;
+                first = first < 0 ? x : first;
+                last = x;
             }
+        if (count < wide)
+            continue;
+        top = top < 0 ? y : top;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
-    if (!any)
+    if (top < 0)
         return std::nullopt;
-    QImage none(picture.size(), QImage::Format_RGB32);
-    none.fill(0);
-    return bench::changedBox(none, only);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // ---- the terminals measured ----
@@ -337,7 +343,7 @@ std::expected<std::pair<int, int>, QString> shellGrid(const Run &run, Terminal &
 
 // Finds the terminal's cells: the screen cleared to a "$ " prompt, a key's echo compared with
 // the picture before it, leaving out what changes by itself in the window.
-Step findCells(const Run &run, Terminal &t)
+Step findCellsOnce(const Run &run, Terminal &t)
 {
     const QString file = run.work + "/" + t.shellName + ".cleared";
     if (const Step done = runInShell(run, t, "clear; : > " + file, file, 10000); !done)
@@ -366,14 +372,29 @@ Step findCells(const Run &run, Terminal &t)
                                    .arg(t.name)
                                    .arg(box->width())
                                    .arg(box->height()));
+    if (grid->cellWidth < 4 || grid->cellWidth > 30 || grid->cellHeight < 8 || grid->cellHeight > 50)
+        return std::unexpected(QString("%1: the echo changed a box of %2x%3 px, not two cells")
+                                   .arg(t.name)
+                                   .arg(box->width())
+                                   .arg(box->height()));
     t.grid = *grid;
     return {};
 }
 
-// The area read for a key's echo at the prompt: the whole grid, as large for every terminal.
-void watchGrid(Terminal &t)
+// The same, tried again when something else in the window changed along with the echo.
+Step findCells(const Run &run, Terminal &t)
 {
-    const QRect area = t.grid.area(t.columns, t.rows);
+    Step found;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if ((found = findCellsOnce(run, t)))
+            return found;
+    return found;
+}
+
+// The area read for a key's echo at the prompt: the whole grid, as large for every terminal.
+void watchGrid(Display *display, Terminal &t)
+{
+    const QRect area = t.grid.area(t.columns, t.rows) & windowRect(display, t.window);
     t.watched = {t.window, area.x(), area.y(), area.width(), area.height()};
 }
 
@@ -556,7 +577,7 @@ Step startStandin(Processes &processes, QProcessEnvironment &environment, const 
 // has started.
 Step prepareHome(const Run &run)
 {
-    for (const char *folder : {"/home/.config/OBRE", "/home/.local/share", "/home/.cache", "/runtime", "/work"}) {
+    for (const char *folder : {"/home/.config/OBRE", "/home/.local/share/OBRE", "/home/.cache", "/runtime", "/work"}) {
         if (!QDir().mkpath(run.root + folder))
             return std::unexpected(QString("cannot make ") + run.root + folder);
         ::chmod(QFile::encodeName(run.root + folder).constData(), 0700);
@@ -583,8 +604,8 @@ Step signIn(const Run &run, Window window, QProcess &app, const QString &appLog)
             return std::unexpected("the program ended: " + tail(appLog));
         QThread::msleep(300);
         const QImage picture = grab(run.display, window, windowRect(run.display, window));
-        button = colourBox(picture, amber);
-        if (button && (button->width() < 40 || button->height() < 12))
+        button = colourBand(picture, amber, 100);
+        if (button && button->height() < 12)
             button.reset();
     }
     if (!button) {
@@ -692,13 +713,52 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
 
 // ---- the web tab ----
 
-Step showAndCloseWebTab(const Run &run, Processes &processes, Terminal &app, const QString &log)
+// The web page a user keeps among their sessions, written into the throwaway home's saved
+// sessions before the program starts: a page on a loopback server of the run's own.
+constexpr const char *kPageSession = "loopback page";
+
+Step saveWebSession(const Run &run, Processes &processes, const QString &log)
 {
-    (void)run;
-    (void)processes;
-    (void)app;
-    (void)log;
-    return std::unexpected(QString("not yet"));
+    auto server = processes.start("the page server", run.self, {"--serve"}, QProcessEnvironment::systemEnvironment(),
+                                  log, true);
+    if (!server)
+        return std::unexpected(server.error());
+    const auto port = readLinesUntil(**server, [](const QString &line) { return line.toInt() > 0; }, 10000,
+                                     "the page server");
+    if (!port)
+        return std::unexpected(port.error());
+    const QByteArray sessions = "{\"schemaVersion\": 7, \"sessions\": [{\"id\": \""
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "\", \"name\": \"" + kPageSession
+        + "\", \"type\": \"Web\", \"host\": \"http://127.0.0.1:" + port->back().toLatin1()
+        + "/\", \"group\": \"DEV\"}]}\n";
+    if (!writeFile(run.root + "/home/.local/share/OBRE/obre_config.json", sessions))
+        return std::unexpected(QString("cannot write the saved sessions"));
+    return {};
+}
+
+// Opens the saved web page from the window's search (Ctrl+Shift+F, its name, Return), lets it
+// draw, closes its tab (Ctrl+Shift+W) and clicks into the terminal that is shown again.
+Step showAndCloseWebTab(const Run &run, Terminal &app)
+{
+    const QRect all = windowRect(run.display, app.window);
+    const QImage before = grab(run.display, app.window, all);
+    pressKey(run.display, XK_f, {XK_Control_L, XK_Shift_L});
+    QThread::msleep(800);
+    typeText(run.display, app.window, kPageSession);
+    QThread::msleep(800);
+    pressKey(run.display, XK_Return);
+    QThread::msleep(5000); // the page loaded and drawn
+    const QImage shown = grab(run.display, app.window, all);
+    const auto changed = bench::changedBox(before, shown);
+    if (!changed || changed->width() < all.width() / 3) {
+        shown.save(run.root + "/../outside-app-web.png");
+        return std::unexpected(QString("the saved web page did not open in the window"));
+    }
+    pressKey(run.display, XK_w, {XK_Control_L, XK_Shift_L});
+    QThread::msleep(1500);
+    click(run.display, app.window, app.grid.area(app.columns, app.rows).center());
+    QThread::msleep(500);
+    return {};
 }
 
 // ---- the loopback page the web tab shows ----
@@ -786,6 +846,8 @@ int runBench(int samples)
 
     if (const Step made = prepareHome(run); !made)
         return figures.fail(made.error());
+    if (const Step saved = saveWebSession(run, processes, log); !saved)
+        return figures.fail("web session: " + saved.error());
     QProcessEnvironment environment = userEnvironment(run);
     if (const Step started = startKeyring(processes, environment, log); !started)
         return figures.fail("keyring: " + started.error());
@@ -868,7 +930,7 @@ int runBench(int samples)
     for (Terminal *t : idle) {
         if (const Step found = findCells(run, *t); !found)
             return figures.fail(found.error());
-        watchGrid(*t);
+        watchGrid(run.display, *t);
     }
     pressRounds(run.display, idle, samples, false);
     printTable(QString("key-to-echo at an idle bash prompt, %1 11 pt, %2 samples each").arg(kFamily).arg(samples), idle,
@@ -881,14 +943,14 @@ int runBench(int samples)
         return figures.fail("the program's tab: " + app.failure);
 
     // The same tab after a web tab was opened in the window and closed again.
-    if (const Step shown = showAndCloseWebTab(run, processes, app, log); !shown)
+    if (const Step shown = showAndCloseWebTab(run, app); !shown)
         return figures.fail("web tab: " + shown.error());
     Terminal afterWeb = app;
     afterWeb.name = "program's tab after web";
     afterWeb.samples.clear();
     if (const Step found = findCells(run, afterWeb); !found)
         return figures.fail(found.error());
-    watchGrid(afterWeb);
+    watchGrid(run.display, afterWeb);
     Terminal xtermAgain = xterm, alacrittyAgain = alacritty;
     xtermAgain.samples.clear();
     alacrittyAgain.samples.clear();
