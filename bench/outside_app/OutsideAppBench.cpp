@@ -28,17 +28,17 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
 
 #include "XProber.h"
 
-#include <X11/keysym.h>
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,8 +189,8 @@ QString tail(const QString &path, int bytes = 2000)
 
 QImage grab(Display *display, Window window, const QRect &area)
 {
-    XImage *image =
-        XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+    XImage *image = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
     if (!image)
         return {};
     QImage copy = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
@@ -220,11 +220,14 @@ void pressKey(Display *display, KeySym key, std::initializer_list<KeySym> modifi
     XSync(display, False);
 }
 
-// Types ASCII text into the window with the keyboard focus on it; "\r" is Return.
+// Types ASCII text into the window, the keyboard focus put on it first unless it is 0 (the keys
+// then go where the focus is, e.g. a popup of the window); "\r" is Return.
 void typeText(Display *display, Window window, const QByteArray &text)
 {
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
+    if (window) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
     for (char c : text) {
         if (c == '\r' || c == '\n') {
             pressKey(display, XK_Return);
@@ -311,9 +314,9 @@ Window windowTitled(Display *display, const QString &title)
 }
 
 struct Run {
-    QString root;    // the throwaway folder
-    QString work;    // files the shells write and read
-    QString self;    // this program
+    QString root; // the throwaway folder
+    QString work; // files the shells write and read
+    QString self; // this program
     Display *display = nullptr;
 };
 
@@ -346,7 +349,7 @@ std::expected<std::pair<int, int>, QString> shellGrid(const Run &run, Terminal &
 Step findCellsOnce(const Run &run, Terminal &t)
 {
     const QString file = run.work + "/" + t.shellName + ".cleared";
-    if (const Step done = runInShell(run, t, "clear; : > " + file, file, 10000); !done)
+    if (const Step done = runInShell(run, t, "clear; echo cleared > " + file, file, 10000); !done)
         return done;
     QThread::msleep(500);
     const QRect all = windowRect(run.display, t.window);
@@ -483,7 +486,8 @@ std::expected<Display *, QString> openDisplay(Processes &processes, const QStrin
                                     QProcessEnvironment::systemEnvironment(), log, true);
         if (!xvfb)
             return std::unexpected(xvfb.error());
-        const auto lines = readLinesUntil(**xvfb, [](const QString &line) { return !line.isEmpty(); }, 10000, "Xvfb");
+        const auto lines = readLinesUntil(
+            **xvfb, [](const QString &line) { return !line.isEmpty(); }, 10000, "Xvfb");
         if (!lines)
             return std::unexpected(lines.error());
         qputenv("DISPLAY", (":" + lines->back()).toLatin1());
@@ -527,8 +531,8 @@ Step startKeyring(Processes &processes, QProcessEnvironment &environment, const 
                                environment, log, true);
     if (!bus)
         return std::unexpected(bus.error());
-    const auto address =
-        readLinesUntil(**bus, [](const QString &line) { return line.startsWith("unix:"); }, 10000, "dbus-daemon");
+    const auto address = readLinesUntil(
+        **bus, [](const QString &line) { return line.startsWith("unix:"); }, 10000, "dbus-daemon");
     if (!address)
         return std::unexpected(address.error());
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address->back());
@@ -537,21 +541,23 @@ Step startKeyring(Processes &processes, QProcessEnvironment &environment, const 
     if (!keyring)
         return std::unexpected(keyring.error());
     (*keyring)->write("obre-outside-bench");
+    (*keyring)->waitForBytesWritten(5000);
     (*keyring)->closeWriteChannel();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
         QProcess ask;
         ask.setProcessEnvironment(environment);
-        ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
+        ask.start("dbus-send",
+                  {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
         if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))
             return {};
         if ((*keyring)->state() == QProcess::NotRunning)
             return std::unexpected("gnome-keyring-daemon ended: " + tail(log, 500));
         QThread::msleep(100);
     }
-    return std::unexpected(QString("the keyring's secret service did not appear on the D-Bus session"));
+    return std::unexpected("the keyring's secret service did not appear on the D-Bus session: " + tail(log, 800));
 }
 
 Step startStandin(Processes &processes, QProcessEnvironment &environment, const QString &program, const QString &log)
@@ -582,9 +588,10 @@ Step prepareHome(const Run &run)
             return std::unexpected(QString("cannot make ") + run.root + folder);
         ::chmod(QFile::encodeName(run.root + folder).constData(), 0700);
     }
-    const QByteArray settings = QByteArray("[General]\nterminalFontFamily=") + kFamily
-        + "\nterminalFontSize=11\nterminalCursorBlink=false\n";
-    const QByteArray profile = "PS1='$ '\nHISTFILE=/dev/null\n: > \"" + run.work.toUtf8() + "/app.started\"\n";
+    const QByteArray settings =
+        QByteArray("[General]\nterminalFontFamily=") + kFamily + "\nterminalFontSize=11\nterminalCursorBlink=false\n";
+    const QByteArray profile =
+        "PS1='$ '\nHISTFILE=/dev/null\necho started > \"" + run.work.toUtf8() + "/app.started\"\n";
     if (!writeFile(run.root + "/home/.config/OBRE/OBRE.conf", settings)
         || !writeFile(run.root + "/home/.bash_profile", profile))
         return std::unexpected(QString("cannot write the throwaway home's files"));
@@ -622,7 +629,6 @@ Step signIn(const Run &run, Window window, QProcess &app, const QString &appLog)
     return {};
 }
 
-
 // ---- cat of the generated logs ----
 
 // The figures of the run in the order it measures them; those a failed step left unmeasured
@@ -638,6 +644,14 @@ public:
     {
     }
     void done() { ++m_next; }
+    // The current stage failed; the run goes on with the next.
+    void failStage(const QString &why)
+    {
+        std::fprintf(stderr, "outside_app: %s\n", qPrintable(why));
+        for (const Row &row : m_stages[m_next])
+            bench::printFailure(row.figure, row.peer, why.section('\n', 0, 0));
+        ++m_next;
+    }
     int fail(const QString &why)
     {
         std::fprintf(stderr, "outside_app: %s\n", qPrintable(why));
@@ -659,7 +673,6 @@ const QString kAfterWeb = "key-to-echo %1, ms (program's tab after a web tab, ou
 const QString kFlood = "key-to-echo %1 under a coloured log flood, ms (program's tab, outside)";
 const QString kCat = "cat of 50 MB %1, s (program's tab, outside)";
 
-
 int runsFrom(const char *variable, int otherwise)
 {
     return qEnvironmentVariableIsSet(variable) ? std::max(1, qEnvironmentVariableIntValue(variable)) : otherwise;
@@ -673,8 +686,9 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
     const QByteArray mixed = bench::mixedLog(kLogBytes);
     const QString script = run.work + "/timecat.sh";
     if (!writeFile(run.work + "/mixed.log", mixed) || !writeFile(run.work + "/ascii.log", bench::asciiOnly(mixed))
-        || !writeFile(script, "s=$(date +%s%N); cat \"$1\"; e=$(date +%s%N)\n"
-                              "echo $((e - s)) > \"$2.part\" && mv \"$2.part\" \"$2\"\n"))
+        || !writeFile(script,
+                      "s=$(date +%s%N); cat \"$1\"; e=$(date +%s%N)\n"
+                      "echo $((e - s)) > \"$2.part\" && mv \"$2.part\" \"$2\"\n"))
         return std::unexpected(QString("cannot write the logs to cat"));
     const int runs = runsFrom("OBRE_BENCH_RUNS", 3);
     const int xtermRuns = runsFrom("OBRE_BENCH_XTERM_RUNS", 1);
@@ -688,8 +702,7 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
                 if (i >= (t == &xterm ? xtermRuns : runs))
                     continue;
                 const QString out = QString("%1/%2.%3.ns").arg(run.work, t->shellName, name);
-                const QString command =
-                    QString("clear; sh %1 %2/%3.log %4; clear").arg(script, run.work, name, out);
+                const QString command = QString("clear; sh %1 %2/%3.log %4; clear").arg(script, run.work, name, out);
                 if (const Step done = runInShell(run, *t, command, out, 600000); !done)
                     return done;
                 QFile in(out);
@@ -703,8 +716,8 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
         std::printf("%-8s %14.2f %12.2f %12.2f %16.2f\n", qPrintable(name), best[&app], best[&alacritty], best[&xterm],
                     best[&app] / best[&alacritty]);
         const QString figure = kCat.arg(name == "mixed" ? "mixed log" : "ASCII log");
-        bench::printSummary({figure, best[&app], "alacritty", best[&alacritty], "<= 0.7",
-                             best[&app] <= 0.7 * best[&alacritty]});
+        bench::printSummary(
+            {figure, best[&app], "alacritty", best[&alacritty], "<= 0.7", best[&app] <= 0.7 * best[&alacritty]});
         bench::printSummary({figure, best[&app], "xterm", best[&xterm], "(none)", true});
         figures.done();
     }
@@ -719,12 +732,12 @@ constexpr const char *kPageSession = "loopback page";
 
 Step saveWebSession(const Run &run, Processes &processes, const QString &log)
 {
-    auto server = processes.start("the page server", run.self, {"--serve"}, QProcessEnvironment::systemEnvironment(),
-                                  log, true);
+    auto server =
+        processes.start("the page server", run.self, {"--serve"}, QProcessEnvironment::systemEnvironment(), log, true);
     if (!server)
         return std::unexpected(server.error());
-    const auto port = readLinesUntil(**server, [](const QString &line) { return line.toInt() > 0; }, 10000,
-                                     "the page server");
+    const auto port = readLinesUntil(
+        **server, [](const QString &line) { return line.toInt() > 0; }, 10000, "the page server");
     if (!port)
         return std::unexpected(port.error());
     const QByteArray sessions = "{\"schemaVersion\": 7, \"sessions\": [{\"id\": \""
@@ -744,7 +757,7 @@ Step showAndCloseWebTab(const Run &run, Terminal &app)
     const QImage before = grab(run.display, app.window, all);
     pressKey(run.display, XK_f, {XK_Control_L, XK_Shift_L});
     QThread::msleep(800);
-    typeText(run.display, app.window, kPageSession);
+    typeText(run.display, 0, kPageSession);
     QThread::msleep(800);
     pressKey(run.display, XK_Return);
     QThread::msleep(5000); // the page loaded and drawn
@@ -752,7 +765,12 @@ Step showAndCloseWebTab(const Run &run, Terminal &app)
     const auto changed = bench::changedBox(before, shown);
     if (!changed || changed->width() < all.width() / 3) {
         shown.save(run.root + "/../outside-app-web.png");
-        return std::unexpected(QString("the saved web page did not open in the window"));
+        // Whatever opened instead is closed and the terminal gets the keys again.
+        pressKey(run.display, XK_Escape);
+        QThread::msleep(500);
+        click(run.display, app.window, app.grid.area(app.columns, app.rows).center());
+        QThread::msleep(500);
+        return std::unexpected(QString("the saved web page did not open in the window from its search"));
     }
     pressKey(run.display, XK_w, {XK_Control_L, XK_Shift_L});
     QThread::msleep(1500);
@@ -796,15 +814,20 @@ int runPageServer()
 QStringList xtermArguments(const QString &title, int x, int y)
 {
     return {"-fa", kFamily, "-fs", "11", "-geometry", QString("%1x%2+%3+%4").arg(kColumns).arg(kRows).arg(x).arg(y),
-            "-T", title, "-e"};
+            "-T",  title,   "-e"};
 }
 
 // alacritty with the same font and grid at (x, y), up to the "-e" of its command.
 QStringList alacrittyArguments(const QString &title, int x, int y)
 {
-    return {"--title", title, "-o", QString("font.normal.family=\"%1\"").arg(kFamily), "-o", "font.size=11", "-o",
-            QString("window.dimensions.columns=%1").arg(kColumns), "-o", QString("window.dimensions.lines=%1").arg(kRows),
-            "-o", QString("window.position.x=%1").arg(x), "-o", QString("window.position.y=%1").arg(y), "-e"};
+    return {"--title", title,
+            "-o",      QString("font.normal.family=\"%1\"").arg(kFamily),
+            "-o",      "font.size=11",
+            "-o",      QString("window.dimensions.columns=%1").arg(kColumns),
+            "-o",      QString("window.dimensions.lines=%1").arg(kRows),
+            "-o",      QString("window.position.x=%1").arg(x),
+            "-o",      QString("window.position.y=%1").arg(y),
+            "-e"};
 }
 
 int runBench(int samples)
@@ -814,12 +837,12 @@ int runBench(int samples)
         std::fprintf(stderr, "outside_app: cannot make a throwaway folder\n");
         return 1;
     }
-    Figures figures({{{kIdle.arg("median"), "xterm"}, {kIdle.arg("p90"), "alacritty"}, {kIdle.arg("p95"), "alacritty"}},
-                     {{kAfterWeb.arg("median"), "program's tab"}, {kAfterWeb.arg("p95"), "program's tab"}},
-                     {{kCat.arg("mixed log"), "alacritty"}, {kCat.arg("mixed log"), "xterm"}},
-                     {{kCat.arg("ASCII log"), "alacritty"}, {kCat.arg("ASCII log"), "xterm"}},
-                     {{kFlood.arg("median"), "xterm"}, {kFlood.arg("p90"), "alacritty"},
-                      {kFlood.arg("p95"), "alacritty"}}});
+    Figures figures(
+        {{{kIdle.arg("median"), "xterm"}, {kIdle.arg("p90"), "alacritty"}, {kIdle.arg("p95"), "alacritty"}},
+         {{kAfterWeb.arg("median"), "program's tab"}, {kAfterWeb.arg("p95"), "program's tab"}},
+         {{kCat.arg("mixed log"), "alacritty"}, {kCat.arg("mixed log"), "xterm"}},
+         {{kCat.arg("ASCII log"), "alacritty"}, {kCat.arg("ASCII log"), "xterm"}},
+         {{kFlood.arg("median"), "xterm"}, {kFlood.arg("p90"), "alacritty"}, {kFlood.arg("p95"), "alacritty"}}});
     // Declared after the folder: every process ends before the folder goes.
     Processes processes;
     Run run;
@@ -943,24 +966,26 @@ int runBench(int samples)
         return figures.fail("the program's tab: " + app.failure);
 
     // The same tab after a web tab was opened in the window and closed again.
-    if (const Step shown = showAndCloseWebTab(run, app); !shown)
-        return figures.fail("web tab: " + shown.error());
-    Terminal afterWeb = app;
-    afterWeb.name = "program's tab after web";
-    afterWeb.samples.clear();
-    if (const Step found = findCells(run, afterWeb); !found)
-        return figures.fail(found.error());
-    watchGrid(run.display, afterWeb);
-    Terminal xtermAgain = xterm, alacrittyAgain = alacritty;
-    xtermAgain.samples.clear();
-    alacrittyAgain.samples.clear();
-    std::vector<Terminal *> again{&afterWeb, &xtermAgain, &alacrittyAgain};
-    pressRounds(run.display, again, samples, false);
-    printTable("key-to-echo at the prompt after a web tab was shown and closed in the program's window", again,
-               samples);
-    summaryRow(kAfterWeb.arg("median"), afterWeb, app, 0.5, "<= tab + 1 ms", withinAMillisecond);
-    summaryRow(kAfterWeb.arg("p95"), afterWeb, app, 0.95, "<= tab + 1 ms", withinAMillisecond);
-    figures.done();
+    if (const Step shown = showAndCloseWebTab(run, app); !shown) {
+        figures.failStage("web tab: " + shown.error());
+    } else {
+        Terminal afterWeb = app;
+        afterWeb.name = "program's tab after web";
+        afterWeb.samples.clear();
+        if (const Step found = findCells(run, afterWeb); !found)
+            return figures.fail(found.error());
+        watchGrid(run.display, afterWeb);
+        Terminal xtermAgain = xterm, alacrittyAgain = alacritty;
+        xtermAgain.samples.clear();
+        alacrittyAgain.samples.clear();
+        std::vector<Terminal *> again{&afterWeb, &xtermAgain, &alacrittyAgain};
+        pressRounds(run.display, again, samples, false);
+        printTable("key-to-echo at the prompt after a web tab was shown and closed in the program's window", again,
+                   samples);
+        summaryRow(kAfterWeb.arg("median"), afterWeb, app, 0.5, "<= tab + 1 ms", withinAMillisecond);
+        summaryRow(kAfterWeb.arg("p95"), afterWeb, app, 0.95, "<= tab + 1 ms", withinAMillisecond);
+        figures.done();
+    }
 
     // cat of the generated logs, timed by each shell.
     if (const Step catted = catLogs(run, figures, app, xterm, alacritty); !catted)
