@@ -5,7 +5,7 @@
 // XTEST; beside xterm and alacritty with the same font and grid on the same X display:
 //
 //   - key-to-echo at an idle prompt, the three taking turns;
-//   - the same in the program's tab after a web page was shown in its window and closed;
+//   - the same in the program's tab after a web page was shown in another tab of its window;
 //   - `cat` of the generated 50 MB logs (mixed and ASCII), timed by the shell itself;
 //   - key-to-echo under a coloured log flood in the same terminal.
 //
@@ -252,11 +252,12 @@ void click(Display *display, Window window, const QPoint &at)
     XSync(display, False);
 }
 
-// The rectangle of the rows of the picture that hold at least `wide` pixels of exactly this
-// colour (a filled button, not an icon of the same colour); none when there are none.
-std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
+// The bands of adjacent rows of the picture that hold at least `wide` pixels of exactly this
+// colour (a filled button or badge, not an icon of the same colour), top to bottom.
+std::vector<QRect> colourBands(const QImage &picture, QRgb colour, int wide)
 {
-    int top = -1, bottom = -1, left = picture.width(), right = -1;
+    std::vector<QRect> bands;
+    std::optional<QRect> open;
     for (int y = 0; y < picture.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
         int count = 0, first = -1, last = -1;
@@ -266,16 +267,27 @@ std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
                 first = first < 0 ? x : first;
                 last = x;
             }
-        if (count < wide)
+        if (count < wide) {
+            if (open)
+                bands.push_back(*open);
+            open.reset();
             continue;
-        top = top < 0 ? y : top;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
+        }
+        const QRect line(QPoint(first, y), QPoint(last, y));
+        open = open ? open->united(line) : line;
     }
-    if (top < 0)
-        return std::nullopt;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    if (open)
+        bands.push_back(*open);
+    return bands;
+}
+
+// All of them in one rectangle; none when there are none.
+std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
+{
+    std::optional<QRect> all;
+    for (const QRect &band : colourBands(picture, colour, wide))
+        all = all ? all->united(band) : band;
+    return all;
 }
 
 // ---- the terminals measured ----
@@ -749,33 +761,58 @@ Step saveWebSession(const Run &run, Processes &processes, const QString &log)
     return {};
 }
 
-// Opens the saved web page from the window's search (Ctrl+Shift+F, its name, Return), lets it
-// draw, closes its tab (Ctrl+Shift+W) and clicks into the terminal that is shown again.
-Step showAndCloseWebTab(const Run &run, Terminal &app)
+// Whether the window's picture changed over at least a third of its width since `before`,
+// within the deadline; the last picture taken.
+std::pair<bool, QImage> waitForChange(const Run &run, Window window, const QImage &before, int limitMs)
 {
+    const QRect all = windowRect(run.display, window);
+    QElapsedTimer clock;
+    clock.start();
+    QImage now;
+    while (clock.elapsed() < limitMs) {
+        QThread::msleep(250);
+        now = grab(run.display, window, all);
+        if (const auto changed = bench::changedBox(before, now); changed && changed->width() >= all.width() / 3)
+            return {true, now};
+    }
+    return {false, now};
+}
+
+// Opens the saved web page as a user does, by a click on its row among the sessions (the row
+// that carries the DEV group's badge, below the group's own header), lets it draw, goes back
+// to the first tab (Alt+1) and clicks into the terminal shown again; the web tab stays open
+// behind it. Each step's picture is kept beside the throwaway folder.
+Step showWebTab(const Run &run, Terminal &app)
+{
+    constexpr QRgb devBadge = 0x203229;
+    const QString pictures = run.root + "/../outside-app-web-";
     const QRect all = windowRect(run.display, app.window);
     const QImage before = grab(run.display, app.window, all);
-    pressKey(run.display, XK_f, {XK_Control_L, XK_Shift_L});
-    QThread::msleep(800);
-    typeText(run.display, 0, kPageSession);
-    QThread::msleep(800);
-    pressKey(run.display, XK_Return);
-    QThread::msleep(5000); // the page loaded and drawn
-    const QImage shown = grab(run.display, app.window, all);
-    const auto changed = bench::changedBox(before, shown);
-    if (!changed || changed->width() < all.width() / 3) {
-        shown.save(run.root + "/../outside-app-web.png");
-        // Whatever opened instead is closed and the terminal gets the keys again.
+    const QRect sidebar(0, 0, std::min(all.width(), app.grid.area(app.columns, app.rows).left()), all.height());
+    const std::vector<QRect> badges = colourBands(before.copy(sidebar), devBadge, 12);
+    if (badges.size() < 2) {
+        before.save(pictures + "sessions.png");
+        return std::unexpected(QString("the saved web page's row was not seen among the sessions"));
+    }
+    const QRect row = badges.back();
+    click(run.display, app.window, QPoint(std::max(4, row.left() - 100), row.center().y()));
+    const auto [shown, picture] = waitForChange(run, app.window, before, 20000);
+    picture.save(pictures + "shown.png");
+    // The page drawn, not only its tab opened.
+    QThread::msleep(3000);
+    grab(run.display, app.window, all).save(pictures + "drawn.png");
+    const auto back = [&] {
+        XSetInputFocus(run.display, app.window, RevertToParent, CurrentTime);
         pressKey(run.display, XK_Escape);
-        QThread::msleep(500);
+        pressKey(run.display, XK_1, {XK_Alt_L});
+        QThread::msleep(1500);
         click(run.display, app.window, app.grid.area(app.columns, app.rows).center());
         QThread::msleep(500);
-        return std::unexpected(QString("the saved web page did not open in the window from its search"));
-    }
-    pressKey(run.display, XK_w, {XK_Control_L, XK_Shift_L});
-    QThread::msleep(1500);
-    click(run.display, app.window, app.grid.area(app.columns, app.rows).center());
-    QThread::msleep(500);
+        grab(run.display, app.window, all).save(pictures + "back.png");
+    };
+    back();
+    if (!shown)
+        return std::unexpected(QString("a click on the saved web page's row changed nothing in the window"));
     return {};
 }
 
@@ -965,8 +1002,8 @@ int runBench(int samples)
     if (!app.failure.isEmpty())
         return figures.fail("the program's tab: " + app.failure);
 
-    // The same tab after a web tab was opened in the window and closed again.
-    if (const Step shown = showAndCloseWebTab(run, app); !shown) {
+    // The same tab after a web page was shown in another tab of the window.
+    if (const Step shown = showWebTab(run, app); !shown) {
         figures.failStage("web tab: " + shown.error());
     } else {
         Terminal afterWeb = app;
@@ -980,7 +1017,7 @@ int runBench(int samples)
         alacrittyAgain.samples.clear();
         std::vector<Terminal *> again{&afterWeb, &xtermAgain, &alacrittyAgain};
         pressRounds(run.display, again, samples, false);
-        printTable("key-to-echo at the prompt after a web tab was shown and closed in the program's window", again,
+        printTable("key-to-echo at the prompt after a web page was shown in the program's window (its tab left open)", again,
                    samples);
         summaryRow(kAfterWeb.arg("median"), afterWeb, app, 0.5, "<= tab + 1 ms", withinAMillisecond);
         summaryRow(kAfterWeb.arg("p95"), afterWeb, app, 0.95, "<= tab + 1 ms", withinAMillisecond);
