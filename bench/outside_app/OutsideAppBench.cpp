@@ -40,9 +40,11 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <expected>
@@ -91,7 +93,7 @@ int runBrowser(const QString &address)
 // ---- the processes of a run ----
 
 // Everything the run starts, stopped by pid in the reverse order of their start when the run
-// ends, however it ends.
+// ends, however it ends (when it is killed, by the kernel's signal on the parent's death).
 class Processes {
 public:
     ~Processes()
@@ -116,6 +118,13 @@ public:
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
+        // Should the run itself be killed, its processes get SIGTERM from the kernel.
+        const pid_t run = ::getpid();
+        process->setChildProcessModifier([run] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != run)
+                ::_exit(1);
+        });
         if (readOutput) {
             process->setStandardErrorFile(log, QIODevice::Append);
         } else {
