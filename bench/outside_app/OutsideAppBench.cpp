@@ -323,14 +323,14 @@ Terminal terminal(const QString &name, const QString &shellName, QProcess *proce
     return t;
 }
 
-// The window of this title once it exists; 0 when it does not within 30 s.
+// The window of this title once it exists; 0 when it does not within a minute.
 Window windowTitled(Display *display, const QString &title)
 {
     bench::ProbedProgram probe;
     probe.title = title;
     QElapsedTimer waited;
     waited.start();
-    bench::waitForWindow(display, probe, waited);
+    bench::waitForWindow(display, probe, waited, 60000);
     return probe.watched.window;
 }
 
@@ -383,8 +383,17 @@ Step findCellsOnce(const Run &run, Terminal &t)
         before = again;
     }
     pressKey(run.display, XK_x);
-    QThread::msleep(400);
-    const QImage after = grab(run.display, t.window, all);
+    // A terminal on a busy machine may take a while to draw: the echo is awaited (by a deadline
+    // that only catches hangs), then given a moment to be drawn whole.
+    QElapsedTimer clock;
+    clock.start();
+    QImage after;
+    do {
+        QThread::msleep(100);
+        after = grab(run.display, t.window, all);
+    } while (!bench::changedBox(before, after, unsteady) && clock.elapsed() < 5000);
+    QThread::msleep(300);
+    after = grab(run.display, t.window, all);
     pressKey(run.display, XK_BackSpace);
     QThread::msleep(300);
     const auto box = bench::changedBox(before, after, unsteady);
@@ -412,6 +421,8 @@ Step findCells(const Run &run, Terminal &t)
     for (int attempt = 0; attempt < 3; ++attempt)
         if ((found = findCellsOnce(run, t)))
             return found;
+    grab(run.display, t.window, windowRect(run.display, t.window))
+        .save(run.root + "/../outside-app-cells-" + t.shellName + ".png");
     return found;
 }
 
@@ -889,6 +900,17 @@ int runBench(int samples)
          {{kCat.arg("mixed log"), "alacritty"}, {kCat.arg("mixed log"), "xterm"}},
          {{kCat.arg("ASCII log"), "alacritty"}, {kCat.arg("ASCII log"), "xterm"}},
          {{kFlood.arg("median"), "xterm"}, {kFlood.arg("p90"), "alacritty"}, {kFlood.arg("p95"), "alacritty"}}});
+    // The processes' logs are kept beside the folder, once every process has ended.
+    struct KeepLogs {
+        QString root;
+        ~KeepLogs()
+        {
+            for (const char *name : {"processes.log", "program.log"}) {
+                QFile::remove(root + "/../outside-app-" + name);
+                QFile::copy(root + "/" + name, root + "/../outside-app-" + name);
+            }
+        }
+    } keepLogs{root.path()};
     // Declared after the folder: every process ends before the folder goes.
     Processes processes;
     Run run;
@@ -933,7 +955,7 @@ int runBench(int samples)
     Terminal app = terminal("program's tab", "app", *started);
     app.window = windowTitled(run.display, "OBRE");
     if (!app.window)
-        return figures.fail("the program showed no window within 30 s; its log:\n" + tail(appLog));
+        return figures.fail("the program showed no window within a minute; its log:\n" + tail(appLog));
     if (const Step signedIn = signIn(run, app.window, *app.process, appLog); !signedIn)
         return figures.fail("sign-in: " + signedIn.error());
     std::printf("signed in to the local stand-in; the program's local terminal started\n");
@@ -980,7 +1002,7 @@ int runBench(int samples)
         t->process = *peer;
         t->window = windowTitled(run.display, "obre-outside-" + t->name);
         if (!t->window)
-            return figures.fail(t->name + " showed no window within 30 s");
+            return figures.fail(t->name + " showed no window within a minute");
         QThread::msleep(1500);
         if (const Step found = findCells(run, *t); !found)
             return figures.fail(found.error());
