@@ -421,9 +421,18 @@ Step findCells(const Run &run, Terminal &t)
     for (int attempt = 0; attempt < 3; ++attempt)
         if ((found = findCellsOnce(run, t)))
             return found;
-    grab(run.display, t.window, windowRect(run.display, t.window))
-        .save(run.root + "/../outside-app-cells-" + t.shellName + ".png");
-    return found;
+    const QRect all = windowRect(run.display, t.window);
+    const QImage picture = grab(run.display, t.window, all);
+    picture.save(run.root + "/../outside-app-cells-" + t.shellName + ".png");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(run.display, t.window, &attributes);
+    return std::unexpected(QString("%1 (window %2x%3%4, %5, %6)")
+                               .arg(found.error())
+                               .arg(attributes.width)
+                               .arg(attributes.height)
+                               .arg(attributes.map_state == IsViewable ? ", viewable" : ", not viewable")
+                               .arg(picture.isNull() ? "its picture unreadable" : "its picture read")
+                               .arg(t.process && t.process->state() == QProcess::Running ? "running" : "ended"));
 }
 
 // The area read for a key's echo at the prompt: the whole grid, as large for every terminal.
