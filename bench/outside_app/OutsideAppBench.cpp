@@ -1,0 +1,1101 @@
+// The terminal of the program as a user runs it: build/src/app/obre started as its own process
+// in a throwaway home, signed in to the local identity stand-in through the browser round trip
+// (its "browser" is this program, which fetches the address and hands the callback to a second
+// start of the program), its first local terminal tab driven with real key presses through
+// XTEST; beside xterm and alacritty with the same font and grid on the same X display:
+//
+//   - key-to-echo at an idle prompt, the three taking turns;
+//   - the same in the program's tab after a web page was shown in another tab of its window;
+//   - `cat` of the generated 50 MB logs (mixed and ASCII), timed by the shell itself;
+//   - key-to-echo under a coloured log flood in the same terminal.
+//
+//   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset)
+//
+// Every process it starts (Xvfb, a private D-Bus session with an unlocked keyring, the
+// stand-in, the program, the peers, a loopback web server) is stopped by its pid at the end,
+// also when a step fails. Each step has a deadline that only catches hangs.
+#include "BenchSummary.h"
+#include "ScreenDiff.h"
+#include "TerminalFlood.h"
+#include "TerminalLogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include "XProber.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <tuple>
+#include <vector>
+
+using namespace obre;
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+const char *const kFamily = "DejaVu Sans Mono";
+constexpr qsizetype kLogBytes = 50 * 1000 * 1000;
+
+using Step = std::expected<void, QString>;
+
+// ---- the browser the program opens its sign-in address in ----
+//
+// Fetches the address (the stand-in answers with a redirect to the program's callback) and
+// starts the program with the callback, which hands it to the running instance.
+
+int runBrowser(const QString &address)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QUrl callback = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!reply->isFinished() || callback.scheme() != "obre") {
+        std::fprintf(stderr, "browser: %s gave no obre:// redirect (%s)\n", qPrintable(address),
+                     qPrintable(reply->errorString()));
+        return 1;
+    }
+    return QProcess::execute(qEnvironmentVariable("OBRE_OUTSIDE_APP"), {callback.toString(QUrl::FullyEncoded)});
+}
+
+// ---- the processes of a run ----
+
+// Everything the run starts, stopped by pid in the reverse order of their start when the run
+// ends, however it ends (when it is killed, by the kernel's signal on the parent's death).
+class Processes {
+public:
+    ~Processes()
+    {
+        for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
+            QProcess &p = *it->second;
+            if (p.state() == QProcess::NotRunning)
+                continue;
+            p.terminate();
+            if (!p.waitForFinished(5000)) {
+                std::fprintf(stderr, "outside_app: %s did not end on SIGTERM; killed\n", qPrintable(it->first));
+                p.kill();
+                p.waitForFinished(3000);
+            }
+        }
+    }
+
+    // Starts `program`; its output goes to `log` unless `readOutput` keeps it for the caller.
+    std::expected<QProcess *, QString> start(const QString &name, const QString &program, const QStringList &arguments,
+                                             const QProcessEnvironment &environment, const QString &log,
+                                             bool readOutput = false)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        // Should the run itself be killed, its processes get SIGTERM from the kernel.
+        const pid_t run = ::getpid();
+        process->setChildProcessModifier([run] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != run)
+                ::_exit(1);
+        });
+        if (readOutput) {
+            process->setStandardErrorFile(log, QIODevice::Append);
+        } else {
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->setStandardOutputFile(log, QIODevice::Append);
+        }
+        process->start(program, arguments);
+        if (!process->waitForStarted(10000))
+            return std::unexpected(QString("%1 (%2) did not start: %3").arg(name, program, process->errorString()));
+        m_started.emplace_back(name, std::move(process));
+        return m_started.back().second.get();
+    }
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<QProcess>>> m_started;
+};
+
+// Reads lines of a started process's output until `done` holds for one; its lines so far.
+std::expected<QStringList, QString> readLinesUntil(QProcess &process, const std::function<bool(const QString &)> &done,
+                                                   int limitMs, const QString &what)
+{
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray pending;
+    while (clock.elapsed() < limitMs) {
+        if (!process.waitForReadyRead(200) && process.state() == QProcess::NotRunning)
+            return std::unexpected(what + " ended before it was ready");
+        pending += process.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const qsizetype end = pending.indexOf('\n');
+            lines << QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (done(lines.back()))
+                return lines;
+        }
+    }
+    return std::unexpected(what + " was not ready within " + QString::number(limitMs / 1000) + " s");
+}
+
+bool waitForFile(const QString &path, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        if (QFileInfo(path).size() > 0)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QString tail(const QString &path, int bytes = 2000)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > bytes)
+        file.seek(file.size() - bytes);
+    return QString::fromUtf8(file.readAll());
+}
+
+// ---- X: pictures, keys and the mouse ----
+
+QImage grab(Display *display, Window window, const QRect &area)
+{
+    XImage *image = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage copy = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+                         image->bytes_per_line, QImage::Format_RGB32)
+                      .copy();
+    XDestroyImage(image);
+    return copy;
+}
+
+QRect windowRect(Display *display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return {};
+    return {0, 0, attributes.width, attributes.height};
+}
+
+void pressKey(Display *display, KeySym key, std::initializer_list<KeySym> modifiers = {})
+{
+    for (KeySym m : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    XSync(display, False);
+}
+
+// Types ASCII text into the window, the keyboard focus put on it first unless it is 0 (the keys
+// then go where the focus is, e.g. a popup of the window); "\r" is Return.
+void typeText(Display *display, Window window, const QByteArray &text)
+{
+    if (window) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            pressKey(display, XK_Return);
+        } else {
+            const KeySym key = KeySym(uchar(c));
+            const KeyCode code = XKeysymToKeycode(display, key);
+            const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
+            shifted ? pressKey(display, key, {XK_Shift_L}) : pressKey(display, key);
+        }
+        QThread::usleep(1500);
+    }
+}
+
+void click(Display *display, Window window, const QPoint &at)
+{
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), at.x(), at.y(), &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// The bands of adjacent rows of the picture that hold at least `wide` pixels of exactly this
+// colour (a filled button or badge, not an icon of the same colour), top to bottom.
+std::vector<QRect> colourBands(const QImage &picture, QRgb colour, int wide)
+{
+    std::vector<QRect> bands;
+    std::optional<QRect> open;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        int count = 0, first = -1, last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            if ((row[x] & 0xffffff) == (colour & 0xffffff)) {
+                ++count;
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        if (count < wide) {
+            if (open)
+                bands.push_back(*open);
+            open.reset();
+            continue;
+        }
+        const QRect line(QPoint(first, y), QPoint(last, y));
+        open = open ? open->united(line) : line;
+    }
+    if (open)
+        bands.push_back(*open);
+    return bands;
+}
+
+// All of them in one rectangle; none when there are none.
+std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
+{
+    std::optional<QRect> all;
+    for (const QRect &band : colourBands(picture, colour, wide))
+        all = all ? all->united(band) : band;
+    return all;
+}
+
+// ---- the terminals measured ----
+
+struct Terminal {
+    QString name;
+    Window window = 0;
+    QProcess *process = nullptr;
+    QString shellName; // files the shell writes are named after it
+    bench::CellGrid grid;
+    int columns = kColumns;
+    int rows = kRows;
+    bench::Watched watched;
+    std::vector<double> samples;
+    QString failure;
+};
+
+Terminal terminal(const QString &name, const QString &shellName, QProcess *process)
+{
+    Terminal t;
+    t.name = name;
+    t.shellName = shellName;
+    t.process = process;
+    return t;
+}
+
+// The window of this title once it exists; 0 when it does not within a minute.
+Window windowTitled(Display *display, const QString &title)
+{
+    bench::ProbedProgram probe;
+    probe.title = title;
+    QElapsedTimer waited;
+    waited.start();
+    bench::waitForWindow(display, probe, waited, 60000);
+    return probe.watched.window;
+}
+
+struct Run {
+    QString root; // the throwaway folder
+    QString work; // files the shells write and read
+    QString self; // this program
+    Display *display = nullptr;
+};
+
+// Runs a command in the terminal's shell and waits for the file it writes (by the deadline).
+Step runInShell(const Run &run, Terminal &t, const QString &command, const QString &file, int limitMs)
+{
+    QFile::remove(file);
+    typeText(run.display, t.window, command.toUtf8() + "\r");
+    if (!waitForFile(file, limitMs))
+        return std::unexpected(QString("%1: `%2` did not finish within %3 s").arg(t.name, command).arg(limitMs / 1000));
+    return {};
+}
+
+// The terminal's rows and columns as its shell sees them.
+std::expected<std::pair<int, int>, QString> shellGrid(const Run &run, Terminal &t)
+{
+    const QString file = run.work + "/" + t.shellName + ".size";
+    if (const Step done = runInShell(run, t, "stty size > " + file, file, 10000); !done)
+        return std::unexpected(done.error());
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    const QList<QByteArray> fields = in.readAll().trimmed().split(' ');
+    if (fields.size() != 2 || fields[0].toInt() <= 0 || fields[1].toInt() <= 0)
+        return std::unexpected(t.name + ": `stty size` said nothing readable");
+    return std::pair{fields[0].toInt(), fields[1].toInt()};
+}
+
+// Finds the terminal's cells: the screen cleared to a "$ " prompt, a key's echo compared with
+// the picture before it, leaving out what changes by itself in the window.
+Step findCellsOnce(const Run &run, Terminal &t)
+{
+    const QString file = run.work + "/" + t.shellName + ".cleared";
+    if (const Step done = runInShell(run, t, "clear; echo cleared > " + file, file, 10000); !done)
+        return done;
+    QThread::msleep(500);
+    const QRect all = windowRect(run.display, t.window);
+    QImage unsteady;
+    QImage before = grab(run.display, t.window, all);
+    for (int i = 0; i < 4; ++i) {
+        QThread::msleep(150);
+        const QImage again = grab(run.display, t.window, all);
+        bench::markUnsteady(unsteady, before, again);
+        before = again;
+    }
+    pressKey(run.display, XK_x);
+    // A terminal on a busy machine may take a while to draw: the echo is awaited (by a deadline
+    // that only catches hangs), then given a moment to be drawn whole.
+    QElapsedTimer clock;
+    clock.start();
+    QImage after;
+    do {
+        QThread::msleep(100);
+        after = grab(run.display, t.window, all);
+    } while (!bench::changedBox(before, after, unsteady) && clock.elapsed() < 5000);
+    QThread::msleep(300);
+    after = grab(run.display, t.window, all);
+    pressKey(run.display, XK_BackSpace);
+    QThread::msleep(300);
+    const auto box = bench::changedBox(before, after, unsteady);
+    if (!box)
+        return std::unexpected(t.name + ": the echo of a key was not seen in its window");
+    const auto grid = bench::gridFromEcho(*box, 2);
+    if (!grid)
+        return std::unexpected(QString("%1: the echo changed a box of %2x%3 px, not two cells")
+                                   .arg(t.name)
+                                   .arg(box->width())
+                                   .arg(box->height()));
+    if (grid->cellWidth < 4 || grid->cellWidth > 30 || grid->cellHeight < 8 || grid->cellHeight > 50)
+        return std::unexpected(QString("%1: the echo changed a box of %2x%3 px, not two cells")
+                                   .arg(t.name)
+                                   .arg(box->width())
+                                   .arg(box->height()));
+    t.grid = *grid;
+    return {};
+}
+
+// The same, tried again when something else in the window changed along with the echo.
+Step findCells(const Run &run, Terminal &t)
+{
+    Step found;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if ((found = findCellsOnce(run, t)))
+            return found;
+    const QRect all = windowRect(run.display, t.window);
+    const QImage picture = grab(run.display, t.window, all);
+    picture.save(run.root + "/../outside-app-cells-" + t.shellName + ".png");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(run.display, t.window, &attributes);
+    return std::unexpected(QString("%1 (window %2x%3%4, %5, %6)")
+                               .arg(found.error())
+                               .arg(attributes.width)
+                               .arg(attributes.height)
+                               .arg(attributes.map_state == IsViewable ? ", viewable" : ", not viewable")
+                               .arg(picture.isNull() ? "its picture unreadable" : "its picture read")
+                               .arg(t.process && t.process->state() == QProcess::Running ? "running" : "ended"));
+}
+
+// The area read for a key's echo at the prompt: the whole grid, as large for every terminal.
+void watchGrid(Display *display, Terminal &t)
+{
+    const QRect area = t.grid.area(t.columns, t.rows) & windowRect(display, t.window);
+    t.watched = {t.window, area.x(), area.y(), area.width(), area.height()};
+}
+
+// The area read under a flood: the middle third of the last row's left half, where the
+// flooding child echoes and its flood never goes.
+void watchLastRow(Terminal &t)
+{
+    const QRect row = t.grid.cell(0, t.rows - 1);
+    t.watched = {t.window, row.x(), row.y() + row.height() / 2 - row.height() / 6, t.columns * t.grid.cellWidth / 2,
+                 std::max(1, row.height() / 3)};
+}
+
+// The terminals take turns, a key and its erasure each, over `samples` rounds after two that
+// warm every path up; `both` keeps the erasure's time too.
+void pressRounds(Display *display, std::vector<Terminal *> &terminals, int samples, bool both)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < samples + 2; ++i) {
+        for (Terminal *t : terminals) {
+            if (!t->failure.isEmpty())
+                continue;
+            const double ms = bench::pressAndTime(display, t->watched, XK_a);
+            const double erased = bench::pressAndTime(display, t->watched, XK_BackSpace);
+            if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
+                t->failure = t->process->state() == QProcess::NotRunning
+                    ? QString("it ended (exit code %1)").arg(t->process->exitCode())
+                    : QString("its window went away");
+                continue;
+            }
+            if (i >= 2) {
+                if (ms >= 0)
+                    t->samples.push_back(ms);
+                if (both && erased >= 0)
+                    t->samples.push_back(erased);
+            }
+            QThread::msleep(40 + rng() % 60);
+        }
+    }
+    for (Terminal *t : terminals)
+        if (t->failure.isEmpty() && t->samples.size() < size_t(samples) / 2)
+            t->failure = "its echo was not seen";
+}
+
+void printTable(const QString &heading, const std::vector<Terminal *> &terminals, int expected)
+{
+    std::printf("%s\n%-22s %10s %10s %10s %8s\n", qPrintable(heading), "terminal", "median ms", "p90 ms", "p95 ms",
+                "missed");
+    for (const Terminal *t : terminals) {
+        if (!t->failure.isEmpty()) {
+            std::printf("%-22s FAILED: %s\n", qPrintable(t->name), qPrintable(t->failure));
+            continue;
+        }
+        std::printf("%-22s %10.1f %10.1f %10.1f %8d\n", qPrintable(t->name), bench::percentile(t->samples, 0.5),
+                    bench::percentile(t->samples, 0.9), bench::percentile(t->samples, 0.95),
+                    expected - int(t->samples.size()));
+    }
+    std::fflush(stdout);
+}
+
+// One row: ours beside the peer at percentile p, or the failure of whichever was not measured.
+void summaryRow(const QString &figure, const Terminal &ours, const Terminal &peer, double p, const QString &goal,
+                const std::function<bool(double, double)> &met)
+{
+    if (!ours.failure.isEmpty())
+        bench::printFailure(figure, peer.name, ours.name + ": " + ours.failure);
+    else if (!peer.failure.isEmpty())
+        bench::printPeerFailure(figure, peer.name, peer.failure);
+    else {
+        const double x = bench::percentile(ours.samples, p), y = bench::percentile(peer.samples, p);
+        bench::printSummary({figure, x, peer.name, y, goal, met(x, y)});
+    }
+}
+
+const auto atMost = [](double x, double y) { return x <= y; };
+const auto below = [](double x, double y) { return x < y; };
+const auto withinAMillisecond = [](double x, double y) { return x <= y + 1.0; };
+
+// ---- the steps ----
+
+// The X display: the one the run was given, or an Xvfb of its own.
+std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        auto xvfb = processes.start("Xvfb", "/usr/bin/Xvfb",
+                                    {"-displayfd", "1", "-noreset", "-screen", "0", "2600x1700x24", "-nolisten", "tcp"},
+                                    QProcessEnvironment::systemEnvironment(), log, true);
+        if (!xvfb)
+            return std::unexpected(xvfb.error());
+        const auto lines = readLinesUntil(
+            **xvfb, [](const QString &line) { return !line.isEmpty(); }, 10000, "Xvfb");
+        if (!lines)
+            return std::unexpected(lines.error());
+        qputenv("DISPLAY", (":" + lines->back()).toLatin1());
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::unexpected("cannot open the X display " + qEnvironmentVariable("DISPLAY"));
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return std::unexpected(QString("the X server has no XTEST"));
+    bench::countXErrors();
+    return display;
+}
+
+// The environment of a user of the throwaway home: nothing of the caller's desktop session.
+QProcessEnvironment userEnvironment(const Run &run)
+{
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char *keep : {"PATH", "USER", "LOGNAME", "DISPLAY", "LANG", "LC_ALL"})
+        if (outer.contains(keep))
+            environment.insert(keep, outer.value(keep));
+    if (!environment.contains("LANG"))
+        environment.insert("LANG", "C.UTF-8");
+    environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    environment.insert("HOME", run.root + "/home");
+    environment.insert("XDG_CONFIG_HOME", run.root + "/home/.config");
+    environment.insert("XDG_DATA_HOME", run.root + "/home/.local/share");
+    environment.insert("XDG_CACHE_HOME", run.root + "/home/.cache");
+    environment.insert("XDG_RUNTIME_DIR", run.root + "/runtime");
+    environment.insert("SHELL", "/bin/bash");
+    return environment;
+}
+
+// A D-Bus session of the run's own with gnome-keyring's secret service on it, its login
+// keyring made and unlocked with a password of the run: the program stores its sign-in there
+// and nothing asks for a password.
+Step startKeyring(Processes &processes, QProcessEnvironment &environment, const QString &log)
+{
+    auto bus = processes.start("dbus-daemon", "dbus-daemon", {"--session", "--nofork", "--print-address=1"},
+                               environment, log, true);
+    if (!bus)
+        return std::unexpected(bus.error());
+    const auto address = readLinesUntil(
+        **bus, [](const QString &line) { return line.startsWith("unix:"); }, 10000, "dbus-daemon");
+    if (!address)
+        return std::unexpected(address.error());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", address->back());
+    auto keyring = processes.start("gnome-keyring-daemon", "gnome-keyring-daemon",
+                                   {"--foreground", "--unlock", "--components=secrets"}, environment, log);
+    if (!keyring)
+        return std::unexpected(keyring.error());
+    (*keyring)->write("obre-outside-bench");
+    (*keyring)->waitForBytesWritten(5000);
+    (*keyring)->closeWriteChannel();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        QProcess ask;
+        ask.setProcessEnvironment(environment);
+        ask.start("dbus-send",
+                  {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
+        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))
+            return {};
+        if ((*keyring)->state() == QProcess::NotRunning)
+            return std::unexpected("gnome-keyring-daemon ended: " + tail(log, 500));
+        QThread::msleep(100);
+    }
+    return std::unexpected("the keyring's secret service did not appear on the D-Bus session: " + tail(log, 800));
+}
+
+Step startStandin(Processes &processes, QProcessEnvironment &environment, const QString &program, const QString &log)
+{
+    auto standin = processes.start("identity stand-in", program, {}, environment, log, true);
+    if (!standin)
+        return std::unexpected(standin.error());
+    const auto lines = readLinesUntil(
+        **standin, [](const QString &line) { return line.startsWith("OBRESupabaseAnonKey="); }, 10000,
+        "the identity stand-in");
+    if (!lines)
+        return std::unexpected(lines.error());
+    for (const QString &line : *lines)
+        for (const char *key : {"OBRESupabaseURL", "OBRESupabaseAnonKey"})
+            if (line.startsWith(QString(key) + "="))
+                environment.insert(key, line.mid(int(std::strlen(key)) + 1));
+    environment.insert("OBREIdentityStandIn", "1");
+    return {};
+}
+
+// The home the program starts in: its terminal settings as a user picks them (the peers' font
+// and size, a steady cursor) and a bash profile with the peers' prompt that says when a shell
+// has started.
+Step prepareHome(const Run &run)
+{
+    for (const char *folder : {"/home/.config/OBRE", "/home/.local/share/OBRE", "/home/.cache", "/runtime", "/work"}) {
+        if (!QDir().mkpath(run.root + folder))
+            return std::unexpected(QString("cannot make ") + run.root + folder);
+        ::chmod(QFile::encodeName(run.root + folder).constData(), 0700);
+    }
+    const QByteArray settings =
+        QByteArray("[General]\nterminalFontFamily=") + kFamily + "\nterminalFontSize=11\nterminalCursorBlink=false\n";
+    const QByteArray profile =
+        "PS1='$ '\nHISTFILE=/dev/null\necho started > \"" + run.work.toUtf8() + "/app.started\"\n";
+    if (!writeFile(run.root + "/home/.config/OBRE/OBRE.conf", settings)
+        || !writeFile(run.root + "/home/.bash_profile", profile))
+        return std::unexpected(QString("cannot write the throwaway home's files"));
+    return {};
+}
+
+// Signs the program in: its sign-in window's "Continue with Google" clicked (the one button of
+// the program's amber), then the browser round trip; done once the tab's shell has started.
+Step signIn(const Run &run, Window window, QProcess &app, const QString &appLog)
+{
+    constexpr QRgb amber = 0xF59E0B;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QRect> button;
+    while (clock.elapsed() < 30000 && !button) {
+        if (app.state() == QProcess::NotRunning)
+            return std::unexpected("the program ended: " + tail(appLog));
+        QThread::msleep(300);
+        const QImage picture = grab(run.display, window, windowRect(run.display, window));
+        button = colourBand(picture, amber, 100);
+        if (button && button->height() < 12)
+            button.reset();
+    }
+    if (!button) {
+        grab(run.display, window, windowRect(run.display, window)).save(run.root + "/../outside-app-signin.png");
+        return std::unexpected(QString("no \"Continue with Google\" button was seen in the sign-in window"));
+    }
+    QThread::msleep(1500); // the welcome's fade-in over
+    click(run.display, window, button->center());
+    if (!waitForFile(run.work + "/app.started", 60000)) {
+        grab(run.display, window, windowRect(run.display, window)).save(run.root + "/../outside-app-signin.png");
+        return std::unexpected("the program's terminal did not start within 60 s of the sign-in click; its log:\n"
+                               + tail(appLog));
+    }
+    return {};
+}
+
+// ---- cat of the generated logs ----
+
+// The figures of the run in the order it measures them; those a failed step left unmeasured
+// are reported as failed with its reason.
+class Figures {
+public:
+    struct Row {
+        QString figure;
+        QString peer;
+    };
+    explicit Figures(std::vector<std::vector<Row>> stages)
+        : m_stages(std::move(stages))
+    {
+    }
+    void done() { ++m_next; }
+    // The current stage failed; the run goes on with the next.
+    void failStage(const QString &why)
+    {
+        std::fprintf(stderr, "outside_app: %s\n", qPrintable(why));
+        for (const Row &row : m_stages[m_next])
+            bench::printFailure(row.figure, row.peer, why.section('\n', 0, 0));
+        ++m_next;
+    }
+    int fail(const QString &why)
+    {
+        std::fprintf(stderr, "outside_app: %s\n", qPrintable(why));
+        const QString first = why.section('\n', 0, 0);
+        for (size_t i = m_next; i < m_stages.size(); ++i)
+            for (const Row &row : m_stages[i])
+                bench::printFailure(row.figure, row.peer, first);
+        m_next = m_stages.size();
+        return 1;
+    }
+
+private:
+    std::vector<std::vector<Row>> m_stages;
+    size_t m_next = 0;
+};
+
+const QString kIdle = "key-to-echo %1, ms (program's tab, outside)";
+const QString kAfterWeb = "key-to-echo %1, ms (program's tab after a web tab, outside)";
+const QString kFlood = "key-to-echo %1 under a coloured log flood, ms (program's tab, outside)";
+const QString kCat = "cat of 50 MB %1, s (program's tab, outside)";
+
+int runsFrom(const char *variable, int otherwise)
+{
+    return qEnvironmentVariableIsSet(variable) ? std::max(1, qEnvironmentVariableIntValue(variable)) : otherwise;
+}
+
+// Each terminal's shell cats each log, timing it itself (the moment cat returns, every byte is
+// in the terminal's hands), best of OBRE_BENCH_RUNS (3) with the terminals taking turns; xterm
+// runs once unless OBRE_BENCH_XTERM_RUNS asks for more (it takes about a minute a file).
+Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, Terminal &alacritty)
+{
+    const QByteArray mixed = bench::mixedLog(kLogBytes);
+    const QString script = run.work + "/timecat.sh";
+    if (!writeFile(run.work + "/mixed.log", mixed) || !writeFile(run.work + "/ascii.log", bench::asciiOnly(mixed))
+        || !writeFile(script,
+                      "s=$(date +%s%N); cat \"$1\"; e=$(date +%s%N)\n"
+                      "echo $((e - s)) > \"$2.part\" && mv \"$2.part\" \"$2\"\n"))
+        return std::unexpected(QString("cannot write the logs to cat"));
+    const int runs = runsFrom("OBRE_BENCH_RUNS", 3);
+    const int xtermRuns = runsFrom("OBRE_BENCH_XTERM_RUNS", 1);
+    std::printf("cat of a generated 50 MB log in each terminal's shell, timed by the shell, best of %d (xterm %d)\n",
+                runs, xtermRuns);
+    std::printf("%-8s %14s %12s %12s %16s\n", "file", "program's tab", "alacritty", "xterm", "tab/alacritty");
+    for (const QString name : {"mixed", "ascii"}) {
+        std::map<Terminal *, double> best;
+        for (int i = 0; i < std::max(runs, xtermRuns); ++i) {
+            for (Terminal *t : {&app, &alacritty, &xterm}) {
+                if (i >= (t == &xterm ? xtermRuns : runs))
+                    continue;
+                const QString out = QString("%1/%2.%3.ns").arg(run.work, t->shellName, name);
+                const QString command = QString("clear; sh %1 %2/%3.log %4; clear").arg(script, run.work, name, out);
+                if (const Step done = runInShell(run, *t, command, out, 600000); !done)
+                    return done;
+                QFile in(out);
+                in.open(QIODevice::ReadOnly);
+                const double seconds = in.readAll().trimmed().toLongLong() / 1e9;
+                if (seconds <= 0)
+                    return std::unexpected(t->name + ": the shell's timing of cat was unreadable");
+                best[t] = best.contains(t) ? std::min(best[t], seconds) : seconds;
+            }
+        }
+        std::printf("%-8s %14.2f %12.2f %12.2f %16.2f\n", qPrintable(name), best[&app], best[&alacritty], best[&xterm],
+                    best[&app] / best[&alacritty]);
+        const QString figure = kCat.arg(name == "mixed" ? "mixed log" : "ASCII log");
+        bench::printSummary(
+            {figure, best[&app], "alacritty", best[&alacritty], "<= 0.7", best[&app] <= 0.7 * best[&alacritty]});
+        bench::printSummary({figure, best[&app], "xterm", best[&xterm], "(none)", true});
+        figures.done();
+    }
+    return {};
+}
+
+// ---- the web tab ----
+
+// The web page a user keeps among their sessions, written into the throwaway home's saved
+// sessions before the program starts: a page on a loopback server of the run's own.
+constexpr const char *kPageSession = "loopback page";
+
+Step saveWebSession(const Run &run, Processes &processes, const QString &log)
+{
+    auto server =
+        processes.start("the page server", run.self, {"--serve"}, QProcessEnvironment::systemEnvironment(), log, true);
+    if (!server)
+        return std::unexpected(server.error());
+    const auto port = readLinesUntil(
+        **server, [](const QString &line) { return line.toInt() > 0; }, 10000, "the page server");
+    if (!port)
+        return std::unexpected(port.error());
+    const QByteArray sessions = "{\"schemaVersion\": 7, \"sessions\": [{\"id\": \""
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "\", \"name\": \"" + kPageSession
+        + "\", \"type\": \"Web\", \"host\": \"http://127.0.0.1:" + port->back().toLatin1()
+        + "/\", \"group\": \"DEV\"}]}\n";
+    if (!writeFile(run.root + "/home/.local/share/OBRE/obre_config.json", sessions))
+        return std::unexpected(QString("cannot write the saved sessions"));
+    return {};
+}
+
+// Whether the window's picture changed over at least a third of its width since `before`,
+// within the deadline; the last picture taken.
+std::pair<bool, QImage> waitForChange(const Run &run, Window window, const QImage &before, int limitMs)
+{
+    const QRect all = windowRect(run.display, window);
+    QElapsedTimer clock;
+    clock.start();
+    QImage now;
+    while (clock.elapsed() < limitMs) {
+        QThread::msleep(250);
+        now = grab(run.display, window, all);
+        if (const auto changed = bench::changedBox(before, now); changed && changed->width() >= all.width() / 3)
+            return {true, now};
+    }
+    return {false, now};
+}
+
+// Opens the saved web page as a user does, by a click on its row among the sessions (the row
+// that carries the DEV group's badge, below the group's own header), lets it draw, goes back
+// to the first tab (Alt+1) and clicks into the terminal shown again; the web tab stays open
+// behind it. Each step's picture is kept beside the throwaway folder.
+Step showWebTab(const Run &run, Terminal &app)
+{
+    constexpr QRgb devBadge = 0x203229;
+    const QString pictures = run.root + "/../outside-app-web-";
+    const QRect all = windowRect(run.display, app.window);
+    const QImage before = grab(run.display, app.window, all);
+    const QRect sidebar(0, 0, std::min(all.width(), app.grid.area(app.columns, app.rows).left()), all.height());
+    const std::vector<QRect> badges = colourBands(before.copy(sidebar), devBadge, 12);
+    if (badges.size() < 2) {
+        before.save(pictures + "sessions.png");
+        return std::unexpected(QString("the saved web page's row was not seen among the sessions"));
+    }
+    const QRect row = badges.back();
+    click(run.display, app.window, QPoint(std::max(4, row.left() - 100), row.center().y()));
+    const auto [shown, picture] = waitForChange(run, app.window, before, 20000);
+    picture.save(pictures + "shown.png");
+    // The page drawn, not only its tab opened.
+    QThread::msleep(3000);
+    grab(run.display, app.window, all).save(pictures + "drawn.png");
+    const auto back = [&] {
+        XSetInputFocus(run.display, app.window, RevertToParent, CurrentTime);
+        pressKey(run.display, XK_Escape);
+        pressKey(run.display, XK_1, {XK_Alt_L});
+        QThread::msleep(1500);
+        click(run.display, app.window, app.grid.area(app.columns, app.rows).center());
+        QThread::msleep(500);
+        grab(run.display, app.window, all).save(pictures + "back.png");
+    };
+    back();
+    if (!shown)
+        return std::unexpected(QString("a click on the saved web page's row changed nothing in the window"));
+    return {};
+}
+
+// ---- the loopback page the web tab shows ----
+
+int runPageServer()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    std::printf("%u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                const QByteArray page = "<html><head><title>loopback page</title></head>"
+                                        "<body style='background:#345;color:#fff'><h1>page</h1>"
+                                        "<canvas id=c width=300 height=150></canvas><script>"
+                                        "const g=document.getElementById('c').getContext('2d');"
+                                        "g.fillStyle='#fa0';g.fillRect(10,10,200,100);</script></body></html>";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                              + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    return QCoreApplication::exec();
+}
+
+// ---- the run ----
+
+// xterm with the font and grid of the terminal benches at (x, y), up to the "-e" of its command.
+QStringList xtermArguments(const QString &title, int x, int y)
+{
+    return {"-fa", kFamily, "-fs", "11", "-geometry", QString("%1x%2+%3+%4").arg(kColumns).arg(kRows).arg(x).arg(y),
+            "-T",  title,   "-e"};
+}
+
+// alacritty with the same font and grid at (x, y), up to the "-e" of its command.
+QStringList alacrittyArguments(const QString &title, int x, int y)
+{
+    return {"--title", title,
+            "-o",      QString("font.normal.family=\"%1\"").arg(kFamily),
+            "-o",      "font.size=11",
+            "-o",      QString("window.dimensions.columns=%1").arg(kColumns),
+            "-o",      QString("window.dimensions.lines=%1").arg(kRows),
+            "-o",      QString("window.position.x=%1").arg(x),
+            "-o",      QString("window.position.y=%1").arg(y),
+            "-e"};
+}
+
+int runBench(int samples)
+{
+    QTemporaryDir root(QDir::tempPath() + "/obre-outside-XXXXXX");
+    if (!root.isValid()) {
+        std::fprintf(stderr, "outside_app: cannot make a throwaway folder\n");
+        return 1;
+    }
+    Figures figures(
+        {{{kIdle.arg("median"), "xterm"}, {kIdle.arg("p90"), "alacritty"}, {kIdle.arg("p95"), "alacritty"}},
+         {{kAfterWeb.arg("median"), "program's tab"}, {kAfterWeb.arg("p95"), "program's tab"}},
+         {{kCat.arg("mixed log"), "alacritty"}, {kCat.arg("mixed log"), "xterm"}},
+         {{kCat.arg("ASCII log"), "alacritty"}, {kCat.arg("ASCII log"), "xterm"}},
+         {{kFlood.arg("median"), "xterm"}, {kFlood.arg("p90"), "alacritty"}, {kFlood.arg("p95"), "alacritty"}}});
+    // The processes' logs are kept beside the folder, once every process has ended.
+    struct KeepLogs {
+        QString root;
+        ~KeepLogs()
+        {
+            for (const char *name : {"processes.log", "program.log"}) {
+                QFile::remove(root + "/../outside-app-" + name);
+                QFile::copy(root + "/" + name, root + "/../outside-app-" + name);
+            }
+        }
+    } keepLogs{root.path()};
+    // Declared after the folder: every process ends before the folder goes.
+    Processes processes;
+    Run run;
+    run.root = root.path();
+    run.work = run.root + "/work";
+    run.self = QCoreApplication::applicationFilePath();
+    const QString log = run.root + "/processes.log";
+    const QString appLog = run.root + "/program.log";
+    const QString binaries = QCoreApplication::applicationDirPath() + "/..";
+    const QString program = QDir::cleanPath(binaries + "/src/app/obre");
+    const QString standinProgram = QDir::cleanPath(binaries + "/tools/identity-standin/obre-identity-standin");
+    for (const QString &needed : {program, standinProgram, QString("/usr/bin/xterm"), QString("/usr/bin/alacritty")})
+        if (!QFileInfo(needed).isExecutable())
+            return figures.fail(needed + " is missing (build the program and its stand-in first)");
+
+    auto display = openDisplay(processes, log);
+    if (!display)
+        return figures.fail(display.error());
+    run.display = *display;
+    struct CloseDisplay {
+        Display *display;
+        ~CloseDisplay() { XCloseDisplay(display); }
+    } closeDisplay{run.display};
+
+    if (const Step made = prepareHome(run); !made)
+        return figures.fail(made.error());
+    if (const Step saved = saveWebSession(run, processes, log); !saved)
+        return figures.fail("web session: " + saved.error());
+    QProcessEnvironment environment = userEnvironment(run);
+    if (const Step started = startKeyring(processes, environment, log); !started)
+        return figures.fail("keyring: " + started.error());
+    if (const Step started = startStandin(processes, environment, standinProgram, log); !started)
+        return figures.fail("identity stand-in: " + started.error());
+
+    // The program, as a user starts it; the browser it opens for the sign-in is this program.
+    QProcessEnvironment appEnvironment = environment;
+    appEnvironment.insert("BROWSER", run.self + " --browser");
+    appEnvironment.insert("OBRE_OUTSIDE_APP", program);
+    auto started = processes.start("the program", program, {}, appEnvironment, appLog);
+    if (!started)
+        return figures.fail(started.error());
+    Terminal app = terminal("program's tab", "app", *started);
+    app.window = windowTitled(run.display, "OBRE");
+    if (!app.window)
+        return figures.fail("the program showed no window within a minute; its log:\n" + tail(appLog));
+    if (const Step signedIn = signIn(run, app.window, *app.process, appLog); !signedIn)
+        return figures.fail("sign-in: " + signedIn.error());
+    std::printf("signed in to the local stand-in; the program's local terminal started\n");
+
+    // The window at the top left, sized so its tab has the peers' grid (as far as the window's
+    // least size allows).
+    XMoveWindow(run.display, app.window, 0, 0);
+    XSync(run.display, False);
+    QThread::msleep(1500);
+    for (int attempt = 0;; ++attempt) {
+        if (const Step found = findCells(run, app); !found)
+            return figures.fail(found.error());
+        const auto grid = shellGrid(run, app);
+        if (!grid)
+            return figures.fail(grid.error());
+        app.rows = grid->first;
+        app.columns = grid->second;
+        if ((app.rows == kRows && app.columns == kColumns) || attempt == 3)
+            break;
+        const QRect now = windowRect(run.display, app.window);
+        XResizeWindow(run.display, app.window,
+                      unsigned(std::max(200, now.width() + (kColumns - app.columns) * app.grid.cellWidth)),
+                      unsigned(std::max(200, now.height() + (kRows - app.rows) * app.grid.cellHeight)));
+        XSync(run.display, False);
+        QThread::msleep(1500);
+    }
+    const QRect appFrame = windowRect(run.display, app.window);
+
+    // The peers to the right of the program's window, with the peers' prompt.
+    QProcessEnvironment peerEnvironment = environment;
+    peerEnvironment.insert("PS1", "$ ");
+    peerEnvironment.insert("HISTFILE", "/dev/null");
+    const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
+    const int peerX = appFrame.width() + 40;
+    Terminal xterm = terminal("xterm", "xterm", nullptr);
+    Terminal alacritty = terminal("alacritty", "alacritty", nullptr);
+    for (auto [t, programPath, arguments] :
+         {std::tuple{&xterm, QString("/usr/bin/xterm"), xtermArguments("obre-outside-xterm", peerX, 0) + bash},
+          std::tuple{&alacritty, QString("/usr/bin/alacritty"),
+                     alacrittyArguments("obre-outside-alacritty", peerX, 600) + bash}}) {
+        auto peer = processes.start(t->name, programPath, arguments, peerEnvironment, log);
+        if (!peer)
+            return figures.fail(peer.error());
+        t->process = *peer;
+        t->window = windowTitled(run.display, "obre-outside-" + t->name);
+        if (!t->window)
+            return figures.fail(t->name + " showed no window within a minute");
+        QThread::msleep(1500);
+        if (const Step found = findCells(run, *t); !found)
+            return figures.fail(found.error());
+        const auto grid = shellGrid(run, *t);
+        if (!grid)
+            return figures.fail(grid.error());
+        t->rows = grid->first;
+        t->columns = grid->second;
+    }
+    for (Terminal *t : {&app, &xterm, &alacritty})
+        std::printf("%-14s %dx%d cells of %dx%d px\n", qPrintable(t->name), t->columns, t->rows, t->grid.cellWidth,
+                    t->grid.cellHeight);
+
+    // Idle: the three take turns at their prompts.
+    std::vector<Terminal *> idle{&app, &xterm, &alacritty};
+    for (Terminal *t : idle) {
+        if (const Step found = findCells(run, *t); !found)
+            return figures.fail(found.error());
+        watchGrid(run.display, *t);
+    }
+    pressRounds(run.display, idle, samples, false);
+    printTable(QString("key-to-echo at an idle bash prompt, %1 11 pt, %2 samples each").arg(kFamily).arg(samples), idle,
+               samples);
+    summaryRow(kIdle.arg("median"), app, xterm, 0.5, "<= 1.0", atMost);
+    summaryRow(kIdle.arg("p90"), app, alacritty, 0.9, "< 1.0", below);
+    summaryRow(kIdle.arg("p95"), app, alacritty, 0.95, "(none)", [](double, double) { return true; });
+    figures.done();
+    if (!app.failure.isEmpty())
+        return figures.fail("the program's tab: " + app.failure);
+
+    // The same tab after a web page was shown in another tab of the window.
+    if (const Step shown = showWebTab(run, app); !shown) {
+        figures.failStage("web tab: " + shown.error());
+    } else {
+        Terminal afterWeb = app;
+        afterWeb.name = "program's tab after web";
+        afterWeb.samples.clear();
+        if (const Step found = findCells(run, afterWeb); !found)
+            return figures.fail(found.error());
+        watchGrid(run.display, afterWeb);
+        Terminal xtermAgain = xterm, alacrittyAgain = alacritty;
+        xtermAgain.samples.clear();
+        alacrittyAgain.samples.clear();
+        std::vector<Terminal *> again{&afterWeb, &xtermAgain, &alacrittyAgain};
+        pressRounds(run.display, again, samples, false);
+        printTable("key-to-echo at the prompt after a web page was shown in the program's window (its tab left open)", again,
+                   samples);
+        summaryRow(kAfterWeb.arg("median"), afterWeb, app, 0.5, "<= tab + 1 ms", withinAMillisecond);
+        summaryRow(kAfterWeb.arg("p95"), afterWeb, app, 0.95, "<= tab + 1 ms", withinAMillisecond);
+        figures.done();
+    }
+
+    // cat of the generated logs, timed by each shell.
+    if (const Step catted = catLogs(run, figures, app, xterm, alacritty); !catted)
+        return figures.fail(catted.error());
+
+    // Under a coloured log flood: each shell hands its terminal to the flooding child.
+    std::vector<Terminal *> flooded{&app, &xterm, &alacritty};
+    for (Terminal *t : flooded) {
+        t->samples.clear();
+        typeText(run.display, t->window, "exec '" + run.self.toUtf8() + "' --flood colour\r");
+        watchLastRow(*t);
+    }
+    QThread::msleep(4000);
+    pressRounds(run.display, flooded, samples, true);
+    printTable(QString("key-to-echo under a coloured log flood, %1 presses each").arg(2 * samples), flooded,
+               2 * samples);
+    summaryRow(kFlood.arg("median"), app, xterm, 0.5, "<= 1.0", atMost);
+    summaryRow(kFlood.arg("p90"), app, alacritty, 0.9, "< 1.0", below);
+    summaryRow(kFlood.arg("p95"), app, alacritty, 0.95, "(none)", [](double, double) { return true; });
+    figures.done();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], "--flood") == 0)
+        return bench::runFlooder(QString::fromLatin1(argv[2]));
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--browser") == 0)
+        return runBrowser(QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && std::strcmp(argv[1], "--serve") == 0)
+        return runPageServer();
+    return runBench(argc > 1 ? std::max(5, QString(argv[1]).toInt()) : 40);
+}
