@@ -70,7 +70,9 @@ private slots:
         Session host;
         host.type = SessionType::ssh;
         host.name = "db-01";
-        host.host = "10.1.2.3";
+        // Loopback on a port nothing listens on: a probe the dashboard starts fails at once.
+        host.host = "127.0.0.1";
+        host.port = 1;
         host.username = "ops";
         host.environment = EnvironmentID::prod;
         // Fresh data: coming on screen asks for nothing.
@@ -129,7 +131,7 @@ private slots:
         auto view = makeView();
         AppState &state = view->appState();
         for (int i = 0; i < 4; ++i)
-            apptest::openTerminalTab(state, apptest::sshSession(QString("host-%1").arg(i), "10.0.0.1", 22, "ops"));
+            apptest::openTerminalTab(state, apptest::sshSession(QString("host-%1").arg(i), "127.0.0.1", 1, "ops"));
         view->resize(900, 500);
         QCoreApplication::processEvents();
         QVERIFY(view->findChild<ActivityRail *>()->isVisible());
