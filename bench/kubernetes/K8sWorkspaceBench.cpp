@@ -124,9 +124,16 @@ int main(int argc, char **argv)
     view.show();
     view.repaint();
     app.processEvents();
-    const double shown = ms(timer);
+    // The workspace makes its page in a turn after its first frame; the table is on screen
+    // once it has been laid out in a turn after that and painted.
+    bench::waitFor([&] { return view.isPageMade(); }, 120'000);
+    bool turned = false;
+    QTimer::singleShot(1, [&] { turned = true; });
+    bench::waitFor([&] { return turned; }, 120'000);
     K8sKindPage *page = view.kindPage(K8sResource::pods);
     K8sResourceTableView *table = page->table();
+    table->viewport()->repaint();
+    const double shown = ms(timer);
     // Every pod in, in the order the table sorts by.
     bench::waitFor([&] { return page->model()->rowCount() >= podCount && !page->proxy()->isOrdering(); }, 120'000);
     table->viewport()->repaint();

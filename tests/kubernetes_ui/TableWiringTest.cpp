@@ -228,9 +228,8 @@ private slots:
     {
         WorkspaceFixture f;
         auto &view = f.open();
-        view.show();
         view.state().select(K8sResource::deployments);
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         K8sKindPage *page = view.kindPage(K8sResource::deployments);
         K8sResourceTableView &table = *page->table();
         const QString web = uidOf(*page, u"web"_s);

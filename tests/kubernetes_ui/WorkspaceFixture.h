@@ -31,7 +31,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -158,6 +160,17 @@ struct WorkspaceFixture {
 };
 
 inline constexpr int hang = 120'000; // only catches hangs
+
+// Shows a workspace and waits until its page, which it makes after its first frame, is laid
+// out with the rest.
+[[nodiscard]] inline bool showWorkspace(KubernetesClusterWorkspaceView &view)
+{
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&] { return view.isPageMade(); }, hang))
+        return false;
+    view.layout()->activate();
+    return true;
+}
 
 // The fixture cluster served over loopback, and a client of it.
 struct ServedCluster {

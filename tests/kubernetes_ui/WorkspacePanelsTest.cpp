@@ -214,8 +214,7 @@ private slots:
         }
 
         auto &view = f.open();
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         auto *nodesCard = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(0);
         QCOMPARE(nodesCard->toolTip(), QStringLiteral("Open Nodes"));
         QCOMPARE(view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(5)->toolTip(),
@@ -294,8 +293,7 @@ private slots:
         f.store.mergeListing(f.record.id, pods);
         f.store.setBatchInterval(100); // as watch events are published
         auto &view = f.open();
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
         QVERIFY(page);
         K8sOverviewPods &crashLooping = page->crashLoopingPods();
@@ -341,8 +339,7 @@ private slots:
             f.store.queueUpsert(f.record.id, pod(i, false, 999));
         f.store.flushQueuedChanges();
         QCOMPARE(crashLooping.rowCount(), expected);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         QVERIFY(page->isActive());
         QCOMPARE(crashLooping.rowCount(), expected - 1000);
         QTRY_COMPARE(crashCard(), QString::number(expected - 1000));
@@ -592,8 +589,7 @@ private slots:
         services.store = &store;
         KubernetesClusterWorkspaceView view(record.id, services);
         view.resize(1000, 640);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         const auto *shownTitle = view.findChild<QLabel *>(QStringLiteral("K8sOverviewNoticeTitle"));
         QCOMPARE(shownTitle ? shownTitle->text() : QString(), title);
         bool cardsShown = false;
@@ -653,8 +649,7 @@ private slots:
         services.columnLayouts = &columns;
         KubernetesClusterWorkspaceView view(record.id, services);
         view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         K8sKindPage *page = view.kindPage(kind);
         QVERIFY(page);
         // The reason follows the store.
@@ -685,8 +680,7 @@ private slots:
         services.metrics = &f.metrics;
         KubernetesClusterWorkspaceView view(f.id(), services);
         view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         view.state().select(K8sResource::nodes);
         K8sKindPage *page = view.kindPage(K8sResource::nodes);
         QVERIFY(page);
@@ -712,8 +706,7 @@ private slots:
     {
         WorkspaceFixture f;
         auto &view = f.open();
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
         K8sCommandPalette *open = palette(view);
         QVERIFY(open);

@@ -30,6 +30,10 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -114,11 +118,48 @@ private slots:
         WorkspaceFixture other;
         auto &fresh = other.open();
         QVERIFY(!fresh.findChild<QWidget *>(QStringLiteral("K8sOverviewPage")));
-        fresh.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QVERIFY(showWorkspace(fresh));
         QWidget *shown = fresh.findChild<QWidget *>(QStringLiteral("K8sOverviewPage"));
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->size(), fresh.findChild<QStackedWidget *>()->size());
+    }
+
+    // A new workspace paints its frame (header, toolbar) before it makes its page, which comes
+    // in a turn of its own; what the user does in between (typing a filter, choosing a
+    // namespace and another page) is what the page shows once made.
+    void frameIsPaintedBeforeThePage()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::deployments);
+        struct FirstFrame : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && painted)
+                    std::exchange(painted, {})();
+                return false;
+            }
+        } firstFrame;
+        std::optional<bool> pageAtFirstFrame;
+        firstFrame.painted = [&] {
+            pageAtFirstFrame = view.isPageMade() || view.findChild<K8sKindPage *>();
+            QTest::keyClicks(view.toolbar()->filterField(), QStringLiteral("web"));
+            view.state().setSelectedNamespace(QStringLiteral("shop"));
+            view.state().select(K8sResource::pods);
+        };
+        view.installEventFilter(&firstFrame);
+        QVERIFY(showWorkspace(view));
+        QCOMPARE(pageAtFirstFrame, std::optional(false));
+
+        const QList<K8sKindPage *> made = view.findChildren<K8sKindPage *>();
+        QCOMPARE(made.size(), 1);
+        K8sKindPage *page = made.first();
+        QCOMPARE(page->model()->kind().resource, K8sResource::pods);
+        QCOMPARE(view.currentPage(), page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(column(*page->proxy(), 1), (QStringList{"web-7d4b9c6f5-2xkqp", "web-7d4b9c6f5-9mzlt"}));
+        QCOMPARE(view.toolbar()->filterField()->text(), QStringLiteral("web"));
     }
 
     void rowsFollowChangesWithoutReset()
@@ -303,8 +344,7 @@ private slots:
         auto &view = f.open();
         view.state().select(K8sResource::pods);
         view.resize(1000, 1000);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         auto *page = qobject_cast<K8sKindPage *>(view.findChild<K8sKindPage *>());
         QVERIFY(page);
         K8sResourceTableView *table = page->table();
@@ -335,7 +375,7 @@ private slots:
         view.state().select(K8sResource::nodes);
         view.state().select(K8sResource::pods);
         view.resize(1000, 650);
-        view.show();
+        QVERIFY(showWorkspace(view));
         f.store.setSearchText(QStringLiteral("db"));
         view.grab();
         f.store.setSearchText(QString());
@@ -343,7 +383,8 @@ private slots:
         view.grab();
         const SidebarPerfTrace::Counters counters = trace.counters();
         trace.end();
-        QVERIFY(counters.k8sBody >= 3);
+        // The pages chosen before the first frame are built once, as the last of them.
+        QVERIFY(counters.k8sBody >= 2);
         QVERIFY(counters.podRows > 0);
         QVERIFY(counters.nodeRows > 0);
         QVERIFY(counters.lastVisibleRows > 0);

@@ -6,6 +6,7 @@
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "kubernetes/ui/workspace/K8sRowHover.h"
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
+#include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/ui/Symbols.h"
@@ -144,6 +145,15 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     , m_flexTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
+    // Before anything polishes a part of the table (the header's sections are measured as the
+    // model is set): a style sheet set over polished parts polishes each of them again. The
+    // strip of the rows' "…" buttons, when the table has them, is one rule more.
+    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
+                                 " selection-background-color: transparent; }"
+                                 "QTableView[k8sTrailingStrip=\"true\"] { padding-right: %1px; }"
+                                 "QHeaderView { background: #191A1B; border: none; }"
+                                 "QTableView QTableCornerButton::section { background: #191A1B; border: none; }")
+                      .arg(trailingStripWidth));
     setHorizontalHeader(m_header);
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
@@ -193,10 +203,6 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);
     connect(m_flexTimer, &QTimer::timeout, this, &K8sResourceTableView::updateFlex);
-    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
-                                 " selection-background-color: transparent; }"
-                                 "QHeaderView { background: #191A1B; border: none; }"
-                                 "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 
     // The empty state: the stack symbol above the kind's text, centred below the header.
     m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -419,9 +425,20 @@ QString K8sResourceTableView::emptyReason() const
     return m_emptyReason->text();
 }
 
+void K8sResourceTableView::reserveTrailingStrip()
+{
+    // A rule of the table's own style sheet: only the table itself is polished again, not
+    // every part of it as setting its style sheet anew would.
+    setProperty("k8sTrailingStrip", true);
+    style()->unpolish(this);
+    style()->polish(this);
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &changed);
+}
+
 void K8sResourceTableView::updateEmptyState()
 {
-    m_emptyState->setVisible(m_proxy->rowCount() == 0);
+    setShownWithParent(m_emptyState, m_proxy->rowCount() == 0);
 }
 
 void K8sResourceTableView::paintEvent(QPaintEvent *event)

@@ -78,6 +78,9 @@ public:
     // table's lower edge (the workspace's "+" button).
     void setBottomInset(int pixels);
     int bottomInset() const { return m_bottomInset; }
+    // A strip this wide kept free beside the rows, for what lies there (the rows' "…" buttons).
+    static constexpr int trailingStripWidth = 30;
+    void reserveTrailingStrip();
 
 signals:
     void rowActivated(const QString &uid);

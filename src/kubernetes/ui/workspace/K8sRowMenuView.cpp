@@ -55,8 +55,8 @@ K8sRowEllipsis::K8sRowEllipsis(K8sResourceTableView *table)
 {
     setObjectName(u"K8sRowEllipsis"_s);
     // The strip beside the rows, so the button never covers the last column's text.
-    table->setStyleSheet(table->styleSheet()
-                         + u"QTableView { padding-right: %1px; }"_s.arg(buttonSize + trailingPadding));
+    static_assert(buttonSize + trailingPadding == K8sResourceTableView::trailingStripWidth);
+    table->reserveTrailingStrip();
     table->viewport()->installEventFilter(this);
     table->rowHover().watch(this);
     const auto repaint = [this] { update(); };

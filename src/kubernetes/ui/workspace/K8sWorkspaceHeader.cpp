@@ -5,6 +5,7 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/Symbols.h"
 
@@ -194,7 +195,7 @@ void K8sWorkspaceHeader::update()
         return;
     m_shown = std::move(shown);
     m_providerMark->setProvider(provider);
-    m_clusterPart->setVisible(record.has_value());
+    setShownWithParent(m_clusterPart, record.has_value());
     if (record) {
         const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
         m_badge->setText(displayName(record->environmentId));
@@ -230,8 +231,8 @@ void K8sWorkspaceHeader::showEvent(QShowEvent *event)
 
 void K8sWorkspaceHeader::fitToWidth()
 {
-    m_markText->setVisible(true);
-    m_version->setVisible(m_hasVersion);
+    setShownWithParent(m_markText, true);
+    setShownWithParent(m_version, m_hasVersion);
     if (!isVisible())
         return; // laid out when shown
     // The palette button gives its label up first (it shrinks to its glass), then the

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -102,12 +103,12 @@ void K8sWorkspaceToolbar::update()
         m_filter->setText(text);
     const K8sResource resource = m_state.selectedResource();
     // The custom-resource browser filters its definitions with a field of its own.
-    setVisible(resource != K8sResource::crdDefinitions);
-    m_clear->setVisible(!text.isEmpty());
+    setShownWithParent(this, resource != K8sResource::crdDefinitions);
+    setShownWithParent(m_clear, !text.isEmpty());
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + title(resource).toLower() + QStringLiteral("…"));
-    m_add->setVisible(resource == K8sResource::portForwards);
+    setShownWithParent(m_add, resource == K8sResource::portForwards);
     const auto &scope = m_state.podScope();
-    m_scope->setVisible(scope && resource == K8sResource::pods);
+    setShownWithParent(m_scope, scope && resource == K8sResource::pods);
     m_scope->setText(scope ? scope->title() : QString());
     updateCount();
 }
@@ -116,7 +117,7 @@ void K8sWorkspaceToolbar::updateCount()
 {
     const qsizetype count = m_state.resourceCount(m_state.selectedResource());
     m_count->setText(QString::number(count));
-    m_count->setVisible(count >= 1);
+    setShownWithParent(m_count, count >= 1);
 }
 
 } // namespace obre

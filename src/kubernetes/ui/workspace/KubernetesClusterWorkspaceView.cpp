@@ -37,6 +37,7 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceToolbar.h"
+#include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -67,6 +68,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace obre {
 
@@ -131,15 +133,17 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     : QWidget(parent)
     , m_services(std::move(services))
     , m_state(new K8sWorkspaceState(*m_services.store, clusterId, this))
-    , m_header(new K8sWorkspaceHeader(*m_state, this))
-    , m_toolbar(new K8sWorkspaceToolbar(*m_state, this))
-    , m_pages(new QStackedWidget(this))
-    , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("KubernetesClusterWorkspaceView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
+    // Set before any part is made: a style sheet set over parts already polished polishes
+    // every one of them again.
     setStyleSheet(QStringLiteral("#KubernetesClusterWorkspaceView { background: #191A1B; }"));
+    m_header = new K8sWorkspaceHeader(*m_state, this);
+    m_toolbar = new K8sWorkspaceToolbar(*m_state, this);
+    m_pages = new QStackedWidget(this);
+    m_body = new QWidget(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -212,8 +216,11 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             &KubernetesClusterWorkspaceView::openNamespacePicker);
     connect(m_toolbar, &K8sWorkspaceToolbar::addPortForwardRequested, this,
             [this] { openAddPortForward(std::nullopt); });
-    connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this,
-            &KubernetesClusterWorkspaceView::showSelectedPage);
+    connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this, [this] {
+        // Before the first frame, the page waits for it (and is then made for the latest choice).
+        if (m_pageShown || m_framePainted)
+            showSelectedPage();
+    });
     connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::podScopeChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
@@ -250,8 +257,16 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_createButton = new K8sCreateButton(*m_state, this, this);
     m_pages->installEventFilter(this);
 
-    // The page is made once the workspace is about to be shown, so that a workspace opened
-    // on another page (a page chosen before it is shown) never makes the Overview.
+    // The page is made once the workspace's first frame has been painted, in a turn of its
+    // own: a new tab shows its header and toolbar at once, and a workspace opened on another
+    // page (a page chosen before it is shown) never makes the Overview.
+    m_pageTimer = new QTimer(this);
+    m_pageTimer->setSingleShot(true);
+    m_pageTimer->setInterval(0);
+    connect(m_pageTimer, &QTimer::timeout, this, [this] {
+        if (!m_pageShown)
+            showSelectedPage();
+    });
     updateDrawer();
     followDiagnosticsRequest();
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
@@ -282,8 +297,8 @@ void KubernetesClusterWorkspaceView::followPrerequisites()
         return;
     delete m_prerequisites.data();
     m_shownPrerequisites.reset();
-    m_header->setVisible(!blocks);
-    m_body->setVisible(!blocks);
+    setShownWithParent(m_header, !blocks);
+    setShownWithParent(m_body, !blocks);
     if (!blocks)
         return;
     m_shownPrerequisites = report;
@@ -310,7 +325,11 @@ KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView()
 
 K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
 {
-    pageFor(resource);
+    // The selected page, asked for before it is made, is made with the filters chosen so far.
+    if (!m_pageShown && resource == m_state->selectedResource())
+        showSelectedPage();
+    else
+        pageFor(resource);
     return m_kindPages.value(resource);
 }
 
@@ -773,9 +792,9 @@ void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
 
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
 {
-    // Polished before its layout is first activated: the page is laid out with the rest.
-    if (event->type() == QEvent::Polish && !m_pageShown)
-        showSelectedPage();
+    // A timer, not a posted call: it runs once the turn that paints the frame has ended.
+    if (event->type() == QEvent::Paint && !std::exchange(m_framePainted, true) && !m_pageShown)
+        m_pageTimer->start();
     return QWidget::event(event);
 }
 

@@ -21,6 +21,7 @@
 
 class QStackedWidget;
 class QLabel;
+class QTimer;
 
 namespace obre {
 
@@ -138,7 +139,11 @@ public:
     K8sWorkspaceToolbar *toolbar() const { return m_toolbar; }
     // The page of a kind, made on first use; null for pages without a table.
     K8sKindPage *kindPage(K8sResource resource);
+    // The selected page, made now when it has not been yet.
     QWidget *currentPage();
+    // The selected page has been made: once the first frame has been painted, in a turn after
+    // it, or when asked for before.
+    bool isPageMade() const { return m_pageShown; }
 
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
@@ -221,13 +226,13 @@ private:
 
     Services m_services;
     K8sWorkspaceState *m_state;
-    K8sWorkspaceHeader *m_header;
-    K8sWorkspaceToolbar *m_toolbar;
-    QStackedWidget *m_pages;
+    K8sWorkspaceHeader *m_header = nullptr;
+    K8sWorkspaceToolbar *m_toolbar = nullptr;
+    QStackedWidget *m_pages = nullptr;
     QHash<K8sResource, QWidget *> m_made;
     QHash<K8sResource, QPointer<K8sKindPage>> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
-    QWidget *m_body;
+    QWidget *m_body = nullptr;
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
     K8sInspectorPane *m_inspectorPane = nullptr;
@@ -236,6 +241,9 @@ private:
     bool m_overviewReloadPending = false;
     // The selected page has been made and put in the stack.
     bool m_pageShown = false;
+    // The workspace has painted its first frame; the page is made after it.
+    bool m_framePainted = false;
+    QTimer *m_pageTimer = nullptr;
     std::optional<PendingScale> m_pendingScale;
     QPointer<K8sScaleSheet> m_scaleSheet;
     QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
