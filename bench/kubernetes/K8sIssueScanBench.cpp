@@ -4,6 +4,7 @@
 // the issues it publishes and when the next pending pod comes of age) from scanNow until the
 // list follows; with the heap allocations each makes, which contend with the UI thread's own.
 //   build/bench/obre_bench_k8s_issue_scan [--pods N]
+#include "BenchPods.h"
 #include "BenchSummary.h"
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 #include "kubernetes/models/Pod.h"
@@ -72,15 +73,7 @@ kube::ContainerStatus waiting(const char *reason)
 
 kube::Pod makePod(int i, const QDateTime &now)
 {
-    kube::Pod pod;
-    pod.metadata = kube::ObjectMeta{};
-    pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
-    pod.metadata->name =
-        QStringLiteral("service-%1-%2-7d4b9c6f5-%3").arg(i % 97).arg(i % 13).arg(i, 5, 10, QChar(u'0'));
-    pod.metadata->namespaceName = QStringLiteral("team-%1").arg(i % 20);
-    pod.metadata->creationTimestamp = now.addSecs(-i * 37).toString(Qt::ISODate);
-    pod.status = kube::PodStatus{};
-    pod.status->phase = i % 17 == 0 ? QStringLiteral("Pending") : QStringLiteral("Running");
+    kube::Pod pod = bench::benchPod(i, now);
     kube::ContainerStatus status;
     status.name = QStringLiteral("sidecar");
     status.ready = i % 17 != 0;
@@ -121,15 +114,8 @@ int main(int argc, char **argv)
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     KubernetesStore store;
-    KubernetesClusterRecord record;
-    record.contextName = QStringLiteral("bench");
-    store.setClusters({record});
-    QList<kube::Pod> pods;
-    pods.reserve(podCount);
-    for (int i = 0; i < podCount; ++i)
-        pods.append(makePod(i, now));
-    store.mergeListing(record.id, pods);
-    pods = {};
+    const KubernetesClusterRecord record =
+        bench::addBenchCluster(store, bench::benchPods(podCount, [&](int i) { return makePod(i, now); }));
 
     const K8sIssueScanInput input = k8sIssueScanInput(store);
     QList<double> detector;

@@ -4,6 +4,7 @@
 // refresh of every pod. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace [--pods N]
 #include "BenchMeters.h"
+#include "BenchPods.h"
 #include "BenchSummary.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/Pod.h"
@@ -36,19 +37,11 @@ int podCount = 20'000;
 
 kube::Pod makePod(int i)
 {
-    kube::Pod pod;
-    pod.metadata = kube::ObjectMeta{};
-    pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
-    pod.metadata->name =
-        QStringLiteral("service-%1-%2-7d4b9c6f5-%3").arg(i % 97).arg(i % 13).arg(i, 5, 10, QChar(u'0'));
-    pod.metadata->namespaceName = QStringLiteral("team-%1").arg(i % 20);
+    kube::Pod pod = bench::benchPod(i, QDateTime::currentDateTimeUtc());
     pod.metadata->resourceVersion = QString::number(1000 + i);
-    pod.metadata->creationTimestamp = QDateTime::currentDateTimeUtc().addSecs(-i * 37).toString(Qt::ISODate);
     pod.spec = kube::PodSpec{};
     pod.spec->nodeName = QStringLiteral("node-%1").arg(i % 50);
     pod.spec->containers = QList<kube::Container>{kube::Container{}, kube::Container{}};
-    pod.status = kube::PodStatus{};
-    pod.status->phase = i % 17 == 0 ? QStringLiteral("Pending") : QStringLiteral("Running");
     pod.status->podIP = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
     kube::ContainerStatus status;
     status.ready = i % 17 != 0;
@@ -89,14 +82,8 @@ int main(int argc, char **argv)
 
     KubernetesStore store;
     K8sInspectorStore inspector(store);
-    KubernetesClusterRecord record;
-    record.contextName = QStringLiteral("bench");
-    store.setClusters({record});
-    QList<kube::Pod> pods;
-    pods.reserve(podCount);
-    for (int i = 0; i < podCount; ++i)
-        pods.append(makePod(i));
-    store.mergeListing(record.id, pods);
+    const QList<kube::Pod> pods = bench::benchPods(podCount, makePod);
+    const KubernetesClusterRecord record = bench::addBenchCluster(store, pods);
 
     KubernetesClusterWorkspaceView::Services services;
     services.store = &store;
