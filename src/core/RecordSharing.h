@@ -50,6 +50,14 @@ bool shareEqualParts(T &fresh, const T &held)
             return fresh.has_value() == held.has_value();
         if (fresh.sharesWith(held))
             return true;
+        // A record nothing else holds takes over the equal parts in place, even when the two
+        // differ somewhere; one that others hold too is only swapped for the held one whole.
+        if (fresh.isDetached()) {
+            if (!shareEqualParts(*fresh, *held))
+                return false;
+            fresh = held;
+            return true;
+        }
         typename T::value_type copy = *std::as_const(fresh);
         if (!shareEqualParts(copy, *held))
             return false;

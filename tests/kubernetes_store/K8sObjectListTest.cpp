@@ -111,13 +111,17 @@ ListChange assignChange(int from, int count)
 }
 
 // A pod as the API server sends it, in a list or a watch event.
-QByteArray podJson(const char *uid, const char *version, const char *phase, const char *tier)
+QByteArray podJson(const char *uid, const char *version, const char *phase, const char *tier, const char *owner = "")
 {
+    const QString owners =
+        *owner ? QStringLiteral(R"(,"ownerReferences":[{"kind":"ReplicaSet","name":"web-%1","uid":"%1","controller":true}])")
+                     .arg(QLatin1String(owner))
+               : QString();
     return QStringLiteral(R"({"metadata":{"name":"%1","namespace":"shop","uid":"%1","resourceVersion":"%2",
-        "labels":{"app":"web","tier":"%4"}},
+        "labels":{"app":"web","tier":"%4"}%5},
         "spec":{"nodeName":"node-1","containers":[{"name":"web","image":"registry.example/web:1.2"}]},
         "status":{"phase":"%3"}})")
-        .arg(QLatin1String(uid), QLatin1String(version), QLatin1String(phase), QLatin1String(tier))
+        .arg(QLatin1String(uid), QLatin1String(version), QLatin1String(phase), QLatin1String(tier), owners)
         .toUtf8();
 }
 
@@ -212,6 +216,39 @@ private slots:
         QCOMPARE(changed.metadata->labels->isSharedWith(*neighbour.metadata->labels), labelsShared);
         QVERIFY(changed.spec->containers->isSharedWith(*neighbour.spec->containers));
         QCOMPARE(changed.spec->containers->first().image, neighbour.spec->containers->first().image);
+    }
+
+    // A new object decoded on its own (a pod a ReplicaSet made) takes over what it has in common
+    // with the last listed object of the same controlling owner; one of another owner, or of
+    // none, keeps its own copies.
+    void newObjectSharesWithItsOwnersLastObject_data()
+    {
+        QTest::addColumn<QByteArray>("owner");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("same owner") << "rs1"_ba << true;
+        QTest::newRow("another owner") << "rs2"_ba << false;
+        QTest::newRow("no owner") << ""_ba << false;
+    }
+    void newObjectSharesWithItsOwnersLastObject()
+    {
+        QFETCH(QByteArray, owner);
+        QFETCH(bool, shared);
+        auto listed = kube::decodeList<kube::Pod>("{\"items\":[" + podJson("a", "1", "Running", "front", "rs1") + ","
+                                                  + podJson("b", "1", "Running", "front", "rs1") + "]}");
+        QVERIFY(listed);
+        K8sObjectList<kube::Pod> list;
+        list.assign(listed->items);
+
+        auto event = kube::decodeObject<kube::Pod>(podJson("n", "5", "Pending", "front", owner.constData()));
+        QVERIFY(event);
+        QCOMPARE(list.upsertBesideSiblings(*event), K8sObjectList<kube::Pod>::Upsert::inserted);
+        const kube::Pod &added = *list.find(u"n"_s);
+        const kube::Pod &sibling = *list.find(u"b"_s);
+        QCOMPARE(*added.status->phase, u"Pending"_s);
+        QCOMPARE(*added.metadata->name, u"n"_s);
+        QCOMPARE(added.metadata->labels->isSharedWith(*sibling.metadata->labels), shared);
+        QCOMPARE(added.spec->containers->isSharedWith(*sibling.spec->containers), shared);
+        QCOMPARE(added.spec->containers->first().image, sibling.spec->containers->first().image);
     }
 };
 

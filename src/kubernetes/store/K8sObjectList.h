@@ -31,6 +31,20 @@ int k8sListSlot()
     return slot;
 }
 
+// The uid of the object's controlling owner (the ReplicaSet of a Deployment's pod, the Job of
+// its pod); empty without one.
+template<typename T>
+QString k8sControllerUid(const T &object)
+{
+    if constexpr (requires { object.metadata->ownerReferences; }) {
+        if (object.metadata && object.metadata->ownerReferences)
+            for (const auto &owner : *object.metadata->ownerReferences)
+                if (owner.controller.value_or(false) && owner.uid)
+                    return *owner.uid;
+    }
+    return {};
+}
+
 // What a view needs of any kind's list without knowing its element type.
 class K8sObjectRows {
 public:
@@ -156,6 +170,7 @@ public:
     {
         changed();
         QString id = k8sObjectId(object);
+        noteOwner(object, id);
         if (const auto row = rowOf(id)) {
             Slot &held = m_items.edit(*row);
             if (held)
@@ -172,6 +187,20 @@ public:
         return Upsert::inserted;
     }
 
+    // As upsert; an object new to the list first takes over the data it has in common with the
+    // last object of its controlling owner that the list took (see json::shareEqualParts). Pods
+    // of one ReplicaSet differ in little but their names and status, and one that arrives on its
+    // own (a watch event) would otherwise hold copies of what its listed siblings share.
+    Upsert upsertBesideSiblings(T object)
+    {
+        if (!contains(k8sObjectId(object))) {
+            const QString owner = k8sControllerUid(object);
+            if (const T *sibling = owner.isEmpty() ? nullptr : find(m_lastOfOwner.value(owner)))
+                json::shareEqualParts(object, *sibling);
+        }
+        return upsert(std::move(object));
+    }
+
     std::unique_ptr<K8sObjectRows> clone() const override { return std::make_unique<K8sObjectList>(*this); }
 
     bool remove(const QString &id) override { return take(id) != nullptr; }
@@ -185,6 +214,10 @@ public:
         changed();
         m_index[shardOf(id)].remove(id);
         Slot taken = std::move(m_items.edit(*row));
+        if (taken) {
+            if (const QString owner = k8sControllerUid(*taken); !owner.isEmpty() && m_lastOfOwner.value(owner) == id)
+                m_lastOfOwner.remove(owner);
+        }
         const qsizetype last = m_items.size() - 1;
         if (*row != last) {
             m_items.edit(*row) = std::move(m_items.edit(last));
@@ -219,6 +252,7 @@ public:
         m_ids.clear();
         for (Index &shard : m_index)
             shard.clear();
+        m_lastOfOwner.clear();
         m_reserved = 0;
         reserve(items.size());
         for (T &item : items)
@@ -238,11 +272,20 @@ private:
 
     void changed() { m_generation = ++detail::lastK8sListGeneration; }
 
+    void noteOwner(const T &object, const QString &id)
+    {
+        if (QString owner = k8sControllerUid(object); !owner.isEmpty())
+            m_lastOfOwner.insert(std::move(owner), id);
+    }
+
     // Objects are held by pointer and never changed in place: growing, removing and copying
     // the list move pointers, and copies share the objects.
     K8sSharedColumn<Slot> m_items;
     K8sSharedColumn<QString> m_ids;
     std::array<Index, indexShards> m_index;
+    // Controlling owner's uid → the id of its object the list took last (only owners with an
+    // object in the list).
+    QHash<QString, QString> m_lastOfOwner;
     qsizetype m_reserved = 0;
     quint64 m_generation = 0;
 };

@@ -632,7 +632,7 @@ void KubernetesStore::queueUpsert(const QUuid &clusterId, T object)
                                                 K8sRowChangeSet &changes) mutable {
         auto &list = state.template mutableList<T>();
         const QString id = k8sObjectId(object);
-        if (list.upsert(std::move(object)) == K8sObjectList<T>::Upsert::inserted)
+        if (list.upsertBesideSiblings(std::move(object)) == K8sObjectList<T>::Upsert::inserted)
             changes.inserted(id);
         else
             changes.changed(id);
