@@ -382,10 +382,14 @@ void K8sOverviewPage::announceBuiltOnceRead()
 {
     if (!m_built || m_announced || m_pods->isReading())
         return;
-    // The figures of the pods read meanwhile.
+    // The figures of the pods read meanwhile; the page comes in sight in a turn of its own,
+    // not in the one that took the pods in.
     updateCards();
     updateCrashLoopHeight();
-    announceBuilt();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_announced)
+            announceBuilt();
+    });
 }
 
 void K8sOverviewPage::finishBuilding()
