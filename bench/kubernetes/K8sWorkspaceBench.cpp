@@ -1,21 +1,27 @@
 // The cluster workspace over 20,000 pods (--pods N for more): the time until the pods table is
 // on screen after the data is in the store, and until it holds every pod with the longest UI
 // turn until then, per filter keystroke, per sort, per paint of sixty rows and per metrics
-// refresh of every pod. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace [--pods N]
+// refresh of every pod, and the Overview's first show once the cluster has events and
+// crash-looping pods. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace [--pods N] [--events] (the
+//   longest turns of the Overview's first show, event by event)
 #include "BenchMeters.h"
 #include "BenchPods.h"
 #include "BenchSummary.h"
+#include "EventProbe.h"
+#include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/overview/K8sOverviewPage.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sIssueFeed.h"
+#include "kubernetes/workspace/K8sOverviewPods.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/UserDefaults.h"
@@ -76,7 +82,8 @@ struct Steps {
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    bench::EventProbeApplication app(argc, argv);
+    const bool probeEvents = app.arguments().contains(QStringLiteral("--events"));
     if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--pods")); at > 0)
         podCount = std::max(1, app.arguments().value(at + 1).toInt());
 
@@ -312,6 +319,79 @@ int main(int argc, char **argv)
     pageTurns.stopMs();
     const double pageTurn = pageTurns.longestCpuMs();
 
+    // The Overview's first show in the workspace opened on its pods, once the cluster has the
+    // events of a few minutes and one pod in eight crash-loops: the longest UI turn from the
+    // choice until the page shows the cluster's figures and has been painted.
+    second.hide();
+    for (int i = 0; i < podCount; i += 8) {
+        kube::Pod pod = pods.at(i);
+        kube::ContainerState waiting;
+        waiting.waiting = kube::ContainerStateWaiting{};
+        waiting.waiting->reason = QStringLiteral("CrashLoopBackOff");
+        pod.status->containerStatuses->first().state = waiting;
+        pod.metadata->resourceVersion = QStringLiteral("crash");
+        store.queueUpsert(record.id, pod);
+    }
+    {
+        QList<kube::KubeEvent> events;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 900; ++i) {
+            kube::KubeEvent event;
+            event.metadata = kube::ObjectMeta{};
+            event.metadata->uid = QStringLiteral("event-%1").arg(i);
+            event.metadata->name = QStringLiteral("event-%1").arg(i);
+            event.metadata->namespaceName = QStringLiteral("team-%1").arg(i % 20);
+            event.metadata->creationTimestamp = now.addSecs(-i / 5).toString(Qt::ISODate);
+            event.type = i % 3 == 0 ? QStringLiteral("Warning") : QStringLiteral("Normal");
+            event.reason = i % 3 == 0 ? QStringLiteral("BackOff") : QStringLiteral("Pulled");
+            event.message = QStringLiteral("Back-off restarting failed container main in pod %1")
+                                .arg(*pods.at((i * 8) % podCount).metadata->name);
+            kube::ObjectReference object;
+            object.kind = QStringLiteral("Pod");
+            object.name = pods.at((i * 8) % podCount).metadata->name;
+            object.namespaceName = pods.at((i * 8) % podCount).metadata->namespaceName;
+            event.involvedObject = object;
+            events.append(event);
+        }
+        store.mergeListing(record.id, events);
+    }
+    store.flushQueuedChanges();
+    // The window at its size again (the paints above made it taller), the pods table settled
+    // on the changed pods and painted.
+    view.resize(1400, 900);
+    bench::waitFor(settled, 120'000);
+    {
+        bool painted = false;
+        QTimer::singleShot(20, [&] { painted = true; });
+        bench::waitFor([&] { return painted; }, 120'000);
+    }
+    const qsizetype crashLoopingPods = (podCount + 7) / 8;
+    bench::TurnMeter overviewTurns;
+    overviewTurns.start();
+    if (probeEvents)
+        app.startProbe(overviewTurns.timer(), 4);
+    timer.restart();
+    view.state().select(K8sResource::overview);
+    // The page is shown once made and filled: asking the workspace for it would make it at once.
+    K8sOverviewPage *overview = nullptr;
+    const auto overviewFilled = [&] {
+        overview = view.findChild<K8sOverviewPage *>();
+        if (!view.isPageMade() || !overview || !overview->isVisible())
+            return false;
+        const QList<QLabel *> values = overview->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue"));
+        return !overview->crashLoopingPods().isReading() && overview->crashLoopingPods().rowCount() == crashLoopingPods
+               && values.size() == 8 && values.at(5)->text() == QString::number(crashLoopingPods);
+    };
+    bench::waitFor(overviewFilled, 120'000);
+    // Painted in a turn of its own after it holds them, as the window paints a frame.
+    bool overviewPainted = false;
+    QTimer::singleShot(1, [&] { overviewPainted = true; });
+    bench::waitFor([&] { return overviewPainted; }, 120'000);
+    const double overviewShown = ms(timer);
+    const double overviewTurn = overviewTurns.stopMs();
+    const double overviewTurnCpu = overviewTurns.longestCpuMs();
+    app.stopProbe();
+
     const Figures keys = summarize(keystrokes), erase = summarize(erasing), sort = summarize(sorts),
                   sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches), paint = summarize(paints),
                   refresh = summarize(refreshes), scope = summarize(scopes),
@@ -323,6 +403,9 @@ int main(int argc, char **argv)
                 filled, openTurn, openTurnCpu);
     std::printf("pods page, workspace shown:    shown %.1f ms, every pod %.1f ms; longest UI turn CPU %.1f ms\n",
                 pageShown, pageFilled, pageTurn);
+    std::printf("Overview first show:           filled after %.1f ms; longest UI turn %.1f ms wall (CPU %.1f ms, "
+                "target <= 16)\n",
+                overviewShown, overviewTurn, overviewTurnCpu);
     std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
                 keys.median, keys.worst, qlonglong(matched));
     std::printf("filter keystroke (erasing):    median %.2f ms, worst %.2f ms (target < 16)\n", erase.median,
@@ -365,6 +448,10 @@ int main(int argc, char **argv)
                                      summarize(sortedTyping.turnCpu).worst});
     const double sortTurn = summarize(sorting.turnCpu).worst;
     const double cpuSortTurn = summarize(cpuSorting.turnCpu).worst;
+    if (probeEvents) {
+        std::printf("Overview first show: ");
+        app.printLongest(12);
+    }
     if (podCount >= 100'000) {
         bench::printSummary({"pods page at 100,000 pods: shown, ms", shown, "the 100 ms goal", 100.0, "<= 1.0",
                              shown <= 100.0});
@@ -386,6 +473,8 @@ int main(int argc, char **argv)
                              cpuSortTurn, "the 16 ms goal", 16.0, "<= 1.0", cpuSortTurn <= 16.0});
         bench::printSummary({"pods page at 100,000 pods: longest UI turn of churn during an issue scan, CPU ms",
                              churnTurn, "the 16 ms goal", 16.0, "<= 1.0", churnTurn <= 16.0});
+        bench::printSummary({"Overview at 100,000 pods: longest UI turn of its first show, CPU ms", overviewTurnCpu,
+                             "the 16 ms goal", 16.0, "<= 1.0", overviewTurnCpu <= 16.0});
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "kubernetes/models/NamespaceChoice.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
+#include "kubernetes/ui/overview/K8sOverviewPage.h"
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sNamespacePicker.h"
@@ -19,6 +20,7 @@
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sOverviewPods.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
@@ -122,6 +124,48 @@ private slots:
         QWidget *shown = fresh.findChild<QWidget *>(QStringLiteral("K8sOverviewPage"));
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->size(), fresh.findChild<QStackedWidget *>()->size());
+    }
+
+    // The Overview is made over a few turns while the page before stays in sight, and comes in
+    // sight whole, its cards holding the cluster's figures. A page chosen meanwhile is shown at
+    // once; the Overview, made out of sight, then stops following the store.
+    void overviewComesInSightWhole()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        QVERIFY(showWorkspace(view));
+        QWidget *pods = view.kindPage(K8sResource::pods);
+        view.state().select(K8sResource::overview);
+        auto *overview = view.findChild<K8sOverviewPage *>();
+        QVERIFY(overview);
+        QVERIFY(!overview->isBuilt());
+        QVERIFY(!view.isPageMade());
+        QVERIFY(pods->isVisible());
+        QVERIFY(!overview->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return view.isPageMade(); }, hang));
+        QVERIFY(overview->isBuilt() && overview->isVisible());
+        QVERIFY(!pods->isVisible());
+        QStringList values;
+        for (const QLabel *label : overview->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
+            values << label->text();
+        QCOMPARE(values.value(1), QStringLiteral("7")); // the fixture's pods
+
+        WorkspaceFixture other;
+        auto &fresh = other.open();
+        fresh.state().select(K8sResource::pods);
+        QVERIFY(showWorkspace(fresh));
+        fresh.state().select(K8sResource::overview);
+        fresh.state().select(K8sResource::nodes);
+        QVERIFY(fresh.isPageMade());
+        QVERIFY(fresh.kindPage(K8sResource::nodes)->isVisible());
+        auto *unseen = fresh.findChild<K8sOverviewPage *>();
+        QVERIFY(unseen);
+        QVERIFY(QTest::qWaitFor([&] { return unseen->isBuilt(); }, hang));
+        QCoreApplication::processEvents();
+        QVERIFY(!unseen->isVisible());
+        QVERIFY(fresh.kindPage(K8sResource::nodes)->isVisible());
+        QVERIFY(!unseen->crashLoopingPods().isFollowing());
     }
 
     // A new workspace paints its frame (header, toolbar) before it makes its page, which comes

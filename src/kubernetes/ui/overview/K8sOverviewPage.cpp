@@ -11,6 +11,7 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -281,6 +283,7 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     : QScrollArea(parent)
     , m_state(state)
     , m_pods(new K8sOverviewPods(state.store(), state.clusterId(), this))
+    , m_buildTimer(new QTimer(this))
     , m_body(new QWidget)
 {
     setObjectName(QStringLiteral("K8sOverviewPage"));
@@ -296,6 +299,113 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
 
+    connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
+        if (!m_cardGrid || !m_crashList)
+            return;
+        updateCards();
+        updateCrashLoopHeight();
+        announceBuiltOnceRead();
+    });
+
+    // The pods are read (on a worker, for a large cluster) while the parts are made.
+    m_pods->setFollowing(true);
+    m_steps = buildSteps();
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &K8sOverviewPage::runBuildSteps);
+    m_buildTimer->start();
+}
+
+QList<std::function<void()>> K8sOverviewPage::buildSteps()
+{
+    QList<std::function<void()>> steps;
+    steps << [this] { makeNotice(); };
+    for (int i = 0; i < 8; ++i)
+        steps << [this, i] { makeCard(i); };
+    steps << [this] { updateCards(); };
+    steps << [this] { makeEventsSection(); };
+    // A line for each event shown; any more are made as the events come.
+    const qsizetype lines = std::min<qsizetype>(m_state.clusterState().list<kube::KubeEvent>().size(), shownEvents);
+    for (qsizetype i = 0; i < lines; ++i)
+        steps << [this] {
+            makeEventLine();
+            const qsizetype index = m_events.size() - 1;
+            if (index < m_state.clusterState().list<kube::KubeEvent>().size())
+                fillEventLine(index, QDateTime::currentDateTimeUtc());
+        };
+    steps << [this] { makeCrashSection(); };
+    steps << [this] {
+        static_cast<QVBoxLayout *>(m_body->layout())->addStretch(1);
+        reload();
+    };
+    // Polished and laid out at the size it will be shown at, before it is in sight.
+    steps << [this] {
+        ensurePolished();
+        if (parentWidget() && !isVisible())
+            resize(parentWidget()->size());
+        m_body->layout()->activate();
+    };
+    return steps;
+}
+
+void K8sOverviewPage::runBuildSteps()
+{
+    // A few milliseconds of the page's making a turn.
+    constexpr qint64 budgetNs = 1'500'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_steps.isEmpty() && clock.nsecsElapsed() < budgetNs)
+        m_steps.takeFirst()();
+    if (!m_steps.isEmpty()) {
+        m_buildTimer->start();
+        return;
+    }
+    m_built = true;
+    announceBuiltOnceRead();
+    // Waits for the pods no longer than a few frames: a large cluster's are shown as they come.
+    if (!m_announced)
+        QTimer::singleShot(200, this, [this] {
+            if (!m_announced)
+                announceBuilt();
+        });
+}
+
+void K8sOverviewPage::announceBuilt()
+{
+    m_announced = true;
+    emit built();
+    // Not put in sight (another page was chosen meanwhile): it rests until it is.
+    m_pods->setFollowing(m_active);
+}
+
+void K8sOverviewPage::announceBuiltOnceRead()
+{
+    if (!m_built || m_announced || m_pods->isReading())
+        return;
+    // The figures of the pods read meanwhile; the page comes in sight in a turn of its own,
+    // not in the one that took the pods in.
+    updateCards();
+    updateCrashLoopHeight();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_announced)
+            announceBuilt();
+    });
+}
+
+void K8sOverviewPage::finishBuilding()
+{
+    if (!m_built) {
+        m_buildTimer->stop();
+        while (!m_steps.isEmpty())
+            m_steps.takeFirst()();
+        m_built = true;
+    }
+    if (!m_announced)
+        announceBuilt();
+}
+
+void K8sOverviewPage::makeNotice()
+{
     // Why there is nothing to show, in place of the cards.
     m_notice = new RoundedFrame(translucent(k8sstyle::border, 0.6), QColor(0x1E, 0x1F, 0x21), 8, m_body);
     m_notice->setObjectName(QStringLiteral("K8sOverviewNotice"));
@@ -316,51 +426,64 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     noticeGrid->addWidget(m_noticeTitle, 0, 1);
     noticeGrid->addWidget(m_noticeDetail, 1, 1);
     noticeGrid->setColumnStretch(1, 1);
-    column->addWidget(m_notice);
+    m_body->layout()->addWidget(m_notice);
+    m_notice->ensurePolished();
 
     m_cardGrid = new QWidget(m_body);
     auto *cards = new QGridLayout(m_cardGrid);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(8);
-    for (int i = 0; i < 8; ++i) {
-        Card card;
-        card.button = new CardButton(m_cardGrid);
-        auto *grid = new QGridLayout(card.button);
-        grid->setContentsMargins(12, 10, 12, 10);
-        grid->setVerticalSpacing(2);
-        card.icon = new QLabel(card.button);
-        card.label = new QLabel(card.button);
-        setLook(card.label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Bold);
-        card.value = new QLabel(card.button);
-        card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
-        setLook(card.value, QColor(0xE8, 0xE8, 0xE8), 22, QFont::DemiBold);
-        card.sub = new QLabel(card.button);
-        setFontSize(card.sub, 10);
-        grid->addWidget(card.label, 0, 0);
-        grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
-        grid->addWidget(card.value, 1, 0, 1, 2);
-        grid->addWidget(card.sub, 2, 0, 1, 2);
-        for (QLabel *part : {card.icon, card.label, card.value, card.sub})
-            part->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(card.button, &QPushButton::clicked, this, [this, i] {
-            const QList<K8sSummaryCard> shown = summaryCards(m_state.clusterState(), m_pods->running(),
-                                                             m_pods->crashLooping());
-            emit navigate(shown.at(i).navigate);
-        });
-        cards->addWidget(card.button, i / 4, i % 4);
-        m_cards << card;
-    }
-    column->addWidget(m_cardGrid);
+    m_body->layout()->addWidget(m_cardGrid);
     m_cardGrid->installEventFilter(this);
+}
 
+void K8sOverviewPage::makeCard(int i)
+{
+    Card card;
+    card.button = new CardButton(m_cardGrid);
+    auto *grid = new QGridLayout(card.button);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setVerticalSpacing(2);
+    card.icon = new QLabel(card.button);
+    card.label = new QLabel(card.button);
+    setLook(card.label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Bold);
+    card.value = new QLabel(card.button);
+    card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
+    setLook(card.value, QColor(0xE8, 0xE8, 0xE8), 22, QFont::DemiBold);
+    card.sub = new QLabel(card.button);
+    setFontSize(card.sub, 10);
+    grid->addWidget(card.label, 0, 0);
+    grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
+    grid->addWidget(card.value, 1, 0, 1, 2);
+    grid->addWidget(card.sub, 2, 0, 1, 2);
+    for (QLabel *part : {card.icon, card.label, card.value, card.sub})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(card.button, &QPushButton::clicked, this, [this, i] {
+        const QList<K8sSummaryCard> shown =
+            summaryCards(m_state.clusterState(), m_pods->running(), m_pods->crashLooping());
+        emit navigate(shown.at(i).navigate);
+    });
+    static_cast<QGridLayout *>(m_cardGrid->layout())->addWidget(card.button, i / 4, i % 4);
+    card.button->ensurePolished();
+    m_cards << card;
+}
+
+void K8sOverviewPage::makeEventsSection()
+{
     QWidget *events = nullptr;
     m_eventsSection = makeSection(QStringLiteral("Recent Events"), &events);
     events->layout()->addWidget(line(
         {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
         eventCellWidths(), 0, events, true));
     m_eventsTable = events;
-    column->addWidget(m_eventsSection);
+    m_body->layout()->addWidget(m_eventsSection);
+    // Hidden until it has events to show.
+    m_eventsSection->setVisible(!m_state.clusterState().list<kube::KubeEvent>().isEmpty());
+    m_eventsSection->ensurePolished();
+}
 
+void K8sOverviewPage::makeCrashSection()
+{
     QWidget *crashTable = nullptr;
     m_crashSection = makeSection(QStringLiteral("CrashLoopBackOff Pods"), &crashTable);
     m_crashList = new QListView(crashTable);
@@ -375,14 +498,20 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     m_crashList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_crashList->viewport()->setAutoFillBackground(false);
     crashTable->layout()->addWidget(m_crashList);
-    column->addWidget(m_crashSection);
-    column->addStretch(1);
+    m_body->layout()->addWidget(m_crashSection);
+    m_crashSection->ensurePolished();
+}
 
-    connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
-        updateCards();
-        updateCrashLoopHeight();
-    });
-    reload();
+void K8sOverviewPage::makeEventLine()
+{
+    const int index = int(m_events.size());
+    EventLine made;
+    made.row = line({{}, {}, {}, {}, {}}, eventCellWidths(), index, m_eventsTable);
+    made.cells = made.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    connect(made.row, &QPushButton::clicked, this, [this, index] { emit eventSelected(m_events.at(index).id); });
+    m_eventsTable->layout()->addWidget(made.row);
+    made.row->ensurePolished();
+    m_events << made;
 }
 
 K8sOverviewPage::~K8sOverviewPage() = default;
@@ -401,6 +530,7 @@ QWidget *K8sOverviewPage::makeSection(const QString &title, QWidget **table)
 
 void K8sOverviewPage::showEvent(QShowEvent *event)
 {
+    finishBuilding();
     QScrollArea::showEvent(event);
     if (!event->spontaneous())
         setActive(true);
@@ -418,7 +548,8 @@ void K8sOverviewPage::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    m_pods->setFollowing(active);
+    // While it is being made it follows, to have the pods when it is shown.
+    m_pods->setFollowing(active || !m_built);
     if (active)
         reload();
 }
@@ -533,36 +664,35 @@ void K8sOverviewPage::updateEvents()
             continue;
         }
         // A line is made the first time there is an event for it.
-        if (i == m_events.size()) {
-            EventLine made;
-            made.row = line({{}, {}, {}, {}, {}}, eventCellWidths(), int(i), m_eventsTable);
-            made.cells = made.row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-            connect(made.row, &QPushButton::clicked, this, [this, i] { emit eventSelected(m_events.at(i).id); });
-            m_eventsTable->layout()->addWidget(made.row);
-            m_events << made;
-        }
-        EventLine &line = m_events[i];
-        const kube::KubeEvent &event = events.at(i);
-        const bool warning = event.type == u"Warning";
-        const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");
-        if (line.shownIcon != icon) {
-            line.shownIcon = icon;
-            line.cells.at(0)->setPixmap(
-                Symbols::icon(warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill"),
-                              QColor::fromString(warning ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")))
-                    .pixmap(9, 9));
-        }
-        const QStringList texts{event.reason.value_or(QString()),
-                                event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
-                                event.message.value_or(QString()), event.age(now)};
-        for (int cell = 0; cell < texts.size(); ++cell) {
-            auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
-            if (label->fullText() != texts.at(cell))
-                label->setFullText(texts.at(cell));
-        }
-        line.id = event.id();
-        line.row->show();
+        if (i == m_events.size())
+            makeEventLine();
+        fillEventLine(i, now);
     }
+}
+
+void K8sOverviewPage::fillEventLine(qsizetype i, const QDateTime &now)
+{
+    EventLine &line = m_events[i];
+    const kube::KubeEvent &event = m_state.clusterState().list<kube::KubeEvent>().at(i);
+    const bool warning = event.type == u"Warning";
+    const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");
+    if (line.shownIcon != icon) {
+        line.shownIcon = icon;
+        line.cells.at(0)->setPixmap(
+            Symbols::icon(warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill"),
+                          QColor::fromString(warning ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")))
+                .pixmap(9, 9));
+    }
+    const QStringList texts{event.reason.value_or(QString()),
+                            event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
+                            event.message.value_or(QString()), event.age(now)};
+    for (int cell = 0; cell < texts.size(); ++cell) {
+        auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
+        if (label->fullText() != texts.at(cell))
+            label->setFullText(texts.at(cell));
+    }
+    line.id = event.id();
+    line.row->show();
 }
 
 void K8sOverviewPage::updateCrashLoopHeight()

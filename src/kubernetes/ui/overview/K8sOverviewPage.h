@@ -4,10 +4,14 @@
 
 #include <QScrollArea>
 
+#include <functional>
+
+class QDateTime;
 class QGridLayout;
 class QLabel;
 class QListView;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace obre {
@@ -22,6 +26,10 @@ class K8sWorkspaceState;
 // updated in place. The crash-looping pods, which may be thousands, are a list view over a
 // model that follows the store pod by pod and paints only the rows in sight. While the page is not active (not the shown page of a shown workspace)
 // it does no work at all.
+//
+// Its parts are made a few at a time, in turns of their own, from the time it is made: the
+// workspace puts it in sight once it is whole and holds the cluster's figures (`isBuilt`,
+// `built`), so that no turn makes the whole page and nothing on it moves or changes as it fills.
 class K8sOverviewPage : public QScrollArea {
     Q_OBJECT
 public:
@@ -35,6 +43,11 @@ public:
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
+    // Every part has been made and filled in.
+    bool isBuilt() const { return m_built; }
+    // Makes what is left of the page now.
+    void finishBuilding();
+
     K8sOverviewPods &crashLoopingPods() const { return *m_pods; }
     QListView *crashLoopList() const { return m_crashList; }
 
@@ -42,6 +55,8 @@ public:
     static constexpr int visibleCrashLoopRows = 8;
 
 signals:
+    // The page is whole and has read the cluster's pods (or has waited long enough for them).
+    void built();
     void navigate(obre::K8sResource resource);
     void eventSelected(const QString &eventId);
 
@@ -67,28 +82,44 @@ private:
         QString shownIcon;
     };
     QWidget *makeSection(const QString &title, QWidget **table);
+    // The steps that make the page, run in order a few at a time.
+    QList<std::function<void()>> buildSteps();
+    void runBuildSteps();
+    void announceBuiltOnceRead();
+    void announceBuilt();
+    void makeNotice();
+    void makeCard(int index);
+    void makeEventsSection();
+    void makeCrashSection();
+    void makeEventLine();
     void updateCards();
     // Four cards a row where they fit whole, else two, else one.
     void placeCards();
     void updateEvents();
+    // Shows event `index` of the cluster's on its line (made before).
+    void fillEventLine(qsizetype index, const QDateTime &now);
     void updateCrashLoopHeight();
 
     K8sWorkspaceState &m_state;
     K8sOverviewPods *m_pods;
     bool m_active = false;
+    bool m_built = false;
+    bool m_announced = false;
+    QList<std::function<void()>> m_steps;
+    QTimer *m_buildTimer;
     QWidget *m_body;
-    QWidget *m_notice;
-    QLabel *m_noticeIcon;
-    QLabel *m_noticeTitle;
-    QLabel *m_noticeDetail;
-    QWidget *m_cardGrid;
+    QWidget *m_notice = nullptr;
+    QLabel *m_noticeIcon = nullptr;
+    QLabel *m_noticeTitle = nullptr;
+    QLabel *m_noticeDetail = nullptr;
+    QWidget *m_cardGrid = nullptr;
     QList<Card> m_cards;
     int m_cardColumns = 4;
-    QWidget *m_eventsSection;
-    QWidget *m_eventsTable;
+    QWidget *m_eventsSection = nullptr;
+    QWidget *m_eventsTable = nullptr;
     QList<EventLine> m_events;
-    QWidget *m_crashSection;
-    QListView *m_crashList;
+    QWidget *m_crashSection = nullptr;
+    QListView *m_crashList = nullptr;
 };
 
 } // namespace obre

@@ -337,6 +337,8 @@ QWidget *KubernetesClusterWorkspaceView::currentPage()
 {
     if (!m_pageShown)
         showSelectedPage();
+    if (m_overviewPending)
+        m_overview->finishBuilding();
     return m_pages->currentWidget();
 }
 
@@ -367,6 +369,10 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         });
         connect(m_overview, &K8sOverviewPage::eventSelected, this,
                 [this](const QString &id) { openInInspector(K8sResource::events, id); });
+        connect(m_overview, &K8sOverviewPage::built, this, [this] {
+            if (std::exchange(m_overviewPending, false) && m_state->selectedResource() == K8sResource::overview)
+                presentPage(m_overview);
+        });
         page = m_overview;
     } else if (resource == K8sResource::portForwards && m_services.portForwards) {
         auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_services.confirm, m_pages);
@@ -396,9 +402,21 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
                    QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
                        .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
     m_pageShown = true;
+    QWidget *page = pageFor(resource);
+    // The Overview is made over a few turns; the page shown before stays until it is whole.
+    m_overviewPending = page == m_overview && !m_overview->isBuilt();
+    if (m_overviewPending) {
+        applyFilters();
+        return;
+    }
+    presentPage(page);
+}
+
+void KubernetesClusterWorkspaceView::presentPage(QWidget *page)
+{
+    const K8sResource resource = m_state->selectedResource();
     QWidget *previous = m_pages->currentWidget();
     const bool previousHooked = previous && previous == m_hookedPage;
-    QWidget *page = pageFor(resource);
     m_pages->setCurrentWidget(page);
     placeOverlays();
     // A page of the hooks lives while it is shown: coming back to it starts afresh.

@@ -141,9 +141,9 @@ public:
     K8sKindPage *kindPage(K8sResource resource);
     // The selected page, made now when it has not been yet.
     QWidget *currentPage();
-    // The selected page has been made: once the first frame has been painted, in a turn after
-    // it, or when asked for before.
-    bool isPageMade() const { return m_pageShown; }
+    // The selected page has been made and is in sight: once the first frame has been painted,
+    // in a turn after it (the Overview in a few), or when asked for before.
+    bool isPageMade() const { return m_pageShown && !m_overviewPending; }
 
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
@@ -210,6 +210,7 @@ private:
     };
     std::optional<RowWiring> rowWiring(K8sResource resource, const QString &id);
     void showSelectedPage();
+    void presentPage(QWidget *page);
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
     void applyDrawerHeight();
@@ -241,6 +242,8 @@ private:
     bool m_overviewReloadPending = false;
     // The selected page has been made and put in the stack.
     bool m_pageShown = false;
+    // The Overview is chosen and being made; the page shown before stays until it is whole.
+    bool m_overviewPending = false;
     // The workspace has painted its first frame; the page is made after it.
     bool m_framePainted = false;
     QTimer *m_pageTimer = nullptr;
