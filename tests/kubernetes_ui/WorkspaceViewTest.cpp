@@ -161,11 +161,17 @@ private slots:
         QVERIFY(fresh.kindPage(K8sResource::nodes)->isVisible());
         auto *unseen = fresh.findChild<K8sOverviewPage *>();
         QVERIFY(unseen);
-        QVERIFY(QTest::qWaitFor([&] { return unseen->isBuilt(); }, hang));
-        QCoreApplication::processEvents();
+        // Out of sight, its making rests and it follows nothing, so it takes no turns of the
+        // page the user chose; chosen again, it is finished and comes in sight.
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!unseen->isBuilt());
         QVERIFY(!unseen->isVisible());
         QVERIFY(fresh.kindPage(K8sResource::nodes)->isVisible());
         QVERIFY(!unseen->crashLoopingPods().isFollowing());
+        fresh.state().select(K8sResource::overview);
+        QVERIFY(QTest::qWaitFor([&] { return fresh.isPageMade(); }, hang));
+        QVERIFY(unseen->isBuilt() && unseen->isVisible());
     }
 
     // A new workspace paints its frame (header, toolbar) before it makes its page, which comes

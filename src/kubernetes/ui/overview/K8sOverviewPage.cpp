@@ -404,6 +404,17 @@ void K8sOverviewPage::finishBuilding()
         announceBuilt();
 }
 
+void K8sOverviewPage::setBuilding(bool building)
+{
+    if (m_built)
+        return;
+    m_pods->setFollowing(building || m_active);
+    if (building)
+        m_buildTimer->start();
+    else
+        m_buildTimer->stop();
+}
+
 void K8sOverviewPage::makeNotice()
 {
     // Why there is nothing to show, in place of the cards.

@@ -47,6 +47,9 @@ public:
     bool isBuilt() const { return m_built; }
     // Makes what is left of the page now.
     void finishBuilding();
+    // Another page chosen before this one was whole: its making rests (and it stops following
+    // the pods) until it is chosen again.
+    void setBuilding(bool building);
 
     K8sOverviewPods &crashLoopingPods() const { return *m_pods; }
     QListView *crashLoopList() const { return m_crashList; }

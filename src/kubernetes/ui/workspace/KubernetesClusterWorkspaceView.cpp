@@ -405,6 +405,8 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
     QWidget *page = pageFor(resource);
     // The Overview is made over a few turns; the page shown before stays until it is whole.
     m_overviewPending = page == m_overview && !m_overview->isBuilt();
+    if (m_overview)
+        m_overview->setBuilding(page == m_overview);
     if (m_overviewPending) {
         applyFilters();
         return;
