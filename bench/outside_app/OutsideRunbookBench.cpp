@@ -2,23 +2,25 @@
 // `ssh host bash -s` of the same 20 steps: build/src/app/obre started in a throwaway home that
 // holds one saved SSH session (the tests' sshd on 127.0.0.1, key login through an ssh-agent of
 // the run's own) and one runbook of 20 steps `echo step N on $(hostname)`, signed in to the
-// local identity stand-in, the runbook opened through the window's search and its target
-// ticked in the workbench. Each round times, on the same clock:
+// local identity stand-in; the runbook opened by clicks (Runbooks in the rail, the runbook, the
+// session ticked among the targets). Each round times, on one clock:
 //
-//   - the program: from the Run key (Ctrl+R) through the change review's keys (Return on
-//     Compute Impact, Return on Execute, each pressed once the window shows the button) until
-//     the window shows the run completed;
-//   - `ssh <the driver's options> host bash -s < the 20 steps`, from its start to its end.
+//   - the program: from the click on Run through the change review (Return once its Execute
+//     button shows) until the window shows the run done: the status bar no longer says
+//     "Running…" and the Run button is back in place of Stop. Each phase is printed;
+//   - `ssh <the runbook driver's options> host bash -s < the 20 steps`, start to end.
 //
-// The shared login a run leaves open is ended before the next round: every run logs in itself.
-// Each run's history record is read back afterwards: every step completed with exit code 0 and
+// The first run opens the session's terminal in the SSH tab, as every run shows that tab; the
+// runs after it run their steps in that terminal. The driver's shared login is ended after each
+// round. Each run's record is read back at the end: every step completed with exit code 0 and
 // printed its line.
 //
-//   obre_bench_outside_runbook [rounds]   (default 9; starts its own Xvfb when DISPLAY is unset)
+//   obre_bench_outside_runbook [rounds]   (default 9, after a first run; starts its own Xvfb
+//                                          when DISPLAY is unset)
 //
 // Every process it starts (Xvfb, sshd, the agent, a private D-Bus session with an unlocked
-// keyring, the stand-in, the program, the logins the program leaves open) is stopped by its pid
-// at the end, also when a step fails. Each wait has a deadline that only catches hangs.
+// keyring, the stand-in, the program, the shared logins the program leaves open) is stopped by
+// its pid at the end, also when a step fails. Each wait has a deadline that only catches hangs.
 #include "BenchSummary.h"
 #include "OutsideProcesses.h"
 #include "RunbookSeed.h"
@@ -28,7 +30,6 @@
 #include "SshdFixture.h"
 #include "TestHome.h"
 #include "XDriving.h"
-#include "XProber.h"
 
 #include "runbooks/drivers/BashSSHDriver.h"
 #include "runbooks/execution/RunbookExecution.h"
@@ -45,6 +46,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+// Xlib's headers after Qt's: their macros clash with Qt's names.
+#include "XProber.h"
 
 #include <X11/keysym.h>
 
@@ -68,6 +72,7 @@ constexpr int kSteps = 20;
 const QString kSession = QStringLiteral("fixture host");
 const QString kRunbook = QStringLiteral("Twenty steps");
 const QString kFigure = QStringLiteral("20-step bash runbook from the window, ms (outside)");
+const QString kFirstFigure = QStringLiteral("20-step bash runbook from the window, first run, ms (outside)");
 
 // ---- what the window shows ----
 
@@ -505,6 +510,10 @@ int runBench(int rounds)
                 percentile(ours, 0.9) / percentile(theirs, 0.9));
     bench::printSummary({kFigure, percentile(ours, 0.5), "ssh host bash -s", percentile(theirs, 0.5), "<= 1.2",
                          ratio <= 1.2});
+    // The program's first run logs in itself (its steps on one ssh); the runs after it find the
+    // session's terminal open in the SSH tab, which that run opened, and run in it.
+    bench::printSummary({kFirstFigure, first, "ssh host bash -s", percentile(theirs, 0.5), "<= 1.2",
+                         first <= 1.2 * percentile(theirs, 0.5)});
     return 0;
 }
 

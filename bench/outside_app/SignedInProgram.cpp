@@ -1,7 +1,6 @@
 #include "SignedInProgram.h"
 
 #include "XDriving.h"
-#include "XProber.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +12,9 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+
+// Xlib's headers after Qt's: their macros clash with Qt's names.
+#include "XProber.h"
 
 #include <sys/stat.h>
 

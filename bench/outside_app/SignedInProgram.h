@@ -10,11 +10,14 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <X11/Xlib.h>
-
 #include <expected>
 
 class QProcess;
+
+// The X types of the declarations below, as Xlib declares them (its header, whose macros clash
+// with Qt's, stays out of the files that include this one).
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
 
 namespace obre::bench {
 

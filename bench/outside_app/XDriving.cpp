@@ -1,9 +1,10 @@
 #include "XDriving.h"
 
-#include "XProber.h"
-
 #include <QElapsedTimer>
 #include <QThread>
+
+// Xlib's headers after Qt's: their macros clash with Qt's names.
+#include "XProber.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

@@ -9,11 +9,15 @@
 #include <QRect>
 #include <QString>
 
-#include <X11/Xlib.h>
-
 #include <initializer_list>
 #include <optional>
 #include <vector>
+
+// The X types of the declarations below, as Xlib declares them (its header, whose macros clash
+// with Qt's, stays out of the files that include this one).
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+typedef unsigned long KeySym;
 
 namespace obre::bench {
 
