@@ -15,18 +15,17 @@
 // stand-in, the program, the peers, a loopback web server) is stopped by its pid at the end,
 // also when a step fails. Each step has a deadline that only catches hangs.
 #include "BenchSummary.h"
+#include "OutsideProcesses.h"
 #include "ScreenDiff.h"
+#include "SignedInProgram.h"
 #include "TerminalFlood.h"
 #include "TerminalLogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,27 +34,22 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "XDriving.h"
 #include "XProber.h"
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <expected>
 #include <functional>
 #include <map>
-#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
 
 using namespace obre;
+using namespace obre::bench;
 
 namespace {
 
@@ -63,241 +57,6 @@ constexpr int kColumns = 80;
 constexpr int kRows = 24;
 const char *const kFamily = "DejaVu Sans Mono";
 constexpr qsizetype kLogBytes = 50 * 1000 * 1000;
-
-using Step = std::expected<void, QString>;
-
-// ---- the browser the program opens its sign-in address in ----
-//
-// Fetches the address (the stand-in answers with a redirect to the program's callback) and
-// starts the program with the callback, which hands it to the running instance.
-
-int runBrowser(const QString &address)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QUrl callback = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (!reply->isFinished() || callback.scheme() != "obre") {
-        std::fprintf(stderr, "browser: %s gave no obre:// redirect (%s)\n", qPrintable(address),
-                     qPrintable(reply->errorString()));
-        return 1;
-    }
-    return QProcess::execute(qEnvironmentVariable("OBRE_OUTSIDE_APP"), {callback.toString(QUrl::FullyEncoded)});
-}
-
-// ---- the processes of a run ----
-
-// Everything the run starts, stopped by pid in the reverse order of their start when the run
-// ends, however it ends (when it is killed, by the kernel's signal on the parent's death).
-class Processes {
-public:
-    ~Processes()
-    {
-        for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
-            QProcess &p = *it->second;
-            if (p.state() == QProcess::NotRunning)
-                continue;
-            p.terminate();
-            if (!p.waitForFinished(5000)) {
-                std::fprintf(stderr, "outside_app: %s did not end on SIGTERM; killed\n", qPrintable(it->first));
-                p.kill();
-                p.waitForFinished(3000);
-            }
-        }
-    }
-
-    // Starts `program`; its output goes to `log` unless `readOutput` keeps it for the caller.
-    std::expected<QProcess *, QString> start(const QString &name, const QString &program, const QStringList &arguments,
-                                             const QProcessEnvironment &environment, const QString &log,
-                                             bool readOutput = false)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        // Should the run itself be killed, its processes get SIGTERM from the kernel.
-        const pid_t run = ::getpid();
-        process->setChildProcessModifier([run] {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != run)
-                ::_exit(1);
-        });
-        if (readOutput) {
-            process->setStandardErrorFile(log, QIODevice::Append);
-        } else {
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setStandardOutputFile(log, QIODevice::Append);
-        }
-        process->start(program, arguments);
-        if (!process->waitForStarted(10000))
-            return std::unexpected(QString("%1 (%2) did not start: %3").arg(name, program, process->errorString()));
-        m_started.emplace_back(name, std::move(process));
-        return m_started.back().second.get();
-    }
-
-private:
-    std::vector<std::pair<QString, std::unique_ptr<QProcess>>> m_started;
-};
-
-// Reads lines of a started process's output until `done` holds for one; its lines so far.
-std::expected<QStringList, QString> readLinesUntil(QProcess &process, const std::function<bool(const QString &)> &done,
-                                                   int limitMs, const QString &what)
-{
-    QStringList lines;
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray pending;
-    while (clock.elapsed() < limitMs) {
-        if (!process.waitForReadyRead(200) && process.state() == QProcess::NotRunning)
-            return std::unexpected(what + " ended before it was ready");
-        pending += process.readAllStandardOutput();
-        while (pending.contains('\n')) {
-            const qsizetype end = pending.indexOf('\n');
-            lines << QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            if (done(lines.back()))
-                return lines;
-        }
-    }
-    return std::unexpected(what + " was not ready within " + QString::number(limitMs / 1000) + " s");
-}
-
-bool waitForFile(const QString &path, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limitMs) {
-        if (QFileInfo(path).size() > 0)
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-QString tail(const QString &path, int bytes = 2000)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (file.size() > bytes)
-        file.seek(file.size() - bytes);
-    return QString::fromUtf8(file.readAll());
-}
-
-// ---- X: pictures, keys and the mouse ----
-
-QImage grab(Display *display, Window window, const QRect &area)
-{
-    XImage *image = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    QImage copy = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
-                         image->bytes_per_line, QImage::Format_RGB32)
-                      .copy();
-    XDestroyImage(image);
-    return copy;
-}
-
-QRect windowRect(Display *display, Window window)
-{
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes))
-        return {};
-    return {0, 0, attributes.width, attributes.height};
-}
-
-void pressKey(Display *display, KeySym key, std::initializer_list<KeySym> modifiers = {})
-{
-    for (KeySym m : modifiers)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(display, key);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
-    XSync(display, False);
-}
-
-// Types ASCII text into the window, the keyboard focus put on it first unless it is 0 (the keys
-// then go where the focus is, e.g. a popup of the window); "\r" is Return.
-void typeText(Display *display, Window window, const QByteArray &text)
-{
-    if (window) {
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        XSync(display, False);
-    }
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            pressKey(display, XK_Return);
-        } else {
-            const KeySym key = KeySym(uchar(c));
-            const KeyCode code = XKeysymToKeycode(display, key);
-            const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
-            shifted ? pressKey(display, key, {XK_Shift_L}) : pressKey(display, key);
-        }
-        QThread::usleep(1500);
-    }
-}
-
-void click(Display *display, Window window, const QPoint &at)
-{
-    Window child = 0;
-    int x = 0, y = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), at.x(), at.y(), &x, &y, &child);
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
-// The bands of adjacent rows of the picture that hold at least `wide` pixels of exactly this
-// colour (a filled button or badge, not an icon of the same colour), top to bottom.
-std::vector<QRect> colourBands(const QImage &picture, QRgb colour, int wide)
-{
-    std::vector<QRect> bands;
-    std::optional<QRect> open;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        int count = 0, first = -1, last = -1;
-        for (int x = 0; x < picture.width(); ++x)
-            if ((row[x] & 0xffffff) == (colour & 0xffffff)) {
-                ++count;
-                first = first < 0 ? x : first;
-                last = x;
-            }
-        if (count < wide) {
-            if (open)
-                bands.push_back(*open);
-            open.reset();
-            continue;
-        }
-        const QRect line(QPoint(first, y), QPoint(last, y));
-        open = open ? open->united(line) : line;
-    }
-    if (open)
-        bands.push_back(*open);
-    return bands;
-}
-
-// All of them in one rectangle; none when there are none.
-std::optional<QRect> colourBand(const QImage &picture, QRgb colour, int wide)
-{
-    std::optional<QRect> all;
-    for (const QRect &band : colourBands(picture, colour, wide))
-        all = all ? all->united(band) : band;
-    return all;
-}
 
 // ---- the terminals measured ----
 
@@ -323,25 +82,6 @@ Terminal terminal(const QString &name, const QString &shellName, QProcess *proce
     return t;
 }
 
-// The window of this title once it exists; 0 when it does not within a minute.
-Window windowTitled(Display *display, const QString &title)
-{
-    bench::ProbedProgram probe;
-    probe.title = title;
-    QElapsedTimer waited;
-    waited.start();
-    bench::waitForWindow(display, probe, waited, 60000);
-    return probe.watched.window;
-}
-
-struct Run {
-    QString root; // the throwaway folder
-    QString work; // files the shells write and read
-    QString self; // this program
-    Display *display = nullptr;
-};
-
-// Runs a command in the terminal's shell and waits for the file it writes (by the deadline).
 Step runInShell(const Run &run, Terminal &t, const QString &command, const QString &file, int limitMs)
 {
     QFile::remove(file);
@@ -423,7 +163,7 @@ Step findCells(const Run &run, Terminal &t)
             return found;
     const QRect all = windowRect(run.display, t.window);
     const QImage picture = grab(run.display, t.window, all);
-    picture.save(run.root + "/../outside-app-cells-" + t.shellName + ".png");
+    picture.save(run.kept + "cells-" + t.shellName + ".png");
     XWindowAttributes attributes{};
     XGetWindowAttributes(run.display, t.window, &attributes);
     return std::unexpected(QString("%1 (window %2x%3%4, %5, %6)")
@@ -515,160 +255,6 @@ void summaryRow(const QString &figure, const Terminal &ours, const Terminal &pee
 const auto atMost = [](double x, double y) { return x <= y; };
 const auto below = [](double x, double y) { return x < y; };
 const auto withinAMillisecond = [](double x, double y) { return x <= y + 1.0; };
-
-// ---- the steps ----
-
-// The X display: the one the run was given, or an Xvfb of its own.
-std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        auto xvfb = processes.start("Xvfb", "/usr/bin/Xvfb",
-                                    {"-displayfd", "1", "-noreset", "-screen", "0", "2600x1700x24", "-nolisten", "tcp"},
-                                    QProcessEnvironment::systemEnvironment(), log, true);
-        if (!xvfb)
-            return std::unexpected(xvfb.error());
-        const auto lines = readLinesUntil(
-            **xvfb, [](const QString &line) { return !line.isEmpty(); }, 10000, "Xvfb");
-        if (!lines)
-            return std::unexpected(lines.error());
-        qputenv("DISPLAY", (":" + lines->back()).toLatin1());
-    }
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return std::unexpected("cannot open the X display " + qEnvironmentVariable("DISPLAY"));
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
-        return std::unexpected(QString("the X server has no XTEST"));
-    bench::countXErrors();
-    return display;
-}
-
-// The environment of a user of the throwaway home: nothing of the caller's desktop session.
-QProcessEnvironment userEnvironment(const Run &run)
-{
-    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment environment;
-    for (const char *keep : {"PATH", "USER", "LOGNAME", "DISPLAY", "LANG", "LC_ALL"})
-        if (outer.contains(keep))
-            environment.insert(keep, outer.value(keep));
-    if (!environment.contains("LANG"))
-        environment.insert("LANG", "C.UTF-8");
-    environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-    environment.insert("HOME", run.root + "/home");
-    environment.insert("XDG_CONFIG_HOME", run.root + "/home/.config");
-    environment.insert("XDG_DATA_HOME", run.root + "/home/.local/share");
-    environment.insert("XDG_CACHE_HOME", run.root + "/home/.cache");
-    environment.insert("XDG_RUNTIME_DIR", run.root + "/runtime");
-    environment.insert("SHELL", "/bin/bash");
-    return environment;
-}
-
-// A D-Bus session of the run's own with gnome-keyring's secret service on it, its login
-// keyring made and unlocked with a password of the run: the program stores its sign-in there
-// and nothing asks for a password.
-Step startKeyring(Processes &processes, QProcessEnvironment &environment, const QString &log)
-{
-    auto bus = processes.start("dbus-daemon", "dbus-daemon", {"--session", "--nofork", "--print-address=1"},
-                               environment, log, true);
-    if (!bus)
-        return std::unexpected(bus.error());
-    const auto address = readLinesUntil(
-        **bus, [](const QString &line) { return line.startsWith("unix:"); }, 10000, "dbus-daemon");
-    if (!address)
-        return std::unexpected(address.error());
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", address->back());
-    auto keyring = processes.start("gnome-keyring-daemon", "gnome-keyring-daemon",
-                                   {"--foreground", "--unlock", "--components=secrets"}, environment, log);
-    if (!keyring)
-        return std::unexpected(keyring.error());
-    (*keyring)->write("obre-outside-bench");
-    (*keyring)->waitForBytesWritten(5000);
-    (*keyring)->closeWriteChannel();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000) {
-        QProcess ask;
-        ask.setProcessEnvironment(environment);
-        ask.start("dbus-send",
-                  {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                   "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
-        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))
-            return {};
-        if ((*keyring)->state() == QProcess::NotRunning)
-            return std::unexpected("gnome-keyring-daemon ended: " + tail(log, 500));
-        QThread::msleep(100);
-    }
-    return std::unexpected("the keyring's secret service did not appear on the D-Bus session: " + tail(log, 800));
-}
-
-Step startStandin(Processes &processes, QProcessEnvironment &environment, const QString &program, const QString &log)
-{
-    auto standin = processes.start("identity stand-in", program, {}, environment, log, true);
-    if (!standin)
-        return std::unexpected(standin.error());
-    const auto lines = readLinesUntil(
-        **standin, [](const QString &line) { return line.startsWith("OBRESupabaseAnonKey="); }, 10000,
-        "the identity stand-in");
-    if (!lines)
-        return std::unexpected(lines.error());
-    for (const QString &line : *lines)
-        for (const char *key : {"OBRESupabaseURL", "OBRESupabaseAnonKey"})
-            if (line.startsWith(QString(key) + "="))
-                environment.insert(key, line.mid(int(std::strlen(key)) + 1));
-    environment.insert("OBREIdentityStandIn", "1");
-    return {};
-}
-
-// The home the program starts in: its terminal settings as a user picks them (the peers' font
-// and size, a steady cursor) and a bash profile with the peers' prompt that says when a shell
-// has started.
-Step prepareHome(const Run &run)
-{
-    for (const char *folder : {"/home/.config/OBRE", "/home/.local/share/OBRE", "/home/.cache", "/runtime", "/work"}) {
-        if (!QDir().mkpath(run.root + folder))
-            return std::unexpected(QString("cannot make ") + run.root + folder);
-        ::chmod(QFile::encodeName(run.root + folder).constData(), 0700);
-    }
-    const QByteArray settings =
-        QByteArray("[General]\nterminalFontFamily=") + kFamily + "\nterminalFontSize=11\nterminalCursorBlink=false\n";
-    const QByteArray profile =
-        "PS1='$ '\nHISTFILE=/dev/null\necho started > \"" + run.work.toUtf8() + "/app.started\"\n";
-    if (!writeFile(run.root + "/home/.config/OBRE/OBRE.conf", settings)
-        || !writeFile(run.root + "/home/.bash_profile", profile))
-        return std::unexpected(QString("cannot write the throwaway home's files"));
-    return {};
-}
-
-// Signs the program in: its sign-in window's "Continue with Google" clicked (the one button of
-// the program's amber), then the browser round trip; done once the tab's shell has started.
-Step signIn(const Run &run, Window window, QProcess &app, const QString &appLog)
-{
-    constexpr QRgb amber = 0xF59E0B;
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<QRect> button;
-    while (clock.elapsed() < 30000 && !button) {
-        if (app.state() == QProcess::NotRunning)
-            return std::unexpected("the program ended: " + tail(appLog));
-        QThread::msleep(300);
-        const QImage picture = grab(run.display, window, windowRect(run.display, window));
-        button = colourBand(picture, amber, 100);
-        if (button && button->height() < 12)
-            button.reset();
-    }
-    if (!button) {
-        grab(run.display, window, windowRect(run.display, window)).save(run.root + "/../outside-app-signin.png");
-        return std::unexpected(QString("no \"Continue with Google\" button was seen in the sign-in window"));
-    }
-    QThread::msleep(1500); // the welcome's fade-in over
-    click(run.display, window, button->center());
-    if (!waitForFile(run.work + "/app.started", 60000)) {
-        grab(run.display, window, windowRect(run.display, window)).save(run.root + "/../outside-app-signin.png");
-        return std::unexpected("the program's terminal did not start within 60 s of the sign-in click; its log:\n"
-                               + tail(appLog));
-    }
-    return {};
-}
 
 // ---- cat of the generated logs ----
 
@@ -814,7 +400,7 @@ std::pair<bool, QImage> waitForChange(const Run &run, Window window, const QImag
 Step showWebTab(const Run &run, Terminal &app)
 {
     constexpr QRgb devBadge = 0x203229;
-    const QString pictures = run.root + "/../outside-app-web-";
+    const QString pictures = run.kept + "web-";
     const QRect all = windowRect(run.display, app.window);
     const QImage before = grab(run.display, app.window, all);
     const QRect sidebar(0, 0, std::min(all.width(), app.grid.area(app.columns, app.rows).left()), all.height());
@@ -926,6 +512,7 @@ int runBench(int samples)
     run.root = root.path();
     run.work = run.root + "/work";
     run.self = QCoreApplication::applicationFilePath();
+    run.kept = run.root + "/../outside-app-";
     const QString log = run.root + "/processes.log";
     const QString appLog = run.root + "/program.log";
     const QString binaries = QCoreApplication::applicationDirPath() + "/..";
@@ -944,29 +531,18 @@ int runBench(int samples)
         ~CloseDisplay() { XCloseDisplay(display); }
     } closeDisplay{run.display};
 
-    if (const Step made = prepareHome(run); !made)
+    const QByteArray settings =
+        QByteArray("[General]\nterminalFontFamily=") + kFamily + "\nterminalFontSize=11\nterminalCursorBlink=false\n";
+    if (const Step made = prepareHome(run, settings); !made)
         return figures.fail(made.error());
     if (const Step saved = saveWebSession(run, processes, log); !saved)
         return figures.fail("web session: " + saved.error());
     QProcessEnvironment environment = userEnvironment(run);
-    if (const Step started = startKeyring(processes, environment, log); !started)
-        return figures.fail("keyring: " + started.error());
-    if (const Step started = startStandin(processes, environment, standinProgram, log); !started)
-        return figures.fail("identity stand-in: " + started.error());
-
-    // The program, as a user starts it; the browser it opens for the sign-in is this program.
-    QProcessEnvironment appEnvironment = environment;
-    appEnvironment.insert("BROWSER", run.self + " --browser");
-    appEnvironment.insert("OBRE_OUTSIDE_APP", program);
-    auto started = processes.start("the program", program, {}, appEnvironment, appLog);
-    if (!started)
-        return figures.fail(started.error());
-    Terminal app = terminal("program's tab", "app", *started);
-    app.window = windowTitled(run.display, "OBRE");
-    if (!app.window)
-        return figures.fail("the program showed no window within a minute; its log:\n" + tail(appLog));
-    if (const Step signedIn = signIn(run, app.window, *app.process, appLog); !signedIn)
-        return figures.fail("sign-in: " + signedIn.error());
+    const auto signedIn = startSignedIn(run, processes, environment, program, standinProgram, log, appLog);
+    if (!signedIn)
+        return figures.fail(signedIn.error());
+    Terminal app = terminal("program's tab", "app", signedIn->process);
+    app.window = signedIn->window;
     std::printf("signed in to the local stand-in; the program's local terminal started\n");
 
     // The window at the top left, sized so its tab has the peers' grid (as far as the window's

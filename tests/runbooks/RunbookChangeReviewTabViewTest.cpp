@@ -156,6 +156,7 @@ private slots:
 
         const RunbookChange change = openChange();
         auto tab = tabFor(change.id);
+        QVERIFY(!has(*tab, "reviewProjectName")); // built once shown, with its radius
         tab->show(); // showing computes the blast radius
         QCOMPARE(m_coordinator->liveChanges().value(change.id).state, RunbookChangeState::blastRadius);
         QStringList shown = texts(*tab);
@@ -226,6 +227,7 @@ private slots:
     }
 
     // A running change: "Executing" and no approval form; its end brings back the placeholder.
+    // Approved, then executing, changes nothing the folded page shows: it is not built again.
     void executingChange()
     {
         RunbookPipeline pipeline;
@@ -237,9 +239,12 @@ private slots:
         const auto change = m_coordinator->openChange(m_project, pipeline, {here});
         auto tab = tabFor(change->id);
         tab->show();
+        QWidget *impact = tab->findChild<QWidget *>(u"reviewImpact"_s);
+        QVERIFY(impact);
         QVERIFY(m_coordinator->requestApproval(change->id));
         const auto run = m_coordinator->execute(change->id, m_project);
         QVERIFY(run);
+        QCOMPARE(tab->findChild<QWidget *>(u"reviewImpact"_s), impact);
         tab->toggleDetails();
         QVERIFY(texts(*tab).contains(u"Executing"_s));
         QVERIFY(texts(*tab).contains(u"STEP"_s));

@@ -212,6 +212,7 @@ void RunbookChangeReviewTabView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     prepareReview();
+    refresh();
 }
 
 void RunbookChangeReviewTabView::prepareReview()
@@ -232,13 +233,20 @@ void RunbookChangeReviewTabView::toggleDetails()
 
 void RunbookChangeReviewTabView::refresh()
 {
+    // Built once it is on screen: showing it computes the blast radius, which the first build
+    // then draws (a build before would be thrown away at once).
+    if (!isVisible())
+        return;
     const auto it = coordinator().liveChanges().constFind(m_changeId);
     std::optional<RunbookChange> change;
     if (it != coordinator().liveChanges().cend())
         change = *it;
     const std::optional<QString> error = m_services.workspace ? m_services.workspace->reviewErrorMessage() : std::nullopt;
-    // Typing a reason or flipping the switch must not rebuild the form under the cursor.
-    if (m_built && change == m_shownChange && error == m_shownError) {
+    // Typing a reason or flipping the switch must not rebuild the form under the cursor, nor
+    // does a move of the change that changes nothing the page shows (approved, then executing,
+    // as Execute is pressed, with the details folded).
+    if (m_built && drawsAlike(change, m_shownChange) && error == m_shownError) {
+        m_shownChange = change;
         syncApprovalInputs();
         return;
     }
@@ -246,6 +254,18 @@ void RunbookChangeReviewTabView::refresh()
     m_shownError = error;
     m_built = true;
     rebuild(change ? &*change : nullptr);
+}
+
+bool RunbookChangeReviewTabView::drawsAlike(const std::optional<RunbookChange> &a,
+                                            const std::optional<RunbookChange> &b) const
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    const auto pending = [](const RunbookChange &change) { return change.state == RunbookChangeState::pendingApproval; };
+    if (a->id != b->id || a->targetSnapshot != b->targetSnapshot || a->pipelineSnapshot != b->pipelineSnapshot
+        || a->blastRadius != b->blastRadius || pending(*a) != pending(*b))
+        return false;
+    return !m_detailsExpanded || (a->state == b->state && a->createdAt == b->createdAt && a->updatedAt == b->updatedAt);
 }
 
 void RunbookChangeReviewTabView::rebuild(const RunbookChange *change)

@@ -54,6 +54,9 @@ private:
     void prepareReview();
     void refresh();
     void rebuild(const RunbookChange *change);
+    // Whether the page draws the two alike: its sections, the approval form, and the
+    // details' state and times while they are unfolded.
+    bool drawsAlike(const std::optional<RunbookChange> &a, const std::optional<RunbookChange> &b) const;
     void syncApprovalInputs();
 
     QWidget *reviewHeader();
@@ -72,7 +75,8 @@ private:
     Services m_services;
     bool m_detailsExpanded = false;
     QVBoxLayout *m_column = nullptr;
-    // What the column shows now; it is built again only when one of these changes.
+    // What the column shows now (the latest change, drawn alike); it is built again only when
+    // what it draws of these changes.
     std::optional<RunbookChange> m_shownChange;
     std::optional<QString> m_shownError;
     bool m_built = false;
