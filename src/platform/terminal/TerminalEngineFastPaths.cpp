@@ -14,7 +14,8 @@ namespace obre {
 
 // Runs of glyphs that need nothing of the parser but a place: printable ASCII, and whole
 // characters the parser gives a cell or two of their own. A combining mark, or anything
-// else, ends a run, and the glyph before it stays the parser's.
+// else, ends a run, and the glyph before it stays the parser's. [from, to) holds whole
+// characters only.
 void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
@@ -35,18 +36,17 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             length = 1;
             if (c < 0x80)
                 break;
-            const utf8::Sequence sequence = utf8::sequenceAt(data + i, to - i);
-            length = std::max<size_t>(sequence.length, 1);
-            if (sequence.kind != utf8::Kind::Character)
-                break;
-            const char32_t ch = glyph::decode(data + i, sequence.length);
+            // The text is whole characters (the caller found where they end): only their
+            // lengths are left to read.
+            length = utf8::sequenceLength(c);
+            const char32_t ch = glyph::decode(data + i, length);
             const int width = glyph::plainWidth(ch);
             if (width == 0)
                 break;
             wider.push_back({i, ch, uint8_t(width)});
             ++run.glyphs;
             run.last = i;
-            i += sequence.length;
+            i += length;
         }
         if (run.glyphs >= engine::kMinDirectRun)
             putPlainRun(chunk, run);

@@ -6,11 +6,6 @@
 
 namespace obre::utf8 {
 
-size_t sequenceLength(unsigned char lead)
-{
-    return lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
-}
-
 Sequence sequenceAt(const unsigned char *p, size_t available)
 {
     const unsigned char lead = p[0];
