@@ -234,24 +234,14 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
             m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
             m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
         }
-        int col = pos.col;
-        for (size_t from = firstEnd; from < end;) {
-            const size_t next = k < wider.size() ? std::min(wider[k].at, end) : end;
-            if (next > from) {
-                // Stretches of ASCII at once.
-                m_screen.putAscii(pos.row, col, chunk.data + from, int(next - from));
-                col += int(next - from);
-                m_glyphWidth = 1;
-                from = next;
-                continue;
-            }
-            const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
-            m_screen.putGlyph(chars, wider[k].width, pos.row, col);
-            col += wider[k].width;
-            m_glyphWidth = wider[k].width;
-            ++k;
-            from += utf8::sequenceLength(data[from]);
-        }
+        // The glyphs outside ASCII among them.
+        size_t kEnd = k;
+        while (kEnd < wider.size() && wider[kEnd].at < end)
+            ++kEnd;
+        m_screen.putRun(pos.row, pos.col, chunk.data, firstEnd, end, wider.data() + k, kEnd - k);
+        // The last byte of a character outside ASCII is 0x80 or more.
+        m_glyphWidth = uchar(chunk.data[end - 1]) >= 0x80 ? wider[kEnd - 1].width : 1;
+        k = kEnd;
         // CUF by the count, written out by hand: this runs for every run of text.
         char forward[16] = "\x1b[";
         char digits[12];

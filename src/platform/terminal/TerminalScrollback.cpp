@@ -161,7 +161,11 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     thread_local std::vector<Run> runScratch;
     runScratch.clear();
     // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
-    const auto charOf = [](const TerminalCell &c) { return c.width == 0 ? char32_t(0) : c.ch == 0 ? U' ' : c.ch; };
+    // (Without branches: which cells are blanks or right halves follows no pattern.)
+    const auto charOf = [](const TerminalCell &c) {
+        return char32_t(-char32_t(c.width != 0)) & (c.ch | char32_t(c.ch == 0) << 5);
+    };
+    static_assert(U' ' == 1u << 5);
     const TerminalCell *const first = cells.data() + lead;
     const TerminalCell *const last = cells.data() + n;
     // Every character's bits together: below 0x100 (0x10000) exactly when the widest is.
@@ -177,7 +181,7 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         const auto pen = penOf(*c);
         runScratch.push_back(Run{uint16_t(c - cells.data()), c->attrs, 0, c->fg.raw(), c->bg.raw()});
         do {
-            bits |= charOf(*c);
+            bits |= c->ch; // a blank's space and a right half's 0 change nothing
             ++c;
         } while (c < last && penOf(*c) == pen);
     }
