@@ -97,6 +97,18 @@ void BM_EngineThroughputTabLog(benchmark::State &state)
 }
 BENCHMARK(BM_EngineThroughputTabLog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same log with everything outside ASCII left out, as the terminal tab bench cats it too.
+void BM_EngineThroughputTabLogAscii(benchmark::State &state)
+{
+    static const QByteArray data = bench::asciiOnly(bench::mixedLog(50 * 1024 * 1024));
+    constexpr qsizetype chunk = 32 * 1024;
+    for (auto _ : state) {
+        feedInPieces(data, chunk);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+BENCHMARK(BM_EngineThroughputTabLogAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The ceiling: libvterm's state layer with callbacks that do nothing.
 void BM_ParserAlone(benchmark::State &state)
 {

@@ -268,11 +268,8 @@ private:
         size_t glyphs;
     };
     void putPlainRun(Chunk &chunk, const PlainRun &run);
-    struct RunGlyph {
-        size_t at; // where it starts in the chunk
-        char32_t ch;
-        uint8_t width;
-    };
+    // (`at`: where it starts in the chunk.)
+    using RunGlyph = TerminalScreen::RunGlyph;
     std::vector<RunGlyph> m_runGlyphs;
     void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);

@@ -14,7 +14,8 @@ namespace obre {
 
 // Runs of glyphs that need nothing of the parser but a place: printable ASCII, and whole
 // characters the parser gives a cell or two of their own. A combining mark, or anything
-// else, ends a run, and the glyph before it stays the parser's.
+// else, ends a run, and the glyph before it stays the parser's. [from, to) holds whole
+// characters only.
 void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(chunk.data);
@@ -35,18 +36,17 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
             length = 1;
             if (c < 0x80)
                 break;
-            const utf8::Sequence sequence = utf8::sequenceAt(data + i, to - i);
-            length = std::max<size_t>(sequence.length, 1);
-            if (sequence.kind != utf8::Kind::Character)
-                break;
-            const char32_t ch = glyph::decode(data + i, sequence.length);
+            // The text is whole characters (the caller found where they end): only their
+            // lengths are left to read.
+            length = utf8::sequenceLength(c);
+            const char32_t ch = glyph::decode(data + i, length);
             const int width = glyph::plainWidth(ch);
             if (width == 0)
                 break;
             wider.push_back({i, ch, uint8_t(width)});
             ++run.glyphs;
             run.last = i;
-            i += sequence.length;
+            i += length;
         }
         if (run.glyphs >= engine::kMinDirectRun)
             putPlainRun(chunk, run);
@@ -234,24 +234,14 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
             m_screen.moveRect(pos.row, pos.col + count, pos.row, pos.col, 1, m_screen.columns() - pos.col - count);
             m_screen.erase(pos.row, pos.row + 1, pos.col, pos.col + count);
         }
-        int col = pos.col;
-        for (size_t from = firstEnd; from < end;) {
-            const size_t next = k < wider.size() ? std::min(wider[k].at, end) : end;
-            if (next > from) {
-                // Stretches of ASCII at once.
-                m_screen.putAscii(pos.row, col, chunk.data + from, int(next - from));
-                col += int(next - from);
-                m_glyphWidth = 1;
-                from = next;
-                continue;
-            }
-            const uint32_t chars[2] = {uint32_t(wider[k].ch), 0};
-            m_screen.putGlyph(chars, wider[k].width, pos.row, col);
-            col += wider[k].width;
-            m_glyphWidth = wider[k].width;
-            ++k;
-            from += utf8::sequenceLength(data[from]);
-        }
+        // The glyphs outside ASCII among them.
+        size_t kEnd = k;
+        while (kEnd < wider.size() && wider[kEnd].at < end)
+            ++kEnd;
+        m_screen.putRun(pos.row, pos.col, chunk.data, firstEnd, end, wider.data() + k, kEnd - k);
+        // The last byte of a character outside ASCII is 0x80 or more.
+        m_glyphWidth = uchar(chunk.data[end - 1]) >= 0x80 ? wider[kEnd - 1].width : 1;
+        k = kEnd;
         // CUF by the count, written out by hand: this runs for every run of text.
         char forward[16] = "\x1b[";
         char digits[12];

@@ -105,6 +105,89 @@ void TerminalScreen::putAscii(int row, int col, const char *text, int count)
     m_wrapEnd = col + count;
 }
 
+void TerminalScreen::putRun(int row, int col, const char *text, size_t from, size_t end, const RunGlyph *wider,
+                            size_t count)
+{
+    if (unsigned(row) >= unsigned(m_rows) || col < 0 || from >= end)
+        return;
+    if (m_pen.attrs & TerminalAttr::Conceal) [[unlikely]] {
+        // Glyph by glyph, as concealed text is written.
+        for (size_t g = 0; from < end;) {
+            const size_t next = g < count ? std::min(wider[g].at, end) : end;
+            if (next > from) {
+                putAscii(row, col, text + from, int(next - from));
+                col += int(next - from);
+                from = next;
+                continue;
+            }
+            const uint32_t chars[2] = {uint32_t(wider[g].ch), 0};
+            putGlyph(chars, wider[g].width, row, col);
+            col += wider[g].width;
+            from = wider[g].at + (wider[g].ch < 0x800 ? 2 : wider[g].ch < 0x10000 ? 3 : 4);
+            ++g;
+        }
+        return;
+    }
+    TerminalLine &line = rowRef(row);
+    touch(row, row + 1);
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]] {
+        rowRef(m_wrapRow).wrapped = true;
+        touch(m_wrapRow, m_wrapRow + 1);
+    }
+    TerminalCell *cells = line.cells.data();
+    TerminalCell fresh;
+    fresh.fg = m_pen.fg;
+    fresh.bg = m_pen.bg;
+    fresh.attrs = m_pen.attrs;
+    const int first = col;
+    int last = col; // where the last glyph starts
+    quint64 glyphs = 0;
+    for (size_t g = 0; from < end;) {
+        const size_t next = g < count ? std::min(wider[g].at, end) : end;
+        for (; from < next; ++from, ++col) {
+            TerminalCell &cell = cells[col];
+            const char32_t ch = char32_t(static_cast<unsigned char>(text[from]));
+            if (cell.width == 1 && cell.flags == 0) [[likely]] {
+                cell = fresh;
+                cell.ch = ch;
+            } else {
+                const uint32_t chars[2] = {uint32_t(ch), 0};
+                putWideOrCombining(line, chars, 1, col);
+            }
+            last = col;
+            ++glyphs;
+        }
+        if (from >= end)
+            break;
+        const RunGlyph &glyph = wider[g++];
+        const int width = glyph.width == 2 && col + 1 < m_cols ? 2 : 1;
+        TerminalCell &cell = cells[col];
+        if (cell.width == 1 && cell.flags == 0 && (width == 1 || (cells[col + 1].width == 1 && cells[col + 1].flags == 0)))
+            [[likely]] {
+            cell = fresh;
+            cell.ch = glyph.ch;
+            cell.width = uint8_t(width);
+            if (width == 2) {
+                cells[col + 1] = fresh;
+                cells[col + 1].width = 0;
+            }
+        } else {
+            const uint32_t chars[2] = {uint32_t(glyph.ch), 0};
+            putWideOrCombining(line, chars, width, col);
+        }
+        last = col;
+        col += width;
+        ++glyphs;
+        from += glyph.ch < 0x800 ? 2 : glyph.ch < 0x10000 ? 3 : 4;
+    }
+    m_changes += glyphs;
+    line.markUsed(first, std::min(col, m_cols));
+    m_wrapPending = col >= m_cols - 1;
+    m_wrapRow = row;
+    m_wrapCol = last;
+    m_wrapEnd = col;
+}
+
 void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col)
 {
     TerminalCell *cells = line.cells.data();

@@ -56,6 +56,17 @@ public:
     // Printable ASCII, a glyph of one column per byte, from (row, col) on in the pen, as putting
     // each would make it; the text must fit on the row.
     void putAscii(int row, int col, const char *text, int count);
+    // A glyph outside ASCII in a run of text: where it starts in the text, its character and
+    // how many columns it takes (1 or 2).
+    struct RunGlyph {
+        size_t at;
+        char32_t ch;
+        uint8_t width;
+    };
+    // The glyphs of text[from, end) from (row, col) on in the pen, as putting each would make
+    // them: printable ASCII, but for the characters of `wider` (in order, none with marks);
+    // they must fit on the row.
+    void putRun(int row, int col, const char *text, size_t from, size_t end, const RunGlyph *wider, size_t count);
     // The first `width` cells of a row become `ch` in the pen, as the screen alignment test
     // fills them (the row no longer wraps); from `from` on only, when the cells before are
     // such already.

@@ -1,6 +1,7 @@
 #include "platform/terminal/TerminalScrollback.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace obre {
@@ -155,30 +156,34 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         if (lead == n)
             lead = n = 0;
     }
-    // One pass over the cells collects the runs and the characters; the packed line is then
-    // filled from these (every line that scrolls off passes here).
+    // One pass over the cells collects the runs and how wide the characters are; a second
+    // writes the characters into the packed line (every line that scrolls off passes here).
     thread_local std::vector<Run> runScratch;
-    thread_local std::vector<char32_t> charScratch;
     runScratch.clear();
-    charScratch.resize(size_t(n - lead));
+    // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
+    // (Without branches: which cells are blanks or right halves follows no pattern.)
+    const auto charOf = [](const TerminalCell &c) {
+        return char32_t(-char32_t(c.width != 0)) & (c.ch | char32_t(c.ch == 0) << 5);
+    };
+    static_assert(U' ' == 1u << 5);
+    const TerminalCell *const first = cells.data() + lead;
+    const TerminalCell *const last = cells.data() + n;
     // Every character's bits together: below 0x100 (0x10000) exactly when the widest is.
     char32_t bits = 0;
-    // A cell's two colours as one value, so that a run's end costs one comparison for both.
-    const auto coloursOf = [](const TerminalCell &c) { return uint64_t(c.fg.raw()) | uint64_t(c.bg.raw()) << 32; };
-    uint64_t colours = lead < n ? ~coloursOf(cells[size_t(lead)]) : 0; // the first cell starts a run
-    uint8_t attrs = 0;
-    char32_t *charsOut = charScratch.data();
-    for (int i = lead; i < n; ++i) {
-        const TerminalCell &c = cells[size_t(i)];
-        if (const uint64_t these = coloursOf(c); these != colours || c.attrs != attrs) {
-            colours = these;
-            attrs = c.attrs;
-            runScratch.push_back(Run{uint16_t(i), attrs, 0, c.fg.raw(), c.bg.raw()});
-        }
-        // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
-        const char32_t ch = c.width == 0 ? 0 : (c.ch == 0 ? U' ' : c.ch);
-        charsOut[i - lead] = ch;
-        bits |= ch;
+    // A cell's colours and attributes as one value: a run's end costs one comparison.
+    const auto penOf = [](const TerminalCell &c) {
+        uint64_t colours;
+        std::memcpy(&colours, &c.fg, sizeof colours);
+        return std::pair(colours, c.attrs);
+    };
+    static_assert(offsetof(TerminalCell, bg) == offsetof(TerminalCell, fg) + 4);
+    for (const TerminalCell *c = first; c < last;) {
+        const auto pen = penOf(*c);
+        runScratch.push_back(Run{uint16_t(c - cells.data()), c->attrs, 0, c->fg.raw(), c->bg.raw()});
+        do {
+            bits |= c->ch; // a blank's space and a right half's 0 change nothing
+            ++c;
+        } while (c < last && penOf(*c) == pen);
     }
     const int runs = int(runScratch.size());
     const uint8_t charBytes = bits < 0x100 ? 1 : bits < 0x10000 ? 2 : 4;
@@ -201,21 +206,23 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     if (runs > 0) // a blank line has no runs, and an unused scratch vector no storage
         std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
     uint8_t *charOut = runOut + size_t(runs) * sizeof(Run);
-    const char32_t *chars = charScratch.data();
     const int stored = n - lead;
     switch (charBytes) {
     case 1:
         for (int i = 0; i < stored; ++i)
-            charOut[i] = uint8_t(chars[i]);
+            charOut[i] = uint8_t(charOf(first[i]));
         break;
     case 2:
         for (int i = 0; i < stored; ++i) {
-            const uint16_t v = uint16_t(chars[i]);
+            const uint16_t v = uint16_t(charOf(first[i]));
             std::memcpy(charOut + 2 * i, &v, 2);
         }
         break;
     default:
-        std::memcpy(charOut, chars, 4 * size_t(stored));
+        for (int i = 0; i < stored; ++i) {
+            const uint32_t v = uint32_t(charOf(first[i]));
+            std::memcpy(charOut + 4 * i, &v, 4);
+        }
     }
     uint8_t *combOut = charOut + size_t(stored) * charBytes;
     const uint8_t *combEnd = combOut + combiningBytes;

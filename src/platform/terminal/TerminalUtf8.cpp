@@ -6,11 +6,6 @@
 
 namespace obre::utf8 {
 
-size_t sequenceLength(unsigned char lead)
-{
-    return lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
-}
-
 Sequence sequenceAt(const unsigned char *p, size_t available)
 {
     const unsigned char lead = p[0];
@@ -46,8 +41,20 @@ size_t wholeTextEnd(const char *data, size_t from, size_t to)
                 continue;
             }
         }
-        if (p[i] < 0x80) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        // Two and three bytes whose continuation bytes may take any value: the common case,
+        // without the general reading's loop.
+        const auto continues = [&](size_t k) { return (p[i + k] & 0xc0) == 0x80; };
+        if (lead >= 0xc3 && lead <= 0xdf && to - i >= 2 && continues(1)) {
+            i += 2;
+            continue;
+        }
+        if (lead >= 0xe1 && lead <= 0xef && lead != 0xed && to - i >= 3 && continues(1) && continues(2)) {
+            i += 3;
             continue;
         }
         const Sequence sequence = sequenceAt(p + i, to - i);

@@ -17,7 +17,10 @@ struct Sequence {
 };
 
 // How long the character a lead byte starts is: 1 for a byte that starts none.
-size_t sequenceLength(unsigned char lead);
+inline size_t sequenceLength(unsigned char lead)
+{
+    return lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
+}
 Sequence sequenceAt(const unsigned char *p, size_t available);
 // Where the text in [from, to) stops being whole characters (C1 controls not counted).
 size_t wholeTextEnd(const char *data, size_t from, size_t to);
