@@ -495,24 +495,10 @@ int runBench(int samples)
          {{kCat.arg("mixed log"), "alacritty"}, {kCat.arg("mixed log"), "xterm"}},
          {{kCat.arg("ASCII log"), "alacritty"}, {kCat.arg("ASCII log"), "xterm"}},
          {{kFlood.arg("median"), "xterm"}, {kFlood.arg("p90"), "alacritty"}, {kFlood.arg("p95"), "alacritty"}}});
-    // The processes' logs are kept beside the folder, once every process has ended.
-    struct KeepLogs {
-        QString root;
-        ~KeepLogs()
-        {
-            for (const char *name : {"processes.log", "program.log"}) {
-                QFile::remove(root + "/../outside-app-" + name);
-                QFile::copy(root + "/" + name, root + "/../outside-app-" + name);
-            }
-        }
-    } keepLogs{root.path()};
+    KeptLogs keepLogs{root.path(), "outside-app-"};
     // Declared after the folder: every process ends before the folder goes.
     Processes processes;
-    Run run;
-    run.root = root.path();
-    run.work = run.root + "/work";
-    run.self = QCoreApplication::applicationFilePath();
-    run.kept = run.root + "/../outside-app-";
+    Run run = runIn(root.path(), "outside-app-");
     const QString log = run.root + "/processes.log";
     const QString appLog = run.root + "/program.log";
     const QString binaries = QCoreApplication::applicationDirPath() + "/..";

@@ -378,21 +378,8 @@ int runBench(int rounds)
         bench::printFailure(kFigure, "ssh host bash -s", why.section('\n', 0, 0));
         return 1;
     };
-    struct KeepLogs {
-        QString root;
-        ~KeepLogs()
-        {
-            for (const char *name : {"processes.log", "program.log"}) {
-                QFile::remove(root + "/../outside-runbook-" + name);
-                QFile::copy(root + "/" + name, root + "/../outside-runbook-" + name);
-            }
-        }
-    } keepLogs{root.path()};
-    Run run;
-    run.root = root.path();
-    run.work = run.root + "/work";
-    run.self = QCoreApplication::applicationFilePath();
-    run.kept = run.root + "/../outside-runbook-";
+    KeptLogs keepLogs{root.path(), "outside-runbook-"};
+    Run run = runIn(root.path(), "outside-runbook-");
     const QString log = run.root + "/processes.log";
     const QString appLog = run.root + "/program.log";
     const QString binaries = QCoreApplication::applicationDirPath() + "/..";

@@ -2,6 +2,7 @@
 
 #include "XDriving.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +24,24 @@
 #include <optional>
 
 namespace obre::bench {
+
+Run runIn(const QString &root, const QString &prefix)
+{
+    Run run;
+    run.root = root;
+    run.work = root + "/work";
+    run.self = QCoreApplication::applicationFilePath();
+    run.kept = root + "/../" + prefix;
+    return run;
+}
+
+KeptLogs::~KeptLogs()
+{
+    for (const char *name : {"processes.log", "program.log"}) {
+        QFile::remove(root + "/../" + prefix + name);
+        QFile::copy(root + "/" + name, root + "/../" + prefix + name);
+    }
+}
 
 int runBrowser(const QString &address)
 {

@@ -31,6 +31,18 @@ struct Run {
     Display *display = nullptr;
 };
 
+// A run in the throwaway folder `root`; what it keeps goes beside the folder, its names
+// starting with `prefix` ("outside-app-").
+Run runIn(const QString &root, const QString &prefix);
+
+// Copies the processes' and the program's logs beside the folder when it goes, once every
+// process has ended (declared before the processes).
+struct KeptLogs {
+    QString root;
+    QString prefix;
+    ~KeptLogs();
+};
+
 // The browser the program opens its sign-in address in: fetches the address (the stand-in
 // answers with a redirect to the program's callback) and starts the program named by
 // $OBRE_OUTSIDE_APP with the callback, which hands it to the running instance.
