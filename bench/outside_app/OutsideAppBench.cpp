@@ -575,6 +575,13 @@ int runBench(int samples)
         if (!t->window)
             return figures.fail(t->name + " showed no window within a minute");
         QThread::msleep(1500);
+        // A peer may replace the first window it made (alacritty does when its first choice of
+        // visual fails): the one of that title now.
+        if (XWindowAttributes attributes{}; !XGetWindowAttributes(run.display, t->window, &attributes)
+                                            || attributes.map_state != IsViewable) {
+            t->window = windowTitled(run.display, "obre-outside-" + t->name);
+            QThread::msleep(1500);
+        }
         if (const Step found = findCells(run, *t); !found)
             return figures.fail(found.error());
         const auto grid = shellGrid(run, *t);

@@ -223,6 +223,33 @@ private slots:
         QCOMPARE(recorder.regions.size(), 1);
     }
 
+    // The focus changes how the cursor is drawn and nothing else: its row is repainted, the rest
+    // of the view and its scroll bar are not (the first key after the focus would wait for them).
+    void aFocusChangeRepaintsTheCursorsRowAlone()
+    {
+        auto view = makeView(40, 10);
+        view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
+        view->receive("\r\n$ ");
+        QTest::qWait(60);
+        PaintRecorder rows;
+        view->viewport()->installEventFilter(&rows);
+        PaintCounter bar;
+        view->verticalScrollBar()->installEventFilter(&bar);
+        const int rowHeight = int(view->cellSize().height());
+        for (const bool focused : {false, true, false}) {
+            rows.regions.clear();
+            focused ? view->setFocus() : view->clearFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(!rows.regions.isEmpty(), 20000);
+            QTest::qWait(40);
+            QRegion painted;
+            for (const QRegion &region : rows.regions)
+                painted += region;
+            const QRect cursorRow(0, rowHeight, view->viewport()->width(), rowHeight + 1);
+            QCOMPARE(painted - cursorRow, QRegion());
+        }
+        QCOMPARE(bar.paints, 0);
+    }
+
     // Whatever rows were repainted alone, the window shows what a whole paint of the screen shows.
     void rowsRepaintedAloneAddUpToTheWholeScreen()
     {

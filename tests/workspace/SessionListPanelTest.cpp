@@ -64,6 +64,37 @@ Session find(const AppState &state, const QUuid &id)
 class SessionListPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    // The rows look the same in an active and an inactive window: the window gaining or losing
+    // the focus repaints none of them.
+    void windowActivationRepaintsNoRow()
+    {
+        InventoryWindow w;
+        w.seed({sessionIn(QStringLiteral("web-1"), "DEV"), sessionIn(QStringLiteral("db-1"), "PROD")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(40);
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        panel.listView()->viewport()->installEventFilter(&paints);
+        for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+            QEvent change(type);
+            QApplication::sendEvent(&panel, &change);
+            QTest::qWait(40);
+        }
+        QCOMPARE(paints.count, 0);
+        // An update of its own still paints it.
+        panel.listView()->viewport()->update();
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 20000);
+    }
+
     // An open RDP session's own connection state colours its row's dot, and the dot goes
     // back to grey when the session closes.
     void rdpRowsShowTheConnectionsOwnState()

@@ -118,6 +118,15 @@ protected:
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
+    bool viewportEvent(QEvent *event) override
+    {
+        // A list view repaints every row when its window gains or loses the focus. The rows look
+        // the same either way unless the palette says otherwise (the viewport checks that
+        // itself); repainting them all would hold up the keys typed into the window just focused.
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            return QAbstractScrollArea::viewportEvent(event);
+        return QListView::viewportEvent(event);
+    }
     void setModel(QAbstractItemModel *model) override
     {
         QListView::setModel(model);

@@ -203,16 +203,18 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
     return QAbstractScrollArea::inputMethodQuery(query);
 }
 
+// The focus changes the cursor alone: its row is repainted, not the whole view with its scroll
+// bar (the base's update()), which the first key typed after the focus would wait behind.
 void TerminalView::focusInEvent(QFocusEvent *event)
 {
-    QAbstractScrollArea::focusInEvent(event);
+    event->accept();
     m_engine->focusChanged(true);
     restartBlink();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent *event)
 {
-    QAbstractScrollArea::focusOutEvent(event);
+    event->accept();
     m_engine->focusChanged(false);
     restartBlink();
 }
