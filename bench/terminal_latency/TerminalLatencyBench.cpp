@@ -5,7 +5,7 @@
 // An SSH tab to a real sshd on loopback (the tests' fixture, key login) is measured beside xterm
 // running ssh to the same server with the same key; "gl" is the tab in a window that showed a
 // web page, set up as the program sets up its web tabs and editor, hidden since. Prints the
-// median and p90 of each.
+// median, p90 and p95 of each.
 //
 //   obre_bench_terminal_latency [samples] [idle|yes|colour]
 //                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset)
@@ -65,6 +65,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -416,13 +417,20 @@ void findWindows(Display *display, std::vector<Subject> &subjects, WatchArea wat
 }
 
 // The subjects take turns, a key and its erasure each, over `samples` rounds after two that warm
-// every path up; `seen(subject, ms, erased, pressed)` takes each measured round.
+// every path up; `seen(subject, ms, erased, pressed)` takes each measured round. The turns come in
+// a new order every round: what one subject still does after its turn (alacritty redraws its
+// window in software and wakes on every key pressed anywhere) must not fall on the same other
+// subject every time.
 template<typename Seen>
 void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, Seen seen)
 {
     std::mt19937 rng(7);
+    std::vector<size_t> order(subjects.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     for (int i = 0; i < samples + 2; ++i) {
-        for (Subject &s : subjects) {
+        std::shuffle(order.begin(), order.end(), rng);
+        for (const size_t turn : order) {
+            Subject &s = subjects[turn];
             if (!s.failure.isEmpty())
                 continue;
             std::int64_t pressed = 0;
@@ -437,16 +445,20 @@ void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, 
             }
             if (i >= 2)
                 seen(s, ms, erased, pressed);
+            // The window lets go of the focus before the pause, not when the next one takes it: a
+            // terminal redraws when it loses the focus, and that work would land on the next echo.
+            XSetInputFocus(display, None, RevertToNone, CurrentTime);
+            XSync(display, False);
             QThread::msleep(40 + rng() % 60);
         }
     }
 }
 
-// The table of each subject's median and p90 out of `expected` samples; a subject with fewer than
-// `enough` failed. Returns 1 when any subject failed.
+// The table of each subject's median, p90 and p95 out of `expected` samples; a subject with fewer
+// than `enough` failed. Returns 1 when any subject failed.
 int printTable(std::vector<Subject> &subjects, int expected, size_t enough)
 {
-    std::printf("%-10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "missed");
+    std::printf("%-10s %10s %10s %10s %8s\n", "terminal", "median ms", "p90 ms", "p95 ms", "missed");
     int failed = 0;
     for (Subject &s : subjects) {
         if (s.failure.isEmpty() && s.samples.size() < enough)
@@ -456,8 +468,9 @@ int printTable(std::vector<Subject> &subjects, int expected, size_t enough)
             failed = 1;
             continue;
         }
-        std::printf("%-10s %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
-                    bench::percentile(s.samples, 0.9), expected - int(s.samples.size()));
+        std::printf("%-10s %10.1f %10.1f %10.1f %8d\n", qPrintable(s.name), bench::percentile(s.samples, 0.5),
+                    bench::percentile(s.samples, 0.9), bench::percentile(s.samples, 0.95),
+                    expected - int(s.samples.size()));
     }
     return failed;
 }
