@@ -135,7 +135,8 @@ QJsonObject dataSetPod(int i, int namespaces, int nodes)
               QJsonArray{QJsonObject{{"apiVersion", "apps/v1"},
                                      {"kind", "ReplicaSet"},
                                      {"name", app + "-7d4b9c6f5"},
-                                     {"uid", QStringLiteral("rs-%1").arg(i % 97)},
+                                     // One ReplicaSet per app and namespace, each its own uid.
+                                     {"uid", QStringLiteral("rs-%1-%2").arg(i % namespaces).arg(i % 97)},
                                      {"controller", true},
                                      {"blockOwnerDeletion", true}}}}}},
         {"spec",
