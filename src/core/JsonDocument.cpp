@@ -330,7 +330,9 @@ bool Value::nextElement(Cursor &cursor, Value &value) const
     return true;
 }
 
-static constexpr std::size_t sharedValueSlots = 64;
+// Room for a pod's list of containers, each with its environment, ports, mounts and probes:
+// the pods of one workload repeat it whole.
+static constexpr std::size_t sharedValueSlots = 512;
 static constexpr std::size_t sharedValueMembers = 16;
 
 template<typename T>

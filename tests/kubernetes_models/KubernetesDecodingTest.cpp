@@ -41,7 +41,9 @@
 #include "kubernetes/models/StorageClass.h"
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <functional>
@@ -425,6 +427,45 @@ private slots:
         QCOMPARE(lines().size(), 1);
         QCOMPARE(lines()[0].tag, "K8sClient");
         QVERIFY2(lines()[0].text.startsWith("PodList: skipped 2 of 4 items"), qPrintable(lines()[0].text));
+    }
+
+    // Pods of one workload listed together hold one copy of their containers, as a cluster
+    // sets them out (several containers, each with its environment, ports, resources, mounts
+    // and probes); a pod whose containers differ in one value has its own.
+    void podsOfOneListingShareTheirContainers()
+    {
+        const auto container = [](const QString &name, int port, const QString &image) {
+            QJsonArray env;
+            for (int e = 0; e < 6; ++e)
+                env.append(QJsonObject{{"name", QStringLiteral("SETTING_%1").arg(e)},
+                                       {"value", QStringLiteral("value-%1").arg(e)}});
+            return QJsonObject{
+                {"name", name},
+                {"image", image},
+                {"ports", QJsonArray{QJsonObject{{"containerPort", port}, {"protocol", "TCP"}}}},
+                {"env", env},
+                {"resources", QJsonObject{{"requests", QJsonObject{{"cpu", "100m"}, {"memory", "128Mi"}}},
+                                          {"limits", QJsonObject{{"cpu", "500m"}, {"memory", "512Mi"}}}}},
+                {"volumeMounts", QJsonArray{QJsonObject{{"name", "token"}, {"mountPath", "/var/run/token"}}}},
+                {"readinessProbe", QJsonObject{{"httpGet", QJsonObject{{"path", "/healthz"}, {"port", port}}}}}};
+        };
+        QJsonArray items;
+        for (const QString image : {"web:1.0", "web:1.0", "web:1.1"}) {
+            items.append(QJsonObject{
+                {"metadata", QJsonObject{{"name", QStringLiteral("web-%1").arg(items.size())}}},
+                {"spec", QJsonObject{{"containers", QJsonArray{container("web", 8080, image),
+                                                                 container("sidecar", 9090, "proxy:2")}}}}});
+        }
+        const auto list =
+            decodeList<Pod>(QJsonDocument(QJsonObject{{"kind", "PodList"}, {"items", items}}).toJson());
+        QVERIFY(list);
+        QCOMPARE(list->items.size(), 3);
+        const auto containersOf = [&](int i) { return *list->items[i].spec->containers; };
+        QCOMPARE(containersOf(0).size(), 2);
+        QVERIFY(containersOf(0).isSharedWith(containersOf(1)));
+        QVERIFY(!containersOf(0).isSharedWith(containersOf(2)));
+        QCOMPARE(*containersOf(2).first().image, QStringLiteral("web:1.1"));
+        QCOMPARE(containersOf(2).last().env->size(), 6);
     }
 
     void listEnvelope_data()
