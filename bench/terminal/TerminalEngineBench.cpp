@@ -97,6 +97,19 @@ void BM_EngineThroughputTabLog(benchmark::State &state)
 }
 BENCHMARK(BM_EngineThroughputTabLog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same log as `cat` on a terminal hands it over: the line discipline turns each line feed
+// into a carriage return and a line feed.
+void BM_EngineThroughputTabLogAsCat(benchmark::State &state)
+{
+    static const QByteArray data = bench::mixedLog(50 * 1024 * 1024).replace("\n", "\r\n");
+    constexpr qsizetype chunk = 32 * 1024;
+    for (auto _ : state) {
+        feedInPieces(data, chunk);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+BENCHMARK(BM_EngineThroughputTabLogAsCat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The same log with everything outside ASCII left out, as the terminal tab bench cats it too.
 void BM_EngineThroughputTabLogAscii(benchmark::State &state)
 {

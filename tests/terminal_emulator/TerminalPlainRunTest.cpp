@@ -134,6 +134,8 @@ private slots:
         QTest::newRow("between line feeds into the scrollback")
             << (wide + "\n\x1b[7mabcdefghijk\r\n" + marked + "\n\x1b[mlmnopqrstu\n").repeated(3);
         QTest::newRow("in insert mode over wide characters") << wide + "\r\x1b[4habcdefghij";
+        // The run's second glyph lands on the last cell the row holds, a marked one.
+        QTest::newRow("onto the row's last cell") << QByteArray("abcde\xcc\x81\x1b[1;4Hxyzwvutsrq");
     }
     void runsLandAsTheParserLeavesThem()
     {

@@ -214,7 +214,8 @@ void TerminalEngine::scan(QByteArrayView bytes)
             m_scanState = ScanState::Ground;
             // Which sequences may move the scrolling margins: those not known to leave them.
             // (A CSI is judged by its final byte.)
-            if (!std::strchr("[]PX^_()*+-./DEMHno78=>\x1b", c))
+            static constexpr utf8::ByteSet keepMargins("[]PX^_()*+-./DEMHno78=>\x1b");
+            if (!keepMargins.in(c))
                 m_regionKnown = false;
             // And any but IND may end a wait at the margin.
             if (c != 'D')

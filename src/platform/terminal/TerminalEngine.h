@@ -266,6 +266,8 @@ private:
         size_t start;
         size_t last; // where the last glyph starts
         size_t glyphs;
+        size_t columns = 0; // of all its glyphs
+        bool wide = false;  // whether any takes two
     };
     void putPlainRun(Chunk &chunk, const PlainRun &run);
     // (`at`: where it starts in the chunk.)

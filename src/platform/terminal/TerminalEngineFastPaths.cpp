@@ -30,6 +30,7 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
                 const size_t stretch = i;
                 i = utf8::printableEnd(chunk.data, i + 1, to);
                 run.glyphs += i - stretch;
+                run.columns += i - stretch;
                 run.last = i - 1;
                 continue;
             }
@@ -45,6 +46,8 @@ void TerminalEngine::putPlainRuns(Chunk &chunk, size_t from, size_t to)
                 break;
             wider.push_back({i, ch, uint8_t(width)});
             ++run.glyphs;
+            run.columns += size_t(width);
+            run.wide = run.wide || width == 2;
             run.last = i;
             i += length;
         }
@@ -176,6 +179,12 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     // Past the margin only onto rows with room for a run: on narrower ones the parser takes
     // the rest at once.
     const bool rowsHoldRuns = m_screen.columns() - 2 >= int(engine::kMinDirectRun);
+    // The glyphs between the first and the last, when the cursor's row is known to have room
+    // for all of them (in the run's first row only).
+    const bool lastAscii = data[run.last] < 0x80;
+    const size_t columnsBetween =
+        run.columns - (data[at] < 0x80 ? 1 : wider.front().width) - (lastAscii ? 1 : wider.back().width);
+    bool firstRow = true;
     for (;;) {
         const bool firstAscii = data[at] < 0x80;
         const size_t firstEnd = at + (firstAscii ? 1 : utf8::sequenceLength(data[at]));
@@ -195,6 +204,15 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         int count = 0;
         size_t glyphs = 0;
         bool wide = false;
+        if (firstRow && firstEnd < run.last && columnsBetween <= size_t(std::max(room, 0))) {
+            // (Whether a wide glyph is among them only matters in insert mode, and there the
+            // first and the last count too: the parser then takes them all.)
+            end = run.last;
+            count = int(columnsBetween);
+            glyphs = run.glyphs - 2;
+            wide = run.wide;
+        }
+        firstRow = false;
         for (size_t g = k; end < run.last;) {
             const size_t next = g < wider.size() ? std::min(wider[g].at, run.last) : run.last;
             if (next > end) {
@@ -236,6 +254,8 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         }
         // The glyphs outside ASCII among them.
         size_t kEnd = k;
+        if (end == run.last)
+            kEnd = wider.size() - (lastAscii ? 0 : 1);
         while (kEnd < wider.size() && wider[kEnd].at < end)
             ++kEnd;
         m_screen.putRun(pos.row, pos.col, chunk.data, firstEnd, end, wider.data() + k, kEnd - k);

@@ -3,6 +3,7 @@
 #include "platform/terminal/TerminalEngine.h"
 
 #include "platform/terminal/TerminalEngineLimits.h"
+#include "platform/terminal/TerminalUtf8.h"
 
 #include <vterm.h>
 
@@ -56,8 +57,9 @@ size_t TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
     const QByteArrayView params = m_csi.paramText();
     const bool isPrivate = !params.isEmpty() && params.front() >= '<';
     // Moves, erases, scrolls, SGR and reports leave the scrolling margins; anything else may move them.
+    static constexpr utf8::ByteSet keepMargins("@ABCDEFGHIJKLMPSTXZ`abcdegmnq");
     if (m_csi.intermediateCount != 0 || (isPrivate && final != 'J' && final != 'K')
-        || !std::strchr("@ABCDEFGHIJKLMPSTXZ`abcdegmnq", final))
+        || !keepMargins.in(final))
         m_regionKnown = false;
     if (m_csi.intermediate == 0 && !isPrivate && final == 'b')
         return repeatComplete(chunk, end, params);

@@ -12,9 +12,6 @@ namespace obre::glyph {
 
 namespace {
 
-constexpr char32_t kLastCodepoint = 0x10FFFF;
-// 0: not asked yet; else the answer plus one.
-std::array<std::atomic<uint8_t>, kLastCodepoint + 1> g_widths{};
 
 struct Probe {
     VTerm *vt = nullptr;
@@ -74,13 +71,11 @@ struct Probe {
 
 } // namespace
 
-int plainWidth(char32_t ch)
+std::array<std::atomic<uint8_t>, 0x110000> g_knownWidths{};
+
+int askWidth(char32_t ch)
 {
-    if (ch > kLastCodepoint || (ch >= 0xd800 && ch <= 0xdfff) || ch < 0x20 || (ch >= 0x7f && ch < 0xa0))
-        return 0;
-    std::atomic<uint8_t> &known = g_widths[ch];
-    if (const uint8_t answer = known.load(std::memory_order_relaxed))
-        return answer - 1;
+    std::atomic<uint8_t> &known = g_knownWidths[ch];
     thread_local Probe probe;
     const int width = probe.ask(ch);
     known.store(uint8_t(width + 1), std::memory_order_relaxed);

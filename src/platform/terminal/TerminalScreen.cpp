@@ -142,8 +142,23 @@ void TerminalScreen::putRun(int row, int col, const char *text, size_t from, siz
     const int first = col;
     int last = col; // where the last glyph starts
     quint64 glyphs = 0;
+    // Text going on past what the row holds (the common case: a row written left to right)
+    // lands on blanks of one column without marks: nothing there needs looking at.
+    const bool ontoBlanks = line.used <= line.start || col >= line.used;
     for (size_t g = 0; from < end;) {
         const size_t next = g < count ? std::min(wider[g].at, end) : end;
+        if (ontoBlanks && from < next) {
+            const size_t n = next - from;
+            for (size_t k = 0; k < n; ++k) {
+                TerminalCell cell = fresh;
+                cell.ch = char32_t(static_cast<unsigned char>(text[from + k]));
+                cells[size_t(col) + k] = cell;
+            }
+            from = next;
+            col += int(n);
+            last = col - 1;
+            glyphs += n;
+        }
         for (; from < next; ++from, ++col) {
             TerminalCell &cell = cells[col];
             const char32_t ch = char32_t(static_cast<unsigned char>(text[from]));
@@ -162,8 +177,9 @@ void TerminalScreen::putRun(int row, int col, const char *text, size_t from, siz
         const RunGlyph &glyph = wider[g++];
         const int width = glyph.width == 2 && col + 1 < m_cols ? 2 : 1;
         TerminalCell &cell = cells[col];
-        if (cell.width == 1 && cell.flags == 0 && (width == 1 || (cells[col + 1].width == 1 && cells[col + 1].flags == 0)))
-            [[likely]] {
+        if (ontoBlanks
+            || (cell.width == 1 && cell.flags == 0
+                && (width == 1 || (cells[col + 1].width == 1 && cells[col + 1].flags == 0)))) [[likely]] {
             cell = fresh;
             cell.ch = glyph.ch;
             cell.width = uint8_t(width);

@@ -1,6 +1,7 @@
 #include "platform/terminal/TerminalUtf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,16 +31,20 @@ Sequence sequenceAt(const unsigned char *p, size_t available)
 
 size_t wholeTextEnd(const char *data, size_t from, size_t to)
 {
+    static_assert(std::endian::native == std::endian::little);
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     size_t i = from;
     while (i < to) {
         if (to - i >= 8) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
+            const uint64_t high = word & 0x8080808080808080ull;
+            if (high == 0) {
                 i += 8;
                 continue;
             }
+            // The ASCII before the first byte from 0x80 on (the bytes are in memory order).
+            i += size_t(std::countr_zero(high)) / 8;
         }
         const unsigned char lead = p[i];
         if (lead < 0x80) {

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <cstdint>
 
 // UTF-8 in the child's output, as the engine reads it before the parser does.
 namespace obre::utf8 {
@@ -14,6 +15,29 @@ enum class Kind { Character, C1, Broken, Cut };
 struct Sequence {
     Kind kind;
     size_t length;
+};
+
+// A set of bytes, for the tests the scanner makes of every escape sequence: `in` answers as
+// std::strchr(chars, c) != nullptr would (the terminating NUL belongs to the set).
+class ByteSet {
+public:
+    constexpr explicit ByteSet(const char *chars)
+    {
+        for (;; ++chars) {
+            const auto c = static_cast<unsigned char>(*chars);
+            m_bits[c >> 6] |= uint64_t(1) << (c & 63);
+            if (c == 0)
+                break;
+        }
+    }
+    constexpr bool in(char c) const
+    {
+        const auto b = static_cast<unsigned char>(c);
+        return (m_bits[b >> 6] >> (b & 63)) & 1;
+    }
+
+private:
+    uint64_t m_bits[4] = {};
 };
 
 // How long the character a lead byte starts is: 1 for a byte that starts none.
