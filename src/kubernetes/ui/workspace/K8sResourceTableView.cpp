@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace obre {
 
@@ -470,6 +471,10 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
         }
     }
     QTableView::paintEvent(event);
+    // The frame without rows is out: what the rows' first paint would load comes in a turn
+    // of its own while they are read.
+    if (m_rowsPending && !std::exchange(m_typesLoading, true))
+        QTimer::singleShot(0, this, [this] { K8sCellPainter::loadRowTypes(font()); });
 }
 
 QColor K8sResourceTableView::rowFill(int row) const

@@ -138,6 +138,7 @@ private:
     QTimer *m_flexTimer;
     int m_bottomInset = 0;
     bool m_rowsPending = false;
+    bool m_typesLoading = false;
 };
 
 } // namespace obre
