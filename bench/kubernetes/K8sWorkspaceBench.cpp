@@ -4,7 +4,8 @@
 // refresh of every pod, and the Overview's first show once the cluster has events and
 // crash-looping pods. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace [--pods N] [--events] (the
-//   longest turns of the Overview's first show, event by event)
+//   longest turns of the pods page's first shows and of the Overview's first show, event by
+//   event)
 #include "BenchMeters.h"
 #include "BenchPods.h"
 #include "BenchSummary.h"
@@ -112,6 +113,8 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     turns.start();
+    if (probeEvents)
+        app.startProbe(turns.timer(), 4);
     KubernetesClusterWorkspaceView view(record.id, services);
     view.resize(1400, 900);
     view.state().select(K8sResource::pods);
@@ -134,6 +137,11 @@ int main(int argc, char **argv)
     const double filled = ms(timer);
     const double openTurn = turns.stopMs();
     const double openTurnCpu = turns.longestCpuMs();
+    app.stopProbe();
+    if (probeEvents) {
+        std::printf("new workspace opened on its pods: ");
+        app.printLongest(6);
+    }
 
     const auto settled = [&] { return !page->proxy()->isOrdering(); };
     bench::TurnMeter stepTurns;
@@ -299,13 +307,22 @@ int main(int argc, char **argv)
     }
 
     // The pods page opened in a workspace already on screen (its Overview): the page's own
-    // turns, without making the workspace's widgets.
+    // turns, without making the workspace's widgets. The Overview made and every frame painted
+    // before (the first workspace's window repaints its table whole as the new window takes
+    // the activation from it, a frame's interval later).
     KubernetesClusterWorkspaceView second(record.id, services);
     second.resize(1400, 900);
     second.show();
-    app.processEvents();
+    bench::waitFor([&] { return second.isPageMade(); }, 120'000);
+    {
+        bool painted = false;
+        QTimer::singleShot(50, [&] { painted = true; });
+        bench::waitFor([&] { return painted; }, 120'000);
+    }
     bench::TurnMeter pageTurns;
     pageTurns.start();
+    if (probeEvents)
+        app.startProbe(pageTurns.timer(), 4);
     timer.restart();
     second.state().select(K8sResource::pods);
     second.repaint();
@@ -318,6 +335,11 @@ int main(int argc, char **argv)
     const double pageFilled = ms(timer);
     pageTurns.stopMs();
     const double pageTurn = pageTurns.longestCpuMs();
+    app.stopProbe();
+    if (probeEvents) {
+        std::printf("pods page, workspace shown: ");
+        app.printLongest(6);
+    }
 
     // The Overview's first show in the workspace opened on its pods, once the cluster has the
     // events of a few minutes and one pod in eight crash-loops: the longest UI turn from the

@@ -80,6 +80,27 @@ struct ShownTable {
     K8sResourceTableView view;
 };
 
+QList<K8sRow> numberedRows(int count)
+{
+    QList<K8sRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows << numberedRow(i, i);
+    return rows;
+}
+
+// A table over a layout it may share with others, shown 900×300 with no rows yet.
+struct EmptyTable {
+    explicit EmptyTable(K8sColumnLayout &layout, const K8sKindTable &table)
+        : model(table)
+        , view(&model, &proxy, layout, nullptr)
+    {
+        view.resize(900, 300);
+    }
+    K8sResourceTableModel model;
+    K8sResourceFilterProxy proxy;
+    K8sResourceTableView view;
+};
+
 // Delivers the repaints asked for so far.
 void paintPending()
 {
@@ -182,6 +203,59 @@ private slots:
         QCOMPARE(paints.take(), QRegion(view.viewport()->rect()));
         paintPending();
         QVERIFY(paints.take().isEmpty());
+    }
+
+    // Rows landing in an empty table bring their scroll bar before they are painted: the rows
+    // are painted once, at the width they keep.
+    void landingRowsArePaintedOnce()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        EmptyTable empty(layout, table);
+        K8sResourceTableView &view = empty.view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        paintPending();
+        const int emptyWidth = view.viewport()->width();
+        PaintLog paints(view.viewport());
+
+        empty.model.setRows(numberedRows(200));
+        paintPending();
+        const int rowsWidth = emptyWidth - view.verticalScrollBar()->sizeHint().width();
+        QCOMPARE(view.viewport()->width(), rowsWidth);
+        QCOMPARE(paints.take(), QRegion(view.viewport()->rect()));
+        paintPending();
+        QVERIFY(paints.take().isEmpty());
+    }
+
+    // Tables of one layout share its flexible width. One still waiting for its rows leaves
+    // the width another gave the layout as it stands; once its rows are in, the layout
+    // follows its width at once, as its rows take it beside their scroll bar.
+    void tableWaitingForRowsLeavesTheSharedFlex()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        EmptyTable first(layout, table);
+        first.model.setRows(numberedRows(200));
+        first.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first.view));
+        paintPending();
+        QVERIFY(layout.lastFlex());
+        QCOMPARE(layout.lastFlex()->containerWidth, double(first.view.viewport()->width()));
+
+        EmptyTable second(layout, table);
+        second.view.setRowsPending(true);
+        second.view.resize(800, 300);
+        second.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second.view));
+        paintPending();
+        QTest::qWait(K8sResourceTableView::flexDelayMs + 50);
+        QCOMPARE(layout.lastFlex()->containerWidth, double(first.view.viewport()->width()));
+
+        second.model.setRows(numberedRows(200));
+        second.view.setRowsPending(false);
+        QCOMPARE(layout.lastFlex()->containerWidth,
+                 double(800 - second.view.verticalScrollBar()->sizeHint().width()));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPen>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace obre {
 
@@ -61,6 +63,28 @@ bool breaksLines(const QString &text)
 K8sCellPainter::K8sCellPainter(QFont base)
     : m_base(std::move(base))
 {
+}
+
+void K8sCellPainter::loadRowTypes(const QFont &base)
+{
+    static bool loaded = false;
+    if (std::exchange(loaded, true))
+        return;
+    // The rows' own text (names, namespaces, addresses, ages, states) in the types of the
+    // kinds' cell styles; an opaque image, as the rows are painted on an opaque surface.
+    static const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789-./:%()ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::pair<int, K8sCellStyle::Weight> types[] = {
+        {105, K8sCellStyle::medium},   {105, K8sCellStyle::regular}, {105, K8sCellStyle::semibold},
+        {100, K8sCellStyle::regular},  {100, K8sCellStyle::medium},  {100, K8sCellStyle::semibold},
+        {110, K8sCellStyle::semibold}};
+    const K8sCellPainter cells(base);
+    QImage image(600, 24, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setPen(secondaryText);
+    for (const auto &[size, weight] : types) {
+        painter.setFont(cells.font(size, weight));
+        painter.drawText(QPointF(0, 18), sample);
+    }
 }
 
 const K8sCellPainter::Type &K8sCellPainter::type(int sizeTenths, K8sCellStyle::Weight weight) const

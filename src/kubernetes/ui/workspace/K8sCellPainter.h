@@ -38,6 +38,10 @@ public:
     const Type &type(int sizeTenths, K8sCellStyle::Weight weight) const;
     const QFont &font(int sizeTenths, K8sCellStyle::Weight weight) const { return type(sizeTenths, weight).font; }
 
+    // Loads the fonts and the glyphs of the types the rows mostly use, once in the process:
+    // done while a table waits for its rows, their first paint does not load them itself.
+    static void loadRowTypes(const QFont &base);
+
     // How many laid-out cell texts are kept; past it the cache starts over.
     static constexpr qsizetype shapedLimit = 4096;
     qsizetype shapedCount() const { return m_shaped.size(); }

@@ -33,6 +33,7 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
     // still being made.
     const K8sResource resource = kind.resource;
     const auto reason = [this, &store, clusterId, resource] {
+        m_view->setRowsPending(m_feed->isReading());
         m_view->setEmptyReason(m_feed->isReading() ? QStringLiteral("loading…")
                                                    : k8sEmptyReason(store.state(clusterId), resource));
     };

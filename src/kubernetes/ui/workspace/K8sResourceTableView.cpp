@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace obre {
 
@@ -234,6 +235,8 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     // paints, where the geometry it changes asks for a second paint. Done as each batch of
     // rows lands, its changes are drawn in the one paint.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { executeDelayedItemsLayout(); });
+    // The same for a new set of rows: the scroll bar they bring is in the paint that shows them.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] { executeDelayedItemsLayout(); });
     // The same for a new order (a sort, a filter, rows placed or gone): left for later, its
     // layout repaints every row once more in a turn after the one that showed the order.
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] { executeDelayedItemsLayout(); });
@@ -468,6 +471,10 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
         }
     }
     QTableView::paintEvent(event);
+    // The frame without rows is out: what the rows' first paint would load comes in a turn
+    // of its own while they are read.
+    if (m_rowsPending && !std::exchange(m_typesLoading, true))
+        QTimer::singleShot(0, this, [this] { K8sCellPainter::loadRowTypes(font()); });
 }
 
 QColor K8sResourceTableView::rowFill(int row) const
@@ -492,8 +499,31 @@ void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect,
 
 void K8sResourceTableView::updateFlex()
 {
-    m_layout.updateFlex(viewport()->width(),
+    // Tables of one layout share its columns: a table still waiting for its rows would set
+    // them to its width without a scroll bar, and the others would be laid out anew twice.
+    if (m_rowsPending && m_layout.lastFlex())
+        return;
+    m_layout.updateFlex(rowsWidth(),
                         [this](const K8sColumn &column) { return double(m_header->labelFitWidth(column)); });
+}
+
+int K8sResourceTableView::rowsWidth() const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    const bool barShown = bar->parentWidget() && !bar->parentWidget()->isHidden();
+    const bool needsBar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                          || (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                              && qint64(m_proxy->rowCount()) * K8sRowStyle::rowHeight + m_bottomInset
+                                     > viewport()->height());
+    return viewport()->width() - (needsBar && !barShown ? bar->sizeHint().width() : 0);
+}
+
+void K8sResourceTableView::setRowsPending(bool pending)
+{
+    if (std::exchange(m_rowsPending, pending) == pending || pending)
+        return;
+    m_flexTimer->stop();
+    updateFlex();
 }
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)

@@ -81,6 +81,10 @@ public:
     // A strip this wide kept free beside the rows, for what lies there (the rows' "…" buttons).
     static constexpr int trailingStripWidth = 30;
     void reserveTrailingStrip();
+    // While the rows are still being read, the columns keep the flexible width the layout
+    // already has (another table of the layout gave it) rather than follow this table's width
+    // without rows; once they are in, the columns follow at once.
+    void setRowsPending(bool pending);
 
 signals:
     void rowActivated(const QString &uid);
@@ -93,6 +97,9 @@ protected:
     // The flexible and spare widths for the viewport's width, counting each header label that
     // is wider than its column at the label's width.
     void updateFlex();
+    // The width the rows are laid out in: the viewport's, less the vertical scroll bar's
+    // room when the rows need the bar and it is not shown yet.
+    int rowsWidth() const;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -130,6 +137,8 @@ private:
     QLabel *m_emptyReason;
     QTimer *m_flexTimer;
     int m_bottomInset = 0;
+    bool m_rowsPending = false;
+    bool m_typesLoading = false;
 };
 
 } // namespace obre
