@@ -210,6 +210,9 @@ private:
     void updateMetrics();
     void updateGrid();
     void scheduleRepaint();
+    // The frame requested: what changed is painted in the next turn of the event loop, or at
+    // once (`now`) when only some rows changed.
+    void showFrame(bool now);
     // Typed input went to the child: its echo is painted in the next frame.
     void noteTypedInput();
     // The session's worker parsed output after typed input: it is painted soon, whatever the
