@@ -11,6 +11,9 @@
 //
 //   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset)
 //
+// OBRE_BENCH_PHASES=idle,web,cat,flood (the default: all) runs only the phases named, for
+// quicker turns on one of them; the figures of a phase left out are not printed.
+//
 // Every process it starts (Xvfb, a private D-Bus session with an unlocked keyring, the
 // stand-in, the program, the peers, a loopback web server) is stopped by its pid at the end,
 // also when a step fails. Each step has a deadline that only catches hangs.
@@ -271,6 +274,8 @@ public:
     {
     }
     void done() { ++m_next; }
+    // The current stage is not run: its figures are left out.
+    void skip() { ++m_next; }
     // The current stage failed; the run goes on with the next.
     void failStage(const QString &why)
     {
@@ -482,6 +487,13 @@ QStringList alacrittyArguments(const QString &title, int x, int y)
             "-e"};
 }
 
+// Whether the phase is among those OBRE_BENCH_PHASES names (all when it is unset).
+bool phaseRuns(const char *phase)
+{
+    const QString phases = qEnvironmentVariable("OBRE_BENCH_PHASES");
+    return phases.isEmpty() || phases.split(',', Qt::SkipEmptyParts).contains(QLatin1String(phase));
+}
+
 int runBench(int samples)
 {
     QTemporaryDir root(QDir::tempPath() + "/obre-outside-XXXXXX");
@@ -595,24 +607,30 @@ int runBench(int samples)
                     t->grid.cellHeight);
 
     // Idle: the three take turns at their prompts.
-    std::vector<Terminal *> idle{&app, &xterm, &alacritty};
-    for (Terminal *t : idle) {
-        if (const Step found = findCells(run, *t); !found)
-            return figures.fail(found.error());
-        watchGrid(run.display, *t);
+    if (phaseRuns("idle")) {
+        std::vector<Terminal *> idle{&app, &xterm, &alacritty};
+        for (Terminal *t : idle) {
+            if (const Step found = findCells(run, *t); !found)
+                return figures.fail(found.error());
+            watchGrid(run.display, *t);
+        }
+        pressRounds(run.display, idle, samples, false);
+        printTable(QString("key-to-echo at an idle bash prompt, %1 11 pt, %2 samples each").arg(kFamily).arg(samples),
+                   idle, samples);
+        summaryRow(kIdle.arg("median"), app, xterm, 0.5, "<= 1.0", atMost);
+        summaryRow(kIdle.arg("p90"), app, alacritty, 0.9, "< 1.0", below);
+        summaryRow(kIdle.arg("p95"), app, alacritty, 0.95, "(none)", [](double, double) { return true; });
+        figures.done();
+        if (!app.failure.isEmpty())
+            return figures.fail("the program's tab: " + app.failure);
+    } else {
+        figures.skip();
     }
-    pressRounds(run.display, idle, samples, false);
-    printTable(QString("key-to-echo at an idle bash prompt, %1 11 pt, %2 samples each").arg(kFamily).arg(samples), idle,
-               samples);
-    summaryRow(kIdle.arg("median"), app, xterm, 0.5, "<= 1.0", atMost);
-    summaryRow(kIdle.arg("p90"), app, alacritty, 0.9, "< 1.0", below);
-    summaryRow(kIdle.arg("p95"), app, alacritty, 0.95, "(none)", [](double, double) { return true; });
-    figures.done();
-    if (!app.failure.isEmpty())
-        return figures.fail("the program's tab: " + app.failure);
 
     // The same tab after a web page was shown in another tab of the window.
-    if (const Step shown = showWebTab(run, app); !shown) {
+    if (!phaseRuns("web")) {
+        figures.skip();
+    } else if (const Step shown = showWebTab(run, app); !shown) {
         figures.failStage("web tab: " + shown.error());
     } else {
         Terminal afterWeb = app;
@@ -634,8 +652,14 @@ int runBench(int samples)
     }
 
     // cat of the generated logs, timed by each shell.
-    if (const Step catted = catLogs(run, figures, app, xterm, alacritty); !catted)
+    if (!phaseRuns("cat")) {
+        figures.skip();
+        figures.skip();
+    } else if (const Step catted = catLogs(run, figures, app, xterm, alacritty); !catted) {
         return figures.fail(catted.error());
+    }
+    if (!phaseRuns("flood"))
+        return 0;
 
     // Under a coloured log flood: each shell hands its terminal to the flooding child.
     std::vector<Terminal *> flooded{&app, &xterm, &alacritty};

@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(screen.lineText(screen.screenTopId() + view->engine().cursor().row), "a");
     }
 
+    // At a quiet prompt the echo is painted as it arrives, before the event loop turns again;
+    // right behind a frame of streaming output it waits for the next turn.
+    void theEchoAtAQuietPromptIsPaintedAsItArrives()
+    {
+        auto view = makeView();
+        view->setCursorStyle(TerminalView::CursorStyle::SteadyBlock);
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
+        view->receive("$ ");
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 20000);
+        QTest::qWait(200); // the prompt's frame is past: no output streams
+        for (const bool quiet : {true, false}) {
+            QTest::keyClick(view.get(), Qt::Key_A);
+            if (!quiet) {
+                view->receive("x\b");
+                QCoreApplication::processEvents();
+            }
+            const int before = counter.paints;
+            view->receive("a");
+            QCOMPARE(counter.paints > before, quiet);
+            QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 20000);
+        }
+    }
+
     // An echo or a prompt repaints the rows it changed, so the window system gets those alone.
     void outputAfterAKeyRepaintsOnlyTheRowsItChanged()
     {

@@ -75,27 +75,7 @@ TerminalView::TerminalView(PtySession *ownSession, QWidget *parent)
     adoptOwnSession(ownSession ? ownSession : new PtySession);
 
     m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
-        m_repaintPending = false;
-        m_session->outputShown();
-        // Count the frame from its request: chunks arriving before the paint wait for the next one.
-        m_sinceLastFrame.restart();
-        if (!std::exchange(m_onlyChangedRows, false)) {
-            inFrame([this] { syncScrollBar(); });
-            viewport()->update();
-            return;
-        }
-        // An echo or a prompt changes a row or two: only those go to the window system, which
-        // then has the least to copy, and a paint never waits for it to finish reading rows the
-        // last one sent.
-        const QRegion changed = inFrame([this] {
-            syncScrollBar();
-            takeFrame();
-            return changedRows();
-        });
-        if (!changed.isEmpty())
-            viewport()->update(changed);
-    });
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { showFrame(false); });
     m_sinceLastFrame.start();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -454,14 +434,47 @@ void TerminalView::showAnswer()
     m_frameTimer.start(wait);
 }
 
+void TerminalView::showFrame(bool now)
+{
+    m_repaintPending = false;
+    m_session->outputShown();
+    // Count the frame from its request: chunks arriving before the paint wait for the next one.
+    m_sinceLastFrame.restart();
+    if (!std::exchange(m_onlyChangedRows, false)) {
+        inFrame([this] { syncScrollBar(); });
+        viewport()->update();
+        return;
+    }
+    // An echo or a prompt changes a row or two: only those go to the window system, which
+    // then has the least to copy, and a paint never waits for it to finish reading rows the
+    // last one sent.
+    const QRegion changed = inFrame([this] {
+        syncScrollBar();
+        takeFrame();
+        return changedRows();
+    });
+    if (changed.isEmpty())
+        return;
+    now ? viewport()->repaint(changed) : viewport()->update(changed);
+}
+
 void TerminalView::scheduleRepaint()
 {
     // The answer to a keystroke is never held back by the pacing meant for floods.
     if (m_echoDue && m_sinceInput.isValid() && m_sinceInput.elapsed() < kEchoWindowMs) {
         m_echoDue = false;
+        // At a quiet prompt the echo's rows are painted and handed to the window system here
+        // and now, not in a later turn of the event loop; behind streaming output (a frame is
+        // due, or was just painted) it goes in the next turn, with the frame.
+        const bool quiet = !m_repaintPending && m_sinceLastFrame.elapsed() >= 2 * kStreamingFrameMs;
         m_onlyChangedRows = !m_repaintPending || m_onlyChangedRows;
         m_repaintPending = true;
-        m_frameTimer.start(0);
+        if (quiet && !m_inFrame && viewport()->isVisible()) {
+            m_frameTimer.stop();
+            showFrame(true);
+        } else {
+            m_frameTimer.start(0);
+        }
         return;
     }
     m_echoDue = false;

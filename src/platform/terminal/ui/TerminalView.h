@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRawFont>
+#include <QRegion>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -209,6 +210,9 @@ private:
     void updateMetrics();
     void updateGrid();
     void scheduleRepaint();
+    // The frame requested: what changed is painted in the next turn of the event loop, or at
+    // once (`now`) when only some rows changed.
+    void showFrame(bool now);
     // Typed input went to the child: its echo is painted in the next frame.
     void noteTypedInput();
     // The session's worker parsed output after typed input: it is painted soon, whatever the
@@ -248,6 +252,9 @@ private:
     std::pair<TerminalCursorShape, bool> effectiveCursor(const TerminalCursor &cursor) const;
     // Copies what the frame shows, so painting reads no engine state (see paintEvent).
     void takeFrame();
+    // Once the event loop is back, waits for the window system to have read the pixels just
+    // painted and flushed, so that the next paint of them (a key's echo) does not.
+    void releaseWindowImageSoon(const QRegion &painted);
 
     PtySession *m_session = nullptr;
     TerminalEngine *m_engine = nullptr; // the session's, used after a settle
@@ -313,6 +320,8 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
     qint64 m_lastPaintUs = 0;
+    bool m_releasePosted = false;
+    QRegion m_releasePending; // in the window's coordinates
     bool m_repaintPending = false;
     // The user typed and the answer (an echo, a prompt) has not been shown yet: it goes in the
     // next frame, whatever the pacing of a flood would say.

@@ -2,13 +2,16 @@
 
 #include "platform/terminal/ui/TerminalGlyphCache.h"
 
+#include <QBackingStore>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The view's painting: which rows changed, each line's cells and glyphs, and the cursor.
 namespace obre {
@@ -128,6 +131,40 @@ void TerminalView::paintEvent(QPaintEvent *event)
     if (const QRegion missed = changedRows(); !missed.isEmpty())
         QMetaObject::invokeMethod(this, [this, missed] { viewport()->update(missed); }, Qt::QueuedConnection);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
+    // A frame of streaming output repaints the whole view and the next one comes a frame later:
+    // the wait for the server is left to it, so the parser and the keys do not wait meanwhile.
+    if (event->region() != QRegion(viewport()->rect()))
+        releaseWindowImageSoon(event->region());
+}
+
+void TerminalView::releaseWindowImageSoon(const QRegion &painted)
+{
+    // On X11 the window's picture is handed over in memory shared with the server, which reads
+    // it after the flush; before painting those pixels again Qt waits for the server to be done
+    // (a round trip). A key's echo lands on the row the frame before it flushed (the cursor's
+    // row, the last echo), so that wait would fall between the key and its echo: it is taken
+    // here instead, once the frame is out. Only the pixels just painted are named, as a paint
+    // of the window's picture would.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_releasePending += painted.translated(viewport()->mapTo(window(), QPoint()));
+    if (m_releasePosted)
+        return;
+    m_releasePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_releasePosted = false;
+            const QRegion region = std::exchange(m_releasePending, {});
+            QWidget *top = window();
+            QBackingStore *store = top->backingStore();
+            // A translucent window's paint begins by clearing what it covers.
+            if (!store || !viewport()->isVisible() || top->testAttribute(Qt::WA_TranslucentBackground))
+                return;
+            store->beginPaint(region);
+            store->endPaint();
+        },
+        Qt::QueuedConnection);
 }
 
 QRgb TerminalView::backgroundOf(const TerminalCell &cell, bool selected) const
