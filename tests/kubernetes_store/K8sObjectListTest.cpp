@@ -219,31 +219,39 @@ private slots:
     }
 
     // A new object decoded on its own (a pod a ReplicaSet made) takes over what it has in common
-    // with the last listed object of the same controlling owner; one of another owner, or of
-    // none, keeps its own copies.
+    // with the last object of the same controlling owner the list took, even after that one
+    // left (a ReplicaSet deletes a pod before making its replacement), for as long as the owner
+    // has an object in the list; one of another owner, of none, or of an owner whose objects all
+    // went keeps its own copies.
     void newObjectSharesWithItsOwnersLastObject_data()
     {
         QTest::addColumn<QByteArray>("owner");
+        QTest::addColumn<QStringList>("gone");
         QTest::addColumn<bool>("shared");
-        QTest::newRow("same owner") << "rs1"_ba << true;
-        QTest::newRow("another owner") << "rs2"_ba << false;
-        QTest::newRow("no owner") << ""_ba << false;
+        QTest::newRow("same owner") << "rs1"_ba << QStringList() << true;
+        QTest::newRow("same owner, its last object gone") << "rs1"_ba << QStringList{u"b"_s} << true;
+        QTest::newRow("same owner, all its objects gone") << "rs1"_ba << QStringList{u"b"_s, u"a"_s} << false;
+        QTest::newRow("another owner") << "rs2"_ba << QStringList() << false;
+        QTest::newRow("no owner") << ""_ba << QStringList() << false;
     }
     void newObjectSharesWithItsOwnersLastObject()
     {
         QFETCH(QByteArray, owner);
+        QFETCH(QStringList, gone);
         QFETCH(bool, shared);
         auto listed = kube::decodeList<kube::Pod>("{\"items\":[" + podJson("a", "1", "Running", "front", "rs1") + ","
                                                   + podJson("b", "1", "Running", "front", "rs1") + "]}");
         QVERIFY(listed);
         K8sObjectList<kube::Pod> list;
         list.assign(listed->items);
+        for (const QString &id : std::as_const(gone))
+            QVERIFY(list.take(id));
 
         auto event = kube::decodeObject<kube::Pod>(podJson("n", "5", "Pending", "front", owner.constData()));
         QVERIFY(event);
         QCOMPARE(list.upsertBesideSiblings(*event), K8sObjectList<kube::Pod>::Upsert::inserted);
         const kube::Pod &added = *list.find(u"n"_s);
-        const kube::Pod &sibling = *list.find(u"b"_s);
+        const kube::Pod &sibling = listed->items.at(0);
         QCOMPARE(*added.status->phase, u"Pending"_s);
         QCOMPARE(*added.metadata->name, u"n"_s);
         QCOMPARE(added.metadata->labels->isSharedWith(*sibling.metadata->labels), shared);

@@ -170,12 +170,21 @@ public:
     {
         changed();
         QString id = k8sObjectId(object);
-        noteOwner(object, id);
+        QString owner = k8sControllerUid(object);
         if (const auto row = rowOf(id)) {
             Slot &held = m_items.edit(*row);
-            if (held)
+            QString heldOwner;
+            if (held) {
                 json::shareEqualParts(object, *held);
+                heldOwner = k8sControllerUid(*held);
+            }
             Slot slot = std::make_shared<const T>(std::move(object));
+            if (heldOwner != owner) {
+                leaveOwner(heldOwner);
+                joinOwner(owner, slot);
+            } else {
+                noteOwner(owner, slot);
+            }
             if (replaced)
                 *replaced = std::move(held);
             held = std::move(slot);
@@ -184,19 +193,22 @@ public:
         m_index[shardOf(id)].insert(id, m_items.size());
         m_ids.append(std::move(id));
         m_items.append(std::make_shared<const T>(std::move(object)));
+        joinOwner(owner, m_items[m_items.size() - 1]);
         return Upsert::inserted;
     }
 
     // As upsert; an object new to the list first takes over the data it has in common with the
-    // last object of its controlling owner that the list took (see json::shareEqualParts). Pods
-    // of one ReplicaSet differ in little but their names and status, and one that arrives on its
-    // own (a watch event) would otherwise hold copies of what its listed siblings share.
+    // last object of its controlling owner that the list took (see json::shareEqualParts), for
+    // as long as that owner has an object in the list. Pods of one ReplicaSet differ in little
+    // but their names and status, and one that arrives on its own (a watch event) would
+    // otherwise hold copies of what its listed siblings share.
     Upsert upsertBesideSiblings(T object)
     {
         if (!contains(k8sObjectId(object))) {
             const QString owner = k8sControllerUid(object);
-            if (const T *sibling = owner.isEmpty() ? nullptr : find(m_lastOfOwner.value(owner)))
-                json::shareEqualParts(object, *sibling);
+            const auto it = owner.isEmpty() ? m_owners.cend() : m_owners.constFind(owner);
+            if (it != m_owners.cend())
+                json::shareEqualParts(object, *it->last);
         }
         return upsert(std::move(object));
     }
@@ -214,10 +226,8 @@ public:
         changed();
         m_index[shardOf(id)].remove(id);
         Slot taken = std::move(m_items.edit(*row));
-        if (taken) {
-            if (const QString owner = k8sControllerUid(*taken); !owner.isEmpty() && m_lastOfOwner.value(owner) == id)
-                m_lastOfOwner.remove(owner);
-        }
+        if (taken)
+            leaveOwner(k8sControllerUid(*taken));
         const qsizetype last = m_items.size() - 1;
         if (*row != last) {
             m_items.edit(*row) = std::move(m_items.edit(last));
@@ -252,7 +262,7 @@ public:
         m_ids.clear();
         for (Index &shard : m_index)
             shard.clear();
-        m_lastOfOwner.clear();
+        m_owners.clear();
         m_reserved = 0;
         reserve(items.size());
         for (T &item : items)
@@ -272,10 +282,26 @@ private:
 
     void changed() { m_generation = ++detail::lastK8sListGeneration; }
 
-    void noteOwner(const T &object, const QString &id)
+    void joinOwner(const QString &owner, const Slot &object)
     {
-        if (QString owner = k8sControllerUid(object); !owner.isEmpty())
-            m_lastOfOwner.insert(std::move(owner), id);
+        if (owner.isEmpty())
+            return;
+        Owned &owned = m_owners[owner];
+        ++owned.count;
+        owned.last = object;
+    }
+    void noteOwner(const QString &owner, const Slot &object)
+    {
+        if (!owner.isEmpty())
+            m_owners[owner].last = object;
+    }
+    void leaveOwner(const QString &owner)
+    {
+        if (owner.isEmpty())
+            return;
+        const auto it = m_owners.find(owner);
+        if (it != m_owners.end() && --it->count == 0)
+            m_owners.erase(it);
     }
 
     // Objects are held by pointer and never changed in place: growing, removing and copying
@@ -283,9 +309,14 @@ private:
     K8sSharedColumn<Slot> m_items;
     K8sSharedColumn<QString> m_ids;
     std::array<Index, indexShards> m_index;
-    // Controlling owner's uid → the id of its object the list took last (only owners with an
-    // object in the list).
-    QHash<QString, QString> m_lastOfOwner;
+    // A controlling owner's objects in the list: how many, and the one the list took last. That
+    // one stays the owner's template after it leaves the list, until the owner's next object
+    // comes (a ReplicaSet replacing a pod deletes the old one first) or its last one goes.
+    struct Owned {
+        Slot last;
+        qsizetype count = 0;
+    };
+    QHash<QString, Owned> m_owners;
     qsizetype m_reserved = 0;
     quint64 m_generation = 0;
 };
