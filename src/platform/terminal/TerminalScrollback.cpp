@@ -433,6 +433,10 @@ void TerminalScrollback::setLimit(int limit)
     if (m_count > limit)
         dropOldest(m_count - limit);
     m_limit = limit;
+    if (m_limit == 0) { // nothing is kept any more: neither is room for it
+        std::deque<Chunk>().swap(m_chunks);
+        m_spareChunk = Chunk{};
+    }
 }
 
 void TerminalScrollback::push(const TerminalLine &line)
