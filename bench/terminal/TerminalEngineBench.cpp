@@ -110,6 +110,22 @@ void BM_EngineThroughputTabLogAsCat(benchmark::State &state)
 }
 BENCHMARK(BM_EngineThroughputTabLogAsCat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same at 80 by 24 cells, where the log wraps into far more rows and, the scrollback full
+// after the first megabyte or so, every row that scrolls off drops the oldest.
+void BM_EngineThroughputTabLogAsCat80(benchmark::State &state)
+{
+    static const QByteArray data = bench::mixedLog(50 * 1024 * 1024).replace("\n", "\r\n");
+    constexpr qsizetype chunk = 32 * 1024;
+    for (auto _ : state) {
+        TerminalEngine engine(24, 80);
+        for (qsizetype i = 0; i < data.size(); i += chunk)
+            engine.feed(QByteArrayView(data).sliced(i, std::min(chunk, data.size() - i)));
+        benchmark::DoNotOptimize(engine.screen().changeCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+BENCHMARK(BM_EngineThroughputTabLogAsCat80)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The same log with everything outside ASCII left out, as the terminal tab bench cats it too.
 void BM_EngineThroughputTabLogAscii(benchmark::State &state)
 {

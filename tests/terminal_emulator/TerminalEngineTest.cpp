@@ -638,10 +638,23 @@ private slots:
     // where their text starts, blanks in a line's fill colour around it, the same line pushed
     // again and again: every line reads back as it was pushed (text, colours, wide cells, wrap),
     // in order, with the count and the numbers of dropped lines right, through limits cut
-    // inside runs, lines taken back from the newest end and clears.
+    // inside runs, lines taken back from the newest end and clears. Wide lines under a long
+    // limit fill many chunks of storage, some lines more than a chunk's room.
+    void scrollbackKeepsEveryLineThroughRunsOfBlanks_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("maxLimit");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("narrow, a few lines") << 12 << 14 << 3000;
+        QTest::newRow("wide, hundreds of lines") << 400 << 300 << 1500;
+    }
+
     void scrollbackKeepsEveryLineThroughRunsOfBlanks()
     {
-        constexpr int kColumns = 12;
+        QFETCH(int, columns);
+        QFETCH(int, maxLimit);
+        QFETCH(int, steps);
+        const int kColumns = columns;
         std::mt19937 rng(7);
         TerminalScrollback scrollback(9);
         std::deque<TerminalLine> expected;
@@ -654,7 +667,7 @@ private slots:
         auto colour = [&] { return rng() % 3 == 0 ? TerminalColor::indexed(int(1 + rng() % 3)) : TerminalColor(); };
         TerminalLine last;
         last.clear(kColumns, {});
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < steps; ++step) {
             const unsigned op = rng() % 22;
             if (op >= 20) {
                 const int n = 1 + int(rng() % 3);
@@ -673,7 +686,7 @@ private slots:
                         line.cells[size_t(c)].bg = TerminalColor::indexed(int(rng() % 8));
                 }
                 if (to - from >= 2 && rng() % 3 == 0) {
-                    line.cells[size_t(from)].ch = U'中';
+                    line.cells[size_t(from)].ch = kColumns > 100 && rng() % 2 ? U'😀' : U'中';
                     line.cells[size_t(from)].width = 2;
                     line.cells[size_t(from + 1)] = TerminalCell{0, {}, {}, 0, 0, 0};
                 }
@@ -698,7 +711,7 @@ private slots:
                     expected.pop_back();
                 }
             } else if (op < 19) {
-                limit = int(rng() % 14);
+                limit = int(rng() % unsigned(maxLimit));
                 scrollback.setLimit(limit);
             } else if (rng() % 4 == 0) {
                 scrollback.clear();

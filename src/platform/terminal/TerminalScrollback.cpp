@@ -124,7 +124,10 @@ char32_t charAt(const uint8_t *chars, int charBytes, int i)
     }
 }
 
-std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
+// Packs `line` into the bytes `storageFor(size)` hands out; null for a blank line that does
+// not wrap, which takes none.
+template<typename Storage>
+uint8_t *packLine(const TerminalLine &line, Storage &&storageFor)
 {
     const auto &cells = line.cells;
     const bool filled = !line.fill.isDefault();
@@ -197,8 +200,7 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     const int total = filled ? int(cells.size()) : n;
     Header h{uint16_t(total), uint16_t(runs), charBytes, flags, uint16_t(combiningBytes), uint16_t(lead)};
     const Fill f{line.fill.raw(), uint16_t(n), 0};
-    auto data = std::make_unique_for_overwrite<uint8_t[]>(packedSize(h, f));
-    uint8_t *p = data.get();
+    uint8_t *const p = storageFor(packedSize(h, f));
     std::memcpy(p, &h, sizeof h);
     if (filled)
         std::memcpy(p + sizeof h, &f, sizeof f);
@@ -235,7 +237,7 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
         std::memcpy(combOut + 4, marks.data(), 4 * marks.size());
         combOut += 4 + 4 * marks.size();
     }
-    return data;
+    return p;
 }
 
 void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
@@ -313,7 +315,7 @@ TerminalScrollback::TerminalScrollback(int limit)
 {
 }
 
-const TerminalScrollback::Packed &TerminalScrollback::at(int index) const
+const uint8_t *TerminalScrollback::at(int index) const
 {
     // Without runs of blank lines each block is one line.
     if (m_blocks.size() == size_t(m_count))
@@ -324,12 +326,90 @@ const TerminalScrollback::Packed &TerminalScrollback::at(int index) const
     return std::prev(after)->line;
 }
 
-void TerminalScrollback::append(Packed line, qint64 count)
+namespace {
+constexpr size_t kFirstChunkBytes = 4096;
+constexpr size_t kChunkBytes = 64 * 1024;
+} // namespace
+
+uint8_t *TerminalScrollback::reserve(size_t size)
+{
+    if (!m_chunks.empty()) {
+        Chunk &newest = m_chunks.back();
+        if (newest.size - newest.used >= size)
+            return newest.data.get() + newest.used;
+        // Only the newest chunk may hold no line: one too small for this one goes.
+        if (newest.lines == 0)
+            m_chunks.pop_back();
+    }
+    // A short scrollback takes little; a long one comes in chunks of kChunkBytes.
+    const size_t wanted = std::max(size, std::min(kChunkBytes, kFirstChunkBytes << std::min<size_t>(m_chunks.size(), 4)));
+    Chunk chunk;
+    if (m_spareChunk.data && m_spareChunk.size >= wanted) {
+        chunk = std::move(m_spareChunk);
+        m_spareChunk = Chunk{};
+    } else {
+        chunk.data = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+        chunk.size = wanted;
+    }
+    chunk.used = 0;
+    chunk.lines = 0;
+    m_chunks.push_back(std::move(chunk));
+    return m_chunks.back().data.get();
+}
+
+void TerminalScrollback::appendReserved(uint8_t *line, qint64 count)
 {
     // A line joins the run of the same line before it.
-    if (m_blocks.empty() || !samePacked(m_blocks.back().line.get(), line.get()))
-        m_blocks.push_back(Block{std::move(line), m_dropped + m_count});
+    if (m_blocks.empty() || !samePacked(m_blocks.back().line, line)) {
+        if (line) {
+            Chunk &newest = m_chunks.back();
+            newest.used += packedSize(line);
+            ++newest.lines;
+        }
+        m_blocks.push_back(Block{line, m_dropped + m_count});
+    }
     m_count += int(count);
+}
+
+void TerminalScrollback::append(const uint8_t *line, qint64 count)
+{
+    uint8_t *stored = nullptr;
+    if (line) {
+        const size_t size = packedSize(line);
+        stored = reserve(size);
+        std::memcpy(stored, line, size);
+    }
+    appendReserved(stored, count);
+}
+
+void TerminalScrollback::releaseFront(const uint8_t *line)
+{
+    if (!line)
+        return;
+    // Lines lie in the chunks in the order of the blocks, and every chunk before the
+    // newest holds one: the oldest line is in the first chunk.
+    --m_chunks.front().lines;
+    while (m_chunks.size() > 1 && m_chunks.front().lines == 0) {
+        if (m_chunks.front().size >= m_spareChunk.size)
+            m_spareChunk = std::move(m_chunks.front());
+        m_chunks.pop_front();
+    }
+    if (m_chunks.front().lines == 0)
+        m_chunks.front().used = 0;
+}
+
+void TerminalScrollback::releaseBack(const uint8_t *line)
+{
+    if (!line)
+        return;
+    if (m_chunks.size() > 1 && m_chunks.back().lines == 0)
+        m_chunks.pop_back();
+    Chunk &newest = m_chunks.back();
+    --newest.lines;
+    // The newest line is the last one written into its chunk.
+    newest.used = newest.lines > 0 ? size_t(line - newest.data.get()) : 0;
+    if (newest.lines == 0 && m_chunks.size() > 1)
+        m_chunks.pop_back();
 }
 
 void TerminalScrollback::dropOldest(qint64 count)
@@ -342,6 +422,7 @@ void TerminalScrollback::dropOldest(qint64 count)
             m_blocks.front().first = m_dropped; // what is left of a run
             break;
         }
+        releaseFront(m_blocks.front().line);
         m_blocks.pop_front();
     }
 }
@@ -352,6 +433,10 @@ void TerminalScrollback::setLimit(int limit)
     if (m_count > limit)
         dropOldest(m_count - limit);
     m_limit = limit;
+    if (m_limit == 0) { // nothing is kept any more: neither is room for it
+        std::deque<Chunk>().swap(m_chunks);
+        m_spareChunk = Chunk{};
+    }
 }
 
 void TerminalScrollback::push(const TerminalLine &line)
@@ -360,7 +445,9 @@ void TerminalScrollback::push(const TerminalLine &line)
         ++m_dropped;
         return;
     }
-    push(packLine(line));
+    if (m_count == m_limit)
+        dropOldest(1);
+    appendReserved(packLine(line, [this](size_t size) { return reserve(size); }), 1);
 }
 
 void TerminalScrollback::push(Packed line)
@@ -371,7 +458,7 @@ void TerminalScrollback::push(Packed line)
     }
     if (m_count == m_limit)
         dropOldest(1);
-    append(std::move(line), 1);
+    append(line.get(), 1);
 }
 
 void TerminalScrollback::pushBlank(qint64 count, int columns, TerminalColor background)
@@ -385,12 +472,12 @@ void TerminalScrollback::pushBlank(qint64 count, int columns, TerminalColor back
     Packed line = packBlank(std::clamp(columns, 1, kMaxColumns), background);
     if (count >= m_limit) {
         dropAll(count - m_limit);
-        append(std::move(line), m_limit);
+        append(line.get(), m_limit);
         return;
     }
     if (const qint64 over = m_count + count - m_limit; over > 0)
         dropOldest(over);
-    append(std::move(line), count);
+    append(line.get(), count);
 }
 
 std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
@@ -399,19 +486,23 @@ std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
     lines.reserve(size_t(m_count));
     for (size_t k = 0; k < m_blocks.size(); ++k) {
         const qint64 next = k + 1 < m_blocks.size() ? m_blocks[k + 1].first : m_dropped + m_count;
-        Packed &line = m_blocks[k].line;
-        for (qint64 id = m_blocks[k].first + 1; id < next; ++id)
-            lines.push_back(copyPacked(line.get()));
-        lines.push_back(std::move(line));
+        for (qint64 id = m_blocks[k].first; id < next; ++id)
+            lines.push_back(copyPacked(m_blocks[k].line));
     }
     m_blocks.clear();
+    m_chunks.clear();
     m_count = 0;
     return lines;
 }
 
 TerminalScrollback::Packed TerminalScrollback::pack(const TerminalLine &line)
 {
-    return packLine(line);
+    Packed packed;
+    packLine(line, [&packed](size_t size) {
+        packed = std::make_unique_for_overwrite<uint8_t[]>(size);
+        return packed.get();
+    });
+    return packed;
 }
 
 void TerminalScrollback::unpack(const Packed &line, int columns, TerminalLine &out)
@@ -431,18 +522,18 @@ bool TerminalScrollback::isWrapped(const Packed &line)
 
 void TerminalScrollback::unpack(int index, int columns, TerminalLine &out) const
 {
-    unpackInto(at(index).get(), columns, out);
+    unpackInto(at(index), columns, out);
 }
 
 bool TerminalScrollback::isWrapped(int index) const
 {
-    return headerOf(at(index).get()).flags & PackedWrapped;
+    return headerOf(at(index)).flags & PackedWrapped;
 }
 
 void TerminalScrollback::appendText(int index, int columns, std::u16string &out, std::vector<int> *columnOfChar,
                                     bool trimRight) const
 {
-    const uint8_t *p = at(index).get();
+    const uint8_t *p = at(index);
     if (!p)
         return;
     const Header h = headerOf(p);
@@ -495,10 +586,12 @@ bool TerminalScrollback::popNewest(int columns, TerminalLine &out)
     if (m_count == 0)
         return false;
     Block &newest = m_blocks.back();
-    unpackInto(newest.line.get(), columns, out);
+    unpackInto(newest.line, columns, out);
     --m_count;
-    if (newest.first == m_dropped + m_count)
+    if (newest.first == m_dropped + m_count) {
+        releaseBack(newest.line);
         m_blocks.pop_back();
+    }
     return true;
 }
 
@@ -506,6 +599,8 @@ void TerminalScrollback::clear()
 {
     m_dropped += m_count;
     std::deque<Block>().swap(m_blocks);
+    std::deque<Chunk>().swap(m_chunks);
+    m_spareChunk = Chunk{};
     m_count = 0;
 }
 
@@ -519,7 +614,7 @@ size_t TerminalScrollback::packedBytes() const
 {
     size_t total = 0;
     for (const Block &block : m_blocks)
-        total += packedSize(block.line.get());
+        total += packedSize(block.line);
     return total;
 }
 

@@ -13,10 +13,12 @@
 namespace obre {
 
 // Lines that scrolled off the top of the screen, oldest first, at most `limit` of them.
-// Each line is packed into one allocation: its characters at 1, 2 or 4 bytes each (the
+// Each line is packed into one run of bytes: its characters at 1, 2 or 4 bytes each (the
 // narrowest that holds them), runs of equal colours and attributes, trailing blanks
 // dropped; a blank line that does not wrap takes none, and a run of the same line is kept
 // as the line once and its count. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
+// The packed lines follow each other in chunks of storage, oldest first, so that a full
+// scrollback dropping its oldest line for each new one costs no allocation per line.
 class TerminalScrollback {
 public:
     // The widest line a packed line can hold.
@@ -47,7 +49,7 @@ public:
     // than the limit leaves before the last `limit` of them.
     void dropAll(qint64 more);
 
-    // Bytes held by the packed lines (not counting the index of pointers).
+    // Bytes held by the packed lines (not counting the index of pointers or the chunks' room).
     size_t packedBytes() const;
 
     // One line in its packed form, for rewrapping without unpacking lines that keep their shape.
@@ -65,14 +67,31 @@ private:
     // A line, repeated up to the next block's `first` (empty: a blank line).
     // `first` is the line's stable number.
     struct Block {
-        Packed line;
+        const uint8_t *line;
         qint64 first;
     };
-    const Packed &at(int index) const;
-    void append(Packed line, qint64 count);
+    // Storage for packed lines; `lines` counts the blocks whose line lies in it.
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0;
+        size_t used = 0;
+        int lines = 0;
+    };
+    const uint8_t *at(int index) const;
+    // Room for `size` bytes at the end of the newest chunk, for the line appended next.
+    uint8_t *reserve(size_t size);
+    // Appends the line last written into reserve(): kept, or given back as the same line
+    // as the one before it.
+    void appendReserved(uint8_t *line, qint64 count);
+    void append(const uint8_t *line, qint64 count);
     void dropOldest(qint64 count);
+    // The line of a block leaving the front or the back.
+    void releaseFront(const uint8_t *line);
+    void releaseBack(const uint8_t *line);
 
     std::deque<Block> m_blocks;
+    std::deque<Chunk> m_chunks; // every one holds a line but when it is the only one
+    Chunk m_spareChunk;
     int m_count = 0;
     int m_limit;
     qint64 m_dropped = 0;
