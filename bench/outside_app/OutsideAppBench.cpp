@@ -311,7 +311,7 @@ int runsFrom(const char *variable, int otherwise)
 }
 
 // Each terminal's shell cats each log, timing it itself (the moment cat returns, every byte is
-// in the terminal's hands), best of OBRE_BENCH_RUNS (3) with the terminals taking turns; xterm
+// in the terminal's hands), best of OBRE_BENCH_RUNS (5) with the terminals taking turns; xterm
 // runs once unless OBRE_BENCH_XTERM_RUNS asks for more (it takes about a minute a file).
 Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, Terminal &alacritty)
 {
@@ -322,13 +322,14 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
                       "s=$(date +%s%N); cat \"$1\"; e=$(date +%s%N)\n"
                       "echo $((e - s)) > \"$2.part\" && mv \"$2.part\" \"$2\"\n"))
         return std::unexpected(QString("cannot write the logs to cat"));
-    const int runs = runsFrom("OBRE_BENCH_RUNS", 3);
+    const int runs = runsFrom("OBRE_BENCH_RUNS", 5);
     const int xtermRuns = runsFrom("OBRE_BENCH_XTERM_RUNS", 1);
     std::printf("cat of a generated 50 MB log in each terminal's shell, timed by the shell, best of %d (xterm %d)\n",
                 runs, xtermRuns);
     std::printf("%-8s %14s %12s %12s %16s\n", "file", "program's tab", "alacritty", "xterm", "tab/alacritty");
     for (const QString name : {"mixed", "ascii"}) {
         std::map<Terminal *, double> best;
+        std::map<Terminal *, QStringList> each;
         for (int i = 0; i < std::max(runs, xtermRuns); ++i) {
             for (Terminal *t : {&app, &alacritty, &xterm}) {
                 if (i >= (t == &xterm ? xtermRuns : runs))
@@ -343,8 +344,12 @@ Step catLogs(const Run &run, Figures &figures, Terminal &app, Terminal &xterm, T
                 if (seconds <= 0)
                     return std::unexpected(t->name + ": the shell's timing of cat was unreadable");
                 best[t] = best.contains(t) ? std::min(best[t], seconds) : seconds;
+                each[t].append(QString::number(seconds, 'f', 2));
             }
         }
+        // Every run, for the spread on a loaded machine.
+        for (Terminal *t : {&app, &alacritty, &xterm})
+            std::printf("  %s runs: %s\n", qPrintable(t->name), qPrintable(each[t].join(u' ')));
         std::printf("%-8s %14.2f %12.2f %12.2f %16.2f\n", qPrintable(name), best[&app], best[&alacritty], best[&xterm],
                     best[&app] / best[&alacritty]);
         const QString figure = kCat.arg(name == "mixed" ? "mixed log" : "ASCII log");
