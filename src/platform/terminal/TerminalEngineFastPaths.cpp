@@ -9,6 +9,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace obre {
 
@@ -185,12 +186,40 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
     const size_t columnsBetween =
         run.columns - (data[at] < 0x80 ? 1 : wider.front().width) - (lastAscii ? 1 : wider.back().width);
     bool firstRow = true;
+    // Whether the cells put last reached the last two columns of the row: the cursor stands
+    // there, and the parser's next two glyphs fill those columns.
+    bool beforeMargin = false;
+    // CUF by the count of the cells put last, written out by hand (this runs for every run of
+    // text), with room for the glyphs that follow it.
+    char forward[32] = "\x1b[";
+    size_t moveLength = 0;
     for (;;) {
         const bool firstAscii = data[at] < 0x80;
-        const size_t firstEnd = at + (firstAscii ? 1 : utf8::sequenceLength(data[at]));
+        size_t firstEnd = at + (firstAscii ? 1 : utf8::sequenceLength(data[at]));
         k += firstAscii ? 0 : 1;
         --left;
-        flushTo(chunk, firstEnd);
+        if (beforeMargin && firstAscii && left >= engine::kMinDirectRun + 2 && data[at + 1] < 0x80
+            && data[at + 2] < 0x80) {
+            // Of three glyphs of one column, the first two find the cursor at the margin's
+            // side, where no cells go straight into the screen: they go to the parser with the
+            // third, the one that wraps, at once.
+            firstEnd = at + 3;
+            left -= 2;
+        }
+        beforeMargin = false;
+        if (moveLength > 0 && m_held.isEmpty()) {
+            // The cursor's move past the cells put last, and the glyphs after them (no escape
+            // among them: the pen behind can wait), in one write.
+            const size_t text = firstEnd - chunk.flushed;
+            std::memcpy(forward + moveLength, chunk.data + chunk.flushed, text);
+            writeKeepingPen(forward, moveLength + text);
+            chunk.flushed = firstEnd;
+        } else {
+            if (moveLength > 0)
+                writeKeepingPen(forward, moveLength);
+            flushTo(chunk, firstEnd);
+        }
+        moveLength = 0;
         if (!m_insertModeKnown || m_horizontalMargins || m_originModeUsed || firstEnd > run.last)
             return;
         VTermPos pos;
@@ -262,8 +291,6 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         // The last byte of a character outside ASCII is 0x80 or more.
         m_glyphWidth = uchar(chunk.data[end - 1]) >= 0x80 ? wider[kEnd - 1].width : 1;
         k = kEnd;
-        // CUF by the count, written out by hand: this runs for every run of text.
-        char forward[16] = "\x1b[";
         char digits[12];
         int length = 0;
         for (int n = count; n > 0 || length == 0; n /= 10)
@@ -272,11 +299,14 @@ void TerminalEngine::putPlainRun(Chunk &chunk, const PlainRun &run)
         while (length > 0)
             *out++ = digits[--length];
         *out++ = 'C';
-        writeKeepingPen(forward, size_t(out - forward));
+        moveLength = size_t(out - forward);
         chunk.flushed = end;
+        beforeMargin = count == room;
         left -= glyphs;
-        if (left < engine::kMinDirectRun || !rowsHoldRuns)
+        if (left < engine::kMinDirectRun || !rowsHoldRuns) {
+            writeKeepingPen(forward, moveLength);
             return;
+        }
         at = end;
     }
 }
