@@ -16,7 +16,9 @@
 // OBRE_BENCH_EXIT_AFTER_CHURN=1 ends the run right after the churn without
 // freeing anything (for a heap profiler); OBRE_BENCH_EXIT_AFTER_RELISTS=N right after the Nth
 // relist (1 or 2). OBRE_BENCH_HEAP_REPORTS=DIR writes the allocator's
-// report on its heaps there once a minute. Not run as a test.
+// report on its heaps there once a minute. OBRE_BENCH_CHURN_RATE=N makes the churn N events a
+// second instead of 5 (to tell what grows with the events from what grows with time). Not run
+// as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchSummary.h"
@@ -217,8 +219,11 @@ int main(int argc, char **argv)
         stopServer();
         return 1;
     }
-    std::printf("pods on the server: %d on %d nodes, 5 events/s; churn %d s, the first %d s settling\n", podCount,
-                nodeCount, churnSeconds, settleSeconds);
+    const int churnRate = std::max(1, qEnvironmentVariableIntValue("OBRE_BENCH_CHURN_RATE") ?: 5);
+    if (churnRate != 5)
+        server.write("churn " + QByteArray::number(churnRate) + '\n');
+    std::printf("pods on the server: %d on %d nodes, %d events/s; churn %d s, the first %d s settling\n", podCount,
+                nodeCount, churnRate, churnSeconds, settleSeconds);
     std::printf("memory: before %.0f MB, published %.0f MB\n", mb(rssBefore), mb(residentBytes()));
     std::fflush(stdout);
 
@@ -306,7 +311,7 @@ int main(int argc, char **argv)
         }
         pause(5'000);
         heapAfterRelists = figures(round == 1 ? "5 s after the first relist:" : "5 s after the second relist:");
-        server.write("churn 5\n");
+        server.write("churn " + QByteArray::number(churnRate) + '\n');
         pause(10'000);
         if (qEnvironmentVariableIntValue("OBRE_BENCH_EXIT_AFTER_RELISTS") == round) {
             // As after the churn, with what the relists left still held.
