@@ -219,7 +219,8 @@ int main(int argc, char **argv)
         stopServer();
         return 1;
     }
-    const int churnRate = std::max(1, qEnvironmentVariableIntValue("OBRE_BENCH_CHURN_RATE") ?: 5);
+    const int setRate = qEnvironmentVariableIntValue("OBRE_BENCH_CHURN_RATE");
+    const int churnRate = setRate > 0 ? setRate : 5;
     if (churnRate != 5)
         server.write("churn " + QByteArray::number(churnRate) + '\n');
     std::printf("pods on the server: %d on %d nodes, %d events/s; churn %d s, the first %d s settling\n", podCount,
