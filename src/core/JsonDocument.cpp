@@ -67,9 +67,11 @@ public:
         if (it == m_texts.end()) {
             if (m_pruneAt && m_texts.size() >= m_pruneAt)
                 prune();
-            it = m_texts.emplace(std::string(view), text(view)).first;
+            it = m_texts.emplace(std::string(view), Pooled{text(view)}).first;
+        } else {
+            it->second.seen = true;
         }
-        return it->second;
+        return it->second.held;
     }
     std::size_t size() const { return m_texts.size(); }
     // Kept across documents: from this many texts on, those only the cache holds go.
@@ -107,15 +109,36 @@ private:
     // Texts met once (versions, addresses, times) that objects still hold would make a pool
     // grow with the objects; past this many it starts afresh, and what repeats comes back.
     static constexpr std::size_t mostKept = 16384;
+    static constexpr std::size_t mostKeptUnseen = 1024;
     static constexpr std::size_t sharedValueLength = 8192;
     static constexpr std::size_t pooledValueLength = 512;
+
+    // A text and whether a document met it again since it came or since the last prune.
+    struct Pooled {
+        QString held;
+        bool seen = false;
+    };
 
     void prune()
     {
         // A text only the cache holds, or the cache and one other, is shared with nothing:
         // keeping it would cost an entry for each version, time and address the objects read
-        // so far still hold, which grows with them until the cache starts afresh.
-        std::erase_if(m_texts, [](const auto &entry) { return sharers(entry.second) <= 2; });
+        // so far still hold, which grows with them until the cache starts afresh. Of what
+        // several objects share, what no document met since the last prune stays while there
+        // is little of it: a time that the pods restarted in one second hold, or a text that
+        // an object and a copy of it hold, never comes again, and kept while held they would
+        // pile up for as long as those objects live.
+        std::size_t unseen = 0;
+        std::erase_if(m_texts, [&](const auto &entry) {
+            if (sharers(entry.second.held) <= 2)
+                return true;
+            unseen += entry.second.seen ? 0 : 1;
+            return false;
+        });
+        if (unseen > mostKeptUnseen)
+            std::erase_if(m_texts, [](const auto &entry) { return !entry.second.seen; });
+        for (auto &entry : m_texts)
+            entry.second.seen = false;
         if (m_texts.size() > mostKept)
             m_texts.clear();
         // Twice what is still held, so that pruning costs a constant share of the insertions.
@@ -133,7 +156,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, Pooled, Hash, std::equal_to<>> m_texts;
     std::size_t m_valuesPruneAt = 0;
     std::unordered_map<std::string, std::unique_ptr<Value::Kept>> m_values;
 };

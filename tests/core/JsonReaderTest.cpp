@@ -419,6 +419,31 @@ private slots:
         QVERIFY(third.ports->isSharedWith(*first.ports));
     }
 
+    // A text that two objects hold and no later document repeats (the time the pods restarted
+    // in one second hold) does not pile up in the pool while those objects live; what later
+    // documents keep repeating stays shared however long the pool runs.
+    void textPoolLetsHeldOnesNoDocumentRepeatsGo()
+    {
+        TextPool pool;
+        const auto read = [&pool](const QByteArray &json) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return document ? document->root().member("at")->toString().value_or(QString()) : QString();
+        };
+        const QByteArray repeated = R"({"at":"Running"})";
+        const QString first = read(repeated);
+        const QString second = read(repeated);
+        QStringList held;
+        for (int i = 0; i < 15'000; ++i) {
+            const QByteArray time = QStringLiteral(R"({"at":"t%1"})").arg(i).toUtf8();
+            held << read(time) << read(time);
+            if (i % 500 == 0)
+                read(repeated);
+        }
+        QCOMPARE(held.last().constData(), held[held.size() - 2].constData());
+        QVERIFY2(pool.size() < 10'000, qPrintable(QString::number(pool.size())));
+        QCOMPARE(read(repeated).constData(), first.constData());
+    }
+
     // One parser reads document after document in the same buffers: each reads as parsed on
     // its own, a text that does not parse leaves the next one unharmed, and what a large text
     // grew the buffers to goes with the next small one.
