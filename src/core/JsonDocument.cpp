@@ -95,7 +95,9 @@ public:
             std::erase_if(m_values, [](const auto &entry) { return entry.second->holders() <= 2; });
             if (m_values.size() > mostKept)
                 m_values.clear();
-            m_valuesPruneAt = std::max(minimumPruneAt, 2 * m_values.size());
+            // A fixed number of insertions past what is still held: a decoded value can be
+            // large, and between two prunes the pool keeps the ones of each event's old object.
+            m_valuesPruneAt = m_values.size() + valuesBetweenPrunes;
         }
         key.shrink_to_fit();
         m_values.emplace(std::move(key), std::move(value));
@@ -112,6 +114,7 @@ private:
     static constexpr std::size_t mostKeptUnseen = 1024;
     static constexpr std::size_t sharedValueLength = 8192;
     static constexpr std::size_t pooledValueLength = 512;
+    static constexpr std::size_t valuesBetweenPrunes = 1024;
 
     // A text and whether a document met it again since it came or since the last prune.
     struct Pooled {

@@ -419,6 +419,36 @@ private slots:
         QVERIFY(third.ports->isSharedWith(*first.ports));
     }
 
+    // Between two prunes the pool keeps the values of the objects read since the last one, even
+    // those no object holds any more: however many values objects still share, what piles up
+    // before the next prune stays a fixed number of them.
+    void valuePoolPilesUpAFixedNumberBetweenPrunes()
+    {
+        TextPool pool;
+        const auto read = [&pool](const QByteArray &json) {
+            auto document = Document::parseInPlace(QByteArray(json), pool);
+            return decode<Status>(document->root()).value();
+        };
+        const auto status = [](const QString &reason) {
+            return QStringLiteral(R"({"name":"c","waiting":{"reason":"%1"}})").arg(reason).toUtf8();
+        };
+        QList<Status> held;
+        for (int i = 0; i < 3'000; ++i)
+            held << read(status(QStringLiteral("held%1").arg(i))) << read(status(QStringLiteral("held%1").arg(i)));
+        qsizetype least = std::numeric_limits<qsizetype>::max();
+        qsizetype most = 0;
+        for (int i = 0; i < 20'000; ++i) {
+            QVERIFY(read(status(QStringLiteral("gone%1").arg(i))).waiting);
+            if (i >= 5'000) {
+                least = std::min(least, pool.valueCount());
+                most = std::max(most, pool.valueCount());
+            }
+        }
+        QVERIFY2(least >= 3'000, qPrintable(QString::number(least)));
+        QVERIFY2(most - least <= 1'100, qPrintable(QStringLiteral("%1 to %2").arg(least).arg(most)));
+        QVERIFY(read(status(QStringLiteral("held7"))).waiting.sharesWith(std::as_const(held)[14].waiting));
+    }
+
     // A text that two objects hold and no later document repeats (the time the pods restarted
     // in one second hold) does not pile up in the pool while those objects live; what later
     // documents keep repeating stays shared however long the pool runs.
