@@ -609,6 +609,42 @@ private slots:
         }
     }
 
+    // Bringing back a cursor nothing saved, as a VT510 does: home, the default pen, the cursor
+    // shown. The clears and text after it are in the default colours, on every size.
+    void restoringACursorNeverSavedGivesTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("leave the alternate screen, DECCOLM") << QByteArray("\x1b[?1049l\x1b[?3h");
+        QTest::newRow("leave the alternate screen, DECCOLM reset") << QByteArray("\x1b[?1049l\x1b[?3l");
+        QTest::newRow("leave the alternate screen, ED") << QByteArray("\x1b[?1049l\x1b[2J");
+        QTest::newRow("leave the alternate screen, EL, text") << QByteArray("\x1b[?1049l\x1b[Kab");
+        QTest::newRow("DECRC, ED") << QByteArray("xy\x1b"
+                                                 "8\x1b[2J");
+        QTest::newRow("SCORC, EL") << QByteArray("xy\x1b[u\x1b[K");
+        QTest::newRow("mode 1048 reset, text") << QByteArray("\x1b[?1048lab");
+        QTest::newRow("modes 1047 and 47 reset, DECCOLM") << QByteArray("\x1b[?1047l\x1b[?47l\x1b[?3h");
+        QTest::newRow("on the alternate screen") << QByteArray("\x1b[?1047h\x1b"
+                                                               "8\x1b[?3h\x1b[Kab");
+        QTest::newRow("after a full reset") << QByteArray("\x1b"
+                                                          "c\x1b[?1049l\x1b[?3h");
+    }
+    void restoringACursorNeverSavedGivesTheDefaults()
+    {
+        QFETCH(QByteArray, bytes);
+        for (const QSize &size : {QSize(200, 1), QSize(80, 24), QSize(1, 1), QSize(3, 2)}) {
+            TerminalEngine e(size.height(), size.width());
+            e.feed(bytes);
+            const QByteArray where = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            verifyRowsWellFormed(e.screen(), where);
+            for (int r = 0; r < e.rows(); ++r) {
+                QVERIFY2(e.screen().row(r).fill.isDefault(), where);
+                for (const TerminalCell &cell : e.screen().row(r).cells)
+                    QVERIFY2(cell.pen() == TerminalPen{}, where + ", row " + QByteArray::number(r));
+            }
+            QVERIFY2(e.cursor().visible, where);
+        }
+    }
+
     void erasedCellsTakeTheBackgroundColour()
     {
         TerminalEngine e(2, 4);

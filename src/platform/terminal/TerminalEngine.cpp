@@ -30,7 +30,16 @@ TerminalEngine::TerminalEngine(int rows, int columns, QObject *parent)
     m_state = vterm_obtain_state(m_vt);
     attachTerminalEngineCallbacks(*this);
     vterm_state_reset(m_state, 1);
+    saveDefaultCursor();
     m_cursorStyleDirty = m_mouseDirty = m_altDirty = false;
+}
+
+// A cursor brought back with nothing saved is at home, in the default pen and shown, as on a
+// VT510. The parser's slot would bring back zeros instead: black on black, the cursor hidden.
+void TerminalEngine::saveDefaultCursor()
+{
+    write("\x1b"
+          "7");
 }
 
 TerminalEngine::~TerminalEngine()
@@ -282,6 +291,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                     m_insertMode = m_horizontalMargins = m_originModeUsed = m_newlineMode = m_autowrapOff = false;
                     m_insertModeKnown = true;
                     m_savedCharsets[0] = m_savedCharsets[1] = {};
+                    saveDefaultCursor();
                 }
                 record(std::move(bytes), fold, follows, before);
                 break;
@@ -568,6 +578,7 @@ void TerminalEngine::reset()
     m_insertModeKnown = true;
     m_regionKnown = m_marginKnown = false;
     vterm_state_reset(m_state, 1);
+    saveDefaultCursor();
     emitPending();
 }
 

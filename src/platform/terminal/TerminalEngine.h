@@ -275,6 +275,8 @@ private:
     std::vector<RunGlyph> m_runGlyphs;
     void trackModes(QByteArrayView params, char final);
     void restoreSavedState(const Charsets &charsets);
+    // After a reset: what a restore brings back when nothing was saved since.
+    void saveDefaultCursor();
     void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end, char final);
     // SGR of the kinds the screen's pen holds whole (no sub-parameters, nothing the pen lacks):
     // carried out on the pen at once. The parser's own pen only matters to what saves it or

@@ -32,11 +32,14 @@ Verdict cursorInside(const TerminalEngine &engine, const char *after)
     return {};
 }
 
-// Every row as wide as the screen, wide characters with both halves, nothing past a row's end.
+// Every row as wide as the screen, wide characters with both halves, nothing outside what a
+// row holds but blanks in its fill (a row erased in a colour keeps it as the fill).
 Verdict rowsWellFormed(const TerminalScreen &screen)
 {
     for (int r = 0; r < screen.rows(); ++r) {
         const TerminalLine &line = screen.row(r);
+        TerminalCell blank;
+        blank.bg = line.fill;
         if (int(line.cells.size()) != screen.columns())
             return QStringLiteral("row %1 has %2 cells on a screen %3 wide")
                 .arg(r)
@@ -48,7 +51,7 @@ Verdict rowsWellFormed(const TerminalScreen &screen)
                 return QStringLiteral("row %1, column %2: the right half of no wide character").arg(r).arg(c);
             if (cell.width == 2 && (c + 1 >= screen.columns() || line.cells[size_t(c + 1)].width != 0))
                 return QStringLiteral("row %1, column %2: a wide character without its right half").arg(r).arg(c);
-            if (c >= line.used && !(cell == TerminalCell{}))
+            if ((c >= line.used || c < line.start || line.used <= line.start) && !(cell == blank))
                 return QStringLiteral("row %1, column %2: a cell past the row's end").arg(r).arg(c);
         }
     }
