@@ -1272,6 +1272,19 @@ private slots:
                                          << QByteArray("\x1b[200~echo hi\r\x1b[201~");
         QTest::newRow("paste cannot end the bracket early") << QByteArray("\x1b[?2004h") << "paste:a\x1b[201~rm -rf ~\n"
                                                             << QByteArray("\x1b[200~arm -rf ~\r\x1b[201~");
+        // ^C, ^Z and ^\ would be signals, the others acted on by the line editor or the child.
+        QTest::newRow("paste leaves out control characters but TAB and line breaks")
+            << QByteArray("\x1b[?2004h")
+            << QString::fromUtf8(QByteArrayLiteral("paste:a\x03"
+                                                   "b\x1a"
+                                                   "c\x1c"
+                                                   "d\x7f\x08\x15\x04\x00"
+                                                   "e\x1b"
+                                                   "f\xc2\x9b"
+                                                   "1m\xc2\x85"
+                                                   "g\xc2\xa0"
+                                                   "h\ti\r\n"))
+            << QByteArray("\x1b[200~abcdef1mg\xc2\xa0h\ti\r\x1b[201~");
         QTest::newRow("mouse click in SGR mode")
             << QByteArray("\x1b[?1000h\x1b[?1006h") << "click:2,4" << QByteArray("\x1b[<0;5;3M\x1b[<0;5;3m");
         QTest::newRow("mouse click in X10 form")

@@ -1,10 +1,14 @@
 #include "TestRegistry.h"
 #include "platform/terminal/ui/TerminalView.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -108,6 +112,49 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\nstopped-130\n$"), 20000);
         QVERIFY(view.isProcessRunning());
+    }
+
+    // ^C, ^Z or ^\\ inside a paste would end bash's bracketed read at once and run the rest
+    // of the paste, its line break included, without Enter. Left out, the text stays on the
+    // line until Enter, and TAB and line breaks still arrive.
+    void pastedControlsRunNothing_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("^Z") << QStringLiteral("\x1a");
+        QTest::newRow("^\\") << QStringLiteral("\x1c");
+        QTest::newRow("^C") << QStringLiteral("\x03");
+        QTest::newRow("^C and a blank") << QStringLiteral("\x03 ");
+    }
+    void pastedControlsRunNothing()
+    {
+        QFETCH(QString, control);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath("m");
+        TerminalView view;
+        view.resize(view.sizeForGrid(120, 30));
+        view.show();
+        view.setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
+
+        QGuiApplication::clipboard()->setText("echo x" + control + "touch " + marker + "\n");
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClicks(&view, "echo done-$((20+1))");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\ndone-21\n"), 10000);
+        QVERIFY(!QFile::exists(marker));
+        // The whole paste was one command, run by Enter (a signal may also eat what follows it).
+        QVERIFY2(screenText(view).contains("\nx" + QString(control).remove(control.front()) + "touch " + marker),
+                 qPrintable(screenText(view)));
+
+        QGuiApplication::clipboard()->setText("echo \"[p\tq]\" | cat -A\r\necho second-$((2+3))\n");
+        view.paste();
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\nsecond-5\n"), 10000);
+        QVERIFY2(screenText(view).contains("\n[p^Iq]$\n"), qPrintable(screenText(view)));
     }
 
     void hiddenViewKeepsReadingAndSignalledEndHasNoCode()

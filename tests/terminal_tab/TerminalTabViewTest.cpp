@@ -267,14 +267,16 @@ private slots:
         QSignalSpy toChild(&view, &TerminalView::dataToChild);
         QMimeData mime;
         mime.setUrls(
-            {QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
+            {QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x"),
+             QUrl::fromLocalFile("/tmp/c\x03\x1a" "d")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(collect(toChild), QByteArray("'/tmp/a b' '/tmp/it'\\''s'"));
+        // A control character in a name would be a signal or a line edit at the prompt.
+        QCOMPARE(collect(toChild), QByteArray("'/tmp/a b' '/tmp/it'\\''s' '/tmp/cd'"));
 
         QMimeData noFiles;
         noFiles.setText("/etc/passwd");

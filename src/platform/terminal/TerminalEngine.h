@@ -99,8 +99,9 @@ public:
     void sendKey(TerminalKey key, int modifiers);
     void sendCharacter(char32_t ch, int modifiers, bool altAsMeta = true);
     void sendText(const QString &text);
-    // Pasted text: line breaks become CR, and when the child turned on bracketed paste it is
-    // framed by the paste markers (an end marker inside the text is removed first).
+    // Pasted text: line breaks become CR, other control characters but TAB are left out, and
+    // when the child turned on bracketed paste it is framed by the paste markers (an end
+    // marker inside the text is removed whole first).
     void paste(const QString &text);
     // Rows and columns from 0; buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel.
     void mouseMove(int row, int col, int modifiers);

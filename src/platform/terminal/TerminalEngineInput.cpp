@@ -1,5 +1,6 @@
 // Keys, characters, pastes, mouse and focus, encoded for the child.
 #include "platform/terminal/TerminalEngine.h"
+#include "platform/terminal/TerminalPasteText.h"
 
 #include <vterm.h>
 
@@ -62,11 +63,12 @@ void TerminalEngine::sendText(const QString &text)
 void TerminalEngine::paste(const QString &text)
 {
     QString body = text;
-    body.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    body.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    // A pasted end marker would let the rest of the text run as typed commands.
+    // A pasted end marker would let the rest of the text run as typed commands; it goes whole.
     while (body.contains(QLatin1String("\x1b[201~")))
         body.remove(QLatin1String("\x1b[201~"));
+    body = pasteSafeText(body);
+    body.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    body.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     m_capturing = true;
     m_captured.clear();
     vterm_keyboard_start_paste(m_vt);

@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
+#include "platform/terminal/TerminalPasteText.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/TerminalAppearance.h"
@@ -392,7 +393,7 @@ void PasswordAwareTerminalView::dropEvent(QDropEvent *event)
 void PasswordAwareTerminalView::typeDroppedPaths(const QStringList &paths)
 {
     if (!paths.isEmpty())
-        sendText(TerminalLaunch::shellQuotedPaths(paths));
+        sendText(pasteSafeText(TerminalLaunch::shellQuotedPaths(paths)));
 }
 
 } // namespace obre
