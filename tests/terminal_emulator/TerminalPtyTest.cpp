@@ -38,6 +38,18 @@ QString screenText(const TerminalView &view)
     return screenText(view.engine());
 }
 
+// The view shown and focused with an interactive bash in it, once its prompt is there.
+bool startBashAtItsPrompt(TerminalView &view, int columns, int rows)
+{
+    view.resize(view.sizeForGrid(columns, rows));
+    view.show();
+    view.setFocus();
+    QCoreApplication::processEvents();
+    if (!view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()))
+        return false;
+    return QTest::qWaitFor([&] { return screenText(view).startsWith(u'$'); }, 10000);
+}
+
 } // namespace
 
 class TerminalPtyTest : public QObject {
@@ -98,12 +110,7 @@ private slots:
     void ctrlCStopsAFloodAndThePromptReturns()
     {
         TerminalView view;
-        view.resize(view.sizeForGrid(120, 40));
-        view.show();
-        view.setFocus();
-        QCoreApplication::processEvents();
-        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
+        QVERIFY(startBashAtItsPrompt(view, 120, 40));
         QTest::keyClicks(&view, "yes 'flood flood flood flood flood flood flood flood'");
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(view.engine().screen().scrollback().count() > 5000, 20000);
@@ -132,12 +139,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString marker = dir.filePath("m");
         TerminalView view;
-        view.resize(view.sizeForGrid(120, 30));
-        view.show();
-        view.setFocus();
-        QCoreApplication::processEvents();
-        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
+        QVERIFY(startBashAtItsPrompt(view, 120, 30));
 
         QGuiApplication::clipboard()->setText("echo x" + control + "touch " + marker + "\n");
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
