@@ -266,9 +266,9 @@ private slots:
         view.show();
         QSignalSpy toChild(&view, &TerminalView::dataToChild);
         QMimeData mime;
-        mime.setUrls(
-            {QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x"),
-             QUrl::fromLocalFile("/tmp/c\x03\x1a" "d")});
+        mime.setUrls({QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x"),
+                      QUrl::fromLocalFile("/tmp/c\x03\x1a"
+                                          "d")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &enter);
         QVERIFY(enter.isAccepted());
