@@ -277,9 +277,9 @@ private slots:
         QTest::newRow("session") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
                                  << sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222)) << none
                                  << QStringLiteral("echo <web one> <web-1.example> <deploy> <2222> <staging> {{cluster.name}}");
-        QTest::newRow("cluster") << QStringLiteral("{{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
+        QTest::newRow("cluster") << QStringLiteral("echo {{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
                                  << clusterRunTarget(QStringLiteral("payments")) << none
-                                 << QStringLiteral("{{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
+                                 << QStringLiteral("echo {{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
         QTest::newRow("default namespace") << QStringLiteral("echo {{cluster.namespace}}") << localRunTarget() << none
                                            << QStringLiteral("echo <default>");
         QTest::newRow("local") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
@@ -298,8 +298,8 @@ private slots:
         hostileName.name = QStringLiteral("x; rm -rf ~ `id` $(id) 'q'");
         QTest::newRow("hostile session name") << QStringLiteral("echo {{host.name}}") << sessionRunTarget(hostileName) << none
                                               << QStringLiteral("echo <x; rm -rf ~ `id` $(id) 'q'>");
-        QTest::newRow("unclosed") << QStringLiteral("{{input.a {{host.name}}") << localRunTarget() << none
-                                  << QStringLiteral("{{input.a <this computer>");
+        QTest::newRow("unclosed") << QStringLiteral("echo {{input.a {{host.name}}") << localRunTarget() << none
+                                  << QStringLiteral("echo {{input.a <this computer>");
         QTest::newRow("one variable per placeholder") << QStringLiteral("echo {{input.a}}{{input.a}}") << localRunTarget()
                                                       << Inputs{{QStringLiteral("a"), QStringLiteral("1")}}
                                                       << QStringLiteral("echo <1><1>");
