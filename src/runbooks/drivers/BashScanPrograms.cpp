@@ -158,7 +158,7 @@ const ProgramRule *programRule(const QString &program)
 
 void Scanner::codeOptionArgument(Command &cmd, const Word &w, const QString &option)
 {
-    put(w.all, codeNeed, QStringLiteral("the argument of %1 %2, which it runs as code").arg(cmd.name, option),
+    put(w.all, codeNeed, QStringLiteral("the code %1 %2 runs").arg(cmd.name, option),
         w.start);
     if (cmd.rule->program.contains(option))
         cmd.programGiven = true;
