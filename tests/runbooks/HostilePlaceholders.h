@@ -268,6 +268,8 @@ inline QList<EvaluatedPlaces::Place> ProgramPlaces::places()
         {"timeout sh -c", QStringLiteral("timeout 5 sh -c \"echo {{input.v}}\""), QString()},
         {"nice sh -c", QStringLiteral("nice -n 5 sh -c \"echo {{input.v}}\""), QString()},
         {"busybox sh -c", QStringLiteral("busybox sh -c \"echo {{input.v}}\""), QString()},
+        {"find -exec perl -e", QStringLiteral("find . -maxdepth 0 -exec perl -e \"system(q{echo {{input.v}}})\" \\;"),
+         QString()},
         {"taskset perl -e", QStringLiteral("taskset 1 perl -e \"system(q{echo {{input.v}}})\""), QString()},
         {"a program not known", QStringLiteral("printf '#!/bin/sh\\neval \"$1\"\\n' > run; chmod +x run; ./run {{input.v}}"),
          QString()},
@@ -286,6 +288,7 @@ inline QList<EvaluatedPlaces::Place> ProgramPlaces::places()
          QStringLiteral("x")},
         {"an argument of perl -e", QStringLiteral("perl -e 'print $ARGV[0]' {{input.v}} > /dev/null"), QStringLiteral("x")},
         {"ls", QStringLiteral("ls -d {{input.v}} > /dev/null"), QStringLiteral(".")},
+        {"find -exec ls", QStringLiteral("find . -maxdepth 0 -exec ls -d {{input.v}} \\; > /dev/null"), QStringLiteral(".")},
         {"timeout echo", QStringLiteral("timeout 5 echo {{input.v}} > /dev/null"), QStringLiteral("x")},
     };
 }

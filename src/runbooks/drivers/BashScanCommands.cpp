@@ -526,6 +526,8 @@ void Scanner::findArgument(Command &cmd, const Word &w, const QString &literal)
             cmd.flags = literal;
         } else if (shells().contains(programName(cmd.flags)) || cmd.flags.isEmpty()) {
             put(w.all, codeNeed, QStringLiteral("an argument of a shell find runs"), w.start);
+        } else if (const ProgramRule *rule = programRule(programName(cmd.flags)); !rule || rule->runsCode()) {
+            put(w.all, codeNeed, QStringLiteral("an argument of %1, which find runs").arg(cmd.flags), w.start);
         }
         return;
     }

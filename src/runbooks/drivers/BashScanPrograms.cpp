@@ -39,101 +39,74 @@ const QStringList &dataPrograms()
     return names;
 }
 
+// A rule from its parts; the defaults of the rest are those of ProgramRule.
+ProgramRule rule(QStringList code, QStringList program, QStringList arguments, int codeOperand, bool stdinProgram)
+{
+    ProgramRule r;
+    r.code = std::move(code);
+    r.program = std::move(program);
+    r.arguments = std::move(arguments);
+    r.codeOperand = codeOperand;
+    r.stdinProgram = stdinProgram;
+    return r;
+}
+
 QHash<QString, ProgramRule> rules()
 {
     QHash<QString, ProgramRule> table;
-    const ProgramRule awk{
-        .code = {u"-v"_s, u"-f"_s, u"-e"_s, u"-E"_s, u"-i"_s, u"-l"_s, u"-W"_s, u"--assign"_s, u"--file"_s,
-                 u"--source"_s, u"--exec"_s, u"--include"_s, u"--load"_s},
-        .program = {u"-f"_s, u"-e"_s, u"-E"_s, u"--file"_s, u"--source"_s, u"--exec"_s},
-        .arguments = {u"-F"_s, u"--field-separator"_s},
-        .codeOperand = 0,
-    };
+    const ProgramRule awk = rule({u"-v"_s, u"-f"_s, u"-e"_s, u"-E"_s, u"-i"_s, u"-l"_s, u"-W"_s, u"--assign"_s,
+                                  u"--file"_s, u"--source"_s, u"--exec"_s, u"--include"_s, u"--load"_s},
+                                 {u"-f"_s, u"-e"_s, u"-E"_s, u"--file"_s, u"--source"_s, u"--exec"_s},
+                                 {u"-F"_s, u"--field-separator"_s}, 0, false);
     for (const QString &name : {u"awk"_s, u"gawk"_s, u"mawk"_s, u"nawk"_s, u"original-awk"_s})
         table.insert(name, awk);
-    table.insert(u"sed"_s, {
-                               .code = {u"-e"_s, u"-f"_s, u"--expression"_s, u"--file"_s},
-                               .program = {u"-e"_s, u"-f"_s, u"--expression"_s, u"--file"_s},
-                               .arguments = {u"-l"_s, u"--line-length"_s},
-                               .codeOperand = 0,
-                           });
-    table.insert(u"perl"_s, {
-                                .code = {u"-e"_s, u"-E"_s, u"-M"_s, u"-m"_s},
-                                .program = {u"-e"_s, u"-E"_s},
-                                .arguments = {u"-I"_s},
-                                .codeOperand = 0,
-                                .stdinProgram = true,
-                            });
-    const ProgramRule python{
-        .code = {u"-c"_s, u"-m"_s},
-        .program = {u"-c"_s, u"-m"_s},
-        .endOptions = {u"-c"_s, u"-m"_s},
-        .arguments = {u"-W"_s, u"-X"_s},
-        .codeOperand = 0,
-        .stdinProgram = true,
-    };
+    const QStringList sedScripts{u"-e"_s, u"-f"_s, u"--expression"_s, u"--file"_s};
+    table.insert(u"sed"_s, rule(sedScripts, sedScripts, {u"-l"_s, u"--line-length"_s}, 0, false));
+    table.insert(u"perl"_s, rule({u"-e"_s, u"-E"_s, u"-M"_s, u"-m"_s}, {u"-e"_s, u"-E"_s}, {u"-I"_s}, 0, true));
+    ProgramRule python = rule({u"-c"_s, u"-m"_s}, {u"-c"_s, u"-m"_s}, {u"-W"_s, u"-X"_s}, 0, true);
+    python.endOptions = {u"-c"_s, u"-m"_s};
     for (const QString &name : {u"python"_s, u"python2"_s, u"python3"_s, u"pypy"_s, u"pypy3"_s})
         table.insert(name, python);
-    table.insert(u"ruby"_s, {
-                                .code = {u"-e"_s, u"-r"_s, u"--require"_s},
-                                .program = {u"-e"_s},
-                                .arguments = {u"-I"_s, u"-C"_s, u"-E"_s, u"--encoding"_s},
-                                .codeOperand = 0,
-                                .stdinProgram = true,
-                            });
-    const ProgramRule node{
-        .code = {u"-e"_s, u"-p"_s, u"-r"_s, u"--eval"_s, u"--print"_s, u"--require"_s, u"--import"_s, u"--loader"_s,
-                 u"--experimental-loader"_s},
-        .program = {u"-e"_s, u"-p"_s, u"--eval"_s, u"--print"_s},
-        .codeOperand = 0,
-        .stdinProgram = true,
-    };
+    table.insert(u"ruby"_s, rule({u"-e"_s, u"-r"_s, u"--require"_s}, {u"-e"_s},
+                                 {u"-I"_s, u"-C"_s, u"-E"_s, u"--encoding"_s}, 0, true));
+    const ProgramRule node = rule({u"-e"_s, u"-p"_s, u"-r"_s, u"--eval"_s, u"--print"_s, u"--require"_s, u"--import"_s,
+                                   u"--loader"_s, u"--experimental-loader"_s},
+                                  {u"-e"_s, u"-p"_s, u"--eval"_s, u"--print"_s}, {}, 0, true);
     table.insert(u"node"_s, node);
     table.insert(u"nodejs"_s, node);
-    table.insert(u"php"_s, {
-                               .code = {u"-r"_s, u"-f"_s, u"-B"_s, u"-R"_s, u"-F"_s, u"-E"_s, u"-d"_s, u"-z"_s, u"-c"_s},
-                               .program = {u"-r"_s, u"-f"_s, u"-R"_s, u"-F"_s},
-                               .arguments = {u"-S"_s, u"-t"_s},
-                               .codeOperand = 0,
-                               .stdinProgram = true,
-                           });
+    table.insert(u"php"_s, rule({u"-r"_s, u"-f"_s, u"-B"_s, u"-R"_s, u"-F"_s, u"-E"_s, u"-d"_s, u"-z"_s, u"-c"_s},
+                                {u"-r"_s, u"-f"_s, u"-R"_s, u"-F"_s}, {u"-S"_s, u"-t"_s}, 0, true));
     // lua -e runs its chunk and then the script operand all the same
-    const ProgramRule lua{.code = {u"-e"_s, u"-l"_s}, .codeOperand = 0, .stdinProgram = true};
+    const ProgramRule lua = rule({u"-e"_s, u"-l"_s}, {}, {}, 0, true);
     table.insert(u"lua"_s, lua);
     table.insert(u"luajit"_s, lua);
-    const ProgramRule tcl{.arguments = {u"-encoding"_s}, .codeOperand = 0, .stdinProgram = true, .clusters = false};
+    ProgramRule tcl = rule({}, {}, {u"-encoding"_s}, 0, true);
+    tcl.clusters = false;
     table.insert(u"tclsh"_s, tcl);
     table.insert(u"wish"_s, tcl);
-    table.insert(u"expect"_s, {
-                                  .code = {u"-c"_s, u"-f"_s},
-                                  .program = {u"-f"_s},
-                                  .arguments = {u"-D"_s},
-                                  .codeOperand = 0,
-                                  .stdinProgram = true,
-                              });
+    table.insert(u"expect"_s, rule({u"-c"_s, u"-f"_s}, {u"-f"_s}, {u"-D"_s}, 0, true));
     // script runs a shell: the command of -c, or without one whatever comes on its input
-    table.insert(u"script"_s, {
-                                  .code = {u"-c"_s, u"--command"_s},
-                                  .program = {u"-c"_s, u"--command"_s},
-                                  .arguments = {u"-I"_s, u"-O"_s, u"-B"_s, u"-T"_s, u"-m"_s, u"-o"_s, u"-E"_s,
-                                                u"--log-in"_s, u"--log-out"_s, u"--log-io"_s, u"--log-timing"_s,
-                                                u"--logging-format"_s, u"--output-limit"_s, u"--echo"_s},
-                                  .stdinProgram = true,
-                              });
+    table.insert(u"script"_s,
+                 rule({u"-c"_s, u"--command"_s}, {u"-c"_s, u"--command"_s},
+                      {u"-I"_s, u"-O"_s, u"-B"_s, u"-T"_s, u"-m"_s, u"-o"_s, u"-E"_s, u"--log-in"_s, u"--log-out"_s,
+                       u"--log-io"_s, u"--log-timing"_s, u"--logging-format"_s, u"--output-limit"_s, u"--echo"_s},
+                      -1, true));
     // Programs of data with options that run a program
-    table.insert(u"tar"_s, {
-                               .code = {u"-I"_s, u"-F"_s, u"--use-compress-program"_s, u"--to-command"_s,
-                                        u"--checkpoint-action"_s, u"--rsh-command"_s, u"--info-script"_s,
-                                        u"--new-volume-script"_s, u"--rmt-command"_s},
-                               .arguments = {u"-f"_s, u"-C"_s, u"-T"_s, u"-X"_s, u"-b"_s, u"-g"_s, u"-K"_s,
-                                             u"-L"_s, u"-N"_s, u"-V"_s, u"--file"_s, u"--directory"_s},
-                           });
-    table.insert(u"sort"_s, {.code = {u"--compress-program"_s},
-                             .arguments = {u"-k"_s, u"-t"_s, u"-o"_s, u"-S"_s, u"-T"_s}});
-    table.insert(u"rsync"_s, {.code = {u"-e"_s, u"--rsh"_s, u"--rsync-path"_s}});
-    table.insert(u"scp"_s, {.code = {u"-S"_s, u"-o"_s, u"-F"_s}, .arguments = {u"-P"_s, u"-i"_s, u"-l"_s, u"-c"_s}});
-    table.insert(u"openssl"_s, {.code = {u"-engine"_s, u"-provider"_s, u"-provider-path"_s}, .clusters = false});
-    table.insert(u"helm"_s, {.code = {u"--post-renderer"_s}});
+    table.insert(u"tar"_s, rule({u"-I"_s, u"-F"_s, u"--use-compress-program"_s, u"--to-command"_s,
+                                 u"--checkpoint-action"_s, u"--rsh-command"_s, u"--info-script"_s,
+                                 u"--new-volume-script"_s, u"--rmt-command"_s},
+                                {},
+                                {u"-f"_s, u"-C"_s, u"-T"_s, u"-X"_s, u"-b"_s, u"-g"_s, u"-K"_s, u"-L"_s, u"-N"_s,
+                                 u"-V"_s, u"--file"_s, u"--directory"_s},
+                                -1, false));
+    table.insert(u"sort"_s,
+                 rule({u"--compress-program"_s}, {}, {u"-k"_s, u"-t"_s, u"-o"_s, u"-S"_s, u"-T"_s}, -1, false));
+    table.insert(u"rsync"_s, rule({u"-e"_s, u"--rsh"_s, u"--rsync-path"_s}, {}, {}, -1, false));
+    table.insert(u"scp"_s, rule({u"-S"_s, u"-o"_s, u"-F"_s}, {}, {u"-P"_s, u"-i"_s, u"-l"_s, u"-c"_s}, -1, false));
+    ProgramRule openssl = rule({u"-engine"_s, u"-provider"_s, u"-provider-path"_s}, {}, {}, -1, false);
+    openssl.clusters = false;
+    table.insert(u"openssl"_s, openssl);
+    table.insert(u"helm"_s, rule({u"--post-renderer"_s}, {}, {}, -1, false));
     for (const QString &name : dataPrograms())
         table.insert(name, {});
     return table;
