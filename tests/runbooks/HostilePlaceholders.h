@@ -261,6 +261,8 @@ inline QList<EvaluatedPlaces::Place> ProgramPlaces::places()
         {"python3 -c", QStringLiteral("python3 -c \"import os; os.system(\\\"echo {{input.v}}\\\")\""), QString()},
         {"python3 reading a here-document",
          QStringLiteral("python3 - <<EOF\nimport os\nos.system(\"echo {{input.v}}\")\nEOF"), QString()},
+        {"awk -f reading a here-document", QStringLiteral("awk -f - <<EOF\nBEGIN{system(\"echo {{input.v}}\")}\nEOF"),
+         QString()},
         {"node -e", QStringLiteral("node -e \"require('child_process').execSync('echo {{input.v}}')\""), QString()},
         {"script -qc", QStringLiteral("script -qc \"echo {{input.v}}\" /dev/null"), QString()},
         {"env sh -c", QStringLiteral("env sh -c \"echo {{input.v}}\""), QString()},

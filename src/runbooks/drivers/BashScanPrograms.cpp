@@ -112,6 +112,12 @@ QHash<QString, ProgramRule> rules()
     return table;
 }
 
+// "-", "/dev/stdin": the program comes on the input.
+bool namesInput(const Word &w)
+{
+    return w.plain && (w.literal == u"-" || w.literal == u"/dev/stdin" || w.literal == u"/proc/self/fd/0");
+}
+
 } // namespace
 
 const ProgramRule *programRule(const QString &program)
@@ -131,8 +137,9 @@ const ProgramRule *programRule(const QString &program)
 
 void Scanner::codeOptionArgument(Command &cmd, const Word &w, const QString &option)
 {
-    put(w.all, codeNeed, QStringLiteral("the code %1 %2 runs").arg(cmd.name, option),
-        w.start);
+    put(w.all, codeNeed, QStringLiteral("the code %1 %2 runs").arg(cmd.name, option), w.start);
+    if (namesInput(w))
+        cmd.stdinCodeWhy = cmd.name;
     if (cmd.rule->program.contains(option))
         cmd.programGiven = true;
     if (cmd.rule->endOptions.contains(option))
@@ -234,7 +241,7 @@ void Scanner::programArgument(Command &cmd, const Word &w, const QString &litera
     if (operand != cmd.rule->codeOperand || cmd.programGiven)
         return;
     put(w.all, codeNeed, QStringLiteral("the program %1 runs").arg(cmd.name), w.start);
-    if (literal == u"-" && cmd.rule->stdinProgram)
+    if (namesInput(w))
         cmd.stdinCodeWhy = cmd.name;
     // The words after a script are the script's own.
     cmd.ownArguments = cmd.rule->stdinProgram;

@@ -66,7 +66,8 @@ struct RunbookFilledScript {
 // more with the word than read it (scanBashPlaceholders), the value must be what the place
 // takes: a plain integer in arithmetic, a plain name where a variable is named, no leading "-"
 // where an option would be read; a place that runs its words as code (eval, bash -c, a pipe
-// into a shell, the command's name…) and a quoted here-document take none. A value holding a
+// into a shell, the command's name, another program's code such as awk's program or python's
+// -c, an argument of a program not known to take data…) and a quoted here-document take none. A value holding a
 // NUL is refused, and so is a host, user or port the shared validator refuses. Unknown
 // placeholders stay as they are.
 std::expected<RunbookFilledScript, RunbookPlaceholderError>
