@@ -110,6 +110,9 @@ private slots:
         QFile::remove(HostilePlaces::marker(m_hostile)); // what an earlier row left
         const QString body = QStringLiteral("cd %1 || exit 9\n").arg(shellQuoted(m_hostile)) + script + u'\n';
         const qsizetype line = body.left(body.indexOf(QStringLiteral("{{input.v}}"))).count(u'\n') + 1;
+        // The lint, before any value is known, refuses exactly the places no value may go.
+        const auto linted = refusedPlaceholder(body);
+        QVERIFY2(linted.has_value() == fit.isEmpty(), linted ? qPrintable(linted->located()) : "not refused");
         const auto runFilled = [&](const RunbookFilledScript &filled) {
             RunbookDriverRequest r = request(filled.script, 20);
             r.scriptVariables = filled.variables;

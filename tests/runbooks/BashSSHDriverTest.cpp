@@ -324,6 +324,36 @@ private slots:
         }
     }
 
+    // Over ssh as well: a value never reaches another program's code, whatever it holds, and
+    // the data those programs take still runs on the host.
+    void valuesNeverRunInAnotherProgramsCode()
+    {
+        BashSSHDriver driver(options());
+        const QString folder = makeTestFolder(QStringLiteral("rb-ssh-programs"));
+        const QString marker = HostilePlaces::marker(folder);
+        for (const EvaluatedPlaces::Place &place : ProgramPlaces::places()) {
+            const QString body = QStringLiteral("cd %1 || exit 9\n").arg(shellQuoted(folder)) + place.script + u'\n';
+            QStringList values = HostilePlaces::values(folder);
+            if (!place.fit.isEmpty())
+                values.prepend(place.fit);
+            for (const QString &value : std::as_const(values)) {
+                const auto filled = fillScriptPlaceholders(body, request({}).target, {{QStringLiteral("v"), value}}, {});
+                if (!filled) {
+                    QVERIFY2(value != place.fit, place.name);
+                    continue;
+                }
+                QVERIFY2(!place.fit.isEmpty(), place.name);
+                auto run = request(filled->script);
+                run.scriptVariables = filled->variables;
+                const auto rec = runToEnd(driver, run);
+                QVERIFY2(rec->finished(), place.name);
+                if (value == place.fit)
+                    QVERIFY2(rec->last() == RunbookDriverEvent::finished(0, std::nullopt), place.name);
+                QVERIFY2(!QFile::exists(marker), qPrintable(QString::fromUtf8(place.name) + u": "_s + value));
+            }
+        }
+    }
+
     void refusedBeforeLaunch()
     {
         BashSSHDriver driver(options());

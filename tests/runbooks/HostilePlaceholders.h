@@ -103,6 +103,16 @@ inline bool checkAndClear(const QString &folder, const QString &value)
 
 } // namespace HostilePlaces
 
+// Where a program other than bash runs its arguments or its input as code: an interpreter's
+// program text, the options that take code, a shell behind a wrapper, a program the reading
+// does not know; and the arguments of those programs that stay data. Rows as below.
+namespace EvaluatedPlaces {
+struct Place;
+}
+namespace ProgramPlaces {
+QList<EvaluatedPlaces::Place> places();
+}
+
 // Places where bash does more with a word than read it: arithmetic, a variable's name, a
 // descriptor, a command's text, an option; directly or through a variable, an argument, a
 // pipe or a substitution the value goes into. Each is a script of its own run in the folder,
@@ -117,7 +127,7 @@ struct Place {
 
 inline QList<Place> places()
 {
-    return {
+    return QList<Place>{
         // arithmetic, a value's own place
         {"substring offset", QStringLiteral("x=abcd; echo \"${x:{{input.v}}}\""), QStringLiteral("1")},
         {"substring length", QStringLiteral("x=abcd; echo ${x:0:{{input.v}}}"), QStringLiteral("2")},
@@ -212,7 +222,7 @@ inline QList<Place> places()
         {"process substitution", QStringLiteral("cat <(echo {{input.v}}) > /dev/null"), QStringLiteral("x")},
         {"associative key", QStringLiteral("declare -A m; m[{{input.v}}]=1; echo \"${m[{{input.v}}]}\""),
          QStringLiteral("x")},
-    };
+    } + ProgramPlaces::places();
 }
 
 // Values that run as code where bash evaluates them, or that begin an option or name an
@@ -233,5 +243,56 @@ inline QStringList values(const QString &folder)
 }
 
 } // namespace EvaluatedPlaces
+
+inline QList<EvaluatedPlaces::Place> ProgramPlaces::places()
+{
+    return {
+        // code
+        {"awk BEGIN system", QStringLiteral("awk \"BEGIN{system(\\\"echo {{input.v}}\\\")}\""), QString()},
+        {"awk -v", QStringLiteral("awk -v x={{input.v}} 'BEGIN{system(\"echo \" x)}'"), QString()},
+        {"awk -F, then the program", QStringLiteral("awk -F , \"BEGIN{system(\\\"echo {{input.v}}\\\")}\""),
+         QString()},
+        {"awk program from a variable", QStringLiteral("p=\"BEGIN{system(\\\"echo {{input.v}}\\\")}\"; awk \"$p\""),
+         QString()},
+        {"sed e flag", QStringLiteral("echo x | sed \"s|x|echo {{input.v}}|e\""), QString()},
+        {"sed -f", QStringLiteral("sed -f {{input.v}} /dev/null"), QString()},
+        {"perl -e", QStringLiteral("perl -e \"system(q{echo {{input.v}}})\""), QString()},
+        {"perl -ne", QStringLiteral("echo | perl -ne \"system(q{echo {{input.v}}})\""), QString()},
+        {"python3 -c", QStringLiteral("python3 -c \"import os; os.system(\\\"echo {{input.v}}\\\")\""), QString()},
+        {"python3 reading a here-document",
+         QStringLiteral("python3 - <<EOF\nimport os\nos.system(\"echo {{input.v}}\")\nEOF"), QString()},
+        {"awk -f reading a here-document", QStringLiteral("awk -f - <<EOF\nBEGIN{system(\"echo {{input.v}}\")}\nEOF"),
+         QString()},
+        {"node -e", QStringLiteral("node -e \"require('child_process').execSync('echo {{input.v}}')\""), QString()},
+        {"script -qc", QStringLiteral("script -qc \"echo {{input.v}}\" /dev/null"), QString()},
+        {"env sh -c", QStringLiteral("env sh -c \"echo {{input.v}}\""), QString()},
+        {"env A=1 sh -c", QStringLiteral("env -i A=1 sh -c \"echo {{input.v}}\""), QString()},
+        {"timeout sh -c", QStringLiteral("timeout 5 sh -c \"echo {{input.v}}\""), QString()},
+        {"nice sh -c", QStringLiteral("nice -n 5 sh -c \"echo {{input.v}}\""), QString()},
+        {"busybox sh -c", QStringLiteral("busybox sh -c \"echo {{input.v}}\""), QString()},
+        {"find -exec perl -e", QStringLiteral("find . -maxdepth 0 -exec perl -e \"system(q{echo {{input.v}}})\" \\;"),
+         QString()},
+        {"taskset perl -e", QStringLiteral("taskset 1 perl -e \"system(q{echo {{input.v}}})\""), QString()},
+        {"a program not known", QStringLiteral("printf '#!/bin/sh\\neval \"$1\"\\n' > run; chmod +x run; ./run {{input.v}}"),
+         QString()},
+        {"piped into a program not known", QStringLiteral("printf '#!/bin/sh\\nexec sh\\n' > run; chmod +x run; echo {{input.v}} | ./run"),
+         QString()},
+        {"kubectl exec env sh -c", QStringLiteral("kubectl exec pod/a -- env sh -c {{input.v}}"), QString()},
+        {"kubectl -n exec sh -c", QStringLiteral("kubectl -n shop exec pod/a -- sh -c {{input.v}}"), QString()},
+        {"kubectl debug chroot sh -c",
+         QStringLiteral("kubectl debug node/a -it --image=busybox -- chroot /host sh -c {{input.v}}"), QString()},
+        {"kubectl exec python3 -c", QStringLiteral("kubectl exec pod/a -- python3 -c {{input.v}}"), QString()},
+        // data
+        {"piped into awk", QStringLiteral("printf '%s\\n' {{input.v}} | awk '{print $1}' > /dev/null"), QStringLiteral("x")},
+        {"a file awk reads", QStringLiteral("awk 'END{print NR}' {{input.v}}"), QStringLiteral("/dev/null")},
+        {"sed's input", QStringLiteral("sed -n p <<< {{input.v}} > /dev/null"), QStringLiteral("x")},
+        {"an argument of python3 -c", QStringLiteral("python3 -c 'import sys; print(sys.argv[1])' {{input.v}} > /dev/null"),
+         QStringLiteral("x")},
+        {"an argument of perl -e", QStringLiteral("perl -e 'print $ARGV[0]' {{input.v}} > /dev/null"), QStringLiteral("x")},
+        {"ls", QStringLiteral("ls -d {{input.v}} > /dev/null"), QStringLiteral(".")},
+        {"find -exec ls", QStringLiteral("find . -maxdepth 0 -exec ls -d {{input.v}} \\; > /dev/null"), QStringLiteral(".")},
+        {"timeout echo", QStringLiteral("timeout 5 echo {{input.v}} > /dev/null"), QStringLiteral("x")},
+    };
+}
 
 } // namespace obre::test

@@ -277,9 +277,9 @@ private slots:
         QTest::newRow("session") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
                                  << sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222)) << none
                                  << QStringLiteral("echo <web one> <web-1.example> <deploy> <2222> <staging> {{cluster.name}}");
-        QTest::newRow("cluster") << QStringLiteral("{{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
+        QTest::newRow("cluster") << QStringLiteral("echo {{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
                                  << clusterRunTarget(QStringLiteral("payments")) << none
-                                 << QStringLiteral("{{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
+                                 << QStringLiteral("echo {{host.hostname}} {{host.name}} <prod-eu> <ctx-eu> <payments>");
         QTest::newRow("default namespace") << QStringLiteral("echo {{cluster.namespace}}") << localRunTarget() << none
                                            << QStringLiteral("echo <default>");
         QTest::newRow("local") << QStringLiteral("echo {{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
@@ -298,8 +298,8 @@ private slots:
         hostileName.name = QStringLiteral("x; rm -rf ~ `id` $(id) 'q'");
         QTest::newRow("hostile session name") << QStringLiteral("echo {{host.name}}") << sessionRunTarget(hostileName) << none
                                               << QStringLiteral("echo <x; rm -rf ~ `id` $(id) 'q'>");
-        QTest::newRow("unclosed") << QStringLiteral("{{input.a {{host.name}}") << localRunTarget() << none
-                                  << QStringLiteral("{{input.a <this computer>");
+        QTest::newRow("unclosed") << QStringLiteral("echo {{input.a {{host.name}}") << localRunTarget() << none
+                                  << QStringLiteral("echo {{input.a <this computer>");
         QTest::newRow("one variable per placeholder") << QStringLiteral("echo {{input.a}}{{input.a}}") << localRunTarget()
                                                       << Inputs{{QStringLiteral("a"), QStringLiteral("1")}}
                                                       << QStringLiteral("echo <1><1>");
@@ -416,6 +416,24 @@ private slots:
                                               << hostile
                                               << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"sh"_s,
                                                              u"-c"_s, u"ls $1"_s, u"sh"_s, hostile};
+        // The command the container runs is judged as in a bash script: behind wrappers, in an
+        // interpreter's code, after global options.
+        for (const char *code : {"exec pod/a -- env sh -c \"ls {{input.v}}\"", "exec pod/a -- env A=1 sh -c {{input.v}}",
+                                 "exec pod/a -- timeout 5 sh -c {{input.v}}", "exec pod/a -- nice sh -c {{input.v}}",
+                                 "exec pod/a -- busybox sh -c {{input.v}}", "exec pod/a -- nohup setsid sh -c {{input.v}}",
+                                 "debug node/a -it --image=busybox -- chroot /host sh -c {{input.v}}",
+                                 "exec pod/a -- python3 -c {{input.v}}", "exec pod/a -- perl -e \"print {{input.v}}\"",
+                                 "exec pod/a -- awk \"BEGIN{system({{input.v}})}\"", "exec pod/a -- ./tool {{input.v}}",
+                                 "-n shop exec pod/a -- sh -c {{input.v}}", "--context=eu run x --image=busybox -- sh -c {{input.v}}",
+                                 "create job j --image=busybox -- sh -c {{input.v}}", "exec pod/a -- env {{input.v}}"})
+            QTest::newRow(code) << u"kubectl "_s + QString::fromUtf8(code) << u"ls"_s << QStringList{};
+        QTest::newRow("an argument of python3 -c")
+            << QStringLiteral("kubectl exec pod/a -- env A=1 python3 -c \"import sys; print(sys.argv[1])\" {{input.v}}") << hostile
+            << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"env"_s, u"A=1"_s, u"python3"_s, u"-c"_s,
+                           u"import sys; print(sys.argv[1])"_s, hostile};
+        QTest::newRow("behind timeout") << QStringLiteral("kubectl exec pod/a -- timeout 5 cat {{input.v}}") << hostile
+                                        << QStringList{u"kubectl"_s, u"exec"_s, u"pod/a"_s, u"--"_s, u"timeout"_s, u"5"_s,
+                                                       u"cat"_s, hostile};
     }
     void commandWords()
     {
@@ -423,11 +441,15 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QStringList, words);
         const auto filled = fillCommandWords(line, clusterRunTarget(QStringLiteral("shop")), {{u"v"_s, value}}, {});
+        // The lint refuses, before the values are known, what no value may fill.
+        const auto linted = refusedCommandPlaceholder(line);
         if (words.isEmpty()) {
             QVERIFY(!filled);
             QCOMPARE(filled.error().line, 1);
+            QCOMPARE(linted.has_value(), filled.error().kind == RunbookPlaceholderError::Case::runsAsCode);
             return;
         }
+        QVERIFY2(!linted, linted ? qPrintable(linted->located()) : "");
         QVERIFY2(filled, qPrintable(filled ? QString() : filled.error().located()));
         QCOMPARE(*filled, words);
     }

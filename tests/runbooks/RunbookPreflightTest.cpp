@@ -155,6 +155,29 @@ private slots:
                                 "it begins with \"-\": its value may not begin with \"-\" (put -- before it)"));
     }
 
+    // A value in another program's code is refused at lint, in a bash step and in the command
+    // a kubectl step has the container run, with the step, the line and the place.
+    void lintRefusesValuesInAnotherProgramsCode()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("report"), RunbookRuntime::bash,
+                               QStringLiteral("echo {{input.v}}\nawk -v x={{output.prev}} 'BEGIN{print x}'\n"))
+                       << step(QStringLiteral("cleanup"), RunbookRuntime::kubectl,
+                               QStringLiteral("kubectl exec pod/a -- env A=1 timeout 5 sh -c \"rm {{output.prev}}\""))
+                       << step(QStringLiteral("list"), RunbookRuntime::kubectl,
+                               QStringLiteral("kubectl exec pod/a -- timeout 5 ls {{input.v}}"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline));
+        QCOMPARE(findings.size(), 2);
+        QCOMPARE(findings.at(0).stepTitle, QStringLiteral("report"));
+        QCOMPARE(findings.at(0).reason,
+                 QStringLiteral("line 2: {{output.prev}} stands in the code awk -v runs, where bash would run its value "
+                                "as code: no value may go there"));
+        QCOMPARE(findings.at(1).stepIndex, 1);
+        QCOMPARE(findings.at(1).reason,
+                 QStringLiteral("line 1: {{output.prev}} stands in the commands sh -c runs, where bash would run its "
+                                "value as code: no value may go there"));
+    }
+
     void lintNamesMissingDrivers()
     {
         RunbookPipeline pipeline;

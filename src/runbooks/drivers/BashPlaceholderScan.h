@@ -44,8 +44,10 @@ struct BashPlaceholderUse {
 // script is read as bash reads it: quotes, expansions, here-documents, compound commands and
 // which command each word belongs to. A word that bash evaluates (arithmetic, a variable's
 // name, a command's text) puts its need on the placeholders in it, also through a variable
-// the value is assigned to and through the output of a substitution; a place the reading
-// cannot show to be data is code.
+// the value is assigned to and through the output of a substitution. Programs other than bash
+// are judged by what they are known to do with their arguments and input (an interpreter's
+// program and code options, a shell behind a wrapper); a place the reading cannot show to be
+// data, an argument of a program it does not know among them, is code.
 QList<BashPlaceholderUse> scanBashPlaceholders(const QString &script,
                                                const std::function<bool(QStringView name)> &isPlaceholder);
 

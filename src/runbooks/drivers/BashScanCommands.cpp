@@ -136,7 +136,7 @@ void Scanner::commandName(Command &cmd, const Word &w, const QString &place)
         cmd.kind = Kind::shell;
     else if (programName(n) == u"ssh")
         cmd.kind = Kind::ssh;
-    else if (programName(n) == u"su" || programName(n) == u"runuser")
+    else if (programName(n) == u"su" || programName(n) == u"runuser" || programName(n) == u"sg")
         cmd.kind = Kind::su;
     else if (programName(n) == u"watch")
         cmd.kind = Kind::watch;
@@ -150,6 +150,9 @@ void Scanner::commandName(Command &cmd, const Word &w, const QString &place)
         cmd.kind = Kind::wrapper;
     else
         cmd.kind = Kind::external;
+    cmd.rule = cmd.kind == Kind::external ? programRule(programName(n)) : nullptr;
+    cmd.programGiven = false;
+    cmd.ownArguments = false;
     if (cmd.kind == Kind::su || cmd.kind == Kind::at)
         cmd.stdinCodeWhy = n;
 }
@@ -192,13 +195,9 @@ void Scanner::argument(Command &cmd, const Word &w)
     case Kind::none:
     case Kind::data:
         return;
-    case Kind::external: {
-        if (literal == u"--")
-            cmd.optionsDone = true;
-        else if (!cmd.optionsDone)
-            optionPosition(w, cmd.name);
+    case Kind::external:
+        programArgument(cmd, w, literal);
         return;
-    }
     case Kind::unknown:
         put(w.all, codeNeed, QStringLiteral("an argument of a command whose name is not written out"), w.start);
         return;
@@ -527,6 +526,8 @@ void Scanner::findArgument(Command &cmd, const Word &w, const QString &literal)
             cmd.flags = literal;
         } else if (shells().contains(programName(cmd.flags)) || cmd.flags.isEmpty()) {
             put(w.all, codeNeed, QStringLiteral("an argument of a shell find runs"), w.start);
+        } else if (const ProgramRule *rule = programRule(programName(cmd.flags)); !rule || rule->runsCode()) {
+            put(w.all, codeNeed, QStringLiteral("an argument of %1, which find runs").arg(cmd.flags), w.start);
         }
         return;
     }
@@ -542,10 +543,18 @@ void Scanner::findArgument(Command &cmd, const Word &w, const QString &literal)
 void Scanner::containerArgument(Command &cmd, const Word &w, const QString &literal)
 {
     const bool kube = programName(cmd.name) == u"kubectl" || programName(cmd.name) == u"oc";
+    // Global options may come before the subcommand ("kubectl -n shop exec"), with arguments
+    // that look like one: any word before "--" that names a subcommand running a command counts.
+    static const QStringList running{u"exec"_s, u"run"_s, u"debug"_s, u"create"_s};
+    if (kube && !cmd.optionsDone && w.plain && running.contains(literal)) {
+        cmd.operands = 1;
+        cmd.flags = literal;
+        return;
+    }
     if (cmd.operands == 0 && !cmd.optionsDone && w.plain && !literal.startsWith(u'-')) {
         // the subcommand
         cmd.operands = 1;
-        cmd.flags = literal == u"exec" || literal == u"run" || literal == u"debug" ? literal : QString();
+        cmd.flags = running.contains(literal) && literal != u"create" ? literal : QString();
         return;
     }
     if (literal == u"--" && !cmd.optionsDone) {
@@ -630,8 +639,8 @@ void Scanner::wrapperArgument(Command &cmd, const Word &w, const QString &litera
         return;
     if (program == u"env" && w.plain && w.literal.contains(u'=') && isPlainName(w.literal.section(u'=', 0, 0)))
         return;
-    if (program == u"timeout" && cmd.operands++ == 0)
-        return; // the duration
+    if ((program == u"timeout" || program == u"taskset" || program == u"chrt") && cmd.operands++ == 0)
+        return; // the duration, the CPU mask, the priority
     if ((program == u"flock" && cmd.operands++ == 0) || (program == u"chroot" && cmd.operands++ == 0))
         return; // the lock file, the new root
     if (cmd.shellOption) {
@@ -652,13 +661,20 @@ void Scanner::nestedCommand(Command &cmd, const Word &w)
     const QString wrapper = cmd.name;
     commandName(cmd, w, QStringLiteral("the command %1 runs").arg(wrapper));
     cmd.viaXargs = viaXargs;
+    const bool mayRunCode = cmd.kind == Kind::external && (!cmd.rule || cmd.rule->runsCode());
     if (viaXargs
-        && (cmd.kind == Kind::shell || cmd.kind == Kind::code || cmd.kind == Kind::unknown || cmd.kind == Kind::su))
+        && (cmd.kind == Kind::shell || cmd.kind == Kind::code || cmd.kind == Kind::unknown || cmd.kind == Kind::su
+            || mayRunCode))
         cmd.stdinCodeWhy = QStringLiteral("xargs ") + cmd.name;
 }
 
 void Scanner::finish(Command &cmd)
 {
+    if (cmd.kind == Kind::external && cmd.stdinCodeWhy.isEmpty()
+        && (!cmd.rule
+            || (cmd.rule->stdinProgram && !cmd.programGiven
+                && (cmd.rule->codeOperand < 0 || cmd.operands <= cmd.rule->codeOperand))))
+        cmd.stdinCodeWhy = cmd.name;
     if (cmd.kind == Kind::shell && !cmd.commandString && (cmd.operands == 0 || cmd.stdinScript))
         cmd.stdinCodeWhy = cmd.name;
     if (cmd.kind == Kind::ssh && (!cmd.remoteCommand || cmd.remoteCommandIsShell))

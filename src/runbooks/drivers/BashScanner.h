@@ -92,7 +92,9 @@ inline const QHash<QString, QString> &wrappers()
         {u"nohup"_s, QString()},        {u"nice"_s, u"n"_s},       {u"ionice"_s, u"cnp"_s},
         {u"timeout"_s, u"ks"_s},        {u"setsid"_s, QString()},  {u"stdbuf"_s, u"eio"_s},
         {u"xargs"_s, u"adEeIiLlnPs"_s}, {u"time"_s, u"fo"_s},      {u"chroot"_s, QString()},
-        {u"flock"_s, u"cEw"_s},         {u"busybox"_s, QString()},
+        {u"flock"_s, u"cEw"_s},         {u"busybox"_s, QString()}, {u"taskset"_s, QString()},
+        {u"chrt"_s, QString()},         {u"unbuffer"_s, QString()}, {u"nsenter"_s, u"tSG"_s},
+        {u"unshare"_s, u"RwSG"_s},
     };
     return table;
 }
@@ -155,6 +157,24 @@ struct Word {
     }
     bool holdsValues() const { return !all.uses.isEmpty() || !all.variables.isEmpty() || all.substitution; }
 };
+
+// What a program other than a shell does with its arguments: the options whose argument it
+// runs as code, the operand that is its program, whether it reads a program from its input.
+// A program without a rule is not known to keep its arguments data.
+struct ProgramRule {
+    QStringList code;          // options whose argument is code, or names the code it loads
+    QStringList program;       // of those, the ones that give the program: no operand is then
+    QStringList endOptions;    // of those, the ones after whose argument the words are the program's own
+    QStringList arguments;     // options taking an argument that is data
+    int codeOperand = -1;      // the operand that is the program when no option gave it
+    bool stdinProgram = false; // with no program given, it runs what it reads from its input
+    bool clusters = true;      // one-letter options may be bundled ("-ne")
+
+    bool runsCode() const { return !code.isEmpty() || codeOperand >= 0 || stdinProgram; }
+};
+
+// The rule of a program by its name (a path's last part), or none for a program not known.
+const ProgramRule *programRule(const QString &program);
 
 struct HereDocument {
     QString delimiter;
@@ -231,6 +251,9 @@ struct Command {
     QList<Gathered> inputFiles;     // the files read with "<"
     QList<qsizetype> hereDocuments; // indices into the pending here-documents
     QString stdinCodeWhy;           // reads its input as code
+    const ProgramRule *rule = nullptr; // an external program's, when it is known
+    bool programGiven = false;         // an option gave the program
+    bool ownArguments = false;         // the words left are the program's own arguments
 };
 
 inline QString lineText(int line)
@@ -380,6 +403,10 @@ private:
     void findArgument(Command &cmd, const Word &w, const QString &literal);
     void containerArgument(Command &cmd, const Word &w, const QString &literal);
     void wrapperArgument(Command &cmd, const Word &w, const QString &literal);
+    void programArgument(Command &cmd, const Word &w, const QString &literal);
+    void programOption(Command &cmd, const QString &literal);
+    void programOptionWithValue(Command &cmd, const Word &w);
+    void codeOptionArgument(Command &cmd, const Word &w, const QString &option);
     void nestedCommand(Command &cmd, const Word &w);
     void finish(Command &cmd);
 

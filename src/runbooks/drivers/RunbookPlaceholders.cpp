@@ -241,6 +241,34 @@ fillScriptPlaceholders(const QString &text, const std::function<std::optional<QS
     return filled;
 }
 
+namespace {
+
+// The first placeholder a program's words would run as code: the words are read as bash
+// reads the same words quoted, so that "kubectl exec … -- CMD" is judged as in a script.
+std::optional<RunbookPlaceholderError> codePlaceholder(const QStringList &words,
+                                                       const std::function<bool(QStringView)> &isPlaceholder)
+{
+    QStringList quoted;
+    quoted.reserve(words.size());
+    for (const QString &word : words)
+        quoted << shellQuoted(word);
+    for (const BashPlaceholderUse &use : scanBashPlaceholders(quoted.join(u' '), isPlaceholder)) {
+        if (use.needs & BashPlaceholderUse::code)
+            return errorAt(RunbookPlaceholderError::Case::runsAsCode, QStringLiteral("{{") + use.name + QStringLiteral("}}"),
+                           1, use.why.value(BashPlaceholderUse::code).remove(QStringLiteral(" (line 1)")));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RunbookPlaceholderError> refusedCommandPlaceholder(const QString &line)
+{
+    if (!line.contains(QStringLiteral("{{")))
+        return std::nullopt;
+    return codePlaceholder(QProcess::splitCommand(line.trimmed()), isStepPlaceholder);
+}
+
 std::optional<RunbookPlaceholderError> refusedPlaceholder(const QString &script)
 {
     for (const BashPlaceholderUse &use : scanBashPlaceholders(script, isStepPlaceholder)) {
@@ -268,42 +296,13 @@ std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QStri
         return std::unexpected(RunbookPlaceholderError::targetRefused(fromTarget.error()));
     const auto valueOf = stepValues(*fromTarget, inputs, outputs);
     const QString program = words.value(0);
-    // After "--", "kubectl exec" and its kin name the command the container runs: no value
-    // names it, nor is the commands of a shell's -c there.
-    static const QStringList running{QStringLiteral("exec"), QStringLiteral("run"), QStringLiteral("debug")};
-    static const QStringList shells{QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("ash"),
-                                    QStringLiteral("dash"), QStringLiteral("zsh"),  QStringLiteral("ksh")};
-    const bool runsACommand = running.contains(words.value(1));
+    if (auto refused = codePlaceholder(words, [&](QStringView name) { return valueOf(name.toString()).has_value(); }))
+        return std::unexpected(*refused);
     bool optionsEnd = false;
-    qsizetype inContainer = -1; // the word's place in the container's command
-    bool shell = false;
-    bool commandString = false;
     for (QString &word : words) {
         if (word == u"--" && !optionsEnd) {
             optionsEnd = true;
-            inContainer = runsACommand ? 0 : -1;
             continue;
-        }
-        if (inContainer >= 0) {
-            const qsizetype place = inContainer++;
-            const bool holdsValue = word.contains(QStringLiteral("{{"));
-            const bool isCode = place == 0 || (shell && commandString && !word.startsWith(u'-'));
-            if (holdsValue && isCode
-                && fillPlaceholders(word, [&](QStringView name) { return valueOf(name.toString()); }) != word) {
-                const qsizetype open = word.indexOf(QStringLiteral("{{"));
-                const qsizetype close = word.indexOf(QStringLiteral("}}"), open);
-                return std::unexpected(
-                    errorAt(RunbookPlaceholderError::Case::runsAsCode, word.mid(open, close + 2 - open), 1,
-                            place == 0 ? QStringLiteral("the command %1 runs in the container").arg(program)
-                                       : QStringLiteral("the commands %1 -c runs")
-                                             .arg(words.value(words.indexOf(QStringLiteral("--")) + 1))));
-            }
-            if (place == 0)
-                shell = shells.contains(word.section(u'/', -1));
-            else if (shell && commandString && !word.startsWith(u'-'))
-                inContainer = -1; // the shell's own arguments follow: data
-            else if (shell && word.startsWith(u'-') && !word.startsWith(QStringLiteral("--")) && word.contains(u'c'))
-                commandString = true;
         }
         std::optional<RunbookPlaceholderError> refused;
         const QString filled = fillPlaceholders(word, [&](QStringView name) -> std::optional<QString> {

@@ -66,7 +66,8 @@ struct RunbookFilledScript {
 // more with the word than read it (scanBashPlaceholders), the value must be what the place
 // takes: a plain integer in arithmetic, a plain name where a variable is named, no leading "-"
 // where an option would be read; a place that runs its words as code (eval, bash -c, a pipe
-// into a shell, the command's name…) and a quoted here-document take none. A value holding a
+// into a shell, the command's name, another program's code such as awk's program or python's
+// -c, an argument of a program not known to take data…) and a quoted here-document take none. A value holding a
 // NUL is refused, and so is a host, user or port the shared validator refuses. Unknown
 // placeholders stay as they are.
 std::expected<RunbookFilledScript, RunbookPlaceholderError>
@@ -90,11 +91,17 @@ RunbookScriptForm runbookScriptForm(RunbookRuntime runtime);
 // A one-line command split into its words as a program's arguments are (QProcess's rules),
 // then each placeholder filled inside its word: a value never splits or joins words, and a
 // value that would begin a word with "-" (an option the line did not write) is refused, but
-// after a "--" word. A value holding a NUL is refused.
+// after a "--" word. A value the words would run as code is refused as in a bash script (the
+// command after "--" of "kubectl exec", behind env, timeout, a shell's -c, an interpreter's
+// program…), and so is a value holding a NUL.
 std::expected<QStringList, RunbookPlaceholderError> fillCommandWords(const QString &line,
                                                                      const RunbookResolvedTarget &target,
                                                                      const QMap<QString, QString> &inputs,
                                                                      const QMap<QString, QString> &outputs);
+
+// The first placeholder of a step's command line that no value could fill: one the program,
+// or the command run after "--", would run as code.
+std::optional<RunbookPlaceholderError> refusedCommandPlaceholder(const QString &line);
 
 // "export NAME=value" lines for the variables, values quoted so that bash reads them back as
 // they are and a terminal that shows the lines gets no control characters.

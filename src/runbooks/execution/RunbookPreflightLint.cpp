@@ -298,6 +298,9 @@ QCoro::Task<QList<Finding>> lint(RunbookPipeline pipeline, QList<RunbookResolved
         if (step.runtime == RunbookRuntime::bash || step.runtime == RunbookRuntime::local) {
             if (const auto refused = refusedPlaceholder(step.script))
                 findings << Finding{step.id, i, title, refused->located()};
+        } else if (runbookScriptForm(step.runtime) == RunbookScriptForm::commandLine) {
+            if (const auto refused = refusedCommandPlaceholder(step.script))
+                findings << Finding{step.id, i, title, refused->located()};
         }
     }
     co_return findings;
