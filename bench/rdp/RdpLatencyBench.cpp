@@ -3,7 +3,7 @@
 // on a second X display; a key is pressed in a viewer through XTEST and its window's pixels are
 // read until the echo shows. The viewers take turns, 40 samples each; prints median and p90.
 //
-//   obre_bench_rdp_latency [samples]
+//   obre_bench_rdp_latency [samples]     (on DISPLAY when it is set, else on an Xvfb of its own)
 //
 // The OBRE viewer runs as a child of this program (`--subject HOST PORT FINGERPRINT`).
 #include "BenchSummary.h"
@@ -15,6 +15,7 @@
 #include "rdp/ui/RDPDesktopWidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -71,22 +72,45 @@ int runProber(int argc, char **argv)
         bench::printPeerFailure("key-to-picture over RDP, ms", "the RDP server", "xterm did not start there");
         return 1;
     }
-    // The viewers' own display.
+    // The viewers' display: the one the run is given, else an Xvfb of its own on a number it
+    // finds free (it writes the number back once it takes clients).
     QProcess xvfb;
-    const QString display = ":" + QString::number(150 + getpid() % 50);
-    xvfb.start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100),
-                                 "-nolisten", "tcp"});
-    if (!xvfb.waitForStarted(5000)) {
-        std::fprintf(stderr, "no Xvfb\n");
-        return 1;
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty()) {
+        xvfb.start("/usr/bin/Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0",
+                                     QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100), "-nolisten", "tcp"});
+        QByteArray written;
+        QElapsedTimer started;
+        started.start();
+        while (!written.contains('\n') && xvfb.state() != QProcess::NotRunning && started.elapsed() < 20000) {
+            xvfb.waitForReadyRead(100);
+            written += xvfb.readAllStandardOutput();
+        }
+        if (!written.contains('\n')) {
+            bench::printPeerFailure("key-to-picture over RDP, ms", "xfreerdp", "no X display and Xvfb did not start");
+            return 1;
+        }
+        display = ":" + QString::fromLatin1(written.trimmed());
     }
-    QThread::msleep(800);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     Display *x = XOpenDisplay(qPrintable(display));
     if (!x) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(display));
+        bench::printPeerFailure("key-to-picture over RDP, ms", "xfreerdp", "cannot open the X display " + display);
+        return 1;
+    }
+    // Both viewers side by side must fit on it.
+    const int screenWidth = DisplayWidth(x, DefaultScreen(x)), screenHeight = DisplayHeight(x, DefaultScreen(x));
+    if (screenWidth < 2 * kWidth + 20 || screenHeight < kHeight + 60) {
+        bench::printPeerFailure("key-to-picture over RDP, ms", "xfreerdp",
+                                QString("the display %1 is %2x%3, smaller than the two viewers side by side (%4x%5)")
+                                    .arg(display)
+                                    .arg(screenWidth)
+                                    .arg(screenHeight)
+                                    .arg(2 * kWidth + 20)
+                                    .arg(kHeight + 60));
+        XCloseDisplay(x);
         return 1;
     }
 
@@ -163,8 +187,10 @@ int runProber(int argc, char **argv)
     }
     bench::endAll(viewers);
     XCloseDisplay(x);
-    xvfb.terminate();
-    xvfb.waitForFinished(3000);
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        xvfb.waitForFinished(3000);
+    }
     server.stop();
     return result;
 }

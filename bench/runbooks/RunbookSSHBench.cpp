@@ -36,12 +36,60 @@
 #include <cstdio>
 #include <cstring>
 
+#include <stdlib.h>
+
 using namespace obre;
 
 namespace {
 
 constexpr int stepCount = 20;
 constexpr int defaultRounds = 9;
+
+// Why the first measure that failed did: printed with the failure, so a failed run says more
+// than that it failed.
+QString firstFailure;
+
+void noteFailure(const QString &what, const QString &why)
+{
+    if (firstFailure.isEmpty())
+        firstFailure = what + QStringLiteral(": ") + why.trimmed().left(400);
+}
+
+// What a run that did not complete says of itself: its status, then the first step that did not
+// complete with its exit code, failure and error output.
+QString describeRun(const RunbookExecution &result)
+{
+    QString text = QStringLiteral("status ") + runbookRunStatuses.toRaw(result.status);
+    for (const RunbookTargetResult &target : result.targetResults) {
+        if (target.errorMessage)
+            text += QStringLiteral("; ") + *target.errorMessage;
+        for (const RunbookStepResultV2 &step : target.stepResults) {
+            if (step.status == RunbookStepStatus::success)
+                continue;
+            text += QStringLiteral("; step \"%1\" %2").arg(step.title, runbookStepStatuses.toRaw(step.status));
+            if (step.exitCode)
+                text += QStringLiteral(", exit %1").arg(*step.exitCode);
+            if (step.failure)
+                text += QStringLiteral(", ") + *step.failure;
+            if (!step.stderrHead.isEmpty())
+                text += QStringLiteral(": ") + step.stderrHead;
+            return text;
+        }
+        if (target.stepResults.size() != stepCount)
+            text += QStringLiteral("; %1 of %2 steps ran").arg(target.stepResults.size()).arg(stepCount);
+    }
+    return text;
+}
+
+// A folder for the shared logins' sockets, directly under /tmp whatever TMPDIR is: a socket's
+// path holds 107 bytes, and ssh adds 17 to it while it binds.
+QString shortSocketFolder()
+{
+    QByteArray pattern("/tmp/obre-rb-XXXXXX");
+    if (::mkdtemp(pattern.data()))
+        return QString::fromLatin1(pattern);
+    return QDir::tempPath();
+}
 
 QString stepScript(int i)
 {
@@ -99,6 +147,8 @@ double runRunbook(const RunbookDriverRegistry &drivers, const RunbookResolvedTar
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     ok = result.status == RunbookRunStatus::completed && !result.targetResults.isEmpty()
          && result.targetResults[0].stepResults.size() == stepCount;
+    if (!ok)
+        noteFailure(QStringLiteral("a runbook run"), describeRun(result));
     return ms;
 }
 
@@ -117,6 +167,9 @@ double plainSsh(const test::SshdFixture &sshd, bool &ok)
     ssh.closeWriteChannel();
     ssh.waitForFinished(60000);
     ok = ssh.exitCode() == 0 && ssh.readAllStandardOutput().count('\n') == stepCount;
+    if (!ok)
+        noteFailure(QStringLiteral("ssh host bash -s"),
+                    QStringLiteral("exit %1: ").arg(ssh.exitCode()) + QString::fromLocal8Bit(ssh.readAllStandardError()));
     return double(wall.nsecsElapsed()) / 1e6;
 }
 
@@ -148,7 +201,12 @@ double sshPerStep(const test::SshdFixture &sshd, const QString &controlPath, boo
             ssh.closeWriteChannel();
         }
         ssh.waitForFinished(60000);
-        ok = ok && ssh.exitCode() == 0 && ssh.readAllStandardOutput().count('\n') == 1;
+        const bool stepOk = ssh.exitCode() == 0 && ssh.readAllStandardOutput().count('\n') == 1;
+        if (!stepOk)
+            noteFailure(QStringLiteral("ssh bash -s on a shared login"),
+                        QStringLiteral("exit %1: ").arg(ssh.exitCode())
+                            + QString::fromLocal8Bit(ssh.readAllStandardError()));
+        ok = ok && stepOk;
     }
     return double(wall.nsecsElapsed()) / 1e6;
 }
@@ -187,6 +245,9 @@ double streamedOutput(const RunbookDriverRegistry &drivers, const RunbookResolve
     waitUntil(loop, [&] { return registry.liveExecutions().isEmpty() || wall.elapsed() > 120000; });
     turns.stop();
     ok = run->status() == RunbookRunStatus::completed;
+    if (!ok)
+        noteFailure(QStringLiteral("the streamed step"),
+                    QStringLiteral("status ") + runbookRunStatuses.toRaw(run->status()));
     ownMs = turns.longestOwnMs();
     return turns.longestWallMs();
 }
@@ -237,6 +298,8 @@ int firstRunChild(int argc, char **argv)
     bool ok = false;
     const double ms = runRunbook(drivers, target, folder.path(), ok);
     std::printf("%.3f\n", ms);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(firstFailure));
     return ok ? 0 : 1;
 }
 
@@ -259,6 +322,10 @@ double firstRun(const test::SshdFixture &sshd, const QString &controlDirectory, 
     bool parsed = false;
     const double ms = child.readAllStandardOutput().trimmed().toDouble(&parsed);
     ok = ended && child.exitCode() == 0 && parsed;
+    if (!ok)
+        noteFailure(QStringLiteral("a first run in a program of its own"),
+                    ended ? QStringLiteral("exit %1: ").arg(child.exitCode()) + QString::fromLocal8Bit(child.readAllStandardError())
+                          : QStringLiteral("no end within 120 s"));
     if (!controlDirectory.isEmpty()) {
         QProcess::execute(QStringLiteral("/usr/bin/ssh"),
                           QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + controlDirectory
@@ -288,14 +355,15 @@ int main(int argc, char **argv)
                            ? qEnvironmentVariableIntValue("OBRE_BENCH_ROUNDS")
                            : defaultRounds;
     QTemporaryDir folder;
+    const QString sockets = shortSocketFolder();
     const RunbookResolvedTarget target = fixtureTarget(sshd.host(), sshd.port(), sshd.userName());
     const RunbookDriverRegistry separate(driverOptions(sshd.knownHostsPath(), sshd.clientKeyPath(), QString()));
     const RunbookDriverRegistry shared(
-        driverOptions(sshd.knownHostsPath(), sshd.clientKeyPath(), home.root() + QStringLiteral("/ssh-control")));
+        driverOptions(sshd.knownHostsPath(), sshd.clientKeyPath(), sockets + QStringLiteral("/c")));
 
     QList<double> plain, ownLogin, oneLogin, perStepSsh, perStepWrapped, firstShared, firstSeparate, firstProcess;
     bool allOk = true;
-    const QString benchControl = home.root() + QStringLiteral("/ssh-control-bench");
+    const QString benchControl = sockets + QStringLiteral("/b");
     for (int round = 0; round < rounds; ++round) {
         bool ok = false;
         plain << plainSsh(sshd, ok);
@@ -312,14 +380,14 @@ int main(int argc, char **argv)
         // A program's first run, as the program sets its driver up (shared logins, none open
         // yet) and with no shared logins at all.
         double processMs = 0;
-        firstShared << firstRun(sshd, home.root() + QStringLiteral("/ssh-control-first"), ok, processMs);
+        firstShared << firstRun(sshd, sockets + QStringLiteral("/f"), ok, processMs);
         allOk = allOk && ok;
         firstProcess << processMs;
         firstSeparate << firstRun(sshd, QString(), ok, processMs);
         allOk = allOk && ok;
     }
     // The shared login outlives the run by ControlPersist: end it.
-    for (const QString &control : {home.root() + QStringLiteral("/ssh-control/%C"), benchControl})
+    for (const QString &control : {sockets + QStringLiteral("/c/%C"), benchControl})
         QProcess::execute(QStringLiteral("/usr/bin/ssh"),
                           QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + control,
                                       QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
@@ -353,12 +421,14 @@ int main(int argc, char **argv)
                 "(target < 16; the UI thread's own time, at most %.2f ms in one turn)%s\n",
                 longestTurn, ownMs, streamedOk ? "" : " (THE STEP FAILED)");
     QProcess::execute(QStringLiteral("/usr/bin/ssh"),
-                      QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + home.root()
-                                                             + QStringLiteral("/ssh-control/%C"),
+                      QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + sockets + QStringLiteral("/c/%C"),
                                   QStringLiteral("-p"), QString::number(sshd.port()), QStringLiteral("-O"),
                                   QStringLiteral("exit"), sshd.userName() + u'@' + sshd.host()});
+    if (sockets != QDir::tempPath())
+        QDir(sockets).removeRecursively();
     if (!allOk || !streamedOk) {
-        bench::printPeerFailure("20-step bash runbook, ms", "ssh host bash -s", "a run failed");
+        bench::printPeerFailure("20-step bash runbook, ms", "ssh host bash -s",
+                                QStringLiteral("a run failed (") + firstFailure + u')');
         return 1;
     }
     bench::printSummary({"OUTPUT at 10,000 lines/s over ssh, longest UI turn, ms", longestTurn, "one 60 Hz frame", 16.0,

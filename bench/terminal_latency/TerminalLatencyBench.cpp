@@ -11,7 +11,10 @@
 //                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset)
 //
 // Under a flood (yes, colour) the tab, xterm and alacritty each run a child that floods the
-// terminal with output while it echoes every key it reads on the last row.
+// terminal with output while it echoes every key it reads on the last row; they take turns, and
+// only the one whose turn it is floods (the others' flooders are stopped), so the figures do not
+// follow how the scheduler shares the cores among three floods. The windows are packed inside
+// the display, whatever its size; one with no room there is reported, not measured.
 //
 // The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
@@ -38,8 +41,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QSet>
+#include <QSize>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +58,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,6 +69,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -273,7 +280,8 @@ int runSubject(int argc, char **argv, const QString &kind)
             if (kind == "flood")
                 QTimer::singleShot(1500, tab, [tab] {
                     tab->terminalView()->sendText("exec '" + QCoreApplication::applicationFilePath() + "' --flood "
-                                                  + qEnvironmentVariable("OBRE_LATENCY_FLOOD") + "\r");
+                                                  + qEnvironmentVariable("OBRE_LATENCY_FLOOD") + " '"
+                                                  + qEnvironmentVariable("OBRE_LATENCY_FLOOD_PIDS") + "/tab'\r");
                 });
             // A web page shown over the tab, as a web tab is shown in the window, then hidden
             // once it has drawn: the terminal is measured in a window that showed a page.
@@ -404,7 +412,9 @@ void findWindows(Display *display, std::vector<Subject> &subjects, WatchArea wat
     waited.start();
     for (Subject &s : subjects) {
         if (!bench::waitForWindow(display, s, waited)) {
-            s.failure = "no window appeared";
+            s.failure = s.process->state() == QProcess::NotRunning
+                ? QString("it ended before its window appeared (exit code %1)").arg(s.process->exitCode())
+                : QString("no window titled \"%1\" appeared within 30 s").arg(s.title);
             continue;
         }
         XWindowAttributes attributes{};
@@ -416,13 +426,105 @@ void findWindows(Display *display, std::vector<Subject> &subjects, WatchArea wat
     }
 }
 
+// Where the subjects' windows start: packed in rows from the top left of the display, each in the
+// first row with room for it, at the size a window of the subjects' grid takes (the split two of
+// them side by side). The prober packs them again once their windows show their real sizes.
+constexpr int kSlotWidth = 760;
+constexpr int kSlotHeight = 470;
+constexpr int kGap = 16;
+
+std::vector<QPoint> packSlots(const std::vector<QSize> &sizes, int displayWidth)
+{
+    std::vector<QPoint> at;
+    std::vector<int> rowEnd;
+    std::vector<int> rowTop, rowHeight;
+    for (const QSize &size : sizes) {
+        size_t row = 0;
+        while (row < rowEnd.size() && rowEnd[row] + size.width() > displayWidth)
+            ++row;
+        if (row == rowEnd.size()) {
+            rowTop.push_back(rowEnd.empty() ? 0 : rowTop.back() + rowHeight.back() + kGap);
+            rowEnd.push_back(0);
+            rowHeight.push_back(0);
+        }
+        at.emplace_back(rowEnd[row], rowTop[row]);
+        rowEnd[row] += size.width() + kGap;
+        rowHeight[row] = std::max(rowHeight[row], size.height());
+    }
+    return at;
+}
+
+QSize displaySize(Display *display)
+{
+    return {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+}
+
+// The start places of `slots` windows of the subjects' grid (`wide`: the ones twice as wide).
+std::vector<QPoint> startPlaces(Display *display, const std::vector<bool> &wide)
+{
+    std::vector<QSize> sizes;
+    for (const bool w : wide)
+        sizes.emplace_back(w ? 2 * kSlotWidth : kSlotWidth, kSlotHeight);
+    return packSlots(sizes, displaySize(display).width());
+}
+
+// The subjects' windows packed again at their real sizes; a window the display has no room for
+// is not measured, and says why.
+void placeWindows(Display *display, std::vector<Subject> &subjects)
+{
+    const QSize screen = displaySize(display);
+    std::vector<QSize> sizes;
+    std::vector<Window> tops;
+    for (Subject &s : subjects) {
+        Window top = s.watched.window;
+        // The window's top-level (its frame, under a window manager) is what is moved and sized.
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, top, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            top = parent;
+        }
+        XWindowAttributes attributes{};
+        if (s.failure.isEmpty() && XGetWindowAttributes(display, top, &attributes))
+            sizes.emplace_back(attributes.width + 2 * attributes.border_width,
+                               attributes.height + 2 * attributes.border_width);
+        else
+            sizes.emplace_back(0, 0);
+        tops.push_back(top);
+    }
+    const std::vector<QPoint> at = packSlots(sizes, screen.width());
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        Subject &s = subjects[i];
+        if (!s.failure.isEmpty())
+            continue;
+        if (at[i].x() + sizes[i].width() > screen.width() || at[i].y() + sizes[i].height() > screen.height()) {
+            s.failure = QString("the %1x%2 display has no room for its %3x%4 window beside the others")
+                            .arg(screen.width())
+                            .arg(screen.height())
+                            .arg(sizes[i].width())
+                            .arg(sizes[i].height());
+            continue;
+        }
+        XMoveWindow(display, tops[i], at[i].x(), at[i].y());
+    }
+    XSync(display, False);
+    QThread::msleep(300); // moved and drawn again
+}
+
 // The subjects take turns, a key and its erasure each, over `samples` rounds after two that warm
 // every path up; `seen(subject, ms, erased, pressed)` takes each measured round. The turns come in
 // a new order every round: what one subject still does after its turn (alacritty redraws its
 // window in software and wakes on every key pressed anywhere) must not fall on the same other
 // subject every time.
 template<typename Seen>
-void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, Seen seen)
+void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, Seen seen,
+                 const std::function<void(Subject &)> &beginTurn = {},
+                 const std::function<void(Subject &)> &endTurn = {})
 {
     std::mt19937 rng(7);
     std::vector<size_t> order(subjects.size());
@@ -433,9 +535,13 @@ void pressRounds(Display *display, std::vector<Subject> &subjects, int samples, 
             Subject &s = subjects[turn];
             if (!s.failure.isEmpty())
                 continue;
+            if (beginTurn)
+                beginTurn(s);
             std::int64_t pressed = 0;
             const double ms = bench::pressAndTime(display, s.watched, XK_a, 2000, &pressed);
             const double erased = bench::pressAndTime(display, s.watched, XK_BackSpace);
+            if (endTurn)
+                endTurn(s);
             if (ms == bench::kWindowGone || erased == bench::kWindowGone) {
                 // A subject that ended or lost its window is an error; the others go on.
                 s.failure = s.process->state() == QProcess::NotRunning
@@ -564,24 +670,29 @@ int runIdle(Display *display, int samples)
         startSubject(subjects, name, "obre-latency-", program, arguments, environment);
     };
     const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
-    add("tab", self, {"--subject", "tab", "0", "0"});
-    add("view", self, {"--subject", "view", "1000", "0"});
-    add("split", self, {"--subject", "split", "0", "1000"});
-    add("xterm", "/usr/bin/xterm", xtermArguments("obre-latency-xterm", 0, 500) + bash);
-    add("alacritty", "/usr/bin/alacritty", alacrittyArguments("obre-latency-alacritty", 1000, 500) + bash);
-    add("ssh tab", self, {"--subject", "ssh", "0", "1500"});
+    // tab, view, split (two tabs wide), xterm, alacritty, ssh tab, xterm ssh, gl
+    const std::vector<QPoint> at = startPlaces(display, {false, false, true, false, false, false, false, false});
+    const auto x = [&](int i) { return QString::number(at[size_t(i)].x()); };
+    const auto y = [&](int i) { return QString::number(at[size_t(i)].y()); };
+    add("tab", self, {"--subject", "tab", x(0), y(0)});
+    add("view", self, {"--subject", "view", x(1), y(1)});
+    add("split", self, {"--subject", "split", x(2), y(2)});
+    add("xterm", "/usr/bin/xterm", xtermArguments("obre-latency-xterm", at[3].x(), at[3].y()) + bash);
+    add("alacritty", "/usr/bin/alacritty", alacrittyArguments("obre-latency-alacritty", at[4].x(), at[4].y()) + bash);
+    add("ssh tab", self, {"--subject", "ssh", x(5), y(5)});
     // The remote shell may set the window title: xterm keeps the one it is given.
     add("xterm ssh", "/usr/bin/xterm",
-        xtermArguments("obre-latency-xterm ssh", 1000, 1500, {"-xrm", "*allowTitleOps: false"})
+        xtermArguments("obre-latency-xterm ssh", at[6].x(), at[6].y(), {"-xrm", "*allowTitleOps: false"})
             + QStringList{"/usr/bin/ssh"} + sshd.sshBaseArguments() + sshd.sshKeyArguments()
             + QStringList{"-t", sshd.userName() + "@" + sshd.host(), "PS1='$ ' exec /bin/bash --noprofile --norc -i"});
-    add("gl", self, {"--subject", "gl", "0", "2000"});
+    add("gl", self, {"--subject", "gl", x(7), y(7)});
 
     findWindows(display, subjects, [](Subject &s, const XWindowAttributes &attributes) {
         // The same area read for every subject: the left pane of the split, where the key goes.
         s.watched.width = s.name == "split" ? attributes.width / 2 : attributes.width;
         s.watched.height = attributes.height;
     });
+    placeWindows(display, subjects);
     QThread::msleep(4000); // every shell at its prompt, the remote ones too
 
     std::map<QString, std::vector<Press>> presses;
@@ -638,10 +749,15 @@ int runFlood(Display *display, int samples, const QString &kind)
     const auto add = [&](const QString &name, const QString &program, const QStringList &arguments) {
         startSubject(subjects, name, "obre-flood-", program, arguments, environment);
     };
-    const QStringList flooder{self, "--flood", kind};
-    add("tab", self, {"--subject", "flood", "0", "0"});
-    add("xterm", "/usr/bin/xterm", xtermArguments("obre-flood-xterm", 0, 500) + flooder);
-    add("alacritty", "/usr/bin/alacritty", alacrittyArguments("obre-flood-alacritty", 1000, 500) + flooder);
+    // Each flooder leaves its pid here: one subject floods at a time, the others' floods paused.
+    QTemporaryDir pids;
+    environment.insert("OBRE_LATENCY_FLOOD_PIDS", pids.path());
+    const auto flooder = [&](const QString &name) { return QStringList{self, "--flood", kind, pids.path() + "/" + name}; };
+    const std::vector<QPoint> at = startPlaces(display, {false, false, false});
+    add("tab", self, {"--subject", "flood", QString::number(at[0].x()), QString::number(at[0].y())});
+    add("xterm", "/usr/bin/xterm", xtermArguments("obre-flood-xterm", at[1].x(), at[1].y()) + flooder("xterm"));
+    add("alacritty", "/usr/bin/alacritty",
+        alacrittyArguments("obre-flood-alacritty", at[2].x(), at[2].y()) + flooder("alacritty"));
 
     findWindows(display, subjects, [](Subject &s, const XWindowAttributes &attributes) {
         // The middle third of the last row, whatever border or padding a terminal draws.
@@ -650,13 +766,41 @@ int runFlood(Display *display, int samples, const QString &kind)
         s.watched.height = std::max(1, row / 3);
         s.watched.width = attributes.width / 2;
     });
+    placeWindows(display, subjects);
     QThread::msleep(4000); // every flood under way
-    pressRounds(display, subjects, samples, [](Subject &s, double ms, double erased, std::int64_t) {
-        if (ms >= 0)
-            s.samples.push_back(ms);
-        if (erased >= 0)
-            s.samples.push_back(erased);
-    });
+    std::map<QString, pid_t> flooders;
+    for (Subject &s : subjects) {
+        QFile file(pids.path() + "/" + s.name);
+        const pid_t pid = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toLongLong()) : 0;
+        if (pid <= 0) {
+            if (s.failure.isEmpty())
+                s.failure = "its flood did not start";
+            continue;
+        }
+        flooders[s.name] = pid;
+        ::kill(pid, SIGSTOP);
+    }
+    const auto resume = [&](Subject &s) {
+        if (const auto f = flooders.find(s.name); f != flooders.end()) {
+            ::kill(f->second, SIGCONT);
+            QThread::msleep(400); // its flood under way again, the terminal behind it
+        }
+    };
+    const auto pause = [&](Subject &s) {
+        if (const auto f = flooders.find(s.name); f != flooders.end())
+            ::kill(f->second, SIGSTOP);
+    };
+    pressRounds(
+        display, subjects, samples,
+        [](Subject &s, double ms, double erased, std::int64_t) {
+            if (ms >= 0)
+                s.samples.push_back(ms);
+            if (erased >= 0)
+                s.samples.push_back(erased);
+        },
+        resume, pause);
+    for (const auto &[name, pid] : flooders)
+        ::kill(pid, SIGCONT);
     const QString what = kind == "yes" ? "a `yes` flood" : "a coloured log flood";
     std::printf("key-to-echo under %s, %dx%d cells, %s 11 pt, %d presses each\n", qPrintable(what), kColumns, kRows,
                 kFamily, 2 * samples);
@@ -672,8 +816,15 @@ int runFlood(Display *display, int samples, const QString &kind)
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && std::strcmp(argv[1], "--flood") == 0)
+    if (argc > 2 && std::strcmp(argv[1], "--flood") == 0) {
+        // The prober pauses the floods of the subjects whose turn it is not: it needs the pid.
+        if (argc > 3) {
+            QFile pidFile(QString::fromLocal8Bit(argv[3]));
+            if (pidFile.open(QIODevice::WriteOnly))
+                pidFile.write(QByteArray::number(qint64(::getpid())));
+        }
         return bench::runFlooder(QString::fromLatin1(argv[2]));
+    }
     if (argc > 2 && std::strcmp(argv[1], "--subject") == 0)
         return runSubject(argc, argv, QString::fromLatin1(argv[2]));
     test::TestHome home;
