@@ -16,6 +16,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <linux/sockios.h>
 #include <memory>
@@ -799,6 +803,112 @@ private slots:
         QCOMPARE(exporter->pendingEvents(), 0);
     }
 
+    // A run killed while its events wait for a collector that is down leaves them to the next
+    // start, which sends them in order once the collector is up; those the audit log no longer
+    // holds are counted as dropped, and both are said.
+    void eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("auditLogKept");
+        QTest::newRow("audit log kept") << true;
+        QTest::newRow("audit log cleared meanwhile") << false;
+    }
+
+    void eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart()
+    {
+        QFETCH(bool, auditLogKept);
+        QTemporaryDir dir;
+        const QString journal = dir.path() + "/siem-delivery.journal";
+        const QString auditLog = dir.path() + "/audit.log.jsonl";
+        constexpr int total = 500;
+        std::optional<test::RefusingLoopbackPort> down{std::in_place};
+        const quint16 port = down->port();
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OBRE_SIEM_KILLED_RUN_DIR", dir.path());
+        env.insert("OBRE_SIEM_KILLED_RUN_PORT", QString::number(port));
+        env.insert("OBRE_SIEM_KILLED_RUN_EVENTS", QString::number(total));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), {"SyslogExporterKilledRun"});
+        QVERIFY(run.waitForStarted());
+        auto stopRun = qScopeGuard([&] {
+            if (run.state() != QProcess::NotRunning) {
+                ::kill(pid_t(run.processId()), SIGKILL);
+                run.waitForFinished();
+            }
+        });
+        QVERIFY2(run.waitForFinished(120000), "the run to be killed did not end");
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(run.exitCode(), int(SIGKILL));
+
+        // What the killed run recorded, in order.
+        QList<QByteArray> recorded;
+        {
+            QFile file(auditLog);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (const auto e = AuditEvent::fromJsonLine(line))
+                    recorded << eventIdOf(*e);
+        }
+        QCOMPARE(recorded.size(), total);
+        if (!auditLogKept)
+            QVERIFY(QFile::remove(auditLog));
+
+        down.reset();
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        SyslogExporter::Options options;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::milliseconds(200);
+        options.replayWindow = std::chrono::milliseconds(500);
+        options.configProvider = [settings] { return settings->get(); };
+        options.deliveryJournalPath = journal;
+        options.auditLogPath = auditLog;
+        auto next = std::make_unique<SyslogExporter>(options);
+        const AuditEvent own = event(1);
+        next->enqueue(own);
+
+        const auto firstArrivals = [&] {
+            QList<QByteArray> ids;
+            QSet<QByteArray> seen;
+            for (const QByteArray &line : collector.messages())
+                if (const qsizetype at = line.indexOf("eventId=\""); at >= 0) {
+                    const QByteArray id = line.mid(at + 9, 36);
+                    if (!seen.contains(id)) {
+                        seen.insert(id);
+                        ids << id;
+                    }
+                }
+            return ids;
+        };
+        const QList<QByteArray> want = (auditLogKept ? recorded : QList<QByteArray>{}) << eventIdOf(own);
+        // They go ahead of this run's own event.
+        QVERIFY2(QTest::qWaitFor([&] { return firstArrivals().contains(eventIdOf(own)); }, 120000),
+                 qPrintable(diagnostics(collector)));
+        QCOMPARE(firstArrivals(), want);
+        QVERIFY2(QTest::qWaitFor([&] { return next->pendingEvents() == 0; }, 60000),
+                 qPrintable(QString("%1 pending").arg(next->pendingEvents())));
+        QCOMPARE(next->deliveredEvents(), qint64(want.size()));
+        QCOMPARE(next->droppedEvents(), qint64(auditLogKept ? 0 : total));
+        QVERIFY(consoleHas(auditLogKept ? QString("SIEM export is sending again %1 audit events recorded before "
+                                                  "OBRE last ended")
+                                              .arg(total)
+                                        : QString("SIEM export: %1 audit events recorded before OBRE last ended "
+                                                  "never reached the collector")
+                                              .arg(total)));
+
+        // Settled now: a third start has nothing of theirs to send or count.
+        next.reset();
+        SyslogExporter third(options);
+        QTest::qWait(300);
+        QCOMPARE(third.pendingEvents(), 0);
+        QCOMPARE(third.droppedEvents(), qint64(0));
+    }
+
     // Bytes the collector sent that we never read (TLS session tickets, most often) make the
     // kernel answer a close with a reset, and a reset throws away what the collector has not
     // read yet. Our close reads them away first: the frame stays for the collector.
@@ -929,4 +1039,44 @@ private slots:
 };
 
 OBRE_TEST(SyslogExporterTest)
+
+// The run the test above kills: records events through an audit log whose exporter cannot reach
+// its collector, and kills itself once they all wait in the exporter. Only with the test's
+// environment; otherwise it has nothing to do.
+class SyslogExporterKilledRun : public QObject {
+    Q_OBJECT
+private slots:
+    void recordThenDie()
+    {
+        const QString dir = qEnvironmentVariable("OBRE_SIEM_KILLED_RUN_DIR");
+        if (dir.isEmpty())
+            QSKIP("started by eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart only");
+        const int total = qEnvironmentVariableIntValue("OBRE_SIEM_KILLED_RUN_EVENTS");
+        SIEMConfig config;
+        config.enabled = true;
+        config.host = "127.0.0.1";
+        config.port = qEnvironmentVariableIntValue("OBRE_SIEM_KILLED_RUN_PORT");
+        config.transport = SIEMTransportKind::tcp;
+        config.enterpriseId = "32473";
+        SyslogExporter::Options options;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::milliseconds(200);
+        options.configProvider = [config] { return config; };
+        options.deliveryJournalPath = dir + "/siem-delivery.journal";
+        options.auditLogPath = dir + "/audit.log.jsonl";
+        SyslogExporter exporter(options);
+        AuditLogStore store(*options.auditLogPath, UserDefaults::standard(), AuditIdentity{"alice", {}, "ws-01"});
+        store.setSiemHandOff({[] { return true; }, [&exporter](const AuditEvent &e) { exporter.enqueue(e); }});
+        for (int i = 0; i < total; ++i)
+            store.log(AuditCategory::session, "session_duplicated", AuditSeverity::info, AuditTargetType::session,
+                      std::nullopt, QString("db-%1").arg(i), "prod", std::nullopt, std::nullopt,
+                      QString("Duplicated db-%1").arg(i), {}, AuditResult::success);
+        store.waitForWrites();
+        QVERIFY(QTest::qWaitFor([&] { return exporter.pendingEvents() == total; }, 60000));
+        ::kill(::getpid(), SIGKILL);
+    }
+};
+
+OBRE_TEST(SyslogExporterKilledRun)
 #include "SyslogExporterTest.moc"
