@@ -330,10 +330,15 @@ SyslogExporter::Health SyslogExporter::observeWindow()
         } else {
             m_stalledSinceMs.reset();
         }
-        // Held data unread that long, or acknowledged nothing that long while data waits: the
-        // collector takes nothing more on this connection.
-        const bool stuck = m_outstandingSinceMs && now - *m_outstandingSinceMs > deadAfterMs;
-        if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > deadAfterMs))
+        // Acknowledged nothing that long while data waits and the collector has room: the way to
+        // it is gone. A collector that holds data unread, or whose buffer is full, is there and
+        // behind, not lost: a slow reader opens its window seconds apart, its kernel keeps what
+        // it took, and should it go away the connection ends. Sending it all again on a new
+        // connection would only repeat what it still has, so it gets far longer.
+        const bool behind = progress->peerWindow && *progress->peerWindow * 8 <= m_peerWindowMax;
+        const bool stuck =
+            m_outstandingSinceMs && now - *m_outstandingSinceMs > (behind ? 10 * deadAfterMs : deadAfterMs);
+        if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > 10 * deadAfterMs))
             health = Health::dead;
     }
 
