@@ -606,7 +606,7 @@ ActivityQueryResult runActivityQuery(const ActivitySource &source, const Activit
 
 namespace {
 
-void appendCsvField(QByteArray &out, QByteArrayView utf8)
+void appendCsvField(QByteArrayView utf8, QByteArray &out)
 {
     out += '"';
     for (char c : utf8) {
@@ -617,32 +617,39 @@ void appendCsvField(QByteArray &out, QByteArrayView utf8)
     out += '"';
 }
 
-void appendCsvField(QByteArray &out, const QString &text)
+// Every cell of outside text goes through here. A spreadsheet opening the file runs a cell
+// that begins with = + - @ (or a tab or carriage return before one) as a formula: such a cell
+// gets a leading apostrophe, which makes it plain text there.
+void appendCsvText(const QString &text, QByteArray &out)
 {
-    appendCsvField(out, QByteArrayView(text.toUtf8()));
+    const bool formulaLike = !text.isEmpty()
+        && (text.front() == u'=' || text.front() == u'+' || text.front() == u'-' || text.front() == u'@'
+            || text.front() == u'\t' || text.front() == u'\r');
+    appendCsvField(formulaLike ? QByteArray("'" + text.toUtf8()) : text.toUtf8(), out);
 }
 
 constexpr QByteArrayView csvHeader =
     "timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error";
 
 // One event's line: twelve fields, each quoted with its quotes doubled, and no line feed.
-// Line breaks inside a field stay as they are.
+// Line breaks inside a field stay as they are. The time and the redacted flag are the
+// program's own; every other field is text from outside.
 QByteArray csvLine(const AuditEvent &e)
 {
     QByteArray out;
     out.reserve(256);
-    appendCsvField(out, QByteArrayView(utcStamp(e.timestamp.toSecsSinceEpoch())));
+    appendCsvField(QByteArrayView(utcStamp(e.timestamp.toSecsSinceEpoch())), out);
     for (const QString &field :
          {toRaw(e.category), e.action, toRaw(e.result), toRaw(e.severity), e.macUsername,
           e.targetType ? toRaw(*e.targetType) : QString(), e.targetName.value_or(QString()),
           e.environment.value_or(QString()), e.message}) {
         out += ',';
-        appendCsvField(out, field);
+        appendCsvText(field, out);
     }
     out += ',';
-    appendCsvField(out, e.redacted ? QByteArrayView("true") : QByteArrayView("false"));
+    appendCsvField(e.redacted ? QByteArrayView("true") : QByteArrayView("false"), out);
     out += ',';
-    appendCsvField(out, e.errorMessage.value_or(QString()));
+    appendCsvText(e.errorMessage.value_or(QString()), out);
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include "AuditLogStore.h"
 #include "SIEMSettings.h"
+#include "SiemDeliveryJournal.h"
 #include "SyslogFormatter.h"
 #include "console/AppLogger.h"
+#include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -50,7 +52,10 @@ SyslogExporter &SyslogExporter::shared()
 {
     // Made on first use and kept for the life of the process; its thread ends with the application.
     static SyslogExporter *exporter = [] {
-        auto *made = new SyslogExporter(Options{});
+        Options options;
+        options.deliveryJournalPath = AppPaths::dataFile(QStringLiteral("siem-delivery.journal"));
+        options.auditLogPath = AuditLogStore::shared().logFileURL();
+        auto *made = new SyslogExporter(std::move(options));
         if (auto *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [made] {
                 made->m_thread.quit();
@@ -89,6 +94,9 @@ SyslogExporter::SyslogExporter(Options options)
     m_thread.setObjectName(QStringLiteral("obre.siem.syslog"));
     moveToThread(&m_thread);
     m_thread.start();
+    // Ahead of anything handed over from now on.
+    if (m_options.deliveryJournalPath && m_options.auditLogPath)
+        QMetaObject::invokeMethod(this, [this] { recoverEarlierRun(); });
 }
 
 SyslogExporter::~SyslogExporter()
@@ -166,7 +174,55 @@ void SyslogExporter::appendBounded(const AuditEvent &event)
 {
     trimQueue(m_options.maxQueue - 1);
     m_queue.push_back(event);
+    if (m_journal)
+        m_journal->accepted(event.id);
     updatePendingCount();
+}
+
+void SyslogExporter::settled(const QUuid &id)
+{
+    if (m_journal)
+        m_journal->settled(id);
+}
+
+void SyslogExporter::recoverEarlierRun()
+{
+    m_journal = std::make_unique<SiemDeliveryJournal>(*m_options.deliveryJournalPath);
+    const QList<QUuid> left = m_journal->open();
+    if (left.isEmpty())
+        return;
+    const QList<AuditEvent> found = findAuditEvents(*m_options.auditLogPath, left);
+    QSet<QUuid> kept;
+    for (const AuditEvent &event : found)
+        kept.insert(event.id);
+    qint64 lost = 0;
+    for (const QUuid &id : left)
+        if (!kept.contains(id)) {
+            settled(id);
+            ++lost;
+        }
+    if (lost > 0) {
+        warn(lost == 1 ? QStringLiteral("SIEM export: 1 audit event recorded before OBRE last ended never reached the "
+                                        "collector and is no longer in the audit log — counted as dropped.")
+                       : QStringLiteral("SIEM export: %1 audit events recorded before OBRE last ended never reached "
+                                        "the collector and are no longer in the audit log — counted as dropped.")
+                             .arg(lost));
+        m_dropped += lost;
+        emit droppedEventsChanged(m_dropped.load());
+    }
+    if (found.isEmpty())
+        return;
+    AppLogger::shared().info(
+        QStringLiteral("SIEM export is sending again %1 audit events recorded before OBRE last ended that the "
+                       "collector may not have received.")
+            .arg(found.size()),
+        LogSource::system);
+    // They were accepted before: they go first, as they were then, within the queue's bound.
+    m_queue.insert(m_queue.begin(), found.begin(), found.end());
+    trimQueue(m_options.maxQueue);
+    updatePendingCount();
+    if (!m_draining && !backingOff())
+        startDrain();
 }
 
 void SyslogExporter::trimQueue(qsizetype limit)
@@ -179,6 +235,7 @@ void SyslogExporter::trimQueue(qsizetype limit)
         const qsizetype at = m_headInFlight ? 1 : 0;
         if (at >= qsizetype(m_queue.size()))
             break;
+        settled(m_queue[size_t(at)].id);
         m_queue.erase(m_queue.begin() + at);
         ++dropped;
     }
@@ -273,10 +330,15 @@ SyslogExporter::Health SyslogExporter::observeWindow()
         } else {
             m_stalledSinceMs.reset();
         }
-        // Held data unread that long, or acknowledged nothing that long while data waits: the
-        // collector takes nothing more on this connection.
-        const bool stuck = m_outstandingSinceMs && now - *m_outstandingSinceMs > deadAfterMs;
-        if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > deadAfterMs))
+        // Acknowledged nothing that long while data waits and the collector has room: the way to
+        // it is gone. A collector that holds data unread, or whose buffer is full, is there and
+        // behind, not lost: a slow reader opens its window seconds apart, its kernel keeps what
+        // it took, and should it go away the connection ends. Sending it all again on a new
+        // connection would only repeat what it still has, so it gets far longer.
+        const bool behind = progress->peerWindow && *progress->peerWindow * 8 <= m_peerWindowMax;
+        const bool stuck =
+            m_outstandingSinceMs && now - *m_outstandingSinceMs > (behind ? 10 * deadAfterMs : deadAfterMs);
+        if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > 10 * deadAfterMs))
             health = Health::dead;
     }
 
@@ -297,6 +359,7 @@ SyslogExporter::Health SyslogExporter::observeWindow()
             && (*front.takenAtMs + handledAfterMs <= m_lastTakenAtMs || age >= 4 * handledAfterMs);
         if (age < replayMs && !makeRoom)
             break;
+        settled(m_window.front().id);
         m_window.pop_front();
         ++confirmed;
     }
@@ -369,6 +432,8 @@ void SyslogExporter::closeCleanly()
         replayWindow();
     } else {
         countDelivered(qint64(m_window.size()));
+        for (const Sent &sent : m_window)
+            settled(sent.id);
         m_window.clear();
     }
     closeTransport();
@@ -607,6 +672,10 @@ void SyslogExporter::stop()
         m_dropped += discarded;
         emit droppedEventsChanged(m_dropped.load());
     }
+    for (const AuditEvent &event : m_queue)
+        settled(event.id);
+    for (const Sent &sent : m_resend)
+        settled(sent.id);
     m_queue.clear();
     m_resend.clear();
     m_droppedSinceReport = 0;

@@ -21,6 +21,8 @@
 
 namespace obre {
 
+class SiemDeliveryJournal;
+
 // Forwards audit events to the SIEM collector. One worker thread of its own does all the
 // work in order: filtering, the bounded queue, connecting with backoff and cooldown, and
 // sending one RFC 5424 message per event over a reused connection. Callers on any thread
@@ -39,6 +41,11 @@ namespace obre {
 // each message carries the event's id ("eventId") for the collector to drop them. Only events
 // that were never sent are dropped, when the queue is full, so that every event accepted is in
 // the end delivered or dropped, and counted as one of them.
+//
+// What was accepted and not yet settled is noted, by id, in a journal next to the audit log. A
+// run that ends before its events were settled (killed, say) leaves them there: the next start
+// takes them from the audit log and sends them again ahead of its own, and says so; those the
+// audit log no longer holds are counted as dropped, and that is said too.
 //
 // Every reconnect after a failure waits its turn on one back-off that rises to the cooldown,
 // whatever asks for it. An outage is told once in the console when it starts and once when
@@ -63,6 +70,10 @@ public:
         std::chrono::milliseconds replayWindow{5000}; // how long a read event may still be sent again
         ConfigProvider configProvider;                // default: SIEMSettings::loadConfig()
         TransportFactory makeTransport;               // default: makeSyslogTransport()
+        // Where the events accepted and not yet settled are kept across runs, and the audit log
+        // that holds them; without both a run's waiting events end with it.
+        std::optional<QString> deliveryJournalPath;
+        std::optional<QString> auditLogPath;
     };
 
     static SyslogExporter &shared();
@@ -100,6 +111,10 @@ private:
 
     // Everything below runs on the worker thread only.
     void enqueueOnWorker(const AuditEvent &event);
+    // At start: what an earlier run left unsettled goes first, or is counted as dropped.
+    void recoverEarlierRun();
+    // The event left the exporter: delivered, or dropped and counted.
+    void settled(const QUuid &id);
     void appendBounded(const AuditEvent &event);
     // Drops the oldest events that were never sent (never a head in flight) until at most
     // `limit` of them wait.
@@ -140,6 +155,7 @@ private:
     Options m_options;
     QThread m_thread;
     QTimer *m_retryTimer = nullptr;
+    std::unique_ptr<SiemDeliveryJournal> m_journal;
 
     std::deque<AuditEvent> m_queue; // never sent, oldest first
     std::deque<Sent> m_resend;      // sent on a connection since lost; they go first

@@ -16,6 +16,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
@@ -27,12 +30,16 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace obre;
@@ -82,6 +89,103 @@ public:
 private:
     std::shared_ptr<SyslogTransport> m_inner;
     std::shared_ptr<std::atomic<int>> m_attempts;
+};
+
+// A collector's slow reader: takes connections on 127.0.0.1 and passes what each sends on to
+// the real collector at `bytesPerSecond`, on a thread of its own. Stopped and joined with it.
+class ThrottlingRelay {
+public:
+    ThrottlingRelay(quint16 upstreamPort, int bytesPerSecond)
+        : m_upstream(upstreamPort)
+        , m_rate(bytesPerSecond)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address = loopback(0);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ThrottlingRelay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto &[client, upstream] : m_pairs) {
+            ::close(client);
+            ::close(upstream);
+        }
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+    int connections() const { return m_connections.load(); }
+
+private:
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+    void run()
+    {
+        constexpr int tickMs = 20;
+        while (!m_stop) {
+            pollfd listening{m_listener, POLLIN, 0};
+            if (::poll(&listening, 1, 0) > 0) {
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const sockaddr_in address = loopback(m_upstream);
+                if (client >= 0 && upstream >= 0
+                    && ::connect(upstream, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                    m_pairs.emplace_back(client, upstream);
+                    ++m_connections;
+                } else {
+                    ::close(client);
+                    ::close(upstream);
+                }
+            }
+            // This tick's share of the rate, over the connections that have data.
+            int budget = m_rate * tickMs / 1000;
+            for (auto it = m_pairs.begin(); it != m_pairs.end() && budget > 0;) {
+                char buffer[4096];
+                const ssize_t n = ::recv(it->first, buffer, size_t(std::min<int>(budget, sizeof buffer)), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    ::close(it->first);
+                    ::close(it->second);
+                    it = m_pairs.erase(it);
+                    continue;
+                }
+                if (n > 0) {
+                    budget -= int(n);
+                    for (ssize_t done = 0; done < n;) {
+                        const ssize_t w = ::send(it->second, buffer + done, size_t(n - done), MSG_NOSIGNAL);
+                        if (w <= 0)
+                            break;
+                        done += w;
+                    }
+                }
+                ++it;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+        }
+    }
+
+    quint16 m_upstream;
+    int m_rate;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::vector<std::pair<int, int>> m_pairs; // relay thread only, then the destructor
+    std::thread m_thread;
 };
 
 class SyslogExporterTest : public QObject {
@@ -194,6 +298,22 @@ class SyslogExporterTest : public QObject {
         for (const QByteArray &line : lines)
             if (const qsizetype at = line.indexOf("eventId=\""); at >= 0)
                 ids.insert(line.mid(at + 9, 36));
+        return ids;
+    }
+
+    // The ids of the events the collector received, each at its first arrival.
+    static QList<QByteArray> firstArrivalsAt(const RsyslogFixture &collector)
+    {
+        QList<QByteArray> ids;
+        QSet<QByteArray> seen;
+        for (const QByteArray &line : collector.messages())
+            if (const qsizetype at = line.indexOf("eventId=\""); at >= 0) {
+                const QByteArray id = line.mid(at + 9, 36);
+                if (!seen.contains(id)) {
+                    seen.insert(id);
+                    ids << id;
+                }
+            }
         return ids;
     }
 
@@ -799,6 +919,146 @@ private slots:
         QCOMPARE(exporter->pendingEvents(), 0);
     }
 
+    // A run killed while its events wait for a collector that is down leaves them to the next
+    // start, which sends them in order once the collector is up; those the audit log no longer
+    // holds are counted as dropped, and both are said.
+    void eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("auditLogKept");
+        QTest::newRow("audit log kept") << true;
+        QTest::newRow("audit log cleared meanwhile") << false;
+    }
+
+    void eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart()
+    {
+        QFETCH(bool, auditLogKept);
+        QTemporaryDir dir;
+        const QString journal = dir.path() + "/siem-delivery.journal";
+        const QString auditLog = dir.path() + "/audit.log.jsonl";
+        constexpr int total = 500;
+        std::optional<test::RefusingLoopbackPort> down{std::in_place};
+        const quint16 port = down->port();
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OBRE_SIEM_KILLED_RUN_DIR", dir.path());
+        env.insert("OBRE_SIEM_KILLED_RUN_PORT", QString::number(port));
+        env.insert("OBRE_SIEM_KILLED_RUN_EVENTS", QString::number(total));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), {"SyslogExporterKilledRun"});
+        QVERIFY(run.waitForStarted());
+        auto stopRun = qScopeGuard([&] {
+            if (run.state() != QProcess::NotRunning) {
+                ::kill(pid_t(run.processId()), SIGKILL);
+                run.waitForFinished();
+            }
+        });
+        QVERIFY2(run.waitForFinished(120000), "the run to be killed did not end");
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(run.exitCode(), int(SIGKILL));
+
+        // What the killed run recorded, in order.
+        QList<QByteArray> recorded;
+        {
+            QFile file(auditLog);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (const auto e = AuditEvent::fromJsonLine(line))
+                    recorded << eventIdOf(*e);
+        }
+        QCOMPARE(recorded.size(), total);
+        if (!auditLogKept)
+            QVERIFY(QFile::remove(auditLog));
+
+        down.reset();
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        SyslogExporter::Options options;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::milliseconds(200);
+        options.replayWindow = std::chrono::milliseconds(500);
+        options.configProvider = [settings] { return settings->get(); };
+        options.deliveryJournalPath = journal;
+        options.auditLogPath = auditLog;
+        auto next = std::make_unique<SyslogExporter>(options);
+        const AuditEvent own = event(1);
+        next->enqueue(own);
+
+        const auto firstArrivals = [&] { return firstArrivalsAt(collector); };
+        const QList<QByteArray> want = (auditLogKept ? recorded : QList<QByteArray>{}) << eventIdOf(own);
+        // They go ahead of this run's own event.
+        QVERIFY2(QTest::qWaitFor([&] { return firstArrivals().contains(eventIdOf(own)); }, 120000),
+                 qPrintable(diagnostics(collector)));
+        QCOMPARE(firstArrivals(), want);
+        QVERIFY2(QTest::qWaitFor([&] { return next->pendingEvents() == 0; }, 60000),
+                 qPrintable(QString("%1 pending").arg(next->pendingEvents())));
+        QCOMPARE(next->deliveredEvents(), qint64(want.size()));
+        QCOMPARE(next->droppedEvents(), qint64(auditLogKept ? 0 : total));
+        QVERIFY(consoleHas(auditLogKept ? QString("SIEM export is sending again %1 audit events recorded before "
+                                                  "OBRE last ended")
+                                              .arg(total)
+                                        : QString("SIEM export: %1 audit events recorded before OBRE last ended "
+                                                  "never reached the collector")
+                                              .arg(total)));
+
+        // Settled now: a third start has nothing of theirs to send or count.
+        next.reset();
+        SyslogExporter third(options);
+        QTest::qWait(300);
+        QCOMPARE(third.pendingEvents(), 0);
+        QCOMPARE(third.droppedEvents(), qint64(0));
+    }
+
+    // A collector that reads slower than events come is slow, not lost: what it was sent is not
+    // sent again, and once it has read everything the exporter says so.
+    void aSlowCollectorGetsEveryEventOnceAndNothingStaysPending()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        ThrottlingRelay slow(collector.port(), 10 * 1024);
+        QVERIFY(slow.port() != 0);
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", slow.port()));
+        SyslogExporter::Options options;
+        options.configProvider = [settings] { return settings->get(); };
+        SyslogExporter exporter(options); // the program's own timings
+
+        // About 300 events a second, several times what the collector reads.
+        constexpr int total = 1500;
+        QList<QByteArray> sent;
+        for (int i = 0; i < total; ++i) {
+            const AuditEvent e = event(i);
+            sent << eventIdOf(e);
+            exporter.enqueue(e);
+            if (i % 30 == 29)
+                QTest::qWait(100);
+        }
+        const auto firstArrivals = [&] { return firstArrivalsAt(collector); };
+        QVERIFY2(QTest::qWaitFor([&] { return firstArrivals().size() + exporter.droppedEvents() >= total; }, 240000),
+                 qPrintable(QString("%1 of %2 arrived, %3 dropped, %4 pending")
+                                .arg(firstArrivals().size())
+                                .arg(total)
+                                .arg(exporter.droppedEvents())
+                                .arg(exporter.pendingEvents())));
+        QVERIFY2(QTest::qWaitFor([&] { return exporter.pendingEvents() == 0; }, 60000),
+                 qPrintable(QString("%1 still pending after all arrived, %2 lines over %3 connections\n%4")
+                                .arg(exporter.pendingEvents())
+                                .arg(collector.messages().size())
+                                .arg(slow.connections())
+                                .arg(diagnostics(collector).right(3000))));
+        const qsizetype lines = collector.messages().size();
+        QCOMPARE(exporter.droppedEvents(), qint64(0));
+        QCOMPARE(firstArrivals(), sent);
+        QCOMPARE(exporter.deliveredEvents(), qint64(total));
+        // One connection, and each event once.
+        QCOMPARE(slow.connections(), 1);
+        QCOMPARE(lines, qsizetype(total));
+    }
+
     // Bytes the collector sent that we never read (TLS session tickets, most often) make the
     // kernel answer a close with a reset, and a reset throws away what the collector has not
     // read yet. Our close reads them away first: the frame stays for the collector.
@@ -929,4 +1189,44 @@ private slots:
 };
 
 OBRE_TEST(SyslogExporterTest)
+
+// The run the test above kills: records events through an audit log whose exporter cannot reach
+// its collector, and kills itself once they all wait in the exporter. Only with the test's
+// environment; otherwise it has nothing to do.
+class SyslogExporterKilledRun : public QObject {
+    Q_OBJECT
+private slots:
+    void recordThenDie()
+    {
+        const QString dir = qEnvironmentVariable("OBRE_SIEM_KILLED_RUN_DIR");
+        if (dir.isEmpty())
+            QSKIP("started by eventsWaitingWhenTheProgramIsKilledGoAtTheNextStart only");
+        const int total = qEnvironmentVariableIntValue("OBRE_SIEM_KILLED_RUN_EVENTS");
+        SIEMConfig config;
+        config.enabled = true;
+        config.host = "127.0.0.1";
+        config.port = qEnvironmentVariableIntValue("OBRE_SIEM_KILLED_RUN_PORT");
+        config.transport = SIEMTransportKind::tcp;
+        config.enterpriseId = "32473";
+        SyslogExporter::Options options;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::milliseconds(200);
+        options.configProvider = [config] { return config; };
+        options.deliveryJournalPath = dir + "/siem-delivery.journal";
+        options.auditLogPath = dir + "/audit.log.jsonl";
+        SyslogExporter exporter(options);
+        AuditLogStore store(*options.auditLogPath, UserDefaults::standard(), AuditIdentity{"alice", {}, "ws-01"});
+        store.setSiemHandOff({[] { return true; }, [&exporter](const AuditEvent &e) { exporter.enqueue(e); }});
+        for (int i = 0; i < total; ++i)
+            store.log(AuditCategory::session, "session_duplicated", AuditSeverity::info, AuditTargetType::session,
+                      std::nullopt, QString("db-%1").arg(i), "prod", std::nullopt, std::nullopt,
+                      QString("Duplicated db-%1").arg(i), {}, AuditResult::success);
+        store.waitForWrites();
+        QVERIFY(QTest::qWaitFor([&] { return exporter.pendingEvents() == total; }, 60000));
+        ::kill(::getpid(), SIGKILL);
+    }
+};
+
+OBRE_TEST(SyslogExporterKilledRun)
 #include "SyslogExporterTest.moc"
