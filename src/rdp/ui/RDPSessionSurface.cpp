@@ -543,29 +543,37 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.triangle.fill"_s : u"lock.shield"_s, tint, 16));
-    QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 15, tint,
-                                     QFont::DemiBold);
+    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, tint, 15));
+    QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 14, u"#E8E8E8"_s,
+                                     QFont::Bold);
     title->setObjectName(u"RDPCertificateTitle"_s);
     row->addWidget(title);
     row->addStretch();
     QLabel *explanation = sheetParts::text(
-        changed ? u"The certificate this server presents does not match the one trusted before. Trust it only if "
-                  "you know why it changed."_s
+        changed ? u"This server presented a certificate that does NOT match the one you previously trusted \u2014 it "
+                  "may have been rotated, or the connection intercepted. Verify the fingerprint before trusting."_s
                 : u"First connection to this server. Verify its certificate below, then trust it to continue."_s,
         12, u"#A0A0A0"_s);
+    explanation->setObjectName(u"RDPCertificateExplanation"_s);
     explanation->setWordWrap(true);
     QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s,
-                                         u"checkmark.shield"_s, changed ? u"#F87171"_s : m_session.colorHex, true);
+                                         u"checkmark.shield"_s, tint, true);
     trust->setObjectName(u"RDPTrustButton"_s);
     connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });
     QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
     cancel->setObjectName(u"RDPTrustCancelButton"_s);
+    cancel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_certPromptDismissed = true;
         refresh();
     });
-    return column(12, {heading, explanation, certificateRows(prompt.certificate), trust, cancel});
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(10);
+    buttonRow->addWidget(trust, 1);
+    buttonRow->addWidget(cancel);
+    return column(12, {heading, explanation, certificateRows(prompt.certificate), buttons});
 }
 
 void RDPSessionSurface::trustAndRetry(const RDPCertificatePrompt &prompt)
