@@ -14,7 +14,7 @@ struct KubernetesNavigationSelection;
 
 // What the window's cluster sidebar has unfolded: the one cluster whose tree shows, and the
 // sections expanded (one set for every cluster's tree, so a section stays open when another
-// cluster is chosen). One per window, kept as a child of the window's object given to of(),
+// cluster is chosen; Workloads starts expanded). One per window, kept as a child of the window's object given to of(),
 // so it outlives the sidebar view that is rebuilt when the section changes.
 class K8sSidebarSelection : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ signals:
 
 private:
     std::optional<QUuid> m_clusterId;
-    QSet<K8sSection> m_expanded;
+    QSet<K8sSection> m_expanded{K8sSection::workloads};
 };
 
 // The "[K8sNav]" lines around a sidebar click and the "[K8sSidebarNav]" line of a click on a
