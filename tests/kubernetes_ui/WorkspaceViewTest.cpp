@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -364,6 +365,12 @@ private slots:
         QVERIFY(summary);
         QVERIFY(summary->contains(QStringLiteral("filterPasses=1")));
         QVERIFY(!summary->contains(QStringLiteral("rowsPainted=0 ")));
+        // The pods table laid its flexible column out at least once, at 280 to 480 points.
+        const QRegularExpressionMatch flex =
+            QRegularExpression(QStringLiteral(" resolvedFlex=(\\d+) columnLayoutPasses=(\\d+)$")).match(*summary);
+        QVERIFY2(flex.hasMatch(), qPrintable(*summary));
+        QVERIFY(flex.captured(1).toInt() >= 280 && flex.captured(1).toInt() <= 480);
+        QVERIFY(flex.captured(2).toInt() >= 1);
 
         monitor.setEnabled(true);
         f.store.setSearchText(QString());
