@@ -333,8 +333,7 @@ private slots:
         const QUuid id = w.cluster(0).id;
         SidebarWorld::click(w.clusterRow(0));
         const auto isWorkloads = [](auto *r) { return r->section() == K8sSection::workloads; };
-        QTRY_VERIFY(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
-        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
+        QTRY_VERIFY(w.rowOf<K8sSectionHeaderRow>(isWorkloads)); // expanded from the start
         QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
         K8sResourceItemRow *podsRow =
             w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; });
@@ -547,8 +546,7 @@ private slots:
         w.diagnostics.setFailed(w.cluster(2).id, true);
         SidebarWorld::click(w.clusterRow(0));
         QTRY_COMPARE(treeEntries(w), 13);
-        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; }));
-        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9);
+        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9); // Workloads starts expanded
         SidebarWorld::click(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
         QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->isActive(); }));
         saveShot(*w.panel, u"kubernetes-sidebar"_s);

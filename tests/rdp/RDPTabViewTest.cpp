@@ -236,6 +236,12 @@ private slots:
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
+        if (card == int(Card::certificate))
+            for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+                rig.view->resize(size);
+                QCoreApplication::processEvents();
+                test::saveShot(*rig.view, u"rdp-card-%1-%2"_s.arg(scenario).arg(size.width()));
+            }
     }
 
     // Each stage reached moves the steps on over 0.2 s: the stage's capsule grows to 18 and
