@@ -296,7 +296,14 @@ void K8sScaleSheet::refresh()
     m_zeroWarning->setVisible(zero);
     const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
     m_errorLabel->setText(shownError);
-    m_errorBox->setVisible(!shownError.isEmpty());
+    if (m_errorBox->isHidden() == !shownError.isEmpty()) {
+        m_errorBox->setVisible(!shownError.isEmpty());
+        // The sheet grows and shrinks with the box rather than squeeze the figures.
+        if (isVisible()) {
+            layout()->activate();
+            adjustSize();
+        }
+    }
     m_scale->setText(m_isScaling ? QString() : QStringLiteral("Scale to %1").arg(targetText));
     m_scale->setAccessibleName(m_isScaling ? QStringLiteral("Scaling…") : m_scale->text());
     m_scaling->setVisible(m_isScaling);
