@@ -244,7 +244,7 @@ private slots:
             for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
                 s.view->resize(size);
                 s.view->show();
-                QCoreApplication::processEvents();
+                QTest::qWait(100); // the sheet's layout settles
                 QImage picture = s.view->grab().toImage();
                 const QPixmap over = sheet->grab();
                 QPainter painter(&picture);

@@ -114,6 +114,8 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     targetColumn->addWidget(m_targetFigure);
     targetColumn->addWidget(m_targetDash);
     figures->addLayout(targetColumn, 1);
+    // The figures keep their height; a wrapping error below makes the sheet taller instead.
+    m_figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     body->addWidget(m_figures);
 
     m_stepper = new QWidget(this);
@@ -296,13 +298,12 @@ void K8sScaleSheet::refresh()
     m_zeroWarning->setVisible(zero);
     const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
     m_errorLabel->setText(shownError);
-    if (m_errorBox->isHidden() == !shownError.isEmpty()) {
-        m_errorBox->setVisible(!shownError.isEmpty());
-        // The sheet grows and shrinks with the box rather than squeeze the figures.
-        if (isVisible()) {
-            layout()->activate();
-            adjustSize();
-        }
+    m_errorBox->setVisible(!shownError.isEmpty());
+    // The sheet is as tall as its content at its width, so a wrapping error makes it taller
+    // rather than squeeze the figures.
+    if (isVisible()) {
+        layout()->activate();
+        resize(width(), layout()->totalHeightForWidth(width()));
     }
     m_scale->setText(m_isScaling ? QString() : QStringLiteral("Scale to %1").arg(targetText));
     m_scale->setAccessibleName(m_isScaling ? QStringLiteral("Scaling…") : m_scale->text());
