@@ -56,14 +56,6 @@ void TerminalTabs::setContextStack(const TerminalContextStack &stack)
     m_batch.notify(this, &TerminalTabs::contextStacksChanged);
 }
 
-std::function<void(const TerminalContextStack &)> TerminalTabs::contextReporter()
-{
-    return [part = QPointer<TerminalTabs>(this)](const TerminalContextStack &stack) {
-        if (part)
-            part->setContextStack(stack);
-    };
-}
-
 void TerminalTabs::recordDirectory(const QUuid &sessionId, const QString &path)
 {
     TerminalTabState::recordDirectory(sessionId, path);

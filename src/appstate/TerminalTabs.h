@@ -51,8 +51,6 @@ public:
     void setProgram(const QUuid &sessionId, TerminalProgram program);
     std::optional<TerminalProgram> program(const QUuid &sessionId) const;
     void setContextStack(const TerminalContextStack &stack);
-    // For the terminal container: stores each stack a terminal reports while this part lives.
-    std::function<void(const TerminalContextStack &)> contextReporter();
 
     // The window model's operations: a closed terminal leaves nothing behind (deferred work
     // included); a reconnecting one starts afresh with a new reconnect token.

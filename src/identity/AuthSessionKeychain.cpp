@@ -54,11 +54,11 @@ QString OBREAuthSessionKeychainError::description() const
     };
     switch (kind) {
     case Kind::saveFailed:
-        return QStringLiteral("Keychain save failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring save failed (%1).").arg(statusText());
     case Kind::loadFailed:
-        return QStringLiteral("Keychain load failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring load failed (%1).").arg(statusText());
     case Kind::deleteFailed:
-        return QStringLiteral("Keychain delete failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring delete failed (%1).").arg(statusText());
     case Kind::decodeFailed:
         return QStringLiteral("Stored auth session could not be decoded.");
     case Kind::encodeFailed:

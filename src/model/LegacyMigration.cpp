@@ -204,10 +204,10 @@ void purgeLegacySSHPasswords()
         defaults.setValue(purgeDoneKey, true);
         defaults.sync();
         AppLogger::shared().activity(
-            QStringLiteral("Legacy SSH-password Keychain entries purged (status=%1).").arg(status), LogSource::security);
+            QStringLiteral("Legacy SSH-password keyring entries purged (status=%1).").arg(status), LogSource::security);
     } else {
         AppLogger::shared().warning(
-            QStringLiteral("Legacy SSH-password Keychain purge failed (status=%1); will retry on next launch.").arg(status),
+            QStringLiteral("Legacy SSH-password keyring purge failed (status=%1); will retry on next launch.").arg(status),
             LogSource::security);
     }
 }

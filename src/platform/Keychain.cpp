@@ -8,15 +8,15 @@ QString describe(KeychainError error)
 {
     switch (error) {
     case KeychainError::NotFound:
-        return QStringLiteral("The item could not be found in the keychain.");
+        return QStringLiteral("The item could not be found in the keyring.");
     case KeychainError::Duplicate:
-        return QStringLiteral("The item already exists in the keychain.");
+        return QStringLiteral("The item already exists in the keyring.");
     case KeychainError::Unavailable:
-        return QStringLiteral("The keychain is not available.");
+        return QStringLiteral("The keyring is not available.");
     case KeychainError::Failure:
         break;
     }
-    return QStringLiteral("The keychain reported an error.");
+    return QStringLiteral("The keyring reported an error.");
 }
 
 namespace {

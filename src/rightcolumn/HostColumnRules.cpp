@@ -1,7 +1,5 @@
 #include "rightcolumn/HostColumnRules.h"
 
-#include "logging/AuditLogStore.h"
-
 #include <algorithm>
 
 namespace obre {
@@ -106,42 +104,6 @@ QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs)
     if (!probing && inputs.metrics->diskTotalGB && !cards.isEmpty())
         cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
     return cards;
-}
-
-void recordHealthCheckStarted(AuditLogStore &audit, const Session &session)
-{
-    audit.log(AuditCategory::healthCheck, u"health_check_started"_s, AuditSeverity::info, AuditTargetType::host,
-              session.id, session.name, session.sidebarGroupName(), std::nullopt, std::nullopt,
-              u"Health check started for '"_s + session.name + u'\'', {}, AuditResult::started);
-}
-
-void recordHealthCheckCompleted(AuditLogStore &audit, const Session &session, HealthStatus status)
-{
-    AuditSeverity severity = AuditSeverity::info;
-    AuditResult result = AuditResult::success;
-    std::optional<QString> error;
-    switch (status) {
-    case HealthStatus::critical:
-        severity = AuditSeverity::critical;
-        result = AuditResult::failure;
-        break;
-    case HealthStatus::warning:
-        severity = AuditSeverity::warning;
-        result = AuditResult::failure;
-        break;
-    case HealthStatus::unknown:
-        severity = AuditSeverity::warning;
-        result = AuditResult::failure;
-        error = u"The host's health could not be determined."_s;
-        break;
-    case HealthStatus::healthy:
-        break;
-    }
-    const QString raw = healthStatuses.toRaw(status);
-    audit.log(AuditCategory::healthCheck, u"health_check_completed"_s, severity, AuditTargetType::host, session.id,
-              session.name, session.sidebarGroupName(), std::nullopt, std::nullopt,
-              u"Health check completed: "_s + raw + u" for '"_s + session.name + u'\'', {{u"status"_s, raw}}, result,
-              error);
 }
 
 } // namespace obre

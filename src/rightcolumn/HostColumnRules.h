@@ -14,7 +14,6 @@
 
 namespace obre {
 
-class AuditLogStore;
 
 // The order of a host's tunnels: running first, then failed, then the rest.
 int tunnelStateRank(TunnelLifecycleState::Case state);
@@ -33,10 +32,5 @@ QString moreTunnelsText(int remaining);
 // The column's four usage cards in the order of its grid: CPU and RAM, then GPU and Disk. The
 // disk's detail names the root filesystem in words: "of 2.0 TB · / root".
 QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs);
-
-// The audit records of the host dashboard's health check. A check that could not tell the
-// host's health is recorded as such: a warning whose result is not a success.
-void recordHealthCheckStarted(AuditLogStore &audit, const Session &session);
-void recordHealthCheckCompleted(AuditLogStore &audit, const Session &session, HealthStatus status);
 
 } // namespace obre

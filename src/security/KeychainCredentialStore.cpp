@@ -166,11 +166,11 @@ QString KeychainCredentialError::description() const
 {
     switch (kind) {
     case Kind::saveFailed:
-        return QLatin1String("Keychain save failed (OSStatus ") + QString::number(status) + QLatin1String(").");
+        return QLatin1String("Keyring save failed (status ") + QString::number(status) + QLatin1String(").");
     case Kind::loadFailed:
-        return QLatin1String("Keychain load failed (OSStatus ") + QString::number(status) + QLatin1String(").");
+        return QLatin1String("Keyring load failed (status ") + QString::number(status) + QLatin1String(").");
     case Kind::deleteFailed:
-        return QLatin1String("Keychain delete failed (OSStatus ") + QString::number(status) + QLatin1String(").");
+        return QLatin1String("Keyring delete failed (status ") + QString::number(status) + QLatin1String(").");
     case Kind::encodingFailed:
         return QStringLiteral("Password encoding error.");
     case Kind::itemNotFound:
@@ -272,7 +272,7 @@ void KeychainCredentialStore::loadIndex()
         }
         credentialLog(LogCategory::warning,
                       QLatin1String("[Credential] loadIndex: pruning stale entry key=") + record.id
-                          + QLatin1String(" OSStatus=") + QString::number(statusItemNotFound));
+                          + QLatin1String(" status=") + QString::number(statusItemNotFound));
     }
     m_credentials = kept;
     credentialLog(LogCategory::info,
@@ -299,7 +299,7 @@ bool KeychainCredentialStore::exists(const QString &host, qint64 port, const QSt
         !accounts ? statusOf(accounts.error()) : (accounts->contains(key) ? statusSuccess : statusItemNotFound);
     const bool found = status == statusSuccess;
     credentialLog(LogCategory::info,
-                  QLatin1String("[Credential] exists: key=") + key + QLatin1String(" OSStatus=")
+                  QLatin1String("[Credential] exists: key=") + key + QLatin1String(" status=")
                       + QString::number(status) + QLatin1String(" found=") + QLatin1String(found ? "true" : "false"));
     return found;
 }
@@ -320,14 +320,14 @@ KeychainCredentialStore::save(const QString &host, qint64 port, const QString &u
     const auto removed = m_keychain.remove(service, key);
     if (!removed && removed.error() != KeychainError::NotFound)
         credentialLog(LogCategory::warning,
-                      QLatin1String("[Credential] save: pre-delete OSStatus=") + QString::number(statusOf(removed))
+                      QLatin1String("[Credential] save: pre-delete status=") + QString::number(statusOf(removed))
                           + QLatin1String(" key=") + key + QStringLiteral(" — proceeding"));
     const auto added = m_keychain.add(service, key, secret);
     secret.fill('\0');
     if (!added) {
         const qint32 status = statusOf(added);
         credentialLog(LogCategory::error,
-                      QLatin1String("[Credential] save: SecItemAdd failed OSStatus=") + QString::number(status)
+                      QLatin1String("[Credential] save: store failed status=") + QString::number(status)
                           + QLatin1String(" key=") + key);
         return std::unexpected(KeychainCredentialError{KeychainCredentialError::Kind::saveFailed, status});
     }
@@ -380,7 +380,7 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
         co_await credentialstore_detail::readCredentialInBackground(m_keychain, key);
     const qint32 status = read.error ? statusOf(*read.error) : statusSuccess;
     credentialLog(LogCategory::info,
-                  QLatin1String("[Credential] load: SecItemCopyMatching OSStatus=") + QString::number(status)
+                  QLatin1String("[Credential] load: lookup status=") + QString::number(status)
                       + QLatin1String(" key=") + key);
     if (read.error == KeychainError::NotFound) {
         credentialLog(LogCategory::warning, QLatin1String("[Credential] load: item not found key=") + key);
@@ -388,7 +388,7 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
     }
     if (read.error) {
         credentialLog(LogCategory::error,
-                      QLatin1String("[Credential] load: SecItemCopyMatching OSStatus=") + QString::number(status)
+                      QLatin1String("[Credential] load: lookup status=") + QString::number(status)
                           + QLatin1String(" key=") + key);
         co_return Result(std::unexpect, KeychainCredentialError{Kind::loadFailed, status});
     }
@@ -411,7 +411,7 @@ std::expected<void, KeychainCredentialError> KeychainCredentialStore::remove(con
     if (!removed && removed.error() != KeychainError::NotFound) {
         const qint32 status = statusOf(removed);
         credentialLog(LogCategory::error,
-                      QLatin1String("[Credential] delete: failed OSStatus=") + QString::number(status)
+                      QLatin1String("[Credential] delete: failed status=") + QString::number(status)
                           + QLatin1String(" key=") + record.id);
         return std::unexpected(KeychainCredentialError{KeychainCredentialError::Kind::deleteFailed, status});
     }

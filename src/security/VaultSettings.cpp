@@ -13,8 +13,8 @@ namespace obre {
 
 QString VaultTokenError::description() const
 {
-    return (removing ? QStringLiteral("Could not remove the Vault token from the keychain: ")
-                     : QStringLiteral("Could not store the Vault token in the keychain: "))
+    return (removing ? QStringLiteral("Could not remove the Vault token from the keyring: ")
+                     : QStringLiteral("Could not store the Vault token in the keyring: "))
         + describe(status);
 }
 

@@ -83,7 +83,6 @@ public:
     bool isSelectedTabInSplit() const;
     void startSplit(const QUuid &tabId, SplitPaneMode mode);
     void setSplitRightPane(const std::optional<QUuid> &id);
-    void swapSplitPanes();
 
     std::optional<Session> selectedTerminalSession() const;
     std::optional<Session> selectedSFTPSession() const;

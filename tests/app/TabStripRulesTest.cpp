@@ -250,6 +250,7 @@ private slots:
         QCOMPARE(splitMenuOutcome(C::closeRight, split), (SplitMenuOutcome{std::nullopt, idOf('a')}));
         QCOMPARE(splitMenuOutcome(C::separate, split), (SplitMenuOutcome{}));
         QCOMPARE(splitMenuOutcome(C::closeRight, std::nullopt), (SplitMenuOutcome{}));
+        QCOMPARE(splitMenuOutcome(C::reverse, split), (SplitMenuOutcome{split, std::nullopt})); // one side: as it is
         split.rightSessionId = idOf('b');
         QVERIFY(splitMenuItems(split).last().enabled);
         QCOMPARE(splitMenuOutcome(C::closeLeft, split), (SplitMenuOutcome{std::nullopt, idOf('b')}));

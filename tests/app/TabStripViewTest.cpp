@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
+#include "app/SplitMenu.h"
 #include "app/TabStripRules.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/chrome/AppTitleBar.h"
@@ -298,7 +299,7 @@ private slots:
         QVERIFY(qobject_cast<SplitGroupTabChip *>(w.strip().chips().at(0)));
         apptest::shoot(*w.view, "split-two-shells");
 
-        state.tabs().swapSplitPanes();
+        state.tabs().setSplitState(splitMenuOutcome(SplitMenuCommand::reverse, state.tabs().splitState()).split);
         QTRY_COMPARE(w.view->terminalStack().pane(b.id)->geometry().left(), 0);
         QVERIFY(same());
 

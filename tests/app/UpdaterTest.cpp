@@ -163,6 +163,30 @@ private slots:
         QCOMPARE(m_key.publicKey.size(), 32);
     }
 
+    // The updater goes while its check is under way (the window closing): the answer that
+    // comes later is still logged.
+    void aResultAfterTheUpdaterIsGoneIsLogged()
+    {
+        TestHttpServer server;
+        std::unique_ptr<Updater> updater;
+        server.route("GET", "/appcast", [&](const HttpRequest &) {
+            updater.reset();
+            return HttpResponse::text(feed({}), 200, "application/rss+xml");
+        });
+        QVERIFY(server.listenTls(m_certs->serverConfiguration()));
+        Updater::Environment env;
+        env.currentVersion = "1.2.0";
+        env.tls = m_certs->clientConfiguration();
+        updater = std::make_unique<Updater>(
+            Updater::Settings{QString::fromLatin1(m_key.publicKey.toBase64()), server.url("/appcast").toString()}, env);
+        const int before = consoleTexts().size();
+        updater->checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(consoleTexts().mid(before).contains(
+                                     QStringLiteral("[Updater] No update available — OBRE is up to date")),
+                                 120000);
+        QVERIFY(!updater);
+    }
+
     void preflight_data()
     {
         QTest::addColumn<QString>("key");

@@ -733,6 +733,7 @@ private slots:
             return HttpResponse::text("<html><body>no title</body></html>", 200, "text/html; charset=utf-8");
         });
         QVERIFY(server.listen());
+        DiagnosticCapture diagnostics;
         ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
         view.resize(1400, 860);
         view.show();
@@ -743,6 +744,14 @@ private slots:
             return tab ? tabTitle(*tab, state.inventory(), state.services().tunnelsStore->tunnels()) : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Metrics - Home"), engineDeadlineMs);
+        // The finish line tells whether the shown page had room to draw in.
+        QStringList finished;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.line().startsWith(QLatin1StringView("[web.debug] didFinish tab=")))
+                finished << line.line();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY2(finished.first().endsWith(QLatin1StringView(" title=Metrics - Home hasContent=true")),
+                 qPrintable(finished.first()));
         QCOMPARE(state.tabs().tab(id)->web()->pageTitle, std::optional<QString>(QStringLiteral("Metrics - Home")));
 
         WebTabState &page = *state.webMirror().webTabState(id);

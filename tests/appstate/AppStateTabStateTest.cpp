@@ -2,6 +2,7 @@
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace obre;
@@ -374,19 +375,16 @@ private slots:
 
     void contextStacksAreKeptByTerminal()
     {
-        std::function<void(const TerminalContextStack &)> report;
-        {
-            TerminalWindow w;
-            report = w.state->terminals().contextReporter();
-            const RuntimeContext shell{RuntimeContextKind::localShell(), std::nullopt};
-            report({w.id, shell, {}});
-            const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};
-            report({w.id, shell, {hop}});
-            QCOMPARE(w.state->terminals().contextStackCount(), 1);
-            QCOMPARE(w.state->terminals().contextStack(w.id).value_or(TerminalContextStack()).nested,
-                     QList<RuntimeContext>{hop});
-        }
-        report({QUuid::createUuid(), {}, {}}); // the window is gone: nothing happens
+        TerminalWindow w;
+        QSignalSpy changed(&w.state->terminals(), &TerminalTabs::contextStacksChanged);
+        const RuntimeContext shell{RuntimeContextKind::localShell(), std::nullopt};
+        w.state->terminals().setContextStack({w.id, shell, {}});
+        const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};
+        w.state->terminals().setContextStack({w.id, shell, {hop}});
+        QCOMPARE(w.state->terminals().contextStackCount(), 1);
+        QCOMPARE(w.state->terminals().contextStack(w.id).value_or(TerminalContextStack()).nested,
+                 QList<RuntimeContext>{hop});
+        QTRY_VERIFY(!changed.isEmpty());
     }
 
     void splitMembership()

@@ -71,7 +71,7 @@ private slots:
         exercise(store, "com.obre.auth");
         store.failWith = KeychainError::Unavailable;
         OBREAuthSessionKeychain keychain("com.obre.auth", &store);
-        QCOMPARE(keychain.save(sample()).error().description(), QString("Keychain save failed (keyring unavailable)."));
+        QCOMPARE(keychain.save(sample()).error().description(), QString("Keyring save failed (keyring unavailable)."));
         QCOMPARE(keychain.load().error().kind, OBREAuthSessionKeychainError::Kind::loadFailed);
     }
 

@@ -163,7 +163,6 @@ private slots:
     void split()
     {
         LetterTabs t("ABC");
-        t.w.state->tabs().swapSplitPanes();
         t.w.state->tabs().setSplitRightPane(t.id("A"));
         QVERIFY(!t.w.state->tabs().splitState());
 
@@ -175,17 +174,9 @@ private slots:
         QCOMPARE(split.dividerFraction, 0.5);
         QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(t.id("B")));
 
-        t.w.state->tabs().swapSplitPanes(); // no right pane: nothing
-        QCOMPARE(*t.w.state->tabs().splitState(), split);
-
         t.w.state->tabs().setSplitRightPane(t.id("C"));
-        SplitPaneState withRight = *t.w.state->tabs().splitState();
-        withRight.dividerFraction = 0.3;
-        t.w.state->tabs().setSplitState(withRight);
-        t.w.state->tabs().swapSplitPanes();
-        QCOMPARE(t.w.state->tabs().splitState()->leftSessionId, t.id("C"));
-        QCOMPARE(t.w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(t.id("B")));
-        QCOMPARE(t.w.state->tabs().splitState()->dividerFraction, 0.3);
+        QCOMPARE(t.w.state->tabs().splitState()->leftSessionId, t.id("B"));
+        QCOMPARE(t.w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(t.id("C")));
 
         // Closing the selected right pane (Ctrl+Shift+W) used to leave the split standing on a
         // gone tab: the split ends, and the other pane's tab is selected and shown whole.

@@ -143,7 +143,8 @@ private slots:
         QVERIFY(w.opened.isEmpty());
     }
 
-    // Clicking a cluster unfolds its tree only; sections stay expanded across clusters;
+    // Clicking a cluster unfolds its tree only, Workloads expanded; sections stay as they are
+    // across clusters;
     // clicking a kind opens that page of that cluster.
     void treeFollowsTheChosenCluster()
     {
@@ -156,10 +157,15 @@ private slots:
         QCOMPARE(w.selection.clusterId(), std::optional(w.cluster(1).id));
         QTRY_COMPARE(treeEntries(w), 13);
         QCOMPARE(w.rows<K8sFlatNavRow>().size(), 6);
-        QVERIFY(w.rows<K8sResourceItemRow>().isEmpty());
+        // Workloads starts expanded, the other sections folded.
+        QCOMPARE(w.rows<K8sResourceItemRow>().size(), 9);
+        QCOMPARE(w.selection.expandedSections(), QSet<K8sSection>{K8sSection::workloads});
         QVERIFY(w.clusterRow(1)->inputs().isSelected);
 
         auto *workloads = w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
+        SidebarWorld::click(workloads);
+        QTRY_VERIFY(w.rows<K8sResourceItemRow>().isEmpty());
+        workloads = w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; });
         SidebarWorld::click(workloads);
         QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9);
 
@@ -220,20 +226,23 @@ private slots:
         K8sSectionHeaderRow *header = workloads();
         QVERIFY(header);
         QCOMPARE(header->chevronTurn().motion().durationMs, 150);
-        SidebarWorld::click(header);
-        QCoreApplication::processEvents();
+        // Workloads starts expanded: the first click folds it.
         QVERIFY(header->isExpanded());
-        QCOMPARE(workloads(), header);
-        QVERIFY(header->chevronTurn().isMoving());
-        QTRY_VERIFY(header->chevronTurn().number() > 0); // on its way (or there)
-        const double turned = header->chevronTurn().number();
+        QCOMPARE(header->chevronTurn().number(), 1.0);
         SidebarWorld::click(header);
         QCoreApplication::processEvents();
         QVERIFY(!header->isExpanded());
         QCOMPARE(workloads(), header);
+        QVERIFY(header->chevronTurn().isMoving());
+        QTRY_VERIFY(header->chevronTurn().number() < 1); // on its way (or there)
+        const double turned = header->chevronTurn().number();
+        SidebarWorld::click(header);
+        QCoreApplication::processEvents();
+        QVERIFY(header->isExpanded());
+        QCOMPARE(workloads(), header);
         QVERIFY(std::abs(header->chevronTurn().number() - turned) < 0.3); // back from where it was
-        QCOMPARE(header->chevronTurn().target(), QVariant(0.0));
-        QTRY_COMPARE(header->chevronTurn().number(), 0.0);
+        QCOMPARE(header->chevronTurn().target(), QVariant(1.0));
+        QTRY_COMPARE(header->chevronTurn().number(), 1.0);
         saveShot(*w.panel, u"kubernetes-sidebar-chevrons"_s);
     }
 
@@ -324,8 +333,7 @@ private slots:
         const QUuid id = w.cluster(0).id;
         SidebarWorld::click(w.clusterRow(0));
         const auto isWorkloads = [](auto *r) { return r->section() == K8sSection::workloads; };
-        QTRY_VERIFY(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
-        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>(isWorkloads));
+        QTRY_VERIFY(w.rowOf<K8sSectionHeaderRow>(isWorkloads)); // expanded from the start
         QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
         K8sResourceItemRow *podsRow =
             w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; });
@@ -538,8 +546,7 @@ private slots:
         w.diagnostics.setFailed(w.cluster(2).id, true);
         SidebarWorld::click(w.clusterRow(0));
         QTRY_COMPARE(treeEntries(w), 13);
-        SidebarWorld::click(w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::workloads; }));
-        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9);
+        QTRY_COMPARE(w.rows<K8sResourceItemRow>().size(), 9); // Workloads starts expanded
         SidebarWorld::click(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
         QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->isActive(); }));
         saveShot(*w.panel, u"kubernetes-sidebar"_s);

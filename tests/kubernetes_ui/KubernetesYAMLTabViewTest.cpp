@@ -203,7 +203,7 @@ private slots:
         WorkspaceFixture f;
         KubernetesAPIClient *client = nullptr;
         KubernetesYAMLTabView view(podTab(f.record.id), {&f.store, nullptr, {}, [&](const QUuid &) { return client; }});
-        QCOMPARE(view.panel()->status()->text(), u"No connection to cluster"_s);
+        QCOMPARE(view.panel()->status()->text(), u"No connection"_s);
         client = served.client.get();
         f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &s) {
             s.connectionStatus = ClusterConnectionStatus::connected(u"v1.30"_s);

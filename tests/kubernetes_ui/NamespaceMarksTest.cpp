@@ -1,5 +1,5 @@
 // The warning marks beside a namespace's name: its unhealthy workloads and a quota at 95 % or
-// more, drawn after the name in the namespaces table, with what they mean as its tooltip.
+// more, drawn after the name in the namespaces table, each with what it means as its tooltip.
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -26,25 +26,27 @@ private slots:
         QTest::addColumn<qint64>("unhealthy");
         QTest::addColumn<double>("quota");
         QTest::addColumn<QStringList>("symbols");
-        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QStringList>("tooltips");
         const QString warning = QStringLiteral("exclamationmark.circle.fill");
         const QString gauge = QStringLiteral("gauge.with.dots.needle.67percent");
-        QTest::newRow("healthy, no quota") << qint64(0) << -1.0 << QStringList{} << QString();
-        QTest::newRow("two unhealthy") << qint64(2) << -1.0 << QStringList{warning} << "2 unhealthy workload(s)";
-        QTest::newRow("quota just below 95 %") << qint64(0) << 0.9499 << QStringList{} << QString();
+        QTest::newRow("healthy, no quota") << qint64(0) << -1.0 << QStringList{} << QStringList{};
+        QTest::newRow("two unhealthy") << qint64(2) << -1.0 << QStringList{warning}
+                                       << QStringList{"2 unhealthy workload(s)"};
+        QTest::newRow("quota just below 95 %") << qint64(0) << 0.9499 << QStringList{} << QStringList{};
         QTest::newRow("quota at 95 %") << qint64(0) << 0.95 << QStringList{gauge}
-                                       << "ResourceQuota at 95% utilisation";
+                                       << QStringList{"ResourceQuota at 95% utilisation"};
         QTest::newRow("over the limit, cut") << qint64(0) << 1.004 << QStringList{gauge}
-                                             << "ResourceQuota at 100% utilisation";
-        QTest::newRow("both, the workloads first") << qint64(1) << 0.97 << QStringList{warning, gauge}
-                                                   << "1 unhealthy workload(s)\nResourceQuota at 97% utilisation";
+                                             << QStringList{"ResourceQuota at 100% utilisation"};
+        QTest::newRow("both, the workloads first")
+            << qint64(1) << 0.97 << QStringList{warning, gauge}
+            << QStringList{"1 unhealthy workload(s)", "ResourceQuota at 97% utilisation"};
     }
     void marks()
     {
         QFETCH(qint64, unhealthy);
         QFETCH(double, quota);
         QFETCH(QStringList, symbols);
-        QFETCH(QString, tooltip);
+        QFETCH(QStringList, tooltips);
         NamespaceOperationalCounts counts;
         counts.unhealthyWorkloads = unhealthy;
         if (quota >= 0)
@@ -61,7 +63,7 @@ private slots:
             shown << run.text;
         }
         QCOMPARE(shown, symbols);
-        QCOMPARE(marks->tooltip, tooltip);
+        QCOMPARE(marks->runTooltips, tooltips);
     }
 
     // In the namespaces table: the marked name keeps its text and sort key, shows the marks
@@ -100,8 +102,7 @@ private slots:
             return QModelIndex();
         };
         QTRY_VERIFY(index(QStringLiteral("shop")).isValid() && index(QStringLiteral("calm")).isValid());
-        QCOMPARE(index(QStringLiteral("shop")).data(Qt::ToolTipRole).toString(),
-                 "1 unhealthy workload(s)\nResourceQuota at 97% utilisation");
+        QCOMPARE(index(QStringLiteral("shop")).data(Qt::ToolTipRole).toString(), "shop");
         QCOMPARE(index(QStringLiteral("shop")).data(Qt::DisplayRole).toString(), "shop");
         QCOMPARE(index(QStringLiteral("shop")).data(K8sResourceTableModel::SortKeyRole).toString(), "shop");
         QCOMPARE(index(QStringLiteral("calm")).data(Qt::ToolTipRole).toString(), "calm");
@@ -123,6 +124,20 @@ private slots:
         };
         QTRY_VERIFY(redPixels(QStringLiteral("shop")) > 10);
         QCOMPARE(redPixels(QStringLiteral("calm")), 0);
+
+        // Across the shop row's name cell the pointer meets the name, then each mark with its
+        // own meaning.
+        const QRect cell = table->visualRect(table->model()->index(
+            static_cast<QAbstractProxyModel *>(table->model())->mapFromSource(index(QStringLiteral("shop"))).row(),
+            name));
+        QStringList met;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QString tip = table->toolTipAt(QPoint(x, cell.center().y()));
+            if (met.isEmpty() || met.last() != tip)
+                met << tip;
+        }
+        met.removeAll(QStringLiteral("shop"));
+        QCOMPARE(met, (QStringList{"1 unhealthy workload(s)", "ResourceQuota at 97% utilisation"}));
         saveShot(page, QStringLiteral("namespace-marks"));
     }
 };

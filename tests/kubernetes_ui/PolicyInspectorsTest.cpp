@@ -269,15 +269,15 @@ private slots:
             << QByteArray(R"({"hard":{"requests.memory":"10Gi","limits.cpu":"4"},"used":{"requests.memory":"8Gi"}})")
             << "ok" << "#22C55E" << "#22C55E" << "limits.cpu 0 / 4 0% #22C55E|requests.memory 8Gi / 10Gi 80% #F59E0B";
         QTest::newRow("untracked dimension full")
-            << QByteArray(R"({"hard":{"count/configmaps":"10"},"used":{"count/configmaps":"10"}})") << "—" << "#6E6E6E"
-            << "#6E6E6E" << "count/configmaps 10 / 10 100% #F87171";
+            << QByteArray(R"({"hard":{"count/configmaps":"10"},"used":{"count/configmaps":"10"}})") << "ok" << "#22C55E"
+            << "#22C55E" << "count/configmaps 10 / 10 100% #F87171";
         QTest::newRow("pods full") << QByteArray(R"({"hard":{"pods":"10"},"used":{"pods":"10"}})") << "pressure"
                                    << "#F87171" << "#F87171" << "pods 10 / 10 100% #F87171";
         QTest::newRow("hard of zero") << QByteArray(R"({"hard":{"limits.cpu":"0"},"used":{"limits.cpu":"1"}})") << "ok"
                                       << "#22C55E" << "#22C55E" << "limits.cpu 1 / 0 0% #22C55E";
         QTest::newRow("unreadable hard") << QByteArray(R"({"hard":{"pods":"lots"},"used":{"pods":"3"}})") << "ok"
                                          << "#22C55E" << "#22C55E" << "pods 3 / lots 0% #22C55E";
-        QTest::newRow("nothing limited") << QByteArray() << "—" << "#6E6E6E" << "#6E6E6E" << "";
+        QTest::newRow("nothing limited") << QByteArray() << "ok" << "#22C55E" << "#22C55E" << "";
     }
     void quotaGrades()
     {

@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -238,10 +239,27 @@ private slots:
                           QStringLiteral("no-such-app"), 1};
         s.view->requestScale(gone);
         K8sScaleSheet *sheet = s.view->scaleSheet();
+        // Pictures of the sheet over the workspace, at both window sizes.
+        const auto shoot = [&](const QString &name) {
+            for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+                s.view->resize(size);
+                s.view->show();
+                QTest::qWait(100); // the sheet's layout settles
+                QImage picture = s.view->grab().toImage();
+                const QPixmap over = sheet->grab();
+                QPainter painter(&picture);
+                painter.drawPixmap((size.width() - over.width()) / 2, (size.height() - over.height()) / 2, over);
+                painter.end();
+                saveShot(picture, name + u'-' + QString::number(size.width()));
+            }
+        };
         QTest::mouseClick(sheet->plusButton(), Qt::LeftButton);
+        shoot(QStringLiteral("scale-sheet-over-workspace"));
         sheet->scale();
+        shoot(QStringLiteral("scale-sheet-scaling"));
         QVERIFY(s.typed.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isScaling(), hang);
+        shoot(QStringLiteral("scale-sheet-failed"));
         QCOMPARE(s.view->scaleSheet(), sheet);
         QVERIFY(!sheet->error().isEmpty());
         QVERIFY(sheet->errorLabel()->isVisibleTo(sheet));

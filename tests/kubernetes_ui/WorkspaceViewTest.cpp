@@ -23,6 +23,7 @@
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -346,6 +348,30 @@ private slots:
         QVERIFY2(firstInk >= 14 + 6 && firstInk <= 14 + 6 + 3, qPrintable(QString::number(firstInk)));
     }
 
+    // The window's namespace filter goes with it from cluster to cluster: a workspace opened
+    // for another cluster starts with it, and one already open follows a change made in another.
+    void theNamespaceFilterIsTheWindows()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterRecord other;
+        other.contextName = QStringLiteral("stage");
+        other.clusterName = QStringLiteral("stage");
+        f.store.setClusters({f.record, other});
+        K8sSidebarSelection pane;
+        QCOMPARE(pane.selectedNamespace(), kube::everyNamespace);
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.pane = &pane;
+        KubernetesClusterWorkspaceView first(f.record.id, services);
+        QCOMPARE(first.state().selectedNamespace(), kube::everyNamespace);
+        first.state().setSelectedNamespace(QStringLiteral("shop"));
+        QCOMPARE(pane.selectedNamespace(), QStringLiteral("shop"));
+
+        KubernetesClusterWorkspaceView second(other.id, services);
+        QCOMPARE(second.state().selectedNamespace(), QStringLiteral("shop"));
+        second.state().setSelectedNamespace(kube::everyNamespace);
+        QCOMPARE(first.state().selectedNamespace(), kube::everyNamespace);
+    }
+
     // The monitor counts table work always, and writes it only while switched on.
     void perfMonitorWritesOnlyWhenOn()
     {
@@ -364,6 +390,12 @@ private slots:
         QVERIFY(summary);
         QVERIFY(summary->contains(QStringLiteral("filterPasses=1")));
         QVERIFY(!summary->contains(QStringLiteral("rowsPainted=0 ")));
+        // The pods table laid its flexible column out at least once, at 280 to 480 points.
+        const QRegularExpressionMatch flex =
+            QRegularExpression(QStringLiteral(" resolvedFlex=(\\d+) columnLayoutPasses=(\\d+)$")).match(*summary);
+        QVERIFY2(flex.hasMatch(), qPrintable(*summary));
+        QVERIFY(flex.captured(1).toInt() >= 280 && flex.captured(1).toInt() <= 480);
+        QVERIFY(flex.captured(2).toInt() >= 1);
 
         monitor.setEnabled(true);
         f.store.setSearchText(QString());

@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("cron job") << builder(&cronJobRowMenu) << meta("cj") << batch;
         QTest::newRow("replica set") << builder(&replicaSetRowMenu) << meta("rs") << batch;
         const QStringList node{"Show Details", "View Pods on Node", sep, "Copy Name", "Copy SSH command", sep,
-                               "Cordon Node", "!Drain Node"};
+                               "Cordon Node", "Drain Node"};
         QTest::newRow("node") << builder(&nodeRowMenu) << meta("n", std::nullopt) << node;
         QStringList cordoned = node;
         cordoned[6] = "Uncordon Node";

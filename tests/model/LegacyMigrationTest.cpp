@@ -156,12 +156,12 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("marked");
         QTest::newRow("nothing there") << false << false
-                                       << "Activity: Legacy SSH-password Keychain entries purged (status=-25300)." << true;
+                                       << "Activity: Legacy SSH-password keyring entries purged (status=-25300)." << true;
         QTest::newRow("items removed") << true << false
-                                       << "Activity: Legacy SSH-password Keychain entries purged (status=0)." << true;
+                                       << "Activity: Legacy SSH-password keyring entries purged (status=0)." << true;
         QTest::newRow("keychain unavailable")
             << true << true
-            << "Warning: Legacy SSH-password Keychain purge failed (status=-25291); will retry on next launch." << false;
+            << "Warning: Legacy SSH-password keyring purge failed (status=-25291); will retry on next launch." << false;
     }
 
     void purgeMarksDoneOnlyWhenTheKeychainAnswered()
@@ -205,7 +205,7 @@ private slots:
 
         ConsoleCapture console;
         purgeLegacySSHPasswords();
-        QCOMPARE(console.lines(), QStringList{"Activity: Legacy SSH-password Keychain entries purged (status=0)."});
+        QCOMPARE(console.lines(), QStringList{"Activity: Legacy SSH-password keyring entries purged (status=0)."});
         QCOMPARE(keychain.accounts("com.ferrun.obre.sessions").value(), QStringList{});
         // With nothing left the steps are plain look-ups.
         migrateKeychainServices();

@@ -183,10 +183,16 @@ private slots:
                                                     "The password was rejected by web01:3389. Re-enter it and try again."};
         QTest::newRow("first certificate") << "certificate" << int(Card::certificate)
                                            << QStringList{"Verify Certificate", "Trust & Connect", "WEB01",
+                                                          "First connection to this server. Verify its certificate "
+                                                          "below, then trust it to continue.",
                                                           "CN=Corp Issuing CA, O=Corp", "2027-01-05 09:00 UTC",
                                                           presentedPrint.toUpper()};
         QTest::newRow("changed certificate") << "changed" << int(Card::certificate)
-                                             << QStringList{"Certificate Changed", "Trust New Cert & Connect"};
+                                             << QStringList{"Certificate Changed", "Trust New Cert & Connect",
+                                                            "This server presented a certificate that does NOT match "
+                                                            "the one you previously trusted \u2014 it may have been "
+                                                            "rotated, or the connection intercepted. Verify the "
+                                                            "fingerprint before trusting."};
         QTest::newRow("negotiation failed") << "protocol" << int(Card::failure)
                                             << QStringList{"RDP protocol error", "Allow Standard RDP Security\u2026"};
     }
@@ -230,6 +236,12 @@ private slots:
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
+        if (card == int(Card::certificate))
+            for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+                rig.view->resize(size);
+                QCoreApplication::processEvents();
+                test::saveShot(*rig.view, u"rdp-card-%1-%2"_s.arg(scenario).arg(size.width()));
+            }
     }
 
     // Each stage reached moves the steps on over 0.2 s: the stage's capsule grows to 18 and

@@ -234,7 +234,8 @@ private slots:
         QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
     }
 
-    // Runs in flight, newest first, each with what it is doing; a click opens its project.
+    // Runs in flight, newest first, each badged "running" whatever it waits for; a click opens
+    // its project.
     void sidebarListsRunsInFlight()
     {
         AuditedStore s;
@@ -252,7 +253,7 @@ private slots:
         auto second = runs.start(web, 1, true);
         QVERIFY(QTest::qWaitFor([&] { return second->pendingConfirmation().has_value(); }, runDeadlineMs));
         QCOMPARE(titles(sidebar.inFlightRows()), (QStringList{QStringLiteral("Restart web"), QStringLiteral("Restart web")}));
-        QCOMPARE(badgeTexts(sidebar), (QStringList{QStringLiteral("waiting for confirmation"), QStringLiteral("running")}));
+        QCOMPARE(badgeTexts(sidebar), (QStringList{QStringLiteral("running"), QStringLiteral("running")}));
 
         // Output streams without restyling a badge: each style sheet set is parsed and the
         // label polished again, and a run may print thousands of lines a second.

@@ -192,30 +192,6 @@ private slots:
         QCOMPARE(runCountsText(rows[1].targetCount, rows[1].stepCount), QStringLiteral("0 targets · 0 steps"));
     }
 
-    // A run in flight says what it waits for; otherwise its status in words.
-    void inFlightBadges()
-    {
-        auto run = liveRun(QUuid::createUuid(), t0);
-        QCOMPARE(RunBadge::of(*run), (RunBadge{QStringLiteral("running"), QStringLiteral("#64B5F6")}));
-        RunbookConfirmationRequest request;
-        request.id = QUuid::createUuid();
-        run->ask(request);
-        QCOMPARE(RunBadge::of(*run).text, QStringLiteral("waiting for confirmation"));
-        run->clearConfirmation(request.id);
-        request.id = QUuid::createUuid();
-        request.requiresTypedPhrase = QStringLiteral("db-prod");
-        run->ask(request);
-        QCOMPARE(RunBadge::of(*run), (RunBadge{QStringLiteral("waiting for approval"), QStringLiteral("#F59E0B")}));
-        run->clearConfirmation(request.id);
-        const QUuid target = QUuid::createUuid();
-        run->beginTarget(target, QStringLiteral("web"), 1);
-        run->waitingForInput(target);
-        run->setStatus(RunbookRunStatus::waitingForUser);
-        QCOMPARE(RunBadge::of(*run).text, QStringLiteral("waiting for input"));
-        run->setStatus(RunbookRunStatus::failed);
-        QCOMPARE(RunBadge::of(*run), (RunBadge{QStringLiteral("failed"), QStringLiteral("#F87171")}));
-    }
-
     // The output follows the open project's newest run and keeps it once it has ended; it
     // never shows another project's run while a project is open.
     void outputFollowsTheOpenProject()

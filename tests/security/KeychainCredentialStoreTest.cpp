@@ -154,7 +154,7 @@ private slots:
         QVERIFY(keychain.add(credentialService, "sudo:bob@db3:22", QByteArray("\xff\xfe", 2)).has_value());
         const auto undecodable = loadNow(store, "db3", 22, "bob");
         QCOMPARE(undecodable.error(), (KeychainCredentialError{Kind::loadFailed, -26275}));
-        QCOMPARE(undecodable.error().description(), QString("Keychain load failed (OSStatus -26275)."));
+        QCOMPARE(undecodable.error().description(), QString("Keyring load failed (status -26275)."));
 
         keychain.failWith = KeychainError::Unavailable;
         QCOMPARE(loadNow(store, "db2", 22, "bob").error().kind, Kind::loadFailed);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(store.credentials().size(), 1);
         QCOMPARE(store.credentials().first().id, QString("sudo:u@b:22"));
         QCOMPARE(storedIndex(*defaults).size(), 1);
-        QVERIFY(test::consoleMentions("[Credential] loadIndex: pruning stale entry key=sudo:u@a:22 OSStatus=-25300"));
+        QVERIFY(test::consoleMentions("[Credential] loadIndex: pruning stale entry key=sudo:u@a:22 status=-25300"));
     }
 
     void legacySshPasswordsArePurgedOnce()

@@ -256,7 +256,7 @@ private slots:
         QVERIFY(view.pendingDelete());
         QCOMPARE(box->text(), QString("Remove stored credential?"));
         QCOMPARE(box->informativeText(),
-                 QString("The sudo Password — deploy@build:2222 will be removed from Keychain. "
+                 QString("The sudo Password — deploy@build:2222 will be removed from the keyring. "
                          "OBRE will prompt for the password on next connection."));
         QVERIFY(buttonNamed(box, "Remove sudo Password — deploy@build:2222"));
         QTest::mouseClick(buttonNamed(box, "Cancel"), Qt::LeftButton);
@@ -357,7 +357,7 @@ private slots:
         keychain.failWith = KeychainError::Unavailable;
         QTest::keyClicks(token, "hvs.other");
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(status->text().startsWith("Could not store the Vault token in the keychain"));
+        QVERIFY(status->text().startsWith("Could not store the Vault token in the keyring"));
         keychain.failWith.reset();
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(status->text(), QString("No token set"));

@@ -372,7 +372,7 @@ private slots:
             keychain.failWith = KeychainError::Unavailable;
             const auto failed = settings.setToken("hvs.new");
             QVERIFY(!failed);
-            QVERIFY(failed.error().description().startsWith("Could not store the Vault token in the keychain"));
+            QVERIFY(failed.error().description().startsWith("Could not store the Vault token in the keyring"));
             keychain.failWith.reset();
         }
         VaultSettings again(*defaults, VaultKeychain(VaultKeychain::defaultService, &keychain));

@@ -11,6 +11,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringThresholds.h"
+#include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "platform/UserDefaults.h"
@@ -537,7 +538,8 @@ private slots:
         QCOMPARE(tunnelRowText(tunnel, std::nullopt), u"Idle \u00B7 Dynamic :8080"_s);
     }
 
-    // The completion record carries the check's real outcome: only a healthy host succeeds.
+    // The completion record carries the check's outcome: a warning or a critical host fails; a
+    // check that could not tell the host's health still ran, and is an info record.
     void completionRecords_data()
     {
         QTest::addColumn<int>("status");
@@ -549,8 +551,8 @@ private slots:
                                  << int(AuditResult::failure);
         QTest::newRow("critical") << int(HealthStatus::critical) << int(AuditSeverity::critical)
                                   << int(AuditResult::failure);
-        QTest::newRow("unknown") << int(HealthStatus::unknown) << int(AuditSeverity::warning)
-                                 << int(AuditResult::failure);
+        QTest::newRow("unknown") << int(HealthStatus::unknown) << int(AuditSeverity::info)
+                                 << int(AuditResult::success);
     }
 
     void completionRecords()
@@ -562,7 +564,7 @@ private slots:
         UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
         AuditLogStore audit(std::nullopt, defaults);
         const Session host = makeSession(u"db-1"_s, SessionType::ssh);
-        recordHealthCheckCompleted(audit, host, HealthStatus(status));
+        auditHealthCheckCompleted(audit, host, HealthStatus(status));
         QTRY_COMPARE(audit.recentEvents().size(), 1);
         const AuditEvent &event = audit.recentEvents().first();
         QCOMPARE(int(event.severity), severity);
@@ -613,7 +615,8 @@ private slots:
         QVERIFY(events[0].details.isEmpty());
         QCOMPARE(events[1].action, u"health_check_completed"_s);
         QCOMPARE(events[1].details.value(u"status"_s), u"unknown"_s);
-        QVERIFY(events[1].result != AuditResult::success);
+        QCOMPARE(events[1].severity, AuditSeverity::info);
+        QCOMPARE(events[1].result, AuditResult::success);
         QCOMPARE(events[1].targetId, host.id);
     }
 

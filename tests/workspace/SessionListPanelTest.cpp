@@ -18,6 +18,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QScopeGuard>
+#include <QLocale>
 #include <QtTest>
 
 using namespace obre;
@@ -217,6 +220,34 @@ private slots:
         panel.clickRow(first, {});
         QVERIFY(panel.selection().isEmpty());
         QCOMPARE(w.state->tabs().activeTabs().last().session.id, sessions[0].id);
+    }
+
+    // The count is written in the user's number format, in the tooltip too.
+    void theSelectionCountIsALocalisedNumber()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        InventoryWindow w;
+        QList<Session> sessions;
+        for (int i = 0; i < 1200; ++i)
+            sessions << sessionIn(QStringLiteral("host-%1").arg(i, 4, 10, QLatin1Char('0')), "DEV");
+        w.seed(sessions);
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 600);
+        panel.show();
+        panel.clickRow(panel.model().rowOfSession(sessions.first().id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(sessions.last().id), Qt::ShiftModifier);
+        QCOMPARE(panel.selection().ids().size(), 1200);
+        QStringList labels;
+        for (QLabel *label : panel.findChildren<QLabel *>())
+            if (label->isVisibleTo(&panel))
+                labels << label->text();
+        QVERIFY2(labels.contains("1.200 selected"), qPrintable(labels.join(" | ")));
+        QStringList tips;
+        for (QToolButton *button : panel.findChildren<QToolButton *>())
+            tips << button->toolTip();
+        QVERIFY(tips.contains("Duplicate 1.200 sessions"));
     }
 
     // While a group header is dragged it is dimmed; the section under the drag is tinted in its

@@ -14,6 +14,7 @@
 #include "globalsearch/ui/GlobalSearchActions.h"
 #include "globalsearch/ui/GlobalSearchModal.h"
 #include "identity/ui/SessionShareMenu.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "console/AppLogger.h"
@@ -121,6 +122,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
                     content->appState().navigation().setDashboardVisible(true, DashboardMotion::inspectorReveal);
         });
         services.hooks = kubernetesWorkspaceHooks(model->services());
+        services.pane = &K8sSidebarSelection::of(model->navigation());
         services.inspectorInColumn = true;
         services.runInTerminal = [state = QPointer<AppState>(model)](const QString &title, const QStringList &program) {
             if (state && !program.isEmpty())

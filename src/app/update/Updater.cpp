@@ -62,9 +62,20 @@ Updater::Updater(const Settings &settings, Environment environment, QObject *par
     }
     m_publicKey = key;
     m_feed = QUrl(settings.feedAddress->trimmed());
-    if (!m_env.network)
+    if (!m_env.network) {
         m_env.network = new QNetworkAccessManager(this);
+        m_ownsNetwork = true;
+    }
     log.info(QStringLiteral("[Updater] %1 started OK").arg(QString::fromLatin1(updaterName)), source);
+}
+
+Updater::~Updater()
+{
+    // The pending reply would go with our own network: it is let go to finish on its own.
+    if (auto *reply = qobject_cast<QNetworkReply *>(m_reply.data()); reply && m_ownsNetwork) {
+        m_env.network->setParent(nullptr);
+        connect(reply, &QNetworkReply::finished, m_env.network, &QObject::deleteLater);
+    }
 }
 
 void Updater::checkForUpdates()
@@ -99,28 +110,32 @@ void Updater::start(bool userInitiated)
     QNetworkReply *reply = m_env.network->get(request);
     m_reply = reply;
     emit canCheckForUpdatesChanged();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
-        reply->deleteLater();
-        m_reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
-            finish({}, int(reply->error()), reply->errorString(), userInitiated);
-        else if (status != 200)
-            finish({}, status, QStringLiteral("HTTP status %1").arg(status), userInitiated);
-        else
-            finish(reply->readAll(), 0, QString(), userInitiated);
-        emit canCheckForUpdatesChanged();
-    });
+    // The reply, not the updater, carries the result: one arriving after the updater has gone is
+    // still logged.
+    connect(reply, &QNetworkReply::finished, reply,
+            [self = QPointer(this), reply, userInitiated, key = *m_publicKey, version = m_env.currentVersion] {
+                reply->deleteLater();
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const Outcome outcome = reply->error() != QNetworkReply::NoError
+                    ? judge({}, int(reply->error()), reply->errorString(), key, version)
+                    : status != 200 ? judge({}, status, QStringLiteral("HTTP status %1").arg(status), key, version)
+                                    : judge(reply->readAll(), 0, QString(), key, version);
+                if (!self)
+                    return;
+                self->m_reply = nullptr;
+                self->apply(outcome, userInitiated);
+                emit self->canCheckForUpdatesChanged();
+            });
 }
 
-void Updater::finish(const QByteArray &body, int errorCode, const QString &errorText, bool userInitiated)
+Updater::Outcome Updater::judge(const QByteArray &body, int errorCode, const QString &errorText,
+                                const QByteArray &publicKey, const QString &currentVersion)
 {
     if (!errorText.isEmpty())
-        return fail(QStringLiteral("Network"), errorCode, errorText, userInitiated);
+        return failure(QStringLiteral("Network"), errorCode, errorText);
     const auto entries = parseAppcast(body);
     if (!entries)
-        return fail(QStringLiteral("Appcast"), 1, QStringLiteral("The appcast is not valid: ") + entries.error(),
-                    userInitiated);
+        return failure(QStringLiteral("Appcast"), 1, QStringLiteral("The appcast is not valid: ") + entries.error());
     std::optional<AppcastEntry> newest;
     for (const AppcastEntry &entry : *entries) {
         if (const auto field = entry.controlCharacterField()) {
@@ -137,36 +152,51 @@ void Updater::finish(const QByteArray &body, int errorCode, const QString &error
                 QStringLiteral("[Updater] Refused appcast entry %1: it is not signed").arg(name), source);
             continue;
         }
-        if (!verifyEd25519(*m_publicKey, entry.signedBytes(), *entry.signature)) {
+        if (!verifyEd25519(publicKey, entry.signedBytes(), *entry.signature)) {
             AppLogger::shared().warning(
                 QStringLiteral("[Updater] Refused appcast entry %1: its signature does not verify").arg(name), source);
             continue;
         }
-        if (isNewerVersion(entry.displayVersion(), m_env.currentVersion)
+        if (isNewerVersion(entry.displayVersion(), currentVersion)
             && (!newest || isNewerVersion(entry.displayVersion(), newest->displayVersion())))
             newest = entry;
     }
-    m_available = newest;
     if (!newest) {
         AppLogger::shared().info(QStringLiteral("[Updater] No update available — OBRE is up to date"), source);
-        setStatus(QStringLiteral("OBRE is up to date."), true);
-        emit noUpdateFound(userInitiated);
-        return;
+        return {};
     }
     AppLogger::shared().info(
         QStringLiteral("[Updater] Update available: OBRE %1 (build %2)").arg(newest->displayVersion(), newest->version),
         source);
-    setStatus(QStringLiteral("Update available: ") + newest->displayVersion(), true);
-    emit updateFound(*newest, userInitiated);
+    return {Outcome::found, newest, {}};
 }
 
-void Updater::fail(const QString &domain, int code, const QString &reason, bool userInitiated)
+Updater::Outcome Updater::failure(const QString &domain, int code, const QString &reason)
 {
     AppLogger::shared().error(
         QStringLiteral("[Updater] Update check failed — domain=%1 code=%2 reason=%3").arg(domain).arg(code).arg(reason),
         source);
-    setStatus(QStringLiteral("Update check failed: ") + reason, true);
-    emit checkFailed(reason, userInitiated);
+    return {Outcome::failed, std::nullopt, reason};
+}
+
+void Updater::apply(const Outcome &outcome, bool userInitiated)
+{
+    switch (outcome.kind) {
+    case Outcome::none:
+        m_available.reset();
+        setStatus(QStringLiteral("OBRE is up to date."), true);
+        emit noUpdateFound(userInitiated);
+        return;
+    case Outcome::found:
+        m_available = outcome.entry;
+        setStatus(QStringLiteral("Update available: ") + outcome.entry->displayVersion(), true);
+        emit updateFound(*outcome.entry, userInitiated);
+        return;
+    case Outcome::failed:
+        setStatus(QStringLiteral("Update check failed: ") + outcome.reason, true);
+        emit checkFailed(outcome.reason, userInitiated);
+        return;
+    }
 }
 
 void Updater::setStatus(const QString &text, bool expires)

@@ -36,6 +36,8 @@ public:
     };
 
     Updater(const Settings &settings, Environment environment, QObject *parent = nullptr);
+    // A check under way goes on without the updater: its result is still logged.
+    ~Updater() override;
 
     bool isRunning() const { return m_publicKey.has_value(); }
     bool canCheckForUpdates() const { return isRunning() && !m_reply; }
@@ -56,12 +58,22 @@ signals:
     void checkFailed(const QString &reason, bool userInitiated);
 
 private:
+    // What a check came to, its log lines written.
+    struct Outcome {
+        enum Kind { none, found, failed } kind = none;
+        std::optional<AppcastEntry> entry;
+        QString reason;
+    };
+    static Outcome judge(const QByteArray &body, int errorCode, const QString &errorText, const QByteArray &publicKey,
+                         const QString &currentVersion);
+    static Outcome failure(const QString &domain, int code, const QString &reason);
+
     void start(bool userInitiated);
-    void finish(const QByteArray &body, int errorCode, const QString &errorText, bool userInitiated);
-    void fail(const QString &domain, int code, const QString &reason, bool userInitiated);
+    void apply(const Outcome &outcome, bool userInitiated);
     void setStatus(const QString &text, bool expires);
 
     Environment m_env;
+    bool m_ownsNetwork = false;
     std::optional<QByteArray> m_publicKey;
     std::optional<QUrl> m_feed;
     std::optional<QString> m_configurationError;

@@ -99,9 +99,9 @@ QList<K8sMenuDef> nodeRowMenu(const kube::Node &node, const K8sRowHooks &hooks)
         K8sMenuDef::action(u"Copy SSH command"_s, copy(hooks, u"ssh "_s + nodeSSHAddress(node))),
         K8sMenuDef::separator(),
         toggle,
-        K8sMenuDef::destructive(u"Drain Node"_s, clusterTask(hooks, [cluster, name](KubernetesActionService &service) {
-                                    return service.drain(cluster, name);
-                                })),
+        K8sMenuDef::action(u"Drain Node"_s, clusterTask(hooks, [cluster, name](KubernetesActionService &service) {
+                               return service.drain(cluster, name);
+                           })),
     };
 }
 

@@ -24,21 +24,19 @@ Figure count(qint64 value, bool alert = false)
 std::optional<Figure> namespaceMarks(const NamespaceOperationalCounts &counts)
 {
     Figure marks;
-    QStringList meanings;
     if (counts.unhealthyWorkloads >= 1) {
         marks.runs.append(
             {QStringLiteral("exclamationmark.circle.fill"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
-        meanings << QString::number(counts.unhealthyWorkloads) + QStringLiteral(" unhealthy workload(s)");
+        marks.runTooltips << QString::number(counts.unhealthyWorkloads) + QStringLiteral(" unhealthy workload(s)");
     }
     if (counts.quotaPressureFraction && *counts.quotaPressureFraction >= 0.95) {
         marks.runs.append(
             {QStringLiteral("gauge.with.dots.needle.67percent"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
-        meanings << QStringLiteral("ResourceQuota at %1% utilisation")
-                        .arg(quotaFigure::percent(*counts.quotaPressureFraction));
+        marks.runTooltips << QStringLiteral("ResourceQuota at %1% utilisation")
+                                 .arg(quotaFigure::percent(*counts.quotaPressureFraction));
     }
     if (marks.runs.isEmpty())
         return std::nullopt;
-    marks.tooltip = meanings.join(u'\n');
     return marks;
 }
 

@@ -36,12 +36,13 @@ void K8sPerfMonitor::setEnabled(bool enabled)
 std::optional<QString> K8sPerfMonitor::takeSummary()
 {
     const qint64 moved =
-        workspaceBuilds + modelInserts + modelChanges + modelRemovals + filterPasses + sortPasses + rowsPainted;
+        workspaceBuilds + modelInserts + modelChanges + modelRemovals + filterPasses + sortPasses + rowsPainted
+        + columnLayoutPasses;
     if (moved < 1)
         return std::nullopt;
     const QString line = QStringLiteral("workspaceWidth=%1 rowCount=%2 workspaceBuilds=%3 inserts=%4 changes=%5 "
                                         "removals=%6 filterPasses=%7 lastFilterMs=%8 sortPasses=%9 lastSortMs=%10 "
-                                        "rowsPainted=%11 paintMs=%12")
+                                        "rowsPainted=%11 paintMs=%12 resolvedFlex=%13 columnLayoutPasses=%14")
                              .arg(lastWorkspaceWidth)
                              .arg(lastRowCount)
                              .arg(workspaceBuilds)
@@ -53,8 +54,10 @@ std::optional<QString> K8sPerfMonitor::takeSummary()
                              .arg(sortPasses)
                              .arg(double(lastSortMicros) / 1000.0, 0, 'f', 2)
                              .arg(rowsPainted)
-                             .arg(double(paintMicros) / 1000.0, 0, 'f', 2);
-    workspaceBuilds = modelInserts = modelChanges = modelRemovals = 0;
+                             .arg(double(paintMicros) / 1000.0, 0, 'f', 2)
+                             .arg(qint64(lastResolvedFlex)) // cut toward zero
+                             .arg(columnLayoutPasses);
+    workspaceBuilds = modelInserts = modelChanges = modelRemovals = columnLayoutPasses = 0;
     filterPasses = sortPasses = rowsPainted = paintMicros = 0;
     return line;
 }

@@ -40,6 +40,9 @@ public:
     qint64 lastRowCount = 0;
     qint64 lastFilterMicros = 0;
     qint64 lastSortMicros = 0;
+    // Recomputations of a column layout's flexible width, and the width it came to last.
+    qint64 columnLayoutPasses = 0;
+    double lastResolvedFlex = 0;
 
     // The summary line of the counters, or nothing when none moved; resets the counters.
     std::optional<QString> takeSummary();

@@ -285,8 +285,6 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
 {
     const K8sUsageFigure usage = m_kind->columns.value(column).usage;
     if (usage == K8sUsageFigure::none) {
-        if (const auto marks = liveMarks(row, column); marks && !marks->tooltip.isEmpty())
-            return marks->tooltip;
         if (column < row.styles.size() && row.styles.at(column).isLink && !row.namespaceName.isEmpty())
             return QStringLiteral("Open namespace '%1'").arg(row.namespaceName);
         const K8sCellExtra *extra = row.extraAt(column);

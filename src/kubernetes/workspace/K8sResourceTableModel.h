@@ -42,9 +42,10 @@ public:
         bool isFraction = false;
         // How the text is drawn; the cell's own style when not given.
         std::optional<K8sCellStyle> style;
-        // Marks after a cell's own text (a column's `marks`), and what they mean, one a line.
+        // Marks after a cell's own text (a column's `marks`), and what each one means, shown
+        // while the pointer rests on it.
         QList<K8sCellRun> runs{};
-        QString tooltip{};
+        QStringList runTooltips{};
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
     // A usage figure's sort key of a row, read from the figures as they were when it was made,

@@ -21,6 +21,14 @@ void K8sSidebarSelection::setClusterId(const std::optional<QUuid> &clusterId)
     emit changed();
 }
 
+void K8sSidebarSelection::setSelectedNamespace(const QString &namespaceName)
+{
+    if (namespaceName == m_namespace)
+        return;
+    m_namespace = namespaceName;
+    emit namespaceChanged();
+}
+
 void K8sSidebarSelection::toggleSection(K8sSection section)
 {
     if (!m_expanded.remove(section))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sSection.h"
+#include "kubernetes/models/NamespaceChoice.h"
 
 #include <QObject>
 #include <QSet>
@@ -14,7 +15,7 @@ struct KubernetesNavigationSelection;
 
 // What the window's cluster sidebar has unfolded: the one cluster whose tree shows, and the
 // sections expanded (one set for every cluster's tree, so a section stays open when another
-// cluster is chosen). One per window, kept as a child of the window's object given to of(),
+// cluster is chosen; Workloads starts expanded). One per window, kept as a child of the window's object given to of(),
 // so it outlives the sidebar view that is rebuilt when the section changes.
 class K8sSidebarSelection : public QObject {
     Q_OBJECT
@@ -27,13 +28,19 @@ public:
     const QSet<K8sSection> &expandedSections() const { return m_expanded; }
     bool isExpanded(K8sSection section) const { return m_expanded.contains(section); }
     void toggleSection(K8sSection section);
+    // The window's namespace filter, which every cluster's workspace shows and sets: it stays
+    // when the window goes to another cluster. Every namespace at first.
+    const QString &selectedNamespace() const { return m_namespace; }
+    void setSelectedNamespace(const QString &namespaceName);
 
 signals:
     void changed();
+    void namespaceChanged();
 
 private:
     std::optional<QUuid> m_clusterId;
-    QSet<K8sSection> m_expanded;
+    QSet<K8sSection> m_expanded{K8sSection::workloads};
+    QString m_namespace = kube::everyNamespace;
 };
 
 // The "[K8sNav]" lines around a sidebar click and the "[K8sSidebarNav]" line of a click on a

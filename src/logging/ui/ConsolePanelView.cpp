@@ -2,6 +2,8 @@
 
 #include "ConsoleView.h"
 
+#include "platform/ui/Motion.h"
+
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -57,8 +59,10 @@ ConsolePanelView::ConsolePanelView(AppLogger &logger, QWidget *parent)
     layout->addWidget(m_console, 1);
     setFixedHeight(m_consoleHeight);
 
-    m_slide->setDuration(180);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    // The panel springs open and shut as the window's panels do (0.25 s, damping 0.825).
+    const Motion motion = Motion::spring(0.25, 0.825);
+    m_slide->setDuration(motion.durationMs);
+    m_slide->setEasingCurve(motion.easing());
     connect(m_slide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setFixedHeight(value.toInt()); });
     connect(m_slide, &QVariantAnimation::finished, this, [this] {

@@ -388,7 +388,7 @@ QWidget *NewSessionSheet::buildTypeSection()
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     const QString accent = accentColorHex();
-    const auto card = [&](const QString &objectName, const QIcon &icon, const QString &label, bool selected) {
+    const auto card = [&](const QString &objectName, const QPixmap &icon, const QString &label, bool selected) {
         auto *button = new sheetParts::CardButton;
         button->setObjectName(objectName);
         button->setCursor(Qt::PointingHandCursor);
@@ -400,7 +400,8 @@ QWidget *NewSessionSheet::buildTypeSection()
         content->setContentsMargins(4, 12, 4, 12);
         content->setSpacing(6);
         auto *iconLabel = new QLabel;
-        iconLabel->setPixmap(icon.pixmap(18, 18));
+        iconLabel->setObjectName(QStringLiteral("cardIcon"));
+        iconLabel->setPixmap(icon);
         iconLabel->setAlignment(Qt::AlignCenter);
         iconLabel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         auto *textLabel = text(label, 11, selected ? accent : muted, QFont::DemiBold);
@@ -418,7 +419,8 @@ QWidget *NewSessionSheet::buildTypeSection()
             continue;
         const bool selected = kind.type == m_form.type;
         auto *button = card(QStringLiteral("kind.") + toRaw(kind.type).toLower(),
-                            Symbols::icon(QString::fromLatin1(kind.symbol), QColor(selected ? accent : muted)),
+                            Symbols::icon(QString::fromLatin1(kind.symbol), QColor(selected ? accent : muted))
+                                .pixmap(18, 18),
                             QString::fromLatin1(kind.label), selected);
         connect(button, &QPushButton::clicked, this, [this, type = kind.type] {
             m_form.chooseType(type);
@@ -427,7 +429,7 @@ QWidget *NewSessionSheet::buildTypeSection()
         });
     }
     if (!m_editing) {
-        auto *kube = card(QStringLiteral("kubernetes"), Symbols::icon(QStringLiteral("cube"), QColor(muted)),
+        auto *kube = card(QStringLiteral("kubernetes"), Symbols::kubernetesLogo(22, devicePixelRatioF()),
                           QStringLiteral("Kubernetes"), false);
         connect(kube, &QPushButton::clicked, this, [this] {
             m_isKubernetesMode = true;

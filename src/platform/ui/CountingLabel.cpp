@@ -21,10 +21,12 @@ CountingLabel::CountingLabel(const QString &prefix, int value, const QString &su
 
 void CountingLabel::setValue(int value)
 {
-    if (value != m_value)
-        countFrom(m_value);
+    if (value == m_value)
+        return;
+    const int before = m_value;
     m_value = value;
     setText(m_prefix + QString::number(value) + m_suffix);
+    countFrom(before);
 }
 
 void CountingLabel::countFrom(int previous)

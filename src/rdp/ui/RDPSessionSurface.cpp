@@ -38,6 +38,30 @@ using Case = RDPConnectionState::Case;
 
 namespace {
 
+// The bordered Cancel of the cards that offer a way on beside it.
+QPushButton *secondaryCancel(const QString &objectName)
+{
+    auto *cancel = new QPushButton(u"Cancel"_s);
+    cancel->setObjectName(objectName);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
+                          "border-radius: 8px; padding: 9px 14px; font-size: 12.5px; font-weight: 500; }"_s);
+    return cancel;
+}
+
+// The way on, as wide as the row leaves it, and the Cancel beside it.
+QWidget *buttonPair(QPushButton *primary, QPushButton *cancel)
+{
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(primary, 1);
+    row->addWidget(cancel);
+    return buttons;
+}
+
 // The desktop's width below which the connection details no longer stand beside it.
 constexpr int desktopMinimumWidth = 600;
 
@@ -457,24 +481,13 @@ QWidget *RDPSessionSurface::reconnectingBody()
         if (m_engine && m_engine->state().state == Case::reconnecting)
             m_engine->driver().reconnectNow();
     });
-    auto *cancel = new QPushButton(u"Cancel"_s);
-    cancel->setObjectName(u"RDPReconnectCancel"_s);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
-                          "border-radius: 8px; padding: 9px 14px; font-size: 12.5px; font-weight: 500; }"_s);
+    QPushButton *cancel = secondaryCancel(u"RDPReconnectCancel"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_engine)
             m_engine->driver().disconnect();
     });
-    auto *buttons = new QWidget;
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(now, 1);
-    row->addWidget(cancel);
     return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {rdpCard::title(u"Connection lost"_s), attempt}),
-                       buttons});
+                       buttonPair(now, cancel)});
 }
 
 QWidget *RDPSessionSurface::endedBody()
@@ -543,29 +556,29 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.triangle.fill"_s : u"lock.shield"_s, tint, 16));
-    QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 15, tint,
-                                     QFont::DemiBold);
+    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, tint, 15));
+    QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 14, u"#E8E8E8"_s,
+                                     QFont::Bold);
     title->setObjectName(u"RDPCertificateTitle"_s);
     row->addWidget(title);
     row->addStretch();
     QLabel *explanation = sheetParts::text(
-        changed ? u"The certificate this server presents does not match the one trusted before. Trust it only if "
-                  "you know why it changed."_s
+        changed ? u"This server presented a certificate that does NOT match the one you previously trusted \u2014 it "
+                  "may have been rotated, or the connection intercepted. Verify the fingerprint before trusting."_s
                 : u"First connection to this server. Verify its certificate below, then trust it to continue."_s,
         12, u"#A0A0A0"_s);
+    explanation->setObjectName(u"RDPCertificateExplanation"_s);
     explanation->setWordWrap(true);
     QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s,
-                                         u"checkmark.shield"_s, changed ? u"#F87171"_s : m_session.colorHex, true);
+                                         u"checkmark.shield"_s, tint, true);
     trust->setObjectName(u"RDPTrustButton"_s);
     connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });
-    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
-    cancel->setObjectName(u"RDPTrustCancelButton"_s);
+    QPushButton *cancel = secondaryCancel(u"RDPTrustCancelButton"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_certPromptDismissed = true;
         refresh();
     });
-    return column(12, {heading, explanation, certificateRows(prompt.certificate), trust, cancel});
+    return column(12, {heading, explanation, certificateRows(prompt.certificate), buttonPair(trust, cancel)});
 }
 
 void RDPSessionSurface::trustAndRetry(const RDPCertificatePrompt &prompt)

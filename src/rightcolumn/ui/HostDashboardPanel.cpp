@@ -7,6 +7,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/dashboard/HostDashboardRules.h"
+#include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "monitoring/ui/HealthCheckSheet.h"
@@ -162,7 +163,7 @@ void HostDashboardPanel::runHealthCheck()
     render();
     AuditLogStore *audit = m_services.audit;
     if (audit)
-        recordHealthCheckStarted(*audit, m_session);
+        auditHealthCheckStarted(*audit, m_session);
     // The check runs after the sheet has shown it running; it completes and is recorded even
     // when the panel has gone meanwhile.
     QTimer::singleShot(0, qApp, [self = QPointer(this), state = QPointer(m_services.appState),
@@ -177,7 +178,7 @@ void HostDashboardPanel::runHealthCheck()
             self->render();
         }
         if (audit)
-            recordHealthCheckCompleted(*audit, session, report.overallStatus);
+            auditHealthCheckCompleted(*audit, session, report.overallStatus);
     });
 }
 

@@ -6,7 +6,6 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/SidebarRowButton.h"
 #include "runbooks/ui/WorkbenchPalette.h"
-#include "runbooks/workbench/RunStatusStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,11 +33,13 @@ QLabel *badgeLabel(QWidget *parent)
     return badge;
 }
 
-void setBadge(QLabel *badge, const RunBadge &value)
+// The badge says "running" whatever the run is doing: the run surface tells the rest.
+void setRunningBadge(QLabel *badge)
 {
-    const QColor color = P::hex(value.colorHex);
-    badge->setText(value.text);
-    badge->setFixedSize(badge->fontMetrics().horizontalAdvance(value.text) + 14, badge->fontMetrics().height() + 4);
+    const QString text = QStringLiteral("running");
+    const QColor color = P::hex(QStringLiteral("#64B5F6"));
+    badge->setText(text);
+    badge->setFixedSize(badge->fontMetrics().horizontalAdvance(text) + 14, badge->fontMetrics().height() + 4);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 31); border-radius: 8px;"
                                         " padding: 2px 6px; }")
@@ -215,38 +216,21 @@ void RunbooksV2Sidebar::rebuildInFlight()
         row->deleteLater();
     }
     m_inFlightRows.clear();
-    m_badges.clear();
     QList<std::shared_ptr<RunbookExecutionState>> runs(m_registry.liveExecutions().cbegin(),
                                                        m_registry.liveExecutions().cend());
     std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a->startedAt > b->startedAt; });
     for (const auto &run : runs) {
         QLabel *badge = badgeLabel(nullptr);
-        RunBadge shown = RunBadge::of(*run);
-        setBadge(badge, shown);
+        setRunningBadge(badge);
         auto *row = new SidebarRowButton(QStringLiteral("arrow.clockwise"), P::hex(QStringLiteral("#64B5F6")),
                                          run->projectName, badge, m_inFlight);
         const QUuid projectId = run->projectId;
         connect(
             row, &QAbstractButton::clicked, this,
             [this, projectId] { m_navigation.setSelectedRunbookProjectId(projectId); }, Qt::QueuedConnection);
-        // The badge follows the run; the registry only announces runs coming and going.
-        // Every output line is a change: the badge is set again (its style sheet parsed, the
-        // label polished and laid out) only when it says something new.
-        connect(run.get(), &RunbookExecutionState::changed, badge,
-                [badge, state = std::weak_ptr(run), shown]() mutable {
-                    const auto s = state.lock();
-                    if (!s)
-                        return;
-                    RunBadge now = RunBadge::of(*s);
-                    if (now == shown)
-                        return;
-                    shown = std::move(now);
-                    setBadge(badge, shown);
-                });
         m_inFlightRowsLayout->addWidget(row);
         row->show();
         m_inFlightRows << row;
-        m_badges << badge;
     }
     m_inFlightCount->setText(QString::number(runs.size()));
     m_inFlight->setVisible(!runs.isEmpty());

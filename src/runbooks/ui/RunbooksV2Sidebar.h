@@ -75,7 +75,6 @@ private:
     QList<SidebarRowButton *> m_projectRows;
     QList<QUuid> m_projectRowIds;
     QList<SidebarRowButton *> m_inFlightRows;
-    QList<QLabel *> m_badges;
 };
 
 } // namespace obre

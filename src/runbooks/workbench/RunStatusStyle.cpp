@@ -1,7 +1,5 @@
 #include "runbooks/workbench/RunStatusStyle.h"
 
-#include "runbooks/execution/RunbookExecutionState.h"
-
 namespace obre {
 
 RunStatusStyle RunStatusStyle::of(RunbookRunStatus status)
@@ -21,19 +19,6 @@ RunStatusStyle RunStatusStyle::of(RunbookRunStatus status)
         return {QStringLiteral("Waiting for input"), QStringLiteral("hand.raised.fill"), QStringLiteral("#F59E0B")};
     }
     return {};
-}
-
-RunBadge RunBadge::of(const RunbookExecutionState &run)
-{
-    static const QString amber = QStringLiteral("#F59E0B");
-    // A step that needs its target's name typed is a destructive step on production: an
-    // approval, not a plain go-ahead.
-    if (const auto &request = run.pendingConfirmation())
-        return {request->requiresTypedPhrase ? QStringLiteral("waiting for approval")
-                                             : QStringLiteral("waiting for confirmation"),
-                amber};
-    const RunStatusStyle style = RunStatusStyle::of(run.status());
-    return {style.label.toLower(), style.colorHex};
 }
 
 } // namespace obre

@@ -167,7 +167,7 @@ void CredentialManagementView::askToRemove(const CredentialMetadata &record)
     box->setWindowModality(Qt::WindowModal);
     box->setText(QStringLiteral("Remove stored credential?"));
     box->setInformativeText(QStringLiteral("The ") + what
-                            + QStringLiteral(" will be removed from Keychain. OBRE will prompt for the password on "
+                            + QStringLiteral(" will be removed from the keyring. OBRE will prompt for the password on "
                                              "next connection."));
     auto *remove = box->addButton(QStringLiteral("Remove ") + what, QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("ConfirmRemoveCredentialButton"));

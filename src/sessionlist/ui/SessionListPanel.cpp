@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -613,9 +614,11 @@ void SessionListPanel::refreshChrome()
     static_cast<QVBoxLayout *>(layout())->setStretch(layout()->count() - 1, empty ? 1 : 0);
     const qsizetype count = m_selection.ids().size();
     m_bulkBar->setVisible(count > 0);
-    m_bulkCount->setText(QString::number(count) + QStringLiteral(" selected"));
+    // In the user's number format: 1,234 in English, 1.234 in German.
+    const QString shown = QLocale().toString(count);
+    m_bulkCount->setText(shown + QStringLiteral(" selected"));
     if (auto *duplicate = qobject_cast<QToolButton *>(m_bulkBar->property("duplicateButton").value<QObject *>()))
-        duplicate->setToolTip(QStringLiteral("Duplicate %1 sessions").arg(count));
+        duplicate->setToolTip(QStringLiteral("Duplicate %1 sessions").arg(shown));
     m_view->viewport()->update();
 }
 
@@ -1172,7 +1175,7 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
                 this, QStringLiteral("Vault Secret Reference"),
                 QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
                                "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
-                cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"));
+                cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"), QSize(300, 24));
             if (!text)
                 return;
             KubernetesClusterRecord copy = cluster;

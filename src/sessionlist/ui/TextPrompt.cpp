@@ -10,7 +10,8 @@
 namespace obre {
 
 std::optional<QString> promptForText(QWidget *parent, const QString &message, const QString &informative,
-                                     const QString &text, const QString &placeholder, const QString &confirmTitle)
+                                     const QString &text, const QString &placeholder, const QString &confirmTitle,
+                                     QSize fieldSize)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(message);
@@ -24,7 +25,7 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     auto *field = new QLineEdit(text);
     field->setPlaceholderText(placeholder);
     field->setObjectName(QStringLiteral("promptField"));
-    field->setMinimumWidth(250);
+    field->setFixedSize(fieldSize);
     layout->addWidget(field);
     auto *buttons = new QDialogButtonBox;
     QPushButton *confirm = buttons->addButton(confirmTitle, QDialogButtonBox::AcceptRole);

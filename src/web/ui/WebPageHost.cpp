@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace obre {
 
@@ -266,8 +267,11 @@ void WebPageHost::onLoadFinished(bool ok)
     emit m_state.navigationEnded(ok);
     if (!ok)
         return;
-    diagnostic(u"web.debug", u"didFinish tab=%1 wv=%2 url=%3 title=%4"_s.arg(tab(), identity(this),
-                                                                           m_page->url().toString(), m_page->title()));
+    // Whether the page has somewhere to draw: false only for a view laid out at zero by zero.
+    const QWidget *view = QWebEngineView::forPage(m_page);
+    const bool hasContent = view && !(view->width() == 0 && view->height() == 0);
+    diagnostic(u"web.debug", u"didFinish tab=%1 wv=%2 url=%3 title=%4 hasContent=%5"_s.arg(
+                                 tab(), identity(this), m_page->url().toString(), m_page->title(), yesNo(hasContent)));
     m_crashReloads = 0;
     m_state.hasLoadedSuccessfully = true;
     m_state.setCurrentURL(m_page->url());

@@ -411,7 +411,7 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
         }
     }
     if (!client) {
-        m_error = QStringLiteral("No connection to cluster");
+        m_error = QStringLiteral("No connection");
         setStatus(m_error, true);
         updateCover();
         return;

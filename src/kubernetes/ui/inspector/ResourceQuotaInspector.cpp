@@ -17,13 +17,10 @@ struct ResourceQuotaVerdict {
     QColor dot;
 };
 
-// The grading of the quotas' table rows and the namespaces' pressure figure: over beyond a
-// hard limit, pressure from 95 %, over the CPU, memory, pod and storage dimensions only; a
-// quota that limits none of those is not judged.
+// Over beyond a hard limit, pressure from 95 %, judged on the CPU, memory, pod and storage
+// dimensions only; a quota that limits none of those reads "ok".
 ResourceQuotaVerdict verdictOf(const ResourceQuota &quota)
 {
-    if (!quota.pressureFraction())
-        return {QStringLiteral("—"), InspStyle::tertiary, InspStyle::tertiary};
     if (quota.hasExhaustedUsage())
         return {QStringLiteral("over"), InspStyle::exceeded, InspStyle::error};
     if (quota.hasHighUsage())

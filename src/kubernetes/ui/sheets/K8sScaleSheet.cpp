@@ -3,8 +3,12 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
+#include "platform/ui/CountingLabel.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,11 +105,17 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     targetColumn->setSpacing(3);
     m_targetCaption = label(QStringLiteral("TARGET"), {}, m_figures);
     m_targetCaption->setAlignment(Qt::AlignRight);
-    m_targetFigure = label({}, {}, m_figures);
+    // The figure rolls to each new target.
+    m_targetFigure = new CountingLabel({}, int(m_target.replicas), {}, Motion::easeInOut(0.12), m_figures);
     m_targetFigure->setAlignment(Qt::AlignRight);
+    m_targetDash = label(QStringLiteral("—"), {}, m_figures);
+    m_targetDash->setAlignment(Qt::AlignRight);
     targetColumn->addWidget(m_targetCaption);
     targetColumn->addWidget(m_targetFigure);
+    targetColumn->addWidget(m_targetDash);
     figures->addLayout(targetColumn, 1);
+    // The figures keep their height; a wrapping error below makes the sheet taller instead.
+    m_figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     body->addWidget(m_figures);
 
     m_stepper = new QWidget(this);
@@ -149,14 +159,23 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
                           this);
     m_zeroWarning->setAlignment(Qt::AlignCenter);
     body->addWidget(m_zeroWarning);
-    m_errorLabel = label({},
-                         QStringLiteral("color: #F87171; font-size: 11px; padding: 10px; background: %1;"
-                                        " border: 0.5px solid %2; border-radius: 8px;")
-                             .arg(k8sstyle::css(k8sstyle::error, 0.07), k8sstyle::css(k8sstyle::error, 0.2)),
-                         this);
+    m_errorBox = new QFrame(this);
+    m_errorBox->setObjectName(QStringLiteral("K8sScaleErrorBox"));
+    m_errorBox->setStyleSheet(QStringLiteral("#K8sScaleErrorBox { background: %1; border: 0.5px solid %2;"
+                                             " border-radius: 8px; }")
+                                  .arg(k8sstyle::css(k8sstyle::error, 0.07), k8sstyle::css(k8sstyle::error, 0.2)));
+    auto *errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(10, 10, 10, 10);
+    errorRow->setSpacing(8);
+    auto *errorSymbol = new QLabel(m_errorBox);
+    errorSymbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xF8, 0x71, 0x71))
+                               .pixmap(12, 12));
+    errorRow->addWidget(errorSymbol, 0, Qt::AlignTop);
+    m_errorLabel = label({}, QStringLiteral("color: #F87171; font-size: 11px; background: transparent;"), m_errorBox);
     m_errorLabel->setObjectName(QStringLiteral("K8sScaleError"));
     m_errorLabel->setWordWrap(true);
-    body->addWidget(m_errorLabel);
+    errorRow->addWidget(m_errorLabel, 1);
+    body->addWidget(m_errorBox);
     column->addLayout(body);
     column->addWidget(divider(this));
 
@@ -175,6 +194,22 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
                                           " background: #3B82F6; border: none; border-radius: 8px; }"
                                           "QPushButton:disabled { color: rgba(255,255,255,0.45);"
                                           " background: rgba(59,130,246,0.35); }"));
+    // While the request runs the button shows a turning arc beside "Scaling…".
+    m_scaling = new QWidget(m_scale);
+    m_scaling->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *scalingRow = new QHBoxLayout(m_scaling);
+    scalingRow->setContentsMargins(0, 0, 0, 0);
+    scalingRow->setSpacing(6);
+    scalingRow->addStretch(1);
+    scalingRow->addWidget(new ProgressArc(14, 9, Qt::white, 80, m_scaling));
+    scalingRow->addWidget(label(QStringLiteral("Scaling…"),
+                                QStringLiteral("color: white; font-size: 12px; font-weight: 600; background: transparent;"),
+                                m_scaling));
+    scalingRow->addStretch(1);
+    auto *scaleLayout = new QHBoxLayout(m_scale);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    scaleLayout->addWidget(m_scaling);
+    m_scaling->hide();
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_scale, 1);
     column->addLayout(buttons);
@@ -226,13 +261,26 @@ void K8sScaleSheet::refresh()
     }
     // While the typed count is refused, no target is shown.
     const QString targetText = m_fieldError.isEmpty() ? QString::number(m_target.replicas) : QStringLiteral("—");
-    m_targetFigure->setText(targetText);
-    m_targetFigure->setStyleSheet(
-        QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0"));
+    m_targetFigure->setValue(int(m_target.replicas));
+    m_targetFigure->setVisible(m_fieldError.isEmpty());
+    m_targetDash->setVisible(!m_fieldError.isEmpty());
+    const QString figureStyle =
+        QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0");
+    m_targetFigure->setStyleSheet(figureStyle);
+    m_targetDash->setStyleSheet(figureStyle);
     m_targetCaption->setStyleSheet(
         QStringLiteral("font-size: 9px; font-weight: 600; letter-spacing: 0.5px; color: %1;")
             .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.75) : QStringLiteral("#6E6E6E")));
-    m_arrow->setVisible(changed);
+    // The arrow fades in and out with the changed state, over 0.15 s once the sheet is up.
+    if (m_shownChanged != changed) {
+        const bool animate = m_shownChanged.has_value() && isVisible();
+        m_shownChanged = changed;
+        if (animate && !changed)
+            fadeOut(m_arrow, Motion::easeInOut(0.15));
+        m_arrow->setVisible(changed);
+        if (animate && changed)
+            fadeIn(m_arrow, Motion::easeInOut(0.15));
+    }
     m_figures->setStyleSheet(
         QStringLiteral("#K8sScaleFigures { background: rgba(25,26,27,0.6); border-radius: 9px; border: 1px solid %1; }")
             .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.28) : k8sstyle::css(k8sstyle::border, 0.5)));
@@ -250,8 +298,16 @@ void K8sScaleSheet::refresh()
     m_zeroWarning->setVisible(zero);
     const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
     m_errorLabel->setText(shownError);
-    m_errorLabel->setVisible(!shownError.isEmpty());
-    m_scale->setText(m_isScaling ? QStringLiteral("Scaling…") : QStringLiteral("Scale to %1").arg(targetText));
+    m_errorBox->setVisible(!shownError.isEmpty());
+    // The sheet is as tall as its content at its width, so a wrapping error makes it taller
+    // rather than squeeze the figures.
+    if (isVisible()) {
+        layout()->activate();
+        resize(width(), layout()->totalHeightForWidth(width()));
+    }
+    m_scale->setText(m_isScaling ? QString() : QStringLiteral("Scale to %1").arg(targetText));
+    m_scale->setAccessibleName(m_isScaling ? QStringLiteral("Scaling…") : m_scale->text());
+    m_scaling->setVisible(m_isScaling);
     m_scale->setEnabled(m_fieldError.isEmpty() && m_target.canScale(m_isScaling));
 }
 

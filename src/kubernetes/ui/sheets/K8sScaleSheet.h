@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QDialog>
@@ -11,11 +13,14 @@
 #include <functional>
 
 class QLabel;
+class QFrame;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
 namespace obre {
+
+class CountingLabel;
 
 class KubernetesActionService;
 
@@ -70,7 +75,8 @@ private:
     bool m_isScaling = false;
     QString m_error;
     QString m_fieldError;
-    QLabel *m_targetFigure;
+    CountingLabel *m_targetFigure;
+    QLabel *m_targetDash;
     QLabel *m_targetCaption;
     QLabel *m_arrow;
     QToolButton *m_minus;
@@ -78,7 +84,10 @@ private:
     QLineEdit *m_field;
     QLabel *m_zeroWarning;
     QLabel *m_errorLabel;
+    QFrame *m_errorBox;
     QPushButton *m_scale;
+    QWidget *m_scaling;
+    std::optional<bool> m_shownChanged;
     QWidget *m_figures;
     QWidget *m_stepper;
 };

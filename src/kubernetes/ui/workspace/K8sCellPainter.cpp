@@ -168,103 +168,132 @@ const K8sCellPainter::Shaped &K8sCellPainter::shaped(const QString &text, const 
     return *m_shaped.insert(std::move(key), std::move(cell));
 }
 
+// Lays the runs out from `start`: draws them when given a painter, notes each laid run's
+// horizontal span in `spans` when given, and returns where they end.
+qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QList<K8sCellRun> &runs,
+                                 const K8sCellStyle &style, qreal start, QList<QPair<qreal, qreal>> *spans) const
+{
+    const bool draw = painter != nullptr;
+    const qreal middle = QRectF(rect).center().y();
+    qreal x = start;
+    for (const K8sCellRun &run : runs) {
+        if (x >= rect.right())
+            break;
+        const QColor color = colorOf(run.color, run.opacity);
+        if (run.form == K8sCellRun::plain) {
+            const Type &used = run.size ? type(run.size, run.weight) : type(style.size, style.weight);
+            const int width = used.metrics.horizontalAdvance(run.text);
+            if (draw) {
+                painter->setFont(used.font);
+                painter->setPen(color);
+                painter->drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                                  run.text);
+            }
+            if (spans)
+                spans->append({x, x + width});
+            x += width + runSpacing;
+            continue;
+        }
+        if (run.form == K8sCellRun::symbol) {
+            // Symbols stand a little taller than the text of their type size.
+            const qreal side = std::round((run.size ? run.size : 90) / 10.0 * 1.2);
+            if (draw)
+                Symbols::icon(run.text, color).paint(painter, QRectF(x, middle - side / 2, side, side).toRect());
+            if (spans)
+                spans->append({x, x + side});
+            x += side + runSpacing;
+            continue;
+        }
+        if (run.form == K8sCellRun::outlined) {
+            // A type chip: semibold label, tinted plate and a thin border of the tint.
+            QFont label = font(95, K8sCellStyle::semibold);
+            label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+            qreal padX = 6;
+            QString text = run.text;
+            const qreal room = rect.right() + 1 - x;
+            if (QFontMetricsF(label).horizontalAdvance(text) + 2 * padX > room) {
+                // A narrow column: closer letters and a tighter plate, then an elided label.
+                label.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+                padX = 4;
+                text = QFontMetricsF(label).elidedText(text, Qt::ElideRight, std::max<qreal>(room - 2 * padX, 0));
+            }
+            const QFontMetricsF metrics(label);
+            const QRectF plate(x, middle - (metrics.height() + 4) / 2, metrics.horizontalAdvance(text) + 2 * padX,
+                               metrics.height() + 4);
+            if (draw) {
+                QColor fill = color;
+                fill.setAlphaF(color.alphaF() * 0.14f);
+                QColor border = color;
+                border.setAlphaF(color.alphaF() * 0.35f);
+                painter->setPen(QPen(border, 0.5));
+                painter->setBrush(fill);
+                painter->drawRoundedRect(plate.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+                painter->setFont(label);
+                painter->setPen(color);
+                painter->drawText(plate, Qt::AlignCenter, text);
+            }
+            if (spans)
+                spans->append({x, x + plate.width()});
+            x += plate.width() + runSpacing;
+            continue;
+        }
+        // A chip: a bold label on a tinted, rounded plate; a badge sits on a capsule.
+        const bool isChip = run.form == K8sCellRun::chip;
+        QFont label = font(isChip ? 85 : 90, K8sCellStyle::bold);
+        if (isChip)
+            label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        const QFontMetricsF metrics(label);
+        const qreal padX = isChip ? 5 : 4;
+        const QSizeF size(metrics.horizontalAdvance(run.text) + 2 * padX, metrics.height() + 2);
+        const QRectF plate(x, middle - size.height() / 2, size.width(), size.height());
+        if (draw) {
+            QColor fill = color;
+            fill.setAlphaF(isChip ? 0.14f : 0.15f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            const qreal radius = isChip ? 3 : plate.height() / 2;
+            painter->drawRoundedRect(plate, radius, radius);
+            painter->setFont(label);
+            painter->setPen(color);
+            painter->drawText(plate, Qt::AlignCenter, run.text);
+        }
+        if (spans)
+            spans->append({x, x + size.width()});
+        x += size.width() + (isChip ? 6 : runSpacing);
+    }
+    return x;
+}
+
+qreal K8sCellPainter::runsStart(const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
+                                Qt::Alignment alignment) const
+{
+    if (!(alignment & Qt::AlignHCenter))
+        return rect.left();
+    const qreal width = layoutRuns(nullptr, rect, runs, style, rect.left(), nullptr) - rect.left() - runSpacing;
+    return std::max<qreal>(rect.left(), rect.left() + (rect.width() - width) / 2);
+}
+
 void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs,
                               const K8sCellStyle &style, Qt::Alignment alignment) const
 {
     painter.save();
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal middle = QRectF(rect).center().y();
-    // One pass lays the runs out from `start`; it draws them when asked and returns where
-    // they end, so a centred cell can be measured first.
-    const auto pass = [&](qreal start, bool draw) {
-        qreal x = start;
-        for (const K8sCellRun &run : runs) {
-            if (x >= rect.right())
-                break;
-            const QColor color = colorOf(run.color, run.opacity);
-            if (run.form == K8sCellRun::plain) {
-                const Type &used = run.size ? type(run.size, run.weight) : type(style.size, style.weight);
-                const int width = used.metrics.horizontalAdvance(run.text);
-                if (draw) {
-                    painter.setFont(used.font);
-                    painter.setPen(color);
-                    painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                                     run.text);
-                }
-                x += width + runSpacing;
-                continue;
-            }
-            if (run.form == K8sCellRun::symbol) {
-                // Symbols stand a little taller than the text of their type size.
-                const qreal side = std::round((run.size ? run.size : 90) / 10.0 * 1.2);
-                if (draw)
-                    Symbols::icon(run.text, color).paint(&painter, QRectF(x, middle - side / 2, side, side).toRect());
-                x += side + runSpacing;
-                continue;
-            }
-            if (run.form == K8sCellRun::outlined) {
-                // A type chip: semibold label, tinted plate and a thin border of the tint.
-                QFont label = font(95, K8sCellStyle::semibold);
-                label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-                qreal padX = 6;
-                QString text = run.text;
-                const qreal room = rect.right() + 1 - x;
-                if (QFontMetricsF(label).horizontalAdvance(text) + 2 * padX > room) {
-                    // A narrow column: closer letters and a tighter plate, then an elided label.
-                    label.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-                    padX = 4;
-                    text = QFontMetricsF(label).elidedText(text, Qt::ElideRight, std::max<qreal>(room - 2 * padX, 0));
-                }
-                const QFontMetricsF metrics(label);
-                const QRectF plate(x, middle - (metrics.height() + 4) / 2, metrics.horizontalAdvance(text) + 2 * padX,
-                                   metrics.height() + 4);
-                if (draw) {
-                    QColor fill = color;
-                    fill.setAlphaF(color.alphaF() * 0.14f);
-                    QColor border = color;
-                    border.setAlphaF(color.alphaF() * 0.35f);
-                    painter.setPen(QPen(border, 0.5));
-                    painter.setBrush(fill);
-                    painter.drawRoundedRect(plate.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-                    painter.setFont(label);
-                    painter.setPen(color);
-                    painter.drawText(plate, Qt::AlignCenter, text);
-                }
-                x += plate.width() + runSpacing;
-                continue;
-            }
-            // A chip: a bold label on a tinted, rounded plate; a badge sits on a capsule.
-            const bool isChip = run.form == K8sCellRun::chip;
-            QFont label = font(isChip ? 85 : 90, K8sCellStyle::bold);
-            if (isChip)
-                label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-            const QFontMetricsF metrics(label);
-            const qreal padX = isChip ? 5 : 4;
-            const QSizeF size(metrics.horizontalAdvance(run.text) + 2 * padX, metrics.height() + 2);
-            const QRectF plate(x, middle - size.height() / 2, size.width(), size.height());
-            if (draw) {
-                QColor fill = color;
-                fill.setAlphaF(isChip ? 0.14f : 0.15f);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(fill);
-                const qreal radius = isChip ? 3 : plate.height() / 2;
-                painter.drawRoundedRect(plate, radius, radius);
-                painter.setFont(label);
-                painter.setPen(color);
-                painter.drawText(plate, Qt::AlignCenter, run.text);
-            }
-            x += size.width() + (isChip ? 6 : runSpacing);
-        }
-        return x;
-    };
-    qreal start = rect.left();
-    if (alignment & Qt::AlignHCenter) {
-        const qreal width = pass(rect.left(), false) - rect.left() - runSpacing;
-        start = std::max<qreal>(rect.left(), rect.left() + (rect.width() - width) / 2);
-    }
-    pass(start, true);
+    layoutRuns(&painter, rect, runs, style, runsStart(rect, runs, style, alignment), nullptr);
     painter.restore();
+}
+
+int K8sCellPainter::runAt(const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
+                          Qt::Alignment alignment, qreal x) const
+{
+    if (x > rect.right())
+        return -1;
+    QList<QPair<qreal, qreal>> spans;
+    layoutRuns(nullptr, rect, runs, style, runsStart(rect, runs, style, alignment), &spans);
+    for (qsizetype i = 0; i < spans.size(); ++i)
+        if (x >= spans[i].first && x < spans[i].second)
+            return int(i);
+    return -1;
 }
 
 void K8sCellPainter::drawUsageBar(QPainter &painter, const QRect &rect, double fraction,

@@ -25,6 +25,9 @@ public:
     // Runs start at the leading edge, or are centred as a group when `alignment` says so.
     void drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
                   Qt::Alignment alignment = Qt::AlignLeft) const;
+    // Which of the runs drawRuns draws in `rect` covers the horizontal position `x`; -1 for none.
+    int runAt(const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style, Qt::Alignment alignment,
+              qreal x) const;
     // A bar of the fraction of capacity and its percentage, in the bar's colour; the bar may be
     // drawn at another fraction while it moves to this one.
     void drawUsageBar(QPainter &painter, const QRect &rect, double fraction,
@@ -71,6 +74,11 @@ private:
     };
     const Shaped &shaped(const QString &text, const QSize &size, int typeKey, const Type &used,
                          Qt::Alignment alignment, bool elideMiddle) const;
+
+    qreal layoutRuns(QPainter *painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
+                     qreal start, QList<QPair<qreal, qreal>> *spans) const;
+    qreal runsStart(const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
+                    Qt::Alignment alignment) const;
 
     QFont m_base;
     mutable QHash<int, Type> m_types;

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,6 +127,41 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->drawLine(x, y, x + width, y);
     }
     painter->restore();
+}
+
+bool K8sRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (const QString mark = markToolTipAt(option.rect, index, event->pos().x()); !mark.isEmpty()) {
+            QToolTip::showText(event->globalPos(), mark, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString K8sRowDelegate::markToolTipAt(const QRect &rect, const QModelIndex &index, int x) const
+{
+    if (!m_cells || !index.isValid())
+        return {};
+    const auto *proxy = static_cast<const QAbstractProxyModel *>(index.model());
+    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    const int logical = index.column();
+    const K8sColumn &column = m_header.columnAt(logical);
+    if (column.isFixed || column.usage != K8sUsageFigure::none)
+        return {};
+    const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
+    const auto marks = rows->liveMarks(row, logical);
+    if (!marks)
+        return {};
+    // Laid out as paint lays them: the cell's own text first, then the marks.
+    const K8sCellStyle style = row.styles.value(logical);
+    QList<K8sCellRun> runs{{row.texts.value(logical), style.color}};
+    runs << marks->runs;
+    const QRect content = rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
+    const int at = m_cells->runAt(content, runs, style, column.alignment, x);
+    return at >= 1 ? marks->runTooltips.value(at - 1) : QString();
 }
 
 QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -393,6 +430,16 @@ QString K8sResourceTableView::uidAt(int proxyRow) const
     return m_proxy->index(proxyRow, 0).data(K8sResourceTableModel::UidRole).toString();
 }
 
+QString K8sResourceTableView::toolTipAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return {};
+    if (QString mark = m_delegate->markToolTipAt(visualRect(index), index, point.x()); !mark.isEmpty())
+        return mark;
+    return index.data(Qt::ToolTipRole).toString();
+}
+
 void K8sResourceTableView::selectUid(const QString &uid)
 {
     const int sourceRow = m_rows->rowOf(uid);
@@ -505,6 +552,10 @@ void K8sResourceTableView::updateFlex()
         return;
     m_layout.updateFlex(rowsWidth(),
                         [this](const K8sColumn &column) { return double(m_header->labelFitWidth(column)); });
+    if (m_perf && m_layout.lastFlex()) {
+        ++m_perf->columnLayoutPasses;
+        m_perf->lastResolvedFlex = m_layout.lastFlex()->resolved;
+    }
 }
 
 int K8sResourceTableView::rowsWidth() const

@@ -33,6 +33,11 @@ public:
                    QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // What the mark of the cell at `rect` under the horizontal position `x` means; empty when
+    // no mark is there.
+    QString markToolTipAt(const QRect &rect, const QModelIndex &index, int x) const;
     // The link cell under the pointer, drawn underlined.
     void setHoveredLink(const QModelIndex &index) { m_hoveredLink = index; }
     const QPersistentModelIndex &hoveredLink() const { return m_hoveredLink; }
@@ -72,6 +77,9 @@ public:
     K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
     QString uidAt(int proxyRow) const;
+    // The tooltip the table shows with the pointer at `point` of its viewport: a mark's own
+    // meaning over the mark, the cell's tooltip elsewhere.
+    QString toolTipAt(const QPoint &point) const;
     // Highlights the row of a uid (none when it is not shown).
     void selectUid(const QString &uid);
     // Room to scroll past the last row, so that no row has to stay under what lies over the

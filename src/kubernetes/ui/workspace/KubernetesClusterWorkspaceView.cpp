@@ -44,12 +44,14 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QScrollBar>
@@ -135,6 +137,13 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     , m_state(new K8sWorkspaceState(*m_services.store, clusterId, this))
 {
     setObjectName(QStringLiteral("KubernetesClusterWorkspaceView"));
+    if (K8sSidebarSelection *pane = m_services.pane) {
+        m_state->setSelectedNamespace(pane->selectedNamespace());
+        connect(m_state, &K8sWorkspaceState::namespaceChanged, pane,
+                [pane, state = m_state] { pane->setSelectedNamespace(state->selectedNamespace()); });
+        connect(pane, &K8sSidebarSelection::namespaceChanged, m_state,
+                [pane, state = m_state] { state->setSelectedNamespace(pane->selectedNamespace()); });
+    }
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     // Set before any part is made: a style sheet set over parts already polished polishes
@@ -639,12 +648,30 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     const bool open = m_services.store->isDrawerOpen();
     if (open == (m_drawer != nullptr))
         return;
+    // The drawer springs up from the bottom edge and folds back down (0.28 s, damping 0.85).
+    const Motion motion = Motion::spring(0.28, 0.85);
     if (!open) {
-        // Its log stream ends with it.
-        delete m_drawer;
+        K8sBottomDrawer *leaving = m_drawer;
         m_drawer = nullptr;
+        if (!isVisible() || leaving->height() <= 0) {
+            // Its log stream ends with it.
+            delete leaving;
+            return;
+        }
+        leaving->setEnabled(false);
+        auto *fold = new MotionValue(motion, leaving);
+        fold->jumpTo(double(leaving->height()));
+        connect(fold, &MotionValue::changed, leaving,
+                [leaving, fold] { leaving->setFixedHeight(std::max(0, qRound(fold->number()))); });
+        fold->setTarget(0.0);
+        QTimer::singleShot(motion.durationMs + 50, leaving, &QObject::deleteLater);
         return;
     }
+    if (!m_drawerReveal) {
+        m_drawerReveal = new MotionValue(motion, this);
+        connect(m_drawerReveal, &MotionValue::changed, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
+    }
+    m_drawerReveal->jumpTo(isVisible() ? 0.0 : 1.0);
     K8sBottomDrawer::Services services;
     services.store = m_services.store;
     services.inspector = m_services.inspector;
@@ -670,6 +697,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     applyDrawerHeight();
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
+    m_drawerReveal->setTarget(1.0);
 }
 
 void KubernetesClusterWorkspaceView::requestScale(const PendingScale &pending)
@@ -741,7 +769,8 @@ void KubernetesClusterWorkspaceView::applyDrawerHeight()
         return;
     constexpr int pageStrip = 120;
     const int room = m_body->height() - m_toolbar->sizeHint().height() - pageStrip;
-    m_drawer->setFixedHeight(std::max(0, std::min(qRound(m_drawer->state().height), room)));
+    const double shown = m_drawerReveal ? std::min(m_drawerReveal->number(), 1.0) : 1.0;
+    m_drawer->setFixedHeight(std::max(0, qRound(std::min(m_drawer->state().height, double(room)) * shown)));
 }
 
 bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event)

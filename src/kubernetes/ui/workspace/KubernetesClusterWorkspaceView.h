@@ -25,6 +25,9 @@ class QTimer;
 
 namespace obre {
 
+class K8sSidebarSelection;
+class MotionValue;
+
 class K8sBottomDrawer;
 class YAMLDocumentCache;
 class PrometheusEngine;
@@ -68,6 +71,8 @@ class KubernetesClusterWorkspaceView : public QWidget {
 public:
     struct Services {
         KubernetesStore *store = nullptr;
+        // The window's pane state: its namespace filter is the one of every cluster it shows.
+        K8sSidebarSelection *pane = nullptr;
         K8sInspectorStore *inspector = nullptr;
         KubernetesPortForwardManager *portForwards = nullptr;
         // Shows the window's inspector panel (when hidden).
@@ -236,6 +241,8 @@ private:
     QWidget *m_body = nullptr;
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
+    // How far the drawer has come up (0 … 1) as it opens.
+    MotionValue *m_drawerReveal = nullptr;
     K8sInspectorPane *m_inspectorPane = nullptr;
     QPointer<K8sCommandPalette> m_palette;
     QPointer<QWidget> m_namespacePicker;
