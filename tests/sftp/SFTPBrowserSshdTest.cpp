@@ -373,6 +373,42 @@ private slots:
         QCOMPARE(readFile(emptyKnownHosts), QByteArray());
     }
 
+    // A key the server accepts but that opens only with its passphrase: the browser says so in
+    // the words the probes and tunnels use, tells whoever keeps the session's dot, and offers no
+    // sudo for what is ssh's refusal, not the file's.
+    void keyThatNeedsItsPassphraseIsSaidSo()
+    {
+        const QString key = test::makeTestFolder(QStringLiteral("locked-key")) + QStringLiteral("/id_ed25519");
+        const test::ProgramResult made = test::runProgram(
+            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
+        QVERIFY2(made.ok(), made.standardError.constData());
+        QFile publicKey(key + QStringLiteral(".pub"));
+        QVERIFY(publicKey.open(QIODevice::ReadOnly));
+        QFile authorized(f.m_sshd.directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(authorized.open(QIODevice::Append));
+        authorized.write(publicKey.readAll());
+        authorized.close();
+
+        SFTPBrowser::Environment e = f.environment();
+        e.leadingOptions = {"-F", "/dev/null", "-o", "ControlMaster=no", "-o", "ControlPath=none", "-o", "IdentityAgent=none",
+                            "-o", "IdentitiesOnly=yes", "-i", key};
+        QList<ConnectivityFailureCause> told;
+        e.sshFailed = [&told](const Session &, ConnectivityFailureCause cause) { told << cause; };
+        auto browser = f.open(f.session(), e);
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        QCOMPARE(browser->lastError(),
+                 "Failed to list '" + f.m_tree
+                     + "': SSH key needs its passphrase (127.0.0.1). Add the key to the agent (ssh-add), or open a "
+                       "terminal to the host: its connection is then shared.");
+        QVERIFY(!told.isEmpty());
+        QVERIFY(std::all_of(told.cbegin(), told.cend(),
+                            [](ConnectivityFailureCause c) { return c == ConnectivityFailureCause::keyNeedsPassphrase; }));
+
+        QCoro::waitFor(browser->openItem(itemFor(f.m_tree + "/a.txt")));
+        QVERIFY(browser->lastError()->contains("SSH key needs its passphrase"));
+        QVERIFY(!browser->permissionDeniedItem());
+    }
+
     // A host or user that could be read as an option never reaches the trust question, and no
     // ssh is started with it; spaces around a saved host are left out of both.
     void hostileLoginIsRefusedBeforeSsh()
