@@ -861,6 +861,59 @@ private slots:
         QVERIFY(asked.isEmpty());
     }
 
+    // The master outlives the program; the forward asked of it does not. Its guard shrugs off
+    // the termination signal a dying program's children get and gives the forward back once
+    // its input from the program ends (here: a line, as the pipe's end reads the same).
+    void riddenForwardEndsWithTheProgram()
+    {
+        endMaster();
+        const Session target = session();
+        const auto command = TerminalLaunch::sshCommand(
+            target, TerminalLaunch::newRemoteSessionId(), {},
+            {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()});
+        QVERIFY(command);
+        PtyProcess terminal;
+        QByteArray screen;
+        connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
+        QVERIFY(terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.contains("password:"), hang);
+        terminal.write(m_sshd.password().toUtf8() + "\r");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sshControlSocketPath(target.host, target.port, target.username)), hang);
+
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        TunnelManager manager(m_store, environment(&asked, std::nullopt));
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        const quint16 port = quint16(tunnel.localPort.toInt());
+        manager.start(tunnel, target);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.ridesTerminalConnection(tunnel.id), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(port, "before"), QByteArray("before"), hang);
+
+        ProcessRunner *guard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (ProcessRunner *child : manager.findChildren<ProcessRunner *>()) {
+                    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child->processId()));
+                    if (child->processId() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("/bin/sh"))
+                        guard = child;
+                }
+                return guard != nullptr;
+            }(),
+            hang);
+        QVERIFY(::kill(pid_t(guard->processId()), SIGTERM) == 0);
+        QTest::qWait(300);
+        QVERIFY(guard->isRunning());
+        QCOMPARE(roundTrip(port, "still"), QByteArray("still"));
+
+        guard->write("\n");
+        QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang);
+        QVERIFY(QFile::exists(sshControlSocketPath(target.host, target.port, target.username)));
+        manager.stop(tunnel.id, true);
+        terminal.stop();
+        endMaster();
+    }
+
 private:
     qsizetype auditCount(const QString &action, const QUuid &id) const
     {
