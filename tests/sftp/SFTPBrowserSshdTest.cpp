@@ -523,6 +523,10 @@ private slots:
         QCOMPARE(readFile(target), payload);
         QCOMPARE(progress.last()[1].toLongLong(), payload.size());
         QVERIFY(!browser->isTransferring());
+        // The end stays in view until dismissed; an error takes its place.
+        QCOMPARE(browser->lastCompletion(), "Downloaded '-up load 'it'.bin' from 127.0.0.1");
+        QCoro::waitFor(browser->navigate(dir + "/missing"));
+        QCOMPARE(browser->lastCompletion(), std::nullopt);
         QCOMPARE(f.auditCount("file_uploaded", AuditResult::success), 1);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::success), 1);
     }

@@ -150,6 +150,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     column->addWidget(makeToolbar());
     column->addWidget(makeBreadcrumbs());
     column->addWidget(makeBanner());
+    column->addWidget(makeCompletionBanner());
     column->addWidget(makeListing(), 1);
 
     connect(m_browser, &SFTPBrowser::itemsChanged, this, &SFTPBrowserView::refreshRows);
@@ -176,6 +177,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     });
     connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
     connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
+    connect(m_browser, &SFTPBrowser::lastCompletionChanged, this, &SFTPBrowserView::refreshCompletion);
     connect(m_browser, &SFTPBrowser::permissionDeniedItemChanged, this, &SFTPBrowserView::refreshBanner);
 
     const auto key = [this](const QKeySequence &sequence, auto slot) {
@@ -346,7 +348,6 @@ QWidget *SFTPBrowserView::makeBanner()
     m_bannerText->setWordWrap(true);
     m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_bannerText->setStyleSheet(u"color: #FF6B61; font-size: 12px;"_s);
-    m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
     row->addWidget(m_bannerText, 1);
     // Offered only for a file the login was refused.
     m_sudoButtons = new QWidget(m_banner);
@@ -399,6 +400,42 @@ void SFTPBrowserView::refreshBanner()
     m_sudoButtons->setVisible(m_browser->permissionDeniedItem().has_value());
     m_bannerText->setText(error.value_or(QString()));
     m_bannerText->setToolTip(error.value_or(QString()));
+}
+
+QWidget *SFTPBrowserView::makeCompletionBanner()
+{
+    m_completion = styledBox(u"sftpCompletion"_s,
+                             u"#sftpCompletion { background: rgba(52, 199, 89, 0.12); border-bottom: 1px solid rgba(52, 199, 89, 0.4); }"
+                             "QToolButton { border: none; background: transparent; }"_s,
+                             this);
+    auto *row = new QHBoxLayout(m_completion);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto *icon = new QLabel(m_completion);
+    icon->setPixmap(Symbols::icon(u"checkmark.circle.fill"_s, QColor(0x34, 0xC7, 0x59)).pixmap(13, 13));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_completionText = new QLabel(m_completion);
+    m_completionText->setObjectName(u"sftpCompletionText"_s);
+    m_completionText->setWordWrap(true);
+    m_completionText->setTextFormat(Qt::PlainText);
+    m_completionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_completionText->setStyleSheet(u"color: #34C759; font-size: 12px;"_s);
+    row->addWidget(m_completionText, 1);
+    auto *close = new QToolButton(m_completion);
+    close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
+    close->setIconSize(QSize(10, 10));
+    close->setToolTip(u"Dismiss"_s);
+    connect(close, &QToolButton::clicked, this, [this] { m_browser->clearLastCompletion(); });
+    row->addWidget(close, 0, Qt::AlignTop);
+    m_completion->hide();
+    return m_completion;
+}
+
+void SFTPBrowserView::refreshCompletion()
+{
+    const std::optional<QString> text = m_browser->lastCompletion();
+    m_completion->setVisible(text.has_value());
+    m_completionText->setText(text.value_or(QString()));
 }
 
 QWidget *SFTPBrowserView::makeListing()
