@@ -348,6 +348,7 @@ QWidget *SFTPBrowserView::makeBanner()
     m_bannerText->setWordWrap(true);
     m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_bannerText->setStyleSheet(u"color: #FF6B61; font-size: 12px;"_s);
+    m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
     row->addWidget(m_bannerText, 1);
     // Offered only for a file the login was refused.
     m_sudoButtons = new QWidget(m_banner);
