@@ -378,16 +378,8 @@ private slots:
     // sudo for what is ssh's refusal, not the file's.
     void keyThatNeedsItsPassphraseIsSaidSo()
     {
-        const QString key = test::makeTestFolder(QStringLiteral("locked-key")) + QStringLiteral("/id_ed25519");
-        const test::ProgramResult made = test::runProgram(
-            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
-        QVERIFY2(made.ok(), made.standardError.constData());
-        QFile publicKey(key + QStringLiteral(".pub"));
-        QVERIFY(publicKey.open(QIODevice::ReadOnly));
-        QFile authorized(f.m_sshd.directory() + QStringLiteral("/authorized_keys"));
-        QVERIFY(authorized.open(QIODevice::Append));
-        authorized.write(publicKey.readAll());
-        authorized.close();
+        const QString key = test::makeLockedKey(f.m_sshd.directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(!key.isEmpty());
 
         SFTPBrowser::Environment e = f.environment();
         e.leadingOptions = {"-F", "/dev/null", "-o", "ControlMaster=no", "-o", "ControlPath=none", "-o", "IdentityAgent=none",
