@@ -39,6 +39,7 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
     connect(m_transfers, &SFTPTransfers::transferFinished, this, &SFTPBrowser::transferFinished);
     connect(m_transfers, &SFTPTransfers::activeCountChanged, this, [this] { changeTransferCount(0); });
     connect(m_transfers, &SFTPTransfers::errorRaised, this, [this](const QString &text) { setLastError(text); });
+    connect(m_transfers, &SFTPTransfers::completed, this, [this](const QString &text) { setLastCompletion(text); });
     connect(m_transfers, &SFTPTransfers::permissionDenied, this,
             [this](const SFTPItem &item) { setPermissionDeniedItem(item); });
     connect(m_transfers, &SFTPTransfers::idleAfterChanges, this, [this] { reloadAfterTransfers(); });
@@ -690,10 +691,20 @@ QCoro::Task<> SFTPBrowser::reloadAfterTransfers()
 
 void SFTPBrowser::setLastError(const std::optional<QString> &error)
 {
+    if (error)
+        setLastCompletion(std::nullopt);
     if (m_lastError == error)
         return;
     m_lastError = error;
     emit lastErrorChanged();
+}
+
+void SFTPBrowser::setLastCompletion(const std::optional<QString> &text)
+{
+    if (m_lastCompletion == text)
+        return;
+    m_lastCompletion = text;
+    emit lastCompletionChanged();
 }
 
 void SFTPBrowser::setLoading(bool loading)

@@ -118,6 +118,10 @@ public:
     QString sudoPasswordInMemory() const { return m_sudoPassword; }
     std::optional<SFTPItem> permissionDeniedItem() const { return m_permissionDeniedItem; }
     std::optional<QString> lastError() const { return m_lastError; }
+    // The last transfer that arrived whole ("Downloaded 'x' from host"), until dismissed or
+    // an error takes its place: a long transfer's end is seen when the user comes back.
+    std::optional<QString> lastCompletion() const { return m_lastCompletion; }
+    void clearLastCompletion() { setLastCompletion(std::nullopt); }
     // The editor was closed.
     void clearViewingFile();
     void clearLastError() { setLastError(std::nullopt); }
@@ -140,6 +144,7 @@ signals:
     void viewingFileChanged();
     void permissionDeniedItemChanged();
     void lastErrorChanged();
+    void lastCompletionChanged();
     void transferProgress(const QUuid &id, qint64 bytesDone, qint64 bytesTotal);
     // Success only when every byte arrived and the remote side confirmed it.
     void transferFinished(const QUuid &id, bool succeeded, const QString &error);
@@ -166,6 +171,7 @@ private:
     QCoro::Task<> create(QString name, bool folder);
 
     void setLastError(const std::optional<QString> &error);
+    void setLastCompletion(const std::optional<QString> &text);
     void setLoading(bool loading);
     // Saves and sudo downloads, which run beside the queue; delta 0 only re-reads the queue's.
     void changeTransferCount(int delta);
@@ -191,6 +197,7 @@ private:
     QString m_sudoPassword;
     std::optional<SFTPItem> m_permissionDeniedItem;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_lastCompletion;
 
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;

@@ -10,6 +10,7 @@
 #include "sftp/RemoteCommandRunner.h"
 #include "sftp/RemoteCommands.h"
 #include "terminal/ProdTerminalGate.h"
+#include "terminal/ConnectivityFailureCause.h"
 #include "terminal/SSHControlSocket.h"
 
 #include <QCoroFuture>
@@ -84,8 +85,10 @@ bool hasAesInstructions()
 // changes, and only for a connection this browser opens (one it rides keeps its cipher).
 QStringList connectionOptions()
 {
+    // -v: ssh's debug lines are the only word on a key the server accepted but ssh could not
+    // unlock without asking; what is shown goes without them.
     QStringList options{QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=10"), QStringLiteral("-o"),
-                        QStringLiteral("ServerAliveCountMax=3")};
+                        QStringLiteral("ServerAliveCountMax=3"), QStringLiteral("-v")};
     if (hasAesInstructions())
         options << QStringLiteral("-o") << QStringLiteral("Ciphers=^aes128-gcm@openssh.com,aes256-gcm@openssh.com");
     return options;
@@ -261,6 +264,19 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword)
     AppLogger::shared().info(reuse, LogSource::security);
 }
 
+// 255 is ssh's own failure: told in the words every other background ssh run uses.
+std::optional<ConnectivityFailureClassification> SFTPConnection::sshFailure(const ProcessResult &result) const
+{
+    if (result.exit != ProcessExit::exited || result.exitCode != 255)
+        return std::nullopt;
+    ConnectivityFailureClassification classified = classifyConnectivityFailure(
+        QString::fromUtf8(result.standardError), result.exitCode, m_session.host, keysOnly(m_environment.policy));
+    if (classified.cause == ConnectivityFailureCause::unknown
+        || classified.cause == ConnectivityFailureCause::processLaunchFailed)
+        return std::nullopt;
+    return classified;
+}
+
 std::optional<SFTPError> SFTPConnection::judge(const ProcessResult &result, const QString &command,
                                                bool toleratesExitOne, const QProcessEnvironment &env) const
 {
@@ -280,7 +296,7 @@ std::optional<SFTPError> SFTPConnection::judge(const ProcessResult &result, cons
     if (result.exit == ProcessExit::exited && result.exitCode == 1 && toleratesExitOne
         && !result.standardOutput.isEmpty())
         return std::nullopt;
-    const QString stderrText = QString::fromUtf8(result.standardError).trimmed();
+    const QString stderrText = withoutSshDebugLines(QString::fromUtf8(result.standardError)).trimmed();
     const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
     const auto has = [&env](const char *name) {
         return QLatin1StringView(env.contains(QLatin1StringView(name)) ? "true" : "false");
@@ -295,6 +311,8 @@ std::optional<SFTPError> SFTPConnection::judge(const ProcessResult &result, cons
     // ssh ends with 255 (or is killed) without a word when the connection goes away under it.
     if (stderrText.isEmpty() && (result.exit == ProcessExit::crashed || status == 255))
         return SFTPError::connectionLost(m_session.host);
+    if (const auto failed = sshFailure(result))
+        return SFTPError{SFTPError::Kind::sshFailed, status, failed->message};
     return SFTPError::commandFailed(status, stderrText);
 }
 
@@ -329,7 +347,12 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
     }
     ProcessSpec spec;
     spec.program = invocation->program;
-    spec.arguments = connectionOptions() + invocation->arguments;
+    spec.arguments = m_environment.leadingOptions + connectionOptions();
+    // Without a password there is nothing to answer a prompt with: ssh would only send empty
+    // passwords the server refuses (and counts), and the refusal would hide why the key failed.
+    if (!auth.env.contains(QStringLiteral("SSH_ASKPASS")))
+        spec.arguments << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
+    spec.arguments += invocation->arguments;
     spec.environment = auth.processEnvironment();
     // Transfers have no overall limit: the stall watchdog and ssh's keep-alives end them.
     if (inputFile.isEmpty() && outputFile.isEmpty())
@@ -356,6 +379,9 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         co_return outcome;
     }
     outcome.error = judge(result, command, toleratesExitOne, env);
+    if (outcome.error && outcome.error->kind == SFTPError::Kind::sshFailed && m_environment.sshFailed)
+        if (const auto failed = sshFailure(result))
+            m_environment.sshFailed(m_session, failed->cause);
     outcome.output = result.standardOutput;
     co_return outcome;
 }

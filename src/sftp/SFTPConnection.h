@@ -6,6 +6,7 @@
 #include "security/VaultClient.h"
 #include "sftp/SFTPError.h"
 #include "sftp/SFTPItem.h"
+#include "terminal/ConnectivityFailureCause.h"
 #include "terminal/TerminalContext.h"
 
 #include <QFuture>
@@ -47,6 +48,11 @@ struct SFTPBrowserEnvironment {
     SecurityPolicy *policy = nullptr;
     QString knownHostsPath;           // the app's own known-hosts file when empty
     AuditLogStore *audit = nullptr;   // the shared audit log when null
+    // Told when ssh itself failed to reach or log in to the session's host (the session's dot
+    // follows what the browser met).
+    std::function<void(const Session &session, ConnectivityFailureCause cause)> sshFailed;
+    // Options ahead of the browser's own for every ssh child (tests: a key of their own).
+    QStringList leadingOptions;
     std::chrono::milliseconds commandTimeout{60000};
     // A transfer that moves no byte for this long is ended (ssh's keep-alives catch a
     // dead connection sooner).
@@ -118,6 +124,7 @@ public:
 private:
     QCoro::Task<AskpassSetup> prepareAuthentication();
     void logAuthentication(const Session &session, bool hasPassword) const;
+    std::optional<ConnectivityFailureClassification> sshFailure(const ProcessResult &result) const;
     std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
                                    const QProcessEnvironment &env) const;
 

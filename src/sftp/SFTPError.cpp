@@ -18,6 +18,7 @@ QString SFTPError::description() const
     case Kind::launchFailed:
         return QStringLiteral("ssh could not be started: ") + message;
     case Kind::refused:
+    case Kind::sshFailed:
         return message;
     }
     return message;

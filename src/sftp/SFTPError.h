@@ -13,6 +13,7 @@ struct SFTPError {
         launchFailed,  // ssh could not be started
         refused,       // a host, user, port or path the checks refuse; nothing ran
         connectionLost, // ssh died or gave up without a word: the connection to `message` (the host) went
+        sshFailed,      // ssh itself could not get there or log in; `message` says why, for the user
     };
 
     Kind kind = Kind::commandFailed;

@@ -393,8 +393,7 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
         finishTransfer(id, false, *failure);
         co_return;
     }
-    AppLogger::shared().activity(QStringLiteral("Downloaded '") + item.name + QStringLiteral("' from ") + host,
-                                 LogSource::files);
+    announce(QStringLiteral("Downloaded '") + item.name + QStringLiteral("' from ") + host);
     m_connection.audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
           QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
     finishTransfer(id, true, {});
@@ -574,9 +573,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         co_return;
     }
     const QString sourceHost = source.login->host.text();
-    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + sourceHost
-                                     + QStringLiteral(" to ") + host,
-                                 LogSource::files);
+    announce(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + sourceHost + QStringLiteral(" to ") + host);
     m_connection.audit(QStringLiteral("file_copied"), AuditOutcome::success, name,
           QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + sourceHost + QStringLiteral(" to '")
               + target + QStringLiteral("' on ") + host,
@@ -650,9 +647,8 @@ QCoro::Task<> SFTPTransfers::runUpload(QUuid id, QString localPath, QString targ
         failUpload(id, name, target, *failure, false);
         co_return;
     }
-    AppLogger::shared().activity(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host
-                                     + QStringLiteral(" [") + m_connection.environmentLabel() + QLatin1Char(']'),
-                                 LogSource::files);
+    announce(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host + QStringLiteral(" [")
+             + m_connection.environmentLabel() + QLatin1Char(']'));
     m_connection.audit(QStringLiteral("file_uploaded"), AuditOutcome::success, name,
           QStringLiteral("Uploaded '") + target + QStringLiteral("' to ") + host, target);
     finishTransfer(id, true, {});
@@ -780,9 +776,8 @@ QCoro::Task<> SFTPTransfers::runUploadBatch(QUuid job, QList<BatchFile> files, Q
         emit errorRaised(QStringLiteral("Upload failed for %1 of %2 files; ").arg(failed).arg(readable.size()) + firstFailure);
     const qsizetype arrived = readable.size() - failed;
     if (arrived > 0) {
-        AppLogger::shared().activity(QStringLiteral("Uploaded %1 files to ").arg(arrived) + host + QStringLiteral(" [")
-                                         + m_connection.environmentLabel() + QLatin1Char(']'),
-                                     LogSource::files);
+        announce(QStringLiteral("Uploaded %1 files to ").arg(arrived) + host + QStringLiteral(" [")
+                 + m_connection.environmentLabel() + QLatin1Char(']'));
         m_reloadWhenIdle = true;
     }
     // One action, one record: the folder and how many of the files arrived.
@@ -849,6 +844,12 @@ void SFTPTransfers::pollTransfers()
             m_connection.cancel(job);
         }
     }
+}
+
+void SFTPTransfers::announce(const QString &text)
+{
+    AppLogger::shared().activity(text, LogSource::files);
+    emit completed(text);
 }
 
 void SFTPTransfers::finishTransfer(const QUuid &id, bool succeeded, const QString &error)

@@ -95,12 +95,16 @@ signals:
     void activeCountChanged();
     // A failure for the browser's banner.
     void errorRaised(const QString &text);
+    // A transfer that arrived whole, in the words of its console line.
+    void completed(const QString &text);
     // A download the login may not read.
     void permissionDenied(const SFTPItem &item);
     // The queue ran empty after transfers that changed the host's files.
     void idleAfterChanges();
 
 private:
+    // The console's activity line of a transfer that arrived, and the same words for the view.
+    void announce(const QString &text);
     using Outcome = SFTPConnection::Outcome;
     using AuditOutcome = SFTPConnection::AuditOutcome;
 

@@ -53,9 +53,11 @@ bool containsAny(const QString &text, std::initializer_list<const char *> needle
     return false;
 }
 
+// -v also writes ssh's version ("OpenSSH_9.2p1 Debian-2, OpenSSL 3.0.11 …") ahead of its debug lines.
 bool isDebugLine(QStringView line)
 {
-    return line.trimmed().startsWith(QLatin1StringView("debug"));
+    const QStringView trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1StringView("debug")) || trimmed.startsWith(QLatin1StringView("OpenSSH_"));
 }
 
 // The server accepted one of the keys ssh offered, yet the login ended without it: in batch

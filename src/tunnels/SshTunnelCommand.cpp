@@ -87,6 +87,15 @@ QStringList sshMasterForwardArguments(const TunnelRoute &route, const QString &c
     return arguments;
 }
 
+QStringList masterForwardGuardArguments(const QString &sshProgram, const TunnelRoute &route,
+                                        const QString &controlSocket)
+{
+    return QStringList{QStringLiteral("-c"),
+                       QStringLiteral("trap '' TERM HUP INT; read -r _; exec \"$0\" \"$@\" >/dev/null 2>&1"),
+                       sshProgram}
+        + sshMasterForwardArguments(route, controlSocket, MasterForwardRequest::cancel);
+}
+
 QStringList sshTunnelArguments(const TunnelRoute &route, HostTrustDecision trust, const QString &knownHostsPath,
                                TunnelLogin login)
 {

@@ -50,6 +50,15 @@ enum class MasterForwardRequest { forward, cancel };
 QStringList sshMasterForwardArguments(const TunnelRoute &route, const QString &controlSocket,
                                       MasterForwardRequest request);
 
+// The master outlives this program (ControlPersist), and with it every forward it was asked
+// for. The guard holds one forward for the program's lifetime: a shell that ignores the
+// termination signals (a child's parent-death signal among them) and waits on its standard
+// input, a pipe this program holds; when that closes, as the program ends however it ends,
+// or a line arrives, it runs the cancel request. /bin/sh and its arguments, the forward's
+// fields as plain arguments, never as shell text.
+QStringList masterForwardGuardArguments(const QString &sshProgram, const TunnelRoute &route,
+                                        const QString &controlSocket);
+
 // Whether the forward listens on an address other than loopback, where other machines can
 // reach it.
 bool isReachableFromNetwork(const TunnelConfig &tunnel);

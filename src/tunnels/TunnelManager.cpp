@@ -412,7 +412,7 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
     const bool stoppedMeanwhile = userStoppedTunnels.remove(id) > 0 || result.exit == ProcessExit::cancelled;
     if (stoppedMeanwhile || !lifecycleStates.contains(id)) {
         if (result.succeeded()) { // the master took it: give it back
-            m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, nullptr});
+            m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, nullptr, {}});
             cancelMasterForward(id);
         }
         return;
@@ -434,13 +434,25 @@ void TunnelManager::masterForwardAnswered(const TunnelConfig &tunnel, const Sess
 
     auto *watch = new QTimer(this);
     watch->setInterval(1000);
-    m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, watch});
+    ProcessSpec guarding;
+    guarding.program = QStringLiteral("/bin/sh");
+    guarding.arguments = masterForwardGuardArguments(m_environment.sshProgram, route, socket);
+    guarding.input = QByteArray();
+    guarding.holdInputOpen = true;
+    guarding.keepOutput = false;
+    guarding.killGrace = std::chrono::milliseconds(200);
+    auto *guard = new ProcessRunner(guarding, this);
+    connect(guard, &ProcessRunner::finished, guard, &QObject::deleteLater);
+    guard->start();
+    m_masterForwards.insert(id, MasterForward{tunnel, session, route, socket, watch, guard});
     connect(watch, &QTimer::timeout, this, [this, id, socket] {
         if (QFileInfo::exists(socket) || !m_masterForwards.contains(id))
             return;
         // The master went with its forwards; nothing holds the port any more.
         MasterForward gone = m_masterForwards.take(id);
         gone.watch->deleteLater();
+        if (gone.guard)
+            gone.guard->cancel();
         setRunningFlag(id, false);
         const QString message = QStringLiteral("The terminal connection this tunnel used has closed.");
         setState(id, TunnelLifecycleState::failed(message));
@@ -458,6 +470,8 @@ void TunnelManager::cancelMasterForward(const QUuid &id)
     const MasterForward forward = m_masterForwards.take(id);
     if (forward.watch)
         forward.watch->deleteLater();
+    if (forward.guard)
+        forward.guard->cancel(); // the request below gives the forward back
     if (!forward.route)
         return;
     ProcessSpec spec;

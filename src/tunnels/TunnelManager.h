@@ -158,6 +158,7 @@ private:
         std::optional<TunnelRoute> route;
         QString socket;
         QTimer *watch = nullptr; // notices the master's end
+        QPointer<ProcessRunner> guard; // gives the forward back when this program ends
     };
     QHash<QUuid, MasterForward> m_masterForwards;
 };

@@ -233,16 +233,8 @@ private slots:
     // session too (its key login is no password login).
     void keyThatNeedsItsPassphrase()
     {
-        const QString key = test::makeTestFolder(QStringLiteral("locked-key")) + QStringLiteral("/id_ed25519");
-        const test::ProgramResult made = test::runProgram(
-            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
-        QVERIFY2(made.ok(), made.standardError.constData());
-        QFile publicKey(key + QStringLiteral(".pub"));
-        QVERIFY(publicKey.open(QIODevice::ReadOnly));
-        QFile authorized(m_sshd->directory() + QStringLiteral("/authorized_keys"));
-        QVERIFY(authorized.open(QIODevice::Append));
-        authorized.write(publicKey.readAll());
-        authorized.close();
+        const QString key = test::makeLockedKey(m_sshd->directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(!key.isEmpty());
         HostProbeEnvironment env = environment(false);
         env.leadingOptions = {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
                               QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("-o"),

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -233,6 +235,35 @@ private slots:
         QCOMPARE(shownReason, "Open the vault");
         if (typed != "#close-window")
             window->close();
+    }
+
+    // The click that opened the prompt may hand the window behind it the keyboard afterwards
+    // (openbox does, for the second click of a double-click): the typing still goes to the
+    // prompt, as the window behind takes none while the prompt is open.
+    void thePromptTakesTheKeyboardBackFromTheWindowItBlocks()
+    {
+        QMainWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        RecordingVerifier verifier;
+        PasswordAuthenticator authenticator(verifier.function());
+        QCoro::Task<LocalAuthResult> answer = authenticator.authenticate("Open a PROD terminal");
+        const QPointer<LocalAuthDialog> dialog = openAuthDialog();
+        QVERIFY(dialog);
+        const auto cleanup = qScopeGuard([&] {
+            if (dialog)
+                dialog->reject();
+        });
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        window.activateWindow();
+        QTest::qWait(100);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->passwordField()));
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        QCOMPARE(dialog->passwordField()->text(), "typed");
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(answer)), LocalAuthResult::Cancelled);
     }
 
     void pamAcceptsOnlyTheRightPassword()

@@ -373,6 +373,34 @@ private slots:
         QCOMPARE(readFile(emptyKnownHosts), QByteArray());
     }
 
+    // A key the server accepts but that opens only with its passphrase: the browser says so in
+    // the words the probes and tunnels use, tells whoever keeps the session's dot, and offers no
+    // sudo for what is ssh's refusal, not the file's.
+    void keyThatNeedsItsPassphraseIsSaidSo()
+    {
+        const QString key = test::makeLockedKey(f.m_sshd.directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(!key.isEmpty());
+
+        SFTPBrowser::Environment e = f.environment();
+        e.leadingOptions = {"-F", "/dev/null", "-o", "ControlMaster=no", "-o", "ControlPath=none", "-o", "IdentityAgent=none",
+                            "-o", "IdentitiesOnly=yes", "-i", key};
+        QList<ConnectivityFailureCause> told;
+        e.sshFailed = [&told](const Session &, ConnectivityFailureCause cause) { told << cause; };
+        auto browser = f.open(f.session(), e);
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        QCOMPARE(browser->lastError(),
+                 "Failed to list '" + f.m_tree
+                     + "': SSH key needs its passphrase (127.0.0.1). Add the key to the agent (ssh-add), or open a "
+                       "terminal to the host: its connection is then shared.");
+        QVERIFY(!told.isEmpty());
+        QVERIFY(std::all_of(told.cbegin(), told.cend(),
+                            [](ConnectivityFailureCause c) { return c == ConnectivityFailureCause::keyNeedsPassphrase; }));
+
+        QCoro::waitFor(browser->openItem(itemFor(f.m_tree + "/a.txt")));
+        QVERIFY(browser->lastError()->contains("SSH key needs its passphrase"));
+        QVERIFY(!browser->permissionDeniedItem());
+    }
+
     // A host or user that could be read as an option never reaches the trust question, and no
     // ssh is started with it; spaces around a saved host are left out of both.
     void hostileLoginIsRefusedBeforeSsh()
@@ -487,6 +515,10 @@ private slots:
         QCOMPARE(readFile(target), payload);
         QCOMPARE(progress.last()[1].toLongLong(), payload.size());
         QVERIFY(!browser->isTransferring());
+        // The end stays in view until dismissed; an error takes its place.
+        QCOMPARE(browser->lastCompletion(), "Downloaded '-up load 'it'.bin' from 127.0.0.1");
+        QCoro::waitFor(browser->navigate(dir + "/missing"));
+        QCOMPARE(browser->lastCompletion(), std::nullopt);
         QCOMPARE(f.auditCount("file_uploaded", AuditResult::success), 1);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::success), 1);
     }

@@ -1,3 +1,4 @@
+#include "ClippedWidgets.h"
 #include "ConsoleLines.h"
 #include "SaveShot.h"
 #include "SftpFixture.h"
@@ -281,6 +282,38 @@ private slots:
     {
         m_coordinator.reset();
         f.stop();
+    }
+
+    // A transfer's end stays on screen, whole at the small window and the large one, until an
+    // error takes its place.
+    void aTransfersEndStaysOnScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void aTransfersEndStaysOnScreen()
+    {
+        QFETCH(QSize, size);
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()});
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitListed(view, m_dir));
+        auto *completion = view.findChild<QLabel *>("sftpCompletionText");
+        QVERIFY(completion);
+        QVERIFY(!completion->isVisibleTo(&view));
+
+        const QString target = f.m_login.filePath("banner-download.txt");
+        SFTPItem notes = itemFor(m_dir + "/notes.txt", 23);
+        view.browser().downloadItem(notes, target);
+        QTRY_VERIFY_WITH_TIMEOUT(completion->isVisibleTo(&view), hang);
+        QCOMPARE(completion->text(), "Downloaded 'notes.txt' from 127.0.0.1");
+        QCOMPARE(test::clippedWidgets(view), QStringList());
+        saveShot(view, "sftp-transfer-end-" + QString(QTest::currentDataTag()));
+
+        view.browser().showError("Copy failed: the source host is not valid.");
+        QVERIFY(!completion->isVisibleTo(&view));
     }
 
     // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,

@@ -65,4 +65,19 @@ bool writeExecutable(const QString &path, const QByteArray &content)
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+QString makeLockedKey(const QString &authorizedKeysPath)
+{
+    const QString key = makeTestFolder(QStringLiteral("locked-key")) + QStringLiteral("/id_ed25519");
+    const ProgramResult made = runProgram(QStringLiteral("/usr/bin/ssh-keygen"),
+                                          {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                           QStringLiteral("-N"), QStringLiteral("locked-secret"), QStringLiteral("-C"),
+                                           QStringLiteral("locked"), QStringLiteral("-f"), key});
+    QFile publicKey(key + QStringLiteral(".pub"));
+    QFile authorized(authorizedKeysPath);
+    if (!made.ok() || !publicKey.open(QIODevice::ReadOnly) || !authorized.open(QIODevice::Append))
+        return {};
+    authorized.write(publicKey.readAll());
+    return key;
+}
+
 } // namespace obre::test

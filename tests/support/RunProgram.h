@@ -34,6 +34,11 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, c
 // A fresh folder under the test home root, named after its use.
 QString makeTestFolder(const QString &prefix);
 
+// A key that opens only with its passphrase ("locked-secret"), in a fresh folder, its public
+// half appended to the authorized keys file: what a batch ssh cannot unlock. The key's path,
+// empty when it could not be made.
+QString makeLockedKey(const QString &authorizedKeysPath);
+
 // Writes a script only its owner may read, write and run (a stand-in for a tool); false when
 // it could not be written.
 bool writeExecutable(const QString &path, const QByteArray &content);

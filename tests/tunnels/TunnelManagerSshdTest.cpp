@@ -270,17 +270,9 @@ private slots:
     // ssh cannot ask for it, and the failure says that rather than blaming the key.
     void keyThatNeedsItsPassphraseFailsTheStartSayingSo()
     {
-        const QString folder = test::makeTestFolder(QStringLiteral("locked-key"));
-        const QString key = folder + QStringLiteral("/id_ed25519");
-        const test::ProgramResult made = test::runProgram(
-            QStringLiteral("/usr/bin/ssh-keygen"), {"-q", "-t", "ed25519", "-N", "locked-secret", "-C", "locked", "-f", key});
-        QVERIFY2(made.ok(), made.standardError.constData());
-        QFile publicKey(key + QStringLiteral(".pub"));
-        QVERIFY(publicKey.open(QIODevice::ReadOnly));
-        QFile authorized(m_sshd.directory() + QStringLiteral("/authorized_keys"));
-        QVERIFY(authorized.open(QIODevice::Append));
-        authorized.write(publicKey.readAll());
-        authorized.close();
+        const QString key = test::makeLockedKey(m_sshd.directory() + QStringLiteral("/authorized_keys"));
+        QVERIFY(!key.isEmpty());
+        const QString folder = QFileInfo(key).absolutePath();
         // Only the locked key, not the agent's.
         const QString wrapper = folder + QStringLiteral("/ssh");
         QFile script(wrapper);
@@ -710,6 +702,26 @@ class TunnelPasswordLoginTest : public QObject {
 
     void endMaster() { m_login.endTerminalMaster(session()); }
 
+    // The terminal's own command line logs in by password, typed at its prompt, and leaves its
+    // master on the control socket.
+    bool openTerminal(PtyProcess &terminal, const Session &target)
+    {
+        const auto command = TerminalLaunch::sshCommand(
+            target, TerminalLaunch::newRemoteSessionId(), {},
+            {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()});
+        if (!command)
+            return false;
+        QByteArray screen;
+        QObject reading;
+        connect(&terminal, &PtyProcess::dataReceived, &reading, [&screen](const QByteArray &data) { screen += data; });
+        if (!terminal.start(command->program, command->arguments, command->environment, QSize(100, 24))
+            || !QTest::qWaitFor([&] { return screen.contains("password:"); }, hang))
+            return false;
+        terminal.write(m_sshd.password().toUtf8() + "\r");
+        const QString socket = sshControlSocketPath(target.host, target.port, target.username);
+        return QTest::qWaitFor([&] { return QFile::exists(socket); }, hang);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -817,18 +829,8 @@ private slots:
     {
         endMaster();
         const Session target = session();
-        const auto command = TerminalLaunch::sshCommand(
-            target, TerminalLaunch::newRemoteSessionId(), {},
-            {.leadingOptions = {"-o", "GlobalKnownHostsFile=/dev/null"}, .knownHostsPath = m_sshd.knownHostsPath()});
-        QVERIFY(command);
         PtyProcess terminal;
-        QByteArray screen;
-        connect(&terminal, &PtyProcess::dataReceived, this, [&screen](const QByteArray &data) { screen += data; });
-        QVERIFY(terminal.start(command->program, command->arguments, command->environment, QSize(100, 24)));
-        QTRY_VERIFY_WITH_TIMEOUT(screen.contains("password:"), hang);
-        terminal.write(m_sshd.password().toUtf8() + "\r");
-        const QString socket = sshControlSocketPath(target.host, target.port, target.username);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hang);
+        QVERIFY(openTerminal(terminal, target));
 
         EchoServer echo;
         QVERIFY(echo.isListening());
@@ -849,6 +851,32 @@ private slots:
         QVERIFY(!manager.ridesTerminalConnection(tunnel.id));
         QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang); // the master let go of it
         QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+
+        // The master outlives the program; the forward asked of it does not. Its guard shrugs
+        // off the termination signal a dying program's children get and gives the forward back
+        // once its input from the program ends (here: a line, as the pipe's end reads the same).
+        manager.start(tunnel, target);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.ridesTerminalConnection(tunnel.id), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(port, "before"), QByteArray("before"), hang);
+        ProcessRunner *guard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (ProcessRunner *child : manager.findChildren<ProcessRunner *>()) {
+                    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child->processId()));
+                    if (child->processId() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("/bin/sh"))
+                        guard = child;
+                }
+                return guard != nullptr;
+            }(),
+            hang);
+        QVERIFY(::kill(pid_t(guard->processId()), SIGTERM) == 0);
+        QTest::qWait(300);
+        QVERIFY(guard->isRunning());
+        QCOMPARE(roundTrip(port, "still"), QByteArray("still"));
+        guard->write("\n");
+        QTRY_VERIFY_WITH_TIMEOUT(LocalPortAllocator::canBind(port), hang);
+        QVERIFY(QFile::exists(sshControlSocketPath(target.host, target.port, target.username)));
+        manager.stop(tunnel.id, true);
 
         // The master goes (the terminal's connection ends): the ridden forward goes with it.
         manager.start(tunnel, target);

@@ -738,6 +738,24 @@ private slots:
         QCOMPARE(panel.findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
     }
 
+    // A rename reaches the open summary at once, without reopening it.
+    void renameReachesTheSummary()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        state->addSession(host);
+        state->tabs().addTab(WorkspaceTab::make(host.id, host, TabKind::terminal));
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        HostDashboardPanel panel(host, services);
+        QCOMPARE(panel.findChild<QLabel *>(u"HostName"_s)->text(), u"db-1"_s);
+        host.name = u"db-primary"_s;
+        state->updateSession(host);
+        QCOMPARE(panel.session().name, u"db-primary"_s);
+        QTRY_COMPARE(panel.findChild<QLabel *>(u"HostName"_s)->text(), u"db-primary"_s);
+    }
+
     // The title carries the session's own icon, which turns to the distribution's logo once
     // the inventory names one.
     void titleShowsTheSessionIcon()

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -72,12 +73,32 @@ void LocalAuthDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // The prompt comes up as its window opens a tab, which hands the keyboard to that tab on
     // its next turn: the prompt takes the keyboard after it, or what the user types is lost.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !m_password->isEnabled())
-            return;
-        activateWindow();
-        m_password->setFocus(Qt::ActiveWindowFocusReason);
-    });
+    QTimer::singleShot(0, this, &LocalAuthDialog::takeKeyboard);
+    if (!m_followsFocus) {
+        m_followsFocus = true;
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &LocalAuthDialog::focusWindowChanged);
+    }
+}
+
+void LocalAuthDialog::takeKeyboard()
+{
+    if (!isVisible() || !m_password->isEnabled())
+        return;
+    activateWindow();
+    m_password->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// A click that opened the prompt (the second click of a double-click, under openbox) hands the
+// window behind it the keyboard after the prompt took it. That window takes no typing while the
+// prompt blocks it, so the prompt takes the keyboard back.
+void LocalAuthDialog::focusWindowChanged(QWindow *focused)
+{
+    if (!focused || !isVisible() || focused == windowHandle())
+        return;
+    const QWidget *blocked = windowModality() == Qt::WindowModal && parentWidget() ? parentWidget()->window() : nullptr;
+    const bool blocks = windowModality() == Qt::ApplicationModal || (blocked && blocked->windowHandle() == focused);
+    if (blocks)
+        QTimer::singleShot(0, this, &LocalAuthDialog::takeKeyboard);
 }
 
 void LocalAuthDialog::submit()

@@ -9,6 +9,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QWindow;
 
 namespace obre {
 
@@ -45,6 +46,8 @@ protected:
 
 private:
     void submit();
+    void takeKeyboard();
+    void focusWindowChanged(QWindow *focused);
     void checked(bool allowed);
     void settle(LocalAuthResult result);
 
@@ -56,6 +59,7 @@ private:
     int m_attempts = 0;
     bool m_checking = false;
     bool m_settled = false;
+    bool m_followsFocus = false;
     LocalAuthResult m_outcome = LocalAuthResult::Cancelled;
 };
 

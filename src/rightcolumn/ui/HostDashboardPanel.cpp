@@ -79,10 +79,12 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
         connect(m_services.tunnels, &TunnelsStore::tunnelsChanged, this, redraw);
     if (m_services.tunnelManager)
         connect(m_services.tunnelManager, &TunnelManager::lifecycleStatesChanged, this, redraw);
-    // The linked tree lists the host's open tabs.
+    // The linked tree lists the host's open tabs; an edit of the session (a rename) reaches
+    // its tabs, and the panel follows.
     if (m_services.appState)
         connect(&m_services.appState->tabs(), &WorkspaceTabs::activeTabsChanged, this, [this] {
-            if (m_dashboardTab == DashboardViewTab::linked)
+            const bool edited = followSessionEdit();
+            if (edited || m_dashboardTab == DashboardViewTab::linked)
                 render();
         });
     if (m_services.connectivity)
@@ -98,6 +100,19 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
                 refreshMetrics();
         });
     render();
+}
+
+bool HostDashboardPanel::followSessionEdit()
+{
+    for (const WorkspaceTab &tab : m_services.appState->tabs().activeTabs()) {
+        if (tab.session.id != m_session.id)
+            continue;
+        if (tab.session == m_session)
+            return false;
+        m_session = tab.session;
+        return true;
+    }
+    return false;
 }
 
 void HostDashboardPanel::showEvent(QShowEvent *event)

@@ -75,6 +75,8 @@ protected:
 
 private:
     void render();
+    // The session as its tabs now hold it; whether it changed.
+    bool followSessionEdit();
     QWidget *makeHeader();
     QWidget *makeLinked(QWidget *parent);
     QWidget *healthBar();

@@ -1,5 +1,6 @@
 #include "sftp/ui/SFTPBrowserTab.h"
 
+#include "monitoring/HostInventoryService.h"
 #include "sftp/FileBrowserWindow.h"
 #include "window/WindowModel.h"
 #include "sftp/ui/SFTPBrowserView.h"
@@ -33,6 +34,13 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
         if (model && browsers) {
             options.environment.vault = model->services().vault;
             options.environment.policy = model->services().securityPolicy;
+            // A dot still green from an earlier probe is probed again once the browser found
+            // the host out of reach or its login refused.
+            if (QPointer<HostInventoryService> inventory = model->services().hostInventory)
+                options.environment.sshFailed = [inventory](const Session &session, ConnectivityFailureCause) {
+                    if (inventory && !inventory->probeStates().value(session.id).failure())
+                        inventory->refresh(session);
+                };
             const FileBrowsers &files = browsers->files();
             if (const auto found = files.sftpAttachments.constFind(tab->id); found != files.sftpAttachments.cend())
                 attachment = *found;

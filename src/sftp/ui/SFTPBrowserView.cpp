@@ -150,6 +150,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     column->addWidget(makeToolbar());
     column->addWidget(makeBreadcrumbs());
     column->addWidget(makeBanner());
+    column->addWidget(makeCompletionBanner());
     column->addWidget(makeListing(), 1);
 
     connect(m_browser, &SFTPBrowser::itemsChanged, this, &SFTPBrowserView::refreshRows);
@@ -176,6 +177,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     });
     connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
     connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
+    connect(m_browser, &SFTPBrowser::lastCompletionChanged, this, &SFTPBrowserView::refreshCompletion);
     connect(m_browser, &SFTPBrowser::permissionDeniedItemChanged, this, &SFTPBrowserView::refreshBanner);
 
     const auto key = [this](const QKeySequence &sequence, auto slot) {
@@ -331,21 +333,58 @@ void SFTPBrowserView::rebuildCrumbs()
     fillCrumbBar(m_crumbs, entries, actionBlue, [this](const QString &path) { navigate(path); });
 }
 
+namespace {
+
+struct Banner {
+    QWidget *box = nullptr;
+    QHBoxLayout *row = nullptr; // holds the symbol; the text is the caller's to place
+    QLabel *text = nullptr;
+};
+
+// A row under the breadcrumbs on a 12% wash of the tint: the symbol, then a wrapped,
+// selectable text in the text colour.
+Banner makeBannerBox(const QString &name, const QColor &tint, const QString &symbol, const QString &textColour,
+                     QWidget *parent)
+{
+    const QString rgb = u"%1, %2, %3"_s.arg(tint.red()).arg(tint.green()).arg(tint.blue());
+    Banner banner;
+    banner.box = styledBox(name,
+                           u"#%1 { background: rgba(%2, 0.12); border-bottom: 1px solid rgba(%2, 0.4); }"
+                           "QToolButton { border: none; background: transparent; }"_s.arg(name, rgb),
+                           parent);
+    banner.row = new QHBoxLayout(banner.box);
+    banner.row->setContentsMargins(12, 8, 12, 8);
+    banner.row->setSpacing(8);
+    auto *icon = new QLabel(banner.box);
+    icon->setPixmap(Symbols::icon(symbol, tint).pixmap(13, 13));
+    banner.row->addWidget(icon, 0, Qt::AlignTop);
+    banner.text = new QLabel(banner.box);
+    banner.text->setWordWrap(true);
+    banner.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    banner.text->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(textColour));
+    return banner;
+}
+
+// The banner's trailing close button.
+QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
+{
+    auto *close = new QToolButton(box);
+    close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
+    close->setIconSize(QSize(10, 10));
+    close->setToolTip(u"Dismiss"_s);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return close;
+}
+
+} // namespace
+
 QWidget *SFTPBrowserView::makeBanner()
 {
-    m_banner = styledBox(u"sftpError"_s, u"#sftpError { background: rgba(255, 69, 58, 0.12); border-bottom: 1px solid rgba(255, 69, 58, 0.4); }"
-                                        "QToolButton { border: none; background: transparent; }"_s,
-                         this);
-    auto *row = new QHBoxLayout(m_banner);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    auto *icon = new QLabel(m_banner);
-    icon->setPixmap(Symbols::icon(u"exclamationmark.triangle.fill"_s, QColor(0xFF, 0x45, 0x3A)).pixmap(13, 13));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    m_bannerText = new QLabel(m_banner);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_bannerText->setStyleSheet(u"color: #FF6B61; font-size: 12px;"_s);
+    const Banner banner = makeBannerBox(u"sftpError"_s, QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s,
+                                        u"#FF6B61"_s, this);
+    m_banner = banner.box;
+    QHBoxLayout *row = banner.row;
+    m_bannerText = banner.text;
     m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
     row->addWidget(m_bannerText, 1);
     // Offered only for a file the login was refused.
@@ -379,15 +418,10 @@ QWidget *SFTPBrowserView::makeBanner()
     sudoRow->addWidget(downloadSudo);
     m_sudoButtons->hide();
     row->addWidget(m_sudoButtons, 0, Qt::AlignVCenter);
-    auto *close = new QToolButton(m_banner);
-    close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
-    close->setIconSize(QSize(10, 10));
-    close->setToolTip(u"Dismiss"_s);
-    connect(close, &QToolButton::clicked, this, [this] {
+    connect(addDismiss(m_banner, row), &QToolButton::clicked, this, [this] {
         m_browser->clearLastError();
         m_browser->clearPermissionDeniedItem();
     });
-    row->addWidget(close, 0, Qt::AlignTop);
     m_banner->hide();
     return m_banner;
 }
@@ -399,6 +433,28 @@ void SFTPBrowserView::refreshBanner()
     m_sudoButtons->setVisible(m_browser->permissionDeniedItem().has_value());
     m_bannerText->setText(error.value_or(QString()));
     m_bannerText->setToolTip(error.value_or(QString()));
+}
+
+QWidget *SFTPBrowserView::makeCompletionBanner()
+{
+    const Banner banner = makeBannerBox(u"sftpCompletion"_s, QColor(0x34, 0xC7, 0x59), u"checkmark.circle.fill"_s,
+                                        u"#34C759"_s, this);
+    m_completion = banner.box;
+    m_completionText = banner.text;
+    m_completionText->setObjectName(u"sftpCompletionText"_s);
+    m_completionText->setTextFormat(Qt::PlainText);
+    banner.row->addWidget(m_completionText, 1);
+    connect(addDismiss(m_completion, banner.row), &QToolButton::clicked, this,
+            [this] { m_browser->clearLastCompletion(); });
+    m_completion->hide();
+    return m_completion;
+}
+
+void SFTPBrowserView::refreshCompletion()
+{
+    const std::optional<QString> text = m_browser->lastCompletion();
+    m_completion->setVisible(text.has_value());
+    m_completionText->setText(text.value_or(QString()));
 }
 
 QWidget *SFTPBrowserView::makeListing()

@@ -117,6 +117,7 @@ private:
     QWidget *makeToolbar();
     QWidget *makeBreadcrumbs();
     QWidget *makeBanner();
+    QWidget *makeCompletionBanner();
     QWidget *makeListing();
     void applyToolbarLayout();
     void rebuildCrumbs();
@@ -124,6 +125,7 @@ private:
     void refreshBusy();
     void refreshEditor();
     void refreshBanner();
+    void refreshCompletion();
     void showRowMenu(const QPoint &at, bool fromKeyboard);
     std::optional<SFTPItem> currentItem() const;
     // Through the transfer confirmation; `refused` runs when it is cancelled or replaced.
@@ -157,6 +159,8 @@ private:
     CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
+    QWidget *m_completion = nullptr;
+    QLabel *m_completionText = nullptr;
     QWidget *m_sudoButtons = nullptr;
     QPointer<SudoPasswordSheet> m_sudoSheet;
     QWidget *m_area = nullptr;
