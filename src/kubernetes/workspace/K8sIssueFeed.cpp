@@ -48,7 +48,9 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
         if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
-            Scan scan = m_watcher.result();
+            // Taken out of the future: the next scan's future would otherwise free what a scan
+            // found equal to the list (and so not kept) in a turn of the window.
+            Scan scan = m_watcher.future().takeResult();
             // The issues replaced can be thousands of many strings each: freeing them takes
             // longer than a turn of the window may, so the last hold on them goes to a worker
             // (as does that on a new list equal to the one kept).
