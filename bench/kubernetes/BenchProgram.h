@@ -11,6 +11,7 @@
 #include "kubernetes/ui/KubernetesModule.h"
 #include "kubernetes/ui/KubernetesViews.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "modules/ui/AppModule.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <memory>
 
 namespace obre::bench {
 
@@ -54,9 +56,16 @@ public:
     {
         return KubernetesClusterWorkspaceView::windowServices(m_window, {});
     }
-    KubernetesSidebarPanel::Services sidebar(K8sSidebarSelection &selection) const
+    // The sidebar shown beside the workspace: the cluster unfolded, its workloads with their
+    // badges.
+    KubernetesSidebarPanel &showSidebar(const QUuid &clusterId)
     {
-        return kubernetesSidebarServices(m_window, selection);
+        m_selection.setClusterId(clusterId);
+        m_selection.toggleSection(K8sSection::workloads);
+        m_sidebar = std::make_unique<KubernetesSidebarPanel>(kubernetesSidebarServices(m_window, m_selection));
+        m_sidebar->resize(260, 900);
+        m_sidebar->show();
+        return *m_sidebar;
     }
 
 private:
@@ -65,6 +74,8 @@ private:
     std::array<AppModule, 2> m_modules{issuesModule(), kubernetesModule()};
     ModuleContext m_context;
     ModuleHost m_host;
+    K8sSidebarSelection m_selection;
+    std::unique_ptr<KubernetesSidebarPanel> m_sidebar;
 };
 
 } // namespace obre::bench

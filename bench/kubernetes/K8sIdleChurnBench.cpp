@@ -20,8 +20,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
-#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
-#include "kubernetes/workspace/K8sSidebarSelection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -128,13 +126,7 @@ int main(int argc, char **argv)
     KubernetesStore &store = program.store();
     const KubernetesClusterRecord first = bench::addBenchCluster(store, base, realServerToken);
     AutomationOperationStore automation(store, {});
-    // The sidebar shows the first cluster unfolded, its workloads with their badges.
-    K8sSidebarSelection selection;
-    selection.setClusterId(first.id);
-    selection.toggleSection(K8sSection::workloads);
-    KubernetesSidebarPanel sidebar(program.sidebar(selection));
-    sidebar.resize(260, 900);
-    sidebar.show();
+    program.showSidebar(first.id);
 
     KubernetesClusterWorkspaceView view(first.id, program.workspace());
     view.resize(1400, 900);

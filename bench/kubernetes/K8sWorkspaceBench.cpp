@@ -21,8 +21,6 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
-#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
-#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/K8sIssueFeed.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -103,12 +101,7 @@ int main(int argc, char **argv)
         state.lastRefreshed = QDateTime::currentDateTimeUtc();
     });
     const KubernetesClusterWorkspaceView::Services services = program.workspace();
-    K8sSidebarSelection selection;
-    selection.setClusterId(record.id);
-    selection.toggleSection(K8sSection::workloads);
-    KubernetesSidebarPanel sidebar(program.sidebar(selection));
-    sidebar.resize(260, 900);
-    sidebar.show();
+    program.showSidebar(record.id);
 
     // The program's window has drawn text before any tab opens: the process's first use of
     // fonts (reading the font configuration, loading the first face) is paid here, not by the tab.
