@@ -12,18 +12,14 @@
 // of each stretch, event by event). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
+#include "BenchProgram.h"
 #include "BenchSummary.h"
 #include "EventProbe.h"
 #include "RealServerChild.h"
 #include "automation/AutomationOperationStore.h"
-#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
-#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
-#include "kubernetes/workspace/K8sInspectorStore.h"
-#include "kubernetes/workspace/K8sSidebarSelection.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,6 +99,7 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serveRealServer(argc, argv, pods, nodes, namespaces);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    BenchHome home;
     EventProbeApplication app(argc, argv);
     const bool events = app.arguments().contains(QStringLiteral("--events"));
     const int seconds = intArgument(argc, argv, "--seconds", 60);
@@ -123,29 +120,15 @@ int main(int argc, char **argv)
         server.waitForFinished();
     };
 
-    QTemporaryDir dir;
-    KubernetesStore store;
-    store.load(KubernetesStoreFile(dir.path()));
-    K8sInspectorStore inspector(store);
+    // The window's services as the program makes them: the issue list its feed keeps, the
+    // metrics engine, the issues service.
+    ProgramComposition program(app);
+    KubernetesStore &store = program.store();
     const KubernetesClusterRecord first = bench::addBenchCluster(store, base, realServerToken);
     AutomationOperationStore automation(store, {});
-    // The sidebar shows the first cluster unfolded, its workloads with their badges.
-    K8sSidebarSelection selection;
-    selection.setClusterId(first.id);
-    selection.toggleSection(K8sSection::workloads);
-    KubernetesSidebarPanel::Services sidebarServices;
-    sidebarServices.store = &store;
-    sidebarServices.selection = &selection;
-    KubernetesSidebarPanel sidebar(sidebarServices);
-    sidebar.resize(260, 900);
-    sidebar.show();
+    program.showSidebar(first.id);
 
-    KubernetesClusterWorkspaceView::Services services;
-    services.store = &store;
-    services.inspector = &inspector;
-    K8sColumnLayouts columns(UserDefaults::standard());
-    services.columnLayouts = &columns;
-    KubernetesClusterWorkspaceView view(first.id, services);
+    KubernetesClusterWorkspaceView view(first.id, program.workspace());
     view.resize(1400, 900);
     view.state().select(K8sResource::overview);
     view.show();

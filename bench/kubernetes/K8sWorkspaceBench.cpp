@@ -8,6 +8,7 @@
 //   event)
 #include "BenchMeters.h"
 #include "BenchPods.h"
+#include "BenchProgram.h"
 #include "BenchSummary.h"
 #include "EventProbe.h"
 #include "kubernetes/models/KubeEvent.h"
@@ -20,7 +21,6 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
-#include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sIssueFeed.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -83,21 +83,25 @@ struct Steps {
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::BenchHome home;
     bench::EventProbeApplication app(argc, argv);
     const bool probeEvents = app.arguments().contains(QStringLiteral("--events"));
     if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--pods")); at > 0)
         podCount = std::max(1, app.arguments().value(at + 1).toInt());
 
-    KubernetesStore store;
-    K8sInspectorStore inspector(store);
+    // The workspace and the sidebar over the window's services as the program makes them: the
+    // issue list its feed keeps, the metrics engine, the issues service.
+    bench::ProgramComposition program(app);
+    KubernetesStore &store = program.store();
     const QList<kube::Pod> pods = bench::benchPods(podCount, makePod);
     const KubernetesClusterRecord record = bench::addBenchCluster(store, pods);
-
-    KubernetesClusterWorkspaceView::Services services;
-    services.store = &store;
-    services.inspector = &inspector;
-    K8sColumnLayouts columns(UserDefaults::standard());
-    services.columnLayouts = &columns;
+    // Connected, as the window's clusters are: the issue feed scans only those.
+    store.updateState(record.id, [](KubernetesClusterRuntimeState &state) {
+        state.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.30.0"));
+        state.lastRefreshed = QDateTime::currentDateTimeUtc();
+    });
+    const KubernetesClusterWorkspaceView::Services services = program.workspace();
+    program.showSidebar(record.id);
 
     // The program's window has drawn text before any tab opens: the process's first use of
     // fonts (reading the font configuration, loading the first face) is paid here, not by the tab.

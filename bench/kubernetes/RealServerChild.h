@@ -36,6 +36,9 @@ inline int serveRealServer(int argc, char **argv, int pods, int nodes, int names
     server.allowAnonymous = true;
     server.addPodDataSet(pods, namespaces, nodes);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
+    // As on the API servers measured against: the node proxy does not serve the kubelets'
+    // statistics.
+    server.nodeStatsNotFound = true;
     server.encodeAhead();
     if (!server.listen())
         return 1;

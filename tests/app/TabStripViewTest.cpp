@@ -13,6 +13,7 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QSet>
@@ -135,6 +136,41 @@ private slots:
         QVERIFY(w.strip().dropText(saved.id.toString(QUuid::WithoutBraces)));
         QTRY_VERIFY(state.tabs().tab(saved.id));
         QCOMPARE(state.tabs().selectedTabId(), saved.id);
+    }
+
+    // A double click on the strip's empty stretch zooms the window; one whose first press
+    // selected a tab (whose opening moved the chips, so that the second press met the stretch)
+    // leaves the window as it is.
+    void doubleClickZoomsOnlyFromTheStretch()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const Session session = apptest::sshSession("one", "one.example", 22, "ops");
+        state.tabs().addTab(WorkspaceTab::make(session.id, session, TabKind::sftp));
+        QTRY_COMPARE(w.strip().chips().size(), 1);
+        ChromeTabStrip &strip = w.strip();
+        const QPoint at(strip.width() - 80, strip.height() / 2);
+        ulong time = 100'000;
+        const auto send = [&](QWidget *to, QEvent::Type type, ulong when) {
+            QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton, {});
+            event.setTimestamp(when);
+            QApplication::sendEvent(to, &event);
+        };
+        const QWidget *window = strip.window();
+        QVERIFY(!window->isMaximized());
+
+        send(w.chip(session.id), QEvent::MouseButtonPress, time);
+        send(&strip, QEvent::MouseButtonPress, time + 150);
+        send(&strip, QEvent::MouseButtonDblClick, time + 150);
+        QTest::qWait(50);
+        QVERIFY(!window->isMaximized());
+
+        time += 5'000;
+        send(&strip, QEvent::MouseButtonPress, time);
+        send(&strip, QEvent::MouseButtonPress, time + 150);
+        send(&strip, QEvent::MouseButtonDblClick, time + 150);
+        QTRY_VERIFY(window->isMaximized());
     }
 
     void closingCommandsAskBeforeEndingProdShells()

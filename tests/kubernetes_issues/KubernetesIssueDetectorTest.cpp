@@ -177,6 +177,73 @@ private slots:
         QCOMPARE(feed.scanCount(), 2);
     }
 
+    // A rescan that finds what the list holds tells no one; one that changes a cluster's issues
+    // tells of that cluster alone, and its count follows without copying the list.
+    void feedTellsOnlyOfTheClustersARescanChanged()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(10);
+        const auto prod = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        const auto stage = test::cluster(u"stage"_s, "aaaaaaaa-0000-4000-8000-000000000002");
+        store.setClusters({prod, stage});
+        for (const auto &c : {prod, stage}) {
+            test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+            store.queueUpsert(c.id, crashLooping(u"api-0"_s));
+        }
+        store.flushQueuedChanges();
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 2, 120'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isScanning(), 120'000);
+        QSignalSpy changed(&list, &KubernetesIssueList::changed);
+        QSignalSpy touched(&list, &KubernetesIssueList::clusterIssuesChanged);
+
+        const int scans = feed.scanCount();
+        store.queueUpsert(prod.id, runningPod(u"web-0"_s));
+        store.flushQueuedChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.scanCount() > scans && !feed.isScanning(), 120'000);
+        QCOMPARE(changed.size(), 0);
+
+        store.queueUpsert(stage.id, crashLooping(u"api-1"_s));
+        store.flushQueuedChanges();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 120'000);
+        QCOMPARE(touched.size(), 1);
+        QCOMPARE(touched.first().first().toUuid(), stage.id);
+        QCOMPARE(list.issueCountOf(stage.id), 2);
+        QCOMPARE(list.issueCountOf(prod.id), 1);
+        QCOMPARE(list.issueCountOf(QUuid()), 0);
+    }
+
+    // Which clusters' issues differ: each cluster's own, in order, whatever the others do.
+    void changedClustersAreFoundPerCluster()
+    {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+        const auto issue = [](const QString &id, std::optional<QUuid> cluster) {
+            return KubernetesIssueRef{id, u"kubernetes/x"_s, cluster, u"warning"_s, id, {}, {}, {}, {}};
+        };
+        const QList<KubernetesIssueRef> before{issue(u"1"_s, a), issue(u"2"_s, b), issue(u"3"_s, a)};
+        struct Case {
+            const char *what;
+            QList<KubernetesIssueRef> after;
+            QList<QUuid> changed;
+        };
+        const QList<Case> cases{
+            {"equal, another copy", {issue(u"1"_s, a), issue(u"2"_s, b), issue(u"3"_s, a)}, {}},
+            {"clusters interleaved otherwise", {issue(u"2"_s, b), issue(u"1"_s, a), issue(u"3"_s, a)}, {}},
+            {"one cluster's order", {issue(u"3"_s, a), issue(u"2"_s, b), issue(u"1"_s, a)}, {a}},
+            {"one gone", {issue(u"1"_s, a), issue(u"2"_s, b)}, {a}},
+            {"a cluster's last gone", {issue(u"1"_s, a), issue(u"3"_s, a)}, {b}},
+            {"one added", {issue(u"1"_s, a), issue(u"2"_s, b), issue(u"3"_s, a), issue(u"4"_s, b)}, {b}},
+            {"one of no cluster", {issue(u"1"_s, a), issue(u"2"_s, b), issue(u"3"_s, a), issue(u"5"_s, {})}, {QUuid()}},
+        };
+        for (const Case &c : cases)
+            QVERIFY2(clustersWithChangedIssues(before, c.after) == c.changed, c.what);
+        KubernetesIssueRef retitled = before.at(1);
+        retitled.title = u"other"_s;
+        QCOMPARE(clustersWithChangedIssues(before, {before.at(0), retitled, before.at(2)}), QList<QUuid>{b});
+    }
+
     // A scan reads the cluster as it was when its input was taken, however the changes that
     // land meanwhile fall over the list's blocks and index; the store reads what was applied.
     void scanInputKeepsItsStateWhileChangesLand()

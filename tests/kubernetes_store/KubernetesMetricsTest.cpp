@@ -2,6 +2,7 @@
 
 #include "MetricsFixture.h"
 #include "kubernetes/metrics/MetricFigures.h"
+#include "kubernetes/metrics/MetricsFetch.h"
 
 #include <QSignalSpy>
 
@@ -229,6 +230,35 @@ private slots:
         QCOMPARE(f.cluster().requestsTo(kNodeMetricsPath), 3);
         QCOMPARE(f.cluster().requestsTo(kPodMetricsPath), podRequests);
         QVERIFY(f.figures().nodeMetrics().isEmpty());
+    }
+
+    // Node statistics the cluster answers as not found are asked of one node, not of each,
+    // and not again in the polls that follow; that is logged once. A new connect asks again.
+    void nodeStatsNotFoundAreNotAskedAgain()
+    {
+        MetricsFixture f;
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        f.cluster().server.server.nodeStatsNotFound = true;
+        const auto statsRequests = [&] {
+            return f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-a")))
+                + f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-b")));
+        };
+        f.connect();
+        QVERIFY(f.waitFor([&] { return statsRequests() > 0; }));
+        const int polls = f.cluster().requestsTo(kPodMetricsPath);
+        QVERIFY(f.waitFor([&] { return f.cluster().requestsTo(kPodMetricsPath) >= polls + 5; }));
+        QCOMPARE(statsRequests(), 1);
+        QVERIFY(f.figures().isDiskMissing());
+        QVERIFY(!f.figures().isDiskAvailable());
+        QVERIFY(f.node(QStringLiteral("node-a"))->cpuUsedMilli == 250); // the other figures go on
+        QCOMPARE(f.loggedCount(QStringLiteral("node statistics not found")), 1);
+
+        f.cluster().server.server.nodeStatsNotFound = false;
+        f.cluster().server.server.nodeStatsSummaries.insert(QStringLiteral("node-a"), statsSummary(1000, 250, {}));
+        f.store.disconnectCluster(f.id());
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.node(QStringLiteral("node-a")) && f.node(QStringLiteral("node-a"))->hasDiskMetrics; }));
+        QVERIFY(!f.figures().isDiskMissing());
     }
 
     // A disconnect while a poll waits for its answer: the answer lands nowhere, the figures

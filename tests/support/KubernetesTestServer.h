@@ -95,6 +95,8 @@ public:
     // ("/api/v1/nodes/<node>/proxy/stats/summary"). A node the cluster lacks answers 404; a
     // listed node without a summary answers 503, as an unreachable kubelet does.
     QHash<QString, QJsonObject> nodeStatsSummaries;
+    // Every node's summary answers 404, as from a cluster whose node proxy does not serve them.
+    bool nodeStatsNotFound = false;
 
     // Services reached through the API server's service proxy
     // ("/api/v1/namespaces/<ns>/services/<svc>:<port>/proxy/<rest>"), by "<ns>/<svc>:<port>".

@@ -63,6 +63,8 @@ bool KubernetesTestServer::serveProxy(const HttpRequest &request, HttpResponder 
         const QString node = match.captured(1);
         if (!object(QStringLiteral("nodes"), QString(), node)) {
             responder->respond(statusAnswer(404, "NotFound", QStringLiteral("nodes \"%1\" not found").arg(node)));
+        } else if (nodeStatsNotFound && match.captured(2) == QStringLiteral("stats/summary")) {
+            responder->respond(statusAnswer(404, "NotFound", QStringLiteral("the server could not find the requested resource")));
         } else if (match.captured(2) != QStringLiteral("stats/summary") || !nodeStatsSummaries.contains(node)) {
             responder->respond(statusAnswer(503, "ServiceUnavailable",
                                             QStringLiteral("error trying to reach service: dial tcp 10.0.0.1:10250: "

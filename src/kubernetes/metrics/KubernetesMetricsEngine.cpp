@@ -1,6 +1,7 @@
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 
 #include "core/BackgroundPool.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/metrics/MetricsFetch.h"
 #include "kubernetes/models/KubeList.h"
@@ -236,6 +237,8 @@ std::optional<NodeMetricState> KubernetesMetricsEngine::nodeMetrics(const QUuid 
 void KubernetesMetricsEngine::start(const QUuid &clusterId)
 {
     ClusterMetrics &metrics = cluster(clusterId);
+    // A new connect may reach a cluster that has them now.
+    metrics.m_diskMissingSince.reset();
     if (metrics.m_polling)
         return;
     metrics.m_polling = true;
@@ -253,6 +256,7 @@ void KubernetesMetricsEngine::stop(const QUuid &clusterId)
     metrics->m_unavailableCount = 0;
     metrics->m_diskUnavailableCount = 0;
     metrics->m_isDiskAvailable = false;
+    metrics->m_diskMissingSince.reset();
     metrics->clear();
     emit metrics->statusChanged();
 }
@@ -317,7 +321,9 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     }
     emit metrics->statusChanged();
 
-    if (metrics->m_diskUnavailableCount < unavailableThreshold) {
+    const bool diskMissing = metrics->m_diskMissingSince
+        && std::chrono::steady_clock::now() - *metrics->m_diskMissingSince < diskRetryInterval;
+    if (metrics->m_diskUnavailableCount < unavailableThreshold && !diskMissing) {
         co_await diskPass(clusterId, generation, client, nodes);
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
@@ -356,6 +362,7 @@ QCoro::Task<bool> KubernetesMetricsEngine::diskPass(QUuid clusterId, quint64 gen
     if (nodes.isEmpty())
         co_return false;
     bool anyFigures = false;
+    bool anyFound = false;
     for (const Node &node : nodes) {
         const QString name = nameOf(node.metadata);
         if (name.isEmpty())
@@ -363,6 +370,24 @@ QCoro::Task<bool> KubernetesMetricsEngine::diskPass(QUuid clusterId, quint64 gen
         const K8sResult<NodeStatsSummary> summary = co_await fetchDecoded<NodeStatsSummary>(client, nodeStatsPath(name));
         if (!self || !self->isCurrent(clusterId, generation))
             co_return false;
+        if (!summary && summary.error().kind == KubernetesError::Kind::notFound && !anyFound) {
+            // Not found before any node answered: the cluster has no such statistics, and
+            // asking each of its nodes would be answered the same. A node gone since the
+            // listing answers so too, once others have answered.
+            ClusterMetrics &metrics = self->cluster(clusterId);
+            const bool already = metrics.m_diskMissingSince.has_value();
+            metrics.m_diskMissingSince = std::chrono::steady_clock::now();
+            metrics.m_isDiskAvailable = false;
+            if (!already)
+                K8sDebugLog::shared().log(QStringLiteral("[Metrics] node statistics not found (")
+                                              + nodeStatsPath(name)
+                                              + QStringLiteral("): node disk figures are not asked for again for "
+                                                               "30 minutes or until the cluster connects again"),
+                                          K8sDebugLog::Level::warn);
+            emit metrics.statusChanged();
+            co_return false;
+        }
+        anyFound = anyFound || summary || summary.error().kind != KubernetesError::Kind::notFound;
         if (!summary)
             continue;
         const auto figures = diskFigures(*summary);

@@ -47,6 +47,8 @@ public:
     bool isDiskAvailable() const { return m_isDiskAvailable; }
     int unavailableCount() const { return m_unavailableCount; }
     int diskUnavailableCount() const { return m_diskUnavailableCount; }
+    // The nodes' statistics were answered as not found, and are not asked for until a while later.
+    bool isDiskMissing() const { return m_diskMissingSince.has_value(); }
     // The metrics-server poll runs for this cluster.
     bool isPolling() const { return m_polling; }
 
@@ -74,6 +76,9 @@ private:
     bool m_isDiskAvailable = false;
     int m_unavailableCount = 0;
     int m_diskUnavailableCount = 0;
+    // The cluster answered that the nodes' statistics are not there: asked again only after
+    // `diskRetryInterval` or a new connect.
+    std::optional<std::chrono::steady_clock::time_point> m_diskMissingSince;
     bool m_polling = false;
     quint64 m_generation = 0; // a start or stop makes the answers of a running poll stale
 };
@@ -88,6 +93,7 @@ public:
     static constexpr qsizetype sampleRetention = 20;
     static constexpr int unavailableThreshold = 3;
     static constexpr std::chrono::milliseconds defaultPollInterval{15'000};
+    static constexpr std::chrono::minutes diskRetryInterval{30};
 
     // Follows the store's connects, disconnects and deletions.
     explicit KubernetesMetricsEngine(KubernetesStore &store, QObject *parent = nullptr);

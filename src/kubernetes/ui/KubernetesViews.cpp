@@ -11,20 +11,27 @@
 
 namespace obre {
 
+KubernetesSidebarPanel::Services kubernetesSidebarServices(const AppStateServices &services,
+                                                           K8sSidebarSelection &selection)
+{
+    KubernetesSidebarPanel::Services panel;
+    panel.store = services.kubernetesStore;
+    panel.selection = &selection;
+    panel.actions = services.kubernetesActions;
+    panel.issues = services.kubernetesIssues;
+    panel.diagnostics = services.kubernetesDiagnostics;
+    return panel;
+}
+
 ViewRegistry::Factory kubernetesSidebarViewFactory(std::function<WindowModel *(QObject *)> windowModel)
 {
     return [windowModel](const WorkspaceTab *, QWidget *parent) -> QWidget * {
         WindowModel *model = windowModel(parent);
         if (!model || !model->services().kubernetesStore)
             return nullptr;
-        const AppStateServices &services = model->services();
         WindowModelPointer state(model);
-        KubernetesSidebarPanel::Services panel;
-        panel.store = services.kubernetesStore;
-        panel.selection = &K8sSidebarSelection::of(model->navigation());
-        panel.actions = services.kubernetesActions;
-        panel.issues = services.kubernetesIssues;
-        panel.diagnostics = services.kubernetesDiagnostics;
+        KubernetesSidebarPanel::Services panel =
+            kubernetesSidebarServices(model->services(), K8sSidebarSelection::of(model->navigation()));
         panel.window.openClusterTab = [state](const KubernetesClusterRecord &record) {
             if (!state)
                 return;

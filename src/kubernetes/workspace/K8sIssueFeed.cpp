@@ -48,13 +48,19 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
         if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
-            Scan scan = m_watcher.result();
+            // Taken out of the future: the next scan's future would otherwise free what a scan
+            // found equal to the list (and so not kept) in a turn of the window.
+            Scan scan = m_watcher.future().takeResult();
             // The issues replaced can be thousands of many strings each: freeing them takes
-            // longer than a turn of the window may, so the last hold on them goes to a worker.
+            // longer than a turn of the window may, so the last hold on them goes to a worker
+            // (as does that on a new list equal to the one kept).
             QList<KubernetesIssueRef> replaced = m_issues.issues();
-            m_issues.setIssues(scan.issues);
-            backgroundPool()->start([replaced = std::move(replaced)]() mutable { replaced = {}; });
+            m_issues.setIssues(scan.issues, scan.before, scan.changedClusters);
             scheduleAgeing(scan.nextDue);
+            backgroundPool()->start([replaced = std::move(replaced), scan = std::move(scan)]() mutable {
+                replaced = {};
+                scan = {};
+            });
         }
         if (m_again) {
             m_again = false;
@@ -89,14 +95,16 @@ void K8sIssueFeed::scanNow()
     }
     ++m_scans;
     auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
-    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input)]() mutable {
+    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input), before = m_issues.issues()]() mutable {
         Scan scan;
+        scan.before = std::move(before);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         K8sIssueScan found = kubernetesIssueScan(*input, now);
         scan.issues.reserve(found.issues.size());
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));
         scan.nextDue = found.nextPendingDue;
+        scan.changedClusters = clustersWithChangedIssues(scan.before, scan.issues);
         // The copy may hold the last reference to objects the store has replaced meanwhile:
         // they are freed here, off the UI thread.
         input.reset();

@@ -37,6 +37,8 @@ public:
 private:
     struct Scan {
         QList<KubernetesIssueRef> issues;
+        QList<KubernetesIssueRef> before; // the list when the scan began
+        QList<QUuid> changedClusters;     // whose issues differ from `before`
         std::optional<QDateTime> nextDue;
     };
     void schedule();

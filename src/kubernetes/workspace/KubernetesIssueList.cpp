@@ -10,10 +10,74 @@ bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &cluster
     return !clusterId.isNull() && issue.clusterId == clusterId;
 }
 
+namespace {
+
+QUuid clusterKey(const KubernetesIssueRef &issue)
+{
+    return issue.clusterId.value_or(QUuid());
+}
+
+} // namespace
+
+QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before, const QList<KubernetesIssueRef> &after)
+{
+    if (before.isSharedWith(after))
+        return {};
+    // Each cluster's issues before, in order; those after are walked against them.
+    QHash<QUuid, QList<qsizetype>> earlier;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        earlier[clusterKey(before.at(i))].append(i);
+    QHash<QUuid, qsizetype> matched;
+    QList<QUuid> changed;
+    const auto mark = [&changed](const QUuid &cluster) {
+        if (!changed.contains(cluster))
+            changed.append(cluster);
+    };
+    for (const KubernetesIssueRef &issue : after) {
+        const QUuid cluster = clusterKey(issue);
+        const auto found = earlier.constFind(cluster);
+        qsizetype &next = matched[cluster];
+        if (found == earlier.constEnd() || next >= found->size() || !(before.at(found->at(next)) == issue))
+            mark(cluster);
+        ++next;
+    }
+    for (auto it = earlier.constBegin(); it != earlier.constEnd(); ++it)
+        if (matched.value(it.key()) != it->size())
+            mark(it.key());
+    return changed;
+}
+
 void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues)
 {
+    publish(issues, clustersWithChangedIssues(m_issues, issues));
+}
+
+void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues, const QList<KubernetesIssueRef> &before,
+                                    const QList<QUuid> &changedClusters)
+{
+    publish(issues, m_issues.isSharedWith(before) ? changedClusters : clustersWithChangedIssues(m_issues, issues));
+}
+
+void KubernetesIssueList::publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters)
+{
+    if (changedClusters.isEmpty())
+        return;
     m_issues = issues;
+    for (const QUuid &cluster : changedClusters)
+        m_counts.remove(cluster);
+    for (const KubernetesIssueRef &issue : m_issues) {
+        const QUuid cluster = clusterKey(issue);
+        if (changedClusters.contains(cluster))
+            ++m_counts[cluster];
+    }
+    for (const QUuid &cluster : changedClusters)
+        emit clusterIssuesChanged(cluster);
     emit changed();
+}
+
+qsizetype KubernetesIssueList::issueCountOf(const QUuid &clusterId) const
+{
+    return clusterId.isNull() ? 0 : m_counts.value(clusterId);
 }
 
 QList<KubernetesIssueRef> KubernetesIssueList::issuesOf(const QUuid &clusterId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -32,14 +33,23 @@ struct KubernetesIssueRef {
     QString targetName;
     QMap<QString, QString> details; // "Cluster", "Namespace", and the rule's own keys
     std::optional<KubernetesIssueTarget> navigationTarget;
+
+    bool operator==(const KubernetesIssueRef &) const = default;
 };
 
 // An issue belongs to the workspace's cluster by the cluster's id. Two clusters whose context
 // names contain one another ("prod", "prod-eu") never share issues.
 bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &clusterId);
 
+// The clusters whose issues differ between two lists (in order, one cluster's against the
+// same cluster's); issues of no cluster count under the null id. A pass over both lists: a
+// large cluster's rescan compares them off the UI thread.
+QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before,
+                                       const QList<KubernetesIssueRef> &after);
+
 // The detected issues of every cluster, in the detector's order. Whatever detects them sets
-// the list; the issues pages and counts read it. UI thread.
+// the list; the issues pages and counts read it. A list set equal to the one it holds changes
+// nothing and tells no one. UI thread.
 class KubernetesIssueList : public QObject {
     Q_OBJECT
 public:
@@ -47,14 +57,25 @@ public:
 
     const QList<KubernetesIssueRef> &issues() const { return m_issues; }
     void setIssues(const QList<KubernetesIssueRef> &issues);
+    // As above, with the clusters whose issues differ from those of `before` already found;
+    // they are found again when the list no longer is `before`.
+    void setIssues(const QList<KubernetesIssueRef> &issues, const QList<KubernetesIssueRef> &before,
+                   const QList<QUuid> &changedClusters);
     // The issues that belong to one cluster, in order.
     QList<KubernetesIssueRef> issuesOf(const QUuid &clusterId) const;
+    // How many issues belong to one cluster, without copying them.
+    qsizetype issueCountOf(const QUuid &clusterId) const;
 
 signals:
+    // After clusterIssuesChanged for each cluster the change touched.
     void changed();
+    void clusterIssuesChanged(const QUuid &clusterId);
 
 private:
+    void publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters);
+
     QList<KubernetesIssueRef> m_issues;
+    QHash<QUuid, qsizetype> m_counts;
 };
 
 } // namespace obre

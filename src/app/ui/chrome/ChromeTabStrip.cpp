@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTimer>
 
 namespace obre {
@@ -394,9 +396,11 @@ void ChromeTabStrip::ensureSelectedVisible()
 void ChromeTabStrip::mousePressEvent(QMouseEvent *event)
 {
     // The strip's empty stretch is part of the title area.
-    if (event->button() == Qt::LeftButton)
-        if (WindowDragController *drag = WindowDragController::of(this))
-            drag->pressed(this, event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_stretchPressedBefore = std::exchange(m_stretchPressedAt, event->timestamp());
+    if (WindowDragController *drag = WindowDragController::of(this))
+        drag->pressed(this, event);
 }
 
 void ChromeTabStrip::mouseMoveEvent(QMouseEvent *event)
@@ -407,7 +411,12 @@ void ChromeTabStrip::mouseMoveEvent(QMouseEvent *event)
 
 void ChromeTabStrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    // A tab opened or closed by the first click moves the chips: the second click of the pair
+    // can land on the stretch a chip left, and must not resize the window.
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool bothOnStretch = m_stretchPressedAt && m_stretchPressedBefore
+        && *m_stretchPressedAt - *m_stretchPressedBefore <= interval;
+    if (event->button() == Qt::LeftButton && bothOnStretch)
         WindowDragController::zoom(this);
 }
 

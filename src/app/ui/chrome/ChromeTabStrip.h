@@ -79,6 +79,9 @@ private:
     QList<StripItem> m_items;
     QList<QWidget *> m_chips; // one per item, none for a hidden right pane
     std::optional<QUuid> m_draggedTabId;
+    // When the last two presses on the empty stretch came: a double click zooms only when both
+    // of its presses landed there.
+    std::optional<quint64> m_stretchPressedAt, m_stretchPressedBefore;
     QAbstractButton *m_scrollLeft;
     QAbstractButton *m_scrollRight;
     QAbstractButton *m_plus;

@@ -65,7 +65,10 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     m_faces->addWidget(evaluating);
     m_faces->addWidget(m_card);
 
-    connect(&m_issues, &KubernetesIssueList::changed, this, &K8sClusterIssuesPanel::reload);
+    connect(&m_issues, &KubernetesIssueList::clusterIssuesChanged, this, [this](const QUuid &cluster) {
+        if (cluster == m_state.clusterId())
+            reload();
+    });
     connect(&m_state, &K8sWorkspaceState::clusterChanged, this, &K8sClusterIssuesPanel::reload);
     reload();
 }

@@ -167,14 +167,14 @@ qsizetype KubernetesSidebarPanel::badgeCount(K8sResource resource, const QUuid &
     qsizetype forwards = 0;
     for (const kube::KubernetesPortForward &forward : m_services.store->portForwards())
         forwards += forward.clusterId == clusterId ? 1 : 0;
-    const qsizetype issues = m_services.issues ? m_services.issues->issuesOf(clusterId).size() : 0;
+    const qsizetype issues = m_services.issues ? m_services.issues->issueCountOf(clusterId) : 0;
     return sidebarBadgeCount(resource, {state, m_services.store->kinds(), state.activeNamespace, forwards, issues});
 }
 
 QColor KubernetesSidebarPanel::badgeColor(K8sResource resource, const QUuid &clusterId) const
 {
     const KubernetesClusterRuntimeState &state = m_services.store->state(clusterId);
-    const qsizetype issues = m_services.issues ? m_services.issues->issuesOf(clusterId).size() : 0;
+    const qsizetype issues = m_services.issues ? m_services.issues->issueCountOf(clusterId) : 0;
     return QColor(badgeHex(sidebarBadgeTone(resource, {state, m_services.store->kinds(), kube::everyNamespace, 0, issues})));
 }
 

@@ -100,9 +100,11 @@ qsizetype K8sWorkspaceState::resourceCount(K8sResource resource) const
         const K8sKindTable *table = m_store.kinds().table(kind);
         return table && table->count ? table->count(state, namespaceName) : 0;
     };
-    if (portForwardCount)
+    // Only the figure the page's rule reads is asked for.
+    const K8sCountRule rule = countRule(resource);
+    if (rule == K8sCountRule::portForwards && portForwardCount)
         inputs.portForwards = portForwardCount();
-    if (issueCount)
+    if (rule == K8sCountRule::issues && issueCount)
         inputs.issues = issueCount();
     return obre::resourceCount(resource, inputs);
 }

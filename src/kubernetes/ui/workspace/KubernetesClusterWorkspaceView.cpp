@@ -253,8 +253,11 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
 
     if (m_services.issues) {
         KubernetesIssueList *issues = m_services.issues;
-        m_state->issueCount = [issues, clusterId] { return issues->issuesOf(clusterId).size(); };
-        connect(issues, &KubernetesIssueList::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+        m_state->issueCount = [issues, clusterId] { return issues->issueCountOf(clusterId); };
+        connect(issues, &KubernetesIssueList::clusterIssuesChanged, m_toolbar, [this](const QUuid &changed) {
+            if (changed == m_state->clusterId() && m_state->selectedResource() == K8sResource::issues)
+                m_toolbar->updateCount();
+        });
     }
     if (m_services.diagnostics)
         connect(m_services.diagnostics, &K8sConnectionDiagnostics::autoPresentClusterIdChanged, this,
