@@ -140,6 +140,18 @@ private slots:
         QCOMPARE(on.join(u'|'), enabled);
     }
 
+    // Save runs what the host set, once.
+    void saveRunsTheHostsSaveOnce()
+    {
+        OBRECodeEditor editor;
+        int saves = 0;
+        editor.onSave = [&] { ++saves; };
+        std::unique_ptr<QMenu> menu(editor.makeContextMenu({}));
+        QCOMPARE(titlesOf(*menu), menuWithSave);
+        entry(*menu, QStringLiteral("Save"))->trigger();
+        QCOMPARE(saves, 1);
+    }
+
     // The remote file editor offers Save only while its text is changed; choosing it saves once.
     void remoteEditorOffersSaveWhileChanged()
     {
