@@ -103,7 +103,8 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
     // sees it; not while it closes a menu or a list open over it, or what an editor holds it for.
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !isVisible() || m_dismissed || !isTopmost()
-        || QApplication::activePopupWidget() || EscapeHold::isHeldFor(watched))
+        || QApplication::activePopupWidget() || EscapeHold::isHeldFor(watched)
+        || EscapeHold::isHeldFor(QApplication::focusWidget()))
         return false;
     if (type == QEvent::KeyPress)
         dismiss();
