@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -47,10 +48,11 @@ private slots:
         menu.addAction(QStringLiteral("Copy"));
         menu.popup(field->mapToGlobal(QPoint(4, 4)));
         QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+        const auto closeMenu = qScopeGuard([&] { menu.close(); });
         QTest::keyClick(&menu, Qt::Key_Escape);
-        QTRY_VERIFY(!menu.isVisible());
         QCoreApplication::processEvents();
         QVERIFY(shown());
+        QTRY_VERIFY(!menu.isVisible());
 
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!shown());
