@@ -20,22 +20,34 @@ std::optional<DirHistory> FileBrowserState::remoteHistory(const QUuid &sessionId
     return browser ? browser->history : std::nullopt;
 }
 
-std::optional<QString> FileBrowserState::tabRemotePath(const QUuid &tabId, const QUuid &sessionId) const
+// An attached tab's machine state: none when the tab has no attachment (`attached` false) or
+// the machine none yet.
+const SFTPState *FileBrowserState::tabMachineState(const QUuid &tabId, bool *attached) const
 {
     const auto attachment = sftpAttachments.constFind(tabId);
-    if (attachment == sftpAttachments.cend())
-        return remotePath(sessionId);
+    *attached = attachment != sftpAttachments.cend();
+    if (!*attached)
+        return nullptr;
     const auto state = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
-    return state != sftpAttachmentStateByIdentity.cend() ? std::optional(state->cwd) : std::nullopt;
+    return state != sftpAttachmentStateByIdentity.cend() ? &*state : nullptr;
+}
+
+std::optional<QString> FileBrowserState::tabRemotePath(const QUuid &tabId, const QUuid &sessionId) const
+{
+    bool attached = false;
+    const SFTPState *state = tabMachineState(tabId, &attached);
+    if (!attached)
+        return remotePath(sessionId);
+    return state ? std::optional(state->cwd) : std::nullopt;
 }
 
 std::optional<DirHistory> FileBrowserState::tabRemoteHistory(const QUuid &tabId, const QUuid &sessionId) const
 {
-    const auto attachment = sftpAttachments.constFind(tabId);
-    if (attachment == sftpAttachments.cend())
+    bool attached = false;
+    const SFTPState *state = tabMachineState(tabId, &attached);
+    if (!attached)
         return remoteHistory(sessionId);
-    const auto state = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
-    return state != sftpAttachmentStateByIdentity.cend() ? std::optional(state->history) : std::nullopt;
+    return state ? std::optional(state->history) : std::nullopt;
 }
 
 std::optional<FileBrowserState::TabStep> FileBrowserState::stepTab(const QUuid &tabId, const QUuid &sessionId,

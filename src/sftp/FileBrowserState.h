@@ -80,6 +80,9 @@ public:
     bool detach(const QUuid &tabId, bool *identityStateChanged);
     // Attachments made from a closed terminal lose their origin. True when one changed.
     bool orphanAttachments(const QUuid &terminalId);
+
+private:
+    const SFTPState *tabMachineState(const QUuid &tabId, bool *attached) const;
 };
 
 } // namespace obre

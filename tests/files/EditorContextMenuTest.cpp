@@ -54,15 +54,6 @@ QAction *entry(const QMenu &menu, const QString &title)
 const QString menuWithoutSave = QStringLiteral("Undo|Redo|-|Cut|Copy|Paste|-|Select All");
 const QString menuWithSave = menuWithoutSave + QStringLiteral("|-|Save");
 
-WorkspaceTab localTab(const QString &path)
-{
-    Session session;
-    session.name = QStringLiteral("My Computer");
-    WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), session, TabKind::localTextFile);
-    tab.textFile()->path = path;
-    return tab;
-}
-
 QString writeTextFile(const QTemporaryDir &dir, const QString &name, QFileDevice::Permissions permissions)
 {
     const QString path = dir.filePath(name);
@@ -182,14 +173,14 @@ private slots:
         QTemporaryDir dir;
         MonacoHostStore store;
         const QString readOnlyPath = writeTextFile(dir, QStringLiteral("locked.yaml"), QFileDevice::ReadOwner);
-        LocalTextFileTabView readOnly(localTab(readOnlyPath), store);
+        LocalTextFileTabView readOnly(test::localTextFileTab(readOnlyPath), store);
         readOnly.show();
         QTRY_VERIFY_WITH_TIMEOUT(!readOnly.isLoading(), test::editorPageDeadline);
         std::unique_ptr<QMenu> menu(readOnly.editor()->makeContextMenu({}));
         QCOMPARE(titlesOf(*menu), menuWithoutSave);
 
         const QString path = writeTextFile(dir, QStringLiteral("app.yaml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        LocalTextFileTabView view(localTab(path), store);
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
         QSignalSpy finished(&view, &LocalTextFileTabView::saveFinished);
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), test::editorPageDeadline);
