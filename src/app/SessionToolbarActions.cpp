@@ -57,7 +57,7 @@ void step(AppState &state, const SessionToolbarValues &values, bool back)
         return;
     const QUuid id = *values.selectedTabSessionId;
     if (values.isSFTPTab())
-        back ? state.files().navigateBack(id) : state.files().navigateForward(id);
+        state.files().navigateTab(values.selectedTabId.value_or(QUuid()), id, back ? -1 : +1);
     else
         back ? state.terminals().navigateBack(id) : state.terminals().navigateForward(id);
 }

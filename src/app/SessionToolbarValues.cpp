@@ -28,6 +28,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
         v.selectedTabKind = selected->kind();
         v.navigation = kind->navigation;
         v.selectedTabSessionId = selected->session.id;
+        v.selectedTabId = selected->id;
     }
     v.hasSplit = state.tabs().splitState().has_value();
     v.sidebarSection = state.navigation().sidebarSection();
@@ -53,7 +54,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
 
     const std::optional<QUuid> sessionId = v.selectedTabSessionId;
     const std::optional<DirHistory> shownHistory = !sessionId ? std::nullopt
-        : isSFTP                                              ? state.files().remoteHistory(*sessionId)
+        : isSFTP                                              ? state.files().tabRemoteHistory(selected->id, *sessionId)
                                                               : state.terminals().history(*sessionId);
     if (shownHistory) {
         const DirHistory &history = *shownHistory;
@@ -76,7 +77,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
         v.addressBarCluster = program->kubernetesClusterName.value_or(QStringLiteral("Cluster"));
     if (sessionId) {
         const std::optional<QString> path =
-            isSFTP ? state.files().remotePath(*sessionId) : state.terminals().path(*sessionId);
+            isSFTP ? state.files().tabRemotePath(selected->id, *sessionId) : state.terminals().path(*sessionId);
         if (path)
             v.addressBarPath = *path;
     }
@@ -117,7 +118,7 @@ bool SessionToolbarValues::canReload() const
 
 bool SessionToolbarValues::operator==(const SessionToolbarValues &o) const
 {
-    return selectedTabKind == o.selectedTabKind && selectedTabSessionId == o.selectedTabSessionId
+    return selectedTabKind == o.selectedTabKind && selectedTabSessionId == o.selectedTabSessionId && selectedTabId == o.selectedTabId
         && canGoBack == o.canGoBack && canGoForward == o.canGoForward && backTip == o.backTip
         && forwardTip == o.forwardTip && hasSplit == o.hasSplit && sidebarSection == o.sidebarSection
         && activeWebIsLoading == o.activeWebIsLoading && addressBarSession == o.addressBarSession

@@ -23,6 +23,7 @@ struct SessionToolbarValues {
     // What back, forward and the address bar follow: the selected kind's.
     TabNavigation navigation = TabNavigation::terminalDirectories;
     std::optional<QUuid> selectedTabSessionId;
+    std::optional<QUuid> selectedTabId;
     bool canGoBack = false;
     bool canGoForward = false;
     QString backTip;

@@ -20,6 +20,54 @@ std::optional<DirHistory> FileBrowserState::remoteHistory(const QUuid &sessionId
     return browser ? browser->history : std::nullopt;
 }
 
+// An attached tab's machine state: none when the tab has no attachment (`attached` false) or
+// the machine none yet.
+const SFTPState *FileBrowserState::tabMachineState(const QUuid &tabId, bool *attached) const
+{
+    const auto attachment = sftpAttachments.constFind(tabId);
+    *attached = attachment != sftpAttachments.cend();
+    if (!*attached)
+        return nullptr;
+    const auto state = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
+    return state != sftpAttachmentStateByIdentity.cend() ? &*state : nullptr;
+}
+
+std::optional<QString> FileBrowserState::tabRemotePath(const QUuid &tabId, const QUuid &sessionId) const
+{
+    bool attached = false;
+    const SFTPState *state = tabMachineState(tabId, &attached);
+    if (!attached)
+        return remotePath(sessionId);
+    return state ? std::optional(state->cwd) : std::nullopt;
+}
+
+std::optional<DirHistory> FileBrowserState::tabRemoteHistory(const QUuid &tabId, const QUuid &sessionId) const
+{
+    bool attached = false;
+    const SFTPState *state = tabMachineState(tabId, &attached);
+    if (!attached)
+        return remoteHistory(sessionId);
+    return state ? std::optional(state->history) : std::nullopt;
+}
+
+std::optional<FileBrowserState::TabStep> FileBrowserState::stepTab(const QUuid &tabId, const QUuid &sessionId,
+                                                                   int direction) const
+{
+    const auto attachment = sftpAttachments.constFind(tabId);
+    if (attachment == sftpAttachments.cend())
+        return std::nullopt;
+    const auto state = sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
+    const auto browser = remoteBrowsers.constFind(sessionId);
+    if (state == sftpAttachmentStateByIdentity.cend() || browser == remoteBrowsers.cend() || !browser->navigate)
+        return std::nullopt;
+    DirHistory history = state->history;
+    if (direction < 0 ? !history.canGoBack() : !history.canGoForward())
+        return std::nullopt;
+    history.index += direction;
+    const QString path = history.stack.at(history.index);
+    return TabStep{attachment->runtimeIdentity, SFTPState{path, history}};
+}
+
 SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path)
 {
     DirHistory history = before ? before->history : DirHistory{};

@@ -53,6 +53,10 @@ public:
     const RemoteBrowserRuntime *remoteBrowser(const QUuid &sessionId) const;
     std::optional<QString> remotePath(const QUuid &sessionId) const;
     std::optional<DirHistory> remoteHistory(const QUuid &sessionId) const;
+    // The folder and history a file tab shows: an attached tab's are its machine's, shared by
+    // every tab on that machine; another tab's are its session's.
+    std::optional<QString> tabRemotePath(const QUuid &tabId, const QUuid &sessionId) const;
+    std::optional<DirHistory> tabRemoteHistory(const QUuid &tabId, const QUuid &sessionId) const;
     // The folder an SFTP browser starts in: with an attachment, its machine's folder; without,
     // the session's last folder; "/" when none is known.
     QString initialSFTPPath(const SFTPAttachment *attachment, const QUuid &sessionId) const;
@@ -61,6 +65,13 @@ public:
     // Moves the remote history one step (-1 back, +1 forward); the path to show, or nothing
     // when there is no step or no navigate callback.
     std::optional<QString> step(const QUuid &sessionId, int direction);
+    // The same for an attached file tab, on its machine's history: the machine's state after
+    // the step; nothing for a tab without an attachment.
+    struct TabStep {
+        RuntimeIdentity machine;
+        SFTPState state; // its cwd is the path to show
+    };
+    std::optional<TabStep> stepTab(const QUuid &tabId, const QUuid &sessionId, int direction) const;
 
     // The remote browser of the session is gone: its paths, history and callbacks go.
     void forgetRemote(const QUuid &sessionId);
@@ -69,6 +80,9 @@ public:
     bool detach(const QUuid &tabId, bool *identityStateChanged);
     // Attachments made from a closed terminal lose their origin. True when one changed.
     bool orphanAttachments(const QUuid &terminalId);
+
+private:
+    const SFTPState *tabMachineState(const QUuid &tabId, bool *attached) const;
 };
 
 } // namespace obre

@@ -51,6 +51,23 @@ void FileBrowsers::navigateForward(const QUuid &sessionId)
     step(sessionId, +1);
 }
 
+void FileBrowsers::navigateTab(const QUuid &tabId, const QUuid &sessionId, int direction)
+{
+    if (!sftpAttachments.contains(tabId)) {
+        step(sessionId, direction);
+        return;
+    }
+    const std::optional<TabStep> moved = stepTab(tabId, sessionId, direction);
+    if (!moved)
+        return;
+    // The tab moves before the other tabs on the machine hear of it, so it does not move twice.
+    SignalBatch::Scope batch(m_batch);
+    setAttachmentState(moved->machine, moved->state);
+    m_batch.notify(this, &FileBrowsers::directoryChanged);
+    const Navigate navigate = remoteBrowsers.value(sessionId).navigate;
+    navigate(moved->state.cwd);
+}
+
 void FileBrowsers::step(const QUuid &sessionId, int delta)
 {
     const std::optional<QString> path = FileBrowserState::step(sessionId, delta);

@@ -26,6 +26,8 @@ public:
     using FileBrowserState::remoteBrowser;
     using FileBrowserState::remoteHistory;
     using FileBrowserState::remotePath;
+    using FileBrowserState::tabRemoteHistory;
+    using FileBrowserState::tabRemotePath;
     using FileBrowserState::sessionFilesOpen;
     using FileBrowserState::sftpAttachments;
     using FileBrowserState::sftpAttachmentStateByIdentity;
@@ -41,6 +43,9 @@ public:
     // Has the remote browser show the history's previous or next folder.
     void navigateBack(const QUuid &sessionId);
     void navigateForward(const QUuid &sessionId);
+    // The same for a file tab (-1 back, +1 forward): an attached tab steps its machine's
+    // history, which every tab on that machine follows.
+    void navigateTab(const QUuid &tabId, const QUuid &sessionId, int direction);
     void registerCallbacks(const QUuid &sessionId, Refresh refresh, Navigate navigate, Complete complete);
     void setAttachment(const QUuid &tabId, const SFTPAttachment &attachment);
     void setAttachmentState(const RuntimeIdentity &identity, const SFTPState &state);

@@ -108,6 +108,8 @@ public:
     const QList<SFTPItem> &items() const { return m_items; }
     const QHash<QString, FolderSizeState> &folderSizes() const { return m_folderSizes; }
     QString currentPath() const { return m_currentPath; }
+    // The folder of the newest listing asked for (the current one once it is shown).
+    QString requestedPath() const { return m_requestedPath; }
     bool isLoading() const { return m_isLoading; }
     bool isTransferring() const;
     bool isShowingSearchResults() const { return m_isShowingSearchResults; }

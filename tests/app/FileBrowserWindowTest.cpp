@@ -4,12 +4,15 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
+#include "app/SessionToolbarActions.h"
+#include "app/SessionToolbarValues.h"
 #include "app/ui/ContentView.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "modules/ui/ViewRegistry.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sftp/ui/SFTPBrowserView.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace obre;
@@ -95,6 +98,64 @@ private slots:
         resumed->onPathChange("/etc");
         QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity).history.stack,
                  (QStringList{"/var/log", "/etc"}));
+    }
+
+    // Two file tabs on one machine (the first outlived its terminal) share its folder: a move
+    // in one moves the other, and the toolbar's Back and Forward step the machine's history.
+    void attachedTabsShareTheMachinesHistory()
+    {
+        auto view = makeFilesWindow();
+        AppState &state = view->appState();
+        // On loopback: a browser that tries to list finds nothing listening.
+        const auto onDb = [&](const QString &name) {
+            Session bastion = apptest::sshSession(name, "127.0.0.1", 9, "ops");
+            apptest::openTerminalTab(state, bastion);
+            state.terminals().setContextStack(
+                TerminalContextStack{bastion.id, dbHopLayer("127.0.0.1", "ops"), {dbHopLayer("db.internal", "root")}});
+            return bastion;
+        };
+        const Session first = onDb("bastion-1");
+        const QUuid firstTab = *state.attachSFTP(first.id);
+        QPointer<SFTPBrowserView> firstBrowser = browserOfTab(*view, firstTab);
+        QVERIFY(firstBrowser);
+        firstBrowser->onPathChange("/var");
+        state.closeTab(first.id, true);
+        const QUuid secondTab = *state.attachSFTP(onDb("bastion-2").id);
+        QPointer<SFTPBrowserView> secondBrowser = browserOfTab(*view, secondTab);
+        QVERIFY(secondBrowser);
+        QCOMPARE(secondBrowser->browser().startPath(), "/var");
+
+        secondBrowser->onPathChange("/var/log");
+        QVERIFY(firstBrowser); // kept while its tab is not shown; it follows at once
+        QCOMPARE(firstBrowser->browser().requestedPath(), "/var/log");
+        SessionToolbarValues values = SessionToolbarValues::from(state);
+        QVERIFY(values.canGoBack);
+        QVERIFY(!values.canGoForward);
+        QCOMPARE(values.backTip, "Go back to /var");
+        QCOMPARE(values.addressBarPath, "/var/log");
+
+        SessionToolbarActions::goBack(state, values);
+        const RuntimeIdentity machine = state.files().sftpAttachments.value(secondTab).runtimeIdentity;
+        QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(machine).cwd, "/var");
+        QCOMPARE(secondBrowser->browser().requestedPath(), "/var");
+        values = SessionToolbarValues::from(state);
+        QVERIFY(values.canGoForward);
+        QCOMPARE(values.forwardTip, "Go forward to /var/log");
+
+        // The first tab, shown again, is at the machine's folder and steps the same history.
+        state.tabs().setSelectedTabId(firstTab);
+        firstBrowser = browserOfTab(*view, firstTab);
+        QVERIFY(firstBrowser);
+        QCOMPARE(firstBrowser->browser().requestedPath(), "/var");
+        values = SessionToolbarValues::from(state);
+        QCOMPARE(values.addressBarPath, "/var");
+        SessionToolbarActions::goForward(state, values);
+        QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(machine).cwd, "/var/log");
+        QCOMPARE(firstBrowser->browser().requestedPath(), "/var/log");
+        QVERIFY(secondBrowser);
+        QCOMPARE(secondBrowser->browser().requestedPath(), "/var/log");
+        QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(machine).history.stack,
+                 (QStringList{"/var", "/var/log"}));
     }
 
     // A tab of a saved session keeps its folder under that session.

@@ -1,5 +1,6 @@
 // The editor page in a real web engine: readiness, text both ways, saving through the page,
 // a page that does not answer, a page whose process dies, and pictures of the tab.
+#include "EditorPageScript.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
@@ -66,15 +67,6 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, const QByteArray
     return path;
 }
 
-WorkspaceTab textTab(const QString &path)
-{
-    Session session;
-    session.name = QStringLiteral("My Computer");
-    WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), session, TabKind::localTextFile);
-    tab.textFile()->path = path;
-    return tab;
-}
-
 // Shows the tab and waits until its file is loaded and its text painted; none on a hang.
 QWebEnginePage *showLoaded(LocalTextFileTabView &view, QSize size, const QString &fragment)
 {
@@ -109,7 +101,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = makeFile(dir, QStringLiteral("secret.yaml"), "token: abc\n", 0600);
         MonacoHostStore store;
-        LocalTextFileTabView view(textTab(path), store);
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
         QWebEnginePage *page = showLoaded(view, QSize(900, 500), QStringLiteral("token"));
         QVERIFY(page);
         QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().getLanguageId()")).toString(),
@@ -264,7 +256,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
         MonacoHostStore store;
-        LocalTextFileTabView view(textTab(path), store);
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
         QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
         QVERIFY(page);
         runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
@@ -349,7 +341,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = makeFile(dir, QStringLiteral("a.sh"), "echo spare\n", 0644);
-        LocalTextFileTabView view(textTab(path), store);
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
         QCOMPARE(&view.editor()->host(), spare.get());
         QCOMPARE(spare->key(), LocalTextFile::editorKey(path));
         QVERIFY(showLoaded(view, QSize(600, 300), QStringLiteral("spare")));
@@ -443,7 +435,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = makeFile(dir, name, bytes, mode_t(mode));
         MonacoHostStore store;
-        LocalTextFileTabView view(textTab(path), store);
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
         QWebEnginePage *page = showLoaded(view, QSize(900, 420), fragment);
         QVERIFY(page);
         const bool overLimit = bytes.size() > LocalTextFile::editableSizeLimit;

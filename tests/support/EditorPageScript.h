@@ -3,6 +3,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
+#include "model/WorkspaceTab.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,16 @@ namespace obre::test {
 
 // The code editor's page loads slowly on a busy machine: this only catches a hang.
 inline constexpr int editorPageDeadline = 60000;
+
+// A local text-file tab of the file at `path`.
+inline WorkspaceTab localTextFileTab(const QString &path)
+{
+    Session session;
+    session.name = QStringLiteral("My Computer");
+    WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), session, TabKind::localTextFile);
+    tab.textFile()->path = path;
+    return tab;
+}
 
 // Runs the script in the editor's page and answers its result. The answer is held apart from
 // this frame: a page that answers after the deadline (or as it is destroyed) writes there.

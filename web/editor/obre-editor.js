@@ -150,6 +150,58 @@
     post('findUpdated', { matches: matches.length, current: matches.length > 0 ? 1 : 0 });
   }
 
+  // The application's right-click menu runs these; cut, copy and paste it runs as the
+  // browser's own commands, which may reach the clipboard.
+  function edit(action) {
+    editor.focus();
+    if (action === 'undo' || action === 'redo') {
+      editor.trigger('obre', action, null);
+    } else if (action === 'selectAll' && editor.getModel()) {
+      editor.setSelection(editor.getModel().getFullModelRange());
+    }
+  }
+
+  // Something of the editor's own that Escape closes: while one is open the application leaves
+  // Escape to the page.
+  var ESCAPE_KEYS = ['findWidgetVisible', 'suggestWidgetVisible', 'parameterHintsVisible', 'renameInputVisible',
+    'referenceSearchVisible', 'markersNavigationVisible', 'editorHoverVisible', 'codeActionMenuVisible',
+    'messageVisible', 'standaloneColorPickerVisible', 'inSnippetMode'];
+  var escapeHeld = false;
+
+  function quickInputOpen() {
+    var widget = document.querySelector('.quick-input-widget');
+    return !!widget && widget.style.display !== 'none' && widget.offsetParent !== null;
+  }
+
+  function updateEscapeHeld() {
+    var keys = editor && editor._contextKeyService;
+    var held = quickInputOpen() || (!!keys && ESCAPE_KEYS.some(function (key) {
+      return !!keys.getContextKeyValue(key);
+    }));
+    if (held !== escapeHeld) {
+      escapeHeld = held;
+      post('escapeHeld', { held: held });
+    }
+  }
+
+  function showContextMenu(event) {
+    // The find bar's fields keep the browser's own handling.
+    if (!editor || (event.target.closest && event.target.closest('.find-widget, .quick-input-widget, input'))) {
+      return;
+    }
+    event.preventDefault();
+    var model = editor.getModel();
+    var selection = editor.getSelection();
+    post('contextMenuRequested', {
+      x: event.clientX,
+      y: event.clientY,
+      hasSelection: !!selection && !selection.isEmpty(),
+      canUndo: !!model && model.canUndo(),
+      canRedo: !!model && model.canRedo(),
+      editable: !editor.getOption(monaco.editor.EditorOption.readOnly)
+    });
+  }
+
   function run(envelope) {
     var p = envelope.payload || {};
     switch (envelope.messageKind) {
@@ -171,6 +223,7 @@
       case 'requestContent':
         post('contentChanged', withText({ revision: revision, nonce: p.nonce }, currentText()));
         break;
+      case 'edit': edit(p.action); break;
       case 'foldAll': editor.trigger('obre', 'editor.foldAll'); break;
       case 'unfoldAll': editor.trigger('obre', 'editor.unfoldAll'); break;
       default: break;
@@ -323,8 +376,14 @@
       scrollBeyondLastLine: false,
       minimap: { enabled: true },
       renderWhitespace: 'selection',
-      contextmenu: true
+      contextmenu: false
     });
+    document.getElementById('editor').addEventListener('contextmenu', showContextMenu);
+    if (editor._contextKeyService && editor._contextKeyService.onDidChangeContext) {
+      editor._contextKeyService.onDidChangeContext(updateEscapeHeld);
+    }
+    window.addEventListener('focusin', updateEscapeHeld);
+    window.addEventListener('focusout', function () { setTimeout(updateEscapeHeld, 0); });
     editor.onDidChangeModelContent(function () {
       revision++;
       if (applying === 0) {

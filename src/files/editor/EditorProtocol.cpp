@@ -59,6 +59,12 @@ Encoded encode(const OutboundCommand &command, const QString &textURL = {})
             [](const C::RequestContent &c) { return Encoded{u"requestContent"_s, {{u"nonce"_s, c.nonce}}}; },
             [](const C::FoldAll &) { return Encoded{u"foldAll"_s, {}}; },
             [](const C::UnfoldAll &) { return Encoded{u"unfoldAll"_s, {}}; },
+            [](const C::Edit &c) {
+                const QString action = c.action == C::EditAction::undo ? u"undo"_s
+                    : c.action == C::EditAction::redo                  ? u"redo"_s
+                                                                       : u"selectAll"_s;
+                return Encoded{u"edit"_s, {{u"action"_s, action}}};
+            },
         },
         command);
 }
@@ -184,6 +190,25 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
         if (!hasPayload || !matches || !current)
             return payloadFailed(*kind);
         return EditorSemanticEvent{E::FindUpdated{*matches, *current}};
+    }
+    if (*kind == u"contextMenuRequested") {
+        const QJsonValue x = payload.value(u"x");
+        const QJsonValue y = payload.value(u"y");
+        const auto hasSelection = boolean(payload.value(u"hasSelection"));
+        const auto canUndo = boolean(payload.value(u"canUndo"));
+        const auto canRedo = boolean(payload.value(u"canRedo"));
+        const auto editable = boolean(payload.value(u"editable"));
+        if (!hasPayload || !x.isDouble() || !y.isDouble() || !std::isfinite(x.toDouble()) || !std::isfinite(y.toDouble())
+            || !hasSelection || !canUndo || !canRedo || !editable)
+            return payloadFailed(*kind);
+        return EditorSemanticEvent{
+            E::ContextMenuRequested{x.toDouble(), y.toDouble(), *hasSelection, *canUndo, *canRedo, *editable}};
+    }
+    if (*kind == u"escapeHeld") {
+        const auto held = boolean(payload.value(u"held"));
+        if (!hasPayload || !held)
+            return payloadFailed(*kind);
+        return EditorSemanticEvent{E::EscapeHeld{*held}};
     }
     return EditorTransportEvent{E::UnknownMessageKind{*kind}};
 }

@@ -42,6 +42,9 @@ struct SetModel {
 struct SetReadOnly { bool readOnly; bool operator==(const SetReadOnly &) const = default; };
 struct RequestContent { QString nonce; bool operator==(const RequestContent &) const = default; };
 struct FoldAll { bool operator==(const FoldAll &) const = default; };
+// Undo, redo or select all, as the editor's right-click menu asks.
+enum class EditAction { undo, redo, selectAll };
+struct Edit { EditAction action; bool operator==(const Edit &) const = default; };
 struct UnfoldAll { bool operator==(const UnfoldAll &) const = default; };
 } // namespace EditorCommand
 
@@ -49,7 +52,7 @@ using OutboundCommand =
     std::variant<EditorCommand::Ping, EditorCommand::SetContent, EditorCommand::SetMode, EditorCommand::SetTheme,
                  EditorCommand::SetMinimapVisible, EditorCommand::Find, EditorCommand::Goto, EditorCommand::SetModel,
                  EditorCommand::SetReadOnly, EditorCommand::RequestContent, EditorCommand::FoldAll,
-                 EditorCommand::UnfoldAll>;
+                 EditorCommand::UnfoldAll, EditorCommand::Edit>;
 
 // Events about the document.
 namespace EditorEvent {
@@ -71,6 +74,18 @@ struct ContentChanged {
     bool operator==(const ContentChanged &) const = default;
 };
 struct FindUpdated { qint64 matches; qint64 current; bool operator==(const FindUpdated &) const = default; };
+// The user right-clicked the text at this point of the page (its CSS pixels).
+struct ContextMenuRequested {
+    double x;
+    double y;
+    bool hasSelection;
+    bool canUndo;
+    bool canRedo;
+    bool editable;
+    bool operator==(const ContextMenuRequested &) const = default;
+};
+// Something of the page's own that Escape closes (a find bar, a suggestion list) opened or closed.
+struct EscapeHeld { bool held; bool operator==(const EscapeHeld &) const = default; };
 
 // Events about the channel.
 // The page takes commands from now on and holds them until its editor exists; texts they
@@ -88,8 +103,9 @@ struct ProtocolMismatch { qint64 received; bool operator==(const ProtocolMismatc
 struct PayloadTooLarge { qint64 bytes; bool operator==(const PayloadTooLarge &) const = default; };
 } // namespace EditorEvent
 
-using EditorSemanticEvent = std::variant<EditorEvent::Pong, EditorEvent::SelectionChanged,
-                                         EditorEvent::ContentChanged, EditorEvent::FindUpdated>;
+using EditorSemanticEvent =
+    std::variant<EditorEvent::Pong, EditorEvent::SelectionChanged, EditorEvent::ContentChanged, EditorEvent::FindUpdated,
+                 EditorEvent::ContextMenuRequested, EditorEvent::EscapeHeld>;
 using EditorTransportEvent =
     std::variant<EditorEvent::PageListening, EditorEvent::BridgeReady, EditorEvent::JSConsoleError, EditorEvent::DecodeFailed,
                  EditorEvent::UnknownMessageKind, EditorEvent::ProtocolMismatch, EditorEvent::PayloadTooLarge>;

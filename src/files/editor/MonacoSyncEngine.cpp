@@ -171,6 +171,16 @@ void MonacoSyncEngine::handleSemantic(const EditorSemanticEvent &event)
             m_onSelectionChange(*selection);
         return;
     }
+    if (const auto *request = std::get_if<EditorEvent::ContextMenuRequested>(&event)) {
+        if (m_onContextMenu)
+            m_onContextMenu(*request);
+        return;
+    }
+    if (const auto *escape = std::get_if<EditorEvent::EscapeHeld>(&event)) {
+        if (m_onEscapeHeld)
+            m_onEscapeHeld(escape->held);
+        return;
+    }
     const auto *changed = std::get_if<EditorEvent::ContentChanged>(&event);
     if (!changed)
         return;

@@ -48,6 +48,15 @@ public:
     {
         m_onSelectionChange = std::move(handler);
     }
+    // Hears the page's right-clicks and whether the page holds Escape now (the host showing the
+    // page now; replaces the ones before).
+    void setInteractionHandlers(std::function<void(const EditorEvent::ContextMenuRequested &)> onContextMenu,
+                                std::function<void(bool held)> onEscapeHeld)
+    {
+        m_onContextMenu = std::move(onContextMenu);
+        m_onEscapeHeld = std::move(onEscapeHeld);
+    }
+    void edit(EditorCommand::EditAction action) { send(EditorCommand::Edit{action}); }
     // Sent with the next update when it differs from the theme last sent.
     void setTheme(const EditorTheme &theme);
     // Forgets everything sent (the page went away); open content requests fail.
@@ -75,6 +84,8 @@ private:
     std::function<void(const QString &)> m_onContentChange;
     std::function<void()> m_onReady;
     std::function<void(const EditorEvent::SelectionChanged &)> m_onSelectionChange;
+    std::function<void(const EditorEvent::ContextMenuRequested &)> m_onContextMenu;
+    std::function<void(bool)> m_onEscapeHeld;
     struct PendingRequest {
         EditorTextCompletion completion;
         QTimer *timer = nullptr;

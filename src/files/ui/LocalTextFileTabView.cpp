@@ -81,7 +81,7 @@ bool askDiscard(QWidget *parent)
     QMessageBox box(QMessageBox::Warning, u"Reload from disk?"_s,
                     u"You have unsaved edits in this file. Reloading will discard them."_s, QMessageBox::NoButton,
                     parent);
-    QPushButton *discard = box.addButton(u"Discard Changes & Reload"_s, QMessageBox::DestructiveRole);
+    QPushButton *discard = box.addButton(u"Discard Changes && Reload"_s, QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -373,6 +373,7 @@ void LocalTextFileTabView::refresh()
     m_status->setText(m_saveStatus.value_or(QString()));
     m_status->setVisible(m_saveStatus.has_value());
     m_saveButton->setEnabled(m_writable && isDirty() && !m_saving);
+    m_editor->onSave = m_writable && isDirty() && !m_saving ? std::function<void()>([this] { save(); }) : nullptr;
     m_saveButton->setToolTip(m_writable ? u"Save (Ctrl+S)"_s : u"File is read-only"_s);
 }
 

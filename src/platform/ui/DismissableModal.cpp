@@ -1,5 +1,7 @@
 #include "platform/ui/DismissableModal.h"
 
+#include "core/EscapeHold.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -98,9 +100,11 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // Escape closes the top modal before any widget (a text field, the terminal, a shortcut)
-    // sees it.
+    // sees it; not while it closes a menu or a list open over it, or what an editor holds it for.
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
-        || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !isVisible() || m_dismissed || !isTopmost())
+        || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !isVisible() || m_dismissed || !isTopmost()
+        || QApplication::activePopupWidget() || EscapeHold::isHeldFor(watched)
+        || EscapeHold::isHeldFor(QApplication::focusWidget()))
         return false;
     if (type == QEvent::KeyPress)
         dismiss();

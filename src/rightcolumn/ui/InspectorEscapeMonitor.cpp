@@ -1,5 +1,7 @@
 #include "rightcolumn/ui/InspectorEscapeMonitor.h"
 
+#include "core/EscapeHold.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -51,7 +53,8 @@ bool InspectorEscapeMonitor::eventFilter(QObject *object, QEvent *event)
     if (key->key() != Qt::Key_Escape || !m_watched || !m_watched->isVisible())
         return false;
     auto *target = qobject_cast<QWidget *>(object);
-    if (!target || target->window() != m_watched->window())
+    if (!target || target->window() != m_watched->window() || EscapeHold::isHeldFor(target)
+        || EscapeHold::isHeldFor(QApplication::focusWidget()))
         return false;
     // The override is only claimed, so the key press comes and runs the action once.
     if (event->type() == QEvent::ShortcutOverride) {

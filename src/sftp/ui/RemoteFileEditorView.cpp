@@ -61,7 +61,7 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     askUnsaved = [](QWidget *owner, const QString &name) {
         QMessageBox box(QMessageBox::Warning, u"Unsaved Changes"_s,
                         u"'"_s + name + u"' has unsaved changes. Save before closing?"_s, QMessageBox::NoButton, owner);
-        QPushButton *save = box.addButton(u"Save & Exit"_s, QMessageBox::AcceptRole);
+        QPushButton *save = box.addButton(u"Save && Exit"_s, QMessageBox::AcceptRole);
         QPushButton *discard = box.addButton(u"Discard Changes"_s, QMessageBox::DestructiveRole);
         QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
         box.setDefaultButton(save);
@@ -226,6 +226,7 @@ void RemoteFileEditorView::refresh()
     const bool changed = isChanged();
     m_modified->setVisible(changed);
     m_saveButton->setEnabled(changed && !m_saving);
+    m_editor->onSave = changed && !m_saving ? std::function<void()>([this] { save(); }) : nullptr;
     m_saveButton->setText(m_saving ? u"Saving\u2026"_s : m_compactHeader ? u"Save"_s : u"Ctrl+S  Save"_s);
     m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#2E7D32"_s : u"rgba(128, 128, 128, 0.4)"_s));
     const bool copied = m_clipboard->lastCopyMode() == FileEditorToolbarAction::copyAll;

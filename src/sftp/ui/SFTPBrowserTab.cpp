@@ -2,6 +2,8 @@
 
 #include "monitoring/HostInventoryService.h"
 #include "sftp/FileBrowserWindow.h"
+#include "sftp/FileBrowsers.h"
+#include "sftp/SFTPBrowser.h"
 #include "window/WindowModel.h"
 #include "sftp/ui/SFTPBrowserView.h"
 
@@ -58,6 +60,16 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
             if (state)
                 browsers->files().recordSFTPPath(path, attachment, session);
         };
+        // Every tab on the machine shows the machine's folder: another tab's move moves this one.
+        if (attachment)
+            QObject::connect(&browsers->files(), &FileBrowsers::sftpAttachmentStateByIdentityChanged, view,
+                             [browsers, browser, identity = attachment->runtimeIdentity] {
+                                 const auto &states = browsers->files().sftpAttachmentStateByIdentity;
+                                 const auto state = states.constFind(identity);
+                                 if (browser && state != states.cend()
+                                     && state->cwd != browser->browser().requestedPath())
+                                     browser->navigate(state->cwd);
+                             });
         browsers->files().registerCallbacks(
             session,
             [browser] {

@@ -94,6 +94,7 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
 
     connect(&state.terminals(), &TerminalTabs::directoryChanged, this, &SessionToolbar::refresh);
     connect(&state.files(), &FileBrowsers::directoryChanged, this, &SessionToolbar::refresh);
+    connect(&state.files(), &FileBrowsers::sftpAttachmentStateByIdentityChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::selectedTabIdChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::activeTabsChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::splitStateChanged, this, &SessionToolbar::refresh);

@@ -5,8 +5,10 @@
 #include "files/editor/ui/MonacoHost.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 
 namespace obre {
 
@@ -64,6 +66,15 @@ void EditorHostView::sync()
         self->m_selectionLength = qsizetype(selection.selectionLength);
         emit self->selectionChanged();
     });
+    m_host->engine().setInteractionHandlers(
+        [self](const EditorEvent::ContextMenuRequested &request) {
+            if (self)
+                self->showContextMenu(request);
+        },
+        [self](bool held) {
+            if (self && self->m_host->webView())
+                self->m_host->webView()->setHoldsEscape(held);
+        });
     m_host->engine().update(
         m_document, &m_controller,
         [self](const QString &text) {
@@ -76,6 +87,69 @@ void EditorHostView::sync()
             if (self)
                 emit self->ready();
         });
+}
+
+QMenu *EditorHostView::makeContextMenu(EditorMenuState state)
+{
+    state.canSave = bool(onSave);
+    auto *menu = new QMenu(this);
+    for (const EditorMenuEntry &entry : editorContextMenu(state)) {
+        if (!entry.command) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(entry.title);
+        action->setEnabled(entry.enabled);
+        connect(action, &QAction::triggered, this, [this, command = *entry.command] { runMenuCommand(command); });
+    }
+    return menu;
+}
+
+void EditorHostView::runMenuCommand(EditorMenuCommand command)
+{
+    using C = EditorMenuCommand;
+    using A = EditorCommand::EditAction;
+    EditorWebView *view = m_host->webView();
+    switch (command) {
+    case C::undo:
+        m_host->engine().edit(A::undo);
+        return;
+    case C::redo:
+        m_host->engine().edit(A::redo);
+        return;
+    case C::selectAll:
+        m_host->engine().edit(A::selectAll);
+        return;
+    case C::cut:
+    case C::copy:
+    case C::paste:
+        // The browser's own commands: a page's script may not reach the clipboard.
+        if (view) {
+            view->setFocus();
+            view->page()->triggerAction(command == C::cut    ? QWebEnginePage::Cut
+                                        : command == C::copy ? QWebEnginePage::Copy
+                                                             : QWebEnginePage::Paste);
+        }
+        return;
+    case C::save:
+        // Copied: saving may change what the host sets here.
+        if (const std::function<void()> save = onSave)
+            save();
+        return;
+    }
+}
+
+void EditorHostView::showContextMenu(const EditorEvent::ContextMenuRequested &request)
+{
+    EditorWebView *view = m_host->webView();
+    if (!view || view->parentWidget() != this)
+        return;
+    if (m_menu)
+        m_menu->close();
+    m_menu = makeContextMenu({request.hasSelection, request.canUndo, request.canRedo, request.editable, false});
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    const double zoom = view->page()->zoomFactor();
+    m_menu->popup(view->mapToGlobal(QPoint(qRound(request.x * zoom), qRound(request.y * zoom))));
 }
 
 void EditorHostView::changeEvent(QEvent *event)

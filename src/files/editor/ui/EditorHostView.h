@@ -1,11 +1,16 @@
 #pragma once
 
+#include "files/editor/EditorContextMenu.h"
 #include "files/editor/EditorText.h"
 #include "files/editor/MonacoSyncEngine.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+class QMenu;
 
 namespace obre {
 
@@ -28,6 +33,14 @@ public:
     // The length of the page's selection in UTF-16 units, 0 without one.
     qsizetype selectionLength() const { return m_selectionLength; }
 
+    // Set by the host while it can save; the right-click menu then ends with "Save", which
+    // runs it.
+    std::function<void()> onSave;
+    // The right-click menu for the page's state at the click (made afresh for every click; the
+    // caller owns it).
+    QMenu *makeContextMenu(EditorMenuState state);
+    void runMenuCommand(EditorMenuCommand command);
+
 signals:
     // The user's edit made the text this.
     void contentChanged(const QString &text);
@@ -44,11 +57,13 @@ protected:
 private:
     void mount();
     void sync();
+    void showContextMenu(const EditorEvent::ContextMenuRequested &request);
 
     std::shared_ptr<MonacoHost> m_host;
     EditorDocument m_document;
     bool m_hasDocument = false;
     qsizetype m_selectionLength = 0;
+    QPointer<QMenu> m_menu;
     OBREEditorController m_controller;
 };
 

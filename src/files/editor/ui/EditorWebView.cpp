@@ -1,12 +1,14 @@
 #include "files/editor/ui/EditorWebView.h"
 
 #include "core/Diagnostics.h"
+#include "core/EscapeHold.h"
 #include "files/editor/EditorAssetResolver.h"
 #include "files/editor/EditorBridge.h"
 #include "files/editor/EditorDocumentStore.h"
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <QPointer>
@@ -178,10 +180,14 @@ EditorWebView::EditorWebView(QWidget *parent)
                                     done(text);
                                 });
     });
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_bridge->pageLoadStarted(); });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        m_bridge->pageLoadStarted();
+        setHoldsEscape(false);
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 m_bridge->pageLoadStarted();
+                setHoldsEscape(false);
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 diagnostic(u"Editor", u"The editor page's process ended (status %1, code %2)"_s.arg(int(status)).arg(code));
@@ -204,6 +210,24 @@ EditorWebView::~EditorWebView()
 QWebEnginePage *EditorWebView::page() const
 {
     return m_view->page();
+}
+
+void EditorWebView::setHoldsEscape(bool held)
+{
+    m_holdsEscape = held;
+    EscapeHold::set(this, held);
+}
+
+// Claiming the key's shortcut override keeps every shortcut off it: the key press then comes
+// to the page.
+bool EditorWebView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_holdsEscape
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void EditorWebView::loadEditorPage()

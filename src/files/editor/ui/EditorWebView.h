@@ -53,10 +53,18 @@ public:
     void loadEditorPage();
     // Called after the page's process ended other than normally.
     std::function<void()> onProcessTerminated;
+    // While the page has something of its own open that Escape closes (a find bar, a
+    // suggestion list), Escape goes to the page and to no shortcut or handler around it.
+    void setHoldsEscape(bool held);
+    bool holdsEscape() const { return m_holdsEscape; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     QWebEngineView *m_view = nullptr;
     EditorBridge *m_bridge = nullptr;
+    bool m_holdsEscape = false;
 };
 
 } // namespace obre
