@@ -1,13 +1,12 @@
 #pragma once
 
+#include "modules/OrderedRegistry.h"
 #include "modules/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
 #include <QKeySequence>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 namespace obre {
 
@@ -35,23 +34,16 @@ struct SidebarSectionDescriptor {
     QKeySequence menuShortcut;
 };
 
-// The registered sidebar sections, one descriptor each.
-class SidebarSectionRegistry {
-public:
-    // The sections this program has: what its areas' modules register, gathered once at the
-    // first call through the source the program sets before (setBuiltInSource).
-    static const SidebarSectionRegistry &builtIn();
-    static void setBuiltInSource(std::function<void(SidebarSectionRegistry &)> source);
-
-    // False, and nothing changes, when the section is registered already. A section goes after
-    // those of a lower or equal order.
-    bool add(const SidebarSectionDescriptor &descriptor);
-    const SidebarSectionDescriptor &of(SidebarSection section) const;
-    const SidebarSectionDescriptor *find(SidebarSection section) const;
-    const QList<SidebarSectionDescriptor> &all() const { return m_descriptors; }
-
+// The registered sidebar sections, one descriptor each. A section goes after those of a lower
+// or equal order.
+class SidebarSectionRegistry
+    : public OrderedRegistry<SidebarSectionRegistry, SidebarSectionDescriptor, &SidebarSectionDescriptor::section> {
 private:
-    QList<SidebarSectionDescriptor> m_descriptors;
+    friend OrderedRegistry;
+    static constexpr const char *builtInName = "SidebarSectionRegistry::builtIn";
+    static constexpr const char *noSourceText = "no source of the program's sections";
+    static constexpr const char *ofName = "SidebarSectionRegistry::of";
+    static constexpr const char *notRegisteredText = "sidebar section not registered";
 };
 
 // A section with its heading, rail symbol, sidebar views and order.

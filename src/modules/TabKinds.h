@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/WorkspaceTab.h"
+#include "modules/OrderedRegistry.h"
 #include "modules/ViewKeys.h"
 #include "modules/WorkspaceBreadcrumbItem.h"
 
@@ -103,26 +104,20 @@ struct TabKindDescriptor {
     bool showsPageInChip() const { return opens == TabOpening::address; }
 };
 
-// The registered tab kinds, one descriptor each.
-class TabKindRegistry {
+// The registered tab kinds, one descriptor each; every kind of TabKind is registered in
+// builtIn(). A kind goes after those of a lower or equal order.
+class TabKindRegistry : public OrderedRegistry<TabKindRegistry, TabKindDescriptor, &TabKindDescriptor::kind> {
 public:
-    // The kinds this program has: what its areas' modules register, gathered once at the first
-    // call through the source the program sets before (setBuiltInSource).
-    static const TabKindRegistry &builtIn();
-    static void setBuiltInSource(std::function<void(TabKindRegistry &)> source);
-
-    // False, and nothing changes, when the kind is registered already. A kind goes after
-    // those of a lower or equal order.
-    bool add(const TabKindDescriptor &descriptor);
+    using OrderedRegistry::add;
     bool add(TabKindDescriptor descriptor, int order);
-    // The kind's descriptor; every kind of TabKind is registered in builtIn().
-    const TabKindDescriptor &of(TabKind kind) const;
-    const TabKindDescriptor *find(TabKind kind) const;
-    const QList<TabKindDescriptor> &all() const { return m_descriptors; }
     QList<TabKind> kindsPlacedIn(TabPlacement placement) const;
 
 private:
-    QList<TabKindDescriptor> m_descriptors;
+    friend OrderedRegistry;
+    static constexpr const char *builtInName = "TabKindRegistry::builtIn";
+    static constexpr const char *noSourceText = "no source of the program's tab kinds";
+    static constexpr const char *ofName = "TabKindRegistry::of";
+    static constexpr const char *notRegisteredText = "tab kind not registered";
 };
 
 // The facts most kinds start from: the rest keep their defaults.

@@ -104,22 +104,9 @@ private:
 
     void ended(const ProcessResult &result) override
     {
-        switch (result.exit) {
-        case ProcessExit::failedToStart:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(
-                                               QStringLiteral("failed to launch /usr/bin/ssh: ") + result.errorText));
+        if (finishedWithoutStatus(result, QStringLiteral("failed to launch /usr/bin/ssh")))
             return;
-        case ProcessExit::timedOut:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
-            return;
-        case ProcessExit::cancelled:
-            m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-            return;
-        case ProcessExit::crashed:
-        case ProcessExit::exited:
-            break;
-        }
-        const qint32 status = result.exit == ProcessExit::exited ? result.exitCode : -1;
+        const qint32 status = exitStatus(result);
         if (status == 0) {
             m_emitter.finish(0, std::nullopt);
             return;

@@ -26,25 +26,34 @@ void ProcessDriverRun::cancel()
         m_child->cancel();
 }
 
-void ProcessDriverRun::finishAsProcessEnded(const ProcessResult &result, const QString &launchFailure)
+bool ProcessDriverRun::finishedWithoutStatus(const ProcessResult &result, const QString &launchFailure)
 {
     switch (result.exit) {
     case ProcessExit::failedToStart:
         refuse(launchFailure + QStringLiteral(": ") + result.errorText);
-        return;
+        return true;
     case ProcessExit::timedOut:
         m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
-        return;
+        return true;
     case ProcessExit::cancelled:
         m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        return;
+        return true;
     case ProcessExit::crashed:
-        m_emitter.finish(-1, std::nullopt);
-        return;
     case ProcessExit::exited:
-        m_emitter.finish(result.exitCode, std::nullopt);
-        return;
+        break;
     }
+    return false;
+}
+
+qint32 ProcessDriverRun::exitStatus(const ProcessResult &result)
+{
+    return result.exit == ProcessExit::exited ? result.exitCode : -1;
+}
+
+void ProcessDriverRun::finishAsProcessEnded(const ProcessResult &result, const QString &launchFailure)
+{
+    if (!finishedWithoutStatus(result, launchFailure))
+        m_emitter.finish(exitStatus(result), std::nullopt);
 }
 
 void ProcessDriverRun::startProcess(ProcessSpec spec)

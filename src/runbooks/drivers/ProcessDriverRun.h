@@ -25,6 +25,11 @@ protected:
     // Sees every chunk of standard error before it goes out.
     virtual void sawStandardError(const QByteArray &) {}
     virtual void ended(const ProcessResult &result) = 0;
+    // Ends the run when the process gave no status: it did not start ("<launchFailure>:
+    // <reason>"), timed out or was cancelled. False when it exited or crashed.
+    bool finishedWithoutStatus(const ProcessResult &result, const QString &launchFailure);
+    // The exit code of a process that exited; -1 for one that crashed.
+    static qint32 exitStatus(const ProcessResult &result);
     // The usual end: the exit code as the step's status; "<launchFailure>: <reason>" when the
     // program could not start.
     void finishAsProcessEnded(const ProcessResult &result, const QString &launchFailure);

@@ -134,6 +134,19 @@ QAbstractButton *textButton(const QString &text, const QColor &color, QWidget *p
     return button;
 }
 
+void replaceContent(QLayout *layout, QWidget *&current, QWidget *next)
+{
+    if (current) {
+        layout->replaceWidget(current, next);
+        current->hide();
+        current->deleteLater();
+    } else {
+        layout->addWidget(next);
+    }
+    current = next;
+    next->show();
+}
+
 } // namespace RunViewParts
 
 } // namespace obre

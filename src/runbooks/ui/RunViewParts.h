@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 
 namespace obre {
 
@@ -70,6 +71,9 @@ QWidget *statusCapsule(RunbookRunStatus status, bool outlined, QWidget *parent =
 QWidget *hairline(Qt::Orientation orientation, QWidget *parent = nullptr);
 // A borderless text button in a colour.
 QAbstractButton *textButton(const QString &text, const QColor &color, QWidget *parent = nullptr);
+// Puts `next` in the layout where `current` stands (at its end when there is none yet), hides
+// and later deletes `current`, and makes `next` the current content.
+void replaceContent(QLayout *layout, QWidget *&current, QWidget *next);
 
 } // namespace RunViewParts
 

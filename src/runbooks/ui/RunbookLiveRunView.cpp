@@ -296,15 +296,7 @@ void RunbookLiveRunView::refresh()
         column->addLayout(row, 1);
     }
 
-    if (m_content) {
-        m_column->replaceWidget(m_content, content);
-        m_content->hide();
-        m_content->deleteLater();
-    } else {
-        m_column->addWidget(content);
-    }
-    m_content = content;
-    content->show();
+    RunViewParts::replaceContent(m_column, m_content, content);
     if (m_detailScroll) {
         m_detailScroll->widget()->adjustSize();
         m_detailScroll->verticalScrollBar()->setValue(detailScroll);

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookStatusBarText.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -101,15 +102,7 @@ void RunbookStatusBar::redraw()
         row->addWidget(P::label(QStringLiteral("LF"), 11, QFont::Normal, P::muted, content));
     }
 
-    if (m_content) {
-        layout()->replaceWidget(m_content, content);
-        m_content->hide();
-        m_content->deleteLater();
-    } else {
-        layout()->addWidget(content);
-    }
-    m_content = content;
-    content->show();
+    RunViewParts::replaceContent(layout(), m_content, content);
     // The hairline along the top.
     auto *line = findChild<QWidget *>(QStringLiteral("topHairline"), Qt::FindDirectChildrenOnly);
     if (!line) {

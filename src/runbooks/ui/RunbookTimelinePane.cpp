@@ -110,15 +110,7 @@ void RunbookTimelinePane::redraw()
         scroll->setWidget(list);
         content = scroll;
     }
-    if (m_content) {
-        m_column->replaceWidget(m_content, content);
-        m_content->hide();
-        m_content->deleteLater();
-    } else {
-        m_column->addWidget(content);
-    }
-    m_content = content;
-    content->show();
+    RunViewParts::replaceContent(m_column, m_content, content);
 }
 
 QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
