@@ -11,3 +11,14 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # The definitions code under src/ reads: the program's version (the About text, the Kubernetes
 # client's User-Agent). The fuzz build gives them to every source it compiles.
 set(OBRE_CODE_DEFINITIONS OBRE_VERSION="${OBRE_VERSION_NUMBER}")
+
+# The headers nearly every source includes, precompiled once by each build (cmake/Pch.cmake adds
+# the widget headers for the program's build).
+set(OBRE_PCH_CORE_HEADERS
+  <algorithm> <array> <chrono> <cmath> <expected> <functional> <memory> <optional> <utility>
+  <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
+  <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMap> <QObject> <QPointer>
+  <QProcess> <QRegularExpression> <QSet> <QString> <QStringList> <QThread> <QTimer> <QUrl>
+  <QUuid>
+  <QCoroTask>)
