@@ -33,14 +33,14 @@ bench: build
 
 # The fuzz targets (tests/fuzz) under libFuzzer, in their own clang build: each runs FUZZ_SECONDS
 # on its corpus; an input that fails is kept in the corpus, which `make test` replays.
-# FUZZ_TARGETS names some of them (default: all). Not part of `make test`.
+# FUZZ_TARGETS names some of them (default: all). `make test` runs the same build for two
+# seconds a target (the test obre_fuzz_libfuzzer).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
 fuzz: deps
-	@cmake -S tests/fuzz/libfuzzer -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@scripts/build-fuzz $(FUZZ_DIR) $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_TARGETS)
 
 format:

@@ -13,14 +13,7 @@ if(OBRE_PCH)
   add_compile_options(-pthread)
 endif()
 
-set(OBRE_PCH_HEADERS
-  <algorithm> <array> <chrono> <cmath> <expected> <functional> <memory> <optional> <utility>
-  <vector>
-  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
-  <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMap> <QObject> <QPointer>
-  <QProcess> <QRegularExpression> <QSet> <QString> <QStringList> <QThread> <QTimer> <QUrl>
-  <QUuid>
-  <QCoroTask>
+set(OBRE_PCH_HEADERS ${OBRE_PCH_CORE_HEADERS}
   <QApplication> <QColor> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QMessageBox>
   <QMouseEvent> <QPainter> <QPainterPath> <QPushButton> <QScrollArea> <QScrollBar>
   <QToolButton> <QVBoxLayout> <QWidget>)

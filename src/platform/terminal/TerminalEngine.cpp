@@ -49,6 +49,9 @@ TerminalEngine::~TerminalEngine()
 
 void TerminalEngine::write(const char *bytes, size_t length)
 {
+    // An empty piece may come without a buffer, which memchr must not be given.
+    if (length == 0)
+        return;
     if (!m_penBehind.empty() && std::memchr(bytes, 0x1b, length))
         catchUpParserPen();
     writeKeepingPen(bytes, length);
