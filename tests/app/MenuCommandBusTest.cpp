@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -148,6 +149,27 @@ private slots:
         buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         action(bar, "Select All")->trigger();
         QCOMPARE(edit.selectedText(), QString("hello"));
+    }
+
+    // The terminal is no text field, yet Edit → Select All and Copy reach it too.
+    void editingActionsReachAFocusedTerminal()
+    {
+        QMainWindow window;
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        auto *terminal = new PasswordAwareTerminalView;
+        window.setCentralWidget(terminal);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
+        terminal->receive("uptime: 3 days");
+        QGuiApplication::clipboard()->setText("before");
+        action(*window.menuBar(), "Select All")->trigger();
+        QVERIFY(terminal->selectedText().contains("uptime: 3 days"));
+        action(*window.menuBar(), "Copy")->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains("uptime: 3 days"));
     }
 
     // A focused terminal used to take Ctrl+Shift+F for its find bar, so the window's search
