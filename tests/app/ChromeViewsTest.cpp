@@ -502,6 +502,16 @@ private slots:
         };
         QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
         QVERIFY(moved.isEmpty());
+        // Only a left-button drag moves it, also right after a left click in the area.
+        {
+            const QPoint from = zone->rect().center();
+            QTest::mousePress(zone, Qt::RightButton, {}, from);
+            const QPoint to = from + QPoint(QApplication::startDragDistance() + 2, 0);
+            QMouseEvent move(QEvent::MouseMove, to, zone->mapToGlobal(to), Qt::NoButton, Qt::RightButton, {});
+            QApplication::sendEvent(zone, &move);
+            QTest::mouseRelease(zone, Qt::RightButton, {}, to);
+        }
+        QVERIFY(moved.isEmpty());
         dragZone();
         QCOMPARE(moved, QList<QWindow *>{view->windowHandle()});
 
