@@ -36,6 +36,19 @@ class MenuCommandBusTest : public QObject {
         return nullptr;
     }
 
+    // The window with the menu bar over the terminal, which has the focus.
+    static void showFocused(QMainWindow &window, PasswordAwareTerminalView *terminal)
+    {
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        window.setCentralWidget(terminal);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
+    }
+
 private slots:
     // Every shortcut leaves plain Ctrl keys to a focused terminal.
     void shortcutsNeverTakeAPlainCtrlKey()
@@ -155,15 +168,10 @@ private slots:
     void editingActionsReachAFocusedTerminal()
     {
         QMainWindow window;
-        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
         auto *terminal = new PasswordAwareTerminalView;
-        window.setCentralWidget(terminal);
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        terminal->setFocus();
-        QTRY_VERIFY(terminal->hasFocus());
+        showFocused(window, terminal);
+        if (QTest::currentTestFailed())
+            return;
         terminal->receive("uptime: 3 days");
         QGuiApplication::clipboard()->setText("before");
         action(*window.menuBar(), "Select All")->trigger();
@@ -177,15 +185,10 @@ private slots:
     void searchAndFindInTerminalHaveAKeyEach()
     {
         QMainWindow window;
-        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
         auto *terminal = new PasswordAwareTerminalView;
-        window.setCentralWidget(terminal);
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        terminal->setFocus();
-        QTRY_VERIFY(terminal->hasFocus());
+        showFocused(window, terminal);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(action(*window.menuBar(), "Search…")->shortcut(), QKeySequence("Ctrl+Shift+F"));
         QCOMPARE(action(*window.menuBar(), "Find in Terminal…")->shortcut(), QKeySequence("Ctrl+Shift+G"));
 
