@@ -492,15 +492,18 @@ private slots:
         QVERIFY(zone);
         // The window moves once the pointer travels with the button held, not at the press:
         // a move started at the press would take the pointer, and no double click would come.
-        const auto dragZone = [&] {
+        const auto dragZone = [&](Qt::MouseButton button = Qt::LeftButton) {
             const QPoint from = zone->rect().center();
-            QTest::mousePress(zone, Qt::LeftButton, {}, from);
+            QTest::mousePress(zone, button, {}, from);
             const QPoint to = from + QPoint(QApplication::startDragDistance() + 2, 0);
-            QMouseEvent move(QEvent::MouseMove, to, zone->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QMouseEvent move(QEvent::MouseMove, to, zone->mapToGlobal(to), Qt::NoButton, button, {});
             QApplication::sendEvent(zone, &move);
-            QTest::mouseRelease(zone, Qt::LeftButton, {}, to);
+            QTest::mouseRelease(zone, button, {}, to);
         };
         QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
+        QVERIFY(moved.isEmpty());
+        // Only a left-button drag moves it, also right after a left click in the area.
+        dragZone(Qt::RightButton);
         QVERIFY(moved.isEmpty());
         dragZone();
         QCOMPARE(moved, QList<QWindow *>{view->windowHandle()});

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -33,6 +34,19 @@ class MenuCommandBusTest : public QObject {
             if (a->text() == title)
                 return a;
         return nullptr;
+    }
+
+    // The window with the menu bar over the terminal, which has the focus.
+    static void showFocused(QMainWindow &window, PasswordAwareTerminalView *terminal)
+    {
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        window.setCentralWidget(terminal);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
     }
 
 private slots:
@@ -150,20 +164,31 @@ private slots:
         QCOMPARE(edit.selectedText(), QString("hello"));
     }
 
+    // The terminal is no text field, yet Edit → Select All and Copy reach it too.
+    void editingActionsReachAFocusedTerminal()
+    {
+        QMainWindow window;
+        auto *terminal = new PasswordAwareTerminalView;
+        showFocused(window, terminal);
+        if (QTest::currentTestFailed())
+            return;
+        terminal->receive("uptime: 3 days");
+        QGuiApplication::clipboard()->setText("before");
+        action(*window.menuBar(), "Select All")->trigger();
+        QVERIFY(terminal->selectedText().contains("uptime: 3 days"));
+        action(*window.menuBar(), "Copy")->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains("uptime: 3 days"));
+    }
+
     // A focused terminal used to take Ctrl+Shift+F for its find bar, so the window's search
     // never opened: each key has one meaning, and the Edit menu shows both.
     void searchAndFindInTerminalHaveAKeyEach()
     {
         QMainWindow window;
-        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
         auto *terminal = new PasswordAwareTerminalView;
-        window.setCentralWidget(terminal);
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        terminal->setFocus();
-        QTRY_VERIFY(terminal->hasFocus());
+        showFocused(window, terminal);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(action(*window.menuBar(), "Search…")->shortcut(), QKeySequence("Ctrl+Shift+F"));
         QCOMPARE(action(*window.menuBar(), "Find in Terminal…")->shortcut(), QKeySequence("Ctrl+Shift+G"));
 

@@ -362,13 +362,22 @@ private slots:
         QCOMPARE(mirror.activeWebSecurityState(), WebSecurityState::invalidCertificate(QStringLiteral("expired")));
         QCOMPARE(mirror.activeWebUpstreamURL(), std::optional(QUrl(QStringLiteral("https://upstream.example"))));
 
+        // The page's own history and load reach the mirror only when it is synced.
         b->setLoading(true);
+        b->setCanGoBack(false);
+        b->setCanGoForward(true);
+        b->setCurrentURL(QUrl(QStringLiteral("https://b.example/next")));
         w.state->webMirror().syncActiveWebState(b.get());
         QVERIFY(mirror.activeWebIsLoading());
+        QVERIFY(!mirror.activeWebCanGoBack());
+        QVERIFY(mirror.activeWebCanGoForward());
+        QCOMPARE(mirror.activeWebURL(), std::optional(QUrl(QStringLiteral("https://b.example/next"))));
 
         w.state->webMirror().unbindActiveWebState(b.get());
         QVERIFY(!mirror.activeWebState());
         QVERIFY(!mirror.activeWebURL());
+        QVERIFY(!mirror.activeWebCanGoForward());
+        QVERIFY(!mirror.activeWebIsLoading());
         QCOMPARE(mirror.activeWebSecurityState(), WebSecurityState());
         QCOMPARE(mirror.webStateBindingCount(), 0);
     }

@@ -250,6 +250,9 @@ private slots:
             << QByteArray(R"({"cpu":"1"})") << QByteArray(R"({"cpu":"960m"})") << true << false;
         QTest::newRow("storage over") << QByteArray(R"({"requests.storage":"1Gi"})")
                                       << QByteArray(R"({"requests.storage":"2Gi"})") << true << true;
+        QTest::newRow("storage class over")
+            << QByteArray(R"({"gold.storageclass.storage.k8s.io/requests.storage":"1Gi"})")
+            << QByteArray(R"({"gold.storageclass.storage.k8s.io/requests.storage":"2Gi"})") << true << true;
         QTest::newRow("other dimensions never count")
             << QByteArray(R"({"secrets":"1"})") << QByteArray(R"({"secrets":"5"})") << false << false;
     }

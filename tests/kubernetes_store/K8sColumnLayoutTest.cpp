@@ -126,6 +126,12 @@ private slots:
         const bool readable = order.first() != u"name";
         QCOMPARE(layout.sortColumnId(), readable ? std::optional<QString>(QStringLiteral("age")) : std::nullopt);
         QCOMPARE(layout.sortAscending(), !readable);
+        // Saving without a sort column removes the stale sort entries.
+        layout.save();
+        QCOMPARE(m_settings->contains("obre.k8s.sort.pods"), readable);
+        QCOMPARE(m_settings->contains("obre.k8s.sortAsc.pods"), readable);
+        QCOMPARE(K8sColumnLayout(QStringLiteral("pods"), threeColumns(), *m_settings).sortColumnId().has_value(),
+                 readable);
     }
 
     void changesRoundTripThroughSettings()

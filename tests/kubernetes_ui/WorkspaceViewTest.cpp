@@ -276,6 +276,14 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f.inspector.object<kube::Pod>()->status->phase, QStringLiteral("Failed"));
 
+        // An object inspected from elsewhere (a link, the navigator) moves the highlighted row.
+        const QString other = f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id();
+        view.openInInspector(K8sResource::pods, other);
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(table->proxy()->mapToSource(highlighted.first()).row(),
+                 view.kindPage(K8sResource::pods)->model()->rowOf(other));
+
         // Another kind's row replaces the pod.
         view.openInInspector(K8sResource::services, f.store.state(f.record.id).list<kube::Service>().at(0).id());
         QVERIFY(!f.inspector.object<kube::Pod>());

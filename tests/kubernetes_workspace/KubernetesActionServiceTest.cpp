@@ -4,9 +4,12 @@
 
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/IngressClass.h"
 #include "kubernetes/models/K8sSecretMask.h"
+#include "kubernetes/models/KubeList.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/YAMLChangeSummary.h"
 #include "RunProgram.h"
@@ -233,6 +236,34 @@ private slots:
         QCOMPARE(event.details.value("kind"), operation.kind);
         QCOMPARE(event.details.value("name"), operation.target);
 
+    }
+
+    // An ingress class has no namespace: deleting one from its row names none in the request,
+    // the question asked or the audit record.
+    void clusterScopedDeleteFromItsRowNamesNoNamespace()
+    {
+        ActionWorld w;
+        w.server.upsert({{"apiVersion", "networking.k8s.io/v1"},
+                         {"kind", "IngressClass"},
+                         {"metadata", QJsonObject{{"name", "nginx"}}}});
+        const auto ingressClass = kube::decodeObject<kube::IngressClass>(QByteArray(R"({"metadata":{"name":"nginx"}})"));
+        QVERIFY(ingressClass);
+        K8sRowHooks hooks;
+        hooks.actions = &w.service;
+        hooks.clusterId = w.record.id;
+        const QList<K8sMenuDef> menu = ingressClassRowMenu(*ingressClass, hooks);
+        const auto remove = std::ranges::find(menu, QStringLiteral("Delete"), &K8sMenuDef::title);
+        QVERIFY(remove != menu.end());
+        remove->handler();
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.writes.size(), 1, 10'000);
+        QCOMPARE(w.server.writes.first().path, QStringLiteral("/apis/networking.k8s.io/v1/ingressclasses/nginx"));
+        QCOMPARE(w.asked.size(), 1);
+        QVERIFY2(w.asked.first().message.contains(QStringLiteral("IngressClass \"nginx\" on cluster")),
+                 qPrintable(w.asked.first().message));
+        QTRY_COMPARE_WITH_TIMEOUT(w.written.events().size(), 1, 10'000);
+        const AuditEvent event = w.written.events().first();
+        QCOMPARE(event.details.value("name"), QStringLiteral("nginx"));
+        QVERIFY(!event.details.contains("namespace"));
     }
 
     // A refused request fails its operation with the server's reason, warns in the console,

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 using namespace obre;
@@ -137,6 +138,15 @@ private slots:
         QCOMPARE(m_defaults->boolValue("terminalOptionAsMeta"), std::optional(false));
         QCOMPARE(comboTexts(child<QComboBox>(page, "FontFamily")),
                  (QStringList{"MesloLGS NF", "SF Mono", "Menlo", "Monaco", "Courier New"}));
+
+        // The size slider runs from 9 to 24 points, one point a step, writing every step.
+        auto *size = child<QSlider>(page, "FontSize");
+        QTest::keyClick(size, Qt::Key_End);
+        QCOMPARE(m_defaults->doubleValue("terminalFontSize"), std::optional(24.0));
+        QTest::keyClick(size, Qt::Key_Left);
+        QCOMPARE(m_defaults->doubleValue("terminalFontSize"), std::optional(23.0));
+        QTest::keyClick(size, Qt::Key_Home);
+        QCOMPARE(m_defaults->doubleValue("terminalFontSize"), std::optional(9.0));
     }
 
     // The picker preselects the first profile and hands it over; a file without profiles

@@ -232,6 +232,13 @@ private slots:
         const Session db = sessionIn("db", "DEV");
         w.seed({db});
         w.state->openSFTPTab(db);
+        // Closing the session's file browsers from the list takes a pinned one too.
+        QList<QUuid> browsers;
+        for (const WorkspaceTab &tab : w.state->tabs().activeTabs())
+            if (tab.kind() == TabKind::sftp)
+                browsers << tab.id;
+        QCOMPARE(browsers.size(), 1);
+        w.state->tabs().setPinnedTabIds({browsers.first()});
         const int files = panel.model().rowOfSession(db.id) + 1;
         QCOMPARE(rows(panel.model())[files], QStringLiteral("  files"));
         QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
@@ -244,6 +251,7 @@ private slots:
         panel.clickRow(files, {}, close);
         QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
                              [](const WorkspaceTab &t) { return t.kind() == TabKind::sftp; }));
+        QVERIFY(!w.state->tabs().pinnedTabIds().contains(browsers.first()));
     }
 
     void sessionRowStarAndOpenTabBadge()

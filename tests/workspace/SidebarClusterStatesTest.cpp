@@ -12,6 +12,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -250,6 +251,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((box = shownMessage("Cluster Not Saved")), hangs);
         QVERIFY(box->text().startsWith("The saved clusters could not be written to \"kubernetes.json\""));
         box->accept();
+    }
+
+    // The Vault reference is stored trimmed at both ends; a blank one clears it; Cancel keeps it.
+    void vaultReferenceIsSavedTrimmed_data()
+    {
+        QTest::addColumn<std::optional<QString>>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<std::optional<QString>>("after");
+        QTest::newRow("trimmed") << std::optional<QString>() << "  k8s/prod#token  " << true
+                                 << std::optional<QString>("k8s/prod#token");
+        QTest::newRow("blank clears") << std::optional<QString>("k8s/old#token") << "   " << true
+                                      << std::optional<QString>();
+        QTest::newRow("cancel keeps") << std::optional<QString>("k8s/old#token") << "k8s/new#token" << false
+                                      << std::optional<QString>("k8s/old#token");
+    }
+    void vaultReferenceIsSavedTrimmed()
+    {
+        QFETCH(std::optional<QString>, before);
+        QFETCH(QString, typed);
+        QFETCH(bool, save);
+        QFETCH(std::optional<QString>, after);
+        KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        lab.secretRef = before;
+        ClusterList list({lab});
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QLineEdit *>("promptField");
+            QVERIFY(field);
+            QCOMPARE(field->text(), before.value_or(QString()));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, typed);
+            answered = true;
+            if (save)
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                dialog->close();
+        });
+        QVERIFY(choose(list.panel, list.row(lab), before ? "Vault Secret \u2713\u2026" : "Set Vault Secret\u2026"));
+        QVERIFY(answered);
+        QCOMPARE(list.store.clusters().first().secretRef, after);
+        if (save) {
+            QCOMPARE(list.saved().size(), 1);
+            QCOMPARE(list.saved().first().secretRef, after);
+        }
     }
 
     // A picture of clusters in each state, for a person to look at.
