@@ -41,8 +41,10 @@ QList<RemotePathSuggestion> rankRemotePathCompletions(QList<RemotePathEntry> ent
                                                       const QString &prefix)
 {
     const QString lowered = prefix.toLower();
+    const bool hidden = prefix.startsWith(QLatin1Char('.'));
     entries.removeIf([&](const RemotePathEntry &entry) {
-        return entry.name.isEmpty() || !entry.name.toLower().startsWith(lowered);
+        return entry.name.isEmpty() || (!hidden && entry.name.startsWith(QLatin1Char('.')))
+            || !entry.name.toLower().startsWith(lowered);
     });
     std::stable_sort(entries.begin(), entries.end(), [](const RemotePathEntry &a, const RemotePathEntry &b) {
         if (a.isDirectory != b.isDirectory)

@@ -72,10 +72,10 @@ private slots:
         const QStringList home{"docs/", "Downloads/", "bin", "notes.txt", "Dockerfile", ".ssh/", ".profile"};
         QTest::newRow("prefix in any case, folders first")
             << "/home/ops/" << "Do" << home << QStringList{"/home/ops/docs/", "/home/ops/Downloads/", "/home/ops/Dockerfile"};
-        // Names whose order is the same whether or not the locale weighs the leading dot.
-        QTest::newRow("no prefix: every entry, hidden ones too")
-            << "/home/ops/" << "" << QStringList{"notes.txt", "docs/", ".env", ".aws/"}
-            << QStringList{"/home/ops/.aws/", "/home/ops/docs/", "/home/ops/.env", "/home/ops/notes.txt"};
+        QTest::newRow("no prefix: every visible entry")
+            << "/home/ops/" << "" << home
+            << QStringList{"/home/ops/docs/", "/home/ops/Downloads/", "/home/ops/bin", "/home/ops/Dockerfile",
+                           "/home/ops/notes.txt"};
         QTest::newRow("a dot offers the hidden ones")
             << "/home/ops" << ".ss" << home << QStringList{"/home/ops/.ssh/"};
         QTest::newRow("a lone dot offers every hidden one")
