@@ -187,13 +187,16 @@ QString RemoteControlChannel::awaitCommand(int seconds) const
     // ends once the step's folder has gone without a result (an interrupted step reports none).
     const QString result = stepPath(QStringLiteral(".result"));
     const QString step = stepPath({});
-    // The file is looked at before the clock: a wait that starts as the second turns still finds
-    // a result that is already there.
-    return QStringLiteral("END=$(( $(date +%s) + %1 )); while :; do if [ -f ").arg(seconds) + result
-        + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
-        + QStringLiteral("; exit 0; fi; if [ ! -d ") + step + QStringLiteral(" ]; then [ -f ") + result
+    // The file is looked at before the clock, which is read first only when the result is not
+    // there yet: a wait that starts as the second turns still finds a result that is already
+    // there, and one that finds it at once starts no process for the clock.
+    return QStringLiteral("END=; while :; do if [ -f ") + result + QStringLiteral(" ]; then cat ") + result
+        + QStringLiteral("; rm -f ") + result + QStringLiteral("; exit 0; fi; if [ ! -d ") + step
+        + QStringLiteral(" ]; then [ -f ") + result
         + QStringLiteral(" ] && continue; echo 'the step ended without reporting its status' >&2; exit 125; fi; "
-                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
+                         "[ -n \"$END\" ] || END=$(( $(date +%s) + %1 )); "
+                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124")
+              .arg(seconds);
 }
 
 std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)
