@@ -1,7 +1,6 @@
 #include "platform/ProcessRunner.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -9,22 +8,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include <QFile>
-#include <QStandardPaths>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace obre {
 
@@ -273,200 +260,6 @@ QFuture<ProcessResult> resultOf(ProcessRunner &runner)
     return promise->future();
 }
 
-
-bool canStartLight(const ProcessSpec &spec)
-{
-    return spec.lightStart && !spec.environment && spec.workingDirectory.isEmpty() && spec.inputFile.isEmpty()
-        && spec.outputFile.isEmpty() && !spec.holdInputOpen && spec.output == ProcessOutput::separate;
-}
-
-struct Fd {
-    int fd = -1;
-    ~Fd() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
-bool makePipe(Fd &read, Fd &write)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    read.fd = fds[0];
-    write.fd = fds[1];
-    return true;
-}
-
-// runBlocking's child started by vfork: the child shares this program's memory until its exec,
-// so only system calls run there, with every signal blocked and every handler back at its
-// default (a handler of this program must not run in the child). The same group and parent
-// tie as the QProcess path; a failed exec reports its errno through a pipe closed by the exec.
-ProcessResult runLight(const ProcessSpec &spec)
-{
-    ProcessResult result;
-    const QString path = spec.program.startsWith(QLatin1Char('/')) ? spec.program
-                                                                   : QStandardPaths::findExecutable(spec.program);
-    if (path.isEmpty()) {
-        result.errorText = QStringLiteral("execve: No such file or directory");
-        return result;
-    }
-    const QByteArray program = QFile::encodeName(path);
-    std::vector<QByteArray> words{program};
-    for (const QString &argument : spec.arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, statusRead, statusWrite;
-    if (!makePipe(inRead, inWrite) || !makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)
-        || !makePipe(statusRead, statusWrite)) {
-        result.errorText = QString::fromLocal8Bit(strerror(errno));
-        return result;
-    }
-    if (!spec.input) {
-        inRead.reset();
-        inRead.fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    }
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t parent = ::getpid();
-    const int childIn = inRead.fd, childOut = outWrite.fd, childErr = errWrite.fd, status = statusWrite.fd;
-    const pid_t pid = ::vfork();
-    if (pid == 0) {
-        for (int signal = 1; signal < NSIG; ++signal) {
-            struct sigaction current {};
-            if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN
-                && current.sa_handler != SIG_DFL) {
-                struct sigaction reset {};
-                reset.sa_handler = SIG_DFL;
-                ::sigaction(signal, &reset, nullptr);
-            }
-        }
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        ::dup2(childIn, 0);
-        ::dup2(childOut, 1);
-        ::dup2(childErr, 2);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        ::execv(argv[0], argv.data());
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(status, &error, sizeof error);
-        ::_exit(127);
-    }
-    const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    statusWrite.reset();
-    inRead.reset();
-    outWrite.reset();
-    errWrite.reset();
-    if (pid < 0) {
-        result.errorText = QString::fromLocal8Bit(strerror(forkError));
-        return result;
-    }
-    int execError = 0;
-    if (::read(statusRead.fd, &execError, sizeof execError) == ssize_t(sizeof execError)) {
-        ::waitpid(pid, nullptr, 0);
-        result.errorText = QStringLiteral("execve: ") + QString::fromLocal8Bit(strerror(execError));
-        return result;
-    }
-    ::setpgid(pid, pid);
-
-    // A reader that has gone must not end this program with SIGPIPE: the write fails instead.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const QByteArray input = spec.input.value_or(QByteArray());
-    qsizetype written = 0;
-    if (spec.input && input.isEmpty())
-        inWrite.reset();
-    if (inWrite.fd >= 0)
-        ::fcntl(inWrite.fd, F_SETFL, O_NONBLOCK);
-    QByteArray *sinks[2] = {&result.standardOutput, &result.standardError};
-    Fd *sources[2] = {&outRead, &errRead};
-    QDeadlineTimer deadline = spec.timeout.count() > 0 ? QDeadlineTimer(spec.timeout) : QDeadlineTimer::Forever;
-    bool timedOut = false;
-    while (outRead.fd >= 0 || errRead.fd >= 0) {
-        pollfd fds[3];
-        int count = 0;
-        for (Fd *source : sources)
-            fds[count++] = {source->fd, POLLIN, 0};
-        fds[count++] = {inWrite.fd, POLLOUT, 0};
-        const qint64 left = deadline.remainingTime();
-        if (left == 0) {
-            timedOut = true;
-            break;
-        }
-        if (::poll(fds, nfds_t(count), left < 0 ? -1 : int(std::min<qint64>(left, 1 << 30))) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (sources[i]->fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[16384];
-            const ssize_t got = ::read(sources[i]->fd, buffer, sizeof buffer);
-            if (got > 0)
-                sinks[i]->append(buffer, got);
-            else if (got == 0 || errno != EINTR)
-                sources[i]->reset();
-        }
-        if (inWrite.fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t put = ::write(inWrite.fd, input.constData() + written, size_t(input.size() - written));
-            if (put > 0)
-                written += put;
-            if ((put < 0 && errno != EAGAIN && errno != EINTR) || written >= input.size())
-                inWrite.reset();
-        }
-    }
-    inWrite.reset();
-    timespec none{0, 0};
-    while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    int waitStatus = 0;
-    if (timedOut) {
-        signalGroup(pid, spec.killGrace);
-        if (spec.killGrace.count() > 0) {
-            QDeadlineTimer grace(spec.killGrace);
-            while (!grace.hasExpired() && ::waitpid(pid, &waitStatus, WNOHANG) == 0)
-                ::usleep(10000);
-        }
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
-        }
-        result.exit = ProcessExit::timedOut;
-        if (!spec.keepOutput) {
-            result.standardOutput.clear();
-            result.standardError.clear();
-        }
-        return result;
-    }
-    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(waitStatus)) {
-        result.exit = ProcessExit::exited;
-        result.exitCode = WEXITSTATUS(waitStatus);
-    } else {
-        result.exit = ProcessExit::crashed;
-    }
-    if (!spec.keepOutput) {
-        result.standardOutput.clear();
-        result.standardError.clear();
-    }
-    return result;
-}
 } // namespace
 
 QCoro::Task<ProcessResult> ProcessRunner::run(ProcessSpec spec)
@@ -480,8 +273,6 @@ QCoro::Task<ProcessResult> ProcessRunner::run(ProcessSpec spec)
 
 ProcessResult ProcessRunner::runBlocking(const ProcessSpec &spec)
 {
-    if (canStartLight(spec))
-        return runLight(spec);
     QProcess process;
     configure(process, spec);
     ProcessResult result;

@@ -49,10 +49,6 @@ struct ProcessSpec {
     ProcessOutput output = ProcessOutput::separate;
     // Off: output reaches only the chunk signals and the result holds none.
     bool keepOutput = true;
-    // For short commands started often (runBlocking only): the child is started without a copy
-    // of this program's memory, whose size would otherwise make every start slow. Taken when
-    // the child needs nothing but the program's own environment and folder and the pipes.
-    bool lightStart = false;
 };
 
 // How a run ended.

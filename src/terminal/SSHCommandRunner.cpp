@@ -60,7 +60,6 @@ SSHCommandResult ProcessSSHCommandRunner::runBlocking(const QString &program, co
     spec.input = stdIn.value_or(QByteArray());
     spec.timeout = timeout;
     spec.killGrace = std::chrono::milliseconds(0);
-    spec.lightStart = true;
     const ProcessResult result = ProcessRunner::runBlocking(spec);
     switch (result.exit) {
     case ProcessExit::failedToStart:

@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <string_view>
-
 #include <csignal>
 #include <memory>
 
@@ -90,29 +88,26 @@ private slots:
     void exitIsClassified_data()
     {
         QTest::addColumn<bool>("blocking");
-        QTest::addColumn<bool>("light");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<ProcessExit>("exit");
         QTest::addColumn<int>("code");
-        for (const char *mode : {"async", "blocking", "blocking, light start"}) {
-            const bool blocking = mode != std::string_view("async");
-            const bool light = mode == std::string_view("blocking, light start");
-            QTest::addRow("%s: exit 0", mode) << blocking << light << bash << "exit 0" << 0 << ProcessExit::exited << 0;
-            QTest::addRow("%s: exit 3", mode) << blocking << light << bash << "exit 3" << 0 << ProcessExit::exited << 3;
+        for (const bool blocking : {false, true}) {
+            const char *mode = blocking ? "blocking" : "async";
+            QTest::addRow("%s: exit 0", mode) << blocking << bash << "exit 0" << 0 << ProcessExit::exited << 0;
+            QTest::addRow("%s: exit 3", mode) << blocking << bash << "exit 3" << 0 << ProcessExit::exited << 3;
             QTest::addRow("%s: killed by a signal", mode)
-                << blocking << light << bash << "kill -SEGV $$" << 0 << ProcessExit::crashed << -1;
+                << blocking << bash << "kill -SEGV $$" << 0 << ProcessExit::crashed << -1;
             QTest::addRow("%s: outlives its time-out", mode)
-                << blocking << light << bash << "sleep 1000" << 300 << ProcessExit::timedOut << -1;
+                << blocking << bash << "sleep 1000" << 300 << ProcessExit::timedOut << -1;
             QTest::addRow("%s: no such program", mode)
-                << blocking << light << "/nonexistent/obre-program" << "" << 0 << ProcessExit::failedToStart << -1;
+                << blocking << "/nonexistent/obre-program" << "" << 0 << ProcessExit::failedToStart << -1;
         }
     }
     void exitIsClassified()
     {
         QFETCH(bool, blocking);
-        QFETCH(bool, light);
         QFETCH(QString, program);
         QFETCH(QString, text);
         QFETCH(int, timeoutMs);
@@ -122,7 +117,6 @@ private slots:
         spec.program = program;
         spec.timeout = std::chrono::milliseconds(timeoutMs);
         spec.killGrace = 100ms;
-        spec.lightStart = light;
         const auto result = runToEnd(spec, blocking);
         QVERIFY(result);
         QCOMPARE(result->exit, exit);
@@ -159,37 +153,6 @@ private slots:
                      .arg(QDir(folder.path()).canonicalPath()));
         QCOMPARE(result->standardError, QByteArray("oops\n"));
         QVERIFY(QDir(folder.path()).isEmpty());
-    }
-
-    // A light start gives the child the same arguments, pipes and group: input larger than a
-    // pipe holds goes in while output comes out, no input reads as at its end, and a time-out
-    // ends what the child started too.
-    void lightStartReachesTheChild()
-    {
-        ProcessSpec spec = script(QStringLiteral("printf '%s|' \"$@\"; echo; wc -c; echo oops >&2; exit 4"));
-        spec.arguments << QStringLiteral("name") << QStringLiteral("two words") << QStringLiteral("$(touch x); ünï");
-        spec.input = QByteArray(1 << 20, 'x');
-        spec.lightStart = true;
-        auto result = ProcessRunner::runBlocking(spec);
-        QCOMPARE(result.exit, ProcessExit::exited);
-        QCOMPARE(result.exitCode, 4);
-        QCOMPARE(QString::fromUtf8(result.standardOutput), QStringLiteral("two words|$(touch x); ünï|\n1048576\n"));
-        QCOMPARE(result.standardError, QByteArray("oops\n"));
-
-        spec = script(QStringLiteral("cat; echo end"));
-        spec.lightStart = true;
-        result = ProcessRunner::runBlocking(spec);
-        QCOMPARE(result.standardOutput, QByteArray("end\n"));
-
-        spec = script(QStringLiteral("sleep 1000 & echo $!; wait"));
-        spec.lightStart = true;
-        spec.timeout = 2s;
-        spec.killGrace = 0ms;
-        result = ProcessRunner::runBlocking(spec);
-        QCOMPARE(result.exit, ProcessExit::timedOut);
-        const qint64 background = result.standardOutput.trimmed().toLongLong();
-        QVERIFY(background > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(pidEnded(background), 60000);
     }
 
     void outputRouting_data()
