@@ -90,7 +90,7 @@ QProcessEnvironment userEnvironment(const Run &run)
 {
     const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment;
-    for (const char *keep : {"PATH", "USER", "LOGNAME", "DISPLAY", "LANG", "LC_ALL"})
+    for (const char *keep : {"PATH", "USER", "LOGNAME", "DISPLAY", "LANG", "LC_ALL", "OBRE_BRIDGE_TRACE"})
         if (outer.contains(keep))
             environment.insert(keep, outer.value(keep));
     if (!environment.contains("LANG"))

@@ -1,5 +1,7 @@
 #include "terminal/RemoteControlChannel.h"
 
+#include "terminal/BridgeTrace.h"
+
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -88,7 +90,8 @@ QString RemoteControlChannel::sessionPath(const QString &suffix) const
     return QStringLiteral("$HOME/.obre/sessions/") + m_config.remoteSessionId + suffix;
 }
 
-QCoro::Task<SSHCommandResult> RemoteControlChannel::runRemote(QString command, std::optional<QByteArray> stdIn,
+QCoro::Task<SSHCommandResult> RemoteControlChannel::runRemote(QString what, QString command,
+                                                              std::optional<QByteArray> stdIn,
                                                               std::chrono::milliseconds timeout)
 {
     // The id and the step's token are the only values written into the remote commands;
@@ -97,7 +100,9 @@ QCoro::Task<SSHCommandResult> RemoteControlChannel::runRemote(QString command, s
         SSHCommandResult refused{-1, {}, QStringLiteral("invalid remote session id")};
         co_return refused;
     }
+    BridgeTrace::note(what + QStringLiteral(" start"));
     SSHCommandResult result = co_await m_runner->run(m_config, std::move(command), std::move(stdIn), timeout);
+    BridgeTrace::note(what + QStringLiteral(" end, exit %1").arg(result.exitCode));
     co_return result;
 }
 
@@ -113,11 +118,13 @@ RemoteControlChannel::waitForFile(QString suffix, double timeoutSeconds, int pau
         // Arguments of an awaited call are built first: g++ 12 mishandles temporaries that
         // live across a suspension point.
         QString probeCommand = QStringLiteral("[ -f ") + sessionPath(suffix) + QStringLiteral(" ]");
-        const SSHCommandResult probe = co_await runRemote(std::move(probeCommand));
+        QString what = QStringLiteral("probe ") + suffix;
+        const SSHCommandResult probe = co_await runRemote(std::move(what), std::move(probeCommand));
         if (probe.exitCode == 0)
             co_return {};
         lastDetail = !probe.stdErr.isEmpty() ? probe.stdErr : QStringLiteral("ssh exit %1").arg(probe.exitCode);
         const std::chrono::milliseconds pause(pauseMs);
+        BridgeTrace::note(QStringLiteral("pause %1 ms").arg(pauseMs));
         co_await QCoro::sleepFor(pause);
         if (*m_cancelled)
             co_return std::unexpected(
@@ -147,9 +154,11 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
     const QString sessionFolder = QStringLiteral("$HOME/.obre/sessions/") + m_config.remoteSessionId;
     const bool hasValues = !values.isEmpty();
     if (hasValues) {
-        QString command = QStringLiteral("mkdir -p ") + sessionFolder + QStringLiteral(" && (umask 077; mkdir ") + step
-            + QStringLiteral(" && cat > ") + stepPath(QStringLiteral("/values")) + QLatin1Char(')');
-        const SSHCommandResult staged = co_await runRemote(std::move(command), std::move(values));
+        QString command = QStringLiteral("umask 077; { [ -d ") + sessionFolder + QStringLiteral(" ] || mkdir -p ")
+            + sessionFolder + QStringLiteral("; } && mkdir ") + step + QStringLiteral(" && cat > ")
+            + stepPath(QStringLiteral("/values"));
+        QString what = QStringLiteral("submit values");
+        const SSHCommandResult staged = co_await runRemote(std::move(what), std::move(command), std::move(values));
         if (staged.exitCode != 0)
             co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
                                                                 orNoStderr(staged.stdErr), staged.exitCode});
@@ -157,12 +166,15 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
     const QString ownFolder = hasValues ? QStringLiteral("[ -f ") + stepPath(QStringLiteral("/values")) + QStringLiteral(" ]")
                                         : QStringLiteral("mkdir ") + step;
     const QString pending = sessionPath(QStringLiteral("/pending.sh"));
-    QString command = QStringLiteral("mkdir -p ") + sessionFolder + QStringLiteral(" && rm -f ")
-        + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ') + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ')
-        + pending + QStringLiteral(" && (umask 077; ") + ownFolder + QStringLiteral(" && echo ") + m_stepToken
-        + QStringLiteral(" > ") + sessionPath(QStringLiteral("/pending.token")) + QStringLiteral(" && cat > ") + pending
-        + QStringLiteral(") && chmod 600 ") + pending;
-    const SSHCommandResult result = co_await runRemote(std::move(command), std::move(script));
+    // One remote process a file operation at most: the shell is the command's own, so its
+    // umask makes every file and folder private, and "pending.sh", new after the removal, 600.
+    QString command = QStringLiteral("umask 077; { [ -d ") + sessionFolder + QStringLiteral(" ] || mkdir -p ")
+        + sessionFolder + QStringLiteral("; } && rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
+        + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ') + pending + QStringLiteral(" && ") + ownFolder
+        + QStringLiteral(" && echo ") + m_stepToken + QStringLiteral(" > ") + sessionPath(QStringLiteral("/pending.token"))
+        + QStringLiteral(" && cat > ") + pending;
+    QString what = QStringLiteral("submit");
+    const SSHCommandResult result = co_await runRemote(std::move(what), std::move(command), std::move(script));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
                                                             orNoStderr(result.stdErr), result.exitCode});
@@ -175,13 +187,16 @@ QString RemoteControlChannel::awaitCommand(int seconds) const
     // ends once the step's folder has gone without a result (an interrupted step reports none).
     const QString result = stepPath(QStringLiteral(".result"));
     const QString step = stepPath({});
-    // The file is looked at before the clock: a wait that starts as the second turns still finds
-    // a result that is already there.
-    return QStringLiteral("END=$(( $(date +%s) + %1 )); while :; do if [ -f ").arg(seconds) + result
-        + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
-        + QStringLiteral("; exit 0; fi; if [ ! -d ") + step + QStringLiteral(" ]; then [ -f ") + result
+    // The file is looked at before the clock, which is read first only when the result is not
+    // there yet: a wait that starts as the second turns still finds a result that is already
+    // there, and one that finds it at once starts no process for the clock.
+    return QStringLiteral("END=; while :; do if [ -f ") + result + QStringLiteral(" ]; then cat ") + result
+        + QStringLiteral("; rm -f ") + result + QStringLiteral("; exit 0; fi; if [ ! -d ") + step
+        + QStringLiteral(" ]; then [ -f ") + result
         + QStringLiteral(" ] && continue; echo 'the step ended without reporting its status' >&2; exit 125; fi; "
-                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
+                         "[ -n \"$END\" ] || END=$(( $(date +%s) + %1 )); "
+                         "[ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; exit 124")
+              .arg(seconds);
 }
 
 std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)
@@ -201,7 +216,8 @@ RemoteControlChannel::awaitResult(double timeoutSeconds)
     // The remote loop ends itself; the local limit only catches a connection that hangs.
     QString command = awaitCommand(seconds);
     const std::chrono::milliseconds limit = std::chrono::seconds(seconds + 60);
-    const SSHCommandResult result = co_await runRemote(std::move(command), std::nullopt, limit);
+    QString what = QStringLiteral("await result");
+    const SSHCommandResult result = co_await runRemote(std::move(what), std::move(command), std::nullopt, limit);
     if (result.exitCode == 0) {
         const QString text = result.stdOut.trimmed();
         if (const auto code = parseExitCode(text))
@@ -237,7 +253,8 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
               "2>/dev/null; elif [ -z \"$START\" ]; then set -- $(ps -o ppid=,pgid= -p \"$PG\" 2>/dev/null); "
               "[ \"$1\" = \"$SH\" ] && [ \"$2\" = \"$PG\" ] && kill -INT -- \"-$PG\" 2>/dev/null; fi; "
               "mv \"$S\" \"$S.gone\" 2>/dev/null && rm -rf \"$S.gone\" 2>/dev/null; :");
-    const SSHCommandResult result = co_await runRemote(std::move(command));
+    QString what = QStringLiteral("interrupt");
+    const SSHCommandResult result = co_await runRemote(std::move(what), std::move(command));
     if (result.exitCode != 0)
         co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
                                                             orNoStderr(result.stdErr), result.exitCode});

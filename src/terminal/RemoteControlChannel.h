@@ -73,7 +73,7 @@ public:
 private:
     QCoro::Task<std::expected<void, RemoteControlChannelError>>
     waitForFile(QString suffix, double timeoutSeconds, int pauseMs, RemoteControlChannelError::Kind kind);
-    QCoro::Task<SSHCommandResult> runRemote(QString command, std::optional<QByteArray> stdIn = std::nullopt,
+    QCoro::Task<SSHCommandResult> runRemote(QString what, QString command, std::optional<QByteArray> stdIn = std::nullopt,
                                             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     static QString newStepToken();

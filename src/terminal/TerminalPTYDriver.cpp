@@ -1,11 +1,15 @@
 #include "terminal/TerminalPTYDriver.h"
 
 #include "core/ShellQuoting.h"
+#include "terminal/BridgeTrace.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+
+#include <QCoro/QCoroTimer>
 
 namespace obre {
 
@@ -191,6 +195,7 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
     const auto channel = std::make_shared<RemoteControlChannel>(*config, m_runner);
     m_channel = channel;
 
+    BridgeTrace::note(QStringLiteral("step start"));
     const auto ready = co_await channel->waitForReady(readyTimeout);
     if (!self || m_finished)
         co_return;
@@ -213,12 +218,13 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         [this](const QByteArray &chunk) {
             if (chunk.isEmpty())
                 return;
+            if (m_triggerSent && !m_triggerSeen)
+                noteTriggerEffect(chunk);
             if (!m_finished && m_events.stdOut)
                 m_events.stdOut(chunk);
             m_watcher.observe(chunk);
         },
         [this](std::optional<qint32> status) {
-            m_terminalExited = true;
             finish({std::nullopt,
                     status ? QStringLiteral("SSH terminal disconnected mid-step (exit %1)").arg(*status)
                            : QStringLiteral("SSH terminal disconnected mid-step")});
@@ -236,7 +242,6 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, QStringLiteral("Could not stage runbook step: a variable name is not a shell name")});
         co_return;
     }
-    m_staged = true;
     const auto submitted = co_await channel->submit(std::move(script), std::move(*values));
     if (!self || m_finished)
         co_return;
@@ -248,8 +253,22 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
         co_return;
     }
+    m_echoedLine = echoedFirstLine(request.scriptBody);
     m_terminal->sendToChild(trigger);
+    m_triggerSent = true;
+    BridgeTrace::note(QStringLiteral("trigger sent"));
     m_deadline.start(deadlineMs(request.timeoutSeconds));
+
+    // "ack" is written before the step is echoed, so the echo on the terminal means the probe
+    // will find it; probing before that races the keystroke and mostly costs a re-probe pause.
+    // A trigger that shows nothing is probed after the cap, and fails there as it would.
+    QElapsedTimer sinceTrigger;
+    sinceTrigger.start();
+    while (!m_triggerSeen && sinceTrigger.elapsed() < triggerEffectCapMs) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (!self || m_finished)
+            co_return;
+    }
 
     const auto acknowledged = co_await channel->waitForAck(ackTimeout);
     if (!self || m_finished)
@@ -271,8 +290,29 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         finish({std::nullopt, result.error().description()});
         co_return;
     }
-    m_resultRead = true;
     finish({result->value, std::nullopt});
+}
+
+QByteArray TerminalPTYDriver::echoedFirstLine(const QByteArray &body)
+{
+    const QByteArray script = stagedScript(body);
+    const qsizetype newline = script.indexOf('\n');
+    return newline < 0 ? script : script.left(newline);
+}
+
+void TerminalPTYDriver::noteTriggerEffect(const QByteArray &chunk)
+{
+    // The step runner prints the prompt and then the script: its first line on the terminal is
+    // the trigger's effect, where other output (the shell's own prompt, the keystroke echoed by a
+    // busy terminal) is not. A script with an empty first line has nothing to tell it apart.
+    m_afterTrigger += chunk;
+    if (m_afterTrigger.size() > 65536)
+        m_afterTrigger = m_afterTrigger.right(65536);
+    if (!m_echoedLine.isEmpty() && !m_afterTrigger.contains(m_echoedLine))
+        return;
+    m_triggerSeen = true;
+    m_afterTrigger.clear();
+    BridgeTrace::note(QStringLiteral("the trigger's effect shown"));
 }
 
 void TerminalPTYDriver::cancel()
@@ -286,17 +326,18 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
         return;
     m_finished = true;
     m_deadline.stop();
-    // Only a step that was staged and has not reported its exit code can still be running in
-    // the operator's shell, or still wait there with its values; any other ending must leave
-    // the shell alone. The interrupt signals the step's own job and nothing else: a Ctrl+C
-    // typed into the terminal could reach the shell itself (while it hands the terminal to
-    // the job, or between two steps), which leaves its line editor unable to take the next
-    // trigger.
-    const bool mayStillRun = m_staged && !m_resultRead && !m_terminalExited;
+    BridgeTrace::note(QStringLiteral("step finished"));
+    // Every step that got as far as the bridge ends with one interrupt, a normal end included:
+    // it signals the step's own job and nothing else, and only while the step's folder is there,
+    // so after an end it finds nothing to do and the shell and the next step are left alone. A
+    // Ctrl+C typed into the terminal instead could reach the shell itself (while it hands the
+    // terminal to the job, or between two steps), which leaves its line editor unable to take
+    // the next trigger. It is not awaited: the next step may start beside it.
+    const bool interrupts = m_installed && m_channel;
     if (m_channel)
         m_channel->cancelWaits();
     release();
-    if (mayStillRun && m_channel) {
+    if (interrupts) {
         // The channel travels with the command, so it outlives this driver if need be.
         [](std::shared_ptr<RemoteControlChannel> channel) -> QCoro::Task<> {
             co_await channel->interrupt();

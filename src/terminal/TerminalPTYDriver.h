@@ -78,14 +78,16 @@ struct TerminalStepEvents {
 // Runs one runbook step in the operator's interactive SSH terminal: waits for the rc file's
 // bridge, stages the script (and its variables' values) over the terminal's master
 // connection, types Ctrl-X Ctrl-A, and reports the terminal's output until the step's exit
-// code comes back or its time limit passes. The step's job is interrupted at the end only
-// when the step may still be running there; nothing else is typed into the terminal.
+// code comes back or its time limit passes. The step's job is interrupted when the step ends,
+// however it ends; nothing else is typed into the terminal.
 class TerminalPTYDriver : public QObject {
     Q_OBJECT
 public:
     static inline const QByteArray trigger = QByteArrayLiteral("\x18\x01");
     static inline constexpr double readyTimeout = 30;
     static inline constexpr double ackTimeout = 5;
+    // How long the acknowledgement's first probe waits for the trigger to show on the terminal.
+    static inline constexpr int triggerEffectCapMs = 1000;
 
     TerminalPTYDriver(Session session, std::shared_ptr<SSHCommandRunner> runner, QObject *parent = nullptr);
     ~TerminalPTYDriver() override;
@@ -111,6 +113,9 @@ public:
 private:
     QCoro::Task<> drive(TerminalStepRequest request);
     void finish(const TerminalStepOutcome &outcome);
+    void noteTriggerEffect(const QByteArray &chunk);
+    // The bytes the step runner's echo of the script starts with: its first line.
+    static QByteArray echoedFirstLine(const QByteArray &body);
     void release();
 
     Session m_session;
@@ -122,9 +127,10 @@ private:
     IdlePromptWatcher m_watcher;
     QTimer m_deadline;
     bool m_installed = false;
-    bool m_staged = false;
-    bool m_resultRead = false;
-    bool m_terminalExited = false;
+    bool m_triggerSent = false;
+    bool m_triggerSeen = false;
+    QByteArray m_echoedLine;
+    QByteArray m_afterTrigger;
     bool m_finished = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 using namespace obre;
@@ -21,12 +22,15 @@ namespace {
 class RecordingRunner : public SSHCommandRunner {
 public:
     QStringList commands;
+    std::function<void(const QString &)> onCommand;
     ProcessSSHCommandRunner real;
 
     QCoro::Task<SSHCommandResult> run(RemoteControlChannelConfig config, QString command,
                                       std::optional<QByteArray> stdIn, std::chrono::milliseconds timeout) override
     {
         commands << command;
+        if (onCommand)
+            onCommand(command);
         SSHCommandResult result = co_await real.run(std::move(config), std::move(command), std::move(stdIn), timeout);
         co_return result;
     }
@@ -169,13 +173,43 @@ private slots:
         QVERIFY(!runner->commands.join('\n').contains("v-one"));
         QCOMPARE(m_terminal->sentToChild(), QStringList{"\x18\x01"});
         QVERIFY(!m_terminal->runbookDriving());
-        // The step reported its end, so nothing may interrupt the operator's shell: a line the
-        // operator is typing survives.
-        QCOMPARE(runner->interrupts(), 0);
+        // A step that ended normally is still interrupted once, and that reaches nothing: a line
+        // the operator is typing survives, and the next step runs and reports its own status.
+        QCOMPARE(runner->interrupts(), 1);
         m_terminal->sendToChild("echo typed");
         QTest::qWait(500);
         m_terminal->sendToChild("-on-$((1+1))\r");
         QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains("typed-on-2"); }, 60000));
+        TerminalPTYDriver next(m_session, runner);
+        StepRecord nextRecord;
+        next.run(m_terminal.get(), stepOf("sleep 0.5; echo next-$((3*3))-done; exit 4"), nextRecord.events());
+        QVERIFY(QTest::qWaitFor([&] { return nextRecord.outcome.has_value(); }, 120000));
+        QCOMPARE(nextRecord.outcome->failure, std::nullopt);
+        QCOMPARE(nextRecord.outcome->exitCode, 4);
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains("next-9-done"); }, 60000));
+        QCOMPARE(runner->interrupts(), 2);
+    }
+
+    void acknowledgementIsProbedOnceTheStepShows()
+    {
+        // The operator's shell is busy when the trigger is typed, so the step starts late: the
+        // acknowledgement is probed once the step's echo is on the terminal, not before.
+        auto runner = std::make_shared<RecordingRunner>();
+        TerminalPTYDriver driver(m_session, runner);
+        StepRecord record;
+        QByteArray outputAtFirstProbe;
+        runner->onCommand = [&](const QString &command) {
+            if (command.contains("/ack ]") && runner->commands.filter("/ack ]").size() == 1)
+                outputAtFirstProbe = record.output;
+        };
+        m_terminal->sendToChild("sleep 0.4\r");
+        driver.run(m_terminal.get(), stepOf("echo acked-$((5*5))\necho second-line"), record.events());
+        QVERIFY(QTest::qWaitFor([&] { return record.outcome.has_value(); }, 120000));
+        runner->onCommand = nullptr;
+        QCOMPARE(record.outcome->failure, std::nullopt);
+        QCOMPARE(record.outcome->exitCode, 0);
+        QVERIFY2(outputAtFirstProbe.contains("echo acked-$((5*5))"), outputAtFirstProbe.constData());
+        QCOMPARE(runner->commands.filter("/ack ]").size(), 1);
     }
 
     void cancelledStepInterruptsTheRemoteShellOnce()
