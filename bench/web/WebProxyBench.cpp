@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -112,11 +113,15 @@ struct World {
 
 World *world = nullptr;
 
+// Sleeps between events: a loop that polls keeps a core busy and takes it from the proxy's thread,
+// nginx and curl, more so the more of them run.
 bool waitFor(const std::function<bool()> &done, int ms = 300000)
 {
     const QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(100);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -213,6 +218,35 @@ void BM_HeadOf1MBInPieces(benchmark::State &state)
 // The same download by curl in a process of its own, as a browser would fetch it: the test
 // server, the proxy and the client then do not share one thread, and the proxy's own cost
 // shows beside the direct fetch.
+// curl fetching the paths, six at a time; the bytes it received, none when it failed.
+std::optional<qint64> curl(const QStringList &paths, bool viaProxy)
+{
+    ProcessSpec spec;
+    spec.program = QStringLiteral("/usr/bin/curl");
+    spec.arguments = {QStringLiteral("-s"), QStringLiteral("--fail"), QStringLiteral("-w"),
+                      QStringLiteral("%{size_download}\\n")};
+    if (paths.size() > 1)
+        spec.arguments << QStringLiteral("--parallel") << QStringLiteral("--parallel-max") << QStringLiteral("6");
+    if (viaProxy)
+        spec.arguments << QStringLiteral("-H")
+                       << QStringLiteral("X-OBRE-Proxy-Token: ") + QString::fromLatin1(world->proxy->token());
+    else
+        spec.arguments << QStringLiteral("--cacert") << world->caFile;
+    for (const QString &path : paths)
+        spec.arguments << QStringLiteral("-o") << QStringLiteral("/dev/null") << urlFor(path, viaProxy).toString();
+    spec.timeout = std::chrono::minutes(5);
+    ProcessRunner runner(spec);
+    std::optional<ProcessResult> result;
+    QObject::connect(&runner, &ProcessRunner::finished, [&](const ProcessResult &r) { result = r; });
+    runner.start();
+    if (!waitFor([&] { return result.has_value(); }) || result->exit != ProcessExit::exited || result->exitCode != 0)
+        return std::nullopt;
+    qint64 bytes = 0;
+    for (const QByteArray &line : result->standardOutput.split('\n'))
+        bytes += line.trimmed().toLongLong();
+    return bytes;
+}
+
 void curlDownload(benchmark::State &state, bool viaProxy)
 {
     if (!world->error.isEmpty()) {
@@ -220,28 +254,31 @@ void curlDownload(benchmark::State &state, bool viaProxy)
         return;
     }
     for (auto _ : state) {
-        ProcessSpec spec;
-        spec.program = QStringLiteral("/usr/bin/curl");
-        spec.arguments = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
-                          QStringLiteral("%{size_download}")};
-        if (viaProxy)
-            spec.arguments << QStringLiteral("-H")
-                           << QStringLiteral("X-OBRE-Proxy-Token: ") + QString::fromLatin1(world->proxy->token());
-        else
-            spec.arguments << QStringLiteral("--cacert") << world->caFile;
-        spec.arguments << urlFor(QStringLiteral("/download"), viaProxy).toString();
-        spec.timeout = std::chrono::minutes(5);
-        ProcessRunner curl(spec);
-        std::optional<ProcessResult> result;
-        QObject::connect(&curl, &ProcessRunner::finished, [&](const ProcessResult &r) { result = r; });
-        curl.start();
-        if (!waitFor([&] { return result.has_value(); }) || result->exit != ProcessExit::exited || result->exitCode != 0
-            || result->standardOutput.trimmed() != QByteArray::number(downloadBytes)) {
+        if (curl({QStringLiteral("/download")}, viaProxy) != downloadBytes) {
             state.SkipWithError("curl's download failed or was short");
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * downloadBytes);
+}
+
+// The page, then its sub-resources over six connections, by curl.
+void curlPage(benchmark::State &state, bool viaProxy)
+{
+    if (!world->error.isEmpty()) {
+        state.SkipWithError(world->error.toStdString().c_str());
+        return;
+    }
+    QStringList assets;
+    for (int i = 0; i < subResources; ++i)
+        assets << QStringLiteral("/asset/%1.css").arg(i);
+    for (auto _ : state) {
+        const auto page = curl({QStringLiteral("/page")}, viaProxy);
+        if (!page || *page == 0 || curl(assets, viaProxy) != qint64(subResources) * 4096) {
+            state.SkipWithError("curl's page load failed or was short");
+            return;
+        }
+    }
 }
 
 // Each subject once per round, direct before proxied, for every round.
@@ -252,6 +289,8 @@ const struct Subject {
 } subjects[] = {
     {"PageWith200SubResourcesDirect", pageLoad, false}, {"PageWith200SubResourcesThroughProxy", pageLoad, true},
     {"Download100MBDirect", download, false},           {"Download100MBThroughProxy", download, true},
+    {"PageWith200SubResourcesCurlDirect", curlPage, false},
+    {"PageWith200SubResourcesCurlThroughProxy", curlPage, true},
     {"Download100MBCurlDirect", curlDownload, false},   {"Download100MBCurlThroughProxy", curlDownload, true},
 };
 
@@ -349,10 +388,9 @@ int main(int argc, char **argv)
     w.proxies.reset();
     // Medians of the alternating rounds, each through the loopback proxy beside the same fetch
     // made directly from nginx.
-    summarize(reporter, QStringLiteral("page with 200 sub-resources through the TLS proxy, ms"),
-              "PageWith200SubResourcesThroughProxy", "PageWith200SubResourcesDirect", QStringLiteral("direct"));
-    summarize(reporter, QStringLiteral("100 MiB download through the TLS proxy, ms"), "Download100MBThroughProxy",
-              "Download100MBDirect", QStringLiteral("direct"));
+    summarize(reporter, QStringLiteral("page with 200 sub-resources by curl through the TLS proxy, ms"),
+              "PageWith200SubResourcesCurlThroughProxy", "PageWith200SubResourcesCurlDirect",
+              QStringLiteral("curl direct"));
     summarize(reporter, QStringLiteral("100 MiB download by curl through the TLS proxy, ms"),
               "Download100MBCurlThroughProxy", "Download100MBCurlDirect", QStringLiteral("curl direct"));
     return 0;
