@@ -281,7 +281,9 @@ void curlPage(benchmark::State &state, bool viaProxy)
     }
 }
 
-// Each subject once per round, direct before proxied, for every round.
+// Each subject once per round, direct before proxied, for every round. The closing rows compare
+// curl's fetches: fetched directly, the in-process client decrypts on the bench's own thread,
+// while through the proxy that work moves to the proxy's thread, so its rows flatter the proxy.
 const struct Subject {
     const char *name;
     void (*run)(benchmark::State &, bool);
