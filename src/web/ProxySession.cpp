@@ -235,14 +235,23 @@ void ProxySession::openUpstream()
     const QList<QSslCertificate> extra = m_shared->caCertificates();
     if (!extra.isEmpty())
         tls.addCaCertificates(extra);
+    // Resumed sessions, as a browser's TLS stack does: each of a page's parallel connections
+    // would otherwise pay a full handshake.
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    tls.setSessionTicket(m_shared->ticket());
     m_up->setSslConfiguration(tls);
     m_up->setPeerVerifyName(m_shared->upstreamHost);
+    connect(m_up, &QSslSocket::newSessionTicketReceived, this, [this] {
+        if (!m_acceptedByPin)
+            m_shared->keepTicket(m_up->sslConfiguration().sessionTicket());
+    });
 
     connect(m_up, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
         const QString fingerprint = WebTLSChallenge::sha256Fingerprint(m_up->peerCertificate());
         if (!m_up->peerCertificate().isNull() && m_shared->isPinned(fingerprint)) {
             log(QStringLiteral("upstream certificate accepted: pinned by the operator for %1:%2")
                     .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort)));
+            m_acceptedByPin = true;
             m_up->ignoreSslErrors(errors);
         }
     });
@@ -250,6 +259,9 @@ void ProxySession::openUpstream()
         log(QStringLiteral("upstream ready host=%1:%2 — sending rewritten request (%3B)")
                 .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(m_toUp.size())));
         m_phase = Phase::Relaying;
+        // TLS 1.2 hands its ticket over in the handshake itself.
+        if (!m_acceptedByPin && !m_up->sslConfiguration().sessionTicket().isEmpty())
+            m_shared->keepTicket(m_up->sslConfiguration().sessionTicket());
         m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_lastMove = m_clock.elapsed();
         m_timer.start(m_shared->limits.idleTimeoutMs);

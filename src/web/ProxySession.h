@@ -69,6 +69,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastMove = 0; // on m_clock: the last byte relayed either way
     bool m_finished = false;
+    bool m_acceptedByPin = false; // the upstream certificate passed only through an operator's pin
 };
 
 } // namespace obre

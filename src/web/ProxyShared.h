@@ -26,6 +26,9 @@ struct ProxyShared {
     mutable QMutex mutex;
     QSet<QString> pinned;            // guarded by mutex
     QList<QSslCertificate> extraCas; // guarded by mutex
+    // The upstream's latest TLS session ticket, from a handshake whose certificate verified on
+    // its own (not through a pin): later connections resume with it and skip a full handshake.
+    QByteArray sessionTicket; // guarded by mutex
 
     bool isPinned(const QString &fingerprint) const
     {
@@ -36,6 +39,16 @@ struct ProxyShared {
     {
         const QMutexLocker lock(&mutex);
         return extraCas;
+    }
+    QByteArray ticket() const
+    {
+        const QMutexLocker lock(&mutex);
+        return sessionTicket;
+    }
+    void keepTicket(const QByteArray &ticket)
+    {
+        const QMutexLocker lock(&mutex);
+        sessionTicket = ticket;
     }
 };
 
