@@ -3,7 +3,6 @@
 #include "core/ShellQuoting.h"
 #include "terminal/BridgeTrace.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -75,10 +74,15 @@ TerminalPTYDriver::TerminalPTYDriver(Session session, std::shared_ptr<SSHCommand
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { finish({std::nullopt, std::nullopt, true}); });
+    m_triggerCap.setSingleShot(true);
+    connect(&m_triggerCap, &QTimer::timeout, this, &TerminalPTYDriver::endTriggerWait);
 }
 
 TerminalPTYDriver::~TerminalPTYDriver()
 {
+    // A step still waiting for its trigger resumes, sees it is over, and ends.
+    m_finished = true;
+    endTriggerWait();
     release();
 }
 
@@ -262,13 +266,10 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
     // "ack" is written before the step is echoed, so the echo on the terminal means the probe
     // will find it; probing before that races the keystroke and mostly costs a re-probe pause.
     // A trigger that shows nothing is probed after the cap, and fails there as it would.
-    QElapsedTimer sinceTrigger;
-    sinceTrigger.start();
-    while (!m_triggerSeen && sinceTrigger.elapsed() < triggerEffectCapMs) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        if (!self || m_finished)
-            co_return;
-    }
+    // Woken by the output that shows it, not by a clock, so no turn is lost in between.
+    co_await TriggerEffect{this};
+    if (!self || m_finished)
+        co_return;
 
     const auto acknowledged = co_await channel->waitForAck(ackTimeout);
     if (!self || m_finished)
@@ -313,6 +314,21 @@ void TerminalPTYDriver::noteTriggerEffect(const QByteArray &chunk)
     m_triggerSeen = true;
     m_afterTrigger.clear();
     BridgeTrace::note(QStringLiteral("the trigger's effect shown"));
+    // Not from inside the terminal's output callback: the step goes on in a turn of its own.
+    QMetaObject::invokeMethod(this, &TerminalPTYDriver::endTriggerWait, Qt::QueuedConnection);
+}
+
+void TerminalPTYDriver::TriggerEffect::await_suspend(std::coroutine_handle<> waiter)
+{
+    driver->m_triggerWaiter = waiter;
+    driver->m_triggerCap.start(triggerEffectCapMs);
+}
+
+void TerminalPTYDriver::endTriggerWait()
+{
+    m_triggerCap.stop();
+    if (const std::coroutine_handle<> waiter = std::exchange(m_triggerWaiter, {}))
+        waiter.resume();
 }
 
 void TerminalPTYDriver::cancel()
@@ -326,6 +342,7 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
         return;
     m_finished = true;
     m_deadline.stop();
+    QMetaObject::invokeMethod(this, &TerminalPTYDriver::endTriggerWait, Qt::QueuedConnection);
     BridgeTrace::note(QStringLiteral("step finished"));
     // Every step that got as far as the bridge ends with one interrupt, a normal end included:
     // it signals the step's own job and nothing else, and only while the step's folder is there,

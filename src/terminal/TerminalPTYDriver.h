@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <coroutine>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +119,15 @@ private:
     // The bytes the step runner's echo of the script starts with: its first line.
     static QByteArray echoedFirstLine(const QByteArray &body);
     void release();
+    // The wait for the trigger's effect: resumed by the output that shows it, the cap, or the
+    // step's end, not by a clock that polls.
+    struct TriggerEffect {
+        TerminalPTYDriver *driver;
+        bool await_ready() const noexcept { return driver->m_triggerSeen || driver->m_finished; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    void endTriggerWait();
 
     Session m_session;
     std::shared_ptr<SSHCommandRunner> m_runner;
@@ -126,6 +137,8 @@ private:
     TerminalStepEvents m_events;
     IdlePromptWatcher m_watcher;
     QTimer m_deadline;
+    QTimer m_triggerCap;
+    std::coroutine_handle<> m_triggerWaiter;
     bool m_installed = false;
     bool m_triggerSent = false;
     bool m_triggerSeen = false;
