@@ -135,6 +135,9 @@ private slots:
         // Text set while the field has no focus opens nothing.
         field->setText("we");
         QVERIFY(!completion->isListShown());
+        // Coming back into the field reopens the list for the text it holds.
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
     }
 };
 

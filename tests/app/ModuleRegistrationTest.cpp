@@ -8,6 +8,7 @@
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "automation/ui/AutomationModule.h"
+#include "files/ui/FilesModule.h"
 #include "helm/ui/HelmModule.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesModule.h"
@@ -302,7 +303,8 @@ private slots:
     {
         AppServices root;
         AppStateServices services;
-        const AppModule modules[] = {runbooksModule(), kubernetesModule(), helmModule(), automationModule()};
+        const AppModule modules[] = {runbooksModule(), kubernetesModule(), helmModule(), automationModule(),
+                                     filesModule()};
         ModuleContext context{*qApp, services, root, nullptr, [] { return static_cast<AppState *>(nullptr); }};
         {
             ModuleHost host(modules, context);
@@ -316,6 +318,8 @@ private slots:
             QVERIFY(services.kubernetesActions);
             QVERIFY(services.automationOperations);
             QVERIFY(services.helmReleases);
+            // The window's local-files tabs measure folders in the pool the files area keeps.
+            QVERIFY(services.folderSizes);
             host.quitting();
         }
     }

@@ -191,6 +191,7 @@ private slots:
         QCOMPARE(labelTexts(page).count("2h ago"), 1);
         QVERIFY(labelTexts(page).contains("7h ago"));
         QVERIFY(!labelTexts(page).contains("8h ago"));
+        QVERIFY(labelTexts(page).count("12s") >= 6); // each shown run ends with its duration
         for (QLabel *actor : actors)
             QCOMPARE(actor->width(), 70);
         QVERIFY(actors.first()->text().endsWith("…"));

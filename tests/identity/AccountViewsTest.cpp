@@ -206,7 +206,19 @@ private slots:
         QCOMPARE(texts.contains("Organization: Analytical Engines"), organization);
         QCOMPARE(texts.contains("Role: Admin"), membership);
 
-        chip->menu()->findChild<QPushButton *>("SettingsRow")->click();
+        // Settings sits under the account's lines and above Sign Out, each row of its own.
+        auto *settings = chip->menu()->findChild<QPushButton *>("SettingsRow");
+        auto *signOut = chip->menu()->findChild<QPushButton *>("SignOutRow");
+        QLabel *name = nullptr;
+        for (auto *label : chip->menu()->findChildren<QLabel *>())
+            if (label->text() == "Ada Lovelace")
+                name = label;
+        QVERIFY(name);
+        QTRY_VERIFY(settings->isVisible() && signOut->isVisible());
+        const auto top = [&](QWidget *w) { return w->mapTo(chip->menu(), QPoint(0, 0)).y(); };
+        QVERIFY(top(settings) > top(name));
+        QVERIFY(top(settings) + settings->height() <= top(signOut));
+        settings->click();
         QCOMPARE(settingsOpened, 1);
         QTRY_VERIFY(!chip->menu());
 

@@ -192,6 +192,9 @@ private slots:
         QVERIFY(log);
         QCOMPARE(log->toPlainText(), u"$\tuptime\n\u00BB\tstopping web"_s);
         QVERIFY(labelOf(view, u"startedAt"_s).startsWith(u"started 2 minutes ago"_s));
+        // Redrawn in place, with nothing else changed, the start still reads as past.
+        view.refresh();
+        QVERIFY(labelOf(view, u"startedAt"_s).startsWith(u"started 2 minutes ago"_s));
         shot(view, u"runbook-live-run"_s);
 
         // The log flag is one for the whole run: hidden for one target, hidden for the next.

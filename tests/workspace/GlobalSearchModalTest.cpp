@@ -99,6 +99,38 @@ private slots:
         QVERIFY(!modal.state().hasSnapshot());
     }
 
+    // The palette lies over the main window: the Return that runs a hit is spent there and never
+    // reaches the window beneath.
+    void returnThatRunsAHitStopsAtThePalette()
+    {
+        struct Window : QWidget {
+            int returns = 0;
+            void keyPressEvent(QKeyEvent *event) override
+            {
+                if (event->key() == Qt::Key_Return)
+                    ++returns;
+                QWidget::keyPressEvent(event);
+            }
+        } window;
+        window.resize(1000, 800);
+        QList<GlobalSearchTarget> ran;
+        auto *modal = new GlobalSearchModal({[] {
+                                                 GlobalSearchSources s;
+                                                 s.sessions = {typed("alpha", SessionType::ssh, "h1")};
+                                                 return s;
+                                             },
+                                             [&](const GlobalSearchTarget &t) { ran << t; }},
+                                            &window);
+        modal->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        modal->field()->setFocus();
+        QTest::keyClicks(modal->field(), "alpha");
+        QTest::keyClick(modal->field(), Qt::Key_Return);
+        QCOMPARE(ran.size(), 1);
+        QCOMPARE(window.returns, 0);
+    }
+
     void escapeClosesAndTheClearButtonKeepsTheSnapshot()
     {
         int builds = 0;

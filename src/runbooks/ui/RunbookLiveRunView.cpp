@@ -251,6 +251,7 @@ void RunbookLiveRunView::refresh()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_started = nullptr; // the header sets it anew
     column->addWidget(buildHeader());
     column->addWidget(Parts::hairline(Qt::Horizontal, content));
     m_detailScroll = nullptr;
@@ -259,7 +260,6 @@ void RunbookLiveRunView::refresh()
     m_logCount = nullptr;
     m_stdoutCount = nullptr;
     m_stderrCount = nullptr;
-    m_started = nullptr;
     m_builtShape = shapeNow();
 
     if (m_state->perTargetState().isEmpty() && m_state->refusal()) {
