@@ -1,5 +1,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
+#include "platform/ui/Motion.h"
+
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
@@ -86,6 +88,10 @@ public:
         setDropIndicatorShown(false);
         setContextMenuPolicy(Qt::DefaultContextMenu);
         viewport()->setAcceptDrops(true);
+        connect(&m_dropFade, &MotionValue::changed, this, [this] {
+            m_delegate->setDropFade(m_leavingDrop, m_dropFade.number());
+            viewport()->update();
+        });
     }
 
 protected:
@@ -241,6 +247,13 @@ private:
         const SidebarDragState &shown = m_delegate->dragState();
         if (shown.draggingGroup == state.draggingGroup && shown.dropTarget == state.dropTarget)
             return;
+        if (shown.dropTarget != state.dropTarget) {
+            // The highlight moves from one section to the next rather than jumping.
+            m_leavingDrop = shown;
+            m_dropFade.jumpTo(0.0);
+            m_dropFade.setTarget(1.0);
+            m_delegate->setDropFade(m_leavingDrop, m_dropFade.number());
+        }
         m_delegate->setDragState(state);
         viewport()->update();
     }
@@ -280,6 +293,8 @@ private:
     SessionRowDelegate *m_delegate;
     QPoint m_pressPos;
     int m_pressRow = -1;
+    SidebarDragState m_leavingDrop;
+    MotionValue m_dropFade{Motion::easeInOut(0.15)};
 };
 
 QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)

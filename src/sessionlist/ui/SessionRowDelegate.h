@@ -45,6 +45,12 @@ public:
     // The drag going over the list: the dragged group's header is dimmed, the drop target tinted.
     void setDragState(const SidebarDragState &state) { m_drag = state; }
     const SidebarDragState &dragState() const { return m_drag; }
+    // A new drop target's tint comes in (0 … 1) while the last one's, `leaving`, goes out.
+    void setDropFade(const SidebarDragState &leaving, double progress)
+    {
+        m_leavingDrop = leaving;
+        m_dropProgress = progress;
+    }
     SidebarRowDragLook dragLook(const QModelIndex &index) const;
 
 private:
@@ -58,6 +64,8 @@ private:
     std::function<QString(const QUuid &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
     SidebarDragState m_drag;
+    SidebarDragState m_leavingDrop;
+    double m_dropProgress = 1.0;
 };
 
 } // namespace obre
