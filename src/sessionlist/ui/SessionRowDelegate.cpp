@@ -189,7 +189,8 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         return;
     }
     case Kind::clusterTree:
-        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered,
+                                        chevronTurn(index));
         tinted();
         return;
     case Kind::favoritesHeader:

@@ -52,6 +52,15 @@ public:
         m_dropProgress = progress;
     }
     SidebarRowDragLook dragLook(const QModelIndex &index) const;
+    // The turn of an inline-tree expander's chevron as drawn now, in degrees; none when at rest.
+    void setChevronTurnOf(std::function<std::optional<double>(const QModelIndex &)> turnOf)
+    {
+        m_chevronTurnOf = std::move(turnOf);
+    }
+    std::optional<double> chevronTurn(const QModelIndex &index) const
+    {
+        return m_chevronTurnOf ? m_chevronTurnOf(index) : std::nullopt;
+    }
 
 private:
     ClusterConnectionVisualState clusterStatus(const QModelIndex &index) const;
@@ -66,6 +75,7 @@ private:
     SidebarDragState m_drag;
     SidebarDragState m_leavingDrop;
     double m_dropProgress = 1.0;
+    std::function<std::optional<double>(const QModelIndex &)> m_chevronTurnOf;
 };
 
 } // namespace obre
