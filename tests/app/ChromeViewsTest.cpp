@@ -421,6 +421,27 @@ private slots:
     }
 
     // A header button's look fades to its hovered form and back rather than switching.
+    // A rail button moves to its hovered and its active look; its first look is taken at once.
+    void railButtonMovesBetweenLooks()
+    {
+        RailItemButton button;
+        RailItem item;
+        item.icon = "terminal";
+        item.tooltip = "Sessions";
+        button.setItem(item);
+        button.show();
+        QVERIFY(!button.isChangingLook());
+        QCOMPARE(button.drawnSymbolColor(), QColor("#A0A0A0"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        QVERIFY(button.isChangingLook());
+        QTRY_COMPARE(button.drawnSymbolColor(), QColor("#E8E8E8"));
+        item.isActive = true;
+        button.setItem(item);
+        QVERIFY(button.isChangingLook());
+        QTRY_COMPARE(button.drawnSymbolColor(), QColor("#F59E0B"));
+    }
+
     void utilButtonFadesWithThePointer()
     {
         UtilButton button("plus", "New Tunnel");

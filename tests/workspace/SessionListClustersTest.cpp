@@ -211,6 +211,26 @@ private slots:
         QCOMPARE(list.rectOf(model.rowOfCluster(last)).top(), clusterY);
     }
 
+    // An expander's chevron turns between right and down as its section opens and closes.
+    void expanderChevronTurns()
+    {
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        ShownList list({lab});
+        SessionListPanel &panel = list.panel;
+        SessionListModel &model = panel.model();
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        const int workloads = model.rowOfCluster(lab.id) + 4;
+        auto *delegate = static_cast<SessionRowDelegate *>(panel.listView()->itemDelegate());
+        const auto turn = [&] { return delegate->chevronTurn(model.index(workloads, 0)); };
+        QCOMPARE(turn(), std::nullopt);
+        panel.clickRow(workloads, {});
+        QVERIFY(turn().has_value());
+        QTRY_COMPARE(turn(), std::nullopt);
+        panel.clickRow(workloads, {});
+        QVERIFY(turn().has_value());
+        QTRY_COMPARE(turn(), std::nullopt);
+    }
+
     void theStarTogglesTheFavouriteWithoutOpening()
     {
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);

@@ -304,19 +304,22 @@ private slots:
         };
         QVERIFY(near(backdrop(devHeader), surface));
 
+        // The tint comes in and goes out (0.15 s) rather than jumping.
         dragOver(webRow);
-        QVERIFY2(near(backdrop(devHeader), over(colourOf(devHeader), 0.12)), qPrintable(backdrop(devHeader).name()));
+        QVERIFY(!near(backdrop(devHeader), over(colourOf(devHeader), 0.12)));
+        QTRY_VERIFY2(near(backdrop(devHeader), over(colourOf(devHeader), 0.12)), qPrintable(backdrop(devHeader).name()));
         QVERIFY2(near(backdrop(webRow), over(colourOf(devHeader), 0.07)), qPrintable(backdrop(webRow).name()));
         QVERIFY(near(backdrop(appsHeader), surface));
 
         dragOver(edgeHeader);
-        QVERIFY2(near(backdrop(edgeHeader), over(colourOf(edgeHeader), 0.1)), qPrintable(backdrop(edgeHeader).name()));
+        QVERIFY(!near(backdrop(devHeader), surface));
+        QTRY_VERIFY2(near(backdrop(edgeHeader), over(colourOf(edgeHeader), 0.1)), qPrintable(backdrop(edgeHeader).name()));
+        QTRY_VERIFY(near(backdrop(devHeader), surface));
         QVERIFY(near(backdrop(appsHeader), surface));
-        QVERIFY(near(backdrop(devHeader), surface));
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(list->viewport(), &leave);
-        QVERIFY(near(backdrop(edgeHeader), surface));
+        QTRY_VERIFY(near(backdrop(edgeHeader), surface));
 
         // The Apps header while it is being dragged: dimmed to 0.4, whole again after.
         const QRect header = list->visualRect(model.index(appsHeader, 0));

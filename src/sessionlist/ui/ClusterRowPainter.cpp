@@ -114,7 +114,8 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
                 QFontMetrics(f).elidedText(cluster.contextName, Qt::ElideRight, width));
 }
 
-void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,
+                  std::optional<double> chevronTurn)
 {
     constexpr int spineX = 30;
     constexpr int branchEndX = 51;
@@ -140,9 +141,14 @@ void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool
             p->fillRect(rect, hoverFill);
         int x = rect.left() + 18;
         if (row.kind == InlineTreeRow::Kind::expander) {
-            Symbols::icon(row.isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                          QColor(255, 255, 255, 204))
-                .paint(p, QRect(x, midY - 5, 10, 10));
+            // One chevron turned by 0° (right) to 90° (down), so that the turn can be shown.
+            const QRect box(x, midY - 5, 10, 10);
+            p->save();
+            p->translate(QRectF(box).center());
+            p->rotate(chevronTurn.value_or(row.isExpanded ? 90.0 : 0.0));
+            p->translate(-QRectF(box).center());
+            Symbols::icon(QStringLiteral("chevron.right"), QColor(255, 255, 255, 204)).paint(p, box);
+            p->restore();
             if (row.isExpanded) {
                 p->setPen(spinePen);
                 p->drawLine(QPointF(rect.left() + spineX, midY), QPointF(rect.left() + spineX, rect.bottom() + 1));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QModelIndex>
 #include <QRect>
 
@@ -20,7 +22,10 @@ int filesRowHeight();
 // `pulse` animates a connecting dot: 0 at rest, 1 at its largest.
 void paintCluster(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,
                   ClusterConnectionVisualState status, double pulse);
-void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+// `chevronTurn`: how far an expander's chevron is turned towards pointing down, in degrees
+// (0 … 90); without it, as the row's expansion says.
+void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,
+                  std::optional<double> chevronTurn = std::nullopt);
 void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 

@@ -1,5 +1,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
+#include "platform/ui/Motion.h"
+
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
@@ -86,6 +88,10 @@ public:
         setDropIndicatorShown(false);
         setContextMenuPolicy(Qt::DefaultContextMenu);
         viewport()->setAcceptDrops(true);
+        connect(&m_dropFade, &MotionValue::changed, this, [this] {
+            m_delegate->setDropFade(m_leavingDrop, m_dropFade.number());
+            viewport()->update();
+        });
     }
 
 protected:
@@ -136,6 +142,7 @@ protected:
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
             m_currentKey = currentIndex().isValid() ? rowKey(currentIndex()) : QString();
         });
+        connect(model, &QAbstractItemModel::modelReset, this, &SessionListView::followChevrons);
         connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
             if (m_currentKey.isEmpty())
                 return;
@@ -241,6 +248,13 @@ private:
         const SidebarDragState &shown = m_delegate->dragState();
         if (shown.draggingGroup == state.draggingGroup && shown.dropTarget == state.dropTarget)
             return;
+        if (shown.dropTarget != state.dropTarget) {
+            // The highlight moves from one section to the next rather than jumping.
+            m_leavingDrop = shown;
+            m_dropFade.jumpTo(0.0);
+            m_dropFade.setTarget(1.0);
+            m_delegate->setDropFade(m_leavingDrop, m_dropFade.number());
+        }
         m_delegate->setDragState(state);
         viewport()->update();
     }
@@ -266,6 +280,42 @@ private:
         setDragState(state);
     }
 
+    // An inline-tree expander's chevron turns (0.15 s) when its section opens or closes.
+    void followChevrons()
+    {
+        QHash<QString, MotionValue *> kept;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (Kind(index.data(SessionListModel::KindRole).toInt()) != Kind::clusterTree)
+                continue;
+            const auto tree = index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>();
+            if (tree.kind != InlineTreeRow::Kind::expander)
+                continue;
+            const QString key = chevronKey(index);
+            MotionValue *turn = m_chevronTurns.take(key);
+            if (!turn) {
+                turn = new MotionValue(Motion::easeInOut(0.15), this);
+                connect(turn, &MotionValue::changed, viewport(), qOverload<>(&QWidget::update));
+            }
+            turn->setTarget(tree.isExpanded ? 90.0 : 0.0);
+            kept.insert(key, turn);
+        }
+        qDeleteAll(m_chevronTurns);
+        m_chevronTurns = kept;
+    }
+public:
+    std::optional<double> chevronTurn(const QModelIndex &index) const
+    {
+        const MotionValue *turn = m_chevronTurns.value(chevronKey(index));
+        return turn && turn->isMoving() ? std::optional<double>(turn->number()) : std::nullopt;
+    }
+private:
+    static QString chevronKey(const QModelIndex &index)
+    {
+        return rowKey(index) + QLatin1Char('\n')
+            + QString::number(int(index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>().section));
+    }
+
     static QString rowKey(const QModelIndex &index)
     {
         return QStringList{index.data(SessionListModel::KindRole).toString(),
@@ -280,6 +330,9 @@ private:
     SessionRowDelegate *m_delegate;
     QPoint m_pressPos;
     int m_pressRow = -1;
+    SidebarDragState m_leavingDrop;
+    MotionValue m_dropFade{Motion::easeInOut(0.15)};
+    QHash<QString, MotionValue *> m_chevronTurns; // by expander row
 };
 
 QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)
@@ -367,7 +420,9 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     m_dotPulse->setEasingCurve(QEasingCurve::InOutQuad);
     m_dotPulse->setLoopCount(-1);
     delegate->setClusterPulse([this] { return m_dotPulse->currentValue().toDouble(); });
-    m_view = new SessionListView(*this, delegate);
+    auto *view = new SessionListView(*this, delegate);
+    m_view = view;
+    delegate->setChevronTurnOf([view](const QModelIndex &index) { return view->chevronTurn(index); });
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
 

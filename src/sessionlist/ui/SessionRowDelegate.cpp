@@ -145,12 +145,22 @@ void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 SidebarRowDragLook SessionRowDelegate::dragLook(const QModelIndex &index) const
 {
-    if (m_drag.isEmpty())
+    if (m_drag.isEmpty() && m_leavingDrop.dropTarget.isEmpty())
         return {};
-    return sidebarRowDragLook(Kind(index.data(SessionListModel::KindRole).toInt()),
-                              index.data(SessionListModel::SectionKeyRole).toString(),
-                              index.data(SessionListModel::GroupRole).toString(),
-                              index.data(SessionListModel::ColorRole).toString(), m_drag);
+    const auto lookUnder = [&index](const SidebarDragState &state) {
+        return sidebarRowDragLook(Kind(index.data(SessionListModel::KindRole).toInt()),
+                                  index.data(SessionListModel::SectionKeyRole).toString(),
+                                  index.data(SessionListModel::GroupRole).toString(),
+                                  index.data(SessionListModel::ColorRole).toString(), state);
+    };
+    SidebarRowDragLook look = lookUnder(m_drag);
+    look.tintAlpha *= m_dropProgress;
+    if (look.tintAlpha == 0 && !m_leavingDrop.dropTarget.isEmpty() && m_dropProgress < 1) {
+        const SidebarRowDragLook leaving = lookUnder({{}, m_leavingDrop.dropTarget, m_leavingDrop.dropGroupColorHex});
+        look.tintAlpha = leaving.tintAlpha * (1 - m_dropProgress);
+        look.tintHex = leaving.tintHex;
+    }
+    return look;
 }
 
 void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -179,7 +189,8 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         return;
     }
     case Kind::clusterTree:
-        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered,
+                                        chevronTurn(index));
         tinted();
         return;
     case Kind::favoritesHeader:

@@ -45,7 +45,22 @@ public:
     // The drag going over the list: the dragged group's header is dimmed, the drop target tinted.
     void setDragState(const SidebarDragState &state) { m_drag = state; }
     const SidebarDragState &dragState() const { return m_drag; }
+    // A new drop target's tint comes in (0 … 1) while the last one's, `leaving`, goes out.
+    void setDropFade(const SidebarDragState &leaving, double progress)
+    {
+        m_leavingDrop = leaving;
+        m_dropProgress = progress;
+    }
     SidebarRowDragLook dragLook(const QModelIndex &index) const;
+    // The turn of an inline-tree expander's chevron as drawn now, in degrees; none when at rest.
+    void setChevronTurnOf(std::function<std::optional<double>(const QModelIndex &)> turnOf)
+    {
+        m_chevronTurnOf = std::move(turnOf);
+    }
+    std::optional<double> chevronTurn(const QModelIndex &index) const
+    {
+        return m_chevronTurnOf ? m_chevronTurnOf(index) : std::nullopt;
+    }
 
 private:
     ClusterConnectionVisualState clusterStatus(const QModelIndex &index) const;
@@ -58,6 +73,9 @@ private:
     std::function<QString(const QUuid &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
     SidebarDragState m_drag;
+    SidebarDragState m_leavingDrop;
+    double m_dropProgress = 1.0;
+    std::function<std::optional<double>(const QModelIndex &)> m_chevronTurnOf;
 };
 
 } // namespace obre

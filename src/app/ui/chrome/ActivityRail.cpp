@@ -13,6 +13,8 @@
 
 namespace obre {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int railWidth = 56;
@@ -26,6 +28,8 @@ public:
         setObjectName(QStringLiteral("SidebarToggleButton"));
         setFixedSize(railWidth, 36);
         setCursor(Qt::PointingHandCursor);
+        connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+        m_hover.jumpTo(0.0);
     }
     void setSidebarVisible(bool visible)
     {
@@ -35,24 +39,42 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent *) override { m_hovered = true, update(); }
-    void leaveEvent(QEvent *) override { m_hovered = false, update(); }
+    void enterEvent(QEnterEvent *) override { setHovered(true); }
+    void leaveEvent(QEvent *) override { setHovered(false); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        if (m_hovered)
-            painter.fillRect(rect(), AppPalette::hover);
+        const double hover = m_hover.number();
+        if (hover > 0) {
+            QColor fill = AppPalette::hover;
+            fill.setAlphaF(fill.alphaF() * hover);
+            painter.fillRect(rect(), fill);
+        }
         const QColor tint = m_visible ? AppPalette::accent
-            : m_hovered               ? AppPalette::primaryText
-                                      : AppPalette::secondaryText;
+                                      : mixColors(AppPalette::secondaryText, AppPalette::primaryText, hover);
         const QRect icon(width() / 2 - 9, height() / 2 - 9, 18, 18);
         Symbols::icon(QStringLiteral("sidebar.left"), tint).paint(&painter, icon);
     }
 
 private:
+    void setHovered(bool hovered)
+    {
+        m_hovered = hovered;
+        m_hover.setTarget(hovered ? 1.0 : 0.0);
+    }
+
     bool m_visible = true;
     bool m_hovered = false;
+    MotionValue m_hover{Motion::easeInOut(0.1)};
 };
+
+// An empty name is the clear `fallback`, so that a fill fades in its own colour.
+QColor lookColor(const QString &name, const QString &fallback, double opacity = 1)
+{
+    QColor color(name.isEmpty() ? fallback : name);
+    color.setAlphaF(name.isEmpty() ? 0 : opacity);
+    return color;
+}
 
 } // namespace
 
@@ -61,29 +83,50 @@ RailItemButton::RailItemButton(QWidget *parent)
 {
     setFixedSize(railWidth, 46);
     setCursor(Qt::PointingHandCursor);
+    for (MotionValue *value : {&m_background, &m_bar, &m_symbol})
+        connect(value, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+void RailItemButton::moveLook(const Motion &motion)
+{
+    const RailButtonColors colors = railButtonColors(m_item.isActive, m_item.isRunning, m_hovered);
+    const std::pair<MotionValue *, QColor> looks[] = {
+        {&m_background, lookColor(colors.background, colors.bar.isEmpty() ? u"#33373E"_s : colors.bar,
+                                  colors.backgroundOpacity)},
+        {&m_bar, lookColor(colors.bar, u"#F59E0B"_s)},
+        {&m_symbol, lookColor(colors.symbol, {})},
+    };
+    for (const auto &[value, color] : looks) {
+        value->setMotion(motion);
+        value->setTarget(color); // the first look is taken at once
+    }
 }
 
 void RailItemButton::setItem(const RailItem &item)
 {
     if (m_item == item)
         return;
+    const bool activeChanged = !m_symbol.value().isValid() || m_item.isActive != item.isActive
+        || m_item.isRunning != item.isRunning;
     m_item = item;
     setToolTip(item.tooltip);
     setAccessibleName(item.tooltip);
+    if (activeChanged)
+        moveLook(Motion::easeInOut(0.1));
     update();
 }
 
 void RailItemButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    moveLook(Motion::easeInOut(0.08));
     QAbstractButton::enterEvent(event);
 }
 
 void RailItemButton::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    moveLook(Motion::easeInOut(0.08));
     QAbstractButton::leaveEvent(event);
 }
 
@@ -91,16 +134,12 @@ void RailItemButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const RailButtonColors colors = railButtonColors(m_item.isActive, m_item.isRunning, m_hovered);
-    if (!colors.background.isEmpty()) {
-        QColor fill(colors.background);
-        fill.setAlphaF(colors.backgroundOpacity);
+    if (const QColor fill = m_background.color(); fill.alpha() > 0)
         painter.fillRect(rect(), fill);
-    }
-    if (!colors.bar.isEmpty())
-        painter.fillRect(QRect(0, 0, 3, height()), QColor(colors.bar));
+    if (const QColor bar = m_bar.color(); bar.alpha() > 0)
+        painter.fillRect(QRect(0, 0, 3, height()), bar);
     const QRect icon(width() / 2 - 11, height() / 2 - 11, 22, 22);
-    Symbols::icon(m_item.icon, QColor(colors.symbol)).paint(&painter, icon);
+    Symbols::icon(m_item.icon, m_symbol.color()).paint(&painter, icon);
     if (m_item.badgeCount && *m_item.badgeCount >= 1) {
         QFont font = painter.font();
         font.setPixelSize(9);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ActivityRailItems.h"
+#include "platform/ui/Motion.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -22,6 +23,9 @@ public:
     void setItem(const RailItem &item);
     const RailItem &item() const { return m_item; }
     bool isHovered() const { return m_hovered; }
+    // The symbol's colour as drawn now; it moves to a new state's colour rather than jumping.
+    QColor drawnSymbolColor() const { return m_symbol.color(); }
+    bool isChangingLook() const { return m_symbol.isMoving() || m_background.isMoving() || m_bar.isMoving(); }
     QSize sizeHint() const override { return {56, 46}; }
 
 protected:
@@ -30,8 +34,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Heads the drawn colours to the current state's, as `motion` says.
+    void moveLook(const Motion &motion);
+
     RailItem m_item;
     bool m_hovered = false;
+    MotionValue m_background{Motion::easeInOut(0.1)};
+    MotionValue m_bar{Motion::easeInOut(0.1)};
+    MotionValue m_symbol{Motion::easeInOut(0.1)};
 };
 
 // The narrow column at the window's left edge: the sidebar toggle, one button per section
