@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QPropertyAnimation;
 class QScrollArea;
 
 namespace obre {
@@ -68,6 +69,7 @@ private:
     void relayout();
     void scrollTabs(int direction);
     void ensureSelectedVisible();
+    void scrollTo(int offset, bool animated);
     void showMenu(const QUuid &tabId, const QPoint &globalPos);
     void startDrag(const QUuid &tabId);
     QWidget *makeChip(const StripItem &item);
@@ -86,6 +88,8 @@ private:
     QAbstractButton *m_scrollRight;
     QAbstractButton *m_plus;
     QScrollArea *m_scroller;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
+    bool m_shownOnce = false;
     QWidget *m_row;
     Confirm m_confirm;
     int m_rebuilds = 0;
