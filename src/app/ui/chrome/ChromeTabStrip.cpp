@@ -11,6 +11,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/SessionFingerprintService.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -21,13 +22,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
-#include <QVariantAnimation>
 
 namespace obre {
 
@@ -75,6 +74,11 @@ public:
         setAccessibleName(QStringLiteral("New Session…"));
         setFixedWidth(28);
         setCursor(Qt::PointingHandCursor);
+        m_hoverMotion.jumpTo(0.0);
+        connect(&m_hoverMotion, &MotionValue::changed, this, [this] {
+            m_hover = m_hoverMotion.number();
+            update();
+        });
     }
 
 protected:
@@ -106,25 +110,10 @@ protected:
     }
 
 private:
-    void animateHover(qreal to)
-    {
-        if (!m_animation) {
-            m_animation = new QVariantAnimation(this);
-            m_animation->setDuration(120);
-            m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-            connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-                m_hover = v.toReal();
-                update();
-            });
-        }
-        m_animation->stop();
-        m_animation->setStartValue(m_hover);
-        m_animation->setEndValue(to);
-        m_animation->start();
-    }
+    void animateHover(qreal to) { m_hoverMotion.setTarget(to); }
 
     qreal m_hover = 0;
-    QVariantAnimation *m_animation = nullptr;
+    MotionValue m_hoverMotion{Motion::easeInOut(0.12)};
 };
 
 bool hasMark(const QString &name)
@@ -407,19 +396,18 @@ void ChromeTabStrip::scrollTo(int offset, bool animated)
 {
     QScrollBar *bar = m_scroller->horizontalScrollBar();
     offset = std::clamp(offset, bar->minimum(), bar->maximum());
-    if (!m_scrollAnimation) {
-        m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
-        m_scrollAnimation->setDuration(180);
-        m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    if (!m_scrollMotion) {
+        m_scrollMotion = new MotionValue(Motion::easeInOut(0.18), this);
+        connect(m_scrollMotion, &MotionValue::changed, this, [this] {
+            m_scroller->horizontalScrollBar()->setValue(int(m_scrollMotion->number() + 0.5));
+        });
     }
-    m_scrollAnimation->stop();
-    if (!animated || offset == bar->value()) {
-        bar->setValue(offset);
-        return;
-    }
-    m_scrollAnimation->setStartValue(bar->value());
-    m_scrollAnimation->setEndValue(offset);
-    m_scrollAnimation->start();
+    // From where the row stands now: the user may have scrolled it since the last move.
+    m_scrollMotion->jumpTo(double(bar->value()));
+    if (animated)
+        m_scrollMotion->setTarget(double(offset));
+    else
+        m_scrollMotion->jumpTo(double(offset));
 }
 
 void ChromeTabStrip::ensureSelectedVisible()

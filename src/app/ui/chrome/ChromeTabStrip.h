@@ -10,7 +10,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QPropertyAnimation;
 class QScrollArea;
 
 namespace obre {
@@ -88,7 +87,7 @@ private:
     QAbstractButton *m_scrollRight;
     QAbstractButton *m_plus;
     QScrollArea *m_scroller;
-    QPropertyAnimation *m_scrollAnimation = nullptr;
+    class MotionValue *m_scrollMotion = nullptr;
     bool m_shownOnce = false;
     QWidget *m_row;
     Confirm m_confirm;
